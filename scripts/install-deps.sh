@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Idempotent: when everything is present it does nothing (no apt-get update).
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test framework
+  build-essential cmake pkg-config ccache googletest libgtest-dev libgmock-dev
+  # Qt 5, Qwt, keychain
+  qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev libqwt-qt5-dev qt5keychain-dev
+  # file formats and compression
+  libtinyxml-dev libzip-dev zlib1g-dev libbz2-dev libjpeg-dev
+  # fonts
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+  # OpenGL: Mesa software rendering, GLU, EGL, GLX
+  libgl-dev libglu1-mesa-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
+  # headless display for live-view tests
+  xvfb xauth
+  # tools the tests use to check our files
+  unzip 7zip libxml2-utils python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
