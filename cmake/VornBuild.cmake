@@ -13,6 +13,14 @@ if(VORN_SANITIZE)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Every engine header is found by its plain name from anywhere in the engine,
+# so a lower area can name a class of a higher one (forward use, virtual calls,
+# or member functions defined in the higher area). Link dependencies still run
+# downward only: foundation <- data <- render <- frames <- view ...
+foreach(area foundation data render frames view tools command vtf vtfx qt)
+  target_include_directories(vorn_options INTERFACE ${PROJECT_SOURCE_DIR}/src/engine/${area})
+endforeach()
+
 # vorn_engine_library(<target> DEPS <libs...>)
 # Builds one engine area from every .cpp in the calling folder. Headers of the
 # area are found by their plain names ("VTOString.h") by the area itself and by
