@@ -126,15 +126,15 @@ VTString& VTString::operator=(const char* text) {
 // ---------------------------------------------------------------------------
 // Access
 
-int VTString::GetLength() const {
-    if (!m_text) return 0;
-    if (m_length >= 0) return m_length;
+// The text ends at its terminator, or at the end of the buffer when a caller
+// has overwritten every terminator.
+int VTString::MeasureLength() const {
     return static_cast<int>(strnlen(m_text, static_cast<size_t>(m_bufferSize)));
 }
 
 int VTString::GetLengthCached() {
     if (!m_text) return 0;
-    if (m_length < 0) m_length = static_cast<int>(strnlen(m_text, static_cast<size_t>(m_bufferSize)));
+    if (m_length < 0) m_length = MeasureLength();
     return m_length;
 }
 
