@@ -317,7 +317,9 @@ bool VTIntArray::CompactIndices(int maxValue, VTIntArray& map, int* highest) {
             if (d[i] > maxValue) maxValue = d[i];
         }
     }
-    if (maxValue < 0 || maxValue == INT_MAX || !map.Alloc(maxValue + 1, -1, true)) {
+    // Without a non-negative item there is nothing to renumber.
+    if (maxValue < 0 || maxValue == INT_MAX) return false;
+    if (!map.Alloc(maxValue + 1, -1, true)) {
         return VTAllocError("VTIntArray::CompactIndices()", kSourceFile, 1725);
     }
     int* m = map.GetData();

@@ -396,6 +396,14 @@ TEST(VTOArray, CompactIndicesRenumbersInValueOrder) {
 
     VTIntArray empty;
     EXPECT_FALSE(empty.CompactIndices(-1, map, &highest));
+
+    // Items without a slot in the map (negative, or above maxValue) stay as
+    // they are instead of being written outside it.
+    VTIntArray b = MakeInts({2, -1, 5, 2});
+    ASSERT_TRUE(b.CompactIndices(3, map, &highest));
+    EXPECT_EQ(Items(b), (std::vector<int>{0, -1, 5, 0}));
+    EXPECT_EQ(highest, 0);
+    EXPECT_EQ(map.GetNumItems(), 4);
 }
 
 TEST(VTOArray, GetNextFreeValueSkipsTheRunAfterStart) {
@@ -523,6 +531,18 @@ TEST(VTOArray, DoubleAndByteArrays) {
     EXPECT_EQ(b.GetBitsOr(), 0x15);
     EXPECT_EQ(b.GetBitsOr(0, 1), 0x01);
     EXPECT_EQ(VTUbyteArray().GetBitsOr(), 0);
+
+    VTUshortArray u;
+    ASSERT_TRUE(u.Set(4, 65535));
+    EXPECT_EQ(u.GetNumItems(), 5);
+    EXPECT_EQ(u[4], 65535);
+    VTMatrix4Array m;
+    ASSERT_TRUE(m.Alloc(2, -1, true));
+    m[1].SetIdentity();
+    m[1].m[12] = 3.0f;
+    ASSERT_TRUE(m.Resize(10));
+    EXPECT_EQ(m[1].m[12], 3.0f);
+    EXPECT_EQ(m.GetNumItems(), 2);
 }
 
 // --- string arrays and pairs -------------------------------------------------
