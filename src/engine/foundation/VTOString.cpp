@@ -126,15 +126,18 @@ VTString& VTString::operator=(const char* text) {
 // ---------------------------------------------------------------------------
 // Access
 
-int VTString::GetLength() const {
-    if (!m_text) return 0;
-    if (m_length >= 0) return m_length;
-    return static_cast<int>(strnlen(m_text, static_cast<size_t>(m_bufferSize)));
+// The text ends at its terminator. When a caller has overwritten every
+// terminator, it ends before the last byte of the buffer (where
+// EnsureTerminated puts one), so no operation reaches past the buffer.
+int VTString::MeasureLength() const {
+    size_t n = strnlen(m_text, static_cast<size_t>(m_bufferSize));
+    if (n >= static_cast<size_t>(m_bufferSize)) n = static_cast<size_t>(m_bufferSize) - 1;
+    return static_cast<int>(n);
 }
 
 int VTString::GetLengthCached() {
     if (!m_text) return 0;
-    if (m_length < 0) m_length = static_cast<int>(strnlen(m_text, static_cast<size_t>(m_bufferSize)));
+    if (m_length < 0) m_length = MeasureLength();
     return m_length;
 }
 
@@ -499,9 +502,8 @@ VTString VTString::Left(int n) const { return Mid(0, n); }
 
 VTString VTString::Right(int n) const {
     const int length = GetLength();
-    int position = length - n;
-    if (n < 0) position = length;  // never a valid start: ""
-    return Mid(position < 0 ? 0 : position, -1);
+    if (n < 0) return Mid(length, -1);  // never a valid start: ""
+    return Mid(n > length ? 0 : length - n, -1);
 }
 
 int VTString::RemoveChar(char c) {

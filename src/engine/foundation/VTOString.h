@@ -33,7 +33,10 @@ public:
         m_length = -1;
         return m_text;
     }
-    int GetLength() const;
+    int GetLength() const {
+        if (!m_text) return 0;
+        return m_length >= 0 ? m_length : MeasureLength();
+    }
     // As GetLength, storing a recomputed length in the cache.
     int GetLengthCached();
     int GetBufferSize() const { return m_bufferSize; }
@@ -128,6 +131,7 @@ public:
     int GetHash() const;
 
 protected:
+    int MeasureLength() const;
     // Appends n bytes; in place only when allowed and when they fit.
     VTString& Append(const char* text, int n, bool inPlace);
     VTString GetNextWordFrom(int& position) const;

@@ -68,6 +68,8 @@ TEST(VTString, BufferOperations) {
 
     VTString full("xyz");
     std::memset(full.GetBuffer(), 'q', 4);  // no terminator left in the buffer
+    EXPECT_EQ(full.GetLength(), 3);  // never past the buffer
+    full.TrimRight();
     EXPECT_EQ(full.EnsureTerminated(), 3);
     EXPECT_EQ(S(full), "qqq");
     EXPECT_EQ(VTString().EnsureTerminated(), -1);
@@ -258,6 +260,8 @@ TEST(VTString, SubstringsAndEditing) {
     EXPECT_EQ(S(abc.Right(2)), "bc");
     EXPECT_EQ(S(abc.Right(9)), "abc");
     EXPECT_EQ(S(abc.Right(-1)), "");
+    EXPECT_EQ(S(abc.Right(INT_MIN)), "");
+    EXPECT_EQ(S(abc.Left(INT_MAX)), "abc");
 
     VTString r("a-b-c");
     EXPECT_EQ(r.RemoveChar('-'), 2);
@@ -507,4 +511,29 @@ TEST(VTString, Hash) {
         m *= 378551u;
     }
     EXPECT_EQ(VTString(text.c_str()).GetHash(), static_cast<int>(h));
+}
+
+TEST(VTString, AllocationFailuresLeaveDefinedStates) {
+    VTString edit("a\nb");
+    VTTestSetAllocFailures(1);
+    EXPECT_FALSE(edit.ToCRLF());  // unchanged
+    VTString from("a"), to("xyz");
+    VTTestSetAllocFailures(1);
+    EXPECT_EQ(edit.Replace(from, to), 0);
+    EXPECT_EQ(S(edit), "a\nb");
+
+    VTString grow("abc");
+    VTTestSetAllocFailures(1);
+    grow += "def";  // the joined text has no buffer: the string is empty
+    EXPECT_EQ(grow.GetPtr(), nullptr);
+
+    VTString formatted("old");
+    VTTestSetAllocFailures(1);
+    EXPECT_FALSE(FormatInto(formatted, "%d", 5));
+    EXPECT_EQ(formatted.GetPtr(), nullptr);
+    VTString left("a"), right("b");
+    VTTestSetAllocFailures(1);
+    VTString sum = left + right;
+    EXPECT_TRUE(sum.IsEmpty());
+    VTTestSetAllocFailures(0);
 }
