@@ -8,12 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "VTOAPIProperties.h"
 #include "VTOAPIPropertiesTable.h"
 #include "VTOAPIPropertyIDs.h"
+#include "ConsoleCapture.h"
 #include "VTOAlloc.h"
 #include "VTOPropertyClasses.h"
 
 namespace {
+
+// What the table looked like while the static objects of this program were
+// being initialised: the table must already be complete then, whichever
+// translation unit asks first.
+struct StartupSnapshot {
+    int numProperties = -1;
+    std::string firstName;
+    StartupSnapshot() {
+        const VTAPIProperties* table = VTAPIProperties::GetInstance();
+        numProperties = table->GetNumProperties();
+        if (numProperties > 0) firstName = table->GetProperty(0)->GetName().GetStr();
+    }
+};
+const StartupSnapshot s_startup;
+
+std::string Str(const VTString& s) { return s.GetStr(); }
 
 // The part of a property name between the n-th and the next underscore.
 std::string NamePart(const std::string& name, int n) {
@@ -137,10 +155,12 @@ TEST(VTOPropertyClasses, ConstantsNameTheirRows) {
     ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), 28u);
     for (const Case& c : cases) {
         EXPECT_STREQ(VTPropertyClassName(c.id), c.name);
+        EXPECT_EQ(Str(VTAPIProperties::GetClassName(c.id)), c.name);
     }
     EXPECT_EQ(VT_CT_VIEW_CASE, 100);
     for (int id : {100, 106, 130, 0, -1, 500}) {
         EXPECT_STREQ(VTPropertyClassName(id), "N/A") << id;
+        EXPECT_EQ(Str(VTAPIProperties::GetClassName(id)), "N/A") << id;
         EXPECT_EQ(VTPropertyClassFind(id), nullptr) << id;
     }
 }
@@ -176,4 +196,263 @@ TEST(VTOAPIPropertiesTable, RowsMatchTheBlockTable) {
         total += rows->numRows;
     }
     EXPECT_EQ(total, 611);
+}
+
+TEST(VTAPIProperties, TableIsCompleteBeforeMain) {
+    EXPECT_EQ(s_startup.numProperties, 611);
+    EXPECT_EQ(s_startup.firstName, "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(VTAPIProperties::GetInstance(), VTAPIProperties::GetInstance());
+    EXPECT_STREQ(VTAPIProperties::GetInstance()->GetClassTag(), "VTAPIProperties");
+}
+
+TEST(VTAPIProperties, DescriptorsAreUniqueAndTypedByTheirNames) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    ASSERT_EQ(table->GetNumProperties(), 611);
+    const std::map<std::string, int> typeOfPair = {
+        {"PI", 1}, {"PF", 2}, {"PB", 3}, {"PV", 4}, {"PM", 5}, {"PS", 6}, {"PC", 7},
+        {"PR", 8}, {"PP", 9}, {"PN", 9}, {"PG", 9}, {"PT", 11}, {"PA", 12}};
+    std::set<int> ids;
+    std::set<std::string> names;
+    std::map<std::string, int> pairCounts;
+    for (int i = 0; i < table->GetNumProperties(); ++i) {
+        const VTAPIPropertyInfo* p = table->GetProperty(i);
+        ASSERT_NE(p, nullptr);
+        const std::string name = Str(p->GetName());
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ids.insert(p->GetID()).second) << "duplicate ID " << p->GetID();
+        EXPECT_TRUE(names.insert(name).second) << "duplicate name";
+        EXPECT_NE(p->GetDataType(), 0);
+        EXPECT_EQ(NamePart(name, 0), "VT");
+        const std::string pair = NamePart(name, 1);
+        ASSERT_EQ(typeOfPair.count(pair), 1u);
+        EXPECT_EQ(p->GetDataType(), typeOfPair.at(pair));
+        EXPECT_EQ(table->GetPropertyDataType(p->GetID()), p->GetDataType());
+        ++pairCounts[pair];
+    }
+    const std::map<std::string, int> expectedCounts = {
+        {"PB", 184}, {"PI", 129}, {"PF", 118}, {"PC", 65}, {"PS", 43}, {"PV", 31}, {"PR", 21},
+        {"PA", 8}, {"PG", 7}, {"PM", 2}, {"PP", 1}, {"PN", 1}, {"PT", 1}};
+    EXPECT_EQ(pairCounts, expectedCounts);
+}
+
+// Registration runs class by class in block-table order; each class owns
+// exactly the IDs of its block and every name carries the class's tag.
+TEST(VTAPIProperties, ClassesAreRegisteredInBlockOrderWithTheirIDs) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    const int n = table->GetNumProperties();
+    ASSERT_EQ(n, 611);
+    EXPECT_EQ(table->GetProperty(0)->GetID(), 1001);
+    EXPECT_EQ(Str(table->GetProperty(0)->GetName()), "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(table->GetProperty(n - 1)->GetID(), 22007);
+    EXPECT_EQ(Str(table->GetProperty(n - 1)->GetName()), "VT_PC_EC_POINT_MARKER_COLOR");
+
+    int index = 0;
+    for (const Block& block : kBlocks) {
+        SCOPED_TRACE(block.classID);
+        const VTPropertyClassInfo* cls = VTPropertyClassFind(block.classID);
+        ASSERT_NE(cls, nullptr);
+        std::vector<int> ids;
+        for (int k = 0; k < block.numProperties && index < n; ++k, ++index) {
+            const VTAPIPropertyInfo* p = table->GetProperty(index);
+            EXPECT_EQ(NamePart(Str(p->GetName()), 2), cls->tag) << Str(p->GetName());
+            ids.push_back(p->GetID());
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, ExpandRanges(block.ids));
+    }
+    EXPECT_EQ(index, n);
+}
+
+// Within a class the registration order is the documented one, which is not
+// always ascending.
+TEST(VTAPIProperties, OutOfOrderRowsKeepTheirPlace) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    struct Case { int index; int id; };
+    const Case cases[] = {{0, 1001}, {1, 1002}, {2, 1009}, {3, 1003}, {11, 1007}, {106, 1901},
+                          {107, 2001}, {114, 23001}, {144, 3001}, {610, 22007}};
+    for (const Case& c : cases) EXPECT_EQ(table->GetProperty(c.index)->GetID(), c.id) << c.index;
+}
+
+TEST(VTAPIProperties, NameLookups) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    EXPECT_EQ(Str(table->GetPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(Str(table->GetPropertyName(22007)), "VT_PC_EC_POINT_MARKER_COLOR");
+    EXPECT_EQ(Str(VTAPIProperties::LookupPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
+    for (int gap : {1031, 1032, 1042, 1097, 0, -1, 106, 9014, 16059, 25000}) {
+        EXPECT_EQ(Str(table->GetPropertyName(gap)), "") << gap;
+        EXPECT_TRUE(table->GetPropertyName(gap).IsEmpty()) << gap;
+        EXPECT_EQ(Str(VTAPIProperties::LookupPropertyName(gap)), "N/A") << gap;
+        EXPECT_EQ(table->FindProperty(gap), nullptr) << gap;
+        EXPECT_EQ(table->GetPropertyDataType(gap), 0) << gap;
+    }
+}
+
+// The generated ID constants agree with the table, and data types follow
+// from the names.
+TEST(VTAPIProperties, IDConstantsAndDataTypes) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    struct Case { int id; const char* name; int type; };
+    const Case cases[] = {
+#define VT_PROP_CASE(p, t) {p, #p, t}
+        VT_PROP_CASE(VT_PS_VS_VIEW_TITLE, 6),
+        VT_PROP_CASE(VT_PB_VS_SHOW_TITLE, 3),
+        VT_PROP_CASE(VT_PT_VT_BACKGROUND_COLOR, 11),
+        VT_PROP_CASE(VT_PA_AN_NOTE_ANC_PART_ITEM, 12),
+        VT_PROP_CASE(VT_PG_VS_LO_LOGO_IMAGE, 9),
+        VT_PROP_CASE(VT_PP_CU_PART_IFS_PTR, 9),
+        VT_PROP_CASE(VT_PN_CU_NODES_PTR, 9),
+        VT_PROP_CASE(VT_PR_FG_VECTOR_RESULT_IDS, 8),
+        VT_PROP_CASE(VT_PM_NS_NAVIGATION_MATRIX, 5),
+        VT_PROP_CASE(VT_PM_CU_TRANSFORMATION_MATRIX, 5),
+        VT_PROP_CASE(VT_PI_LT_LIGHT_CONFIG_TYPE, 1),
+        VT_PROP_CASE(VT_PF_TA_RIBBON_REL_THICKNESS, 2),
+        VT_PROP_CASE(VT_PV_TM_M_GRAVITY, 4),
+        VT_PROP_CASE(VT_PC_EC_POINT_MARKER_COLOR, 7),
+        VT_PROP_CASE(VT_PB_IV_VISIBLE_PARTS_ONLY, 3),
+        VT_PROP_CASE(VT_PB_MI_SHOW_MASTER_PLANE, 3),
+        VT_PROP_CASE(VT_PS_PA_TX_TEXTURE_IMAGE_NAME, 6),
+#undef VT_PROP_CASE
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Str(table->GetPropertyName(c.id)), c.name);
+        EXPECT_EQ(table->GetPropertyDataType(c.id), c.type);
+        const VTAPIPropertyInfo* p = table->FindProperty(c.id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetDataType(), c.type);
+    }
+    EXPECT_EQ(VT_PT_VT_BACKGROUND_COLOR, 19008);
+    EXPECT_EQ(VT_PA_AN_NOTE_ANC_PART_ITEM, 20016);
+    EXPECT_EQ(VT_PR_FG_VECTOR_RESULT_IDS, 12010);
+    EXPECT_EQ(VT_PM_NS_NAVIGATION_MATRIX, 4001);
+}
+
+// Defaults and descriptions are documentation kept word for word.
+TEST(VTAPIProperties, TextsAreKeptAsWritten) {
+    const VTAPIProperties* table = VTAPIProperties::GetInstance();
+    struct Case { int id; const char* defaultText; };
+    const Case defaults[] = {
+        {1082, "3: (Bottom Left)"}, {6008, "233 (prime)"}, {7011, "1.0f"},
+        {19008, "<1,0,1,1>"}, {20007, "<255, 255, 204>"}, {1001, ""},
+        {6001, "1.047196 (60 deg)"}, {5203, "0 0 -1"}, {15011, "1e-6"}, {5002, "Dep. in CT"},
+        {23007, "+ X"}, {20016, "<-1,-1,-1,-1,-1,0>"}, {4001, "Identity"}, {1402, "NULL"},
+    };
+    for (const Case& c : defaults) {
+        const VTAPIPropertyInfo* p = table->FindProperty(c.id);
+        ASSERT_NE(p, nullptr) << c.id;
+        EXPECT_EQ(Str(p->GetDefault()), c.defaultText) << c.id;
+    }
+
+    // The two multi-line hints hold a backslash and an n, not a line feed.
+    const Case descriptions[] = {
+        {9016, "Description text of the legend. Shown above the legend. Can contain many lines: "
+               "use \\n to mark a new line"},
+        {19001, "The text to display in the view text item. Multi line texts are supported by "
+                "using the \\n character"},
+        {1007, "Type of state info to show. Legal values:<br>0: NONE, 1: AUTO, 2: REFERENCEVALUE, "
+               "3: TEXT, 4: ALL"},
+        {23005, "The size (in pixels) in the x direction of the viewport used by the navigation "
+                "cube. The size given here is the size of the total drawable area for the "
+                "navigaiton cube, including the 2D elements (buttons for home, rotate, etc.)."},
+    };
+    for (const Case& c : descriptions) {
+        const VTAPIPropertyInfo* p = table->FindProperty(c.id);
+        ASSERT_NE(p, nullptr) << c.id;
+        EXPECT_EQ(Str(p->GetDescription()), c.defaultText) << c.id;
+    }
+    int withBackslash = 0, withLineFeed = 0;
+    for (int i = 0; i < table->GetNumProperties(); ++i) {
+        const std::string d = Str(table->GetProperty(i)->GetDescription());
+        withBackslash += d.find('\\') != std::string::npos;
+        withLineFeed += d.find('\n') != std::string::npos;
+    }
+    EXPECT_EQ(withBackslash, 2);
+    EXPECT_EQ(withLineFeed, 0);
+}
+
+TEST(VTAPIProperties, TypesFromNamesCompareTheWholeLetterPair) {
+    VTAPIProperties table;
+    EXPECT_STREQ(table.GetClassTag(), "VTAPIProperties");
+    EXPECT_EQ(table.GetNumProperties(), 0);
+    struct Case { const char* name; int type; };
+    const Case cases[] = {
+        {"VT_PI_X_A", 1}, {"VT_PF_X_A", 2}, {"VT_PB_X_A", 3}, {"VT_PV_X_A", 4},
+        {"VT_PM_X_A", 5}, {"VT_PS_X_A", 6}, {"VT_PC_X_A", 7}, {"VT_PR_X_A", 8},
+        {"VT_PP_X_A", 9}, {"VT_PN_X_A", 9}, {"VT_PG_X_A", 9}, {"VT_PT_X_A", 11},
+        {"VT_PA_X_A", 12}, {"VT_PX_X_A", 0}, {"VT_PBX_X_A", 0}, {"VT_P_X_A", 0},
+        {"VT_pb_X_A", 0}, {"VT", 0}, {"", 0}, {"VT_PB", 3},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(table.AddProperty(id++, 77, c.name, "d", "text")) << c.name;
+    }
+    ASSERT_EQ(table.GetNumProperties(), int(sizeof(cases) / sizeof(cases[0])));
+    EXPECT_EQ(table.GetProperty(0)->GetDataType(), 77);  // registered as given
+    table.SetTypesFromNames();
+    for (int i = 0; i < table.GetNumProperties(); ++i) {
+        EXPECT_EQ(table.GetProperty(i)->GetDataType(), cases[i].type) << cases[i].name;
+        EXPECT_EQ(Str(table.GetProperty(i)->GetName()), cases[i].name);
+        EXPECT_EQ(Str(table.GetProperty(i)->GetDefault()), "d");
+        EXPECT_EQ(Str(table.GetProperty(i)->GetDescription()), "text");
+    }
+}
+
+// With duplicate IDs the name lookup takes the last descriptor, the "N/A"
+// lookup the first; a local table never changes the global one.
+TEST(VTAPIProperties, DuplicateIDsLastWinsForGetPropertyName) {
+    VTAPIProperties table;
+    ASSERT_TRUE(table.AddProperty(5, 0, "VT_PI_X_FIRST", "", ""));
+    ASSERT_TRUE(table.AddProperty(5, 0, "VT_PI_X_SECOND", "", ""));
+    EXPECT_EQ(Str(table.GetPropertyName(5)), "VT_PI_X_SECOND");
+    EXPECT_EQ(Str(table.FindProperty(5)->GetName()), "VT_PI_X_FIRST");
+    EXPECT_EQ(Str(table.GetPropertyName(6)), "");
+    EXPECT_EQ(VTAPIProperties::GetInstance()->GetNumProperties(), 611);
+}
+
+TEST(VTAPIProperties, AllPropertiesIntoAFreshTable) {
+    VTAPIProperties table;
+    table.AddAllProperties();
+    ASSERT_EQ(table.GetNumProperties(), 611);
+    EXPECT_EQ(table.GetProperty(0)->GetDataType(), 0);  // registered untyped
+    table.SetTypesFromNames();
+    const VTAPIProperties* global = VTAPIProperties::GetInstance();
+    for (int i = 0; i < 611; ++i) {
+        EXPECT_EQ(table.GetProperty(i)->GetID(), global->GetProperty(i)->GetID());
+        EXPECT_EQ(table.GetProperty(i)->GetDataType(), global->GetProperty(i)->GetDataType());
+    }
+}
+
+// A row whose descriptor, texts or slot cannot be allocated is left out and
+// reported; the rest of the table is built and lookups of the missing ID
+// report it as unknown. Allocations of one row: descriptor, three texts, slot.
+TEST(VTAPIProperties, AllocationFailureDropsOnlyThatRow) {
+    for (int skip = 0; skip < 7; ++skip) {
+        SCOPED_TRACE(skip);
+        VTAPIProperties table;
+        ASSERT_TRUE(table.AddProperty(1, 0, "VT_PI_X_ONE", "1", "one"));
+        vorntest::ConsoleCapture console;
+        VTTestSetAllocFailures(1, skip);
+        const bool added = table.AddProperty(2, 0, "VT_PB_X_TWO", "VT_TRUE", "two");
+        VTTestSetAllocFailures(0);
+        EXPECT_EQ(added, skip >= 5);
+        if (!added) {
+            EXPECT_NE(console.Text().find("ALLOC ERROR"), std::string::npos);
+            const char* where = skip < 4 ? "VTAPIProperties::AddProperty()" : "VTOArray::SetSize()";
+            EXPECT_NE(console.Text().find(where), std::string::npos) << console.Text();
+        }
+        ASSERT_TRUE(table.AddProperty(3, 0, "VT_PF_X_THREE", "3", "three"));
+        table.SetTypesFromNames();
+        EXPECT_EQ(Str(table.GetPropertyName(1)), "VT_PI_X_ONE");
+        EXPECT_EQ(Str(table.GetPropertyName(3)), "VT_PF_X_THREE");
+        EXPECT_EQ(table.GetPropertyDataType(3), 2);
+        if (added) {
+            EXPECT_EQ(table.GetNumProperties(), 3);
+            EXPECT_EQ(Str(table.GetPropertyName(2)), "VT_PB_X_TWO");
+            EXPECT_EQ(Str(table.FindProperty(2)->GetDescription()), "two");
+        } else {
+            EXPECT_EQ(table.GetNumProperties(), 2);
+            EXPECT_EQ(Str(table.GetPropertyName(2)), "");
+            EXPECT_EQ(table.FindProperty(2), nullptr);
+        }
+    }
 }
