@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "VTOAPIProperties.h"
 #include "VTOAlloc.h"
 #include "VTOProperties.h"
 
@@ -635,4 +636,12 @@ TEST(VTPropertyGroupAPI, CopyFromCarriesUserIDsAndValues) {
     EXPECT_EQ(dst->GetUserID(2), 12);
     EXPECT_TRUE(dst->IsValid());
     EXPECT_TRUE(dst->FindProperty(7001)->GetBool());
+}
+
+TEST(VTAPIProperties, ClassNames) {
+    EXPECT_STREQ(VTAPIProperties::GetClassName(119).GetStr(), "VT_CT_PART_ATTRIBUTES");
+    EXPECT_STREQ(VTAPIProperties::GetClassName(101).GetStr(), "VT_CT_VIEW_SETTINGS");
+    EXPECT_STREQ(VTAPIProperties::GetClassName(129).GetStr(), "VT_CT_ISO_VOLUME");
+    EXPECT_STREQ(VTAPIProperties::GetClassName(106).GetStr(), "N/A");
+    EXPECT_STREQ(VTAPIProperties::GetClassName(100).GetStr(), "N/A");
 }
