@@ -278,9 +278,10 @@ bool VTDataSetManager::RemoveSet(int ID) {
 bool VTDataSetManager::GetElementIndices(const VTItemRef& partKey, const VTIntArray& setIDs,
                                          VTIntArray& elementIndices) const {
     // The part must exist in a loaded geometry of the database.
+    // TODO: also look the part up by ID (VTDataFEMGeometry::GetPartByID) once
+    // the geometry classes are part of the data library.
     const VTDataFEMGeometry* pGeometry = m_pDatabase ? m_pDatabase->FindGeometry(partKey.geometryID) : nullptr;
     if (!pGeometry) return false;
-    // PART-LOOKUP
     return CollectElementIndices(partKey, setIDs, elementIndices);
 }
 
