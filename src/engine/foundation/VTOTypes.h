@@ -17,33 +17,16 @@
 #include <cmath>
 
 #include "VTODefs.h"
+#include "VTONumeric.h"
 
-// Float comparison rules used by the value types. They follow the engine's
-// numeric conventions: near zero is |x| < 1e-30, and two floats are fuzzy-equal
-// when the one of smaller magnitude divided by the larger lies in
-// 0.99999..1.00001 (a zero compares absolutely against 1e-30).
+// The undefined-value rule of the engine: a float above 2.99e38 is
+// undefined, and FLT_MAX is written to mark a value undefined.
 namespace VTValueRules {
 
-constexpr float UNDEFINED_LIMIT = 2.99e38f;     // above: undefined
-constexpr float UNDEFINED_VALUE = 3.4028235e38f;  // FLT_MAX
+constexpr float UNDEFINED_LIMIT = 2.99e38f;
+constexpr float UNDEFINED_VALUE = 3.4028235e38f;
 
 inline bool IsUndefined(float v) { return v > UNDEFINED_LIMIT; }
-
-inline bool IsZero(float x) { return std::fabs(x) < 1e-30f; }
-inline bool IsZero(double x) { return std::fabs(x) < 1e-60; }
-
-inline bool FuzzyEqual(float a, float b) {
-    if (a == b) return true;
-    float r = b, s = a;
-    if (std::fabs(a) > std::fabs(b)) {
-        r = a;
-        s = b;
-    }
-    if (!(std::fabs(r) > 0.0f)) return true;
-    if (s == 0.0f) return std::fabs(r) < 1e-30f;
-    float q = s / r;
-    return q >= 0.99999f && q <= 1.00001f;
-}
 
 }  // namespace VTValueRules
 
@@ -181,8 +164,8 @@ struct VTFloatRange {
 
     // Inside, or fuzzy-equal to the bound it lies beyond.
     bool Contains(float v) const {
-        if (v < min) return VTValueRules::FuzzyEqual(v, min);
-        if (v > max) return VTValueRules::FuzzyEqual(v, max);
+        if (v < min) return VTFuzzyEqual(v, min);
+        if (v > max) return VTFuzzyEqual(v, max);
         return true;
     }
 
@@ -201,7 +184,7 @@ struct VTFloatRange {
     // (v - min) / (max - min); FLT_MAX for a range of (near) zero length.
     float NormalizeValue(float v) const {
         float len = max - min;
-        if (VTValueRules::IsZero(len)) return VTValueRules::UNDEFINED_VALUE;
+        if (VTIsZero(len)) return VTValueRules::UNDEFINED_VALUE;
         return (v - min) / len;
     }
 

@@ -33,15 +33,15 @@ bool VTVector::IsParallel(const VTVector& other) const {
     float k = 0.0f;
     bool haveFactor = false;
     for (int c = 0; c < 3; ++c) {
-        if (VTValueRules::IsZero(other[c])) {
-            if (!VTValueRules::IsZero((*this)[c])) return false;
+        if (VTIsZero(other[c])) {
+            if (!VTIsZero((*this)[c])) return false;
         } else if (!haveFactor) {
             k = (*this)[c] / other[c];
             haveFactor = true;
         }
     }
     for (int c = 0; c < 3; ++c)
-        if (!VTValueRules::FuzzyEqual(k * other[c], (*this)[c])) return false;
+        if (!VTFuzzyEqual(k * other[c], (*this)[c])) return false;
     return true;
 }
 
@@ -61,7 +61,7 @@ bool VTVector::SetLength(float length) {
 
 float VTVector::GetAngle(const VTVector& other, bool degrees) const {
     float p = std::sqrt((x * x + y * y + z * z) * (other.x * other.x + other.y * other.y + other.z * other.z));
-    if (VTValueRules::IsZero(p)) return 0.0f;
+    if (VTIsZero(p)) return 0.0f;
     float c = Dot(other) / p;
     float a;
     if (c < -0.999999f)
@@ -89,7 +89,7 @@ void VTVector::RotateAboutAxis(VTVector& axis, float angle) {
 bool VTVector::ProjectOntoPlane(const VTVector& normal) {
     VTVector u = normal.Cross(Cross(normal));
     float len = std::sqrt(u.Dot(u));
-    if (VTValueRules::IsZero(len)) return false;
+    if (VTIsZero(len)) return false;
     u /= len;
     *this = u * u.Dot(*this);
     return true;
@@ -100,7 +100,7 @@ bool VTVector::ProjectOntoPlane(const VTVector& normal) {
 
 double VTDoubleVector::GetAngle(const VTDoubleVector& other, bool degrees) const {
     double p = std::sqrt((x * x + y * y + z * z) * (other.x * other.x + other.y * other.y + other.z * other.z));
-    if (VTValueRules::IsZero(p)) return 0.0;
+    if (VTIsZero(p)) return 0.0;
     double c = Dot(other) / p;
     double a;
     if (c < -0.999999999)
@@ -133,7 +133,7 @@ void VTQuaternion::SetFromAxisAngle(float ax, float ay, float az, float angle) {
 
 float VTQuaternion::Normalize() {
     float n = std::sqrt(x * x + y * y + z * z + w * w);
-    if (VTValueRules::IsZero(n)) return n;
+    if (VTIsZero(n)) return n;
     x /= n;
     y /= n;
     z /= n;
@@ -234,7 +234,7 @@ bool VTAxisFrame::GetAlignmentMatrix(const VTAxisFrame& target, const VTVector* 
                                      const VTVector* toPoint, VTMatrix4& out) const {
     VTQuaternion q1;
     float a = first.GetAngle(target.first, false);
-    if (!VTValueRules::IsZero(a)) {
+    if (!VTIsZero(a)) {
         VTVector r = first.Cross(target.first);
         if (r.IsZero(true)) r = target.second;
         q1.SetFromAxisAngle(r, -a);
@@ -244,7 +244,7 @@ bool VTAxisFrame::GetAlignmentMatrix(const VTAxisFrame& target, const VTVector* 
     VTVector s = second;
     s.TransformDirection(out);
     float b = s.GetAngle(target.second, false);
-    if (!VTValueRules::IsZero(b)) {
+    if (!VTIsZero(b)) {
         VTVector r2 = s.Cross(target.second);
         if (r2.IsZero(true)) r2 = target.first;
         VTQuaternion q2;

@@ -90,11 +90,11 @@ struct VTVector {
     // strict: all components exactly 0; otherwise every |component| < 1e-30.
     bool IsZero(bool strict = false) const {
         if (strict) return x == 0.0f && y == 0.0f && z == 0.0f;
-        return VTValueRules::IsZero(x) && VTValueRules::IsZero(y) && VTValueRules::IsZero(z);
+        return VTIsZero(x) && VTIsZero(y) && VTIsZero(z);
     }
     bool IsEqual(const VTVector& o) const {
-        return VTValueRules::FuzzyEqual(x, o.x) && VTValueRules::FuzzyEqual(y, o.y) &&
-               VTValueRules::FuzzyEqual(z, o.z);
+        return VTFuzzyEqual(x, o.x) && VTFuzzyEqual(y, o.y) &&
+               VTFuzzyEqual(z, o.z);
     }
     bool IsParallel(const VTVector& other) const;
 
@@ -234,7 +234,7 @@ struct VTDoubleVector {
 
     bool IsZero(bool strict = false) const {
         if (strict) return x == 0.0 && y == 0.0 && z == 0.0;
-        return VTValueRules::IsZero(x) && VTValueRules::IsZero(y) && VTValueRules::IsZero(z);
+        return VTIsZero(x) && VTIsZero(y) && VTIsZero(z);
     }
     bool Normalize() {
         double sq = x * x + y * y + z * z;
@@ -339,7 +339,7 @@ struct VTMatrix4 {
     }
     bool IsIdentity() const {
         for (int i = 0; i < 16; ++i) {
-            bool ok = (i % 5 == 0) ? VTValueRules::FuzzyEqual(m[i], 1.0f) : VTValueRules::IsZero(m[i]);
+            bool ok = (i % 5 == 0) ? VTFuzzyEqual(m[i], 1.0f) : VTIsZero(m[i]);
             if (!ok) return false;
         }
         return true;
