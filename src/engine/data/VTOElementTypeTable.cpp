@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "VTOString.h"
+
 // Topology rows. Types that share rows point at the same arrays: the
 // quadratic types take the faces of their first-order type as corner faces
 // and its edges as their own.
@@ -421,6 +423,10 @@ void VTGetElementSurfacePolygonCounts(int iType, VTubyte iFace, int* piNumPolygo
     if (piNumPolygons) *piNumPolygons = iPolys;
     if (piNumNodes) *piNumNodes = iNodes;
 }
+
+VTString VTGetElementTypeName(int iType) { return VTString(VTElementTypeTable[iType].pszName); }
+
+VTString VTGetElementTypeKeyword(int iType) { return VTString(VTElementTypeTable[iType].pszKeyword); }
 
 int VTGetElementTypeFromName(const char* pszName)
 {

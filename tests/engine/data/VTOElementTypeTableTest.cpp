@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VTOElementTypeTable.h"
+#include "VTOString.h"
 
 namespace {
 
@@ -288,6 +289,8 @@ TEST(VTElementTypeTable, LookupByNameAndKeyword) {
     EXPECT_EQ(VTGetElementTypeFromKeyword(nullptr), VT_ELEMENT_NULL);
     // Every name and keyword finds its own record.
     for (int t = 0; t < VT_NUM_ELEMENT_TYPES; t++) {
+        EXPECT_STREQ(VTGetElementTypeName(t).GetStr(), kExpected[t].name);
+        EXPECT_STREQ(VTGetElementTypeKeyword(t).GetStr(), kExpected[t].keyword);
         EXPECT_EQ(VTGetElementTypeFromName(VTElementTypeTable[t].pszName), t);
         EXPECT_EQ(VTGetElementTypeFromKeyword(VTElementTypeTable[t].pszKeyword), t);
     }
