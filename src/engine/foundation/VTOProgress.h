@@ -28,10 +28,13 @@ public:
     // range: percent itself while the range is (0, 100).
     int MapPercent(int percent) const {
         if (m_range.min == 0 && m_range.max == 100) return percent;
-        return m_range.min +
-               static_cast<int>(static_cast<float>(m_range.max - m_range.min) *
-                                    (static_cast<float>(percent) / 100.0f) +
-                                0.5f);
+        float offset = static_cast<float>(m_range.max - m_range.min) *
+                           (static_cast<float>(percent) / 100.0f) +
+                       0.5f;
+        // Absurd inputs must not overflow the conversion.
+        if (offset > 1e9f) offset = 1e9f;
+        if (offset < -1e9f) offset = -1e9f;
+        return m_range.min + static_cast<int>(offset);
     }
 
     const VTIntRange& GetRange() const { return m_range; }

@@ -255,7 +255,7 @@ bool VTHash::Init(int numItems, int numBuckets) {
 }
 
 bool VTHash::Insert(int bucket, int value) {
-    if (!m_ppBuckets) return false;
+    if (!m_ppBuckets || bucket < 0 || bucket >= m_iNumBuckets) return false;
     const int numBlocks = m_blocks.GetNumItems(true);
     const int capacity = (m_iCurrentBlock < 0) ? 0
                          : (m_iCurrentBlock == numBlocks - 1) ? m_iLastBlockCapacity

@@ -215,8 +215,9 @@ public:
     // allocated in advance (none when numItems < 1). Further entries are
     // allocated as needed. False (ALLOC ERROR, empty table) on failure.
     bool Init(int numItems, int numBuckets);
-    // Puts value at the head of the bucket's chain. False when no entry can
-    // be allocated; the table is then left as it was.
+    // Puts value at the head of the bucket's chain. False for a bucket out of
+    // range and when no entry can be allocated; the table is then left as it
+    // was.
     bool Insert(int bucket, int value);
     void Clear();
 

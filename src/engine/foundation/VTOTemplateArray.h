@@ -159,7 +159,10 @@ struct VTANRC;
 template <class T>
 struct VTANRC<T*> {
     static void Take(T*) {}
-    static void Leave(T* item) { delete item; }
+    static void Leave(T* item) {
+        static_assert(sizeof(T) > 0, "an owning array deletes its items: the item type must be complete");
+        delete item;
+    }
 };
 
 // How an inserted item learns its owner. Each item type keeps its own back
@@ -304,3 +307,91 @@ template <class T>
 using VTTemplateIPArray_NRP = VTAIP<T, VTANRC<T>, VTADP*, VTANP<T, VTADP*>>;
 template <class T>
 using VTTemplateINPArray_NRP = VTAINP<T, VTANRC<T>, VTADP*, VTANP<T, VTADP*>>;
+
+// ---------------------------------------------------------------------------
+// Named instances: each fixes the policies for one item type. The item and
+// owner types belong to other parts of the engine, so each destructor is
+// defined where its item type is complete (in the owner's source), and the
+// owner supplies VTArrayParentLink / VTArrayItemID for its item type when the
+// defaults (item->SetParent, item->GetID) do not fit.
+
+#define VTO_NAMED_POINTER_ARRAY(Name, ...)      \
+    class Name : public __VA_ARGS__ {           \
+    public:                                     \
+        ~Name() override;                       \
+    }
+
+class VTDatabase;
+class VTDataManager;
+class VTDataState;
+class VTView;
+class VTViewManager;
+class VTDataSet;
+class VTDataSetManager;
+class VTFrameSet;
+class VTFrameSetManager;
+class VTPropertyGroup;
+class VTPropertyValue;
+class VTViewTextItem;
+class VTClipPlane;
+class VTFrameSetCtxObj;
+class VTContextObject;
+class VTShaderProgram;
+class VTAnnotation;
+class VTPrimitive;
+class VTDataStateInfo;
+class VTDataFEMModelInfo;
+class VTDataFEMGeometryInfo;
+class VTDataFEMPartInfo;
+class VTDataResultInfo;
+class VTDataResultSectionInfo;
+class VTDataTransformationInfo;
+class VTDataSetInfo;
+class VTDataElementPropertyInfo;
+class VTVBOSet;
+class VTPartCtxObj;
+class VTFlipbookAnimTexture;
+
+// Arrays with a parent.
+VTO_NAMED_POINTER_ARRAY(VTDatabaseINPArray, VTAINP<VTDatabase*, VTANRC<VTDatabase*>, VTDataManager*,
+                                                   VTAP<VTDatabase*, VTDataManager*>>);
+VTO_NAMED_POINTER_ARRAY(VTDataStateIPArray, VTAIP<VTDataState*, VTARC<VTDataState*>, VTDatabase*,
+                                                  VTAP<VTDataState*, VTDatabase*>>);
+VTO_NAMED_POINTER_ARRAY(VTViewIPArray,
+                        VTAIP<VTView*, VTANRC<VTView*>, VTViewManager*, VTAP<VTView*, VTViewManager*>>);
+VTO_NAMED_POINTER_ARRAY(VTDataSetIPArray, VTAIP<VTDataSet*, VTANRC<VTDataSet*>, VTDataSetManager*,
+                                                VTAP<VTDataSet*, VTDataSetManager*>>);
+VTO_NAMED_POINTER_ARRAY(VTFrameSetIPArray, VTAIP<VTFrameSet*, VTARC<VTFrameSet*>, VTFrameSetManager*,
+                                                 VTAP<VTFrameSet*, VTFrameSetManager*>>);
+
+// Arrays without a parent.
+VTO_NAMED_POINTER_ARRAY(VTFrameSetIPNoParentArray, VTTemplateIPArray_NP<VTFrameSet*, VTARC<VTFrameSet*>>);
+VTO_NAMED_POINTER_ARRAY(VTPropertyGroupIPArray,
+                        VTTemplateIPArray_NP<VTPropertyGroup*, VTARC<VTPropertyGroup*>>);
+VTO_NAMED_POINTER_ARRAY(VTPropertyValueIPArray, VTTemplateIPArray_NRP<VTPropertyValue*>);
+VTO_NAMED_POINTER_ARRAY(VTViewTextItemIDArray, VTTemplateIPArray_NRP<VTViewTextItem*>);
+VTO_NAMED_POINTER_ARRAY(VTClipPlaneIPArray, VTTemplateIPArray_NRP<VTClipPlane*>);
+VTO_NAMED_POINTER_ARRAY(VTFrameSetCtxObjIPArray, VTTemplateIPArray_NRP<VTFrameSetCtxObj*>);
+VTO_NAMED_POINTER_ARRAY(VTContextObjectINPArray, VTTemplateINPArray_NRP<VTContextObject*>);
+VTO_NAMED_POINTER_ARRAY(VTShaderProgramINPArray, VTTemplateINPArray_NRP<VTShaderProgram*>);
+VTO_NAMED_POINTER_ARRAY(VTAnnotationINPArray, VTTemplateINPArray_NRP<VTAnnotation*>);
+VTO_NAMED_POINTER_ARRAY(VTPrimitiveINPArray, VTTemplateINPArray_NRP<VTPrimitive*>);
+VTO_NAMED_POINTER_ARRAY(VTDataStateInfoINPArray, VTTemplateINPArray_NRP<VTDataStateInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataFEMModelInfoINPArray, VTTemplateINPArray_NRP<VTDataFEMModelInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataFEMGeometryInfoINPArray, VTTemplateINPArray_NRP<VTDataFEMGeometryInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataFEMPartInfoINPArray, VTTemplateINPArray_NRP<VTDataFEMPartInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataResultInfoINPArray, VTTemplateINPArray_NRP<VTDataResultInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataResultSectionInfoINPArray, VTTemplateINPArray_NRP<VTDataResultSectionInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataTransformationInfoINPArray, VTTemplateINPArray_NRP<VTDataTransformationInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataSetInfoINPArray, VTTemplateINPArray_NRP<VTDataSetInfo*>);
+VTO_NAMED_POINTER_ARRAY(VTDataElementPropertiesINPArray, VTTemplateINPArray_NRP<VTDataElementPropertyInfo*>);
+
+// Policy arrays without ID lookup and without a parent.
+VTO_NAMED_POINTER_ARRAY(VTVBOSetPtrArray, VTAEX<VTVBOSet*, VTANRC<VTVBOSet*>, VTADP*, VTANP<VTVBOSet*, VTADP*>>);
+VTO_NAMED_POINTER_ARRAY(VTPartCtxObjPtrArray,
+                        VTAEX<VTPartCtxObj*, VTANRC<VTPartCtxObj*>, VTADP*, VTANP<VTPartCtxObj*, VTADP*>>);
+VTO_NAMED_POINTER_ARRAY(VTFlipbookAnimTexturePtrArray,
+                        VTAEX<VTFlipbookAnimTexture*, VTANRC<VTFlipbookAnimTexture*>, VTADP*,
+                              VTANP<VTFlipbookAnimTexture*, VTADP*>>);
+
+#undef VTO_NAMED_POINTER_ARRAY

@@ -62,6 +62,14 @@ TEST(VTProgress, RangesNest) {
     EXPECT_EQ(p.GetRange(), VTIntRange(0, 100));
     EXPECT_EQ(VTProgressGetDepth(&p), 0);
 
+    // Huge step counts stay defined inside a narrowed range.
+    const VTIntRange wide = VTProgressPushRange(&p, 0, 50);
+    p.reported.clear();
+    VTProgressSetStep(&p, INT_MAX, 1);
+    ASSERT_EQ(p.reported.size(), 1u);
+    EXPECT_GT(p.reported[0], 50);
+    VTProgressPopRange(&p, wide);
+
     // Rounding: (10, 11) maps 50 to 11 and 49 to 10.
     VTProgressPushRange(&p, 10, 11);
     EXPECT_EQ(p.MapPercent(50), 11);

@@ -307,6 +307,11 @@ TEST(VTHash, AllocationFailures) {
     EXPECT_EQ(Chain(hash, 1), (std::vector<int>{11, 10}));
     EXPECT_EQ(hash.GetNumBlocks(), 1);
     VTCheckOutOfMemory(true);
+    // A bucket out of range and a table without Init are refused.
+    EXPECT_FALSE(hash.Insert(4, 1));
+    EXPECT_FALSE(hash.Insert(-1, 1));
+    VTHash empty;
+    EXPECT_FALSE(empty.Insert(0, 1));
     // and it goes on working afterwards.
     ASSERT_TRUE(hash.Insert(1, 12));
     EXPECT_EQ(Chain(hash, 1), (std::vector<int>{12, 11, 10}));
