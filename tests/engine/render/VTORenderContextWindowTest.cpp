@@ -10,8 +10,13 @@
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +83,59 @@ VTPixelFormatDescriptor* ShallowFormats(VTDeviceContext*, int* count) {
     return formats;
 }
 
+// A private X server without the GLX extension, for as long as the object
+// lives. Not started when Xvfb cannot be run.
+class ServerWithoutGLX {
+public:
+    ServerWithoutGLX() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (m_pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_display = XOpenDisplay((":" + number).c_str());
+    }
+    ~ServerWithoutGLX() {
+        if (m_display) XCloseDisplay(m_display);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Display* GetDisplay() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    Display* m_display = nullptr;
+};
+
 }  // namespace
+
+TEST_F(WindowContextOnDisplay, ServerWithoutGLXIsReported) {
+    ServerWithoutGLX server;
+    Display* display = server.GetDisplay();
+    if (!display) GTEST_SKIP() << "Xvfb cannot be started";
+    const int screen = DefaultScreen(display);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 16, 16, 0, 0, 0);
+    VTRenderContextWin rc;
+    EXPECT_FALSE(rc.Create(display, window, 32, 24, true, false, false));
+    EXPECT_EQ(1907, rc.GetErrorCode());
+    EXPECT_EQ("X server does not support the GLX extension", ErrorMessage(rc));
+    EXPECT_FALSE(rc.IsValid());
+    XDestroyWindow(display, window);
+}
 
 TEST_F(WindowContextOnDisplay, ClearsToRedInTheBackBufferBeforeTheSwap) {
     VTRenderContextWin rc;
@@ -90,6 +147,8 @@ TEST_F(WindowContextOnDisplay, ClearsToRedInTheBackBufferBeforeTheSwap) {
     EXPECT_EQ(m_window, rc.GetWindow());
     EXPECT_GT(rc.GetPixelFormatIndex(), 0);
     EXPECT_TRUE(rc.GetExtensions()->IsLoaded());
+    EXPECT_TRUE(rc.GetExtensions()->IsGL20());
+    EXPECT_TRUE(rc.GetExtensions()->IsFBOSupported());
     EXPECT_TRUE(rc.IsVersionAtLeast(1, 2));
 
     // Not current after creation, and the window's device context exists
