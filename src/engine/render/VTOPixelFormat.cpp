@@ -413,6 +413,14 @@ VTPixelFormatDescriptor* VTGetAvailablePixelFormats(VTDeviceContext* dc, int* co
 
 bool VTDescribePixelFormat(VTDeviceContext* dc, int format, VTPixelFormatDescriptor* out) {
     if (!dc || !out || format <= 0) return false;
+    if (g_enumerator) {
+        int n = 0;
+        VTPixelFormatDescriptor* formats = g_enumerator(dc, &n);
+        const bool found = formats && format <= n;
+        if (found) *out = formats[format - 1];
+        VTMemFree(formats);
+        return found;
+    }
     void** configs = nullptr;
     WindowInfo window;
     const int n = GetConfigs(dc, &configs, &window);

@@ -366,6 +366,15 @@ TEST_F(OffscreenContext, BitmapFormHandsThePictureToTheBitmap) {
         rc.Destroy();
         EXPECT_FALSE(rc.IsValid());
         EXPECT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+
+        // A target that has a pixel format keeps it, whatever format is given.
+        const int kept = memoryDC.GetPixelFormat();
+        ASSERT_GT(kept, 0);
+        rc.Destroy();
+        EXPECT_TRUE(rc.DoCreate(&memoryDC, kept == 1 ? 2 : 1)) << ErrorMessage(rc);
+        EXPECT_EQ(kept, rc.GetPixelFormatIndex());
+        EXPECT_EQ(kept, memoryDC.GetPixelFormat());
+        rc.Destroy();
     }
 }
 
@@ -383,6 +392,17 @@ TEST_F(OffscreenContext, BitmapFormRefusesWhatItCannotDrawInto) {
         EXPECT_EQ("Failed to choose a pixel format for offscreen rendering.", ErrorMessage(rc));
         EXPECT_FALSE(rc.IsValid());
     }
+
+    // A format the target cannot take is refused when it is set.
+    unsigned char more[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(more, 4, 4, 24);
+    VTRenderContextWin rc;
+    EXPECT_FALSE(rc.DoCreate(&memoryDC, 1000000));
+    EXPECT_EQ(1903, rc.GetErrorCode());
+    EXPECT_EQ("Failed to set the specified pixel format", ErrorMessage(rc));
+    EXPECT_EQ(0, memoryDC.GetPixelFormat());
+    EXPECT_FALSE(rc.IsValid());
 }
 
 TEST_F(OffscreenContext, ContextWithoutCreationAnswersSafely) {
