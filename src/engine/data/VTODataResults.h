@@ -186,6 +186,10 @@ public:
     bool SetScaleFactor(float factor, const VTNodes* undeformed, const VTDataPartVectorResult* vectors);
 
 private:
+    // Keeps the unscaled displacements of n nodes unless they are kept
+    // already; false when they cannot be allocated.
+    bool KeepBaseDisplacements(int n, const VTVector* displaced, const VTVector* undeformed);
+
     float m_fScaleFactor;
     VTNodes* m_pNodes;
     VTIndexedFloatRange m_range;
