@@ -138,6 +138,14 @@ bool VTFile::OpenStream(const VTString& name, int mode, int emptyNameLine, int o
             if (c == 'r') c = 'w';
         file = std::fopen(name.GetStr(), systemMode.c_str());
     }
+    if (file) {
+        // A folder opens as a stream here but is no file to read or write.
+        struct stat st;
+        if (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
     if (!file) {
         const char* purpose = "";
         if ((mode & VT_FILE_READ) && (mode & VT_FILE_WRITE))
@@ -191,7 +199,10 @@ FILE* VTFile::Detach() {
 FILE* VTFile::GetFile() { return m_pFile; }
 
 int VTFile::Read(void* buffer, int itemSize, int itemCount) {
-    if (!m_pFile) return SetError(Location("VTFile::Read()", 445), 1808, "%s", m_fileName.GetStr()), 0;
+    if (!m_pFile) {
+        SetError(Location("VTFile::Read()", 445), 1808, "%s", m_fileName.GetStr());
+        return 0;
+    }
     if (!buffer || itemSize <= 0 || itemCount <= 0) return 0;
     size_t n = std::fread(buffer, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), m_pFile);
     if (n < static_cast<size_t>(itemCount) && std::ferror(m_pFile))
@@ -200,11 +211,16 @@ int VTFile::Read(void* buffer, int itemSize, int itemCount) {
 }
 
 int VTFile::Write(const void* data, int itemSize, int itemCount) {
-    if (!m_pFile) return SetError(Location("VTFile::Write()", 482), 1808, "%s", m_fileName.GetStr()), 0;
+    if (!m_pFile) {
+        SetError(Location("VTFile::Write()", 482), 1808, "%s", m_fileName.GetStr());
+        return 0;
+    }
     if (itemSize <= 0 || itemCount <= 0) return 0;
     size_t n = data ? std::fwrite(data, static_cast<size_t>(itemSize), static_cast<size_t>(itemCount), m_pFile) : 0;
-    if (n != static_cast<size_t>(itemCount))
-        return SetError(Location("VTFile::Write()", 487), 1106, "Error writing to file %s", m_fileName.GetStr()), 0;
+    if (n != static_cast<size_t>(itemCount)) {
+        SetError(Location("VTFile::Write()", 487), 1106, "Error writing to file %s", m_fileName.GetStr());
+        return 0;
+    }
     return itemCount;
 }
 
@@ -726,6 +742,6 @@ void VTSetCurrentFolderFromPath(const VTString& path) {
     int last = LastSeparator(s, path.GetLength());
     if (last < 0) return;
     // The whole folder is used; an over-long path fails in chdir, it is never cut.
-    std::string folder = CleanPart(s, last + 1);
-    ::chdir(folder.c_str());
+    std::string folder = Normalized(path).substr(0, static_cast<size_t>(last) + 1);
+    if (::chdir(folder.c_str()) != 0) return;
 }

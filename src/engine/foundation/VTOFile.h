@@ -31,6 +31,9 @@ class VTFile : public VTErrorBase {
 public:
     VTFile(const VTString& name = VTString(), int mode = 0);
     virtual ~VTFile();
+    // A stream has one owner.
+    VTFile(const VTFile&) = delete;
+    VTFile& operator=(const VTFile&) = delete;
 
     virtual bool SetMode(int mode);
     virtual void SetFileName(const VTString& name);

@@ -157,6 +157,13 @@ VTError::VTError() : m_iCode(0), m_iLine(-1), m_pInner(nullptr) {}
 
 VTError::~VTError() { DeleteChain(m_pInner); }
 
+VTError::VTError(const VTError& other) : m_iCode(0), m_iLine(-1), m_pInner(nullptr) { CopyFrom(other); }
+
+VTError& VTError::operator=(const VTError& other) {
+    CopyFrom(other);
+    return *this;
+}
+
 void VTError::DeleteChain(VTError* error) {
     // Unlinks each error before deleting it, so a long chain is freed in a
     // loop instead of a recursion as deep as the chain.
@@ -284,6 +291,24 @@ void VTError::SetInnerError(const VTError& other) {
 VTErrorBase::VTErrorBase(bool keepNewest) : m_pError(nullptr), m_bKeepNewest(keepNewest) {}
 
 VTErrorBase::~VTErrorBase() { delete m_pError; }
+
+VTErrorBase::VTErrorBase(const VTErrorBase& other) : m_pError(nullptr), m_bKeepNewest(other.m_bKeepNewest) {
+    if (other.m_pError) {
+        m_pError = VTNew<VTError>();
+        if (m_pError) m_pError->CopyFrom(*other.m_pError);
+    }
+}
+
+VTErrorBase& VTErrorBase::operator=(const VTErrorBase& other) {
+    if (&other == this) return *this;
+    if (!other.m_pError) {
+        ClearError();
+        return *this;
+    }
+    if (!m_pError) m_pError = VTNew<VTError>();
+    if (m_pError) m_pError->CopyFrom(*other.m_pError);
+    return *this;
+}
 
 bool VTErrorBase::RecordError(const VTString& location, int code, const VTString& message) {
     if (!m_pError) {

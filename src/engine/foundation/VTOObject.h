@@ -51,6 +51,14 @@ private:
 class VTRefCountClass : public VTObject {
 public:
     VTRefCountClass();
+    // A copy is a new object: nobody holds a reference to it yet. Assignment
+    // keeps the object's own count.
+    VTRefCountClass(const VTRefCountClass& other)
+        : VTObject(other), m_iRefCount(0), m_bUserData(other.m_bUserData) {}
+    VTRefCountClass& operator=(const VTRefCountClass& other) {
+        m_bUserData = other.m_bUserData;
+        return *this;
+    }
 
     // Takes a reference; returns the count before the call (0 for null).
     static int AddRef(VTRefCountClass* obj) {
@@ -95,8 +103,9 @@ class VTError {
 public:
     VTError();
     virtual ~VTError();
-    VTError(const VTError&) = delete;
-    VTError& operator=(const VTError&) = delete;
+    // Copies are deep (the inner chain is copied too).
+    VTError(const VTError& other);
+    VTError& operator=(const VTError& other);
 
     // Code 0, line -1, empty texts, inner chain deleted.
     void Reset();
@@ -153,8 +162,9 @@ public:
     // keepNewest true: every SetError replaces the held error.
     explicit VTErrorBase(bool keepNewest = false);
     virtual ~VTErrorBase();
-    VTErrorBase(const VTErrorBase&) = delete;
-    VTErrorBase& operator=(const VTErrorBase&) = delete;
+    // A copy holds a deep copy of the error; assignment keeps the own mode.
+    VTErrorBase(const VTErrorBase& other);
+    VTErrorBase& operator=(const VTErrorBase& other);
 
     // Every recording operation returns false.
     bool SetError(const VTString& location, int code, const char* fmt, ...) VT_FORMAT_PRINTF(4, 5);

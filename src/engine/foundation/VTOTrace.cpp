@@ -44,13 +44,15 @@ void ConsoleWriteBytes(const char* text, size_t length) {
 
 // Opens a diagnostic file in the current folder for writing, appending or
 // truncating. A symbolic link planted under the name is not followed, and
-// anything but a regular file (a FIFO, a device) is refused without blocking.
+// anything but a regular file with one name (a FIFO, a device, a hard link to
+// another file) is refused, without blocking and before anything is truncated.
 FILE* OpenDiagnosticFile(const char* name, bool truncate) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (truncate ? O_TRUNC : O_APPEND);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (truncate ? 0 : O_APPEND);
     int fd = ::open(name, flags, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        (truncate && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return nullptr;
     }

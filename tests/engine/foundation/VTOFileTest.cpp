@@ -113,6 +113,12 @@ TEST_F(FileTest, OpenFailuresRecordTheirErrors) {
         EXPECT_EQ(f.GetMode(), 1);
     }
 
+    // A folder is no file.
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    VTFile folder;
+    EXPECT_FALSE(folder.Open(VTString("folder"), 1));
+    EXPECT_EQ(Held(folder).text, "File open error\nError opening file folder for reading");
+
     VTFile stored(VTString("absent.txt"), 1);
     EXPECT_FALSE(stored.Open());
     r = Held(stored);

@@ -90,6 +90,16 @@ TEST(VTRefCountClass, CountsAndDeletesAtZero) {
     EXPECT_EQ(VTRefCountClass::Release(new Tagged(&destroyed)), 0);
     EXPECT_TRUE(destroyed);
 
+    // A copy is a new object that nobody holds yet.
+    VTRefCountClass original;
+    VTRefCountClass::AddRef(&original);
+    original.SetUserData(true);
+    VTRefCountClass copy(original);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(&copy), 0);
+    EXPECT_TRUE(copy.GetUserData());
+    copy = original;
+    EXPECT_EQ(VTRefCountClass::GetRefCount(&copy), 0);
+
     EXPECT_EQ(VTRefCountClass::AddRef(nullptr), 0);
     EXPECT_EQ(VTRefCountClass::Release(nullptr), 0);
     EXPECT_EQ(VTRefCountClass::GetRefCount(nullptr), 0);
@@ -231,6 +241,21 @@ TEST_F(ErrorTest, GetErrorCopiesAndClears) {
     holder.SetError(Loc(7), 1006, "x");
     EXPECT_EQ(holder.GetErrorCode(true), 1006);
     EXPECT_EQ(holder.GetErrorCode(), 0);
+
+    // Copies of errors and holders are deep.
+    holder.SetError(Loc(8), 1105, "low");
+    holder.SetErrorChained(Loc(9), 1200, "high");
+    Holder copied(holder);
+    VTError errorCopy(out);
+    holder.ClearError();
+    EXPECT_EQ(Text(copied, false, -1), "VTF error\nhigh\n------------\nFile read error\nlow");
+    Holder assigned;
+    assigned = copied;
+    copied.ClearError();
+    EXPECT_EQ(assigned.GetErrorCode(), 1200);
+    assigned = holder;
+    EXPECT_FALSE(assigned.HasError());
+    EXPECT_EQ(errorCopy.GetCode(), out.GetCode());
 
     // Reset and IsError accept null.
     VTError::Reset(nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -72,6 +73,17 @@ TEST_F(TraceTest, PlantedLinksAreNotFollowed) {
     EXPECT_EQ(vorntest::ReadFile("target.txt"), "keep");
     EXPECT_EQ(console.Text(), "line\n" + Block("ERROR", "text") + "\n");  // the console still gets both
     EXPECT_EQ(VTOpenTraceFile(VTString("APItrace.txt"), false), nullptr);
+
+    // Nor are hard links or FIFOs.
+    ASSERT_EQ(unlink("APItrace.txt"), 0);
+    ASSERT_EQ(link("target.txt", "APItrace.txt"), 0);
+    VTTestRestartTraceFile();
+    VTTrace("again");
+    EXPECT_EQ(vorntest::ReadFile("target.txt"), "keep");
+    ASSERT_EQ(unlink("APItrace.txt"), 0);
+    ASSERT_EQ(mkfifo("APItrace.txt", 0644), 0);
+    VTTrace("fifo");
+    EXPECT_EQ(VTOpenTraceFile(VTString("APItrace.txt"), true), nullptr);
     EXPECT_EQ(VTOpenTraceFile(VTString(" "), true), nullptr);
 }
 
