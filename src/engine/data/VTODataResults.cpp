@@ -283,21 +283,46 @@ void VTDataPartDisplacements::ComputeRange(const VTNodes* undeformed) {
     }
 }
 
+bool VTDataPartDisplacements::KeepBaseDisplacements(int n, const VTVector* d, const VTVector* u) {
+    if (m_pBaseDisplacements && m_pBaseDisplacements->GetNumItems() == n) return true;
+    // The positions hold the displacements for the stored factor; from a
+    // stored factor 0 nothing can be kept.
+    if (VTIsZero(m_fScaleFactor)) return true;
+    if (!m_pBaseDisplacements) m_pBaseDisplacements = VTNew<VTVectorArray>();
+    if (!m_pBaseDisplacements || !m_pBaseDisplacements->Alloc(n, -1, true)) {
+        delete m_pBaseDisplacements;
+        m_pBaseDisplacements = nullptr;
+        return VTAllocError("VTDataPartDisplacements::SetScaleFactor()", VTO_DATA_RESULTS_FILE, __LINE__);
+    }
+    VTVector* b = m_pBaseDisplacements->GetData();
+    for (int i = 0; i < n; ++i) {
+        if (d[i].IsUndefined() || u[i].IsUndefined())
+            b[i] = VTUndefinedVector;
+        else
+            b[i] = VTVector(d[i].x - u[i].x, d[i].y - u[i].y, d[i].z - u[i].z);
+    }
+    m_fBaseFactor = m_fScaleFactor;
+    return true;
+}
+
 bool VTDataPartDisplacements::SetScaleFactor(float factor, const VTNodes* undeformed,
                                              const VTDataPartVectorResult* vectors) {
     if (!m_pNodes || !undeformed) return true;
     VTVectorArray* displaced = m_pNodes->GetCoordinates();
     const VTVectorArray* base = undeformed->GetCoordinates();
     if (!displaced || !base) return true;
-    int n = std::min(displaced->GetNumItems(), base->GetNumItems());
+    const int n = std::min(displaced->GetNumItems(), base->GetNumItems());
     VTVector* d = displaced->GetData();
     const VTVector* u = base->GetData();
 
     if (vectors) {
+        // The given positions are kept first, so that a later rescale
+        // without vectors still finds them.
+        if (!KeepBaseDisplacements(n, d, u)) return false;
         const VTVectorArray* va = vectors->GetVectorArray();
-        n = va ? std::min(n, va->GetNumItems()) : 0;
-        const VTVector* v = n > 0 ? va->GetData() : nullptr;
-        for (int i = 0; i < n; ++i) {
+        const int nv = va ? std::min(n, va->GetNumItems()) : 0;
+        const VTVector* v = nv > 0 ? va->GetData() : nullptr;
+        for (int i = 0; i < nv; ++i) {
             if (v[i].IsUndefined() || u[i].IsUndefined()) {
                 d[i] = VTUndefinedVector;
                 continue;
@@ -308,25 +333,8 @@ bool VTDataPartDisplacements::SetScaleFactor(float factor, const VTNodes* undefo
         }
     } else {
         if (VTFuzzyEqual(factor, m_fScaleFactor)) return true;
-        if (!m_pBaseDisplacements || m_pBaseDisplacements->GetNumItems() != n) {
-            // The positions hold the displacements for the stored factor; with
-            // a stored factor 0 (and nothing kept) there is nothing to scale.
-            if (VTIsZero(m_fScaleFactor)) return true;
-            if (!m_pBaseDisplacements) m_pBaseDisplacements = VTNew<VTVectorArray>();
-            if (!m_pBaseDisplacements || !m_pBaseDisplacements->Alloc(n, -1, true)) {
-                delete m_pBaseDisplacements;
-                m_pBaseDisplacements = nullptr;
-                return VTAllocError("VTDataPartDisplacements::SetScaleFactor()", VTO_DATA_RESULTS_FILE, __LINE__);
-            }
-            VTVector* b = m_pBaseDisplacements->GetData();
-            for (int i = 0; i < n; ++i) {
-                if (d[i].IsUndefined() || u[i].IsUndefined())
-                    b[i] = VTUndefinedVector;
-                else
-                    b[i] = VTVector(d[i].x - u[i].x, d[i].y - u[i].y, d[i].z - u[i].z);
-            }
-            m_fBaseFactor = m_fScaleFactor;
-        }
+        if (!KeepBaseDisplacements(n, d, u)) return false;
+        if (!m_pBaseDisplacements) return true;  // nothing kept: nothing to scale
         const float ratio = factor / m_fBaseFactor;
         const VTVector* b = m_pBaseDisplacements->GetData();
         for (int i = 0; i < n; ++i) {
@@ -491,11 +499,11 @@ VTDataPartElementResult::VTDataPartElementResult() : m_bElementBound(1), m_color
 VTDataPartElementResult::~VTDataPartElementResult() {}
 
 void VTDataPartElementResult::SetElementResult1D(int i, VTDataElementResult1D* record) {
-    m_records1D.SetAt(i, record);
+    if (!m_records1D.SetAt(i, record)) delete record;
 }
 
 void VTDataPartElementResult::SetElementResult3D(int i, VTDataElementResult3D* record) {
-    m_records3D.SetAt(i, record);
+    if (!m_records3D.SetAt(i, record)) delete record;
 }
 
 int VTDataPartElementResult::GetTotalNumValues1D() const {

@@ -240,23 +240,33 @@ TEST_F(ModelTest, RemoveUnusedResultsKeepsWhatIsInUseOrHeldElsewhere) {
     model->AddVisibilityResult(visibility);
     model->AddTransformations(new VTDataTransformations);
 
-    VTResultIDArray scalarsInUse, vectorsInUse;
-    scalarsInUse.Add(VTResultID(6, -1));
-    EXPECT_EQ(model->RemoveUnusedResults(scalarsInUse, vectorsInUse), 4);
-    EXPECT_EQ(model->GetNumScalarResults(), 1);
-    EXPECT_NE(model->GetScalarResult(VTResultID(6, -1)), nullptr);
+    VTResultIDArray none;
+    EXPECT_EQ(model->RemoveUnusedResults(none, none), 5);
+    EXPECT_EQ(model->GetNumScalarResults(), 0);
     EXPECT_EQ(model->GetNumVectorResults(), 0);
     EXPECT_EQ(model->GetNumElementResults(), 1);
-    EXPECT_EQ(model->GetElementResultAt(0), empty);
+    EXPECT_EQ(model->GetElementResultAt(0), empty);  // no part objects: stays
     EXPECT_EQ(model->GetDisplacements(3), nullptr);
-    EXPECT_NE(model->GetDisplacements(4), nullptr);
+    EXPECT_NE(model->GetDisplacements(4), nullptr);  // a part object is held elsewhere
     EXPECT_EQ(model->GetNumVisibilityResults(), 1);
     EXPECT_EQ(model->GetNumTransformations(), 1);
 
-    VTResultIDArray none;
-    EXPECT_EQ(model->RemoveUnusedResults(none, none), 1);
-    EXPECT_EQ(model->GetNumScalarResults(), 0);
+    // Pairs in use stay.
+    model->AddScalarResult(MakeScalar(5, 2, 0, 1));
+    model->AddScalarResult(MakeScalar(6, -1, 0, 1));
+    model->AddVectorResult(MakeVector(7, -1));
+    VTResultIDArray scalarsInUse, vectorsInUse;
+    scalarsInUse.Add(VTResultID(6, -1));
+    vectorsInUse.Add(VTResultID(7, -1));
+    EXPECT_EQ(model->RemoveUnusedResults(scalarsInUse, vectorsInUse), 1);
+    EXPECT_EQ(model->GetNumScalarResults(), 1);
+    EXPECT_NE(model->GetScalarResult(VTResultID(6, -1)), nullptr);
+    EXPECT_EQ(model->GetNumVectorResults(), 1);
+
+    // Once the drawn part lets go, the displacements are unused too.
     VTRefCountClass::Release(drawn);
+    EXPECT_EQ(model->RemoveUnusedResults(scalarsInUse, vectorsInUse), 1);
+    EXPECT_EQ(model->GetNumDisplacements(), 0);
 }
 
 TEST_F(ModelTest, ScaleFactorGoesToTheDisplacementsOfTheID) {

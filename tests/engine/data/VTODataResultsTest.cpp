@@ -221,7 +221,23 @@ TEST(DataResultsTest, AllocationFailuresAreReported) {
     }
     EXPECT_EQ(vectors.GetNumVectors(), 2);  // unchanged
     EXPECT_NE(console.Text().find("VTDataPartVectorResult::Realloc()"), std::string::npos);
-    VTCheckOutOfMemory(true);
+
+    VTVectorArray many;
+    many.Set(99, VTVector(1, 1, 1));
+    VTDataPartVectorResult empty;
+    {
+        AllocFailures fail(1, 0);
+        EXPECT_FALSE(empty.CopyVectors(many));
+    }
+    EXPECT_NE(console.Text().find("VTDataPartVectorResult::CopyVectors()"), std::string::npos);
+    VTDataPartScalarResult source;
+    source.SetNumResults(50, true);
+    {
+        AllocFailures fail(1, 0);
+        EXPECT_FALSE(scalars.Copy(source));
+    }
+    EXPECT_NE(console.Text().find("VTDataPartScalarResult::Copy()"), std::string::npos);
+    EXPECT_TRUE(VTCheckOutOfMemory(true));
 }
 
 TEST(DataResultsTest, ContainersHoldOneReferencePerPartObject) {
@@ -322,6 +338,19 @@ TEST_F(DisplacementTest, ScalingWithoutVectorsPlacesNodesAtUndeformedPlusFactorT
     ExpectNode(*part->GetNodes(), 0, 0, 0, -1);
 }
 
+TEST_F(DisplacementTest, AFailedRescaleLeavesThePositions) {
+    modeltest::Console console;
+    {
+        AllocFailures fail(1, 0);
+        EXPECT_FALSE(part->SetScaleFactor(2.0f, undeformed, nullptr));
+    }
+    EXPECT_TRUE(VTCheckOutOfMemory(true));
+    EXPECT_FLOAT_EQ(part->GetScaleFactor(), 1.0f);
+    ExpectNode(*part->GetNodes(), 0, 0, 0, 2);
+    ASSERT_TRUE(part->SetScaleFactor(2.0f, undeformed, nullptr));
+    ExpectNode(*part->GetNodes(), 0, 0, 0, 4);
+}
+
 TEST_F(DisplacementTest, NothingToScaleFromAStoredFactorZeroOrTheSameFactor) {
     part->SetStoredScaleFactor(0.0f);  // the positions were given for factor 0
     ASSERT_TRUE(part->SetScaleFactor(2.0f, undeformed, nullptr));
@@ -344,7 +373,15 @@ TEST_F(DisplacementTest, ScalingWithAVectorResultUsesItsVectors) {
     ExpectNode(*part->GetNodes(), 0, 0, 0, 2);
     ExpectNode(*part->GetNodes(), 1, 5, 0, 0);
     EXPECT_FLOAT_EQ(part->GetScaleFactor(), 2.0f);
+    VTBoundingBox box;
+    part->GetNodes()->GetCachedBoundingBox(&box);
+    EXPECT_FLOAT_EQ(box.max.x, 5.0f);
     VTRefCountClass::Release(vectors);
+
+    // The positions given at first are still known to a rescale without vectors.
+    ASSERT_TRUE(part->SetScaleFactor(1.0f, undeformed, nullptr));
+    ExpectNode(*part->GetNodes(), 0, 0, 0, 2);
+    ExpectNode(*part->GetNodes(), 1, 1, 1, 0);
 }
 
 TEST_F(DisplacementTest, ContainerScalesAndRangesEveryPartOfTheGeometry) {
@@ -406,6 +443,9 @@ TEST(DataElementResultsTest, RecordsAreOwnedByTheirSlots) {
         EXPECT_FLOAT_EQ(part.GetElementResult1D(1)->GetValue(0), 1.5f);
         part.SetElementResult1D(1, new CountedRecord1D);  // replaces and deletes
         EXPECT_EQ(g_deleted1D, 1);
+        part.SetElementResult1D(3, new CountedRecord1D);  // no such slot: not kept
+        EXPECT_EQ(g_deleted1D, 2);
+        EXPECT_EQ(part.GetNumElements1D(), 3);
 
         ASSERT_TRUE(part.SetNumElements3D(4));
         for (int i : {0, 2, 3}) part.SetElementResult3D(i, new CountedRecord3D);
@@ -418,7 +458,7 @@ TEST(DataElementResultsTest, RecordsAreOwnedByTheirSlots) {
         EXPECT_EQ(g_deleted3D, 3);
         EXPECT_EQ(part.GetElementResult3D(0), nullptr);
     }
-    EXPECT_EQ(g_deleted1D, 2);
+    EXPECT_EQ(g_deleted1D, 3);
 }
 
 TEST(DataElementResultsTest, NewPartResultClipsNothing) {
