@@ -657,7 +657,7 @@ bool VTIFS::RemoveUnusedNodes(VTNodes& inNodes, VTNodes& outNodes) {
     }
     if (!target->SetNumNodes(used)) {
         VTRefCountClass::Release(temporary);
-        return false;
+        return VTAllocError("VTIFS::RemoveUnusedNodes()", kSourceFile, __LINE__);
     }
     const VTVector* from = inNodes.GetCoordinates()->GetData();
     VTVector* to = target->GetCoordinates()->GetData();
