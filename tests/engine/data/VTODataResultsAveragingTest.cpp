@@ -331,6 +331,32 @@ TEST_F(AveragingTest, VectorsAverageComponentWise) {
     v.SetMapping(1);
     EXPECT_TRUE(v.ComputeNodeAverage(*part));
     EXPECT_EQ(v.GetNodeVectors(), nullptr);
+
+    // Element-node and polygon vectors take the same ways as scalars.
+    const std::vector<std::vector<int>> polygons = {{0, 1, 2}, {1, 2, 3, 4}};
+    Part surfaced(6, kQuadAndTriangle, &polygons);
+    const struct {
+        int mapping;
+        std::vector<float> x;  // the vectors are (x, 2x, 0)
+        std::vector<float> want;
+    } cases[] = {
+        {3, {1, 2, 3, 4, 6, U, 9}, {1, 4, 6, 4, U, U}},
+        {6, {1, 3}, {1, 2, 2, 3, 3, U}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(v.SetNumVectors(int(c.x.size()), false));
+        for (int i = 0; i < int(c.x.size()); ++i) v.SetVector(i, VTVector(c.x[i], c.x[i] == U ? U : 2 * c.x[i], 0));
+        v.SetMapping(c.mapping);
+        ASSERT_TRUE(v.ComputeNodeAverage(*surfaced)) << c.mapping;
+        ASSERT_EQ(v.GetNodeVectors()->GetNumItems(), 6);
+        for (int i = 0; i < 6; ++i) {
+            const VTVector got = (*v.GetNodeVectors())[i];
+            if (c.want[i] == U)
+                EXPECT_TRUE(got.IsUndefined()) << c.mapping << " node " << i;
+            else
+                EXPECT_EQ(got, VTVector(c.want[i], 2 * c.want[i], 0)) << c.mapping << " node " << i;
+        }
+    }
 }
 
 TEST_F(AveragingTest, ContainersAverageEveryPartThatHasAResult) {
