@@ -1,0 +1,288 @@
+#include "VTOBoundingBox.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "VTOArray.h"
+#include "VTONumeric.h"
+
+// ===========================================================================
+// VTPlane
+
+bool VTPlane::SetFromNormalAndPoint(const VTVector& point, const VTVector& normal) {
+    VTVector n(normal);
+    bool ok = n.Normalize();
+    a = n.x;
+    b = n.y;
+    c = n.z;
+    d = -(a * point.x + b * point.y + c * point.z);
+    if (!ok) d = 0.0f;
+    return ok;
+}
+
+void VTPlane::SetFromPoints(const VTVector& p1, const VTVector& p2, const VTVector& p3) {
+    VTVector n = (p2 - p1).Cross(p3 - p1);
+    a = n.x;
+    b = n.y;
+    c = n.z;
+    d = -(a * p1.x + b * p1.y + c * p1.z);
+}
+
+float VTPlane::NormalizedDistanceTo(const VTVector& p) const {
+    float length = std::sqrt(a * a + b * b + c * c);
+    if (!(length > 0.0f)) return FLT_MAX;
+    return (a * p.x + b * p.y + c * p.z + d) / length;
+}
+
+void VTPlane::GetPointNearestOrigin(VTVector& out) const {
+    float s = a * a + b * b + c * c;
+    float k = s > 0.0f ? -d / s : FLT_MAX;
+    // A zero normal gives 0 · FLT_MAX = 0 in every component: the origin.
+    out.Set(a * k, b * k, c * k);
+}
+
+bool VTPlane::ProjectDirection(const VTVector& direction, VTVector& out) const {
+    VTVector n(a, b, c);
+    n.Normalize();
+    VTVector v(direction);
+    if (!v.ProjectOntoPlane(n)) return false;
+    out = v;
+    return true;
+}
+
+bool VTPlane::ProjectPoint(const VTVector& point, VTVector& out) const {
+    VTVector f;
+    GetPointNearestOrigin(f);
+    VTVector projected;
+    if (ProjectDirection(point - f, projected)) {
+        out = f + projected;
+        return true;
+    }
+    out = f;
+    return false;
+}
+
+bool VTPlane::GetInPlaneDirection(VTVector& out) const {
+    if (VTIsZero(std::fabs(b)) && VTIsZero(std::fabs(c))) {
+        out.Set(0.0f, 1.0f, 0.0f);
+        return true;
+    }
+    return ProjectDirection(VTVector(1.0f, 0.0f, 0.0f), out);
+}
+
+bool VTPlane::GetIntersectionLine(const VTPlane& other, VTVector& point, VTVector* direction) const {
+    VTVector u(a, b, c);
+    VTVector w(other.a, other.b, other.c);
+    u.Normalize();
+    w.Normalize();
+    VTVector q = u.Cross(w);
+    float qx2 = q.x * q.x;
+    float qy2 = q.y * q.y;
+    float qz2 = q.z * q.z;
+    const float a1 = a, b1 = b, c1 = c, d1 = d;
+    const float a2 = other.a, b2 = other.b, c2 = other.c, d2 = other.d;
+    // The point goes on the coordinate plane that the line crosses most steeply.
+    if (qz2 > qy2 && qz2 > qx2 && !VTIsZero(qz2)) {
+        point.Set((b1 * d2 - b2 * d1) / q.z, (a2 * d1 - a1 * d2) / q.z, 0.0f);
+    } else if (qy2 > qx2 && !VTIsZero(qy2)) {
+        point.Set((c2 * d1 - c1 * d2) / q.y, 0.0f, (a1 * d2 - a2 * d1) / q.y);
+    } else if (VTIsZero(qx2)) {
+        return false;  // parallel planes
+    } else {
+        point.Set(0.0f, (c1 * d2 - c2 * d1) / q.x, (b2 * d1 - b1 * d2) / q.x);
+    }
+    if (direction) {
+        *direction = q;
+        direction->Normalize();
+    }
+    return true;
+}
+
+bool VTPlane::Transform(const VTMatrix4& matrix) {
+    VTVector n(a, b, c);
+    n.Normalize();
+    VTVector p;
+    GetPointNearestOrigin(p);
+    n.TransformDirection(matrix);
+    p.Transform(matrix);
+    bool ok = n.Normalize();
+    a = n.x;
+    b = n.y;
+    c = n.z;
+    d = -(a * p.x + b * p.y + c * p.z);
+    return ok;
+}
+
+// ===========================================================================
+// VTBoundingBox
+
+bool VTBoundingBox::Include(const VTBoundingBox& other) {
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+        if (other.min[i] < min[i]) {
+            min[i] = other.min[i];
+            changed = true;
+        }
+        if (other.max[i] > max[i]) {
+            max[i] = other.max[i];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool VTBoundingBox::Include(const VTVectorArray& points) {
+    bool changed = false;
+    const VTVector* p = points.GetData();
+    int n = points.GetNumItems();
+    for (int i = 0; i < n; ++i) {
+        if (Include(p[i])) changed = true;
+    }
+    return changed;
+}
+
+bool VTBoundingBox::Include(const VTVector* positions, const int* indices, int count) {
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        if (Include(positions[indices[i]])) changed = true;
+    }
+    return changed;
+}
+
+void VTBoundingBox::GetCorners(VTVector corners[8]) const {
+    const float x0 = min.x, y0 = min.y, z0 = min.z;
+    const float x1 = max.x, y1 = max.y, z1 = max.z;
+    corners[0].Set(x0, y0, z0);
+    corners[1].Set(x1, y0, z0);
+    corners[2].Set(x1, y1, z0);
+    corners[3].Set(x0, y1, z0);
+    corners[4].Set(x0, y0, z1);
+    corners[5].Set(x1, y0, z1);
+    corners[6].Set(x1, y1, z1);
+    corners[7].Set(x0, y1, z1);
+}
+
+void VTBoundingBox::GetFaces(VTVector corners[8], int* faceIndices, VTVector* normals) const {
+    const float x0 = min.x, y0 = min.y, z0 = min.z;
+    const float x1 = max.x, y1 = max.y, z1 = max.z;
+    corners[0].Set(x0, y0, z1);
+    corners[1].Set(x1, y0, z1);
+    corners[2].Set(x1, y0, z0);
+    corners[3].Set(x0, y0, z0);
+    corners[4].Set(x0, y1, z1);
+    corners[5].Set(x1, y1, z1);
+    corners[6].Set(x1, y1, z0);
+    corners[7].Set(x0, y1, z0);
+    static const int kFaces[24] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 3, 7, 6, 2, 0, 4, 7, 3, 1, 2, 6, 5};
+    if (faceIndices) {
+        for (int i = 0; i < 24; ++i) faceIndices[i] = kFaces[i];
+    }
+    if (normals) {
+        normals[0].Set(0.0f, -1.0f, 0.0f);
+        normals[1].Set(0.0f, 1.0f, 0.0f);
+        normals[2].Set(0.0f, 0.0f, 1.0f);
+        normals[3].Set(0.0f, 0.0f, -1.0f);
+        normals[4].Set(-1.0f, 0.0f, 0.0f);
+        normals[5].Set(1.0f, 0.0f, 0.0f);
+    }
+}
+
+void VTBoundingBox::Transform(const VTMatrix4& matrix) {
+    if (!IsValid()) return;
+    VTVector corners[8];
+    GetCorners(corners);
+    VTVector lo(1e30f, 1e30f, 1e30f);
+    VTVector hi(-1e30f, -1e30f, -1e30f);
+    for (VTVector& p : corners) {
+        p.Transform(matrix);
+        for (int i = 0; i < 3; ++i) {
+            if (p[i] < lo[i]) lo[i] = p[i];
+            if (p[i] > hi[i]) hi[i] = p[i];
+        }
+    }
+    min = lo;
+    max = hi;
+    dirty = 1;
+}
+
+bool VTBoundingBox::IntersectRay(const VTVector& origin, const VTVector& direction, float* t, VTVector* hit) const {
+    // The quadrant method: find the candidate face plane on each axis, take
+    // the farthest plane crossing, and check the crossing point lies on the face.
+    float candidate[3] = {0.0f, 0.0f, 0.0f};
+    bool between[3];
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        between[i] = false;
+        if (min[i] > origin[i]) {
+            candidate[i] = min[i];
+            inside = false;
+        } else if (origin[i] > max[i]) {
+            candidate[i] = max[i];
+            inside = false;
+        } else {
+            between[i] = true;
+        }
+    }
+    if (inside) {
+        if (hit) *hit = origin;
+        if (t) *t = 0.0f;
+        return true;
+    }
+    float tPlane[3];
+    for (int i = 0; i < 3; ++i) {
+        tPlane[i] = (!between[i] && direction[i] != 0.0f) ? (candidate[i] - origin[i]) / direction[i] : -1.0f;
+    }
+    int axis = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (tPlane[i] > tPlane[axis]) axis = i;
+    }
+    if (tPlane[axis] < 0.0f) return false;
+    VTVector point;
+    for (int j = 0; j < 3; ++j) {
+        if (j == axis) {
+            point[j] = candidate[j];
+            continue;
+        }
+        point[j] = origin[j] + tPlane[axis] * direction[j];
+        if (point[j] < min[j] || point[j] > max[j]) return false;
+    }
+    if (hit) *hit = point;
+    if (t) *t = tPlane[axis];
+    return true;
+}
+
+float VTBoundingBox::GetSquaredDistance(const VTVector& point, VTVector* closest) const {
+    float sum = 0.0f;
+    VTVector near;
+    for (int i = 0; i < 3; ++i) {
+        float e = (max[i] - min[i]) * 0.5f;
+        float c = min[i] + e;
+        float o = point[i] - c;
+        if (o < -e) {
+            float k = o + e;
+            sum += k * k;
+            near[i] = c - e;
+        } else if (o > e) {
+            float k = o - e;
+            sum += k * k;
+            near[i] = c + e;
+        } else {
+            near[i] = point[i];
+        }
+    }
+    if (closest) *closest = near;
+    return sum;
+}
+
+float VTBoundingBox::GetDistance(const VTVector& point, VTVector* closest) const {
+    return std::sqrt(GetSquaredDistance(point, closest));
+}
+
+VTFloatRange VTBoundingBox::GetPlaneDistanceRange(const VTPlane& plane) const {
+    VTFloatRange range(1e30f, -1e30f);
+    if (!IsValid()) return range;
+    VTVector corners[8];
+    GetCorners(corners);
+    for (const VTVector& p : corners) range.Include(plane.NormalizedDistanceTo(p));
+    return range;
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "VTOBoundingBox.h"
+#include "VTODrawContext.h"
+
+namespace {
+
+struct RecordedLabel {
+    VTVector position;
+    std::string text;
+    int rgb[3];
+};
+
+// A draw context that records colours and labels instead of calling OpenGL,
+// and projects with a plain scale (window = 10 · (x, y)) unless told to use
+// the real projection.
+class RecordingDrawContext : public VTDrawContext {
+public:
+    RecordingDrawContext() { SetViewport(0, 0, 100, 100); }
+
+    void SetViewport(int x, int y, int w, int h) {
+        m_viewport[0] = x;
+        m_viewport[1] = y;
+        m_viewport[2] = w;
+        m_viewport[3] = h;
+    }
+    void SetMatrices(const double modelView[16], const double projection[16]) {
+        for (int i = 0; i < 16; ++i) {
+            m_modelViewMatrixD[i] = modelView[i];
+            m_projectionMatrix[i] = projection[i];
+        }
+    }
+
+    bool ProjectToWindow(const VTVector& point, int window[2], double* depth) const override {
+        if (realProjection) return VTDrawContext::ProjectToWindow(point, window, depth);
+        if (point.x < 0.0f) return false;  // stands for a point that does not project
+        window[0] = int(std::lround(point.x * 10.0f));
+        window[1] = int(std::lround(point.y * 10.0f));
+        return true;
+    }
+    void SetColor3ub(const VTubyte* rgb) override { colours.push_back({rgb[0], rgb[1], rgb[2]}); }
+    bool AddTextLabel(const VTVector& position, const VTString& text, const VTubyte* rgb) override {
+        labels.push_back({position, text.GetStr(), {rgb[0], rgb[1], rgb[2]}});
+        return true;
+    }
+
+    bool realProjection = false;
+    std::vector<std::vector<int>> colours;
+    std::vector<RecordedLabel> labels;
+};
+
+const VTubyte kWhite[3] = {255, 255, 255};
+
+std::vector<std::string> Texts(const std::vector<RecordedLabel>& labels) {
+    std::vector<std::string> out;
+    for (const RecordedLabel& l : labels) out.push_back(l.text);
+    return out;
+}
+
+}  // namespace
+
+TEST(VTOBoundingBoxDraw, RulersLabelEveryEdgeWithItsCoordinates) {
+    RecordingDrawContext dc;
+    VTBoundingBox box(0, 0, 0, 10, 10, 10);
+    box.Draw(dc, false, true);
+
+    // Twelve edges of length 10: ten labels each, 0 to 9, one unit apart
+    // (labelling stops before the far corner), in white.
+    ASSERT_EQ(dc.labels.size(), 120u);
+    const std::vector<std::string> digits = {" 0", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9"};
+    // Start corner and direction of each edge, in drawing order: x edges,
+    // then y edges, then z edges.
+    const VTVector starts[12] = {VTVector(0, 0, 10), VTVector(0, 0, 0),  VTVector(0, 10, 10), VTVector(0, 10, 0),
+                                 VTVector(0, 0, 10), VTVector(10, 0, 10), VTVector(10, 0, 0), VTVector(0, 0, 0),
+                                 VTVector(0, 0, 0),  VTVector(10, 0, 0), VTVector(0, 10, 0), VTVector(10, 10, 0)};
+    const VTVector axes[3] = {VTVector(1, 0, 0), VTVector(0, 1, 0), VTVector(0, 0, 1)};
+    for (int e = 0; e < 12; ++e) {
+        std::vector<RecordedLabel> edge(dc.labels.begin() + 10 * e, dc.labels.begin() + 10 * e + 10);
+        EXPECT_EQ(Texts(edge), digits) << "edge " << e;
+        for (int k = 0; k < 10; ++k) {
+            VTVector expected = starts[e] + axes[e / 4] * float(k);
+            EXPECT_NEAR(edge[k].position.x, expected.x, 1e-4f) << "edge " << e << " label " << k;
+            EXPECT_NEAR(edge[k].position.y, expected.y, 1e-4f) << "edge " << e << " label " << k;
+            EXPECT_NEAR(edge[k].position.z, expected.z, 1e-4f) << "edge " << e << " label " << k;
+            EXPECT_EQ(edge[k].rgb[0], 255);
+            EXPECT_EQ(edge[k].rgb[1], 255);
+            EXPECT_EQ(edge[k].rgb[2], 255);
+        }
+    }
+    // Edges coloured by axis when no colour is given.
+    EXPECT_EQ(dc.colours, (std::vector<std::vector<int>>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}));
+}
+
+TEST(VTOBoundingBoxDraw, GivenColourAppliesToAllEdgesAndRulersAreOptional) {
+    RecordingDrawContext dc;
+    VTBoundingBox box(-2, 0, 0, 3, 1, 1);
+    VTColorUbyte colour(10, 20, 30);
+    box.Draw(dc, false, false, &colour);
+    EXPECT_EQ(dc.colours, (std::vector<std::vector<int>>{{10, 20, 30}}));
+    EXPECT_TRUE(dc.labels.empty());
+
+    // Rulers start at the box's own coordinates: x from -2 to 3.
+    box.Draw(dc, true, true);
+    ASSERT_FALSE(dc.labels.empty());
+    std::vector<RecordedLabel> firstEdge(dc.labels.begin(), dc.labels.begin() + 10);
+    EXPECT_EQ(Texts(firstEdge),
+              (std::vector<std::string>{" -2", " -1.5", " -1", " -0.5", " 0", " 0.5", " 1", " 1.5", " 2", " 2.5"}));
+    EXPECT_NEAR(firstEdge[4].position.x, 0.0f, 1e-5f);
+}
+
+TEST(VTOBoundingBoxDraw, RulerStepsStartAndSkipZero) {
+    RecordingDrawContext dc;
+    // Length 2.5, start value 0.3: step 0.5, first label at 0.5.
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(2.5f, 0, 0), kWhite, 10, 0.3f, 1.0f, "%g", false));
+    EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" 0.5", " 1", " 1.5", " 2", " 2.5"}));
+    EXPECT_NEAR(dc.labels[0].position.x, 0.2f, 1e-5f);
+    EXPECT_NEAR(dc.labels[4].position.x, 2.2f, 1e-5f);
+
+    // From -1 over length 2 (a nice step of 0.5): the value near zero shows
+    // as 0, or not at all with skipZero.
+    dc.labels.clear();
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(0, 2, 0), kWhite, 10, -1.0f, 1.0f, "%g", false));
+    EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" -1", " -0.5", " 0", " 0.5"}));
+    EXPECT_NEAR(dc.labels[3].position.y, 1.5f, 1e-6f);
+    dc.labels.clear();
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(0, 2, 0), kWhite, 10, -1.0f, 1.0f, "%g", true));
+    EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" -1", " -0.5", " 0.5"}));
+
+    // A value factor scales the values, not the positions.
+    dc.labels.clear();
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(1, 0, 0), kWhite, 4, 0.0f, 100.0f, "%.1f", false));
+    EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" 0.0", " 50.0"}));
+    EXPECT_NEAR(dc.labels[1].position.x, 0.5f, 1e-6f);
+
+    // A start value a hair above a step multiple still labels that multiple
+    // when it is not negative; a negative one starts at the next multiple.
+    dc.labels.clear();
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(10, 0, 0), kWhite, 10, 3.0000002f, 1.0f, "%g", false));
+    ASSERT_FALSE(dc.labels.empty());
+    EXPECT_EQ(dc.labels[0].text, " 3");
+    dc.labels.clear();
+    ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(10, 0, 0), kWhite, 10, -2.9999998f, 1.0f, "%g", false));
+    ASSERT_FALSE(dc.labels.empty());
+    EXPECT_EQ(dc.labels[0].text, " -2");
+
+    dc.labels.clear();
+    EXPECT_FALSE(dc.DrawRuler(VTVector(1, 1, 1), VTVector(1, 1, 1), kWhite, 10, 0.0f, 1.0f, "%g", false));
+    EXPECT_FALSE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(1, 0, 0), kWhite, 0, 0.0f, 1.0f, "%g", false));
+    EXPECT_TRUE(dc.labels.empty());
+}
+
+TEST(VTOBoundingBoxDraw, ProjectedPixelAreaCoversTheProjectedCorners) {
+    RecordingDrawContext dc;
+    VTBoundingBox box(1, 1, 1, 3, 4, 5);
+    int pixels = -1;
+    ASSERT_TRUE(box.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, 0), &pixels));
+    EXPECT_EQ(pixels, 21 * 31);
+
+    // One corner behind the plane is enough to give up.
+    pixels = -1;
+    EXPECT_FALSE(box.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, -2), &pixels));
+    EXPECT_EQ(pixels, -1);
+
+    // Corners outside the viewport are limited to it.
+    VTBoundingBox wide(5, 5, 0, 50, 6, 1);
+    ASSERT_TRUE(wide.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, 0), &pixels));
+    EXPECT_EQ(pixels, (100 - 50 + 1) * (60 - 50 + 1));
+
+    // No corner projects: no area.
+    VTBoundingBox hidden(-3, 0, 0, -1, 1, 1);
+    EXPECT_FALSE(hidden.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, 0), &pixels));
+}
+
+TEST(VTOBoundingBoxDraw, ProjectToWindowUsesTheCachedMatricesAndViewport) {
+    RecordingDrawContext dc;
+    dc.realProjection = true;
+    dc.SetViewport(10, 20, 200, 100);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dc.SetMatrices(identity, identity);
+    int window[2] = {-7, -7};
+    double depth = -1;
+    ASSERT_TRUE(dc.ProjectToWindow(VTVector(0.5f, -0.5f, 0), window, &depth));
+    EXPECT_EQ(window[0], 160);
+    EXPECT_EQ(window[1], 45);
+    EXPECT_DOUBLE_EQ(depth, 0.5);
+
+    // A translation in the model-view moves the point; rounding is to the nearest pixel.
+    double shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.0025, 0, 0, 1};
+    dc.SetMatrices(shifted, identity);
+    ASSERT_TRUE(dc.ProjectToWindow(VTVector(0, 0, 0), window, nullptr));
+    EXPECT_EQ(window[0], 110);  // 110.25 rounds down
+    EXPECT_EQ(window[1], 70);
+
+    // Window x of 3e9 does not fit an int: false, nothing written.
+    window[0] = window[1] = -7;
+    EXPECT_FALSE(dc.ProjectToWindow(VTVector(3e7f, 0, 0), window, nullptr));
+    EXPECT_EQ(window[0], -7);
+
+    // A projection that yields w = 0 does not project.
+    const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    dc.SetMatrices(identity, flat);
+    EXPECT_FALSE(dc.ProjectToWindow(VTVector(1, 1, 1), window, nullptr));
+}
+
+TEST(VTOBoundingBoxDraw, BaseDrawContextQueuesNoLabelWithoutALabelDrawer) {
+    VTDrawContext dc;
+    EXPECT_EQ(dc.GetLabelDrawer(), nullptr);
+    EXPECT_FALSE(dc.AddTextLabel(VTVector(0, 0, 0), VTString("x"), kWhite));
+    EXPECT_EQ(dc.GetViewport()[2], 0x7fffffff);
+}
