@@ -84,6 +84,10 @@ struct VTVector {
     // this = a x b (a or b may be this vector)
     void SetCross(const VTVector& a, const VTVector& b) { *this = a.Cross(b); }
 
+    // |v|^2 in single precision; |v| as the double square root rounded to float.
+    float GetSquaredLength() const { return x * x + y * y + z * z; }
+    float GetLength() const { return static_cast<float>(std::sqrt(static_cast<double>(GetSquaredLength()))); }
+
     // strict: all components exactly 0; otherwise every |component| < 1e-30.
     bool IsZero(bool strict = false) const {
         if (strict) return x == 0.0f && y == 0.0f && z == 0.0f;

@@ -204,6 +204,12 @@ TEST(VTOArray, AssignmentCopiesCapacityCountAndItems) {
 
 TEST(VTOArray, DetachAndAttachHandOverTheBuffer) {
     VTIntArray a = MakeInts({4, 5});
+    ASSERT_TRUE(a.Resize(6));
+    a.AppendNoGrow(MakeInts({6, 7}));
+    const int more[] = {8, 9};
+    a.AppendNoGrow(more, 2);
+    EXPECT_EQ(Items(a), (std::vector<int>{4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(a.Resize(2));
     int* buffer = a.Detach();
     EXPECT_EQ(a.GetNumItems(), 0);
     EXPECT_EQ(a.GetCapacity(), 0);
@@ -693,6 +699,18 @@ TEST(VTOArray, VectorArraysFindTransformAndInterpolate) {
     EXPECT_EQ(c[0], VTVector(0.5f, 0, 2.5f));
     EXPECT_TRUE(c[2].IsUndefined());
     EXPECT_EQ(c[2], VTUndefinedVector);
+
+    // Appending without growth into room made beforehand; writing in place.
+    VTVectorArray one(VTVector(7, 8, 9));
+    ASSERT_EQ(one.GetNumItems(), 1);
+    ASSERT_TRUE(one.Resize(5));
+    one.AppendNoGrow(xyz + 3, 1);
+    one.AppendNoGrow(b);
+    ASSERT_EQ(one.GetNumItems(), 5);
+    EXPECT_EQ(one[1], VTVector(1, 2, 3));
+    EXPECT_EQ(one[3], VTVector(1, 2, 3));
+    one.SetAt(0, 4, 5, 6);
+    EXPECT_EQ(one[0], VTVector(4, 5, 6));
 
     VTVectorArray d;
     ASSERT_TRUE(d.SetValuesFrom(c, -1, 1, 1));

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+
+#include "GLTestSupport.h"
 #include "VTOBoundingBox.h"
 #include "VTODrawContext.h"
 
@@ -211,4 +214,35 @@ TEST(VTOBoundingBoxDraw, BaseDrawContextQueuesNoLabelWithoutALabelDrawer) {
     EXPECT_EQ(dc.GetLabelDrawer(), nullptr);
     EXPECT_FALSE(dc.AddTextLabel(VTVector(0, 0, 0), VTString("x"), kWhite));
     EXPECT_EQ(dc.GetViewport()[2], 0x7fffffff);
+}
+
+TEST(VTOBoundingBoxDraw, WireframeDrawsAxisColouredEdgesInOpenGL) {
+    vorntest::OffscreenGL gl(64, 64);
+    ASSERT_TRUE(gl.IsValid());
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 11, -1, 11, -20, 20);  // looking down z: 12 units over 64 pixels
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    VTDrawContext dc;
+    VTBoundingBox(0, 0, 0, 10, 10, 10).Draw(dc, false, false);
+    glFinish();
+    // Edges along x (y = 0 and 10) are red, those along y (x = 0 and 10) green.
+    EXPECT_EQ(gl.Pixel(32, 5), (vorntest::RGB{255, 0, 0}));
+    EXPECT_EQ(gl.Pixel(32, 58), (vorntest::RGB{255, 0, 0}));
+    EXPECT_EQ(gl.Pixel(5, 32), (vorntest::RGB{0, 255, 0}));
+    EXPECT_EQ(gl.Pixel(58, 32), (vorntest::RGB{0, 255, 0}));
+    EXPECT_EQ(gl.Pixel(32, 32), (vorntest::RGB{0, 0, 0}));
+
+    // Filled, the faces cover the inside in the current colour.
+    glColor3ub(0, 0, 200);
+    VTBoundingBox(0, 0, 0, 10, 10, 10).Draw(dc, true, false);
+    glFinish();
+    EXPECT_EQ(gl.Pixel(32, 32), (vorntest::RGB{0, 0, 200}));
 }
