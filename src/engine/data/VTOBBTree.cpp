@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "VTOAlloc.h"
+#include "VTOBoundingBox.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTONodes.h"
 #include "VTOTrace.h"
 
 namespace {
@@ -67,6 +71,27 @@ void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
         const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
         halfExtent[i] = (fMax - fMin) * 0.5f;
         center[i] = fMin + halfExtent[i];
+    }
+}
+
+void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other)
+{
+    if (IsEmptyBox()) {
+        for (int i = 0; i < 3; i++) {
+            m_afCentre[i] = other.m_afCentre[i];
+            m_afHalf[i] = other.m_afHalf[i];
+        }
+        return;
+    }
+    for (int i = 0; i < 3; i++) {
+        const float fMin1 = m_afCentre[i] - m_afHalf[i];
+        const float fMax1 = m_afCentre[i] + m_afHalf[i];
+        const float fMin2 = other.m_afCentre[i] - other.m_afHalf[i];
+        const float fMax2 = other.m_afCentre[i] + other.m_afHalf[i];
+        const float fMin = fMin2 < fMin1 ? fMin2 : fMin1;
+        const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
+        m_afHalf[i] = (fMax - fMin) * 0.5f;
+        m_afCentre[i] = fMin + m_afHalf[i];
     }
 }
 
@@ -155,7 +180,7 @@ int VTAABBTree::GetNodeSize(const VTAABBTreeNode* pNode) const
             return (int)sizeof(VTAABBTreeNodeInternal);
         case VTAABBTreeNode::LEAF_GROUP:
             return (int)sizeof(VTAABBTreeNodeLeafGroup) +
-                   4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elementIndices.GetNumItems();
+                   4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements.GetNumItems();
         default:
             return (int)sizeof(VTAABBTreeNode);
     }
@@ -188,9 +213,9 @@ bool VTAABBTree::TestNodeBox(const VTAABBTreeBox& queryBox, const VTAABBTreeNode
 {
     m_iNumBoxTests++;
     const float* m = matrix.m;
-    VTVector c = pNode->m_box.center;
+    VTVector c(pNode->m_afCentre[0], pNode->m_afCentre[1], pNode->m_afCentre[2]);
     c.Transform(matrix);
-    const VTVector& h = pNode->m_box.halfExtent;
+    const float* h = pNode->m_afHalf;
     const VTVector& C = queryBox.center;
     const VTVector& H = queryBox.halfExtent;
     const float T[3] = {c.x - C.x, c.y - C.y, c.z - C.z};
@@ -218,17 +243,17 @@ VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast)
     VTAABBTreeNodeLeafGroup* pGroup = VTNew<VTAABBTreeNodeLeafGroup>();
     if (!pGroup) return nullptr;
     const int n = iLast - iFirst + 1;
-    if (n > 0 && !pGroup->m_elementIndices.Alloc(n)) {
+    if (n > 0 && !pGroup->m_elements.Alloc(n)) {
         delete pGroup;
         return nullptr;
     }
     for (int i = iFirst; i <= iLast; i++) {
         const VTAABBTreeNode* pLeaf = m_ppLeaves[i];
-        pGroup->m_box.Include(pLeaf->m_box);
-        pGroup->m_elementIndices.AppendNoGrow(&static_cast<const VTAABBTreeNodeLeaf*>(pLeaf)->m_iElementIndex, 1);
+        pGroup->IncludeBox(*pLeaf);
+        pGroup->m_elements.AppendNoGrow(&static_cast<const VTAABBTreeNodeLeaf*>(pLeaf)->m_iElement, 1);
     }
     // Insertion sort: groups hold at most a few dozen indices.
-    int* pi = pGroup->m_elementIndices.GetData();
+    int* pi = pGroup->m_elements.GetData();
     for (int i = 1; i < n; i++) {
         const int v = pi[i];
         int j = i - 1;
@@ -245,10 +270,10 @@ VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast)
     return pGroup;
 }
 
-void VTAABBTree::ComputeRangeBox(int lo, int hi, VTAABBTreeBox* pBox) const
+void VTAABBTree::ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const
 {
-    pBox->SetEmpty();
-    for (int i = lo; i <= hi; i++) pBox->Include(m_ppLeaves[i]->m_box);
+    pNode->SetEmptyBox();
+    for (int i = lo; i <= hi; i++) pNode->IncludeBox(*m_ppLeaves[i]);
 }
 
 bool VTAABBTree::BuildTree()
@@ -263,7 +288,7 @@ bool VTAABBTree::BuildTree()
     timer.PrintLapMs("Create leaves", true);
     if (m_iNumLeaves < 1) return true;
 
-    VTAABBTreeBox globalBox;
+    VTAABBTreeNodeInternal globalBox;
     ComputeRangeBox(0, m_iNumLeaves - 1, &globalBox);
     timer.PrintLapMs("Compute global BB", true);
 
@@ -278,7 +303,7 @@ bool VTAABBTree::BuildTree()
         Clear();
         return false;
     }
-    pRoot->m_box = globalBox;
+    pRoot->IncludeBox(globalBox);
     m_pRoot = pRoot;
     const bool bOk = SplitNode(pRoot, 0, m_iNumLeaves - 1);
     timer.PrintLapMs("BuildTree:", true);
@@ -308,31 +333,31 @@ bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild)
     VTAABBTreeNodeInternal* pNode = VTNew<VTAABBTreeNodeInternal>();
     *ppChild = pNode;
     if (!pNode) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
-    ComputeRangeBox(lo, hi, &pNode->m_box);
+    ComputeRangeBox(lo, hi, pNode);
     // On failure the partial subtree stays attached, so that Clear finds it.
     return SplitNode(pNode, lo, hi);
 }
 
 bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi)
 {
-    const VTVector& h = pNode->m_box.halfExtent;
+    const float* h = pNode->m_afHalf;
     int iAxis;
-    if (h.x > h.y && h.x > h.z)
+    if (h[0] > h[1] && h[0] > h[2])
         iAxis = 0;
-    else if (h.y > h.x && h.y > h.z)
+    else if (h[1] > h[0] && h[1] > h[2])
         iAxis = 1;
-    else if (h.x > h.z)
+    else if (h[0] > h[2])
         iAxis = 0;
     else
         iAxis = 2;
-    const float s = pNode->m_box.center[iAxis];
+    const float s = pNode->m_afCentre[iAxis];
 
     // In-place partition; the leaf where the two ends meet is not tested and
     // goes to the left.
     int i = lo;
     int j = hi;
     while (i < j) {
-        if (m_ppLeaves[i]->m_box.center[iAxis] < s) {
+        if (m_ppLeaves[i]->m_afCentre[iAxis] < s) {
             i++;
         } else {
             VTAABBTreeNode* t = m_ppLeaves[i];
@@ -353,10 +378,91 @@ bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTree
     while (pNode && pNode->IsInternal()) {
         const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
         const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
-        if (pLeft && pLeft->m_box.Contains(point) && !CollectLeavesContaining(point, pLeft, pList)) return false;
+        if (pLeft && pLeft->BoxContains(point) && !CollectLeavesContaining(point, pLeft, pList)) return false;
         pNode = pInternal->m_pRight;
-        if (pNode && !pNode->m_box.Contains(point)) return true;
+        if (pNode && !pNode->BoxContains(point)) return true;
     }
     if (pNode && pList->Add(const_cast<VTAABBTreeNode*>(pNode)) < 0) return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// VTAABBFEMPartElementsTree
+// ---------------------------------------------------------------------------
+
+VTAABBFEMPartElementsTree::VTAABBFEMPartElementsTree() : m_pPart(nullptr)
+{
+    SetClassTag("VTAABBFEMElementsTree");
+    SetUseLeafGroups(true);
+}
+
+bool VTAABBFEMPartElementsTree::CreateLeaves()
+{
+    const VTDataFEMElements* pElements = m_pPart ? m_pPart->GetElements() : nullptr;
+    const int iNumElements = pElements ? pElements->GetNumElements() : 0;
+    if (iNumElements < 1) return true;
+    const VTNodes* pNodes = m_pPart->GetNodes();
+    const int iNumNodes = pNodes ? pNodes->GetNumNodes() : 0;
+    const VTVector* pCoords = iNumNodes > 0 ? pNodes->GetCoordinates()->GetData() : nullptr;
+
+    if (!AllocLeaves(iNumElements, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__)) return false;
+    for (int e = 0; e < iNumElements; e++) {
+        VTAABBTreeNodeLeaf* pLeaf = VTNew<VTAABBTreeNodeLeaf>();
+        if (!pLeaf)
+            return SetAllocError(VTErrorLocation(kSource, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__));
+        pLeaf->m_iElement = e;
+        SetLeaf(e, pLeaf);
+        // The box of the element's nodes; an index outside the node set (bad
+        // input) is passed over rather than read.
+        VTBoundingBox box;
+        box.Reset();
+        const int* piNodes = pElements->GetElementNodes(e);
+        const int n = pElements->GetNumElementNodes(e);
+        for (int k = 0; k < n; k++)
+            if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        pLeaf->SetBoxFromMinMax(box.min, box.max);
+    }
+    return true;
+}
+
+bool VTAABBFEMPartElementsTree::FindElementContainingPoint(const VTVector& point, int* piElement) const
+{
+    const VTAABBTreeNode* pRoot = GetRoot();
+    if (!pRoot || !m_pPart || !pRoot->BoxContains(point)) return false;
+    const VTDataFEMElements* pElements = m_pPart->GetElements();
+    const VTNodes* pNodes = m_pPart->GetNodes();
+    if (!pElements || !pNodes || !pNodes->GetCoordinates()) return false;
+    return SearchSubtree(pRoot, point, *pElements, *pNodes->GetCoordinates(), piElement);
+}
+
+bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const VTVector& point,
+                                              const VTDataFEMElements& elements, const VTVectorArray& coords,
+                                              int* piElement) const
+{
+    // Left before right, a group's elements ascending: the order in which
+    // CollectLeavesContaining lists the candidates. The first hit ends it.
+    int iFace;
+    while (pNode && pNode->IsInternal()) {
+        const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+        const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+        if (pLeft && pLeft->BoxContains(point) && SearchSubtree(pLeft, point, elements, coords, piElement))
+            return true;
+        pNode = pInternal->m_pRight;
+        if (pNode && !pNode->BoxContains(point)) return false;
+    }
+    if (!pNode) return false;
+    if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
+        const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
+        if (!elements.IsPointInElement(e, point, coords, &iFace)) return false;
+        if (piElement) *piElement = e;
+        return true;
+    }
+    const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
+    for (int i = 0; i < ids.GetNumItems(); i++) {
+        if (elements.IsPointInElement(ids[i], point, coords, &iFace)) {
+            if (piElement) *piElement = ids[i];
+            return true;
+        }
+    }
+    return false;
 }

@@ -14,6 +14,7 @@
 #include "VTOTemplateArray.h"
 #include "VTOVector.h"
 
+class VTDataFEMElements;
 class VTDataFEMPart;
 
 // A box as centre and half extents. The empty box has centre (0, 0, 0) and
@@ -55,16 +56,44 @@ class VTAABBTreeNode {
 public:
     enum { LEAF = 1, INTERNAL = 2, LEAF_GROUP = 3 };
 
-    explicit VTAABBTreeNode(VTubyte kind) : m_kind(kind) {}
+    explicit VTAABBTreeNode(VTubyte kind) : m_iKind(kind) { SetEmptyBox(); }
     virtual ~VTAABBTreeNode() {}
     VTAABBTreeNode(const VTAABBTreeNode&) = delete;
     VTAABBTreeNode& operator=(const VTAABBTreeNode&) = delete;
 
-    VTubyte GetKind() const { return m_kind; }
-    bool IsInternal() const { return m_kind == INTERNAL; }
+    VTubyte GetKind() const { return m_iKind; }
+    bool IsInternal() const { return m_iKind == INTERNAL; }
 
-    VTubyte m_kind;
-    VTAABBTreeBox m_box;
+    // The node's box, with the rules of VTAABBTreeBox.
+    bool IsEmptyBox() const { return m_afHalf[0] < 0.0f; }
+    void SetEmptyBox() {
+        for (int i = 0; i < 3; i++) {
+            m_afCentre[i] = 0.0f;
+            m_afHalf[i] = -1e30f;
+        }
+    }
+    void SetBoxFromMinMax(const VTVector& min, const VTVector& max) {
+        for (int i = 0; i < 3; i++) {
+            m_afHalf[i] = (max[i] - min[i]) * 0.5f;
+            m_afCentre[i] = min[i] + m_afHalf[i];
+        }
+    }
+    VTAABBTreeBox GetBox() const {
+        return VTAABBTreeBox(VTVector(m_afCentre[0], m_afCentre[1], m_afCentre[2]),
+                             VTVector(m_afHalf[0], m_afHalf[1], m_afHalf[2]));
+    }
+    // Bounds included.
+    bool BoxContains(const VTVector& p) const {
+        return m_afCentre[0] - m_afHalf[0] <= p.x && p.x <= m_afCentre[0] + m_afHalf[0] &&
+               m_afCentre[1] - m_afHalf[1] <= p.y && p.y <= m_afCentre[1] + m_afHalf[1] &&
+               m_afCentre[2] - m_afHalf[2] <= p.z && p.z <= m_afCentre[2] + m_afHalf[2];
+    }
+    // Widens this node's box to hold the other node's box.
+    void IncludeBox(const VTAABBTreeNode& other);
+
+    VTubyte m_iKind;
+    float m_afCentre[3];
+    float m_afHalf[3];
 };
 
 // Children are owned by the tree: VTAABBTree::Clear deletes internal nodes and
@@ -79,16 +108,16 @@ public:
 
 class VTAABBTreeNodeLeaf : public VTAABBTreeNode {
 public:
-    VTAABBTreeNodeLeaf() : VTAABBTreeNode(LEAF), m_iElementIndex(-1) {}
+    VTAABBTreeNodeLeaf() : VTAABBTreeNode(LEAF), m_iElement(-1) {}
 
-    int m_iElementIndex;
+    int m_iElement;
 };
 
 class VTAABBTreeNodeLeafGroup : public VTAABBTreeNode {
 public:
     VTAABBTreeNodeLeafGroup() : VTAABBTreeNode(LEAF_GROUP) {}
 
-    VTIntArray m_elementIndices;  // ascending
+    VTIntArray m_elements;  // ascending
 };
 
 typedef VTOArray<VTAABBTreeNode*> VTAABBTreeNodeList;
@@ -155,7 +184,7 @@ private:
     // was made is still stored in *ppChild.
     bool MakeChild(int lo, int hi, VTAABBTreeNode** ppChild);
     void DeleteInnerNodes(VTAABBTreeNode* pNode);
-    void ComputeRangeBox(int lo, int hi, VTAABBTreeBox* pBox) const;
+    void ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const;
 
     VTAABBTreeNode** m_ppLeaves;
     int m_iNumLeaves;
@@ -187,5 +216,8 @@ public:
     bool FindElementContainingPoint(const VTVector& point, int* piElement) const;
 
 private:
+    bool SearchSubtree(const VTAABBTreeNode* pNode, const VTVector& point, const VTDataFEMElements& elements,
+                       const VTVectorArray& coords, int* piElement) const;
+
     VTDataFEMPart* m_pPart;
 };

@@ -6,8 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "ElementModels.h"
 #include "VTOAlloc.h"
 #include "VTOBBTree.h"
+#include "VTODataFEMGeometry.h"
 #include "VTOTrace.h"
 
 namespace {
@@ -22,8 +24,11 @@ public:
         for (size_t i = 0; i < boxes.size(); i++) {
             VTAABBTreeNodeLeaf* pLeaf = VTNew<VTAABBTreeNodeLeaf>();
             if (!pLeaf) return SetAllocError(VTErrorLocation("test", "BoxTree::CreateLeaves()", 2));
-            pLeaf->m_iElementIndex = (int)i;
-            pLeaf->m_box = boxes[i];
+            pLeaf->m_iElement = (int)i;
+            for (int k = 0; k < 3; k++) {
+                pLeaf->m_afCentre[k] = boxes[i].center[k];
+                pLeaf->m_afHalf[k] = boxes[i].halfExtent[k];
+            }
             SetLeaf((int)i, pLeaf);
         }
         return true;
@@ -42,10 +47,10 @@ void CollectElements(const VTAABBTreeNode* pNode, std::vector<int>* pOut)
     ASSERT_NE(pNode, nullptr);
     switch (pNode->GetKind()) {
         case VTAABBTreeNode::LEAF:
-            pOut->push_back(static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElementIndex);
+            pOut->push_back(static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement);
             break;
         case VTAABBTreeNode::LEAF_GROUP: {
-            const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elementIndices;
+            const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
             for (int i = 0; i < ids.GetNumItems(); i++) pOut->push_back(ids[i]);
             break;
         }
@@ -131,7 +136,7 @@ TEST(VTAABBTree, ConstructionAndTrivialBuilds)
     tree.boxes = {UnitCube(0, 0, 0), UnitCube(3, 0, 0)};
     EXPECT_TRUE(tree.BuildTree());
     EXPECT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
-    EXPECT_EQ(tree.GetRoot()->m_box.center, VTVector(2.0f, 0.5f, 0.5f));
+    EXPECT_EQ(tree.GetRoot()->GetBox().center, VTVector(2.0f, 0.5f, 0.5f));
     EXPECT_EQ(tree.GetNumLeaves(), 2);
     tree.Clear();
     EXPECT_EQ(tree.GetRoot(), nullptr);
@@ -220,7 +225,7 @@ TEST(VTAABBTree, GroupsListElementsAscendingWithTheirUnionBox)
     const VTAABBTreeNodeInternal* pRoot = AsInternal(tree.GetRoot());
     for (const VTAABBTreeNode* pChild : {pRoot->m_pLeft, pRoot->m_pRight}) {
         ASSERT_EQ(pChild->GetKind(), VTAABBTreeNode::LEAF_GROUP);
-        const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pChild)->m_elementIndices;
+        const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pChild)->m_elements;
         ASSERT_GT(ids.GetNumItems(), 1);
         float fMin = 1e30f, fMax = -1e30f;
         for (int i = 0; i < ids.GetNumItems(); i++) {
@@ -230,14 +235,14 @@ TEST(VTAABBTree, GroupsListElementsAscendingWithTheirUnionBox)
             fMin = std::min(fMin, (float)(19 - ids[i]));
             fMax = std::max(fMax, (float)(19 - ids[i]) + 1.0f);
         }
-        EXPECT_FLOAT_EQ(pChild->m_box.center.x - pChild->m_box.halfExtent.x, fMin);
-        EXPECT_FLOAT_EQ(pChild->m_box.center.x + pChild->m_box.halfExtent.x, fMax);
+        EXPECT_FLOAT_EQ(pChild->m_afCentre[0] - pChild->m_afHalf[0], fMin);
+        EXPECT_FLOAT_EQ(pChild->m_afCentre[0] + pChild->m_afHalf[0], fMax);
     }
     EXPECT_EQ(tree.GetTreeSize(tree.GetRoot()),
               (int)(sizeof(VTAABBTreeNodeInternal) + 2 * sizeof(VTAABBTreeNodeLeafGroup)) + 4 * 20);
     EXPECT_EQ(tree.GetNodeSize(pRoot->m_pLeft),
               (int)sizeof(VTAABBTreeNodeLeafGroup) +
-                  4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pRoot->m_pLeft)->m_elementIndices.GetNumItems());
+                  4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pRoot->m_pLeft)->m_elements.GetNumItems());
 }
 
 TEST(VTAABBTree, CollectLeavesContainingCountsBoundaryPoints)
@@ -258,11 +263,11 @@ TEST(VTAABBTree, CollectLeavesContainingCountsBoundaryPoints)
     };
     for (const Case& c : cases) {
         VTAABBTreeNodeList list;
-        if (tree.GetRoot()->m_box.Contains(c.point)) {
+        if (tree.GetRoot()->BoxContains(c.point)) {
             ASSERT_TRUE(tree.CollectLeavesContaining(c.point, tree.GetRoot(), &list));
         }
         std::set<int> found;
-        for (int i = 0; i < list.GetNumItems(); i++) found.insert(static_cast<VTAABBTreeNodeLeaf*>(list[i])->m_iElementIndex);
+        for (int i = 0; i < list.GetNumItems(); i++) found.insert(static_cast<VTAABBTreeNodeLeaf*>(list[i])->m_iElement);
         EXPECT_EQ(found, c.found) << c.point.x << " " << c.point.y << " " << c.point.z;
     }
 }
@@ -271,7 +276,7 @@ TEST(VTAABBTree, SeparatingAxisTestWithMatrix)
 {
     BoxTree tree;
     VTAABBTreeNodeLeaf node;
-    node.m_box = VTAABBTreeBox(VTVector(0, 0, 0), VTVector(1.0f, 0.1f, 0.1f));
+    node.SetBoxFromMinMax(VTVector(-1.0f, -0.1f, -0.1f), VTVector(1.0f, 0.1f, 0.1f));
     VTMatrix4 identity;
     identity.SetIdentity();
 
@@ -355,4 +360,167 @@ TEST(VTAABBTree, EveryAllocationFailureLeavesAnEmptyTree)
         EXPECT_EQ(tree.GetErrorCode(), 1002) << skip;
         ASSERT_LT(skip, 1000);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The element search tree of a part
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A part holding a fresh element set and node set (released with the part).
+VTDataFEMPart* NewPart(VTDataFEMElements** ppElements, VTNodes** ppNodes)
+{
+    VTDataFEMPart* pPart = new VTDataFEMPart;
+    VTRefCountClass::AddRef(pPart);
+    *ppElements = new VTDataFEMElements;
+    *ppNodes = new VTNodes;
+    pPart->SetElements(*ppElements);
+    pPart->SetNodes(*ppNodes);
+    return pPart;
+}
+
+}  // namespace
+
+TEST(VTAABBFEMPartElementsTree, OneElementIsTheRootLeaf)
+{
+    VTDataFEMElements* pElements;
+    VTNodes* pNodes;
+    VTDataFEMPart* pPart = NewPart(&pElements, &pNodes);
+    // The corner tetrahedron of the unit cube.
+    elementmodels::FillNodes(pNodes, {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(0, 1, 0), VTVector(0, 0, 1)});
+    elementmodels::Fill(pElements, {{VT_ELEMENT_TETRAHEDRON, {0, 1, 2, 3}}});
+
+    VTAABBFEMPartElementsTree tree;
+    EXPECT_STREQ(tree.GetClassTag(), "VTAABBFEMElemen");
+    EXPECT_TRUE(tree.GetUseLeafGroups());
+    tree.SetPart(pPart);
+    ASSERT_TRUE(tree.BuildTree());
+    ASSERT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::LEAF);
+    EXPECT_EQ(static_cast<const VTAABBTreeNodeLeaf*>(tree.GetRoot())->m_iElement, 0);
+    EXPECT_EQ(tree.GetRoot()->GetBox().center, VTVector(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(tree.GetRoot()->GetBox().halfExtent, VTVector(0.5f, 0.5f, 0.5f));
+
+    int element = 7;
+    EXPECT_TRUE(tree.FindElementContainingPoint(VTVector(0.1f, 0.1f, 0.1f), &element));
+    EXPECT_EQ(element, 0);
+    EXPECT_TRUE(tree.FindElementContainingPoint(VTVector(0.0f, 0.0f, 0.0f), nullptr));
+    // In the box but beyond the slanted face: the element is tested and refuses.
+    element = 7;
+    EXPECT_FALSE(tree.FindElementContainingPoint(VTVector(0.9f, 0.9f, 0.9f), &element));
+    EXPECT_EQ(element, 7);
+    // Outside the root box.
+    EXPECT_FALSE(tree.FindElementContainingPoint(VTVector(1.5f, 0.1f, 0.1f), &element));
+    VTRefCountClass::Release(pPart);
+}
+
+TEST(VTAABBFEMPartElementsTree, FindsTheElementOfEveryPointInABlock)
+{
+    VTDataFEMElements* pElements;
+    VTNodes* pNodes;
+    VTDataFEMPart* pPart = NewPart(&pElements, &pNodes);
+    const int nx = 10, ny = 8, nz = 6;
+    elementmodels::HexBlock(nx, ny, nz, pElements, pNodes);
+    ASSERT_TRUE(pPart->CreateSearchTree(false));
+    const VTAABBFEMPartElementsTree* pTree = pPart->GetSearchTree();
+    ASSERT_NE(pTree, nullptr);
+    EXPECT_EQ(pTree->GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
+
+    // Cell centres and off-centre points: exactly one element holds each.
+    for (int k = 0; k < nz; k++)
+        for (int j = 0; j < ny; j++)
+            for (int i = 0; i < nx; i++)
+                for (float off : {0.5f, 0.1f, 0.93f}) {
+                    int element = -1;
+                    ASSERT_TRUE(pTree->FindElementContainingPoint(VTVector(i + off, j + 0.5f, k + 1.0f - off), &element));
+                    ASSERT_EQ(element, i + nx * (j + ny * k));
+                }
+    // Points on shared faces and corners, and on the outer boundary, are found
+    // in one of the elements that touch them.
+    const VTVector boundary[] = {VTVector(5, 4, 3), VTVector(0, 0, 0), VTVector(10, 8, 6), VTVector(3, 0, 2.5f)};
+    for (const VTVector& q : boundary) {
+        int element = -1, face;
+        ASSERT_TRUE(pTree->FindElementContainingPoint(q, &element));
+        EXPECT_TRUE(pElements->IsPointInElement(element, q, *pNodes->GetCoordinates(), &face));
+    }
+    EXPECT_FALSE(pTree->FindElementContainingPoint(VTVector(10.01f, 1, 1), nullptr));
+    EXPECT_FALSE(pTree->FindElementContainingPoint(VTVector(5, -0.5f, 1), nullptr));
+    VTRefCountClass::Release(pPart);
+}
+
+TEST(VTAABBFEMPartElementsTree, PartRebuildsItsTreeOnlyAfterNodesOrElementsChanged)
+{
+    VTDataFEMElements* pElements;
+    VTNodes* pNodes;
+    VTDataFEMPart* pPart = NewPart(&pElements, &pNodes);
+    elementmodels::HexBlock(4, 1, 1, pElements, pNodes);
+    ASSERT_TRUE(pPart->CreateSearchTree(false));
+    auto rootMaxX = [&]() {
+        const VTAABBTreeNode* pRoot = pPart->GetSearchTree()->GetRoot();
+        return pRoot->m_afCentre[0] + pRoot->m_afHalf[0];
+    };
+    EXPECT_FLOAT_EQ(rootMaxX(), 4.0f);
+
+    // Moving the coordinates in place changes no count: the tree stays.
+    VTVectorArray& coords = *pNodes->GetCoordinates();
+    for (int i = 0; i < coords.GetNumItems(); i++) coords[i].x *= 2.0f;
+    ASSERT_TRUE(pPart->CreateSearchTree(false));
+    EXPECT_FLOAT_EQ(rootMaxX(), 4.0f);
+    // Forced, or after the nodes were set again, it is built anew.
+    ASSERT_TRUE(pPart->CreateSearchTree(true));
+    EXPECT_FLOAT_EQ(rootMaxX(), 8.0f);
+    for (int i = 0; i < coords.GetNumItems(); i++) coords[i].x *= 0.5f;
+    pPart->SetNodes(pNodes);
+    ASSERT_TRUE(pPart->CreateSearchTree(false));
+    EXPECT_FLOAT_EQ(rootMaxX(), 4.0f);
+    int element = -1;
+    EXPECT_TRUE(pPart->GetSearchTree()->FindElementContainingPoint(VTVector(3.5f, 0.5f, 0.5f), &element));
+    EXPECT_EQ(element, 3);
+    VTRefCountClass::Release(pPart);
+}
+
+TEST(VTAABBFEMPartElementsTree, BadInputBuildsWithoutReadingOutOfBounds)
+{
+    VTDataFEMElements* pElements;
+    VTNodes* pNodes;
+    VTDataFEMPart* pPart = NewPart(&pElements, &pNodes);
+    elementmodels::FillNodes(pNodes, elementmodels::UnitCubeNodes());
+    // Node 99 does not exist: it is left out of the element's box.
+    elementmodels::Fill(pElements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 99}},
+                                    {VT_ELEMENT_BEAM, {0, 6}}});
+    VTAABBFEMPartElementsTree tree;
+    tree.SetPart(pPart);
+    ASSERT_TRUE(tree.BuildTree());
+    EXPECT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
+
+    // No part, or a part without elements: an empty tree.
+    VTAABBFEMPartElementsTree orphan;
+    EXPECT_TRUE(orphan.BuildTree());
+    EXPECT_EQ(orphan.GetRoot(), nullptr);
+    EXPECT_FALSE(orphan.FindElementContainingPoint(VTVector(0, 0, 0), nullptr));
+    VTRefCountClass::Release(pPart);
+}
+
+TEST(VTAABBFEMPartElementsTree, LeafAllocationFailureIsReported)
+{
+    elementmodels::QuietConsole quiet;
+    VTDataFEMElements* pElements;
+    VTNodes* pNodes;
+    VTDataFEMPart* pPart = NewPart(&pElements, &pNodes);
+    elementmodels::HexBlock(3, 1, 1, pElements, pNodes);
+    for (int skip = 0; skip < 2; skip++) {
+        VTAABBFEMPartElementsTree tree;
+        tree.SetPart(pPart);
+        VTTestSetAllocFailures(1, skip);  // the leaves array, then the first leaf
+        EXPECT_FALSE(tree.BuildTree());
+        VTTestSetAllocFailures(0);
+        VTCheckOutOfMemory(true);
+        VTError error;
+        ASSERT_TRUE(tree.GetError(error));
+        EXPECT_EQ(error.GetCode(), 1002);
+        EXPECT_STREQ(error.GetFunction().GetStr(), "VTAABBFEMPartElementsTree::CreateLeaves()");
+        EXPECT_STREQ(error.GetFile().GetStr(), "VTOBBTree");
+        EXPECT_EQ(tree.GetRoot(), nullptr);
+    }
+    VTRefCountClass::Release(pPart);
 }
