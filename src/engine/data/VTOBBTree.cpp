@@ -313,7 +313,7 @@ bool VTAABBTree::BuildTree()
         Clear();
         return false;
     }
-    VTTraceF("Tree size: %g MB", GetTreeSize(m_pRoot) / 1e6);
+    timer.PrintF("Tree size: %g MB", GetTreeSize(m_pRoot) / 1e6);
     return true;
 }
 
