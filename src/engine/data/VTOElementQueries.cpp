@@ -7,6 +7,9 @@
 #include "VTOAlloc.h"
 #include "VTOArray.h"
 #include "VTOBoundingBox.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataSets.h"
+#include "VTOElementNodeTest.h"
 #include "VTONodes.h"
 
 namespace {
@@ -449,6 +452,46 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
             grid.ForEachPointNear(box, [&](int p) { test(p, e, n, iType, piNodes); });
         } else {
             for (int p = 0; p < iNumPoints; p++) test(p, e, n, iType, piNodes);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Element selection by a node test
+// ---------------------------------------------------------------------------
+
+bool VTDataFEMPart::SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet, const VTubyte* pElementFlags,
+                                   VTubyte flagMask, VTubyte flagValue) const
+{
+    const VTDataFEMElements* pElements = GetElements();
+    const VTNodes* pNodes = GetNodes();
+    if (!pElements || !pNodes || !pNodes->GetCoordinates()) return false;
+    const VTVectorArray& coords = *pNodes->GetCoordinates();
+    const VTItemRef partRef = GetPartRef();
+    const int iNumElements = pElements->GetNumElements();
+    int aiFace[8];
+    for (int e = 0; e < iNumElements; e++) {
+        if (pElementFlags && (pElementFlags[e] & flagMask) != flagValue) continue;
+        const VTElementTypeRecord* pRecord = ValidRecord(pElements->GetElementType(e));
+        if (!pRecord) continue;
+        const int* piNodes = pElements->GetElementNodes(e);
+        bool bSelected = false;
+        if (pRecord->iNumFaces >= 2) {
+            for (int f = 0; f < pRecord->iNumFaces && !bSelected; f++) {
+                const VTubyte* row = pRecord->pFaces[f];
+                for (int k = 0; k < row[0]; k++) aiFace[k] = piNodes[row[1 + k]];
+                bSelected = pNodeTest->TestNodes(coords, aiFace, row[0]);
+            }
+        } else {
+            bSelected = pNodeTest->TestNodes(coords, piNodes, pRecord->iNumNodes);
+        }
+        if (bSelected) {
+            VTSelectItemKey key;
+            key.part.geometryID = partRef.geometryID;
+            key.part.partID = partRef.partID;
+            key.itemIndex = e;
+            pSet->Add(key);
         }
     }
     return true;

@@ -8,6 +8,9 @@
 
 #include "ElementModels.h"
 #include "VTOBoundingBox.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataSets.h"
+#include "VTOElementNodeTest.h"
 #include "VTOElementQueries.h"
 
 using elementmodels::Element;
@@ -328,4 +331,75 @@ TEST(VTElementQueries, LocateElementsManyPointsFirstElementWins)
     }
     EXPECT_EQ(result[2000], 0);
     EXPECT_EQ(result[2001], 2);
+}
+
+namespace {
+
+// Passes when every node lies left of a plane x = limit; counts its calls.
+class LeftOf : public VTElementNodeTest {
+public:
+    explicit LeftOf(float limit) : m_limit(limit) {}
+    bool TestNodes(const VTVectorArray& coords, const int* piNodes, int iNumNodes) override {
+        calls.push_back(std::vector<int>(piNodes, piNodes + iNumNodes));
+        for (int i = 0; i < iNumNodes; i++)
+            if (coords[piNodes[i]].x >= m_limit) return false;
+        return true;
+    }
+    std::vector<std::vector<int>> calls;
+
+private:
+    float m_limit;
+};
+
+std::vector<int> SelectedElements(const VTDataSet& set)
+{
+    std::vector<int> v;
+    for (int i = 0; i < set.GetNumItems(); i++) v.push_back(set.GetItem(i).itemIndex);
+    return v;
+}
+
+}  // namespace
+
+TEST(VTElementQueries, SelectElementsFaceByFace)
+{
+    VTDataFEMPart* pPart = new VTDataFEMPart;
+    VTRefCountClass::AddRef(pPart);
+    pPart->SetID(5);
+    VTDataSet set;
+    LeftOf test(1.5f);
+    EXPECT_FALSE(pPart->SelectElements(&test, &set, nullptr, 0, 0));  // no elements, no nodes
+
+    // Three unit hexahedra along x and a quad on x = 2 .. 3.
+    VTDataFEMElements* pElements = new VTDataFEMElements;
+    VTNodes* pNodes = new VTNodes;
+    pPart->SetElements(pElements);
+    pPart->SetNodes(pNodes);
+    elementmodels::HexBlock(3, 1, 1, pElements, pNodes);
+    VTDataFEMElements* pMixed = new VTDataFEMElements;
+    std::vector<Element> list;
+    for (int e = 0; e < 3; e++) {
+        const int* p = pElements->GetElementNodes(e);
+        list.push_back({VT_ELEMENT_HEXAHEDRON, std::vector<int>(p, p + 8)});
+    }
+    list.push_back({VT_ELEMENT_QUAD, {2, 3, 11, 10}});
+    elementmodels::Fill(pMixed, list);
+    pPart->SetElements(pMixed);
+
+    // Element 0 passes with its first face; element 1 only with face 5 (x = 1);
+    // element 2 and the quad (tested once with all its nodes) fail.
+    ASSERT_TRUE(pPart->SelectElements(&test, &set, nullptr, 0, 0));
+    EXPECT_EQ(SelectedElements(set), std::vector<int>({0, 1}));
+    EXPECT_EQ(set.GetItem(0).part.partID, 5);
+    EXPECT_EQ(set.GetItem(0).part.geometryID, -1);
+    ASSERT_EQ(test.calls.size(), 1u + 6u + 6u + 1u);
+    EXPECT_EQ(test.calls[0], std::vector<int>({0, 4, 5, 1}));  // face 0 of element 0: 0 3 2 1
+    EXPECT_EQ(test.calls.back(), std::vector<int>({2, 3, 11, 10}));
+
+    // The flags leave element 0 out; the set keeps what it had (no duplicates).
+    const VTubyte flags[4] = {1, 0, 0, 0};
+    LeftOf wide(2.5f);
+    ASSERT_TRUE(pPart->SelectElements(&wide, &set, flags, 1, 0));
+    EXPECT_EQ(SelectedElements(set), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(wide.calls.size(), 1u + 6u + 1u);
+    VTRefCountClass::Release(pPart);
 }
