@@ -50,6 +50,20 @@ private:
     int m_iCapacity;
 };
 
+// Whether the element's stretch lies inside the connectivity and every node
+// index inside the coordinates; an element of a broken model is passed over
+// instead of read out of bounds.
+inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iNumCoords)
+{
+    const int iStart = elements.GetElementNodeStart(iElement);
+    const int n = elements.GetNumElementNodes(iElement);
+    if (iStart < 0 || n > elements.GetConnects().GetNumItems() - iStart) return false;
+    const int* piNodes = elements.GetElementNodes(iElement);
+    for (int k = 0; k < n; k++)
+        if ((unsigned)piNodes[k] >= (unsigned)iNumCoords) return false;
+    return true;
+}
+
 }  // namespace
 
 // Ranges of leaves still to be split, each under its internal node.
@@ -466,6 +480,7 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
     const VTNodes* pNodes = m_pPart->GetNodes();
     const int iNumNodes = pNodes ? pNodes->GetNumNodes() : 0;
     const VTVector* pCoords = iNumNodes > 0 ? pNodes->GetCoordinates()->GetData() : nullptr;
+    const int iNumConnects = pElements->GetConnects().GetNumItems();
 
     if (!AllocLeaves(iNumElements, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__)) return false;
     for (int e = 0; e < iNumElements; e++) {
@@ -478,10 +493,13 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
         // input) is passed over rather than read.
         VTBoundingBox box;
         box.Reset();
-        const int* piNodes = pElements->GetElementNodes(e);
+        const int iStart = pElements->GetElementNodeStart(e);
         const int n = pElements->GetNumElementNodes(e);
-        for (int k = 0; k < n; k++)
-            if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        if (iStart >= 0 && n <= iNumConnects - iStart) {
+            const int* piNodes = pElements->GetElementNodes(e);
+            for (int k = 0; k < n; k++)
+                if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        }
         pLeaf->SetBoxFromMinMax(box.min, box.max);
     }
     return true;
@@ -521,14 +539,15 @@ bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const
             }
         } else if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
             const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
-            if (elements.IsPointInElement(e, point, coords, &iFace)) {
+            if (NodesInRange(elements, e, coords.GetNumItems()) && elements.IsPointInElement(e, point, coords, &iFace)) {
                 if (piElement) *piElement = e;
                 return true;
             }
         } else {
             const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
             for (int i = 0; i < ids.GetNumItems(); i++) {
-                if (elements.IsPointInElement(ids[i], point, coords, &iFace)) {
+                if (NodesInRange(elements, ids[i], coords.GetNumItems()) &&
+                    elements.IsPointInElement(ids[i], point, coords, &iFace)) {
                     if (piElement) *piElement = ids[i];
                     return true;
                 }

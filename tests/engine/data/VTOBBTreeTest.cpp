@@ -526,10 +526,16 @@ TEST(VTAABBFEMPartElementsTree, BadInputBuildsWithoutReadingOutOfBounds)
     // Node 99 does not exist: it is left out of the element's box.
     elementmodels::Fill(pElements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 99}},
                                     {VT_ELEMENT_BEAM, {0, 6}}});
+    // A third element whose start lies beyond the connectivity.
+    ASSERT_TRUE(pElements->SetElementNodeStart(2, 1000));
+    ASSERT_TRUE(pElements->SetElementType(2, VT_ELEMENT_TETRAHEDRON));
+    ASSERT_EQ(pElements->GetNumElements(), 3);
     VTAABBFEMPartElementsTree tree;
     tree.SetPart(pPart);
     ASSERT_TRUE(tree.BuildTree());
     EXPECT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
+    // Queries pass over the broken elements.
+    EXPECT_FALSE(tree.FindElementContainingPoint(VTVector(0.5f, 0.5f, 0.5f), nullptr));
 
     // No part, or a part without elements: an empty tree.
     VTAABBFEMPartElementsTree orphan;
