@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "DataTestSupport.h"
@@ -247,12 +248,14 @@ TEST(VTIFS, AppendCopyAndClear) {
     VTIFS a;
     Build(a, {{0, 1, 2}}, {4}, {1});
     VTIFS b;
-    Build(b, {{0, 1, 2, 3}, {3, 2}}, {5, 6});
+    Build(b, {{0, 1, 2, 3}, {3, 2}}, {5, -1});
+    // A polygon without source element still gets its entry.
+    EXPECT_EQ(Values(b.GetPolygonElementArray()), (std::vector<int>{5, -1}));
     ASSERT_TRUE(a.Append(b, 10));
     EXPECT_EQ(a.GetNumPolygons(), 3);
     EXPECT_EQ(Connects(a), (std::vector<int>{0, 1, 2, 10, 11, 12, 13, 13, 12}));
     EXPECT_EQ(Values(a.GetPolygonStartArray()), (std::vector<int>{0, 3, 7}));
-    EXPECT_EQ(Values(a.GetPolygonElementArray()), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(Values(a.GetPolygonElementArray()), (std::vector<int>{4, 5, -1}));
     EXPECT_EQ(a.GetPolygonElementFace(0), 1);
     EXPECT_EQ(a.GetPolygonElementFace(2), 255);  // the appended set has no faces
     EXPECT_EQ(a.GetPolygonSizeCode(), 255);
@@ -260,7 +263,7 @@ TEST(VTIFS, AppendCopyAndClear) {
     VTIFS copy;
     ASSERT_TRUE(copy.Copy(a));
     EXPECT_EQ(Connects(copy), Connects(a));
-    EXPECT_EQ(Values(copy.GetPolygonElementArray()), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(Values(copy.GetPolygonElementArray()), (std::vector<int>{4, 5, -1}));
     EXPECT_EQ(copy.GetPolygonNumNodes(1), 4);
     {
         datatest::ConsoleCapture console;
@@ -574,6 +577,12 @@ TEST(VTPartIFS, UpdateEdgeTypesWorksOnlyWhileChanged) {
     ASSERT_NE(part.GetEdgeTypes(), nullptr);
     ASSERT_EQ(part.GetNumNodeTypes(), 5);
     EXPECT_EQ(std::vector<int>(part.GetNodeTypes(), part.GetNodeTypes() + 5), (std::vector<int>{1, 1, 1, 1, 0}));
+    // Display nodes without nodes: refused, the old node types stay.
+    VTDisplayNodes* bare = new VTDisplayNodes;
+    VTRefCountClass::AddRef(bare);
+    EXPECT_FALSE(part.ComputeNodeTypes(bare));
+    EXPECT_EQ(part.GetNumNodeTypes(), 5);
+    VTRefCountClass::Release(bare);
 
     // Not changed: nothing is recomputed.
     part.Allocate(1, 4, false, 0, false, false, false);
@@ -605,6 +614,37 @@ TEST(VTPartIFS, EdgeTypeAllocationFailureIsReported) {
     }
     EXPECT_TRUE(failedOnce);
     EXPECT_NE(console.Text().find("ALLOC ERROR"), std::string::npos);
+}
+
+TEST(VTPartIFS, AllocationFailuresNameTheOperation) {
+    struct Case {
+        const char* location;
+        std::function<bool(VTPartIFS&, VTDisplayNodes*)> run;
+    };
+    const Case cases[] = {
+        {"VTIFS::RemoveUnusedNodes()",
+         [](VTPartIFS& part, VTDisplayNodes* d) { return part.RemoveUnusedNodes(*d->GetNodes(), *d->GetNodes()); }},
+        {"VTPartIFS::ComputeNodeTypes()", [](VTPartIFS& part, VTDisplayNodes* d) { return part.ComputeNodeTypes(d); }},
+        {"VTIFS::ReallocGrow()", [](VTPartIFS& part, VTDisplayNodes*) { return part.GetIFS()->ReallocGrow(100); }},
+        {"VTPartIFS::ComputeEdgeTypesQuadElementsOnly()",
+         [](VTPartIFS& part, VTDisplayNodes*) { return part.ComputeEdgeTypesQuadElementsOnly(VTNormals(), FLT_MAX); }},
+    };
+    for (const Case& c : cases) {
+        datatest::ConsoleCapture console;
+        bool failed = false;
+        for (int skip = 0; skip < 8; ++skip) {
+            DisplayNodesHolder display({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 2}});
+            VTPartIFS part;
+            Build(part, {{0, 1, 2, 3}});
+            datatest::AllocFailures failures(1, skip);
+            if (!c.run(part, display.p)) {
+                failed = true;
+                EXPECT_TRUE(VTCheckOutOfMemory(true)) << c.location;
+            }
+        }
+        EXPECT_TRUE(failed) << c.location;
+        EXPECT_NE(console.Text().find(c.location), std::string::npos) << c.location;
+    }
 }
 
 // ---------------------------------------------------------------------------
