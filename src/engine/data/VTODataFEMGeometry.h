@@ -18,6 +18,8 @@ class VTAABBFEMPartElementsTree;
 class VTDataFEMElements;
 class VTDataFEMGeometry;
 class VTDataFEMPart;
+class VTDataSet;
+class VTElementNodeTest;
 class VTPartIFS;
 
 // Counted part references: a part leaving the array is released.
@@ -71,6 +73,13 @@ public:
     // and elements (rebuild forces it).
     bool CreateSearchTree(bool rebuild);
     VTAABBFEMPartElementsTree* GetSearchTree() const { return m_pSearchTree; }
+
+    // Adds to the set every element selected by the flags ((flags & mask) ==
+    // value, or no flags) whose nodes pass the test: elements with two or
+    // more faces face by face, others with all their nodes. False without
+    // elements or nodes. (Defined with the element queries.)
+    bool SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet, const VTubyte* pElementFlags,
+                        VTubyte flagMask, VTubyte flagValue) const;
 
     // Level-of-detail versions of this part (counted).
     int GetNumLODParts() const { return m_lodParts.GetNumItems(); }
