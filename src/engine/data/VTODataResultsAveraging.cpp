@@ -288,15 +288,14 @@ float VTDataPartScalarResult::GetElementValue(int element, const VTDataFEMElemen
             return MeanOf(values, numValues, elements.GetElementFaceStartIndex(element),
                           elements.GetNumElementFaces(element));
         case 5: {
-            // The face-node slots of the earlier elements come first.
-            long long first = 0;
-            if (!elements.GetElementTypeArray()) {
-                first = static_cast<long long>(element) * elements.GetNumElementSurfaceNodes(element);
-            } else {
-                for (int e = 0; e < element; ++e) first += elements.GetNumElementSurfaceNodes(e);
-            }
-            if (first >= numValues) return FLT_MAX;
-            return MeanOf(values, numValues, static_cast<int>(first), elements.GetNumElementSurfaceNodes(element));
+            // One value per node of each face row, element after element (the
+            // layout that the averaging reads): the surface-node count of a
+            // shell or beam type is a polygon-vertex count and would step past
+            // its slots.
+            const VTElementTypeRecord& R = TypeRecord(elements.GetElementType(element));
+            int count = 0;
+            for (int f = 0; f < R.iNumFaces; ++f) count += R.pFaces[f][0];
+            return MeanOf(values, numValues, elements.GetElementSurfaceNodeOffset(element, 0), count);
         }
         default:
             return FLT_MAX;

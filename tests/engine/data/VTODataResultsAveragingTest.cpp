@@ -450,6 +450,29 @@ TEST_F(AveragingTest, ElementValueOfEachMapping) {
         EXPECT_EQ(averaged, c.averaged) << c.what;
     }
 
+    // Face-node values follow the face rows: 8 per Quad_8 (its polygons have
+    // 18 vertices), none for a Beam_3 (whose two segments have 4).
+    const struct FaceNodeCase {
+        const char* what;
+        std::vector<Element> elements;
+        int element;
+        float want;
+    } faceNodeCases[] = {
+        {"second of two Quad_8", {{VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}},
+         1, 12.5f},
+        {"Quad_8 after a Beam_3", {{VT_ELEMENT_BEAM_3, {0, 1, 2}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}}, 1, 4.5f},
+        {"Triangle_6", {{VT_ELEMENT_TRIANGLE_6, {0, 1, 2, 3, 4, 5}}, {VT_ELEMENT_TRIANGLE_6, {0, 1, 2, 3, 4, 5}}},
+         1, 9.5f},
+    };
+    for (const FaceNodeCase& c : faceNodeCases) {
+        Part shells(8, c.elements);
+        VTDataPartScalarResult r;
+        std::vector<float> values(16);
+        for (int i = 0; i < 16; ++i) values[i] = float(i + 1);
+        SetValues(r, 5, values);
+        EXPECT_FLOAT_EQ(r.GetElementValue(c.element, shells.Elements(), nullptr), c.want) << c.what;
+    }
+
     // Element-node values: mapping 3 reads its own slot, other mappings the
     // node value of the local node.
     VTDataPartScalarResult r;
