@@ -18,6 +18,16 @@ inline int FaceNodes(const VTubyte* row, const int* piElementNodes, int aiOut[8]
     return n;
 }
 
+// Whether an element's stretch of iNumNodes nodes lies inside the
+// connectivity. Starts come from files: an element whose nodes would lie
+// beyond the connectivity takes no part in the neighbour search or the
+// surface instead of being read past the end.
+inline bool StretchInside(const VTDataFEMElements& elements, int iElement, int iNumNodes)
+{
+    const int iStart = elements.GetElementNodeStart(iElement);
+    return iStart >= 0 && iNumNodes <= elements.GetConnects().GetNumItems() - iStart;
+}
+
 }  // namespace
 
 bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, int iNumB)
@@ -140,7 +150,7 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
     }
     for (int e = 0; e < iNumElements; e++) {
         const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
-        if (!record.bVolume || record.iNumFaces == 0) continue;
+        if (!record.bVolume || record.iNumFaces == 0 || !StretchInside(*this, e, record.iNumNodes)) continue;
         const int* piNodes = GetElementNodes(e);
         for (int f = 0; f < record.iNumFaces; f++) {
             const VTubyte* row = record.pFaces[f];
@@ -285,6 +295,10 @@ bool VTDataFEMElements::CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFl
     const int* piNeighbours = m_pNeighbours->GetNumItems() > 0 ? m_pNeighbours->GetData() : nullptr;
     const int* piFaceStarts = m_pFaceStarts->GetNumItems() > 0 ? m_pFaceStarts->GetData() : nullptr;
     auto selected = [&](int e) { return !pElementFlags || (pElementFlags[e] & flagMask) == flagValue; };
+    // An element whose nodes lie outside the connectivity adds nothing.
+    auto emits = [&](int e) {
+        return selected(e) && StretchInside(*this, e, TypeRecord(GetElementType(e)).iNumNodes);
+    };
     // In outer-faces-only mode a face is hidden by a neighbour that is present
     // and selected.
     auto skipped = [&](int e, int f) {
@@ -297,7 +311,7 @@ bool VTDataFEMElements::CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFl
     long long iNumPolygons = 0;
     long long iNumConnects = 0;
     for (int e = 0; e < iNumElements; e++) {
-        if (!selected(e)) continue;
+        if (!emits(e)) continue;
         const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
         if (record.iNumFaces > 0) {
             for (int f = 0; f < record.iNumFaces; f++) {
@@ -322,7 +336,7 @@ bool VTDataFEMElements::CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFl
     VTubyte* pFlags = pPartIFS->GetElementFlags();
     for (int e = 0; e < iNumElements; e++) {
         const int iBefore = pPartIFS->GetNumPolygons();
-        if (selected(e)) {
+        if (emits(e)) {
             const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
             const int* piNodes = GetElementNodes(e);
             if (record.iNumFaces > 0) {

@@ -491,11 +491,18 @@ bool VTDataFEMPart::SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet
     const VTVectorArray& coords = *pNodes->GetCoordinates();
     const VTItemRef partRef = GetPartRef();
     const int iNumElements = pElements->GetNumElements();
+    const VTIntArray& starts = pElements->GetElementStarts();
+    const int* piConnects = pElements->GetConnects().GetData();
+    const int iNumConnects = pElements->GetConnects().GetNumItems();
     int aiFace[8];
     for (int e = 0; e < iNumElements; e++) {
         if (pElementFlags && (pElementFlags[e] & flagMask) != flagValue) continue;
         const VTElementTypeRecord* pRecord = ValidRecord(pElements->GetElementType(e));
-        if (!pRecord) continue;
+        // The node test reads the coordinates of the nodes it is given: an
+        // element of a broken model is passed over.
+        if (!pRecord ||
+            !ElementInRange(starts, piConnects, iNumConnects, e, pRecord->iNumNodes, coords.GetNumItems()))
+            continue;
         const int* piNodes = pElements->GetElementNodes(e);
         bool bSelected = false;
         if (pRecord->iNumFaces >= 2) {

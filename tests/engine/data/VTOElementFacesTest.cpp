@@ -240,6 +240,27 @@ TEST(VTElementFaces, OuterSurfaceOfABlock)
     EXPECT_EQ(all.GetNumPolygons(), 6 * nx * ny * nz);
 }
 
+TEST(VTElementFaces, ElementsBeyondTheConnectivityAreLeftOut)
+{
+    // Two hexahedra sharing a face; element 1 is then made to start where
+    // its eight nodes would run past the end of the connectivity.
+    for (const int start : {12, 1000, -3}) {
+        SCOPED_TRACE(start);
+        VTDataFEMElements elements;
+        VTNodes nodes;
+        elementmodels::HexBlock(2, 1, 1, &elements, &nodes);
+        ASSERT_TRUE(elements.SetElementNodeStart(1, start));
+
+        VTPartIFS outer;
+        ASSERT_TRUE(elements.CreateIFS(&outer, nullptr, 0, 0, nullptr, true, false));
+        EXPECT_EQ(Neighbours(elements), std::vector<int>(12, -1));
+        EXPECT_EQ(outer.GetNumPolygons(), 6);
+        for (int i = 0; i < outer.GetNumPolygons(); i++) EXPECT_EQ(outer.GetPolygonElement(i), 0);
+        EXPECT_EQ(outer.GetElementFlag(0), 0);
+        EXPECT_EQ(outer.GetElementFlag(1), 1);
+    }
+}
+
 TEST(VTElementFaces, OuterSurfaceHonoursSelectionAndVisibility)
 {
     VTDataFEMElements elements;

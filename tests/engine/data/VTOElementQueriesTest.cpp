@@ -404,6 +404,30 @@ TEST(VTElementQueries, SelectElementsFaceByFace)
     VTRefCountClass::Release(pPart);
 }
 
+TEST(VTElementQueries, SelectElementsPassesOverBrokenElements)
+{
+    // Element 1 names a node that does not exist, element 2 is moved to start
+    // beyond the connectivity; only the sound element 0 reaches the test.
+    VTDataFEMPart* pPart = new VTDataFEMPart;
+    VTRefCountClass::AddRef(pPart);
+    VTDataFEMElements* pElements = new VTDataFEMElements;
+    VTNodes* pNodes = new VTNodes;
+    pPart->SetElements(pElements);
+    pPart->SetNodes(pNodes);
+    elementmodels::Fill(pElements, {{VT_ELEMENT_TETRAHEDRON, {0, 1, 3, 4}},
+                                    {VT_ELEMENT_QUAD, {0, 1, 2, 99}},
+                                    {VT_ELEMENT_TETRAHEDRON, {0, 1, 3, 4}}});
+    elementmodels::FillNodes(pNodes, elementmodels::UnitCubeNodes());
+    ASSERT_TRUE(pElements->SetElementNodeStart(2, 6));
+
+    VTDataSet set;
+    LeftOf test(10.0f);
+    ASSERT_TRUE(pPart->SelectElements(&test, &set, nullptr, 0, 0));
+    EXPECT_EQ(SelectedElements(set), std::vector<int>({0}));
+    EXPECT_EQ(test.calls.size(), 1u);
+    VTRefCountClass::Release(pPart);
+}
+
 TEST(VTElementQueries, SearchesPassOverBrokenElements)
 {
     // Element 1 names a node that does not exist; elements 0 and 2 are the
