@@ -982,6 +982,9 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
         if (!skipped(i)) numItems += s.GetPolygonNumNodes(i);
     }
     if (numItems < 1) return false;
+    // Items are marked at their connects positions: polygons that overlap
+    // (starts handed over without their sizes recomputed) would mark past them.
+    if (numItems > numConnects) return false;
 
     VTHash hash;
     const int numBuckets = numItems / 2 > 0 ? numItems / 2 : 1;

@@ -169,6 +169,17 @@ TEST(VTIFS, ReaderStartsThatLeaveTheConnectsAreRefused) {
     EXPECT_EQ(part.GetPolygonSizes(), nullptr);
     // Consumers refuse the set instead of reading outside the connects.
     EXPECT_FALSE(part.GetIFS()->CheckPolygons(-1));
+
+    // New starts over fewer connects, their sizes never recomputed: the two
+    // triangles overlap, so there are more edges than connects to mark.
+    VTPartIFS stale;
+    Build(stale, {{0, 1, 2}, {2, 1, 0}});
+    ASSERT_TRUE(stale.SetConnects(connects));
+    VTIntArray* overlapping = new VTIntArray;
+    for (int s : {0, 0}) overlapping->Add(s);
+    stale.SetPolygonStartArray(overlapping);
+    EXPECT_FALSE(stale.ComputeEdgeTypes(VTNormals(), FLT_MAX, nullptr, 0));
+    EXPECT_EQ(stale.GetEdgeTypes(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
