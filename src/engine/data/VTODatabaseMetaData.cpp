@@ -24,6 +24,17 @@ void DumpRecords(const char* heading, const A& records) {
 
 }  // namespace
 
+// The record arrays delete their records when they leave.
+VTDataFEMModelInfoINPArray::~VTDataFEMModelInfoINPArray() {}
+VTDataStateInfoINPArray::~VTDataStateInfoINPArray() {}
+VTDataFEMGeometryInfoINPArray::~VTDataFEMGeometryInfoINPArray() {}
+VTDataFEMPartInfoINPArray::~VTDataFEMPartInfoINPArray() {}
+VTDataResultInfoINPArray::~VTDataResultInfoINPArray() {}
+VTDataTransformationInfoINPArray::~VTDataTransformationInfoINPArray() {}
+VTDataSetInfoINPArray::~VTDataSetInfoINPArray() {}
+VTDataResultSectionInfoINPArray::~VTDataResultSectionInfoINPArray() {}
+VTDataElementPropertiesINPArray::~VTDataElementPropertiesINPArray() {}
+
 // ---------------------------------------------------------------------------
 // Records
 // ---------------------------------------------------------------------------

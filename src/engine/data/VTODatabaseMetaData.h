@@ -18,6 +18,10 @@
 class VTDatabase;
 class VTFrameSetPartAttributes;
 
+// The record arrays (VTDataStateInfoINPArray and the others) are the named
+// pointer arrays of VTOTemplateArray.h: found by ID, deleting what leaves,
+// without parent. Their destructors live in VTODatabaseMetaData.cpp.
+
 // ---------------------------------------------------------------------------
 // Records
 // ---------------------------------------------------------------------------
@@ -82,8 +86,6 @@ public:
 private:
     VTFrameSetPartAttributes* m_pPartAttributes;
 };
-
-typedef VTTemplateINPArray_NRP<VTDataFEMPartInfo*> VTDataFEMPartInfoINPArray;
 
 class VTDataFEMGeometryInfo : public VTObject {
 public:
@@ -168,14 +170,6 @@ public:
     int GetID() const { return -1; }
 };
 
-typedef VTTemplateINPArray_NRP<VTDataFEMModelInfo*> VTDataFEMModelInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataStateInfo*> VTDataStateInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataFEMGeometryInfo*> VTDataFEMGeometryInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataResultInfo*> VTDataResultInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataTransformationInfo*> VTDataTransformationInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataSetInfo*> VTDataSetInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataResultSectionInfo*> VTDataResultSectionInfoINPArray;
-typedef VTTemplateINPArray_NRP<VTDataElementPropertyInfo*> VTDataElementPropertiesINPArray;
 
 // ---------------------------------------------------------------------------
 // VTDatabaseMetaData
