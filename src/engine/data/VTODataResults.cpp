@@ -499,11 +499,11 @@ VTDataPartElementResult::VTDataPartElementResult() : m_bElementBound(1), m_color
 VTDataPartElementResult::~VTDataPartElementResult() {}
 
 void VTDataPartElementResult::SetElementResult1D(int i, VTDataElementResult1D* record) {
-    m_records1D.SetAt(i, record);
+    if (!m_records1D.SetAt(i, record)) delete record;
 }
 
 void VTDataPartElementResult::SetElementResult3D(int i, VTDataElementResult3D* record) {
-    m_records3D.SetAt(i, record);
+    if (!m_records3D.SetAt(i, record)) delete record;
 }
 
 int VTDataPartElementResult::GetTotalNumValues1D() const {

@@ -222,14 +222,17 @@ private:
 template <class T, class RC>
 class VTDataResultPtrArray : public VTAEX<T*, RC, VTADP*, VTANP<T*, VTADP*>> {
 public:
-    // Replaces slot i (below the count) unless it already holds the item: the
-    // new item is taken, then the old one leaves under the policy.
-    void SetAt(int i, T* item) {
+    // Replaces slot i unless it already holds the item: the new item is
+    // taken, then the old one leaves under the policy. False, with nothing
+    // taken, for a slot outside the count.
+    bool SetAt(int i, T* item) {
+        if (i < 0 || i >= this->m_iCount) return false;
         T* old = this->m_pData[i];
-        if (old == item) return;
+        if (old == item) return true;
         RC::Take(item);
         this->m_pData[i] = item;
         if (old) RC::Leave(old);
+        return true;
     }
 };
 
@@ -458,7 +461,8 @@ public:
     VTDataElementResult3D* GetElementResult3D(int i) const {
         return (i >= 0 && i < m_records3D.GetNumItems()) ? m_records3D.GetAt(i) : nullptr;
     }
-    // The part result owns the record; the previous one is deleted.
+    // The part result owns the record; the previous one is deleted. A record
+    // for a slot outside the count is deleted at once.
     void SetElementResult1D(int i, VTDataElementResult1D* record);
     void SetElementResult3D(int i, VTDataElementResult3D* record);
 

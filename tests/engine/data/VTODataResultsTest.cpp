@@ -443,6 +443,9 @@ TEST(DataElementResultsTest, RecordsAreOwnedByTheirSlots) {
         EXPECT_FLOAT_EQ(part.GetElementResult1D(1)->GetValue(0), 1.5f);
         part.SetElementResult1D(1, new CountedRecord1D);  // replaces and deletes
         EXPECT_EQ(g_deleted1D, 1);
+        part.SetElementResult1D(3, new CountedRecord1D);  // no such slot: not kept
+        EXPECT_EQ(g_deleted1D, 2);
+        EXPECT_EQ(part.GetNumElements1D(), 3);
 
         ASSERT_TRUE(part.SetNumElements3D(4));
         for (int i : {0, 2, 3}) part.SetElementResult3D(i, new CountedRecord3D);
@@ -455,7 +458,7 @@ TEST(DataElementResultsTest, RecordsAreOwnedByTheirSlots) {
         EXPECT_EQ(g_deleted3D, 3);
         EXPECT_EQ(part.GetElementResult3D(0), nullptr);
     }
-    EXPECT_EQ(g_deleted1D, 2);
+    EXPECT_EQ(g_deleted1D, 3);
 }
 
 TEST(DataElementResultsTest, NewPartResultClipsNothing) {
