@@ -657,7 +657,7 @@ bool VTIFS::RemoveUnusedNodes(VTNodes& inNodes, VTNodes& outNodes) {
     }
     if (!target->SetNumNodes(used)) {
         VTRefCountClass::Release(temporary);
-        return false;
+        return VTAllocError("VTIFS::RemoveUnusedNodes()", kSourceFile, __LINE__);
     }
     const VTVector* from = inNodes.GetCoordinates()->GetData();
     VTVector* to = target->GetCoordinates()->GetData();
@@ -1104,6 +1104,7 @@ bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAng
         DeleteArray(m_pEdgeTypes);
         return false;
     }
+    timer.PrintLapMs("MarkEdges", true);
     timer.PrintElapsedMs("Done");
     return true;
 }
