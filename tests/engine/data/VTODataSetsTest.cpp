@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "VTOAlloc.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 
@@ -314,4 +316,60 @@ TEST(VTDataSetManager, ElementIndicesOfAPartSetBySet) {
     VTIntArray out2(5);
     ASSERT_TRUE(empty.CollectElementIndices(part, VTIntArray(0), out2));
     EXPECT_EQ(out2.GetNumItems(), 0);
+}
+
+namespace {
+
+// A database holding one loaded state whose model uses geometry 1 with the
+// parts 1 and 2.
+class DatabaseWithGeometry : public VTDatabase {
+public:
+    DatabaseWithGeometry() {
+        VTDataFEMGeometry* geometry = new VTDataFEMGeometry();
+        geometry->SetID(1);
+        for (int partID : {1, 2}) {
+            VTDataFEMPart* part = new VTDataFEMPart();
+            part->SetID(partID);
+            geometry->AddPart(part);
+        }
+        VTDataFEMModel* model = new VTDataFEMModel();
+        model->SetID(1);
+        model->SetGeometry(geometry);
+        VTDataState* state = new VTDataState();
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+    }
+};
+
+}  // namespace
+
+TEST(VTDataSetManager, ElementIndicesOfALoadedPart) {
+    DatabaseWithGeometry database;
+    VTDataSetManager* manager = database.GetDataSetManager();
+    ASSERT_NE(manager, nullptr);
+    VTDataSet* set = NewSet(-1);
+    for (int i : {8, 3}) ASSERT_TRUE(set->Add(Key(1, 1, i)));
+    ASSERT_EQ(manager->AddSet(set), 0);
+
+    VTItemRef part;
+    part.geometryID = 1;
+    part.partID = 1;
+    VTIntArray indices(77);
+    ASSERT_TRUE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(Values(indices), (std::vector<int>{3, 8}));
+
+    // A part that no chosen set touches: true, no indices.
+    part.partID = 2;
+    ASSERT_TRUE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(indices.GetNumItems(), 0);
+
+    // A part or a geometry the database does not hold.
+    indices.Add(5);
+    part.partID = 3;
+    EXPECT_FALSE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    part.geometryID = 2;
+    part.partID = 1;
+    EXPECT_FALSE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(Values(indices), (std::vector<int>{5}));
 }
