@@ -44,6 +44,28 @@ VTDataSet* NewSet(int ID, int type = VTDataSet::ELEMENT_SET) {
     return set;
 }
 
+// A database holding one loaded state whose model uses geometry 1 with the
+// parts 1 and 2.
+class DatabaseWithGeometry : public VTDatabase {
+public:
+    DatabaseWithGeometry() {
+        VTDataFEMGeometry* geometry = new VTDataFEMGeometry();
+        geometry->SetID(1);
+        for (int partID : {1, 2}) {
+            VTDataFEMPart* part = new VTDataFEMPart();
+            part->SetID(partID);
+            geometry->AddPart(part);
+        }
+        VTDataFEMModel* model = new VTDataFEMModel();
+        model->SetID(1);
+        model->SetGeometry(geometry);
+        VTDataState* state = new VTDataState();
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+    }
+};
+
 }  // namespace
 
 TEST(VTDataSet, NewSet) {
@@ -279,7 +301,8 @@ TEST(VTDataSetManager, ElementIndicesNeedAKnownGeometry) {
 }
 
 TEST(VTDataSetManager, ElementIndicesOfAPartSetBySet) {
-    VTDataSetManager manager(nullptr);
+    DatabaseWithGeometry database;
+    VTDataSetManager& manager = *database.GetDataSetManager();
     VTDataSet* a = NewSet(-1);  // ID 0
     for (int i : {7, 2, 5}) ASSERT_TRUE(a->Add(Key(1, 1, i)));
     ASSERT_TRUE(a->Add(Key(1, 0, 3)));
@@ -300,49 +323,23 @@ TEST(VTDataSetManager, ElementIndicesOfAPartSetBySet) {
     VTIntArray out(123);
 
     // Set order, ascending within a set; an element in two sets appears twice.
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(2, 1, 0, 3), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(2, 1, 0, 3), out));
     EXPECT_EQ(Values(out), (std::vector<int>{2, 5, 7, 5, 11}));
 
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(1), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(1), out));
     EXPECT_EQ(Values(out), (std::vector<int>{5, 11}));
 
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(3), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(3), out));
     EXPECT_EQ(out.GetNumItems(), 0);
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(), out));
     EXPECT_EQ(out.GetNumItems(), 0);
 
     // Without any items at all the output is emptied too.
-    VTDataSetManager empty(nullptr);
+    DatabaseWithGeometry emptyDatabase;
     VTIntArray out2(5);
-    ASSERT_TRUE(empty.CollectElementIndices(part, VTIntArray(0), out2));
+    ASSERT_TRUE(emptyDatabase.GetDataSetManager()->GetElementIndices(part, VTIntArray(0), out2));
     EXPECT_EQ(out2.GetNumItems(), 0);
 }
-
-namespace {
-
-// A database holding one loaded state whose model uses geometry 1 with the
-// parts 1 and 2.
-class DatabaseWithGeometry : public VTDatabase {
-public:
-    DatabaseWithGeometry() {
-        VTDataFEMGeometry* geometry = new VTDataFEMGeometry();
-        geometry->SetID(1);
-        for (int partID : {1, 2}) {
-            VTDataFEMPart* part = new VTDataFEMPart();
-            part->SetID(partID);
-            geometry->AddPart(part);
-        }
-        VTDataFEMModel* model = new VTDataFEMModel();
-        model->SetID(1);
-        model->SetGeometry(geometry);
-        VTDataState* state = new VTDataState();
-        state->SetID(1);
-        state->AddModel(model);
-        m_apStates.Add(state);
-    }
-};
-
-}  // namespace
 
 TEST(VTDataSetManager, ElementIndicesOfALoadedPart) {
     DatabaseWithGeometry database;
