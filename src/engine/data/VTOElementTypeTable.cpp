@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "VTOArray.h"
+#include "VTOObject.h"
 #include "VTOString.h"
 
 // Topology rows. Types that share rows point at the same arrays: the
@@ -422,6 +424,23 @@ void VTGetElementSurfacePolygonCounts(int iType, VTubyte iFace, int* piNumPolygo
     }
     if (piNumPolygons) *piNumPolygons = iPolys;
     if (piNumNodes) *piNumNodes = iNodes;
+}
+
+bool VTGetElementFaceNodeStarts(int iType, VTIntArray* pStarts)
+{
+    const VTElementTypeRecord& rec = VTElementTypeTable[iType];
+    if (rec.iNumFaces < 1) return false;
+    if (!pStarts->Alloc(rec.iNumFaces, -1, true)) {
+        VTSetAllocFailed(true);
+        return false;
+    }
+    int* piStarts = pStarts->GetData();
+    int iStart = 0;
+    for (int f = 0; f < rec.iNumFaces; f++) {
+        piStarts[f] = iStart;
+        iStart += rec.pFaces[f][0];
+    }
+    return true;
 }
 
 VTString VTGetElementTypeName(int iType) { return VTString(VTElementTypeTable[iType].pszName); }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "DataTestSupport.h"
+#include "VTOArray.h"
 #include "VTOElementTypeTable.h"
 #include "VTOString.h"
 
@@ -324,4 +326,29 @@ TEST(VTElementTypeTable, FaceNodeCountsAndPolygonCounts) {
     EXPECT_EQ(VTGetElementFaceNumNodes(VT_ELEMENT_PENTAHEDRON_15, 0), 6);
     EXPECT_EQ(VTGetElementFaceNumNodes(VT_ELEMENT_PENTAHEDRON_15, 2), 8);
     EXPECT_EQ(VTGetElementFaceNumNodes(VT_ELEMENT_BEAM, 0), 0);
+}
+
+TEST(VTElementTypeTable, FaceNodeStarts) {
+    VTIntArray starts;
+    ASSERT_TRUE(VTGetElementFaceNodeStarts(VT_ELEMENT_PYRAMID_13, &starts));
+    EXPECT_EQ(starts, VTIntArray(0, 8, 14, 20, 26));
+    // Each row's start plus its count is the next start, for every type.
+    for (int t = 0; t < VT_NUM_ELEMENT_TYPES; t++) {
+        const VTElementTypeRecord& r = VTElementTypeTable[t];
+        if (r.iNumFaces == 0) {
+            EXPECT_FALSE(VTGetElementFaceNodeStarts(t, &starts)) << t;
+            continue;
+        }
+        ASSERT_TRUE(VTGetElementFaceNodeStarts(t, &starts)) << t;
+        ASSERT_EQ(starts.GetNumItems(), r.iNumFaces) << t;
+        EXPECT_EQ(starts[0], 0);
+        for (int f = 1; f < r.iNumFaces; f++) EXPECT_EQ(starts[f], starts[f - 1] + r.pFaces[f - 1][0]) << t;
+    }
+    // An array that cannot be sized sets the allocation-failed flag.
+    VTIntArray fresh;
+    {
+        datatest::AllocFailures fail(1);
+        EXPECT_FALSE(VTGetElementFaceNodeStarts(VT_ELEMENT_HEXAHEDRON, &fresh));
+    }
+    EXPECT_TRUE(VTCheckOutOfMemory(true));
 }

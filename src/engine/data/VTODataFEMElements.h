@@ -1,0 +1,132 @@
+// The elements of one finite-element part: their types, their node indices
+// into the part's node set, optional IDs and per-element property arrays,
+// the neighbour information and the beam cross-section table.
+//
+// Element i uses the nodes connectivity[start[i]] .. connectivity[start[i] +
+// nodes - 1], where nodes comes from the element-type table row of its type.
+// The connectivity is filled element after element without gaps.
+#pragma once
+
+#include "VTOArray.h"
+#include "VTOElementTypeTable.h"
+#include "VTOObject.h"
+
+class VTElementExpansionManager;
+
+class VTDataFEMElements : public VTRefCountClass {
+public:
+    enum { MAX_PROPERTY_ARRAYS = 3 };
+
+    VTDataFEMElements();
+    ~VTDataFEMElements() override;
+
+    VTDataFEMElements(const VTDataFEMElements&) = delete;
+    VTDataFEMElements& operator=(const VTDataFEMElements&) = delete;
+
+    // Frees everything but the element expansion table; common type NULL.
+    virtual void Clear();
+    // A copy of everything but the element expansion table; null when an
+    // allocation fails.
+    virtual VTDataFEMElements* CreateCopy() const;
+
+    // Clears, then sizes the arrays (contents undefined; counts set to the
+    // sizes with bSetCounts). 0 elements gives an empty set. A failure clears
+    // the set, reports an allocation error and returns false.
+    bool Allocate(int iNumElements, int iNumConnects, bool bElementTypes, bool bElementIDs, bool bSecondArray,
+                  int iNumPropertyArrays, bool bSetCounts);
+    // Grows or shrinks the per-element arrays and sets the element count;
+    // n < 1 clears.
+    bool SetNumElements(int n);
+    // Reallocates the per-element arrays to capacity n, keeping content; new
+    // per-element types are NULL.
+    bool ReallocNumElementSizeArrays(int n);
+
+    // Element count.
+    int GetNumElements() const { return m_elementStarts.GetNumItems(); }
+
+    int GetElementType(int iElement) const {
+        return m_piElementTypes ? m_piElementTypes[iElement] : m_iElementType;
+    }
+    int* GetElementTypeArray() const { return m_piElementTypes; }
+    // The common type, used while there is no per-element type buffer.
+    int GetCommonElementType() const { return m_iElementType; }
+    void SetElementType(int iType) { m_iElementType = iType; }
+    // One entry of the per-element type buffer, which is created (filled
+    // with the common type) when missing. False when the buffer cannot be
+    // made or the element lies outside the allocated elements.
+    bool SetElementType(int iElement, int iType);
+    bool HasElementType(int iType) const;
+
+    // For a negative element: the connectivity count.
+    int GetNumElementNodes(int iElement) const {
+        return iElement < 0 ? m_connects.GetNumItems() : TypeRecord(GetElementType(iElement)).iNumNodes;
+    }
+    // For a negative element: the total over all elements.
+    int GetNumElementFaces(int iElement) const;
+    int GetNumElementSurfaceNodes(int iElement) const;
+
+    const int* GetElementNodes(int iElement) const { return m_connects.GetData() + m_elementStarts[iElement]; }
+    int* GetElementNodes(int iElement) { return m_connects.GetData() + m_elementStarts[iElement]; }
+    int GetElementNodeStart(int iElement) const { return m_elementStarts[iElement]; }
+    // Writes the element's start (growing the per-element arrays when needed).
+    bool SetElementNodeStart(int iElement, int iStart);
+    // Copies the element's node count of indices to its start, growing the
+    // connectivity when needed.
+    bool SetElementNodes(int iElement, const int* piNodes);
+
+    // Checks what was filled from outside against the node count: every
+    // element type is a valid code, every element's stretch lies inside the
+    // connectivity and every node index inside 0..iNumNodes-1. On failure
+    // piBadElement (when given) receives the first offending element.
+    bool CheckConnectivity(int iNumNodes, int* piBadElement = nullptr) const;
+
+    VTIntArray& GetConnects() { return m_connects; }
+    const VTIntArray& GetConnects() const { return m_connects; }
+    VTIntArray& GetElementStarts() { return m_elementStarts; }
+    const VTIntArray& GetElementStarts() const { return m_elementStarts; }
+    VTIntArray* GetElementIDs() const { return m_pElementIDs; }
+    VTIntArray* GetSecondElementArray() const { return m_pSecondArray; }
+    // Index of the first element with the ID; -1 without IDs or when absent.
+    int GetElementIndex(int iElementID) const;
+
+    // Neighbour information (per element face, the element across it or -1;
+    // per element, its first face in that array or -1).
+    VTIntArray* GetNeighbours() const { return m_pNeighbours; }
+    VTIntArray* GetFaceStarts() const { return m_pFaceStarts; }
+    int GetElementFaceStartIndex(int iElement) const {
+        return m_pFaceStarts ? (*m_pFaceStarts)[iElement] : -1;
+    }
+
+    // Property arrays: up to three, one int per element; present arrays
+    // occupy the first slots.
+    VTIntArray* GetPropertyArray(int iSlot) const { return m_apPropertyArrays[iSlot]; }
+    int GetProperty(int iSlot, int iElement) const { return (*m_apPropertyArrays[iSlot])[iElement]; }
+    void SetProperty(int iSlot, int iElement, int iValue) { (*m_apPropertyArrays[iSlot])[iElement] = iValue; }
+    int GetNumPropertyArrays() const;
+    // Adds a copy; refused when its count is not the element count or when
+    // all slots are taken.
+    bool AddPropertyArray(const VTIntArray& array);
+
+    // The beam cross-section table (owned).
+    VTElementExpansionManager* GetElementExpansion() const { return m_pElementExpansion; }
+    void SetElementExpansion(VTElementExpansionManager* pExpansion);
+
+protected:
+    // The table row of a type code; codes outside the table read as NULL, so
+    // a bad code from a file cannot index past the table.
+    static const VTElementTypeRecord& TypeRecord(int iType) {
+        return VTElementTypeTable[(unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? iType : VT_ELEMENT_NULL];
+    }
+    void FreeOwned();
+
+    VTIntArray m_connects;
+    VTIntArray m_elementStarts;
+    VTIntArray* m_pElementIDs;
+    VTIntArray* m_pSecondArray;
+    int* m_piElementTypes;  // capacity: that of the element starts
+    int m_iElementType;
+    VTIntArray* m_pNeighbours;
+    VTIntArray* m_pFaceStarts;
+    VTIntArray* m_apPropertyArrays[MAX_PROPERTY_ARRAYS];
+    VTElementExpansionManager* m_pElementExpansion;
+};
