@@ -12,8 +12,9 @@ PACKAGES=(
   libtinyxml-dev libzip-dev zlib1g-dev libbz2-dev libjpeg-dev
   # fonts
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
-  # OpenGL: Mesa software rendering, GLU, EGL, GLX
-  libgl-dev libglu1-mesa-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
+  # OpenGL: Mesa software rendering, GLU, EGL (Mesa's surfaceless platform for
+  # off-screen contexts), GLX
+  libgl-dev libglu1-mesa-dev libegl-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0 libx11-dev
   # headless display for live-view tests
   xvfb xauth
   # tools the tests use to check our files

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Runs every test of a build folder. Starts a virtual X server for the tests
-# that need a display when none is there.
+# Runs every test of a build folder.
+#
+# Tests whose suite name ends in "OnDisplay" (ctest names "...OnDisplay.Test")
+# need an X display: they run on a private virtual X server (Xvfb). Every other
+# test runs with no display at all, as on a build machine, so off-screen
+# OpenGL goes through Mesa's surfaceless EGL platform there.
 set -euo pipefail
 dir=${1:-build/test}
 jobs=${2:-2}
+display_tests='OnDisplay\.'
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -13,22 +18,41 @@ export XDG_CONFIG_HOME=$(mktemp -d)
 
 xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$XDG_CONFIG_HOME"
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
-  for n in $(seq 90 120); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=:$n
-      sleep 1
+status=0
+
+# Everything that needs no display, without one.
+(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY \
+  ctest --output-on-failure -j "$jobs" --timeout 600 -E "$display_tests") || status=1
+
+# The tests that need a display, on a fresh virtual X server. Xvfb picks a
+# free display number itself and reports it when it is ready; -noreset keeps
+# it from restarting between test programs.
+display=
+if command -v Xvfb >/dev/null 2>&1; then
+  numfile="$XDG_CONFIG_HOME/xvfb-display"
+  : >"$numfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$numfile" ]; then
+      display=":$(tr -d '[:space:]' <"$numfile")"
       break
     fi
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    sleep 0.1
   done
 fi
+if [ -z "$display" ]; then
+  display=${DISPLAY:-}
+  [ -n "$display" ] || echo "run-tests: no X server available; the tests that need a display skip themselves" >&2
+fi
 
-cd "$dir"
-ctest --output-on-failure -j "$jobs" --timeout 600
+(cd "$dir" && DISPLAY="$display" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$display_tests" --no-tests=ignore) || status=1
+
+exit "$status"

@@ -245,12 +245,10 @@ void DescribeGLX(Display* display, GLXFBConfig config, VisualID windowVisual, bo
     const int renderType = get(GLX_RENDER_TYPE);
     const int drawableType = get(GLX_DRAWABLE_TYPE);
     VTuint flags = VT_PFD_SUPPORT_OPENGL;
-    // An X window keeps the visual it was made with: only the formats of that
-    // visual can draw into it.
     if ((drawableType & GLX_WINDOW_BIT) && windowVisual != 0 &&
         static_cast<VisualID>(get(GLX_VISUAL_ID)) == windowVisual)
         flags |= VT_PFD_DRAW_TO_WINDOW;
-    if (drawableType & GLX_PIXMAP_BIT) flags |= VT_PFD_DRAW_TO_BITMAP;
+    // Bitmaps are drawn through EGL here, never through GLX pixmaps.
     if (get(GLX_DOUBLEBUFFER)) flags |= VT_PFD_DOUBLEBUFFER;
     if (get(GLX_STEREO)) flags |= VT_PFD_STEREO;
     if (generic || get(GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG) flags |= VT_PFD_GENERIC_FORMAT;
@@ -317,12 +315,27 @@ int GetConfigs(VTDeviceContext* dc, void*** configs, WindowInfo* window) {
             if (list) XFree(list);
             return 0;
         }
+        // An X window keeps the visual it was made with: the formats of its
+        // device context are the configurations of that visual.
         void** copy = static_cast<void**>(VTMemAlloc(sizeof(void*) * static_cast<size_t>(n)));
-        if (copy)
-            for (int i = 0; i < n; i++) copy[i] = list[i];
+        int count = 0;
+        if (copy) {
+            for (int i = 0; i < n; i++) {
+                int visual = 0, drawable = 0;
+                if (glXGetFBConfigAttrib(dc->GetDisplay(), list[i], GLX_VISUAL_ID, &visual) != Success ||
+                    glXGetFBConfigAttrib(dc->GetDisplay(), list[i], GLX_DRAWABLE_TYPE, &drawable) != Success)
+                    continue;
+                if ((drawable & GLX_WINDOW_BIT) && static_cast<VisualID>(visual) == window->visual)
+                    copy[count++] = list[i];
+            }
+        }
         XFree(list);
+        if (count == 0) {
+            VTMemFree(copy);
+            return 0;
+        }
         *configs = copy;
-        return copy ? n : 0;
+        return count;
     }
     if (dc->GetKind() == VTDeviceContext::VT_DC_BITMAP || dc->GetKind() == VTDeviceContext::VT_DC_PBUFFER) {
         EGLDisplay display = VTGetEGLDisplay();
@@ -400,6 +413,14 @@ VTPixelFormatDescriptor* VTGetAvailablePixelFormats(VTDeviceContext* dc, int* co
 
 bool VTDescribePixelFormat(VTDeviceContext* dc, int format, VTPixelFormatDescriptor* out) {
     if (!dc || !out || format <= 0) return false;
+    if (g_enumerator) {
+        int n = 0;
+        VTPixelFormatDescriptor* formats = g_enumerator(dc, &n);
+        const bool found = formats && format <= n;
+        if (found) *out = formats[format - 1];
+        VTMemFree(formats);
+        return found;
+    }
     void** configs = nullptr;
     WindowInfo window;
     const int n = GetConfigs(dc, &configs, &window);

@@ -171,8 +171,9 @@ int VTChoosePixelFormat(VTDeviceContext* dc, int depthBits, int colorBits, bool 
                         bool useSystemChoice, bool stereo);
 
 // Tests replace the window system's list of formats with their own: the
-// enumerator returns a VTMemAlloc'd array (or null) for any device context.
-// Null restores the window system's list.
+// enumerator returns a VTMemAlloc'd array (or null) for any device context,
+// and the searches and descriptions use it. Null restores the window system's
+// list.
 typedef VTPixelFormatDescriptor* (*VTPixelFormatEnumerator)(VTDeviceContext* dc, int* count);
 void VTSetPixelFormatEnumerator(VTPixelFormatEnumerator enumerator);
 

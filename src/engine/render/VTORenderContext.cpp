@@ -47,17 +47,21 @@ VTString VTRenderContext::GetRendererString() const { return GLString(GL_RENDERE
 void VTRenderContext::InitAfterCreate() {
     if (!MakeCurrent()) return;
 
+    SetVersionFromString(GetVersionString().GetStr());
+
+    if (m_extensions && !m_extensions->IsLoaded()) m_extensions->Load();
+
+    VTReleaseCurrentRenderContext();
+}
+
+void VTRenderContext::SetVersionFromString(const char* text) {
     VTuint major = 1, minor = 0;
-    if (!VTParseGLVersion(GetVersionString().GetStr(), &major, &minor)) {
+    if (!VTParseGLVersion(text, &major, &minor)) {
         major = 1;
         minor = 0;
     }
     m_majorVersion = major;
     m_minorVersion = minor;
-
-    if (m_extensions && !m_extensions->IsLoaded()) m_extensions->Load();
-
-    VTReleaseCurrentRenderContext();
 }
 
 VTRenderContext* VTRenderContext::GetThreadCurrent() { return t_currentContext; }

@@ -56,6 +56,8 @@ public:
     void InitAfterCreate();
 
 protected:
+    // Takes the version from a GL_VERSION text; 1.0 when it has none.
+    void SetVersionFromString(const char* text);
     // The calling thread's current context slot.
     static VTRenderContext* GetThreadCurrent();
     static void SetThreadCurrent(VTRenderContext* rc);

@@ -71,14 +71,11 @@ bool VTRenderContextWin::Create(VTXDisplay* display, VTWindowHandle window, int 
     if (format <= 0)
         return SetError(VT_RC_LOCATION("VTRenderContextWin::Create"), 1902, "Failed to choose a pixel format");
 
-    m_display = display;
-    m_window = window;
-    if (!DoCreate(&dc, format)) {
-        m_display = nullptr;
-        m_window = 0;
+    if (!DoCreate(&dc, format))
         return SetErrorChained(VT_RC_LOCATION("VTRenderContextWin::Create"), 1904,
                                "Failed to create rendering context");
-    }
+    m_display = display;
+    m_window = window;
     m_windowContext = true;
     InitAfterCreate();
     return true;

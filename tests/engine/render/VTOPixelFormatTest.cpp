@@ -1,7 +1,13 @@
 // Pixel-format searches on synthetic descriptor lists.
 #include "VTOPixelFormat.h"
 
+#include "VTOAlloc.h"
+#include "VTOObject.h"
+#include "VTORenderContextWin.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <vector>
 
@@ -140,4 +146,105 @@ TEST(VTPixelFormatSearch, DeviceContextWithoutFormats) {
     EXPECT_EQ(16u, bitmap.GetRowStride());
     bitmap.SelectBitmap(bits, 4, 1, 24);
     EXPECT_EQ(12u, bitmap.GetRowStride());
+}
+
+namespace {
+
+// The synthetic list the enumerator hands out.
+std::vector<VTPixelFormatDescriptor> g_formats;
+
+VTPixelFormatDescriptor* SyntheticFormats(VTDeviceContext*, int* count) {
+    *count = static_cast<int>(g_formats.size());
+    if (g_formats.empty()) return nullptr;
+    auto* copy = static_cast<VTPixelFormatDescriptor*>(VTMemAlloc(g_formats.size() * sizeof(VTPixelFormatDescriptor)));
+    memcpy(copy, g_formats.data(), g_formats.size() * sizeof(VTPixelFormatDescriptor));
+    return copy;
+}
+
+class SyntheticDeviceContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VTSetPixelFormatEnumerator(SyntheticFormats);
+        m_logging = VTGetErrorLogging();
+        VTSetErrorLogging(false);
+    }
+    void TearDown() override {
+        VTSetPixelFormatEnumerator(nullptr);
+        g_formats.clear();
+        VTSetErrorLogging(m_logging);
+    }
+    VTDeviceContext m_dc;
+    bool m_logging = true;
+};
+
+}  // namespace
+
+TEST_F(SyntheticDeviceContext, ChoiceForADeviceContext) {
+    const VTuint db = VT_PFD_DOUBLEBUFFER;
+    g_formats = {
+        Format(VT_PFD_DRAW_TO_BITMAP | VT_PFD_SUPPORT_OPENGL | VT_PFD_GENERIC_FORMAT, 24, 32),  // 1
+        Format(kWindowGL | db | VT_PFD_GENERIC_FORMAT, 24, 16),                                // 2
+        Format(kWindowGL | db, 24, 24),                                                        // 3
+        Format(kWindowGL | db | VT_PFD_STEREO, 24, 16),                                        // 4
+    };
+    // A window: the hardware search, stereo when asked.
+    EXPECT_EQ(3, VTChoosePixelFormat(&m_dc, 32, 24, true, true, false, false));
+    EXPECT_EQ(4, VTChoosePixelFormat(&m_dc, 32, 24, true, true, false, true));
+    EXPECT_EQ(3, VTFindHardwarePixelFormat(&m_dc, 32, 24, true, false));
+    // A bitmap target takes the system choice and ignores stereo.
+    EXPECT_EQ(1, VTChoosePixelFormat(&m_dc, 32, 24, false, true, false, true));
+    EXPECT_EQ(1, VTChooseSystemPixelFormat(&m_dc, 32, 24, false, false, false));
+    // The system choice asked for a window.
+    EXPECT_EQ(4, VTChoosePixelFormat(&m_dc, 32, 24, true, true, true, true));
+    EXPECT_EQ(3, VTChoosePixelFormat(&m_dc, 32, 24, true, true, true, false));
+
+    // Without hardware formats the software search follows.
+    g_formats[2].dwFlags |= VT_PFD_GENERIC_FORMAT;
+    g_formats[3].dwFlags |= VT_PFD_GENERIC_FORMAT;
+    EXPECT_EQ(0, VTFindHardwarePixelFormat(&m_dc, 32, 24, true, false));
+    EXPECT_EQ(3, VTChoosePixelFormat(&m_dc, 32, 24, true, true, false, false));
+    EXPECT_EQ(3, VTFindSoftwarePixelFormat(&m_dc, 32, 24, true));
+
+    g_formats.clear();
+    EXPECT_EQ(0, VTChoosePixelFormat(&m_dc, 32, 24, true, true, false, false));
+}
+
+TEST_F(SyntheticDeviceContext, PixelFormatInfo) {
+    g_formats = {
+        Format(kWindowGL | VT_PFD_DOUBLEBUFFER | VT_PFD_STEREO, 24, 24),
+        Format(kWindowGL | VT_PFD_GENERIC_FORMAT | VT_PFD_GENERIC_ACCELERATED, 32, 16),
+        Format(VT_PFD_DRAW_TO_BITMAP | VT_PFD_SUPPORT_OPENGL | VT_PFD_GENERIC_FORMAT, 24, 32),
+    };
+    struct Case {
+        int format;
+        int depth, colour;
+        bool doubleBuffer;
+        signed char acceleration;
+        bool bitmap, stereo;
+    } cases[] = {
+        {1, 24, 24, true, 1, false, true},
+        {2, 16, 32, false, -1, false, false},
+        {3, 32, 24, false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        int depth = -1, colour = -1;
+        bool doubleBuffer = !c.doubleBuffer, bitmap = !c.bitmap, stereo = !c.stereo;
+        signed char acceleration = 9;
+        ASSERT_TRUE(VTRenderContextWin::GetPixelFormatInfo(&m_dc, c.format, &depth, &colour, &doubleBuffer,
+                                                           &acceleration, &bitmap, &stereo));
+        EXPECT_EQ(c.depth, depth) << c.format;
+        EXPECT_EQ(c.colour, colour) << c.format;
+        EXPECT_EQ(c.doubleBuffer, doubleBuffer) << c.format;
+        EXPECT_EQ(c.acceleration, acceleration) << c.format;
+        EXPECT_EQ(c.bitmap, bitmap) << c.format;
+        EXPECT_EQ(c.stereo, stereo) << c.format;
+    }
+    // Only the outputs given are written; unknown formats cannot be described.
+    signed char acceleration = 9;
+    EXPECT_TRUE(VTRenderContextWin::GetPixelFormatInfo(&m_dc, 2, nullptr, nullptr, nullptr, &acceleration));
+    EXPECT_EQ(-1, acceleration);
+    int depth = 5;
+    EXPECT_FALSE(VTRenderContextWin::GetPixelFormatInfo(&m_dc, 4, &depth));
+    EXPECT_FALSE(VTRenderContextWin::GetPixelFormatInfo(&m_dc, 0, &depth));
+    EXPECT_EQ(5, depth);
 }

@@ -3,12 +3,14 @@
 #include "VTORenderContextWin.h"
 
 #include "GLTestSupport.h"
+#include "VTOAlloc.h"
 #include "VTOGLExtensions.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +105,38 @@ TEST_F(OffscreenContext, SmallPBufferIsValidOffscreenAndClearsExactly) {
     rc.SwapBuffers(true);  // single-buffered: finishes
 }
 
+namespace {
+class VersionProbe : public VTRenderContextWin {
+public:
+    using VTRenderContext::SetVersionFromString;
+};
+
+VTGLProc ResolverWithoutUseProgram(const char* name) {
+    return strcmp(name, "glUseProgram") == 0 ? nullptr : VTGetGLProcAddress(name);
+}
+}  // namespace
+
+TEST(VTRenderContext, VersionFromTheVersionText) {
+    struct Case {
+        const char* text;
+        VTuint major, minor;
+    } cases[] = {
+        {"2.1.2", 2, 1}, {"4.6.0", 4, 6}, {"1.5", 1, 5}, {"10.2", 10, 2}, {"4", 1, 0}, {"", 1, 0}, {"3.", 1, 0},
+    };
+    VersionProbe rc;
+    for (const Case& c : cases) {
+        rc.SetVersionFromString(c.text);
+        EXPECT_EQ(c.major, rc.GetMajorVersion()) << c.text;
+        EXPECT_EQ(c.minor, rc.GetMinorVersion()) << c.text;
+    }
+    rc.SetVersionFromString("2.1");
+    EXPECT_TRUE(rc.IsVersionAtLeast(1, 2));
+    EXPECT_TRUE(rc.IsVersionAtLeast(2, 0));
+    EXPECT_TRUE(rc.IsVersionAtLeast(2, 1));
+    EXPECT_FALSE(rc.IsVersionAtLeast(2, 2));
+    EXPECT_FALSE(rc.IsVersionAtLeast(3, 0));
+}
+
 TEST_F(OffscreenContext, SoftwareRendererReportsItsCapabilities) {
     VTRenderContextWin rc;
     ASSERT_TRUE(rc.CreatePBuffer(16, 16)) << ErrorMessage(rc);
@@ -135,6 +169,40 @@ TEST_F(OffscreenContext, SoftwareRendererReportsItsCapabilities) {
     EXPECT_EQ(GL_TRUE, ext->glIsBufferARB(buffer));
     ext->glDeleteBuffersARB(1, &buffer);
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+
+    // The same driver through a resolver that lacks one OpenGL 2.0 name: the
+    // whole 2.0 group is null, the older groups stay.
+    VTOGLExtensions partial;
+    partial.Load(ResolverWithoutUseProgram);
+    EXPECT_FALSE(partial.IsGL20());
+    const int first20 = VTOGLExtensions::GetGroupFirst(VT_GLX_GROUP_GL20);
+    for (int i = first20; i < first20 + VTOGLExtensions::GetGroupSize(VT_GLX_GROUP_GL20); i++)
+        EXPECT_EQ(nullptr, partial.GetEntryPoint(i)) << VTOGLExtensions::GetEntryPointName(i);
+    EXPECT_TRUE(partial.IsGL12() && partial.IsGL13() && partial.IsGL14() && partial.IsGL15());
+    EXPECT_NE(nullptr, partial.GetEntryPoint(VTOGLExtensions::FindEntryPoint("glBindBuffer")));
+    EXPECT_EQ(0u, partial.glCreateProgram());
+    EXPECT_TRUE(partial.IsVBOSupported() && partial.IsFBOSupported());
+}
+
+TEST_F(OffscreenContext, MissingEntryPointTableLeavesTheContextWorking) {
+    // Skipping 0: the table itself is not allocated; skipping 1: its entries.
+    for (int skip : {0, 1}) {
+        SCOPED_TRACE(skip);
+        VTTestSetAllocFailures(1, skip);
+        VTRenderContextWin rc;
+        VTTestSetAllocFailures(0);
+        ASSERT_TRUE(rc.CreatePBuffer(8, 8)) << ErrorMessage(rc);
+        ASSERT_NE(nullptr, rc.GetExtensions());
+        EXPECT_FALSE(rc.GetExtensions()->IsLoaded());
+        EXPECT_FALSE(rc.GetExtensions()->IsGL12());
+        EXPECT_EQ(-1, rc.GetExtensions()->glGetUniformLocation(1, "u"));
+        EXPECT_TRUE(rc.IsVersionAtLeast(2, 0));
+        ASSERT_TRUE(rc.MakeCurrent());
+        Clear(7, 8, 9);
+        unsigned char pixel[4] = {0, 0, 0, 0};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(9, pixel[2]);
+    }
 }
 
 TEST_F(OffscreenContext, PBufferHasExactlyTheSizeAskedAndCanBeMadeAgain) {
@@ -298,6 +366,15 @@ TEST_F(OffscreenContext, BitmapFormHandsThePictureToTheBitmap) {
         rc.Destroy();
         EXPECT_FALSE(rc.IsValid());
         EXPECT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+
+        // A target that has a pixel format keeps it, whatever format is given.
+        const int kept = memoryDC.GetPixelFormat();
+        ASSERT_GT(kept, 0);
+        rc.Destroy();
+        EXPECT_TRUE(rc.DoCreate(&memoryDC, kept == 1 ? 2 : 1)) << ErrorMessage(rc);
+        EXPECT_EQ(kept, rc.GetPixelFormatIndex());
+        EXPECT_EQ(kept, memoryDC.GetPixelFormat());
+        rc.Destroy();
     }
 }
 
@@ -315,6 +392,17 @@ TEST_F(OffscreenContext, BitmapFormRefusesWhatItCannotDrawInto) {
         EXPECT_EQ("Failed to choose a pixel format for offscreen rendering.", ErrorMessage(rc));
         EXPECT_FALSE(rc.IsValid());
     }
+
+    // A format the target cannot take is refused when it is set.
+    unsigned char more[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(more, 4, 4, 24);
+    VTRenderContextWin rc;
+    EXPECT_FALSE(rc.DoCreate(&memoryDC, 1000000));
+    EXPECT_EQ(1903, rc.GetErrorCode());
+    EXPECT_EQ("Failed to set the specified pixel format", ErrorMessage(rc));
+    EXPECT_EQ(0, memoryDC.GetPixelFormat());
+    EXPECT_FALSE(rc.IsValid());
 }
 
 TEST_F(OffscreenContext, ContextWithoutCreationAnswersSafely) {
