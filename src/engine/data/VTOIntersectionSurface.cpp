@@ -524,3 +524,453 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
 }
 
 }  // namespace VTIntersectionSurface
+
+// ===========================================================================
+// The builders of VTDataFEMPart
+
+#include "VTOCutIsoSettings.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOTrace.h"
+
+namespace {
+
+const char* const kGeometrySource = "VTODataFEMGeometry";
+
+// The cached box of a node set when it is up to date, else null (the
+// intersector then measures the coordinates itself).
+const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
+{
+    if (!nodes.GetCachedBoundingBox(&box) || box.dirty) return nullptr;
+    return &box;
+}
+
+}  // namespace
+
+bool VTDataFEMPart::GenerateIntersectionPolygons(const VTSurfaceIntersector& intersector,
+                                                 const VTUbyteArray* elementFlags, VTubyte flagMask,
+                                                 VTubyte flagValue, VTVectorArray& points, VTIntArray& connects,
+                                                 VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
+                                                 VTFloatArray* scalarOut, VTVectorArray* vectorOut,
+                                                 VTFloatArray* secondOut) const
+{
+    if (!m_pElements) return true;
+    return VTIntersectionSurface::GeneratePolygons(*m_pElements, intersector, elementFlags, flagMask, flagValue,
+                                                   points, connects, polygonSizes, polygonElements, scalarOut,
+                                                   vectorOut, secondOut);
+}
+
+int VTDataFEMPart::AddElementIntersectionPolygon(const VTSurfaceIntersector& intersector, int element,
+                                                 int numCutEdges, int edgeMask, VTIntersectionChunk& chunk) const
+{
+    if (!m_pElements) return 0;
+    return VTIntersectionSurface::AddElementPolygon(*m_pElements, intersector, element, numCutEdges, edgeMask,
+                                                    chunk);
+}
+
+bool VTDataFEMPart::ComputeIsoVolumeBoundary(const VTNodes& nodes, int rangeMode, float minimum, float maximum,
+                                             int valueMapping, const VTFloatArray* rangeValues,
+                                             const VTFloatArray* colourValues, const VTVectorArray* vectors,
+                                             VTVectorArray& pointsOut, VTFloatArray* colourOut,
+                                             VTVectorArray* vectorsOut, VTIntArray& elementsOut) const
+{
+    const VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (!m_pElements || !coordinates) return pointsOut.GetNumItems() > 0;
+    return VTIntersectionSurface::ComputeIsoVolumeBoundary(*m_pElements, *coordinates, rangeMode, minimum, maximum,
+                                                           valueMapping, rangeValues, colourValues, vectors,
+                                                           pointsOut, colourOut, vectorsOut, elementsOut);
+}
+
+void VTDataFEMPart::InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
+                                           const VTNodes& nodes, int element, int nodeA, int nodeB, float bound,
+                                           const VTFloatArray* colourValues, float* colourOut,
+                                           const VTVectorArray* vectors, VTVector* vectorOut) const
+{
+    const VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (!coordinates || nodeA < 0 || nodeB < 0 || nodeA >= coordinates->GetNumItems() ||
+        nodeB >= coordinates->GetNumItems()) {
+        pointOut = VTUndefinedVector;
+        if (colourOut) *colourOut = FLT_MAX;
+        if (vectorOut) *vectorOut = VTUndefinedVector;
+        return;
+    }
+    VTIntersectionSurface::InterpolateAtEdgeValue(pointOut, valueMapping, values, *coordinates, element, nodeA, nodeB,
+                                                  bound, colourValues, colourOut, vectors, vectorOut);
+}
+
+bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIntersector& intersector,
+                                               const VTUbyteArray* elementFlags, VTubyte flagMask,
+                                               VTubyte flagValue)
+{
+    if (!target) return false;
+    VTTraceTimer timer("VTDataFEMPart::ComputeIntersectionSurface()");
+    timer.Mark("starting");
+
+    VTFloatArray* scalars = nullptr;
+    VTFloatArray* seconds = nullptr;
+    VTVectorArray* vectors = nullptr;
+    VTVectorArray points;
+    VTIntArray connects;
+    VTUbyteArray polygonSizes;
+    VTIntArray polygonElements;
+    VTPartIFS* partIFS = nullptr;
+    VTNodes* nodes = nullptr;
+    VTDisplayNodes* displayNodes = nullptr;
+    VTDataPartScalarResult* scalarData = nullptr;
+    VTDataPartScalarResult* secondData = nullptr;
+    VTDataPartVectorResult* vectorData = nullptr;
+    VTPartScalarResult* scalarResult = nullptr;
+    VTPartContourLines* contourLines = nullptr;
+    VTPartVectorResult* vectorResult = nullptr;
+    const int mappingA = intersector.GetMappingA();
+
+    auto fail = [&](int line) {
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(nodes);
+        VTRefCountClass::Release(displayNodes);
+        VTRefCountClass::Release(scalarResult);
+        VTRefCountClass::Release(contourLines);
+        VTRefCountClass::Release(vectorResult);
+        VTRefCountClass::Release(scalarData);
+        VTRefCountClass::Release(secondData);
+        VTRefCountClass::Release(vectorData);
+        return VTAllocError("VTDataFEMPart::ComputeIntersectionSurface()", kGeometrySource, line);
+    };
+
+    if (intersector.GetValuesA() && !(scalars = VTNew<VTFloatArray>())) return fail(__LINE__);
+    if (intersector.GetValuesB() && !(seconds = VTNew<VTFloatArray>())) return fail(__LINE__);
+    if (intersector.GetVectors() && !(vectors = VTNew<VTVectorArray>())) return fail(__LINE__);
+
+    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, points, connects,
+                                      polygonSizes, polygonElements, scalars, vectors, seconds))
+        return fail(__LINE__);
+    timer.PrintLapMs("find intersects and generate surface", true);
+
+    const int numPolygons = polygonSizes.GetNumItems();
+    if (numPolygons == 0) {
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        return false;
+    }
+
+    partIFS = VTNew<VTPartIFS>();
+    nodes = VTNew<VTNodes>(false, false);
+    if (!partIFS || !nodes || !nodes->CopyCoordinates(points)) return fail(__LINE__);
+    if (!partIFS->Allocate(numPolygons, connects.GetNumItems(), true, 0, false, false, false)) return fail(__LINE__);
+
+    VTIFS* ifs = partIFS->GetIFS();
+    const int* polygon = connects.GetData();
+    for (int p = 0; p < numPolygons; p++) {
+        const int size = polygonSizes[p];
+        if (!ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]) && scalars) {
+            // Refused (degenerate after merging): its carried values go too.
+            if (mappingA == 2)
+                scalars->Remove(ifs->GetNumPolygons(), 1);
+            else if (mappingA == 3)
+                scalars->Remove(ifs->GetNumConnects(), size);
+        }
+        polygon += size;
+    }
+    timer.PrintLapMs("copy nodes and build IFS", true);
+
+    displayNodes = VTNew<VTDisplayNodes>();
+    if (!displayNodes) return fail(__LINE__);
+    displayNodes->SetNodes(nodes);  // the display nodes hold it now
+    nodes = nullptr;
+    target->SetNodes(displayNodes);
+    target->SetPartIFS(partIFS);
+    VTDisplayNodes* held = displayNodes;
+    displayNodes = nullptr;
+    partIFS = nullptr;
+    if (target->GetKind() == VT_INTERSECTOR_PLANE) {
+        VTVector normal;
+        intersector.GetNormal(normal);
+        normal.Normalize();
+        if (!held->SetConstantNormals(normal, target->GetNumPolygons())) return fail(__LINE__);
+    } else {
+        target->GetPartIFS()->ComputeNormals(held, false, nullptr, FLT_MAX);
+    }
+
+    if (scalars) {
+        scalarData = VTNew<VTDataPartScalarResult>();
+        scalarResult = VTNew<VTPartScalarResult>();
+        if (!scalarData || !scalarResult) return fail(__LINE__);
+        scalarData->SetValueArray(scalars);
+        scalars = nullptr;
+        scalarData->SetMapping(mappingA == 2 ? 6 : mappingA == 3 ? 7 : 1);
+        scalarData->UpdateRange();
+        scalarResult->SetResultID(intersector.GetResultIDA());
+        scalarResult->SetDataResult(scalarData);
+        scalarData = nullptr;
+        target->SetPartScalarResult(scalarResult);
+        scalarResult = nullptr;
+    }
+    if (seconds) {
+        secondData = VTNew<VTDataPartScalarResult>();
+        contourLines = VTNew<VTPartContourLines>();
+        if (!secondData || !contourLines) return fail(__LINE__);
+        secondData->SetValueArray(seconds);
+        seconds = nullptr;
+        secondData->SetMapping(1);
+        secondData->UpdateRange();
+        contourLines->SetResultID(intersector.GetResultIDB());
+        contourLines->SetDataResult(secondData);
+        secondData = nullptr;
+        target->SetPartContourLines(contourLines);
+        contourLines = nullptr;
+    }
+    if (vectors) {
+        vectorData = VTNew<VTDataPartVectorResult>();
+        vectorResult = VTNew<VTPartVectorResult>();
+        if (!vectorData || !vectorResult) return fail(__LINE__);
+        vectorData->SetVectorArray(vectors);
+        vectors = nullptr;
+        vectorData->SetMapping(1);
+        vectorData->UpdateRange();
+        vectorResult->SetResultID(intersector.GetResultIDVectors());
+        vectorResult->SetDataResult(vectorData);
+        vectorData = nullptr;
+        if (target->AddVectorResult(vectorResult) < 0) return fail(__LINE__);
+        vectorResult = nullptr;
+    }
+    timer.PrintElapsedMs("total");
+    return true;
+}
+
+VTPart* VTDataFEMPart::CreateCutPlanePart(const VTCutPlaneSettings& settings, int scalarMapping, VTNodes* nodes,
+                                          const VTUbyteArray* elementFlags, VTFloatArray* scalarValues,
+                                          VTVectorArray* vectors, int secondMapping, VTFloatArray* secondValues)
+{
+    if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates()) return nullptr;
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(*nodes, box);
+    VTPlaneIntersector* intersector = VTNew<VTPlaneIntersector>(settings, scalarValues, scalarMapping, vectors,
+                                                                secondValues, secondMapping, nodes->GetCoordinates(),
+                                                                cached);
+    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_PLANE);
+    if (!intersector || !part) {
+        delete intersector;
+        delete part;
+        VTAllocError("VTDataFEMPart::CreateCutPlanePart()", kGeometrySource, __LINE__);
+        return nullptr;
+    }
+    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
+                                    settings.GetSetFilterValue())) {
+        delete part;
+        part = nullptr;
+    }
+    delete intersector;
+    return part;
+}
+
+VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings, int scalarMapping, VTNodes* nodes,
+                                            VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
+                                            VTFloatArray* scalarValues, VTVectorArray* vectors, int secondMapping,
+                                            VTFloatArray* secondValues)
+{
+    if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates() || !isoValues) return nullptr;
+    if (!scalarValues) scalarValues = isoValues;
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(*nodes, box);
+    VTIsoSurfaceIntersector* intersector =
+        VTNew<VTIsoSurfaceIntersector>(settings, isoValues, scalarValues, scalarMapping, vectors, secondValues,
+                                       secondMapping, nodes->GetCoordinates(), cached);
+    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_ISO_SURFACE);
+    if (!intersector || !part) {
+        delete intersector;
+        delete part;
+        VTAllocError("VTDataFEMPart::CreateIsoSurfacePart()", kGeometrySource, __LINE__);
+        return nullptr;
+    }
+    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
+                                    settings.GetSetFilterValue())) {
+        delete part;
+        part = nullptr;
+    }
+    delete intersector;
+    return part;
+}
+
+VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, int mode, int mapping, VTNodes& nodes,
+                                           VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
+                                           VTFloatArray* mappedValues, VTVectorArray* vectors)
+{
+    VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (GetNumNodes() < 1 || !isoValues || !coordinates) return nullptr;
+
+    VTResultID mappedID = settings.GetMapScalarResultID();
+    if (mappedID.resultID == -1) mappedID = settings.GetIsoScalarResultID();
+    const bool withScalars = mappedID.resultID != -1;
+    const bool withVectors = settings.GetMapVectorResultID().resultID != -1;
+    // The colours come from the mapped result, else from the iso result
+    // itself (its pair stands in for the mapped one above).
+    VTFloatArray* colours = mappedValues ? mappedValues : isoValues;
+
+    VTIsoSurfaceSettings isoSettings;
+    isoSettings.SetID(settings.GetID());
+    isoSettings.SetIsoScalarResultID(settings.GetIsoScalarResultID());
+    isoSettings.SetMapScalarResultID(mappedID);
+    isoSettings.SetMapVectorResultID(settings.GetMapVectorResultID());
+    isoSettings.SetSetFilter(settings.GetSetFilterMask(), settings.GetSetFilterValue());
+
+    VTVectorArray gatheredPoints;
+    VTIntArray gatheredConnects;
+    VTIntArray* starts = VTNew<VTIntArray>();
+    VTIntArray* polygonElements = VTNew<VTIntArray>();
+    VTFloatArray* gatheredScalars = VTNew<VTFloatArray>();
+    VTVectorArray* gatheredVectors = VTNew<VTVectorArray>();
+    auto cleanup = [&]() {
+        delete starts;
+        delete polygonElements;
+        delete gatheredScalars;
+        delete gatheredVectors;
+    };
+    auto allocFailure = [&](int line) -> VTPart* {
+        cleanup();
+        VTAllocError("VTDataFEMPart::CreateIsoVolumePart()", kGeometrySource, line);
+        return nullptr;
+    };
+    if (!starts || !polygonElements || !gatheredScalars || !gatheredVectors) return allocFailure(__LINE__);
+
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(nodes, box);
+    if (mode == 1) {
+        const float bounds[2] = {settings.GetMinIsoValue(), settings.GetMaxIsoValue()};
+        for (float bound : bounds) {
+            isoSettings.SetIsoValue(bound);
+            VTIsoSurfaceIntersector intersector(isoSettings, isoValues, colours, mapping, vectors, nullptr, 99,
+                                                coordinates, cached);
+            VTPart surface((VTubyte)VT_INTERSECTOR_ISO_SURFACE);
+            if (!ComputeIntersectionSurface(&surface, intersector, elementFlags, isoSettings.GetSetFilterMask(),
+                                            isoSettings.GetSetFilterValue()))
+                continue;  // this bounding surface is left out
+            const VTPartIFS* ifs = surface.GetPartIFS();
+            const VTDisplayNodes* dn = surface.GetDisplayNodes();
+            const VTVectorArray* surfacePoints = dn ? dn->GetNodeArray() : nullptr;
+            if (!ifs || !surfacePoints) continue;
+            const int pointOffset = gatheredPoints.GetNumItems();
+            const int connectOffset = gatheredConnects.GetNumItems();
+            if (!gatheredPoints.AddGrow(*surfacePoints)) return allocFailure(__LINE__);
+            const VTIntArray& c = ifs->GetConnects();
+            for (int i = 0; i < c.GetNumItems(); i++)
+                if (!gatheredConnects.Add(c[i] + pointOffset)) return allocFailure(__LINE__);
+            for (int p = 0; p < ifs->GetNumPolygons(); p++) {
+                if (!starts->Add(ifs->GetPolygonStart(p) + connectOffset) ||
+                    !polygonElements->Add(ifs->GetPolygonElement(p)))
+                    return allocFailure(__LINE__);
+            }
+            const VTDataPartScalarResult* sr = VTPartScalarResult::GetDataResult(surface.GetPartScalarResult());
+            if (sr && sr->GetValueArray() && !gatheredScalars->AddGrow(*sr->GetValueArray()))
+                return allocFailure(__LINE__);
+            const VTDataPartVectorResult* vr =
+                surface.GetNumVectorResults() > 0 ? VTPartVectorResult::GetDataResult(surface.GetVectorResult(0))
+                                                  : nullptr;
+            if (vr && vr->GetVectorArray() && !gatheredVectors->AddGrow(*vr->GetVectorArray()))
+                return allocFailure(__LINE__);
+        }
+    }
+
+    // The part's boundary inside the range, as separate triangles.
+    VTVectorArray triPoints;
+    VTFloatArray triColours;
+    VTVectorArray triVectors;
+    VTIntArray triElements;
+    if (ComputeIsoVolumeBoundary(nodes, mode, settings.GetMinIsoValue(), settings.GetMaxIsoValue(), mapping,
+                                 isoValues, colours, vectors, triPoints, &triColours, vectors ? &triVectors : nullptr,
+                                 triElements)) {
+        const int n = triPoints.GetNumItems();
+        VTIntArray corners;
+        if (!corners.SetSequence(n, 0)) return allocFailure(__LINE__);
+        VTRemoveDuplicatedNodes(corners.GetData(), n, triPoints.GetData(), n);
+        const int pointOffset = gatheredPoints.GetNumItems();
+        const int connectOffset = gatheredConnects.GetNumItems();
+        if (!gatheredPoints.AddGrow(triPoints)) return allocFailure(__LINE__);
+        for (int i = 0; i < n; i++)
+            if (!gatheredConnects.Add(corners[i] + pointOffset)) return allocFailure(__LINE__);
+        for (int t = 0; t < triElements.GetNumItems(); t++) {
+            if (!starts->Add(connectOffset + 3 * t) || !polygonElements->Add(triElements[t]))
+                return allocFailure(__LINE__);
+        }
+        if (withScalars && !gatheredScalars->AddGrow(triColours)) return allocFailure(__LINE__);
+        if (withVectors && vectors && !gatheredVectors->AddGrow(triVectors)) return allocFailure(__LINE__);
+    }
+
+    if (gatheredConnects.GetNumItems() == 0) {
+        cleanup();
+        return nullptr;
+    }
+
+    VTPart* part = VTNew<VTPart>((VTubyte)4);
+    VTPartIFS* partIFS = VTNew<VTPartIFS>();
+    VTNodes* partNodes = VTNew<VTNodes>(false, false);
+    VTDisplayNodes* displayNodes = VTNew<VTDisplayNodes>();
+    auto partFailure = [&](int line) -> VTPart* {
+        delete part;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(partNodes);
+        VTRefCountClass::Release(displayNodes);
+        return allocFailure(line);
+    };
+    if (!part || !partIFS || !partNodes || !displayNodes || !partNodes->CopyCoordinates(gatheredPoints))
+        return partFailure(__LINE__);
+
+    if (withScalars && gatheredScalars->GetNumItems() > 0) {
+        VTDataPartScalarResult* data = VTNew<VTDataPartScalarResult>();
+        VTPartScalarResult* result = VTNew<VTPartScalarResult>();
+        if (!data || !result) {
+            VTRefCountClass::Release(data);
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+        data->SetValueArray(gatheredScalars);
+        gatheredScalars = nullptr;
+        data->SetMapping(mapping);
+        data->UpdateRange();
+        result->SetResultID(mappedID);
+        result->SetDataResult(data);
+        part->SetPartScalarResult(result);
+    }
+    if (withVectors && gatheredVectors->GetNumItems() > 0) {
+        VTDataPartVectorResult* data = VTNew<VTDataPartVectorResult>();
+        VTPartVectorResult* result = VTNew<VTPartVectorResult>();
+        if (!data || !result) {
+            VTRefCountClass::Release(data);
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+        data->SetVectorArray(gatheredVectors);
+        gatheredVectors = nullptr;
+        data->SetMapping(1);
+        data->UpdateRange();
+        result->SetResultID(settings.GetMapVectorResultID());
+        result->SetDataResult(data);
+        if (part->AddVectorResult(result) < 0) {
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+    }
+
+    if (!partIFS->SetConnects(gatheredConnects)) return partFailure(__LINE__);
+    partIFS->SetPolygonStartArray(starts);
+    starts = nullptr;
+    partIFS->SetPolygonElementArray(polygonElements);
+    polygonElements = nullptr;
+    if (!partIFS->ComputePolygonSizes()) return partFailure(__LINE__);
+    part->SetPartIFS(partIFS);
+    partIFS = nullptr;
+    displayNodes->SetNodes(partNodes);
+    partNodes = nullptr;
+    part->SetNodes(displayNodes);
+    VTDisplayNodes* held = displayNodes;
+    displayNodes = nullptr;
+    part->GetPartIFS()->ComputeNormals(held, false, nullptr, FLT_MAX);
+    cleanup();
+    return part;
+}
