@@ -1,34 +1,103 @@
-// Bounding-box trees: building by splitting at box centres, leaf groups.
+// Bounding-box trees.
 #include "VTOBBTree.h"
 
-#include <algorithm>
-#include <utility>
+#include <cmath>
+#include <cstring>
 
+#include "VTOAlloc.h"
+#include "VTOBoundingBox.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTONodes.h"
 #include "VTOTrace.h"
 
 namespace {
-const char* const kSourceFile = "VTOBBTree";
+
+const char* const kSource = "VTOBBTree";
+
+// Explicit stack for walks over a subtree, so that no walk depends on the
+// depth of the call stack. Grows through the engine allocator.
+class NodeStack {
+public:
+    NodeStack() : m_pItems(m_fixed), m_iCount(0), m_iCapacity(kFixed) {}
+    ~NodeStack() {
+        if (m_pItems != m_fixed) VTMemFree(m_pItems);
+    }
+    NodeStack(const NodeStack&) = delete;
+    NodeStack& operator=(const NodeStack&) = delete;
+
+    bool Push(const VTAABBTreeNode* pNode) {
+        if (m_iCount == m_iCapacity) {
+            const int iNew = m_iCapacity * 2;
+            void* p = VTMemAlloc(sizeof(const VTAABBTreeNode*) * (size_t)iNew);
+            if (!p) return false;
+            std::memcpy(p, m_pItems, sizeof(const VTAABBTreeNode*) * (size_t)m_iCount);
+            if (m_pItems != m_fixed) VTMemFree(m_pItems);
+            m_pItems = static_cast<const VTAABBTreeNode**>(p);
+            m_iCapacity = iNew;
+        }
+        m_pItems[m_iCount++] = pNode;
+        return true;
+    }
+    bool IsEmpty() const { return m_iCount == 0; }
+    const VTAABBTreeNode* Pop() { return m_pItems[--m_iCount]; }
+
+private:
+    enum { kFixed = 128 };
+    const VTAABBTreeNode* m_fixed[kFixed];
+    const VTAABBTreeNode** m_pItems;
+    int m_iCount;
+    int m_iCapacity;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// VTAABBTreeBox
+// ---------------------------------------------------------------------------
+
+void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
+{
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    for (int i = 0; i < 3; i++) {
+        const float fMin1 = center[i] - halfExtent[i];
+        const float fMax1 = center[i] + halfExtent[i];
+        const float fMin2 = other.center[i] - other.halfExtent[i];
+        const float fMax2 = other.center[i] + other.halfExtent[i];
+        const float fMin = fMin2 < fMin1 ? fMin2 : fMin1;
+        const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
+        halfExtent[i] = (fMax - fMin) * 0.5f;
+        center[i] = fMin + halfExtent[i];
+    }
 }
 
-void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other) {
-    if (other.IsEmptyBox()) return;
+void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other)
+{
     if (IsEmptyBox()) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; i++) {
             m_afCentre[i] = other.m_afCentre[i];
             m_afHalf[i] = other.m_afHalf[i];
         }
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        const float lo = std::min(m_afCentre[i] - m_afHalf[i], other.m_afCentre[i] - other.m_afHalf[i]);
-        const float hi = std::max(m_afCentre[i] + m_afHalf[i], other.m_afCentre[i] + other.m_afHalf[i]);
-        m_afHalf[i] = (hi - lo) * 0.5f;
-        m_afCentre[i] = lo + m_afHalf[i];
+    for (int i = 0; i < 3; i++) {
+        const float fMin1 = m_afCentre[i] - m_afHalf[i];
+        const float fMax1 = m_afCentre[i] + m_afHalf[i];
+        const float fMin2 = other.m_afCentre[i] - other.m_afHalf[i];
+        const float fMax2 = other.m_afCentre[i] + other.m_afHalf[i];
+        const float fMin = fMin2 < fMin1 ? fMin2 : fMin1;
+        const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
+        m_afHalf[i] = (fMax - fMin) * 0.5f;
+        m_afCentre[i] = fMin + m_afHalf[i];
     }
 }
+
+// ---------------------------------------------------------------------------
+// VTAABBTree
+// ---------------------------------------------------------------------------
 
 VTAABBTree::VTAABBTree()
     : m_ppLeaves(nullptr),
@@ -38,238 +107,362 @@ VTAABBTree::VTAABBTree()
       m_iMaxLeafGroupSize(33),
       m_iReserved1(0),
       m_iNumBoxTests(0),
-      m_iReserved2(0) {
+      m_iReserved2(0)
+{
     SetClassTag("VTAABBTree");
 }
 
-VTAABBTree::~VTAABBTree() { Clear(); }
-
-namespace {
-
-// Deletes the internal nodes and leaf groups below (and with) node; leaves
-// are left to the leaf array. Used when the work list cannot grow.
-void DeleteSubtree(VTAABBTreeNode* node) {
-    if (!node || node->GetKind() == VTAABBTreeNode::LEAF) return;
-    if (node->GetKind() == VTAABBTreeNode::INTERNAL) {
-        VTAABBTreeNodeInternal* internal = static_cast<VTAABBTreeNodeInternal*>(node);
-        DeleteSubtree(internal->m_pLeft);
-        DeleteSubtree(internal->m_pRight);
-    }
-    delete node;
+VTAABBTree::~VTAABBTree()
+{
+    // Clear is virtual; the base part is what must go here.
+    VTAABBTree::Clear();
 }
 
-}  // namespace
-
-void VTAABBTree::Clear() {
-    // Internal nodes and leaf groups from the root down, with a work list so
-    // that a deep tree needs no deep recursion; leaves belong to the leaf
-    // array and go with it.
-    VTOArray<VTAABBTreeNode*> stack;
-    if (m_pRoot && m_pRoot->GetKind() != VTAABBTreeNode::LEAF && stack.Add(m_pRoot) < 0) DeleteSubtree(m_pRoot);
-    while (stack.GetNumItems() > 0) {
-        VTAABBTreeNode* node = stack.GetAt(stack.GetNumItems() - 1);
-        stack.RemoveAt(stack.GetNumItems() - 1);
-        if (node->GetKind() == VTAABBTreeNode::INTERNAL) {
-            VTAABBTreeNodeInternal* internal = static_cast<VTAABBTreeNodeInternal*>(node);
-            VTAABBTreeNode* children[2] = {internal->m_pLeft, internal->m_pRight};
-            for (VTAABBTreeNode* child : children) {
-                if (child && child->GetKind() != VTAABBTreeNode::LEAF && stack.Add(child) < 0) DeleteSubtree(child);
-            }
-        }
-        delete node;
-    }
+void VTAABBTree::Clear()
+{
+    // Internal nodes and leaf groups from the root down; leaves live in the
+    // leaves array and are deleted from there, once each.
+    if (m_pRoot && m_pRoot->GetKind() != VTAABBTreeNode::LEAF) DeleteInnerNodes(m_pRoot);
     m_pRoot = nullptr;
-    for (int i = 0; i < m_iNumLeaves; ++i) delete m_ppLeaves[i];
-    VTMemFree(m_ppLeaves);
-    m_ppLeaves = nullptr;
+    if (m_ppLeaves) {
+        for (int i = 0; i < m_iNumLeaves; i++) delete m_ppLeaves[i];
+        VTMemFree(m_ppLeaves);
+        m_ppLeaves = nullptr;
+    }
     m_iNumLeaves = 0;
 }
 
-bool VTAABBTree::AllocLeaves(int n) {
+void VTAABBTree::DeleteInnerNodes(VTAABBTreeNode* pNode)
+{
+    NodeStack stack;
+    while (pNode) {
+        VTAABBTreeNode* pNext = nullptr;
+        if (pNode->IsInternal()) {
+            VTAABBTreeNodeInternal* pInternal = static_cast<VTAABBTreeNodeInternal*>(pNode);
+            VTAABBTreeNode* apChildren[2] = {pInternal->m_pLeft, pInternal->m_pRight};
+            for (VTAABBTreeNode* pChild : apChildren) {
+                if (!pChild || pChild->GetKind() == VTAABBTreeNode::LEAF) continue;
+                if (!pNext)
+                    pNext = pChild;
+                else if (!stack.Push(pChild))
+                    DeleteInnerNodes(pChild);  // no memory for the stack: go down here
+            }
+        }
+        delete pNode;
+        if (!pNext && !stack.IsEmpty()) pNext = const_cast<VTAABBTreeNode*>(stack.Pop());
+        pNode = pNext;
+    }
+}
+
+bool VTAABBTree::AllocLeaves(int n, const char* pszFunction, int iLine)
+{
+    if (m_ppLeaves) {
+        for (int i = 0; i < m_iNumLeaves; i++) delete m_ppLeaves[i];
+        VTMemFree(m_ppLeaves);
+        m_ppLeaves = nullptr;
+    }
+    m_iNumLeaves = 0;
     if (n < 1) return true;
-    m_ppLeaves = static_cast<VTAABBTreeNode**>(VTMemAlloc(size_t(n) * sizeof(VTAABBTreeNode*)));
-    if (!m_ppLeaves) return false;
-    for (int i = 0; i < n; ++i) m_ppLeaves[i] = nullptr;
+    m_ppLeaves = static_cast<VTAABBTreeNode**>(VTMemAlloc(sizeof(VTAABBTreeNode*) * (size_t)n));
+    if (!m_ppLeaves) return SetAllocError(VTErrorLocation(kSource, pszFunction, iLine));
+    std::memset(static_cast<void*>(m_ppLeaves), 0, sizeof(VTAABBTreeNode*) * (size_t)n);
     m_iNumLeaves = n;
     return true;
 }
 
-int VTAABBTree::GetNodeSize(const VTAABBTreeNode* node) const {
-    if (!node) return 0;
-    switch (node->GetKind()) {
+int VTAABBTree::GetNodeSize(const VTAABBTreeNode* pNode) const
+{
+    if (!pNode) return 0;
+    switch (pNode->GetKind()) {
+        case VTAABBTreeNode::LEAF:
+            return (int)sizeof(VTAABBTreeNodeLeaf);
         case VTAABBTreeNode::INTERNAL:
-            return int(sizeof(VTAABBTreeNodeInternal));
+            return (int)sizeof(VTAABBTreeNodeInternal);
         case VTAABBTreeNode::LEAF_GROUP:
-            return int(sizeof(VTAABBTreeNodeLeafGroup)) +
-                   4 * static_cast<const VTAABBTreeNodeLeafGroup*>(node)->m_elements.GetNumItems();
+            return (int)sizeof(VTAABBTreeNodeLeafGroup) +
+                   4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements.GetNumItems();
         default:
-            return int(sizeof(VTAABBTreeNodeLeaf));
+            return (int)sizeof(VTAABBTreeNode);
     }
 }
 
-int VTAABBTree::GetTreeSize(const VTAABBTreeNode* node) const {
-    int size = 0;
-    VTOArray<const VTAABBTreeNode*> stack;
-    if (node) stack.Add(node);
-    while (stack.GetNumItems() > 0) {
-        const VTAABBTreeNode* n = stack.GetAt(stack.GetNumItems() - 1);
-        stack.RemoveAt(stack.GetNumItems() - 1);
-        size += GetNodeSize(n);
-        if (n->GetKind() == VTAABBTreeNode::INTERNAL) {
-            const VTAABBTreeNodeInternal* internal = static_cast<const VTAABBTreeNodeInternal*>(n);
-            if (internal->m_pLeft) stack.Add(internal->m_pLeft);
-            if (internal->m_pRight) stack.Add(internal->m_pRight);
+int VTAABBTree::GetTreeSize(const VTAABBTreeNode* pNode) const
+{
+    int iSize = 0;
+    NodeStack stack;
+    while (pNode) {
+        iSize += GetNodeSize(pNode);
+        const VTAABBTreeNode* pNext = nullptr;
+        if (pNode->IsInternal()) {
+            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+            pNext = pInternal->m_pLeft;
+            if (pInternal->m_pRight) {
+                if (!pNext)
+                    pNext = pInternal->m_pRight;
+                else if (!stack.Push(pInternal->m_pRight))
+                    iSize += GetTreeSize(pInternal->m_pRight);
+            }
         }
+        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
+        pNode = pNext;
     }
-    return size;
+    return iSize;
 }
 
-VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int first, int last) {
-    VTAABBTreeNodeLeafGroup* group = VTNew<VTAABBTreeNodeLeafGroup>();
-    if (!group) return nullptr;
-    if (!group->m_elements.Alloc(last - first + 1)) {
-        delete group;
-        return nullptr;
-    }
-    for (int i = first; i <= last; ++i) {
-        const VTAABBTreeNode* leaf = m_ppLeaves[i];
-        group->IncludeBox(*leaf);
-        group->m_elements.Add(static_cast<const VTAABBTreeNodeLeaf*>(leaf)->m_iElement);
-    }
-    group->m_elements.Sort();
-    for (int i = first; i <= last; ++i) {
-        delete m_ppLeaves[i];
-        m_ppLeaves[i] = nullptr;
-    }
-    return group;
-}
+bool VTAABBTree::TestNodeBox(const VTAABBTreeBox& queryBox, const VTAABBTreeNode* pNode, const VTMatrix4& matrix)
+{
+    m_iNumBoxTests++;
+    const float* m = matrix.m;
+    VTVector c(pNode->m_afCentre[0], pNode->m_afCentre[1], pNode->m_afCentre[2]);
+    c.Transform(matrix);
+    const float* h = pNode->m_afHalf;
+    const VTVector& C = queryBox.center;
+    const VTVector& H = queryBox.halfExtent;
+    const float T[3] = {c.x - C.x, c.y - C.y, c.z - C.z};
+    // R[i][j]: component i of the node box's axis j as carried by the matrix.
+    float R[3][3];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) R[i][j] = m[4 * j + i];
 
-bool VTAABBTree::Split(VTAABBTreeNodeInternal* node, int lo, int hi, VTAABBSplitWork& pending) {
-    const float* h = node->m_afHalf;
-    int axis;
-    if (h[0] > h[1] && h[0] > h[2])
-        axis = 0;
-    else if (h[1] > h[0] && h[1] > h[2])
-        axis = 1;
-    else if (h[0] > h[2])
-        axis = 0;
-    else
-        axis = 2;
-    const float split = node->m_afCentre[axis];
-    int i = lo;
-    int j = hi;
-    while (i < j) {
-        if (m_ppLeaves[i]->m_afCentre[axis] < split) {
-            ++i;
-        } else {
-            std::swap(m_ppLeaves[i], m_ppLeaves[j]);
-            --j;
-        }
+    // Axes of the query box.
+    for (int i = 0; i < 3; i++) {
+        const float fRadius = std::fabs(R[i][0] * h[0]) + std::fabs(R[i][1] * h[1]) + std::fabs(R[i][2] * h[2]);
+        if (std::fabs(T[i]) > fRadius + H[i]) return false;
     }
-    int m = j;
-    if (m == lo || m == hi) m = (lo + hi) / 2;
-
-    VTAABBTreeNode** sides[2] = {&node->m_pLeft, &node->m_pRight};
-    const int ranges[2][2] = {{lo, m}, {m + 1, hi}};
-    for (int side = 0; side < 2; ++side) {
-        const int a = ranges[side][0];
-        const int b = ranges[side][1];
-        if (a == b) {
-            *sides[side] = m_ppLeaves[a];
-        } else if (m_bUseLeafGroups && b - a + 1 < m_iMaxLeafGroupSize) {
-            // A group that cannot be made leaves a null child.
-            *sides[side] = CreateLeafGroup(a, b);
-        } else {
-            VTAABBTreeNodeInternal* child = VTNew<VTAABBTreeNodeInternal>();
-            if (!child) return false;
-            *sides[side] = child;
-            for (int k = a; k <= b; ++k) child->IncludeBox(*m_ppLeaves[k]);
-            // Split later from the work list rather than by recursion.
-            if (!pending.Push(child, a, b)) return false;
-        }
+    // Axes of the node box.
+    for (int j = 0; j < 3; j++) {
+        const float fProj = T[0] * R[0][j] + T[1] * R[1][j] + T[2] * R[2][j];
+        const float fRadius = std::fabs(R[0][j] * H[0]) + std::fabs(R[1][j] * H[1]) + std::fabs(R[2][j] * H[2]);
+        if (std::fabs(fProj) > fRadius + h[j]) return false;
     }
     return true;
 }
 
-bool VTAABBTree::BuildTree() {
+VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast)
+{
+    VTAABBTreeNodeLeafGroup* pGroup = VTNew<VTAABBTreeNodeLeafGroup>();
+    if (!pGroup) return nullptr;
+    const int n = iLast - iFirst + 1;
+    if (n > 0 && !pGroup->m_elements.Alloc(n)) {
+        delete pGroup;
+        return nullptr;
+    }
+    for (int i = iFirst; i <= iLast; i++) {
+        const VTAABBTreeNode* pLeaf = m_ppLeaves[i];
+        pGroup->IncludeBox(*pLeaf);
+        pGroup->m_elements.AppendNoGrow(&static_cast<const VTAABBTreeNodeLeaf*>(pLeaf)->m_iElement, 1);
+    }
+    // Insertion sort: groups hold at most a few dozen indices.
+    int* pi = pGroup->m_elements.GetData();
+    for (int i = 1; i < n; i++) {
+        const int v = pi[i];
+        int j = i - 1;
+        while (j >= 0 && pi[j] > v) {
+            pi[j + 1] = pi[j];
+            j--;
+        }
+        pi[j + 1] = v;
+    }
+    for (int i = iFirst; i <= iLast; i++) {
+        delete m_ppLeaves[i];
+        m_ppLeaves[i] = nullptr;
+    }
+    return pGroup;
+}
+
+void VTAABBTree::ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const
+{
+    pNode->SetEmptyBox();
+    for (int i = lo; i <= hi; i++) pNode->IncludeBox(*m_ppLeaves[i]);
+}
+
+bool VTAABBTree::BuildTree()
+{
     VTTraceTimer timer("VTAABBTree::BuildTree()");
     Clear();
-    if (!CreateLeaves()) return false;
+    if (!CreateLeaves()) {
+        // Whatever was made stays out of reach of queries.
+        Clear();
+        return false;
+    }
     timer.PrintLapMs("Create leaves", true);
     if (m_iNumLeaves < 1) return true;
 
-    VTAABBTreeNodeInternal global;
-    for (int i = 0; i < m_iNumLeaves; ++i) global.IncludeBox(*m_ppLeaves[i]);
+    VTAABBTreeNodeInternal globalBox;
+    ComputeRangeBox(0, m_iNumLeaves - 1, &globalBox);
     timer.PrintLapMs("Compute global BB", true);
+
     if (m_iNumLeaves == 1) {
         m_pRoot = m_ppLeaves[0];
         return true;
     }
 
-    VTAABBTreeNodeInternal* root = VTNew<VTAABBTreeNodeInternal>();
-    if (!root) return SetAllocError(VTErrorLocation(kSourceFile, "VTAABBTree::BuildTree()", __LINE__));
-    root->IncludeBox(global);
-    m_pRoot = root;
-    VTAABBSplitWork pending;
-    bool ok = pending.Push(root, 0, m_iNumLeaves - 1);
-    while (ok && pending.nodes.GetNumItems() > 0) {
-        const int last = pending.nodes.GetNumItems() - 1;
-        VTAABBTreeNodeInternal* node = pending.nodes.GetAt(last);
-        const int lo = pending.ranges.GetAt(2 * last);
-        const int hi = pending.ranges.GetAt(2 * last + 1);
-        pending.nodes.RemoveAt(last);
-        pending.ranges.RemoveItems(2 * last, 2);
-        ok = Split(node, lo, hi, pending);
+    VTAABBTreeNodeInternal* pRoot = VTNew<VTAABBTreeNodeInternal>();
+    if (!pRoot) {
+        SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+        Clear();
+        return false;
     }
+    pRoot->IncludeBox(globalBox);
+    m_pRoot = pRoot;
+    const bool bOk = SplitNode(pRoot, 0, m_iNumLeaves - 1);
     timer.PrintLapMs("BuildTree:", true);
     timer.PrintElapsedMs("Total:");
+    if (!bOk) {
+        // A half-built tree would have null children; no query may meet one.
+        Clear();
+        return false;
+    }
     timer.PrintF("Tree size: %g MB", GetTreeSize(m_pRoot) / 1e6);
-    if (!ok) return SetAllocError(VTErrorLocation(kSourceFile, "VTAABBTree::BuildTree()", __LINE__));
     return true;
 }
 
-// ===========================================================================
-
-VTAABBFEMPartElementsTree::VTAABBFEMPartElementsTree() : m_pPart(nullptr) {
-    SetClassTag("VTAABBFEMElementsTree");
-    m_bUseLeafGroups = 1;
+bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild)
+{
+    if (hi <= lo) {
+        *ppChild = m_ppLeaves[lo];
+        return true;
+    }
+    if (m_bUseLeafGroups && hi - lo + 1 < m_iMaxLeafGroupSize) {
+        // A missing group would leave a null child behind for queries to
+        // follow: the build fails instead.
+        *ppChild = CreateLeafGroup(lo, hi);
+        if (!*ppChild) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+        return true;
+    }
+    VTAABBTreeNodeInternal* pNode = VTNew<VTAABBTreeNodeInternal>();
+    *ppChild = pNode;
+    if (!pNode) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+    ComputeRangeBox(lo, hi, pNode);
+    // On failure the partial subtree stays attached, so that Clear finds it.
+    return SplitNode(pNode, lo, hi);
 }
 
-bool VTAABBFEMPartElementsTree::CreateLeaves() {
-    const VTDataFEMElements* elements = m_pPart ? m_pPart->GetElements() : nullptr;
-    const int numElements = elements ? elements->GetNumElements() : 0;
-    if (numElements < 1) return true;
-    const VTNodes* nodes = m_pPart->GetNodes();
-    const int numNodes = nodes ? nodes->GetNumNodes() : 0;
-    const VTVector* points = numNodes > 0 ? nodes->GetCoordinates()->GetData() : nullptr;
+bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi)
+{
+    const float* h = pNode->m_afHalf;
+    int iAxis;
+    if (h[0] > h[1] && h[0] > h[2])
+        iAxis = 0;
+    else if (h[1] > h[0] && h[1] > h[2])
+        iAxis = 1;
+    else if (h[0] > h[2])
+        iAxis = 0;
+    else
+        iAxis = 2;
+    const float s = pNode->m_afCentre[iAxis];
 
-    if (!AllocLeaves(numElements))
-        return SetAllocError(VTErrorLocation(kSourceFile, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__));
-    for (int e = 0; e < numElements; ++e) {
-        VTAABBTreeNodeLeaf* leaf = VTNew<VTAABBTreeNodeLeaf>();
-        if (!leaf)
-            return SetAllocError(VTErrorLocation(kSourceFile, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__));
-        leaf->m_iElement = e;
-        m_ppLeaves[e] = leaf;
-        // The box of the element's nodes; nodes outside the node set are ignored.
-        VTVector lo(1e30f, 1e30f, 1e30f);
-        VTVector hi(-1e30f, -1e30f, -1e30f);
-        const int* elementNodes = elements->GetElementNodes(e);
-        const int count = elements->GetNumElementNodes(e);
-        for (int k = 0; k < count; ++k) {
-            if (unsigned(elementNodes[k]) >= unsigned(numNodes)) continue;
-            const VTVector& p = points[elementNodes[k]];
-            for (int i = 0; i < 3; ++i) {
-                if (p[i] < lo[i]) lo[i] = p[i];
-                if (p[i] > hi[i]) hi[i] = p[i];
-            }
-        }
-        if (lo.x <= hi.x) {
-            for (int i = 0; i < 3; ++i) {
-                leaf->m_afHalf[i] = (hi[i] - lo[i]) * 0.5f;
-                leaf->m_afCentre[i] = lo[i] + leaf->m_afHalf[i];
-            }
+    // In-place partition; the leaf where the two ends meet is not tested and
+    // goes to the left.
+    int i = lo;
+    int j = hi;
+    while (i < j) {
+        if (m_ppLeaves[i]->m_afCentre[iAxis] < s) {
+            i++;
+        } else {
+            VTAABBTreeNode* t = m_ppLeaves[i];
+            m_ppLeaves[i] = m_ppLeaves[j];
+            m_ppLeaves[j] = t;
+            j--;
         }
     }
+    int m = j;
+    if (m == lo || m == hi) m = (lo + hi) / 2;
+
+    return MakeChild(lo, m, &pNode->m_pLeft) && MakeChild(m + 1, hi, &pNode->m_pRight);
+}
+
+bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode,
+                                         VTAABBTreeNodeList* pList) const
+{
+    while (pNode && pNode->IsInternal()) {
+        const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+        const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+        if (pLeft && pLeft->BoxContains(point) && !CollectLeavesContaining(point, pLeft, pList)) return false;
+        pNode = pInternal->m_pRight;
+        if (pNode && !pNode->BoxContains(point)) return true;
+    }
+    if (pNode && pList->Add(const_cast<VTAABBTreeNode*>(pNode)) < 0) return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// VTAABBFEMPartElementsTree
+// ---------------------------------------------------------------------------
+
+VTAABBFEMPartElementsTree::VTAABBFEMPartElementsTree() : m_pPart(nullptr)
+{
+    SetClassTag("VTAABBFEMElementsTree");
+    SetUseLeafGroups(true);
+}
+
+bool VTAABBFEMPartElementsTree::CreateLeaves()
+{
+    const VTDataFEMElements* pElements = m_pPart ? m_pPart->GetElements() : nullptr;
+    const int iNumElements = pElements ? pElements->GetNumElements() : 0;
+    if (iNumElements < 1) return true;
+    const VTNodes* pNodes = m_pPart->GetNodes();
+    const int iNumNodes = pNodes ? pNodes->GetNumNodes() : 0;
+    const VTVector* pCoords = iNumNodes > 0 ? pNodes->GetCoordinates()->GetData() : nullptr;
+
+    if (!AllocLeaves(iNumElements, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__)) return false;
+    for (int e = 0; e < iNumElements; e++) {
+        VTAABBTreeNodeLeaf* pLeaf = VTNew<VTAABBTreeNodeLeaf>();
+        if (!pLeaf)
+            return SetAllocError(VTErrorLocation(kSource, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__));
+        pLeaf->m_iElement = e;
+        SetLeaf(e, pLeaf);
+        // The box of the element's nodes; an index outside the node set (bad
+        // input) is passed over rather than read.
+        VTBoundingBox box;
+        box.Reset();
+        const int* piNodes = pElements->GetElementNodes(e);
+        const int n = pElements->GetNumElementNodes(e);
+        for (int k = 0; k < n; k++)
+            if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        pLeaf->SetBoxFromMinMax(box.min, box.max);
+    }
+    return true;
+}
+
+bool VTAABBFEMPartElementsTree::FindElementContainingPoint(const VTVector& point, int* piElement) const
+{
+    const VTAABBTreeNode* pRoot = GetRoot();
+    if (!pRoot || !m_pPart || !pRoot->BoxContains(point)) return false;
+    const VTDataFEMElements* pElements = m_pPart->GetElements();
+    const VTNodes* pNodes = m_pPart->GetNodes();
+    if (!pElements || !pNodes || !pNodes->GetCoordinates()) return false;
+    return SearchSubtree(pRoot, point, *pElements, *pNodes->GetCoordinates(), piElement);
+}
+
+bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const VTVector& point,
+                                              const VTDataFEMElements& elements, const VTVectorArray& coords,
+                                              int* piElement) const
+{
+    // Left before right, a group's elements ascending: the order in which
+    // CollectLeavesContaining lists the candidates. The first hit ends it.
+    int iFace;
+    while (pNode && pNode->IsInternal()) {
+        const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+        const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+        if (pLeft && pLeft->BoxContains(point) && SearchSubtree(pLeft, point, elements, coords, piElement))
+            return true;
+        pNode = pInternal->m_pRight;
+        if (pNode && !pNode->BoxContains(point)) return false;
+    }
+    if (!pNode) return false;
+    if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
+        const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
+        if (!elements.IsPointInElement(e, point, coords, &iFace)) return false;
+        if (piElement) *piElement = e;
+        return true;
+    }
+    const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
+    for (int i = 0; i < ids.GetNumItems(); i++) {
+        if (elements.IsPointInElement(ids[i], point, coords, &iFace)) {
+            if (piElement) *piElement = ids[i];
+            return true;
+        }
+    }
+    return false;
 }

@@ -24,6 +24,8 @@ class VTDataPartVectorResult;
 class VTIntersectionChunk;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
+class VTDataSet;
+class VTElementNodeTest;
 class VTPart;
 class VTPartIFS;
 class VTSurfaceIntersector;
@@ -120,6 +122,12 @@ public:
     bool ResampleResults(VTPart* drawable, const VTMatrix4* matrix, const VTDataPartScalarResult* scalar,
                          const VTDataPartScalarResult* second, const VTDataPartVectorResult* vector,
                          VTNodes* sourceNodes);
+    // Adds to the set every element selected by the flags ((flags & mask) ==
+    // value, or no flags) whose nodes pass the test: elements with two or
+    // more faces face by face, others with all their nodes. False without
+    // elements or nodes. (Defined with the element queries.)
+    bool SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet, const VTubyte* pElementFlags,
+                        VTubyte flagMask, VTubyte flagValue) const;
 
     // Level-of-detail versions of this part (counted).
     int GetNumLODParts() const { return m_lodParts.GetNumItems(); }

@@ -1,0 +1,18 @@
+#include "VTODatabase.h"
+
+#include "VTOAlloc.h"
+#include "VTODataSets.h"
+
+VTDatabase::VTDatabase() : VTErrorBase(false), m_iID(-1), m_pSetManager(nullptr) {
+    SetClassTag("VTDatabase");
+    // Without memory the database lives without a set manager.
+    m_pSetManager = VTNew<VTDataSetManager>(this);
+}
+
+VTDatabase::~VTDatabase() { delete m_pSetManager; }
+
+VTDataFEMGeometry* VTDatabase::FindGeometry(int iGeometryID) const {
+    // No states are loaded into this database yet, so no geometry is known.
+    (void)iGeometryID;
+    return nullptr;
+}
