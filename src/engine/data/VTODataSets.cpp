@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "VTOAlloc.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODatabase.h"
 
 namespace {
@@ -278,10 +279,8 @@ bool VTDataSetManager::RemoveSet(int ID) {
 bool VTDataSetManager::GetElementIndices(const VTItemRef& partKey, const VTIntArray& setIDs,
                                          VTIntArray& elementIndices) const {
     // The part must exist in a loaded geometry of the database.
-    // TODO: also look the part up by ID (VTDataFEMGeometry::GetPartByID) once
-    // the geometry classes are part of the data library.
     const VTDataFEMGeometry* pGeometry = m_pDatabase ? m_pDatabase->FindGeometry(partKey.geometryID) : nullptr;
-    if (!pGeometry) return false;
+    if (!pGeometry || !pGeometry->GetPartByID(partKey.partID)) return false;
     return CollectElementIndices(partKey, setIDs, elementIndices);
 }
 

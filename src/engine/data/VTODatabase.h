@@ -6,6 +6,7 @@
 
 class VTDataFEMGeometry;
 class VTDataSetManager;
+class VTDatabaseMetaData;
 
 class VTDatabase : public VTObject, public VTErrorBase {
 public:
@@ -15,6 +16,7 @@ public:
     VTDatabase(const VTDatabase&) = delete;
     VTDatabase& operator=(const VTDatabase&) = delete;
 
+    VTDatabaseMetaData* GetMetaData() const { return m_pMetaData; }
     VTDataSetManager* GetDataSetManager() const { return m_pSetManager; }
 
     // The first geometry with the ID among the geometries of the loaded
@@ -23,5 +25,6 @@ public:
 
 private:
     int m_iID;
+    VTDatabaseMetaData* m_pMetaData;
     VTDataSetManager* m_pSetManager;
 };

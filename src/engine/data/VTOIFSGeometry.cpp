@@ -657,7 +657,7 @@ bool VTIFS::RemoveUnusedNodes(VTNodes& inNodes, VTNodes& outNodes) {
     }
     if (!target->SetNumNodes(used)) {
         VTRefCountClass::Release(temporary);
-        return false;
+        return VTAllocError("VTIFS::RemoveUnusedNodes()", kSourceFile, __LINE__);
     }
     const VTVector* from = inNodes.GetCoordinates()->GetData();
     VTVector* to = target->GetCoordinates()->GetData();
@@ -898,12 +898,18 @@ bool ClassifyEdges(const VTHash& hash, const Item* items, VTubyte* types, const 
             continue;
         }
         // Three or more: order by edge, then look at runs of equal edges.
-        scratch.Free();
-        for (const VTHashEntry* e = entry; e; e = e->next) {
-            if (!scratch.Add(e->value)) return VTAllocError("VTPartIFS::ComputeEdgeTypes()", kSourceFile, __LINE__);
+        // Buckets are short; a long one gets a buffer of its own.
+        int len = 0;
+        for (const VTHashEntry* e = entry; e; e = e->next) ++len;
+        int local[64];
+        int* s = local;
+        if (len > 64) {
+            if (scratch.GetCapacity() < len && !scratch.Alloc(len))
+                return VTAllocError("VTPartIFS::ComputeEdgeTypes()", kSourceFile, __LINE__);
+            s = scratch.GetData();
         }
-        int* s = scratch.GetData();
-        const int len = scratch.GetNumItems();
+        len = 0;
+        for (const VTHashEntry* e = entry; e; e = e->next) s[len++] = e->value;
         for (int i = 0; i + 1 < len; ++i) {
             int smallest = i;
             for (int j = i + 1; j < len; ++j) {

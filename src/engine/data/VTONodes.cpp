@@ -29,6 +29,13 @@ bool CopyOptionalArray(const VTIntArray* pSource, VTIntArray** ppTarget)
     return (*ppTarget)->GetCapacity() == pSource->GetCapacity();
 }
 
+// ID and source arrays may be handed in from outside (SetNodeIDs) with fewer
+// items than there are nodes; such nodes read as having none.
+inline bool HasItem(const VTIntArray* pArray, int i)
+{
+    return pArray && i < pArray->GetNumItems();
+}
+
 // Grows an optional array by the automatic step when item i does not fit.
 bool HasRoomFor(VTArray* pArray, int i)
 {
@@ -106,16 +113,18 @@ void VTNodes::GetNode(int iIndex, VTNodeRecord* pRecord) const
     pRecord->x = p.x;
     pRecord->y = p.y;
     pRecord->z = p.z;
-    pRecord->iNodeID = m_pNodeIDs ? (*m_pNodeIDs)[iIndex] : -1;
-    pRecord->iSourceIndex = m_pSourceIndices ? (*m_pSourceIndices)[iIndex] : -1;
+    pRecord->iNodeID = HasItem(m_pNodeIDs, iIndex) ? (*m_pNodeIDs)[iIndex] : -1;
+    pRecord->iSourceIndex = HasItem(m_pSourceIndices, iIndex) ? (*m_pSourceIndices)[iIndex] : -1;
 }
 
 void VTNodes::SetNode(int iIndex, const VTNodeRecord& record)
 {
     m_pCoordinates->SetAt(iIndex, record.x, record.y, record.z);
     m_boundingBox.dirty = 1;
-    if (record.iNodeID >= 0 && m_pNodeIDs) (*m_pNodeIDs)[iIndex] = record.iNodeID;
-    if (record.iSourceIndex >= 0 && m_pSourceIndices) (*m_pSourceIndices)[iIndex] = record.iSourceIndex;
+    if (record.iNodeID >= 0 && HasItem(m_pNodeIDs, iIndex)) (*m_pNodeIDs)[iIndex] = record.iNodeID;
+    if (record.iSourceIndex >= 0 && HasItem(m_pSourceIndices, iIndex)) {
+        (*m_pSourceIndices)[iIndex] = record.iSourceIndex;
+    }
 }
 
 void VTNodes::SetCoordinates(VTVectorArray* pCoordinates)
@@ -266,11 +275,11 @@ void VTNodes::Dump(int iStartIdx, int iCount)
         snprintf(szPart, sizeof(szPart), "%d: ", i);
         line += szPart;
         if (m_pNodeIDs) {
-            snprintf(szPart, sizeof(szPart), "id=%d  ", (*m_pNodeIDs)[i]);
+            snprintf(szPart, sizeof(szPart), "id=%d  ", HasItem(m_pNodeIDs, i) ? (*m_pNodeIDs)[i] : -1);
             line += szPart;
         }
         if (m_pSourceIndices) {
-            snprintf(szPart, sizeof(szPart), "src=%d  ", (*m_pSourceIndices)[i]);
+            snprintf(szPart, sizeof(szPart), "src=%d  ", HasItem(m_pSourceIndices, i) ? (*m_pSourceIndices)[i] : -1);
             line += szPart;
         }
         line += " coord=";

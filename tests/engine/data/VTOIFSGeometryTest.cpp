@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "DataTestSupport.h"
@@ -613,6 +614,37 @@ TEST(VTPartIFS, EdgeTypeAllocationFailureIsReported) {
     }
     EXPECT_TRUE(failedOnce);
     EXPECT_NE(console.Text().find("ALLOC ERROR"), std::string::npos);
+}
+
+TEST(VTPartIFS, AllocationFailuresNameTheOperation) {
+    struct Case {
+        const char* location;
+        std::function<bool(VTPartIFS&, VTDisplayNodes*)> run;
+    };
+    const Case cases[] = {
+        {"VTIFS::RemoveUnusedNodes()",
+         [](VTPartIFS& part, VTDisplayNodes* d) { return part.RemoveUnusedNodes(*d->GetNodes(), *d->GetNodes()); }},
+        {"VTPartIFS::ComputeNodeTypes()", [](VTPartIFS& part, VTDisplayNodes* d) { return part.ComputeNodeTypes(d); }},
+        {"VTIFS::ReallocGrow()", [](VTPartIFS& part, VTDisplayNodes*) { return part.GetIFS()->ReallocGrow(100); }},
+        {"VTPartIFS::ComputeEdgeTypesQuadElementsOnly()",
+         [](VTPartIFS& part, VTDisplayNodes*) { return part.ComputeEdgeTypesQuadElementsOnly(VTNormals(), FLT_MAX); }},
+    };
+    for (const Case& c : cases) {
+        datatest::ConsoleCapture console;
+        bool failed = false;
+        for (int skip = 0; skip < 8; ++skip) {
+            DisplayNodesHolder display({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 2}});
+            VTPartIFS part;
+            Build(part, {{0, 1, 2, 3}});
+            datatest::AllocFailures failures(1, skip);
+            if (!c.run(part, display.p)) {
+                failed = true;
+                EXPECT_TRUE(VTCheckOutOfMemory(true)) << c.location;
+            }
+        }
+        EXPECT_TRUE(failed) << c.location;
+        EXPECT_NE(console.Text().find(c.location), std::string::npos) << c.location;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -102,6 +102,27 @@ TEST(VTNodes, SetNumNodesAndOwnershipOfArrays) {
     EXPECT_EQ(box.min, VTVector(2, 2, 2));
 }
 
+TEST(VTNodes, ShortIdArraysAreNotReadPastTheirEnd) {
+    // IDs handed in from outside may be fewer than the nodes.
+    VTNodes* nodes = MakeNodes(4, false, false);
+    nodes->SetNodeIDs(new VTIntArray(70, 71));
+    nodes->SetSourceIndices(new VTIntArray(5));
+    VTNodeRecord rec;
+    nodes->GetNode(1, &rec);
+    EXPECT_EQ(rec.iNodeID, 71);
+    EXPECT_EQ(rec.iSourceIndex, -1);
+    nodes->GetNode(3, &rec);
+    EXPECT_EQ(rec.iNodeID, -1);
+    nodes->SetNode(3, VTNodeRecord{9, 0, 0, 0, 9});  // nothing to write the ID to
+    EXPECT_EQ(nodes->GetNodeIDs()->GetNumItems(), 2);
+    EXPECT_EQ(nodes->FindNodeByID(9), -1);
+    datatest::ConsoleCapture console;
+    vorntest::TempDir dir(true);
+    nodes->Dump(2, 2);
+    EXPECT_NE(console.Text().find("3: id=-1  src=-1   coord="), std::string::npos);
+    delete nodes;
+}
+
 TEST(VTNodes, CopyAndInterpolate) {
     VTNodes* first = MakeNodes(3, true, false);
     VTNodes* second = MakeNodes(4, false, false);
