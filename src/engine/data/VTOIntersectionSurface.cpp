@@ -474,7 +474,6 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
 
     BoundaryBuilder builder(nodes, valueMapping, *rangeValues, colourValues, vectors, minimum, maximum, pointsOut,
                             colourOut, vectorsOut, elementsOut);
-    const VTIntArray* neighbours = elements.GetNeighbours();
     const int numNodes = nodes.GetNumItems();
     const int* connects = elements.GetConnects().GetData();
 
@@ -484,13 +483,13 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
         const VTElementTypeRecord& rec = VTElementTypeTable[type];
         if (rec.iNumFaces <= 1 || !rec.pFaces) continue;
         const int* elementNodes = connects + elements.GetElementNodeStart(e);
-        const int faceStart = neighbours ? elements.GetElementFaceStartIndex(e) : -1;
         const bool rangeInside = rangeMode == 2 && builder.Inside(builder.ElementValue(e));
         if (rangeMode == 2 && !rangeInside) continue;
 
         for (int f = 0; f < rec.iNumFaces; f++) {
+            // -1 for an outer face and without neighbour information.
             int neighbour = -1;
-            if (faceStart >= 0 && faceStart + f < neighbours->GetNumItems()) neighbour = (*neighbours)[faceStart + f];
+            elements.GetNeighbour(e, f, &neighbour);
             const int size = rec.pFaces[f][0];
             int face[8];
             bool valid = size >= 3;

@@ -271,6 +271,33 @@ TEST(VTIsoVolumePart, RangesThroughABlock)
     VTIsoVolumeSettings settings;
     settings.SetIsoScalarResultID(VTResultID(2, 0));
 
+    // A range that holds every value: the outer faces of the block and
+    // nothing else, two triangles each (per-node values; and per-element
+    // values, where inner faces between elements in range are left out).
+    ASSERT_TRUE(bp.part->GetElements()->ComputeNeighbourInformation());
+    settings.SetMinIsoValue(-1);
+    settings.SetMaxIsoValue(5);
+    for (int mode : {1, 2}) {
+        VTFloatArray perElement;
+        cuttest::SetFloats(perElement, std::vector<float>(8, 1.0f));
+        std::unique_ptr<VTPart> all(bp.part->CreateIsoVolumePart(settings, mode, mode, *bp.nodes,
+                                                                 mode == 1 ? &field : &perElement, nullptr, nullptr,
+                                                                 nullptr));
+        ASSERT_TRUE(all) << mode;
+        EXPECT_EQ(6 * 4 * 2, all->GetNumPolygons()) << mode;
+        const VTVectorArray* p = all->GetDisplayNodes()->GetNodeArray();
+        VTPartIFS* ifs = all->GetPartIFS();
+        for (int t = 0; t < ifs->GetNumPolygons(); t++) {
+            ASSERT_EQ(3, ifs->GetPolygonNumNodes(t));
+            // Every corner lies on the block's surface.
+            for (int i = 0; i < 3; i++) {
+                const VTVector& c = (*p)[ifs->GetPolygon(t)[i]];
+                const bool onSurface = c.x == 0 || c.x == 2 || c.y == 0 || c.y == 2 || c.z == 0 || c.z == 2;
+                EXPECT_TRUE(onSurface) << mode << " " << t;
+            }
+        }
+    }
+
     // An empty range: nothing.
     settings.SetMinIsoValue(10);
     settings.SetMaxIsoValue(20);
