@@ -539,6 +539,26 @@ namespace {
 
 const char* const kGeometrySource = "VTODataFEMGeometry";
 
+// Removes the values of the vertices that the compaction of a polygon drops
+// (repeats of the vertex before, and a last vertex repeating the first), in
+// the way the face set compacts it. values[first + i] belongs to vertex i.
+void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polygon, int size)
+{
+    bool keep[256];
+    int lastKept = -1, firstKept = -1, numKept = 0;
+    for (int i = 0; i < size; i++) {
+        keep[i] = numKept == 0 || polygon[i] != polygon[lastKept];
+        if (keep[i]) {
+            if (numKept == 0) firstKept = i;
+            lastKept = i;
+            numKept++;
+        }
+    }
+    if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) keep[lastKept] = false;
+    for (int i = size - 1; i >= 0; i--)
+        if (!keep[i] && first + i < values.GetNumItems()) values.Remove(first + i, 1);
+}
+
 // The cached box of a node set when it is up to date, else null (the
 // intersector then measures the coordinates itself).
 const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
@@ -668,16 +688,31 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     const int* polygon = connects.GetData();
     for (int p = 0; p < numPolygons; p++) {
         const int size = polygonSizes[p];
-        if (!ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]) && scalars) {
+        const int connectsBefore = ifs->GetNumConnects();
+        const bool added = ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]);
+        if (scalars && !added) {
             // Refused (degenerate after merging): its carried values go too.
             if (mappingA == 2)
                 scalars->Remove(ifs->GetNumPolygons(), 1);
             else if (mappingA == 3)
-                scalars->Remove(ifs->GetNumConnects(), size);
+                scalars->Remove(connectsBefore, size);
+        } else if (scalars && mappingA == 3 && ifs->GetNumConnects() - connectsBefore < size) {
+            // Kept, but with merged vertices dropped: so are their values,
+            // so that the values stay one per polygon vertex.
+            RemoveDroppedVertexValues(*scalars, connectsBefore, polygon, size);
         }
         polygon += size;
     }
     timer.PrintLapMs("copy nodes and build IFS", true);
+    if (ifs->GetNumPolygons() == 0) {
+        // Every polygon collapsed when its points merged: no surface either.
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(nodes);
+        return false;
+    }
 
     displayNodes = VTNew<VTDisplayNodes>();
     if (!displayNodes) return fail(__LINE__);

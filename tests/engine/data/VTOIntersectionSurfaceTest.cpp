@@ -203,6 +203,41 @@ TEST(VTCutPlanePart, CarriedResultsAndMappings)
     EXPECT_FLOAT_EQ(0.5f, vdata->GetVector(0).z);
 }
 
+// A plane through element nodes makes cut points coincide: the merged
+// vertices leave the polygons, and per-vertex values leave with them.
+TEST(VTCutPlanePart, MergedVerticesTakeTheirValuesAlong)
+{
+    BlockPart bp(1, 1, 1);
+    VTFloatArray perCorner;
+    cuttest::SetFloats(perCorner, {1, 11, 21, 31, 41, 51, 61, 71});
+    // x + y − z = 0 holds nodes 0, 5 and 7; nodes 1, 2, 3, 6 lie above. The
+    // six cut points of row 1611 fall on nodes 5, 0, 0, 7, 7, 5: a triangle.
+    VTCutPlaneSettings settings = Plane(VTVector(0, 0, 0), VTVector(1, 1, -1));
+    std::unique_ptr<VTPart> part(
+        bp.part->CreateCutPlanePart(settings, 3, bp.nodes, nullptr, &perCorner, nullptr, 0, nullptr));
+    ASSERT_TRUE(part);
+    ASSERT_EQ(1, part->GetNumPolygons());
+    VTPartIFS* ifs = part->GetPartIFS();
+    ASSERT_EQ(3, ifs->GetNumConnects());
+    VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(3, data->GetNumValues());
+    const VTVectorArray* pts = part->GetDisplayNodes()->GetNodeArray();
+    for (int j = 0; j < 3; j++) {
+        const VTVector& c = (*pts)[ifs->GetPolygon(0)[j]];
+        int corner = -1;
+        for (int i = 0; i < 8; i++)
+            if (cuttest::UnitCube()[i] == c) corner = i;
+        ASSERT_GE(corner, 0);
+        EXPECT_EQ(perCorner[corner], data->GetMappedValue(j)) << j;
+    }
+
+    // A plane through node 0 alone: the three cut points merge into one, the
+    // face set refuses the polygon and nothing is left.
+    VTCutPlaneSettings corner = Plane(VTVector(0, 0, 0), VTVector(1, 1, 1));
+    EXPECT_EQ(nullptr, bp.part->CreateCutPlanePart(corner, 3, bp.nodes, nullptr, &perCorner, nullptr, 0, nullptr));
+}
+
 TEST(VTCutPlanePart, AllocationFailureIsReported)
 {
     BlockPart bp(2, 1, 1);
