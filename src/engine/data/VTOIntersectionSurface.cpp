@@ -189,9 +189,12 @@ bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance,
         const int e = chunkConnects[i];
         const VTVector& p = chunkPoints[e];
         const int bucket = nearest[e];
+        // A node outside the coordinates (a connectivity that does not fit
+        // them) has no bucket: its points are kept apart.
+        const bool hashed = bucket >= 0 && bucket < hash.GetNumBuckets();
         int found = -1;
         const VTVector* outPoints = points.GetData();
-        for (const VTHashEntry* entry = hash.GetBucket(bucket); entry; entry = entry->next) {
+        for (const VTHashEntry* entry = hashed ? hash.GetBucket(bucket) : nullptr; entry; entry = entry->next) {
             if (outPoints[entry->value].GetSquaredDistance(p) <= tolerance) {
                 found = entry->value;
                 break;
@@ -204,7 +207,7 @@ bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance,
             found = points.GetNumItems();
             if (!Append(points, p)) return false;
             // The hash grows past its initial count by further blocks.
-            if (!hash.Insert(bucket, found)) return false;
+            if (hashed && !hash.Insert(bucket, found)) return false;
         }
         if (!Append(connects, found)) return false;
     }

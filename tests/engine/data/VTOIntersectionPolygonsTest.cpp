@@ -234,6 +234,23 @@ TEST(VTIntersectionPolygons, ElementFilterAndSmallElements)
     EXPECT_EQ(0, none.sizes.GetNumItems());
 }
 
+// A connectivity that names a node past the coordinates (bad input) is cut
+// without reading outside any array.
+TEST(VTIntersectionPolygons, NodesPastTheCoordinatesStayInside)
+{
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, cuttest::UnitCube());
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, {VT_ELEMENT_HEXAHEDRON}, {{0, 1, 2, 3, 4, 5, 6, 9}});
+    for (const VTVector& normal : {VTVector(0, 0, 1), VTVector(1, 1, -2), VTVector(-1, -1, 2)}) {
+        VTPlaneIntersector plane(Plane(VTVector(0.5f, 0.5f, 0.5f), normal), nullptr, 0, nullptr, nullptr, 0,
+                                 &coords, nullptr);
+        Output out;
+        ASSERT_TRUE(Generate(elements, plane, out));
+        EXPECT_EQ(1, out.sizes.GetNumItems());
+    }
+}
+
 TEST(VTIntersectionPolygons, IsoSurfaceHexagonAndPyramidOrder)
 {
     VTVectorArray coords;
