@@ -20,9 +20,9 @@
 //   none or two of them, and stepping from face to face reaches all): around
 //   the loop, from the lowest edge towards its lower-numbered neighbour;
 // - more than one loop, or a face with four cut edges: ascending.
-// A few rows keep a different order that the drawing of existing models
-// depends on (pyramid rows that the builder re-sorts by angle, and rows that
-// go around the loop from another start); they are set after the rules.
+// A few rows take a fixed order of their own, set after the rules: pyramid
+// rows (the builder re-sorts linear pyramid polygons by angle), loops entered
+// from another start or run the other way, and a few rows of several loops.
 // The element types agree: no mask needs different rows for two types.
 
 namespace {
