@@ -105,6 +105,33 @@ bool RunSize(int nx, int ny, int nz, bool bWithScan)
     }
     const double dQueries = Seconds(t0);
 
+    // The same number of queries at the element centres in element order:
+    // the tree work is the same, the memory is walked in order.
+    t0 = std::chrono::steady_clock::now();
+    int iFoundOrdered = 0;
+    for (int e = 0; bTree && pTree && e < N; e++) {
+        VTVector centre;
+        pElements->GetElementCentroid(e, *pNodes->GetCoordinates(), &centre);
+        int iElement = -1;
+        if (pTree->FindElementContainingPoint(centre, &iElement) && iElement == e) iFoundOrdered++;
+    }
+    const double dOrdered = Seconds(t0);
+
+    // Tree work per query: candidate elements in the leaves and groups whose
+    // boxes hold the point (a sample of the random points).
+    long long iCandidates = 0;
+    const int iSample = iNumQueries < 10000 ? iNumQueries : 10000;
+    for (int i = 0; bTree && pTree && i < iSample; i++) {
+        VTAABBTreeNodeList list;
+        pTree->CollectLeavesContaining(points[i], pTree->GetRoot(), &list);
+        for (int k = 0; k < list.GetNumItems(); k++) {
+            const VTAABBTreeNode* pNode = list[k];
+            iCandidates += pNode->GetKind() == VTAABBTreeNode::LEAF_GROUP
+                               ? static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements.GetNumItems()
+                               : 1;
+        }
+    }
+
     double dScan = -1.0;
     int iScanFound = 0;
     if (bWithScan) {
@@ -115,10 +142,12 @@ bool RunSize(int nx, int ny, int nz, bool bWithScan)
         dScan = Seconds(t0);
     }
 
-    std::printf("N=%8d  surface %7.3f s (%d polygons%s)  tree build %7.3f s  %d tree queries %7.3f s (%d found)",
-                N, dSurface, iPolygons, bSurface ? "" : ", FAILED", dTree, iNumQueries, dQueries, iFound);
-    if (bWithScan) std::printf("  locate %7.3f s (%d found)", dScan, iScanFound);
-    std::printf("  per element: surface %.2f us, query %.2f us\n", 1e6 * dSurface / N, 1e6 * dQueries / N);
+    std::printf("N=%8d  surface %6.3f s (%d polygons%s)  tree build %6.3f s  %d queries: random %6.3f s (%d found), "
+                "in element order %6.3f s (%d found), %.1f candidate elements per query",
+                N, dSurface, iPolygons, bSurface ? "" : ", FAILED", dTree, iNumQueries, dQueries, iFound, dOrdered,
+                iFoundOrdered, iSample > 0 ? (double)iCandidates / iSample : 0.0);
+    if (bWithScan) std::printf("  locate all %6.3f s (%d found)", dScan, iScanFound);
+    std::printf("\n");
     std::fflush(stdout);
     VTRefCountClass::Release(pPart);
     return bSurface && bTree;

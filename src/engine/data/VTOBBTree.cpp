@@ -50,7 +50,54 @@ private:
     int m_iCapacity;
 };
 
+// Whether the element's stretch lies inside the connectivity and every node
+// index inside the coordinates; an element of a broken model is passed over
+// instead of read out of bounds.
+inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iNumCoords)
+{
+    const int iStart = elements.GetElementNodeStart(iElement);
+    const int n = elements.GetNumElementNodes(iElement);
+    if (iStart < 0 || n > elements.GetConnects().GetNumItems() - iStart) return false;
+    const int* piNodes = elements.GetElementNodes(iElement);
+    for (int k = 0; k < n; k++)
+        if ((unsigned)piNodes[k] >= (unsigned)iNumCoords) return false;
+    return true;
+}
+
 }  // namespace
+
+// Ranges of leaves still to be split, each under its internal node.
+class VTAABBTree::SplitWork {
+public:
+    struct Item {
+        VTAABBTreeNodeInternal* pNode;
+        int lo;
+        int hi;
+    };
+    SplitWork() : m_pItems(nullptr), m_iCount(0), m_iCapacity(0) {}
+    ~SplitWork() { VTMemFree(m_pItems); }
+    SplitWork(const SplitWork&) = delete;
+    SplitWork& operator=(const SplitWork&) = delete;
+
+    bool Push(VTAABBTreeNodeInternal* pNode, int lo, int hi) {
+        if (m_iCount == m_iCapacity) {
+            const int iNew = m_iCapacity < 64 ? 64 : 2 * m_iCapacity;
+            void* p = VTMemRealloc(m_pItems, sizeof(Item) * (size_t)iNew);
+            if (!p) return false;
+            m_pItems = static_cast<Item*>(p);
+            m_iCapacity = iNew;
+        }
+        m_pItems[m_iCount++] = Item{pNode, lo, hi};
+        return true;
+    }
+    bool IsEmpty() const { return m_iCount == 0; }
+    Item Pop() { return m_pItems[--m_iCount]; }
+
+private:
+    Item* m_pItems;
+    int m_iCount;
+    int m_iCapacity;
+};
 
 // ---------------------------------------------------------------------------
 // VTAABBTreeBox
@@ -305,7 +352,17 @@ bool VTAABBTree::BuildTree()
     }
     pRoot->IncludeBox(globalBox);
     m_pRoot = pRoot;
-    const bool bOk = SplitNode(pRoot, 0, m_iNumLeaves - 1);
+
+    // Ranges still to be split, worked off last first. A list rather than
+    // recursion: unusual meshes (nested elements sharing a corner) can make
+    // the tree as deep as it has leaves.
+    SplitWork work;
+    bool bOk = work.Push(pRoot, 0, m_iNumLeaves - 1);
+    if (!bOk) SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+    while (bOk && !work.IsEmpty()) {
+        const SplitWork::Item item = work.Pop();
+        bOk = SplitNode(item.pNode, item.lo, item.hi, &work);
+    }
     timer.PrintLapMs("BuildTree:", true);
     timer.PrintElapsedMs("Total:");
     if (!bOk) {
@@ -317,7 +374,7 @@ bool VTAABBTree::BuildTree()
     return true;
 }
 
-bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild)
+bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild, SplitWork* pWork)
 {
     if (hi <= lo) {
         *ppChild = m_ppLeaves[lo];
@@ -334,11 +391,13 @@ bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild)
     *ppChild = pNode;
     if (!pNode) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
     ComputeRangeBox(lo, hi, pNode);
-    // On failure the partial subtree stays attached, so that Clear finds it.
-    return SplitNode(pNode, lo, hi);
+    // The node is attached before it is split, so that Clear finds it even
+    // when the build stops here.
+    if (!pWork->Push(pNode, lo, hi)) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+    return true;
 }
 
-bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi)
+bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitWork* pWork)
 {
     const float* h = pNode->m_afHalf;
     int iAxis;
@@ -369,20 +428,37 @@ bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi)
     int m = j;
     if (m == lo || m == hi) m = (lo + hi) / 2;
 
-    return MakeChild(lo, m, &pNode->m_pLeft) && MakeChild(m + 1, hi, &pNode->m_pRight);
+    // The right range is pushed last and so split first; the order of the
+    // splits does not change the tree.
+    return MakeChild(lo, m, &pNode->m_pLeft, pWork) && MakeChild(m + 1, hi, &pNode->m_pRight, pWork);
 }
 
 bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode,
                                          VTAABBTreeNodeList* pList) const
 {
-    while (pNode && pNode->IsInternal()) {
-        const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
-        const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
-        if (pLeft && pLeft->BoxContains(point) && !CollectLeavesContaining(point, pLeft, pList)) return false;
-        pNode = pInternal->m_pRight;
-        if (pNode && !pNode->BoxContains(point)) return true;
+    // Depth first, left before right; a child is entered only when its box
+    // holds the point.
+    NodeStack stack;
+    while (pNode) {
+        const VTAABBTreeNode* pNext = nullptr;
+        if (pNode->IsInternal()) {
+            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+            const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+            const VTAABBTreeNode* pRight = pInternal->m_pRight;
+            const bool bLeft = pLeft && pLeft->BoxContains(point);
+            const bool bRight = pRight && pRight->BoxContains(point);
+            if (bLeft) {
+                pNext = pLeft;
+                if (bRight && !stack.Push(pRight)) return false;
+            } else if (bRight) {
+                pNext = pRight;
+            }
+        } else if (pList->Add(const_cast<VTAABBTreeNode*>(pNode)) < 0) {
+            return false;
+        }
+        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
+        pNode = pNext;
     }
-    if (pNode && pList->Add(const_cast<VTAABBTreeNode*>(pNode)) < 0) return false;
     return true;
 }
 
@@ -404,6 +480,7 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
     const VTNodes* pNodes = m_pPart->GetNodes();
     const int iNumNodes = pNodes ? pNodes->GetNumNodes() : 0;
     const VTVector* pCoords = iNumNodes > 0 ? pNodes->GetCoordinates()->GetData() : nullptr;
+    const int iNumConnects = pElements->GetConnects().GetNumItems();
 
     if (!AllocLeaves(iNumElements, "VTAABBFEMPartElementsTree::CreateLeaves()", __LINE__)) return false;
     for (int e = 0; e < iNumElements; e++) {
@@ -416,10 +493,13 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
         // input) is passed over rather than read.
         VTBoundingBox box;
         box.Reset();
-        const int* piNodes = pElements->GetElementNodes(e);
+        const int iStart = pElements->GetElementNodeStart(e);
         const int n = pElements->GetNumElementNodes(e);
-        for (int k = 0; k < n; k++)
-            if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        if (iStart >= 0 && n <= iNumConnects - iStart) {
+            const int* piNodes = pElements->GetElementNodes(e);
+            for (int k = 0; k < n; k++)
+                if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+        }
         pLeaf->SetBoxFromMinMax(box.min, box.max);
     }
     return true;
@@ -441,28 +521,40 @@ bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const
 {
     // Left before right, a group's elements ascending: the order in which
     // CollectLeavesContaining lists the candidates. The first hit ends it.
+    NodeStack stack;
     int iFace;
-    while (pNode && pNode->IsInternal()) {
-        const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
-        const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
-        if (pLeft && pLeft->BoxContains(point) && SearchSubtree(pLeft, point, elements, coords, piElement))
-            return true;
-        pNode = pInternal->m_pRight;
-        if (pNode && !pNode->BoxContains(point)) return false;
-    }
-    if (!pNode) return false;
-    if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
-        const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
-        if (!elements.IsPointInElement(e, point, coords, &iFace)) return false;
-        if (piElement) *piElement = e;
-        return true;
-    }
-    const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
-    for (int i = 0; i < ids.GetNumItems(); i++) {
-        if (elements.IsPointInElement(ids[i], point, coords, &iFace)) {
-            if (piElement) *piElement = ids[i];
-            return true;
+    while (pNode) {
+        const VTAABBTreeNode* pNext = nullptr;
+        if (pNode->IsInternal()) {
+            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+            const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+            const VTAABBTreeNode* pRight = pInternal->m_pRight;
+            const bool bLeft = pLeft && pLeft->BoxContains(point);
+            const bool bRight = pRight && pRight->BoxContains(point);
+            if (bLeft) {
+                pNext = pLeft;
+                if (bRight && !stack.Push(pRight)) return false;
+            } else if (bRight) {
+                pNext = pRight;
+            }
+        } else if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
+            const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
+            if (NodesInRange(elements, e, coords.GetNumItems()) && elements.IsPointInElement(e, point, coords, &iFace)) {
+                if (piElement) *piElement = e;
+                return true;
+            }
+        } else {
+            const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
+            for (int i = 0; i < ids.GetNumItems(); i++) {
+                if (NodesInRange(elements, ids[i], coords.GetNumItems()) &&
+                    elements.IsPointInElement(ids[i], point, coords, &iFace)) {
+                    if (piElement) *piElement = ids[i];
+                    return true;
+                }
+            }
         }
+        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
+        pNode = pNext;
     }
     return false;
 }

@@ -178,11 +178,12 @@ protected:
     void SetLeaf(int i, VTAABBTreeNode* pLeaf) { m_ppLeaves[i] = pLeaf; }
 
 private:
-    bool SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi);
+    class SplitWork;
+    bool SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitWork* pWork);
     // The child over leaves lo..hi: the leaf itself, a leaf group or a new
-    // internal node split further. False on failure (error recorded); what
-    // was made is still stored in *ppChild.
-    bool MakeChild(int lo, int hi, VTAABBTreeNode** ppChild);
+    // internal node queued to be split. False on failure (error recorded);
+    // what was made is still stored in *ppChild.
+    bool MakeChild(int lo, int hi, VTAABBTreeNode** ppChild, SplitWork* pWork);
     void DeleteInnerNodes(VTAABBTreeNode* pNode);
     void ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const;
 

@@ -117,29 +117,33 @@ int VTDataSet::FindItem(const VTSelectItemKey& key) const {
     return -1;
 }
 
-bool VTDataSet::Add(const VTSelectItemKey& key) {
+// 1 when the key was inserted, 0 when it was present, -1 without memory.
+int VTDataSet::Insert(const VTSelectItemKey& key) {
     int iPos = FindInsertPosition(key);
-    if (iPos < 0) return false;
+    if (iPos < 0) return 0;
     VTSelectItemKey* pKey = VTNew<VTSelectItemKey>(key);
     if (!pKey) {
         VTAllocError("VTDataSet::Add()", kSourceFile, __LINE__);
-        return false;
+        return -1;
     }
     if (!m_items.InsertAt(iPos, pKey, 1)) {
         delete pKey;
-        return false;
+        return -1;
     }
     RaiseChangeCount();
-    return true;
+    return 1;
 }
 
-void VTDataSet::AddSet(const VTDataSet& other) {
-    if (&other == this) return;
+bool VTDataSet::Add(const VTSelectItemKey& key) { return Insert(key) > 0; }
+
+bool VTDataSet::AddSet(const VTDataSet& other) {
+    if (&other == this) return true;
     int iCount = other.GetNumItems();
     for (int i = 0; i < iCount; ++i) {
         const VTSelectItemKey* pKey = other.m_items.GetAt(i);
-        if (pKey) Add(*pKey);
+        if (pKey && Insert(*pKey) < 0) return false;
     }
+    return true;
 }
 
 bool VTDataSet::Remove(const VTSelectItemKey& key) {

@@ -35,7 +35,9 @@ public:
     int GetNumItems() const { return m_items.GetNumItems(true); }
 
     bool Add(const VTSelectItemKey& key);
-    void AddSet(const VTDataSet& other);
+    // Adds every item of the other set; false when memory ran out (the items
+    // added before stay).
+    bool AddSet(const VTDataSet& other);
     bool Remove(const VTSelectItemKey& key);
     void RemoveAt(int iIndex);
     void RemoveSet(const VTDataSet& other);
@@ -57,6 +59,7 @@ public:
 
 private:
     int FindInsertPosition(const VTSelectItemKey& key) const;
+    int Insert(const VTSelectItemKey& key);
     void DeleteItemsFrom(int iFirst);
     void RaiseChangeCount();
 

@@ -66,6 +66,20 @@ inline int PackedNodeCount(const VTIntArray& starts, int iElement, int iNumEleme
     return iEnd - starts[iElement];
 }
 
+// Whether an element's stretch lies inside the connectivity and all its node
+// indices inside the coordinates. The searches over all elements check this,
+// so that a broken model read from a file cannot make them read out of bounds.
+inline bool ElementInRange(const VTIntArray& starts, const int* piConnects, int iNumConnects, int iElement, int n,
+                           int iNumCoords)
+{
+    const int iStart = starts[iElement];
+    if (iStart < 0 || n > iNumConnects - iStart) return false;
+    const int* piNodes = piConnects + iStart;
+    for (int k = 0; k < n; k++)
+        if ((unsigned)piNodes[k] >= (unsigned)iNumCoords) return false;
+    return true;
+}
+
 inline const VTElementTypeRecord* ValidRecord(int iType)
 {
     return (unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? &VTElementTypeTable[iType] : nullptr;
@@ -175,6 +189,9 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
     *piFace = -1;
     const VTElementTypeRecord* pRecord = ValidRecord(iType);
     if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return false;
+    // The corner-face rows index the element's corners: a shorter node list
+    // (inconsistent element starts) would make them read past it.
+    if (iNumNodes < pRecord->iNumCornerNodes) return false;
 
     float fLargest = -1e30f;
     float fSmallest = 1e30f;
@@ -342,6 +359,7 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
     const int iNumElements = GetNumElements();
     const int iNumConnects = m_connects.GetNumItems();
     const VTVector* pCoords = nodes.GetData();
+    const int iNumCoords = nodes.GetNumItems();
     VTBoundingBox box;
 
     // First pass: an element that holds the point ends the search. The
@@ -351,7 +369,7 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
         const int iType = GetElementType(e);
         if (!TypeRecord(iType).bVolume) continue;
         const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
-        if (n <= 0) continue;
+        if (n <= 0 || !ElementInRange(m_elementStarts, m_connects.GetData(), iNumConnects, e, n, iNumCoords)) continue;
         const int* piNodes = GetElementNodes(e);
         NodesBox(pCoords, piNodes, n, &box);
         if (!box.Contains(point)) continue;
@@ -373,7 +391,9 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
             const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
             if (!record.bVolume) continue;
             const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
-            if (n <= 0) continue;
+            if (n < record.iNumCornerNodes ||
+                !ElementInRange(m_elementStarts, m_connects.GetData(), iNumConnects, e, n, iNumCoords))
+                continue;
             const int* piNodes = GetElementNodes(e);
             NodesBox(pCoords, piNodes, n, &box);
             if (!box.Contains(point)) continue;
@@ -430,6 +450,7 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     if (iRemaining == 0 || !pCoordArray) return true;
 
     const VTVector* pCoords = pCoordArray->GetData();
+    const int iNumCoords = pCoordArray->GetNumItems();
     const int iNumElements = GetNumElements();
     const int iNumConnects = m_connects.GetNumItems();
     VTBoundingBox box;
@@ -444,7 +465,7 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     const bool bGrid = iRemaining >= 32 && iNumElements >= 32 && grid.Build(pP, piResult, iNumPoints, nodeBox);
     for (int e = 0; e < iNumElements; e++) {
         const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
-        if (n <= 0) continue;
+        if (n <= 0 || !ElementInRange(m_elementStarts, m_connects.GetData(), iNumConnects, e, n, iNumCoords)) continue;
         const int iType = GetElementType(e);
         const int* piNodes = GetElementNodes(e);
         NodesBox(pCoords, piNodes, n, &box);

@@ -1104,6 +1104,7 @@ bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAng
         DeleteArray(m_pEdgeTypes);
         return false;
     }
+    timer.PrintLapMs("MarkEdges", true);
     timer.PrintElapsedMs("Done");
     return true;
 }

@@ -619,7 +619,12 @@ bool VTPropertyGroup::Copy(const VTPropertyGroup& source) {
             delete pValue;
             return false;
         }
-        if (m_values.Add(pValue) < 0) delete pValue;
+        // A value that cannot be appended fails the copy: a copy that silently
+        // lacks settings would be taken for a complete one.
+        if (m_values.Add(pValue) < 0) {
+            delete pValue;
+            return false;
+        }
     }
     return true;
 }

@@ -18,6 +18,13 @@ namespace {
 class BoxTree : public VTAABBTree {
 public:
     std::vector<VTAABBTreeBox> boxes;
+    int failGroup = -1;  // the group (counted from 0) that cannot be made
+    int groupsMade = 0;
+
+    VTAABBTreeNode* CreateLeafGroup(int iFirst, int iLast) override {
+        if (groupsMade++ == failGroup) return nullptr;
+        return VTAABBTree::CreateLeafGroup(iFirst, iLast);
+    }
 
     bool CreateLeaves() override {
         if (!AllocLeaves((int)boxes.size(), "BoxTree::CreateLeaves()", 1)) return false;
@@ -320,22 +327,53 @@ TEST(VTAABBTree, SeparatingAxisTestWithMatrix)
 TEST(VTAABBTree, FailedLeafGroupFailsTheBuild)
 {
     QuietConsole quiet;
-    BoxTree tree;
-    tree.SetUseLeafGroups(true);
-    tree.boxes.assign(64, UnitCube(0, 0, 0));
-    // Leaves array, 64 leaves and the root succeed; the first group fails.
-    VTTestSetAllocFailures(1, 66);
-    const bool bBuilt = tree.BuildTree();
-    VTTestSetAllocFailures(0);
-    EXPECT_FALSE(bBuilt);
-    EXPECT_EQ(tree.GetErrorCode(), 1002);
-    VTError error;
-    tree.GetError(error);
-    EXPECT_STREQ(error.GetFile().GetStr(), "VTOBBTree");
-    EXPECT_STREQ(error.GetFunction().GetStr(), "VTAABBTree::BuildTree()");
-    EXPECT_EQ(tree.GetRoot(), nullptr);
-    EXPECT_EQ(tree.GetNumLeaves(), 0);
+    for (int failGroup : {0, 1, 3}) {
+        SCOPED_TRACE(failGroup);
+        BoxTree tree;
+        tree.SetUseLeafGroups(true);
+        for (int i = 0; i < 100; i++) tree.boxes.push_back(UnitCube((float)(i % 10), (float)(i / 10), 0));
+        tree.failGroup = failGroup;
+        EXPECT_FALSE(tree.BuildTree());
+        EXPECT_EQ(tree.GetErrorCode(), 1002);
+        VTError error;
+        tree.GetError(error);
+        EXPECT_STREQ(error.GetFile().GetStr(), "VTOBBTree");
+        EXPECT_STREQ(error.GetFunction().GetStr(), "VTAABBTree::BuildTree()");
+        EXPECT_EQ(tree.GetRoot(), nullptr);
+        EXPECT_EQ(tree.GetNumLeaves(), 0);
+        VTAABBTreeNodeList list;
+        EXPECT_TRUE(tree.CollectLeavesContaining(VTVector(0.5f, 0.5f, 0.5f), tree.GetRoot(), &list));
+        EXPECT_EQ(list.GetNumItems(), 0);
+
+        // The next build, with the groups made, succeeds.
+        tree.failGroup = -1;
+        ASSERT_TRUE(tree.BuildTree());
+        EXPECT_EQ(ElementSet(tree.GetRoot()).size(), 100u);
+    }
     VTCheckOutOfMemory(true);
+}
+
+// Nested boxes sharing a corner, listed so that every split peels off one
+// leaf: the tree is as deep as it has leaves, which neither the build, the
+// queries nor the teardown may pay for with the call stack.
+TEST(VTAABBTree, DegenerateDeepTree)
+{
+    BoxTree tree;
+    const int n = 5000;
+    for (int k = 0; k < n; k++) {
+        const float b = (float)(n - k);
+        tree.boxes.push_back(VTAABBTreeBox(VTVector(b * 0.5f, 0.5f, 0.5f), VTVector(b * 0.5f, 0.5f, 0.5f)));
+    }
+    ASSERT_TRUE(tree.BuildTree());
+    int depth = 0;
+    for (const VTAABBTreeNode* p = tree.GetRoot(); p && p->IsInternal();
+         p = static_cast<const VTAABBTreeNodeInternal*>(p)->m_pLeft)
+        depth++;
+    EXPECT_GT(depth, n / 2);
+    VTAABBTreeNodeList list;
+    ASSERT_TRUE(tree.CollectLeavesContaining(VTVector(0.25f, 0.5f, 0.5f), tree.GetRoot(), &list));
+    EXPECT_EQ(list.GetNumItems(), n);
+    EXPECT_GT(tree.GetTreeSize(tree.GetRoot()), n * (int)sizeof(VTAABBTreeNodeLeaf));
 }
 
 TEST(VTAABBTree, EveryAllocationFailureLeavesAnEmptyTree)
@@ -488,10 +526,16 @@ TEST(VTAABBFEMPartElementsTree, BadInputBuildsWithoutReadingOutOfBounds)
     // Node 99 does not exist: it is left out of the element's box.
     elementmodels::Fill(pElements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 99}},
                                     {VT_ELEMENT_BEAM, {0, 6}}});
+    // A third element whose start lies beyond the connectivity.
+    ASSERT_TRUE(pElements->SetElementNodeStart(2, 1000));
+    ASSERT_TRUE(pElements->SetElementType(2, VT_ELEMENT_TETRAHEDRON));
+    ASSERT_EQ(pElements->GetNumElements(), 3);
     VTAABBFEMPartElementsTree tree;
     tree.SetPart(pPart);
     ASSERT_TRUE(tree.BuildTree());
     EXPECT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
+    // Queries pass over the broken elements.
+    EXPECT_FALSE(tree.FindElementContainingPoint(VTVector(0.5f, 0.5f, 0.5f), nullptr));
 
     // No part, or a part without elements: an empty tree.
     VTAABBFEMPartElementsTree orphan;

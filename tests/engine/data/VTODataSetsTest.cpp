@@ -105,7 +105,7 @@ TEST(VTDataSet, RemovalAndSetOperations) {
     EXPECT_FALSE(a.Remove(Key(1, 1, 0)));
     a.RemoveSet(b);
     EXPECT_EQ(Items(a), (std::vector<Triple>{{1, 1, 2}, {1, 1, 4}, {1, 1, 5}}));
-    a.AddSet(b);
+    EXPECT_TRUE(a.AddSet(b));
     EXPECT_EQ(a.GetNumItems(), 6);
     a.RemoveItemsIn(b);
     EXPECT_EQ(Items(a), (std::vector<Triple>{{1, 1, 2}, {1, 1, 4}, {1, 1, 5}}));
@@ -113,7 +113,7 @@ TEST(VTDataSet, RemovalAndSetOperations) {
     EXPECT_EQ(Items(a), (std::vector<Triple>{{1, 1, 2}, {1, 1, 5}}));
 
     // A set subtracted from itself is empty; added to itself it is unchanged.
-    b.AddSet(b);
+    EXPECT_TRUE(b.AddSet(b));
     EXPECT_EQ(b.GetNumItems(), 3);
     b.RemoveItemsIn(b);
     EXPECT_EQ(b.GetNumItems(), 0);
@@ -181,6 +181,16 @@ TEST(VTDataSet, AddWithoutMemoryLeavesTheSetUnchanged) {
     VTTestSetAllocFailures(0);
     EXPECT_TRUE(VTCheckOutOfMemory(true));
     EXPECT_EQ(Items(set), (std::vector<Triple>{{1, 1, 1}}));
+
+    // Adding a set reports the shortage instead of passing as complete.
+    VTDataSet other;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(other.Add(Key(1, 1, i)));
+    VTTestSetAllocFailures(1, 1);
+    EXPECT_FALSE(set.AddSet(other));
+    VTTestSetAllocFailures(0);
+    EXPECT_LT(set.GetNumItems(), 4);
+    EXPECT_TRUE(set.AddSet(other));
+    EXPECT_EQ(set.GetNumItems(), 4);
 }
 
 TEST(VTDataSetManager, AutomaticIDsRefusalAndReuse) {

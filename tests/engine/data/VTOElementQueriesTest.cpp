@@ -403,3 +403,30 @@ TEST(VTElementQueries, SelectElementsFaceByFace)
     EXPECT_EQ(wide.calls.size(), 1u + 6u + 1u);
     VTRefCountClass::Release(pPart);
 }
+
+TEST(VTElementQueries, SearchesPassOverBrokenElements)
+{
+    // Element 1 names a node that does not exist; elements 0 and 2 are the
+    // same sound tetrahedron.
+    std::vector<VTVector> p = elementmodels::UnitCubeNodes();
+    Model m({{VT_ELEMENT_TETRAHEDRON, {0, 1, 3, 4}},
+             {VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 99}},
+             {VT_ELEMENT_TETRAHEDRON, {0, 1, 3, 4}}},
+            p);
+    VTVectorArray points;
+    points.Set(0, VTVector(0.1f, 0.1f, 0.1f));
+    points.Set(1, VTVector(0.9f, 0.9f, 0.9f));
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        int element, face;
+        EXPECT_TRUE(m.elements.FindElementContainingPoint(points[0], m.Coords(), &element, &face, 0.1f, nullptr));
+        EXPECT_EQ(element, 0);
+        EXPECT_FALSE(m.elements.FindElementContainingPoint(points[1], m.Coords(), &element, &face, 0.0f, nullptr));
+        VTIntArray result;
+        ASSERT_TRUE(m.elements.LocateElements(points, nullptr, m.nodes, &result));
+        EXPECT_EQ(result[0], 0);
+        EXPECT_EQ(result[1], -1);
+        // Second round: the last element starts far beyond the connectivity.
+        ASSERT_TRUE(m.elements.SetElementNodeStart(2, 1000));
+    }
+}

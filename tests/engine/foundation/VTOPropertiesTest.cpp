@@ -552,6 +552,40 @@ TEST(VTPropertyGroup, CopyIsDeepAndIndependent) {
     EXPECT_TRUE(objectDeleted);
 }
 
+TEST(VTPropertyGroup, CopyWithoutMemoryFailsOrCopiesEverything) {
+    AllocFailureGuard guard;
+    GroupRef source(new VTPropertyGroup(1, 100));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(source->SetString(i, "value"));
+    for (int s = 0; s < 2; ++s) {
+        VTPropertyGroup* sub = new VTPropertyGroup(s, 101);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(sub->SetInt(10 + i, i));
+        ASSERT_TRUE(source->AddSubGroup(sub));
+    }
+    bool logging = VTGetErrorLogging();
+    VTSetErrorLogging(false);
+    int failures = 0;
+    for (int skip = 0; skip < 60; ++skip) {
+        GroupRef copy(new VTPropertyGroup(-1, -1));
+        VTTestSetAllocFailures(1, skip);
+        bool ok = copy->Copy(*source.group);
+        VTTestSetAllocFailures(0);
+        if (!ok) {
+            ++failures;
+            continue;
+        }
+        // A copy reported as done is complete.
+        ASSERT_EQ(copy->GetNumProperties(), 6) << skip;
+        ASSERT_EQ(copy->GetNumSubGroups(), 2) << skip;
+        for (int s = 0; s < 2; ++s) {
+            ASSERT_EQ(copy->GetSubGroup(s)->GetNumProperties(), 3) << skip;
+            EXPECT_EQ(copy->GetSubGroup(s)->GetInt(12, -1), 2) << skip;
+        }
+        EXPECT_STREQ(copy->GetProperty(5)->GetString().GetStr(), "value") << skip;
+    }
+    VTSetErrorLogging(logging);
+    EXPECT_GT(failures, 5);
+}
+
 // ---------------------------------------------------------------------------
 // Groups with a property class
 // ---------------------------------------------------------------------------
