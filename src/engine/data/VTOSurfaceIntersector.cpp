@@ -62,7 +62,15 @@ struct CutEdgeTable {
 
     CutEdgeTable() {
         bool set[VT_CUT_EDGE_ROWS] = {};
-        for (int t = 0; t < VT_NUM_ELEMENT_TYPES; t++) AddType(VTElementTypeTable[t], set);
+        for (int t = 0; t < VT_NUM_ELEMENT_TYPES; t++) {
+            // Types that share an edge table (the quadratic ones and their
+            // linear types) give the same rows: each table is read once.
+            bool seen = false;
+            for (int u = 0; u < t && !seen; u++)
+                seen = VTElementTypeTable[u].pEdges == VTElementTypeTable[t].pEdges &&
+                       VTElementTypeTable[u].pCornerFaces == VTElementTypeTable[t].pCornerFaces;
+            if (!seen) AddType(VTElementTypeTable[t], set);
+        }
         for (const CutEdgeOverride& o : kCutEdgeOverrides) {
             for (int i = 0; i < VT_CUT_EDGE_COLUMNS; i++) rows[o.mask][i] = i < o.count ? o.edges[i] : -1;
             set[o.mask] = true;
