@@ -1,13 +1,21 @@
-// Intersection surfaces and iso-volume boundaries: the element-level work.
+// Intersection surfaces and iso-volume boundaries: the element-level work and
+// the builders of VTDataFEMPart on top of it.
 #include "VTOIntersectionSurface.h"
 
 #include <cfloat>
 
+#include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
 #include "VTOElementTypeTable.h"
 #include "VTOGeometryMath.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
 #include "VTOSort.h"
 #include "VTOSurfaceIntersector.h"
+#include "VTOTrace.h"
 
 namespace {
 
@@ -529,14 +537,6 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
 
 // ===========================================================================
 // The builders of VTDataFEMPart
-
-#include "VTOCutIsoSettings.h"
-#include "VTODataFEMGeometry.h"
-#include "VTODataResults.h"
-#include "VTOIFSGeometry.h"
-#include "VTOPart.h"
-#include "VTOPartResults.h"
-#include "VTOTrace.h"
 
 namespace {
 
