@@ -15,12 +15,21 @@
 #include "VTONodes.h"
 
 class VTAABBFEMPartElementsTree;
+class VTCutPlaneSettings;
 class VTDataFEMElements;
 class VTDataFEMGeometry;
 class VTDataFEMPart;
+class VTDataPartScalarResult;
+class VTDataPartVectorResult;
+class VTIntersectionChunk;
+class VTIsoSurfaceSettings;
+class VTIsoVolumeSettings;
 class VTDataSet;
 class VTElementNodeTest;
+class VTPart;
 class VTPartIFS;
+class VTSurfaceIntersector;
+struct VTMatrix4;
 
 // Counted part references: a part leaving the array is released.
 typedef VTAEX<VTDataFEMPart*, VTARC<VTDataFEMPart*>, VTADP*, VTANP<VTDataFEMPart*, VTADP*>> VTDataFEMPartArray;
@@ -74,6 +83,45 @@ public:
     bool CreateSearchTree(bool rebuild);
     VTAABBFEMPartElementsTree* GetSearchTree() const { return m_pSearchTree; }
 
+    // Cut planes, iso surfaces and iso volumes through this part's elements
+    // (VTOIntersectionSurface.cpp). The creators return a new drawable part
+    // owned by the caller, or null when nothing was cut; elementFlags (one
+    // byte per element, or null) select the elements whose flags AND the
+    // settings' filter mask equal its value.
+    VTPart* CreateCutPlanePart(const VTCutPlaneSettings& settings, int scalarMapping, VTNodes* nodes,
+                               const VTUbyteArray* elementFlags, VTFloatArray* scalarValues, VTVectorArray* vectors,
+                               int secondMapping, VTFloatArray* secondValues);
+    VTPart* CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings, int scalarMapping, VTNodes* nodes,
+                                 VTFloatArray* isoValues, const VTUbyteArray* elementFlags, VTFloatArray* scalarValues,
+                                 VTVectorArray* vectors, int secondMapping, VTFloatArray* secondValues);
+    VTPart* CreateIsoVolumePart(const VTIsoVolumeSettings& settings, int mode, int mapping, VTNodes& nodes,
+                                VTFloatArray* isoValues, const VTUbyteArray* elementFlags, VTFloatArray* mappedValues,
+                                VTVectorArray* vectors);
+    // Fills the target with the surface cut by the intersector; false without
+    // a polygon (no error) or on failure (allocation error).
+    bool ComputeIntersectionSurface(VTPart* target, const VTSurfaceIntersector& intersector,
+                                    const VTUbyteArray* elementFlags, VTubyte flagMask, VTubyte flagValue);
+    bool GenerateIntersectionPolygons(const VTSurfaceIntersector& intersector, const VTUbyteArray* elementFlags,
+                                      VTubyte flagMask, VTubyte flagValue, VTVectorArray& points,
+                                      VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
+                                      VTFloatArray* scalarOut, VTVectorArray* vectorOut,
+                                      VTFloatArray* secondOut) const;
+    int AddElementIntersectionPolygon(const VTSurfaceIntersector& intersector, int element, int numCutEdges,
+                                      int edgeMask, VTIntersectionChunk& chunk) const;
+    bool ComputeIsoVolumeBoundary(const VTNodes& nodes, int rangeMode, float minimum, float maximum,
+                                  int valueMapping, const VTFloatArray* rangeValues, const VTFloatArray* colourValues,
+                                  const VTVectorArray* vectors, VTVectorArray& pointsOut, VTFloatArray* colourOut,
+                                  VTVectorArray* vectorsOut, VTIntArray& elementsOut) const;
+    void InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
+                                const VTNodes& nodes, int element, int nodeA, int nodeB, float bound,
+                                const VTFloatArray* colourValues, float* colourOut, const VTVectorArray* vectors,
+                                VTVector* vectorOut) const;
+
+    // Samples results of this part at the display nodes of a drawable part
+    // (VTOResultResampling.cpp).
+    bool ResampleResults(VTPart* drawable, const VTMatrix4* matrix, const VTDataPartScalarResult* scalar,
+                         const VTDataPartScalarResult* second, const VTDataPartVectorResult* vector,
+                         VTNodes* sourceNodes);
     // Adds to the set every element selected by the flags ((flags & mask) ==
     // value, or no flags) whose nodes pass the test: elements with two or
     // more faces face by face, others with all their nodes. False without

@@ -285,11 +285,7 @@ bool VTDataSetManager::GetElementIndices(const VTItemRef& partKey, const VTIntAr
     // The part must exist in a loaded geometry of the database.
     const VTDataFEMGeometry* pGeometry = m_pDatabase ? m_pDatabase->FindGeometry(partKey.geometryID) : nullptr;
     if (!pGeometry || !pGeometry->GetPartByID(partKey.partID)) return false;
-    return CollectElementIndices(partKey, setIDs, elementIndices);
-}
 
-bool VTDataSetManager::CollectElementIndices(const VTItemRef& partKey, const VTIntArray& setIDs,
-                                             VTIntArray& elementIndices) const {
     elementIndices.Free();
 
     int iNumSets = m_sets.GetNumItems(true);

@@ -110,10 +110,6 @@ public:
     // The element indices of the part (geometry ID and part ID of partKey)
     // that lie in the element sets with the given IDs, set by set.
     bool GetElementIndices(const VTItemRef& partKey, const VTIntArray& setIDs, VTIntArray& elementIndices) const;
-    // The same for a part already known to exist: empties the output and
-    // collects; false only without memory.
-    bool CollectElementIndices(const VTItemRef& partKey, const VTIntArray& setIDs,
-                               VTIntArray& elementIndices) const;
 
 private:
     VTDataSetIPArray m_sets;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "VTOAlloc.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 
@@ -41,6 +43,28 @@ VTDataSet* NewSet(int ID, int type = VTDataSet::ELEMENT_SET) {
     set->SetType(type);
     return set;
 }
+
+// A database holding one loaded state whose model uses geometry 1 with the
+// parts 1 and 2.
+class DatabaseWithGeometry : public VTDatabase {
+public:
+    DatabaseWithGeometry() {
+        VTDataFEMGeometry* geometry = new VTDataFEMGeometry();
+        geometry->SetID(1);
+        for (int partID : {1, 2}) {
+            VTDataFEMPart* part = new VTDataFEMPart();
+            part->SetID(partID);
+            geometry->AddPart(part);
+        }
+        VTDataFEMModel* model = new VTDataFEMModel();
+        model->SetID(1);
+        model->SetGeometry(geometry);
+        VTDataState* state = new VTDataState();
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+    }
+};
 
 }  // namespace
 
@@ -277,7 +301,8 @@ TEST(VTDataSetManager, ElementIndicesNeedAKnownGeometry) {
 }
 
 TEST(VTDataSetManager, ElementIndicesOfAPartSetBySet) {
-    VTDataSetManager manager(nullptr);
+    DatabaseWithGeometry database;
+    VTDataSetManager& manager = *database.GetDataSetManager();
     VTDataSet* a = NewSet(-1);  // ID 0
     for (int i : {7, 2, 5}) ASSERT_TRUE(a->Add(Key(1, 1, i)));
     ASSERT_TRUE(a->Add(Key(1, 0, 3)));
@@ -298,20 +323,50 @@ TEST(VTDataSetManager, ElementIndicesOfAPartSetBySet) {
     VTIntArray out(123);
 
     // Set order, ascending within a set; an element in two sets appears twice.
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(2, 1, 0, 3), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(2, 1, 0, 3), out));
     EXPECT_EQ(Values(out), (std::vector<int>{2, 5, 7, 5, 11}));
 
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(1), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(1), out));
     EXPECT_EQ(Values(out), (std::vector<int>{5, 11}));
 
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(3), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(3), out));
     EXPECT_EQ(out.GetNumItems(), 0);
-    ASSERT_TRUE(manager.CollectElementIndices(part, VTIntArray(), out));
+    ASSERT_TRUE(manager.GetElementIndices(part, VTIntArray(), out));
     EXPECT_EQ(out.GetNumItems(), 0);
 
     // Without any items at all the output is emptied too.
-    VTDataSetManager empty(nullptr);
+    DatabaseWithGeometry emptyDatabase;
     VTIntArray out2(5);
-    ASSERT_TRUE(empty.CollectElementIndices(part, VTIntArray(0), out2));
+    ASSERT_TRUE(emptyDatabase.GetDataSetManager()->GetElementIndices(part, VTIntArray(0), out2));
     EXPECT_EQ(out2.GetNumItems(), 0);
+}
+
+TEST(VTDataSetManager, ElementIndicesOfALoadedPart) {
+    DatabaseWithGeometry database;
+    VTDataSetManager* manager = database.GetDataSetManager();
+    ASSERT_NE(manager, nullptr);
+    VTDataSet* set = NewSet(-1);
+    for (int i : {8, 3}) ASSERT_TRUE(set->Add(Key(1, 1, i)));
+    ASSERT_EQ(manager->AddSet(set), 0);
+
+    VTItemRef part;
+    part.geometryID = 1;
+    part.partID = 1;
+    VTIntArray indices(77);
+    ASSERT_TRUE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(Values(indices), (std::vector<int>{3, 8}));
+
+    // A part that no chosen set touches: true, no indices.
+    part.partID = 2;
+    ASSERT_TRUE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(indices.GetNumItems(), 0);
+
+    // A part or a geometry the database does not hold.
+    indices.Add(5);
+    part.partID = 3;
+    EXPECT_FALSE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    part.geometryID = 2;
+    part.partID = 1;
+    EXPECT_FALSE(manager->GetElementIndices(part, VTIntArray(0), indices));
+    EXPECT_EQ(Values(indices), (std::vector<int>{5}));
 }
