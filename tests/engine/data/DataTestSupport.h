@@ -1,8 +1,9 @@
 // Helpers shared by the data-model tests.
 #pragma once
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include "ConsoleCapture.h"
 #include "VTOAlloc.h"
 #include "VTOObject.h"
 #include "VTOTrace.h"
@@ -10,30 +11,11 @@
 namespace datatest {
 
 // Collects what the engine writes to the console (trace lines, error blocks)
-// while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        VTGetConsoleSink(&m_previousSink, &m_previousUserData);
-        VTSetConsoleSink(&ConsoleCapture::Sink, this);
-    }
-    ~ConsoleCapture() { VTSetConsoleSink(m_previousSink, m_previousUserData); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+// while it lives; also keeps failure tests' error blocks off the console.
+using ConsoleCapture = vorntest::ConsoleCapture;
 
-    const std::string& Text() const { return m_text; }
-    void Clear() { m_text.clear(); }
-
-private:
-    static void Sink(const char* text, size_t length, void* userData) {
-        static_cast<ConsoleCapture*>(userData)->m_text.append(text, length);
-    }
-    std::string m_text;
-    VTConsoleSink m_previousSink = nullptr;
-    void* m_previousUserData = nullptr;
-};
-
-// Makes allocations fail on purpose for the life of the object.
+// Makes allocations fail on purpose: after `skip` successful ones, the next
+// `count` fail, for the life of the object.
 class AllocFailures {
 public:
     AllocFailures(int count, int skip = 0) {
@@ -41,6 +23,27 @@ public:
         VTTestSetAllocFailures(count, skip);
     }
     ~AllocFailures() { VTTestSetAllocFailures(0); }
+    AllocFailures(const AllocFailures&) = delete;
+    AllocFailures& operator=(const AllocFailures&) = delete;
+};
+
+// A test with error logging on and the allocation-failed flag clear, both
+// put back afterwards.
+class ErrorLoggingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_logging = VTGetErrorLogging();
+        VTSetErrorLogging(true);
+        VTCheckOutOfMemory(true);
+    }
+    void TearDown() override {
+        VTTestSetAllocFailures(0);
+        VTSetErrorLogging(m_logging);
+        VTCheckOutOfMemory(true);
+    }
+
+private:
+    bool m_logging = true;
 };
 
 }  // namespace datatest

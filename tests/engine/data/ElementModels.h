@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTONodes.h"
@@ -75,19 +76,6 @@ inline void HexBlock(int nx, int ny, int nz, VTDataFEMElements* pElements, VTNod
 }
 
 // Keeps the error blocks of failure tests off the console.
-class QuietConsole {
-public:
-    QuietConsole() {
-        VTGetConsoleSink(&m_sink, &m_userData);
-        VTSetConsoleSink([](const char*, size_t, void*) {}, nullptr);
-    }
-    ~QuietConsole() { VTSetConsoleSink(m_sink, m_userData); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    VTConsoleSink m_sink = nullptr;
-    void* m_userData = nullptr;
-};
+using QuietConsole = vorntest::ConsoleCapture;
 
 }  // namespace elementmodels

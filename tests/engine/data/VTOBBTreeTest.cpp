@@ -83,19 +83,7 @@ const VTAABBTreeNodeInternal* AsInternal(const VTAABBTreeNode* pNode)
     return static_cast<const VTAABBTreeNodeInternal*>(pNode);
 }
 
-// Keeps the allocation-error blocks of the failure tests off the console.
-class QuietConsole {
-public:
-    QuietConsole() {
-        VTGetConsoleSink(&m_sink, &m_userData);
-        VTSetConsoleSink([](const char*, size_t, void*) {}, nullptr);
-    }
-    ~QuietConsole() { VTSetConsoleSink(m_sink, m_userData); }
-
-private:
-    VTConsoleSink m_sink = nullptr;
-    void* m_userData = nullptr;
-};
+using elementmodels::QuietConsole;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DataModelTestSupport.h"
+#include "DataTestSupport.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODatabaseMetaData.h"
 #include "VTONodes.h"
@@ -197,14 +197,14 @@ TEST_F(ModelTest, CreateVectorResultHoldsDisplacementVectors) {
 
 TEST_F(ModelTest, CreateVectorResultDropsItsNewResultWhenAnAllocationFails) {
     model->AddDisplacements(MakeDisplacements(3, 2));
-    modeltest::Console console;
+    datatest::ConsoleCapture console;
     // Each allocation of the call fails in turn: the result, its part list,
     // the part results and their vectors, the slot in the model's list.
     bool ok = false;
     int failures = 0;
     for (int skip = 0; !ok && skip < 20; ++skip) {
         {
-            modeltest::AllocFailures fail(1, skip);
+            datatest::AllocFailures fail(1, skip);
             ok = model->CreateVectorResult(3, false, false);
         }
         if (ok) break;
@@ -215,8 +215,8 @@ TEST_F(ModelTest, CreateVectorResultDropsItsNewResultWhenAnAllocationFails) {
     }
     EXPECT_TRUE(ok);
     EXPECT_GE(failures, 5);
-    EXPECT_TRUE(console.Contains("VTDataFEMModel::CreateVectorResult()"));
-    EXPECT_TRUE(console.Contains("VTODataFEMModel"));
+    EXPECT_TRUE(console.Text().find("VTDataFEMModel::CreateVectorResult()") != std::string::npos);
+    EXPECT_TRUE(console.Text().find("VTODataFEMModel") != std::string::npos);
     EXPECT_EQ(model->GetNumVectorResults(), 1);
 }
 

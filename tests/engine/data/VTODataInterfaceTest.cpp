@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ConsoleCapture.h"
+#include "DataTestSupport.h"
 #include "FakeDataInterface.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
@@ -28,20 +29,7 @@ std::string AllocBlock(const char* function, int line) {
 }
 
 // Error logging on and the allocation-failed flag clear for the test.
-class DataInterfaceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_logging = VTGetErrorLogging();
-        VTSetErrorLogging(true);
-        VTCheckOutOfMemory(true);
-    }
-    void TearDown() override {
-        VTTestSetAllocFailures(0);
-        VTSetErrorLogging(m_logging);
-        VTCheckOutOfMemory(true);
-    }
-    bool m_logging = true;
-};
+class DataInterfaceTest : public datatest::ErrorLoggingTest {};
 
 // The reader base with nothing overridden but the pure operations.
 class BareInterface : public VTDataInterface {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
+#include "DataTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -86,20 +87,7 @@ std::vector<float> NodeValues(const VTDataPartScalarResult& r) {
 // Quad 0-1-2-3 and triangle 1-4-2, sharing nodes 1 and 2; node 5 is free.
 const std::vector<Element> kQuadAndTriangle = {{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_TRIANGLE, {1, 4, 2}}};
 
-class AveragingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_logging = VTGetErrorLogging();
-        VTSetErrorLogging(true);
-        VTCheckOutOfMemory(true);
-    }
-    void TearDown() override {
-        VTTestSetAllocFailures(0);
-        VTSetErrorLogging(m_logging);
-        VTCheckOutOfMemory(true);
-    }
-    bool m_logging = true;
-};
+class AveragingTest : public datatest::ErrorLoggingTest {};
 
 }  // namespace
 

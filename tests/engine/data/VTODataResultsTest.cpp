@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "DataModelTestSupport.h"
+#include "DataTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOBoundingBox.h"
 #include "VTODataFEMGeometry.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using modeltest::AllocFailures;
+using datatest::AllocFailures;
 
 VTNodes* MakeNodes(std::initializer_list<VTVector> positions) {
     VTNodes* nodes = new VTNodes(false, false);
@@ -199,7 +199,7 @@ TEST(DataResultsTest, VectorArraysAreSizedResizedAndCopied) {
 }
 
 TEST(DataResultsTest, AllocationFailuresAreReported) {
-    modeltest::Console console;
+    datatest::ConsoleCapture console;
     VTDataPartScalarResult scalars;
     VTDataPartVectorResult vectors;
     {
@@ -339,7 +339,7 @@ TEST_F(DisplacementTest, ScalingWithoutVectorsPlacesNodesAtUndeformedPlusFactorT
 }
 
 TEST_F(DisplacementTest, AFailedRescaleLeavesThePositions) {
-    modeltest::Console console;
+    datatest::ConsoleCapture console;
     {
         AllocFailures fail(1, 0);
         EXPECT_FALSE(part->SetScaleFactor(2.0f, undeformed, nullptr));
@@ -488,7 +488,7 @@ TEST(DataElementResultsTest, AFailedAddLeavesNoPartOfThePoint) {
     // The position, the vector or the int cannot grow: nothing of the point stays.
     for (int skip : {0, 1, 2}) {
         VTDataElementResult3D r3;
-        modeltest::Console console;  // the int array logs its own failure
+        datatest::ConsoleCapture console;  // the int array logs its own failure
         {
             AllocFailures fail(1, skip);
             EXPECT_FALSE(r3.AddValue(VTVector(1, 2, 3), VTVector(0, 1, 0), 7)) << "skip " << skip;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DataModelTestSupport.h"
+#include "DataTestSupport.h"
 #include "TestSupport.h"
 #include "VTOFrameSetPartAttributes.h"
 
@@ -217,7 +217,7 @@ TEST(DatabaseMetaDataTest, DumpWritesEveryArrayInItsOrder) {
     auto* visibility = MakeResultInfo(9, {});
     meta.m_apVisibilityResultInfo.Add(visibility);
 
-    modeltest::Console console;
+    datatest::ConsoleCapture console;
     meta.Dump();
     const std::string expected =
         ">>VTDatabaseMetaData\n"
