@@ -122,17 +122,14 @@ private:
         return true;
     }
 
-    template <class T>
-    using RCArray = VTAEX<T*, VTARC<T*>, VTADP*, VTANP<T*, VTADP*>>;
-
     int m_iID;
     VTDataFEMGeometry* m_pGeometry;
-    RCArray<VTDataDisplacements> m_displacements;
-    RCArray<VTDataScalarResult> m_scalarResults;
-    RCArray<VTDataVectorResult> m_vectorResults;
-    RCArray<VTDataVisibilityResult> m_visibilityResults;
-    RCArray<VTDataElementResult> m_elementResults;
-    RCArray<VTDataTransformations> m_transformations;
+    VTDataPartRCArray<VTDataDisplacements> m_displacements;
+    VTDataPartRCArray<VTDataScalarResult> m_scalarResults;
+    VTDataPartRCArray<VTDataVectorResult> m_vectorResults;
+    VTDataPartRCArray<VTDataVisibilityResult> m_visibilityResults;
+    VTDataPartRCArray<VTDataElementResult> m_elementResults;
+    VTDataPartRCArray<VTDataTransformations> m_transformations;
 };
 
 // ---------------------------------------------------------------------------
@@ -205,6 +202,6 @@ private:
     bool FindModelAndPart(const VTItemRef& ref, VTDataFEMModel** model, int* partIndex) const;
 
     int m_iID;
-    VTAEX<VTDataFEMModel*, VTARC<VTDataFEMModel*>, VTADP*, VTANP<VTDataFEMModel*, VTADP*>> m_models;
+    VTDataPartRCArray<VTDataFEMModel> m_models;
     VTDatabase* m_pDatabase;
 };

@@ -366,7 +366,6 @@ VTDataPartVisibilityResult::~VTDataPartVisibilityResult() {}
 VTDataDisplacements::VTDataDisplacements() : m_iID(-1) { SetClassTag("VTDataDisplacements"); }
 VTDataDisplacements::~VTDataDisplacements() {}
 
-void VTDataDisplacements::SetPartDisplacements(int i, VTDataPartDisplacements* p) { m_parts.SetAt(i, p); }
 
 void VTDataDisplacements::ComputeRange(const VTDataFEMGeometry& geometry, bool recomputeParts) {
     m_range.SetUndefined();
@@ -396,7 +395,6 @@ void VTDataDisplacements::SetScaleFactor(float factor, const VTDataFEMGeometry& 
 VTDataScalarResult::VTDataScalarResult() { SetClassTag("VTDataScalarResult"); }
 VTDataScalarResult::~VTDataScalarResult() {}
 
-void VTDataScalarResult::SetPartResult(int i, VTDataPartScalarResult* r) { m_parts.SetAt(i, r); }
 
 void VTDataScalarResult::UpdateRange() {
     m_range.SetUndefined();
@@ -425,7 +423,6 @@ VTIndexedFloatRange VTDataScalarResult::GetRange(int mapping) const {
 VTDataVectorResult::VTDataVectorResult() { SetClassTag("VTDataVectorResult"); }
 VTDataVectorResult::~VTDataVectorResult() {}
 
-void VTDataVectorResult::SetPartResult(int i, VTDataPartVectorResult* r) { m_parts.SetAt(i, r); }
 
 void VTDataVectorResult::UpdateRange() {
     m_range.SetUndefined();
@@ -440,7 +437,6 @@ void VTDataVectorResult::UpdateRange() {
 VTDataVisibilityResult::VTDataVisibilityResult() : m_iID(-1) { SetClassTag("VTDataVisibilityResult"); }
 VTDataVisibilityResult::~VTDataVisibilityResult() {}
 
-void VTDataVisibilityResult::SetPartResult(int i, VTDataPartVisibilityResult* r) { m_parts.SetAt(i, r); }
 
 VTDataTransformations::VTDataTransformations() : m_iID(-1) { SetClassTag("VTDataTransformations"); }
 VTDataTransformations::~VTDataTransformations() {}
@@ -523,4 +519,4 @@ int VTDataPartElementResult::GetTotalNumValues3D() const {
 VTDataElementResult::VTDataElementResult() { SetClassTag("VTDataElementResult"); }
 VTDataElementResult::~VTDataElementResult() {}
 
-void VTDataElementResult::SetPartResult(int i, VTDataPartElementResult* r) { m_parts.SetAt(i, r); }
+

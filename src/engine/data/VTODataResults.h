@@ -255,23 +255,46 @@ using VTDataPartRCArray = VTDataResultPtrArray<T, VTARC<T*>>;
 template <class T>
 using VTDataOwnedPtrArray = VTDataResultPtrArray<T, VTANRC<T*>>;
 
-class VTDataDisplacements : public VTRefCountClass {
+// The per-part objects of a per-model container: one counted reference per
+// part of the model's geometry, index i for part i (null where a part has no
+// result).
+template <class P>
+class VTDataPartContainer : public VTRefCountClass {
+public:
+    VTDataPartContainer(const VTDataPartContainer&) = delete;
+    VTDataPartContainer& operator=(const VTDataPartContainer&) = delete;
+
+    // Releases the per-part objects from n on, then gives the list n slots
+    // (new slots null).
+    bool SetNumParts(int n) { return m_parts.SetSize(n); }
+    int GetNumParts() const { return m_parts.GetNumItems(); }
+    // Takes a reference and appends; the new index, -1 when the list cannot grow.
+    int AddPartResult(P* r) { return m_parts.Add(r); }
+    // Releases the old object and references the new one, unless they are
+    // the same; nothing for a slot outside the count.
+    void SetPartResult(int i, P* r) { m_parts.SetAt(i, r); }
+    // i below the part count.
+    P* GetPartResult(int i) const { return m_parts.GetAt(i); }
+
+protected:
+    VTDataPartContainer() {}
+
+    VTDataPartRCArray<P> m_parts;
+};
+
+class VTDataDisplacements : public VTDataPartContainer<VTDataPartDisplacements> {
 public:
     VTDataDisplacements();
     ~VTDataDisplacements() override;
-    VTDataDisplacements(const VTDataDisplacements&) = delete;
-    VTDataDisplacements& operator=(const VTDataDisplacements&) = delete;
 
     int GetID() const { return m_iID; }
     // -1 for a null container.
     static int GetID(const VTDataDisplacements* r) { return r ? r->m_iID : -1; }
     void SetID(int id) { m_iID = id; }
 
-    bool SetNumParts(int n) { return m_parts.SetSize(n); }
-    int GetNumParts() const { return m_parts.GetNumItems(); }
-    int AddPartDisplacements(VTDataPartDisplacements* p) { return m_parts.Add(p); }
-    void SetPartDisplacements(int i, VTDataPartDisplacements* p);
-    VTDataPartDisplacements* GetPartDisplacements(int i) const { return m_parts.GetAt(i); }
+    int AddPartDisplacements(VTDataPartDisplacements* p) { return AddPartResult(p); }
+    void SetPartDisplacements(int i, VTDataPartDisplacements* p) { SetPartResult(i, p); }
+    VTDataPartDisplacements* GetPartDisplacements(int i) const { return GetPartResult(i); }
 
     const VTIndexedFloatRange& GetRange() const { return m_range; }
     void ComputeRange(const VTDataFEMGeometry& geometry, bool recomputeParts);
@@ -279,25 +302,17 @@ public:
 
 private:
     int m_iID;
-    VTDataPartRCArray<VTDataPartDisplacements> m_parts;
     VTIndexedFloatRange m_range;
 };
 
-class VTDataScalarResult : public VTRefCountClass {
+class VTDataScalarResult : public VTDataPartContainer<VTDataPartScalarResult> {
 public:
     VTDataScalarResult();
     ~VTDataScalarResult() override;
-    VTDataScalarResult(const VTDataScalarResult&) = delete;
-    VTDataScalarResult& operator=(const VTDataScalarResult&) = delete;
 
     const VTResultID& GetResultID() const { return m_resultID; }
     void SetResultID(const VTResultID& id) { m_resultID = id; }
 
-    bool SetNumParts(int n) { return m_parts.SetSize(n); }
-    int GetNumParts() const { return m_parts.GetNumItems(); }
-    int AddPartResult(VTDataPartScalarResult* r) { return m_parts.Add(r); }
-    void SetPartResult(int i, VTDataPartScalarResult* r);
-    VTDataPartScalarResult* GetPartResult(int i) const { return m_parts.GetAt(i); }
 
     void UpdateRange();
     bool ComputeNodeAverages(const VTDataFEMGeometry& geometry);
@@ -309,24 +324,16 @@ private:
     VTResultID m_resultID;
     VTIndexedFloatRange m_range;
     VTIndexedFloatRange m_nodeRange;
-    VTDataPartRCArray<VTDataPartScalarResult> m_parts;
 };
 
-class VTDataVectorResult : public VTRefCountClass {
+class VTDataVectorResult : public VTDataPartContainer<VTDataPartVectorResult> {
 public:
     VTDataVectorResult();
     ~VTDataVectorResult() override;
-    VTDataVectorResult(const VTDataVectorResult&) = delete;
-    VTDataVectorResult& operator=(const VTDataVectorResult&) = delete;
 
     const VTResultID& GetResultID() const { return m_resultID; }
     void SetResultID(const VTResultID& id) { m_resultID = id; }
 
-    bool SetNumParts(int n) { return m_parts.SetSize(n); }
-    int GetNumParts() const { return m_parts.GetNumItems(); }
-    int AddPartResult(VTDataPartVectorResult* r) { return m_parts.Add(r); }
-    void SetPartResult(int i, VTDataPartVectorResult* r);
-    VTDataPartVectorResult* GetPartResult(int i) const { return m_parts.GetAt(i); }
 
     // Recomputes every part's length range and merges them into the model
     // range, which starts empty so that a refilled result shows no old limits.
@@ -339,30 +346,21 @@ private:
     VTResultID m_resultID;
     VTIndexedFloatRange m_range;
     VTIndexedFloatRange m_nodeRange;
-    VTDataPartRCArray<VTDataPartVectorResult> m_parts;
 };
 
-class VTDataVisibilityResult : public VTRefCountClass {
+class VTDataVisibilityResult : public VTDataPartContainer<VTDataPartVisibilityResult> {
 public:
     VTDataVisibilityResult();
     ~VTDataVisibilityResult() override;
-    VTDataVisibilityResult(const VTDataVisibilityResult&) = delete;
-    VTDataVisibilityResult& operator=(const VTDataVisibilityResult&) = delete;
 
     int GetID() const { return m_iID; }
     // -1 for a null container.
     static int GetID(const VTDataVisibilityResult* r) { return r ? r->m_iID : -1; }
     void SetID(int id) { m_iID = id; }
 
-    bool SetNumParts(int n) { return m_parts.SetSize(n); }
-    int GetNumParts() const { return m_parts.GetNumItems(); }
-    int AddPartResult(VTDataPartVisibilityResult* r) { return m_parts.Add(r); }
-    void SetPartResult(int i, VTDataPartVisibilityResult* r);
-    VTDataPartVisibilityResult* GetPartResult(int i) const { return m_parts.GetAt(i); }
 
 private:
     int m_iID;
-    VTDataPartRCArray<VTDataPartVisibilityResult> m_parts;
 };
 
 // One matrix per geometry part, looked up by one int ID.
@@ -508,26 +506,17 @@ private:
     float m_fSize;
 };
 
-class VTDataElementResult : public VTRefCountClass {
+class VTDataElementResult : public VTDataPartContainer<VTDataPartElementResult> {
 public:
     VTDataElementResult();
     ~VTDataElementResult() override;
-    VTDataElementResult(const VTDataElementResult&) = delete;
-    VTDataElementResult& operator=(const VTDataElementResult&) = delete;
 
     const VTResultID& GetResultID() const { return m_resultID; }
     void SetResultID(const VTResultID& id) { m_resultID = id; }
     const VTIndexedFloatRange& GetRange() const { return m_range; }
     void SetRange(const VTIndexedFloatRange& range) { m_range = range; }
 
-    // Releases the part results from n on, then gives the array n slots.
-    bool SetNumParts(int n) { return m_parts.SetSize(n); }
-    int GetNumParts() const { return m_parts.GetNumItems(); }
-    void SetPartResult(int i, VTDataPartElementResult* r);
-    VTDataPartElementResult* GetPartResult(int i) const { return m_parts.GetAt(i); }
-
 private:
     VTResultID m_resultID;
     VTIndexedFloatRange m_range;
-    VTDataPartRCArray<VTDataPartElementResult> m_parts;
 };
