@@ -64,6 +64,38 @@ inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iN
     return true;
 }
 
+// Walks the leaves and leaf groups below a node, left before right, entering
+// a child only when its box holds the point (the node's own box is not
+// tested). visit(node) answers true to stop the walk. The result is 1 when a
+// visit stopped it, 0 when every such leaf was visited, -1 when the walk ran
+// out of memory.
+template <class Visit>
+int WalkLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode, Visit visit)
+{
+    NodeStack stack;
+    while (pNode) {
+        const VTAABBTreeNode* pNext = nullptr;
+        if (pNode->IsInternal()) {
+            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
+            const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
+            const VTAABBTreeNode* pRight = pInternal->m_pRight;
+            const bool bLeft = pLeft && pLeft->BoxContains(point);
+            const bool bRight = pRight && pRight->BoxContains(point);
+            if (bLeft) {
+                pNext = pLeft;
+                if (bRight && !stack.Push(pRight)) return -1;
+            } else if (bRight) {
+                pNext = pRight;
+            }
+        } else if (visit(pNode)) {
+            return 1;
+        }
+        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
+        pNode = pNext;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // Ranges of leaves still to be split, each under its internal node.
@@ -123,23 +155,9 @@ void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
 
 void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other)
 {
-    if (IsEmptyBox()) {
-        for (int i = 0; i < 3; i++) {
-            m_afCentre[i] = other.m_afCentre[i];
-            m_afHalf[i] = other.m_afHalf[i];
-        }
-        return;
-    }
-    for (int i = 0; i < 3; i++) {
-        const float fMin1 = m_afCentre[i] - m_afHalf[i];
-        const float fMax1 = m_afCentre[i] + m_afHalf[i];
-        const float fMin2 = other.m_afCentre[i] - other.m_afHalf[i];
-        const float fMax2 = other.m_afCentre[i] + other.m_afHalf[i];
-        const float fMin = fMin2 < fMin1 ? fMin2 : fMin1;
-        const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
-        m_afHalf[i] = (fMax - fMin) * 0.5f;
-        m_afCentre[i] = fMin + m_afHalf[i];
-    }
+    VTAABBTreeBox box = GetBox();
+    box.Include(other.GetBox());
+    SetBox(box);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,30 +454,12 @@ bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitW
 bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode,
                                          VTAABBTreeNodeList* pList) const
 {
-    // Depth first, left before right; a child is entered only when its box
-    // holds the point.
-    NodeStack stack;
-    while (pNode) {
-        const VTAABBTreeNode* pNext = nullptr;
-        if (pNode->IsInternal()) {
-            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
-            const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
-            const VTAABBTreeNode* pRight = pInternal->m_pRight;
-            const bool bLeft = pLeft && pLeft->BoxContains(point);
-            const bool bRight = pRight && pRight->BoxContains(point);
-            if (bLeft) {
-                pNext = pLeft;
-                if (bRight && !stack.Push(pRight)) return false;
-            } else if (bRight) {
-                pNext = pRight;
-            }
-        } else if (pList->Add(const_cast<VTAABBTreeNode*>(pNode)) < 0) {
-            return false;
-        }
-        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
-        pNode = pNext;
-    }
-    return true;
+    bool bAdded = true;
+    const int iWalk = WalkLeavesContaining(point, pNode, [&](const VTAABBTreeNode* pLeaf) {
+        bAdded = pList->Add(const_cast<VTAABBTreeNode*>(pLeaf)) >= 0;
+        return !bAdded;
+    });
+    return iWalk >= 0 && bAdded;
 }
 
 // ---------------------------------------------------------------------------
@@ -519,42 +519,26 @@ bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const
                                               const VTDataFEMElements& elements, const VTVectorArray& coords,
                                               int* piElement) const
 {
-    // Left before right, a group's elements ascending: the order in which
-    // CollectLeavesContaining lists the candidates. The first hit ends it.
-    NodeStack stack;
+    // The candidates in the order in which CollectLeavesContaining lists
+    // them, a group's elements ascending; the first hit ends the search.
+    const int iNumCoords = coords.GetNumItems();
     int iFace;
-    while (pNode) {
-        const VTAABBTreeNode* pNext = nullptr;
-        if (pNode->IsInternal()) {
-            const VTAABBTreeNodeInternal* pInternal = static_cast<const VTAABBTreeNodeInternal*>(pNode);
-            const VTAABBTreeNode* pLeft = pInternal->m_pLeft;
-            const VTAABBTreeNode* pRight = pInternal->m_pRight;
-            const bool bLeft = pLeft && pLeft->BoxContains(point);
-            const bool bRight = pRight && pRight->BoxContains(point);
-            if (bLeft) {
-                pNext = pLeft;
-                if (bRight && !stack.Push(pRight)) return false;
-            } else if (bRight) {
-                pNext = pRight;
-            }
-        } else if (pNode->GetKind() == VTAABBTreeNode::LEAF) {
-            const int e = static_cast<const VTAABBTreeNodeLeaf*>(pNode)->m_iElement;
-            if (NodesInRange(elements, e, coords.GetNumItems()) && elements.IsPointInElement(e, point, coords, &iFace)) {
-                if (piElement) *piElement = e;
-                return true;
-            }
+    auto holds = [&](int e) {
+        return NodesInRange(elements, e, iNumCoords) && elements.IsPointInElement(e, point, coords, &iFace);
+    };
+    int iFound = -1;
+    const int iWalk = WalkLeavesContaining(point, pNode, [&](const VTAABBTreeNode* pLeaf) {
+        if (pLeaf->GetKind() == VTAABBTreeNode::LEAF) {
+            const int e = static_cast<const VTAABBTreeNodeLeaf*>(pLeaf)->m_iElement;
+            if (holds(e)) iFound = e;
         } else {
-            const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements;
-            for (int i = 0; i < ids.GetNumItems(); i++) {
-                if (NodesInRange(elements, ids[i], coords.GetNumItems()) &&
-                    elements.IsPointInElement(ids[i], point, coords, &iFace)) {
-                    if (piElement) *piElement = ids[i];
-                    return true;
-                }
-            }
+            const VTIntArray& ids = static_cast<const VTAABBTreeNodeLeafGroup*>(pLeaf)->m_elements;
+            for (int i = 0; i < ids.GetNumItems() && iFound < 0; i++)
+                if (holds(ids[i])) iFound = ids[i];
         }
-        if (!pNext && !stack.IsEmpty()) pNext = stack.Pop();
-        pNode = pNext;
-    }
-    return false;
+        return iFound >= 0;
+    });
+    if (iWalk <= 0) return false;
+    if (piElement) *piElement = iFound;
+    return true;
 }

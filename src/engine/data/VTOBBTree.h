@@ -66,28 +66,24 @@ public:
 
     // The node's box, with the rules of VTAABBTreeBox.
     bool IsEmptyBox() const { return m_afHalf[0] < 0.0f; }
-    void SetEmptyBox() {
-        for (int i = 0; i < 3; i++) {
-            m_afCentre[i] = 0.0f;
-            m_afHalf[i] = -1e30f;
-        }
-    }
+    void SetEmptyBox() { SetBox(VTAABBTreeBox()); }
     void SetBoxFromMinMax(const VTVector& min, const VTVector& max) {
-        for (int i = 0; i < 3; i++) {
-            m_afHalf[i] = (max[i] - min[i]) * 0.5f;
-            m_afCentre[i] = min[i] + m_afHalf[i];
-        }
+        VTAABBTreeBox box;
+        box.SetFromMinMax(min, max);
+        SetBox(box);
     }
     VTAABBTreeBox GetBox() const {
         return VTAABBTreeBox(VTVector(m_afCentre[0], m_afCentre[1], m_afCentre[2]),
                              VTVector(m_afHalf[0], m_afHalf[1], m_afHalf[2]));
     }
-    // Bounds included.
-    bool BoxContains(const VTVector& p) const {
-        return m_afCentre[0] - m_afHalf[0] <= p.x && p.x <= m_afCentre[0] + m_afHalf[0] &&
-               m_afCentre[1] - m_afHalf[1] <= p.y && p.y <= m_afCentre[1] + m_afHalf[1] &&
-               m_afCentre[2] - m_afHalf[2] <= p.z && p.z <= m_afCentre[2] + m_afHalf[2];
+    void SetBox(const VTAABBTreeBox& box) {
+        for (int i = 0; i < 3; i++) {
+            m_afCentre[i] = box.center[i];
+            m_afHalf[i] = box.halfExtent[i];
+        }
     }
+    // Bounds included.
+    bool BoxContains(const VTVector& p) const { return GetBox().Contains(p); }
     // Widens this node's box to hold the other node's box.
     void IncludeBox(const VTAABBTreeNode& other);
 
