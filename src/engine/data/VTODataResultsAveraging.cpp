@@ -183,6 +183,63 @@ void NodeSums<T>::AccumulateElements(const VTDataFEMElements& elements, int mapp
     }
 }
 
+inline void SetUndefinedValue(float& v) { v = FLT_MAX; }
+inline void SetUndefinedValue(VTVector& v) { v.x = v.y = v.z = FLT_MAX; }
+inline void DivideBy(float& v, float n) { v /= n; }
+inline void DivideBy(VTVector& v, float n) {
+    v.x /= n;
+    v.y /= n;
+    v.z /= n;
+}
+
+// The node averages of values in the given mapping over the part's numNodes
+// nodes (numNodes > 0): *ppNodeValues receives a new array of them, or null
+// when the part lacks what the mapping needs. False, with an allocation error
+// at the function, when the arrays cannot be had.
+template <class T, class A>
+bool AverageIntoNodes(const A& values, const VTDataFEMPart& part, int mapping, int numNodes, A** ppNodeValues,
+                      const char* function) {
+    *ppNodeValues = nullptr;
+    A* nodeValues = VTNew<A>();
+    int* counts = static_cast<int*>(VTMemAlloc(static_cast<size_t>(numNodes) * sizeof(int)));
+    if (!nodeValues || !counts || !nodeValues->Alloc(numNodes, -1, true)) {
+        delete nodeValues;
+        VTMemFree(counts);
+        return VTAllocError(function, kResultsFile, __LINE__);
+    }
+    T* sums = nodeValues->GetData();
+    std::memset(static_cast<void*>(sums), 0, static_cast<size_t>(numNodes) * sizeof(T));
+    std::memset(counts, 0, static_cast<size_t>(numNodes) * sizeof(int));
+
+    NodeSums<T> nodeSums(values.GetData(), values.GetNumItems(), sums, counts, numNodes);
+    if (nodeSums.Accumulate(part, mapping)) {
+        for (int i = 0; i < numNodes; ++i) {
+            if (counts[i] < 1)
+                SetUndefinedValue(sums[i]);
+            else
+                DivideBy(sums[i], static_cast<float>(counts[i]));
+        }
+        *ppNodeValues = nodeValues;
+    } else {
+        delete nodeValues;
+    }
+    VTMemFree(counts);
+    return true;
+}
+
+// The node averaging of every part of a container that has both a per-part
+// result and a geometry part; the first failure ends it.
+template <class C>
+bool AverageContainer(C& container, const VTDataFEMGeometry& geometry) {
+    const int n = container.GetNumParts() < geometry.GetNumParts() ? container.GetNumParts() : geometry.GetNumParts();
+    for (int i = 0; i < n; ++i) {
+        auto* result = container.GetPartResult(i);
+        const VTDataFEMPart* part = geometry.GetPart(i);
+        if (result && part && !result->ComputeNodeAverage(*part)) return false;
+    }
+    return true;
+}
+
 // The mean of the values at positions first .. first + n - 1 of an array of
 // count values; undefined when any of them is missing or undefined.
 inline float MeanOf(const float* values, int count, int first, int n) {
@@ -327,28 +384,10 @@ bool VTDataPartScalarResult::ComputeNodeAverage(const VTDataFEMPart& part) {
     ClearNodeAverage();
     const int numNodes = part.GetNumNodes();
     if (numNodes <= 0 || GetMapping() == 1) return true;
-
-    VTFloatArray* nodeValues = VTNew<VTFloatArray>();
-    int* counts = static_cast<int*>(VTMemAlloc(static_cast<size_t>(numNodes) * sizeof(int)));
-    if (!nodeValues || !counts || !nodeValues->Alloc(numNodes, -1, true)) {
-        delete nodeValues;
-        VTMemFree(counts);
-        return VTAllocError("VTDataPartScalarResult::ComputeNodeAverage()", kResultsFile, __LINE__);
-    }
-    float* sums = nodeValues->GetData();
-    std::memset(sums, 0, static_cast<size_t>(numNodes) * sizeof(float));
-    std::memset(counts, 0, static_cast<size_t>(numNodes) * sizeof(int));
-
-    const VTFloatArray* values = GetValueArray();
-    NodeSums<float> nodeSums(values->GetData(), values->GetNumItems(), sums, counts, numNodes);
-    if (!nodeSums.Accumulate(part, GetMapping())) {
-        delete nodeValues;
-        VTMemFree(counts);
-        return true;
-    }
-    for (int i = 0; i < numNodes; ++i)
-        sums[i] = counts[i] < 1 ? FLT_MAX : sums[i] / static_cast<float>(counts[i]);
-    VTMemFree(counts);
+    VTFloatArray* nodeValues = nullptr;
+    if (!AverageIntoNodes<float>(*GetValueArray(), part, GetMapping(), numNodes, &nodeValues,
+                                 "VTDataPartScalarResult::ComputeNodeAverage()"))
+        return false;
     SetNodeValues(nodeValues);
     return true;
 }
@@ -385,36 +424,10 @@ bool VTDataPartVectorResult::ComputeNodeAverage(const VTDataFEMPart& part) {
     if (!vectors) return true;
     const int numNodes = part.GetNumNodes();
     if (numNodes <= 0 || GetMapping() == 1) return true;
-
-    VTVectorArray* nodeVectors = VTNew<VTVectorArray>();
-    int* counts = static_cast<int*>(VTMemAlloc(static_cast<size_t>(numNodes) * sizeof(int)));
-    if (!nodeVectors || !counts || !nodeVectors->Alloc(numNodes, -1, true)) {
-        delete nodeVectors;
-        VTMemFree(counts);
-        return VTAllocError("VTDataPartVectorResult::ComputeNodeAverage()", kResultsFile, __LINE__);
-    }
-    VTVector* sums = nodeVectors->GetData();
-    std::memset(static_cast<void*>(sums), 0, static_cast<size_t>(numNodes) * sizeof(VTVector));
-    std::memset(counts, 0, static_cast<size_t>(numNodes) * sizeof(int));
-
-    NodeSums<VTVector> nodeSums(vectors->GetData(), vectors->GetNumItems(), sums, counts, numNodes);
-    if (!nodeSums.Accumulate(part, GetMapping())) {
-        delete nodeVectors;
-        VTMemFree(counts);
-        return true;
-    }
-    for (int i = 0; i < numNodes; ++i) {
-        VTVector& s = sums[i];
-        if (counts[i] < 1) {
-            s.x = s.y = s.z = FLT_MAX;
-        } else {
-            const float n = static_cast<float>(counts[i]);
-            s.x /= n;
-            s.y /= n;
-            s.z /= n;
-        }
-    }
-    VTMemFree(counts);
+    VTVectorArray* nodeVectors = nullptr;
+    if (!AverageIntoNodes<VTVector>(*vectors, part, GetMapping(), numNodes, &nodeVectors,
+                                    "VTDataPartVectorResult::ComputeNodeAverage()"))
+        return false;
     SetNodeVectors(nodeVectors);
     return true;
 }
@@ -442,21 +455,9 @@ bool VTDataPartVectorResult::CreateInterpolatedResult(const VTDataPartVectorResu
 // Containers
 
 bool VTDataScalarResult::ComputeNodeAverages(const VTDataFEMGeometry& geometry) {
-    const int n = GetNumParts() < geometry.GetNumParts() ? GetNumParts() : geometry.GetNumParts();
-    for (int i = 0; i < n; ++i) {
-        VTDataPartScalarResult* result = GetPartResult(i);
-        const VTDataFEMPart* part = geometry.GetPart(i);
-        if (result && part && !result->ComputeNodeAverage(*part)) return false;
-    }
-    return true;
+    return AverageContainer(*this, geometry);
 }
 
 bool VTDataVectorResult::ComputeNodeAverages(const VTDataFEMGeometry& geometry) {
-    const int n = GetNumParts() < geometry.GetNumParts() ? GetNumParts() : geometry.GetNumParts();
-    for (int i = 0; i < n; ++i) {
-        VTDataPartVectorResult* result = GetPartResult(i);
-        const VTDataFEMPart* part = geometry.GetPart(i);
-        if (result && part && !result->ComputeNodeAverage(*part)) return false;
-    }
-    return true;
+    return AverageContainer(*this, geometry);
 }
