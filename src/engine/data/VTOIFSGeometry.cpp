@@ -542,7 +542,7 @@ bool VTIFS::ComputeNormals(VTDisplayNodes* displayNodes, bool smoothElementFaces
         displayNodes->DeleteNormals();
         return false;
     }
-    if (!displayNodes->AllocVertexNormals(numNodes) || !displayNodes->AllocPolygonNormals(n)) {
+    if (!displayNodes->SizeNodeNormals(numNodes) || !displayNodes->SizePolygonNormals(n)) {
         displayNodes->DeleteNormals();
         return false;
     }

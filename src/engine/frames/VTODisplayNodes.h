@@ -44,8 +44,11 @@ public:
 
     // Create the normal set on first use and size it to n normals; the same
     // count keeps the normals, another one leaves them undefined.
-    bool AllocVertexNormals(int n) { return SizeNormals(&m_pVertexNormals, n); }
-    bool AllocPolygonNormals(int n) { return SizeNormals(&m_pPolygonNormals, n); }
+    bool SizeNodeNormals(int n) { return SizeNormals(&m_pVertexNormals, n); }
+    bool SizePolygonNormals(int n) { return SizeNormals(&m_pPolygonNormals, n); }
+    // The same two under the names that earlier callers use.
+    bool AllocVertexNormals(int n) { return SizeNodeNormals(n); }
+    bool AllocPolygonNormals(int n) { return SizePolygonNormals(n); }
 
     void DeleteNormals() {
         delete m_pVertexNormals;
@@ -61,7 +64,7 @@ public:
             DeleteNormals();
             return true;
         }
-        if (!AllocVertexNormals(m_pNodes->GetNumNodes()) || !AllocPolygonNormals(iNumPolygons)) return false;
+        if (!SizeNodeNormals(m_pNodes->GetNumNodes()) || !SizePolygonNormals(iNumPolygons)) return false;
         m_pVertexNormals->SetAll(normal);
         m_pPolygonNormals->SetAll(normal);
         return true;
