@@ -214,24 +214,26 @@ bool VTDataFEMElements::HasElementType(int iType) const
     return false;
 }
 
+// A per-type count of the table, for one element or (negative element)
+// summed over all elements.
+int VTDataFEMElements::CountOverElements(int iElement, VTubyte VTElementTypeRecord::*count) const
+{
+    if (iElement >= 0) return TypeRecord(GetElementType(iElement)).*count;
+    const int n = GetNumElements();
+    if (!m_piElementTypes) return TypeRecord(m_iElementType).*count * n;
+    int iTotal = 0;
+    for (int i = 0; i < n; i++) iTotal += TypeRecord(m_piElementTypes[i]).*count;
+    return iTotal;
+}
+
 int VTDataFEMElements::GetNumElementFaces(int iElement) const
 {
-    if (iElement >= 0) return TypeRecord(GetElementType(iElement)).iNumFaces;
-    const int n = GetNumElements();
-    if (!m_piElementTypes) return TypeRecord(m_iElementType).iNumFaces * n;
-    int iTotal = 0;
-    for (int i = 0; i < n; i++) iTotal += TypeRecord(m_piElementTypes[i]).iNumFaces;
-    return iTotal;
+    return CountOverElements(iElement, &VTElementTypeRecord::iNumFaces);
 }
 
 int VTDataFEMElements::GetNumElementSurfaceNodes(int iElement) const
 {
-    if (iElement >= 0) return TypeRecord(GetElementType(iElement)).iNumSurfaceNodes;
-    const int n = GetNumElements();
-    if (!m_piElementTypes) return TypeRecord(m_iElementType).iNumSurfaceNodes * n;
-    int iTotal = 0;
-    for (int i = 0; i < n; i++) iTotal += TypeRecord(m_piElementTypes[i]).iNumSurfaceNodes;
-    return iTotal;
+    return CountOverElements(iElement, &VTElementTypeRecord::iNumSurfaceNodes);
 }
 
 bool VTDataFEMElements::SetElementNodeStart(int iElement, int iStart)

@@ -163,6 +163,7 @@ protected:
     }
     void FreeOwned();
     void DeleteNeighbourInformation();
+    int CountOverElements(int iElement, VTubyte VTElementTypeRecord::*count) const;
 
     VTIntArray m_connects;
     VTIntArray m_elementStarts;

@@ -28,6 +28,12 @@ int FindByResultID(const A& array, const VTResultID& id) {
     return -1;
 }
 
+// The item at a found index; null for -1.
+template <class A>
+auto At(const A& array, int i) -> decltype(array.GetAt(0)) {
+    return i >= 0 ? array.GetAt(i) : nullptr;
+}
+
 // The largest reference count among the container's per-part objects; 0
 // when it has none.
 template <class C, class Getter>
@@ -77,28 +83,22 @@ int VTDataFEMModel::FindElementResultIndex(const VTResultID& id) const {
 int VTDataFEMModel::FindTransformationsIndex(int id) const { return FindByIntID(m_transformations, id); }
 
 VTDataDisplacements* VTDataFEMModel::GetDisplacements(int id) const {
-    const int i = FindDisplacementsIndex(id);
-    return i >= 0 ? m_displacements.GetAt(i) : nullptr;
+    return At(m_displacements, FindDisplacementsIndex(id));
 }
 VTDataScalarResult* VTDataFEMModel::GetScalarResult(const VTResultID& id) const {
-    const int i = FindScalarResultIndex(id);
-    return i >= 0 ? m_scalarResults.GetAt(i) : nullptr;
+    return At(m_scalarResults, FindScalarResultIndex(id));
 }
 VTDataVectorResult* VTDataFEMModel::GetVectorResult(const VTResultID& id) const {
-    const int i = FindVectorResultIndex(id);
-    return i >= 0 ? m_vectorResults.GetAt(i) : nullptr;
+    return At(m_vectorResults, FindVectorResultIndex(id));
 }
 VTDataVisibilityResult* VTDataFEMModel::GetVisibilityResult(int id) const {
-    const int i = FindVisibilityResultIndex(id);
-    return i >= 0 ? m_visibilityResults.GetAt(i) : nullptr;
+    return At(m_visibilityResults, FindVisibilityResultIndex(id));
 }
 VTDataElementResult* VTDataFEMModel::GetElementResult(const VTResultID& id) const {
-    const int i = FindElementResultIndex(id);
-    return i >= 0 ? m_elementResults.GetAt(i) : nullptr;
+    return At(m_elementResults, FindElementResultIndex(id));
 }
 VTDataTransformations* VTDataFEMModel::GetTransformations(int id) const {
-    const int i = FindTransformationsIndex(id);
-    return i >= 0 ? m_transformations.GetAt(i) : nullptr;
+    return At(m_transformations, FindTransformationsIndex(id));
 }
 
 bool VTDataFEMModel::GetScalarRange(const VTResultID& id, VTIndexedFloatRange& range, int mapping) const {
@@ -242,10 +242,7 @@ VTDataState::VTDataState() : m_iID(-1), m_pDatabase(nullptr) { SetClassTag("VTDa
 
 VTDataState::~VTDataState() { m_models.SetSize(0); }
 
-VTDataFEMModel* VTDataState::GetModelByID(int modelID) const {
-    const int i = FindByIntID(m_models, modelID);
-    return i >= 0 ? m_models.GetAt(i) : nullptr;
-}
+VTDataFEMModel* VTDataState::GetModelByID(int modelID) const { return At(m_models, FindByIntID(m_models, modelID)); }
 
 bool VTDataState::RemoveModel(int index) {
     if (index < 0 || index >= m_models.GetNumItems() || !m_models.GetAt(index)) return false;

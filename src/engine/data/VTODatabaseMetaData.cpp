@@ -212,24 +212,31 @@ void VTDatabaseMetaData::Clear() {
     m_apElementPropertyInfo.SetSize(0);
 }
 
-void VTDatabaseMetaData::GetModelIDs(VTIntArray& ids) const {
-    ids.Free();
-    for (int i = 0; i < m_apFEMModelInfo.GetNumItems(); ++i)
-        if (const VTDataFEMModelInfo* info = m_apFEMModelInfo.GetAt(i)) ids.AddUnique(info->m_iID);
-}
+namespace {
 
-void VTDatabaseMetaData::GetDisplacementIDs(VTIntArray& ids) const {
+// Clears the list, then adds the ID of every record that the filter lets
+// through, without repetition.
+template <class A, class Filter>
+void CollectIDs(const A& records, VTIntArray& ids, Filter keep) {
     ids.Free();
-    for (int i = 0; i < m_apDisplacementInfo.GetNumItems(); ++i) {
-        const VTDataResultInfo* info = m_apDisplacementInfo.GetAt(i);
-        if (info && !info->m_bGroup) ids.AddUnique(info->m_iID);
+    for (int i = 0; i < records.GetNumItems(); ++i) {
+        const auto* info = records.GetAt(i);
+        if (info && keep(*info)) ids.AddUnique(info->m_iID);
     }
 }
 
+}  // namespace
+
+void VTDatabaseMetaData::GetModelIDs(VTIntArray& ids) const {
+    CollectIDs(m_apFEMModelInfo, ids, [](const VTDataFEMModelInfo&) { return true; });
+}
+
+void VTDatabaseMetaData::GetDisplacementIDs(VTIntArray& ids) const {
+    CollectIDs(m_apDisplacementInfo, ids, [](const VTDataResultInfo& info) { return !info.m_bGroup; });
+}
+
 void VTDatabaseMetaData::GetTransformationIDs(VTIntArray& ids) const {
-    ids.Free();
-    for (int i = 0; i < m_apTransformationInfo.GetNumItems(); ++i)
-        if (const VTDataTransformationInfo* info = m_apTransformationInfo.GetAt(i)) ids.AddUnique(info->m_iID);
+    CollectIDs(m_apTransformationInfo, ids, [](const VTDataTransformationInfo&) { return true; });
 }
 
 void VTDatabaseMetaData::GetSetIDs(VTIntArray& ids) const {

@@ -446,9 +446,14 @@ TEST_F(AveragingTest, ElementValueOfEachMapping) {
         int element;
         float want;
     } faceNodeCases[] = {
-        {"second of two Quad_8", {{VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}},
-         1, 12.5f},
-        {"Quad_8 after a Beam_3", {{VT_ELEMENT_BEAM_3, {0, 1, 2}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}}, 1, 4.5f},
+        {"second of two Quad_8",
+         {{VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}},
+         1,
+         12.5f},
+        {"Quad_8 after a Beam_3",
+         {{VT_ELEMENT_BEAM_3, {0, 1, 2}}, {VT_ELEMENT_QUAD_8, {0, 1, 2, 3, 4, 5, 6, 7}}},
+         1,
+         4.5f},
         {"Triangle_6", {{VT_ELEMENT_TRIANGLE_6, {0, 1, 2, 3, 4, 5}}, {VT_ELEMENT_TRIANGLE_6, {0, 1, 2, 3, 4, 5}}},
          1, 9.5f},
     };
