@@ -100,7 +100,8 @@ public:
     VTIntArray* GetNeighbours() const { return m_pNeighbours; }
     VTIntArray* GetFaceStarts() const { return m_pFaceStarts; }
     int GetElementFaceStartIndex(int iElement) const {
-        return m_pFaceStarts ? (*m_pFaceStarts)[iElement] : -1;
+        // A set without any face keeps an empty face-start array.
+        return m_pFaceStarts && iElement < m_pFaceStarts->GetNumItems() ? (*m_pFaceStarts)[iElement] : -1;
     }
 
     // Property arrays: up to three, one int per element; present arrays

@@ -134,6 +134,15 @@ TEST(VTElementFaces, NeighboursOfABlockAndMixedTypes)
     int neighbour = 7;
     EXPECT_TRUE(mixed.GetNeighbour(1, 0, &neighbour));
     EXPECT_EQ(neighbour, -1);
+
+    // Beams only: the neighbour information exists but holds no face, so no
+    // element has a face start.
+    VTDataFEMElements beams;
+    elementmodels::Fill(&beams, {{VT_ELEMENT_BEAM, {0, 1}}, {VT_ELEMENT_BEAM, {1, 2}}});
+    ASSERT_TRUE(beams.ComputeNeighbourInformation());
+    for (int e = 0; e < 2; e++) EXPECT_EQ(beams.GetElementFaceStartIndex(e), -1) << e;
+    EXPECT_TRUE(beams.GetNeighbour(1, 0, &neighbour));
+    EXPECT_EQ(neighbour, -1);
 }
 
 TEST(VTElementFaces, FaceNodesAndOffsets)
