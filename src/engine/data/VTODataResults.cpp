@@ -46,7 +46,7 @@ void ComputeValueRange(const VTFloatArray* values, VTIndexedFloatRange& range) {
 // ===========================================================================
 
 VTDataPartScalarResult::VTDataPartScalarResult()
-    : m_pValues(&m_ownValues), m_iMapping(VT_MAPPING_NOT_SET), m_bFixedRange(0), m_pNodeValues(nullptr) {
+    : VTDataPartValueResult(VT_MAPPING_NOT_SET), m_pValues(&m_ownValues), m_pNodeValues(nullptr) {
     SetClassTag("VTDataPartScalarResult");
 }
 
@@ -149,7 +149,7 @@ void VTDataPartScalarResult::ClearNodeAverage() {
 // ===========================================================================
 
 VTDataPartVectorResult::VTDataPartVectorResult()
-    : m_pVectors(nullptr), m_iMapping(VT_MAPPING_NODE), m_bFixedRange(0), m_pNodeVectors(nullptr) {
+    : VTDataPartValueResult(VT_MAPPING_NODE), m_pVectors(nullptr), m_pNodeVectors(nullptr) {
     SetClassTag("VTDataPartVectorResult");
 }
 

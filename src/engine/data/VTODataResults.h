@@ -49,18 +49,43 @@ inline bool VTIsValidRange(const VTIndexedFloatRange& r) {
 // Per-part results
 // ===========================================================================
 
-class VTDataPartScalarResult : public VTRefCountClass {
+// What the scalar and vector results of one part share: the mapping code, the
+// range of the values (lengths for vectors) with the indices of its ends, a
+// flag that keeps the ranges from being recomputed, and the range of the
+// node-averaged values.
+class VTDataPartValueResult : public VTRefCountClass {
+public:
+    VTDataPartValueResult(const VTDataPartValueResult&) = delete;
+    VTDataPartValueResult& operator=(const VTDataPartValueResult&) = delete;
+
+    int GetMapping() const { return m_iMapping; }
+    void SetMapping(int code) { m_iMapping = code; }
+
+    const VTIndexedFloatRange& GetRange() const { return m_range; }
+    const VTIndexedFloatRange& GetNodeRange() const { return m_nodeRange; }
+    void SetRange(const VTIndexedFloatRange& range) { m_range = range; }
+
+    // While set, UpdateRange leaves both ranges alone.
+    void SetFixedRange(bool fixed) { m_bFixedRange = fixed ? 1 : 0; }
+    bool IsFixedRange() const { return m_bFixedRange != 0; }
+
+protected:
+    explicit VTDataPartValueResult(int mapping) : m_iMapping(mapping), m_bFixedRange(0) {}
+
+    VTIndexedFloatRange m_range;
+    int m_iMapping;
+    VTubyte m_bFixedRange;
+    VTIndexedFloatRange m_nodeRange;
+};
+
+class VTDataPartScalarResult : public VTDataPartValueResult {
 public:
     VTDataPartScalarResult();
     ~VTDataPartScalarResult() override;
-    VTDataPartScalarResult(const VTDataPartScalarResult&) = delete;
-    VTDataPartScalarResult& operator=(const VTDataPartScalarResult&) = delete;
 
     // Precisely n values, contents discarded; FLT_MAX everywhere when asked.
     virtual bool SetNumResults(int n, bool setUndefined);
 
-    int GetMapping() const { return m_iMapping; }
-    void SetMapping(int code) { m_iMapping = code; }
     int GetNumValues() const { return m_pValues->GetNumItems(); }
 
     // A non-null array replaces the owned one (ownership passes here); null
@@ -83,13 +108,7 @@ public:
     // else null.
     VTFloatArray* GetValues(int mapping) const;
     VTIndexedFloatRange GetRange(int mapping) const;
-    const VTIndexedFloatRange& GetRange() const { return m_range; }
-    const VTIndexedFloatRange& GetNodeRange() const { return m_nodeRange; }
-    void SetRange(const VTIndexedFloatRange& range) { m_range = range; }
-
-    // While set, UpdateRange leaves both ranges alone.
-    void SetFixedRange(bool fixed) { m_bFixedRange = fixed ? 1 : 0; }
-    bool IsFixedRange() const { return m_bFixedRange != 0; }
+    using VTDataPartValueResult::GetRange;
 
     void UpdateRange();
 
@@ -110,28 +129,20 @@ private:
     // The owned values: the embedded array, or an array handed over by
     // SetValueArray. Never null.
     VTFloatArray* m_pValues;
-    VTIndexedFloatRange m_range;
-    int m_iMapping;
-    VTubyte m_bFixedRange;
     VTFloatArray* m_pNodeValues;
-    VTIndexedFloatRange m_nodeRange;
     VTFloatArray m_ownValues;
 };
 
-class VTDataPartVectorResult : public VTRefCountClass {
+class VTDataPartVectorResult : public VTDataPartValueResult {
 public:
     VTDataPartVectorResult();
     ~VTDataPartVectorResult() override;
-    VTDataPartVectorResult(const VTDataPartVectorResult&) = delete;
-    VTDataPartVectorResult& operator=(const VTDataPartVectorResult&) = delete;
 
     // n > 0: precisely n vectors (contents discarded); n <= 0 deletes them.
     virtual bool SetNumVectors(int n, bool setUndefined);
     // Resizes keeping the first vectors; false for n < 0.
     virtual bool Realloc(int n, bool setUndefined);
 
-    int GetMapping() const { return m_iMapping; }
-    void SetMapping(int code) { m_iMapping = code; }
     int GetNumVectors() const { return m_pVectors ? m_pVectors->GetNumItems() : 0; }
 
     // Ownership passes here; the old array is deleted unless it is the same.
@@ -142,12 +153,6 @@ public:
     // Vector i (below the count); undefined without vectors.
     VTVector GetVector(int i) const { return m_pVectors ? (*m_pVectors)[i] : VTUndefinedVector; }
     void SetVector(int i, const VTVector& v) { (*m_pVectors)[i] = v; }
-
-    const VTIndexedFloatRange& GetRange() const { return m_range; }
-    const VTIndexedFloatRange& GetNodeRange() const { return m_nodeRange; }
-    void SetRange(const VTIndexedFloatRange& range) { m_range = range; }
-    void SetFixedRange(bool fixed) { m_bFixedRange = fixed ? 1 : 0; }
-    bool IsFixedRange() const { return m_bFixedRange != 0; }
 
     void UpdateRange();
 
@@ -161,11 +166,7 @@ public:
 
 private:
     VTVectorArray* m_pVectors;
-    VTIndexedFloatRange m_range;
-    int m_iMapping;
-    VTubyte m_bFixedRange;
     VTVectorArray* m_pNodeVectors;
-    VTIndexedFloatRange m_nodeRange;
 };
 
 // Displaced node positions of one part.
