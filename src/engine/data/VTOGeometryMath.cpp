@@ -225,14 +225,18 @@ void VTComputeFaceNormal(const int* piNodes, int iNumNodes, const VTVector* pCoo
         const VTVector& r = pCoordinates[piNodes ? piNodes[(j + 1) * k] : (j + 1) * k];
         const VTVector n = Cross(Sub(q, p0), Sub(r, p0));
         const double dLen2 = DotD(n, n);
-        if (dLen2 > dBest) {
+        // Undefined (FLT_MAX) nodes overflow the product: such a triangle
+        // has no direction to offer.
+        if (dLen2 > dBest && std::isfinite(dLen2)) {
             dBest = dLen2;
             best = n;
         }
     }
     if (dBest > 1e-80) {
-        best.Normalize();
-        *pNormal = best;
+        // Scaled in double: the squared length of a large product does not
+        // fit a float.
+        const double dInv = 1.0 / std::sqrt(dBest);
+        *pNormal = Vec((float)(best.x * dInv), (float)(best.y * dInv), (float)(best.z * dInv));
     } else {
         *pNormal = Vec(0.0f, 0.0f, 1.0f);
     }

@@ -113,12 +113,14 @@ public:
 
     // Component c of a unit vector: c < 0 stores trunc(c*128 - 0.5), else
     // trunc(c*127 + 0.5); decoding multiplies by 1/127.
-    // Values beyond -1..1 saturate instead of wrapping around.
+    // Values beyond -1..1 (infinities included) saturate instead of wrapping
+    // around; NaN stores 0.
     static signed char EncodeComponent(float c) {
-        int i = c < 0.0f ? (int)(c * 128.0f - 0.5f) : (int)(c * 127.0f + 0.5f);
-        if (i < -128) i = -128;
-        if (i > 127) i = 127;
-        return (signed char)i;
+        const float f = c < 0.0f ? c * 128.0f - 0.5f : c * 127.0f + 0.5f;
+        if (f != f) return 0;
+        if (f <= -128.0f) return -128;
+        if (f >= 127.0f) return 127;
+        return (signed char)(int)f;
     }
     static void Encode(const VTVector& v, signed char* pBytes) {
         pBytes[0] = EncodeComponent(v.x);

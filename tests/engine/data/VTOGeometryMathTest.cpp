@@ -171,6 +171,16 @@ TEST(VTGeometryMath, FaceAndTriangleNormals) {
     VTComputeFaceNormal(nullptr, 8, quad8, &n);
     EXPECT_TRUE(Near(n, VTVector(0, 0, 1)));
 
+    // Undefined (FLT_MAX) nodes overflow the cross products: such a fan
+    // triangle counts as degenerate instead of giving a NaN normal.
+    const VTVector undefinedCorners[] = {VTVector(0, 0, 0), VTVector(FLT_MAX, 0, 0), VTVector(0, FLT_MAX, 0),
+                                         VTVector(-1, 1, 0)};
+    VTComputeFaceNormal(nullptr, 3, undefinedCorners, &n);
+    EXPECT_EQ(n, VTVector(0, 0, 1));
+    const int partly[] = {0, 3, 1, 2};  // the fan (0, 3, 1) is sound: its normal wins
+    VTComputeFaceNormal(partly, 4, undefinedCorners, &n);
+    EXPECT_TRUE(Near(n, VTVector(0, 0, -1)));
+
     const int tri[] = {0, 1, 3};
     EXPECT_TRUE(VTComputeTriangleNormal(tri, wall, &n, false));
     EXPECT_TRUE(Near(n, VTVector(1, 0, 0)));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+
+#include <cfloat>
 #include <string>
 
 #include "DataTestSupport.h"
@@ -229,7 +232,10 @@ TEST(VTNormals, ByteEncoding) {
     struct Case {
         float c;
         int byte;
-    } cases[] = {{0.5f, 64}, {-0.5f, -64}, {0.001f, 0}, {-0.001f, 0}, {0.707f, 90}, {-0.707f, -90}, {1.5f, 127}, {-2.0f, -128}};
+    } cases[] = {{0.5f, 64}, {-0.5f, -64}, {0.001f, 0}, {-0.001f, 0}, {0.707f, 90}, {-0.707f, -90}, {1.5f, 127}, {-2.0f, -128},
+                 // Normals of polygons with undefined nodes can overflow:
+                 // infinities saturate, NaN stores 0.
+                 {INFINITY, 127}, {-INFINITY, -128}, {NAN, 0}, {FLT_MAX, 127}, {-FLT_MAX, -128}};
     for (const Case& c : cases) EXPECT_EQ(VTNormals::EncodeComponent(c.c), c.byte) << c.c;
 
     EXPECT_FALSE(normals.IsUndefined(0));
