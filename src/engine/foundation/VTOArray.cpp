@@ -90,22 +90,46 @@ void VTArray::AssignPlain(const VTArray& other, size_t itemSize, bool copyGrowBy
     if (copyGrowBy) m_iGrowBy = other.m_iGrowBy;
 }
 
-bool VTArray::SetValuesPlain(const void* buffer, int n, int index, size_t itemSize) {
-    if (n < 1) return true;
-    if (index + n > m_iCapacity && !Resize(index + n, m_iGrowBy, false)) return false;
-    std::memcpy(static_cast<char*>(m_pData) + size_t(index) * itemSize, buffer, size_t(n) * itemSize);
+// The items may come from this array itself (appending an array to itself,
+// copying one range of it over another): the source is then found again in
+// the buffer that growing left behind, and the ranges may overlap.
+bool VTArray::CopyInPlain(const void* buffer, int n, int index, int capacity, size_t itemSize) {
+    const char* source = static_cast<const char*>(buffer);
+    const char* data = static_cast<const char*>(m_pData);
+    const bool own = data && source >= data && source < data + size_t(m_iCapacity) * itemSize;
+    const size_t offset = own ? size_t(source - data) : 0;
+    if (capacity > m_iCapacity && !Resize(capacity, m_iGrowBy, false)) return false;
+    if (own) source = static_cast<const char*>(m_pData) + offset;
+    std::memmove(static_cast<char*>(m_pData) + size_t(index) * itemSize, source, size_t(n) * itemSize);
     if (index + n > m_iNumItems) m_iNumItems = index + n;
     return true;
 }
 
+bool VTArray::SetValuesPlain(const void* buffer, int n, int index, size_t itemSize) {
+    if (n < 1) return true;
+    return CopyInPlain(buffer, n, index, index + n, itemSize);
+}
+
+bool VTArray::SetValuesWhole(const void* buffer, int n, int index, size_t itemSize) {
+    // A same-size copy of the whole array is one block, without any other check.
+    if (index == 0 && n == m_iNumItems && n > 0) {
+        std::memmove(m_pData, buffer, size_t(n) * itemSize);
+        return true;
+    }
+    return SetValuesPlain(buffer, n, index, itemSize);
+}
+
+bool VTArray::SetValuesFromPlain(const VTArray& other, int n, int index, int otherStart, size_t itemSize) {
+    n = RestOf(n, other.m_iNumItems, otherStart);
+    if (n < 1) return true;
+    return SetValuesWhole(static_cast<const char*>(other.m_pData) + size_t(otherStart) * itemSize, n, index, itemSize);
+}
+
 bool VTArray::AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line) {
     if (n < 1) return true;
-    if (m_iNumItems + n > m_iCapacity &&
-        !Resize(m_iNumItems + n + GetGrowStep(), m_iGrowBy, false)) {
-        return VTAllocError(function, kSourceFile, line);
-    }
-    std::memcpy(static_cast<char*>(m_pData) + size_t(m_iNumItems) * itemSize, buffer, size_t(n) * itemSize);
-    m_iNumItems += n;
+    const int needed = m_iNumItems + n;
+    const int capacity = needed > m_iCapacity ? needed + GetGrowStep() : m_iCapacity;
+    if (!CopyInPlain(buffer, n, m_iNumItems, capacity, itemSize)) return VTAllocError(function, kSourceFile, line);
     return true;
 }
 
@@ -158,23 +182,12 @@ bool VTIntArray::Insert(int i, int value) {
     return true;
 }
 
-void VTIntArray::SetAll(int value) {
-    int* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTIntArray::SetValues(const int* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(int));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(int));
+    return SetValuesWhole(values, n, index, sizeof(int));
 }
 
 bool VTIntArray::SetValuesFromArray(const VTIntArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(int));
 }
 
 int VTIntArray::Find(int value, int start, bool forward) const {
@@ -238,10 +251,30 @@ bool VTIntArray::RemoveValue(int value) {
 }
 
 bool VTIntArray::RemoveValues(const VTIntArray& other) {
-    bool removed = false;
-    for (int i = 0; i < other.m_iNumItems; ++i) {
-        if (RemoveValue(other[i])) removed = true;
+    if (&other == this) {
+        // Every item is one of the values to remove.
+        const bool removed = m_iNumItems > 0;
+        m_iNumItems = 0;
+        return removed;
     }
+    if (other.m_iNumItems < 1 || m_iNumItems < 1) return false;
+    // One pass over the items, looking each up in the other array's sort
+    // permutation; without memory for it, one pass per value instead.
+    VTSortIndex index(other);
+    if (!index.Build()) {
+        bool removed = false;
+        for (int i = 0; i < other.m_iNumItems; ++i) {
+            if (RemoveValue(other[i])) removed = true;
+        }
+        return removed;
+    }
+    int* d = GetData();
+    int kept = 0;
+    for (int i = 0; i < m_iNumItems; ++i) {
+        if (index.Find(d[i]) < 0) d[kept++] = d[i];
+    }
+    const bool removed = kept != m_iNumItems;
+    m_iNumItems = kept;
     return removed;
 }
 
@@ -445,23 +478,12 @@ bool VTFloatArray::AddGrow(const VTFloatArray& other) {
     return AddGrowPlain(other.m_pData, other.m_iNumItems, sizeof(float), "VTFloatArray::AddGrow()", 3700);
 }
 
-void VTFloatArray::SetAll(float value) {
-    float* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTFloatArray::SetValues(const float* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(float));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(float));
+    return SetValuesWhole(values, n, index, sizeof(float));
 }
 
 bool VTFloatArray::SetValuesFromArray(const VTFloatArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(float));
 }
 
 int VTFloatArray::FindFuzzy(float x) const {
@@ -784,17 +806,8 @@ bool VTVectorArray::AddGrow(const float* xyz, int n) {
     return AddGrowPlain(xyz, n, sizeof(VTVector), "VTVectorArray::AddGrow()", 9561);
 }
 
-void VTVectorArray::SetAll(const VTVector& value) {
-    VTVector* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTVectorArray::SetValues(const VTVector* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(VTVector));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(VTVector));
+    return SetValuesWhole(values, n, index, sizeof(VTVector));
 }
 
 bool VTVectorArray::SetValuesFromFloats(const float* xyz, int n, int index) {
@@ -802,9 +815,7 @@ bool VTVectorArray::SetValuesFromFloats(const float* xyz, int n, int index) {
 }
 
 bool VTVectorArray::SetValuesFrom(const VTVectorArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(VTVector));
 }
 
 int VTVectorArray::Find(const VTVector& v, bool strict, int start) const {

@@ -65,6 +65,19 @@ protected:
     void AssignPlain(const VTArray& other, size_t itemSize, bool copyGrowBy);
     // Copies n items from a buffer to position index, growing to index + n.
     bool SetValuesPlain(const void* buffer, int n, int index, size_t itemSize);
+    // SetValuesPlain, or one block copy when the n items replace the whole array.
+    bool SetValuesWhole(const void* buffer, int n, int index, size_t itemSize);
+    // SetValuesWhole from another array of the same type (n = -1: the rest).
+    bool SetValuesFromPlain(const VTArray& other, int n, int index, int otherStart, size_t itemSize);
+    // Writes value into every allocated slot; the count stays.
+    template <class T>
+    void SetAllPlain(const T& value) {
+        T* d = static_cast<T*>(m_pData);
+        for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
+    }
+    // Copies n items to position index after growing to `capacity` items
+    // when that is more than the capacity; the items may lie in this array.
+    bool CopyInPlain(const void* buffer, int n, int index, int capacity, size_t itemSize);
     // Appends all items of another array, growing first; logs on failure.
     bool AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line);
     void RemovePlain(int index, int n, size_t itemSize);
@@ -115,7 +128,7 @@ public:
     bool Add(int value) { return Set(m_iNumItems, value); }
     bool AddGrow(const VTIntArray& other);
     bool Insert(int i, int value);
-    void SetAll(int value);
+    void SetAll(int value) { SetAllPlain(value); }
     bool SetValues(const int* values, int n, int index = 0);
     bool SetValuesFromArray(const VTIntArray& other, int n = -1, int index = 0, int otherStart = 0);
 
@@ -246,7 +259,7 @@ public:
         return true;
     }
     bool AddGrow(const VTFloatArray& other);
-    void SetAll(float value);
+    void SetAll(float value) { SetAllPlain(value); }
     bool SetValues(const float* values, int n, int index = 0);
     bool SetValuesFromArray(const VTFloatArray& other, int n = -1, int index = 0, int otherStart = 0);
     void Remove(int index, int n = 1) { RemovePlain(index, n, sizeof(float)); }
@@ -466,7 +479,7 @@ public:
         std::memcpy(static_cast<void*>(static_cast<VTVector*>(m_pData) + m_iNumItems), xyz, size_t(n) * sizeof(VTVector));
         m_iNumItems += n;
     }
-    void SetAll(const VTVector& value);
+    void SetAll(const VTVector& value) { SetAllPlain(value); }
     bool SetValues(const VTVector* values, int n, int index = 0);
     bool SetValuesFromFloats(const float* xyz, int n, int index = 0);
     bool SetValuesFrom(const VTVectorArray& other, int n = -1, int index = 0, int otherStart = 0);

@@ -387,6 +387,69 @@ TEST(VTOArray, RemoveKeepAndSequenceOperations) {
     EXPECT_EQ(d[1], 0);
 }
 
+// An array may be appended to itself or copied onto itself, also when that
+// makes it grow (the source then moves with the buffer) and when the ranges
+// overlap.
+TEST(VTOArray, CopiesFromTheArrayItselfReadTheItemsAsTheyWere) {
+    struct Case {
+        const char* what;
+        int capacity;  // 0: just the items
+        std::vector<int> expected;
+        bool (*copy)(VTIntArray&);
+    };
+    const Case cases[] = {
+        {"append to itself, growing", 0, {1, 2, 3, 1, 2, 3}, [](VTIntArray& a) { return a.AddGrow(a); }},
+        {"append to itself, in place", 16, {1, 2, 3, 1, 2, 3}, [](VTIntArray& a) { return a.AddGrow(a); }},
+        {"copy past the end, growing", 0, {1, 2, 3, 1, 2, 3},
+         [](VTIntArray& a) { return a.SetValuesFromArray(a, 3, 3, 0); }},
+        {"overlapping copy up", 16, {1, 1, 2, 3}, [](VTIntArray& a) { return a.SetValuesFromArray(a, 3, 1, 0); }},
+        {"overlapping copy down", 16, {2, 3, 3}, [](VTIntArray& a) { return a.SetValuesFromArray(a, 2, 0, 1); }},
+        {"whole array onto itself", 0, {1, 2, 3}, [](VTIntArray& a) { return a.SetValues(a.GetData(), 3, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTIntArray a;
+        ASSERT_TRUE(a.Alloc(c.capacity > 0 ? c.capacity : 3, -1, false));
+        a.Add(1);
+        a.Add(2);
+        a.Add(3);
+        ASSERT_TRUE(c.copy(a));
+        EXPECT_EQ(Items(a), c.expected);
+    }
+
+    VTVectorArray v(VTVector(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(v.Resize(-1));
+    ASSERT_TRUE(v.AddGrow(v));
+    ASSERT_EQ(v.GetNumItems(), 2);
+    EXPECT_EQ(v[1], VTVector(1.0f, 2.0f, 3.0f));
+
+    VTFloatArray f;
+    f.Set(0, 5.0f);
+    ASSERT_TRUE(f.Resize(-1));
+    ASSERT_TRUE(f.SetValuesFromArray(f, 1, 1, 0));
+    EXPECT_EQ(f.GetNumItems(), 2);
+    EXPECT_EQ(f[1], 5.0f);
+}
+
+TEST(VTOArray, RemoveValuesOfTheArrayItselfEmptiesIt) {
+    VTIntArray a = MakeInts({1, 2, 3, 2});
+    EXPECT_TRUE(a.RemoveValues(a));
+    EXPECT_EQ(a.GetNumItems(), 0);
+    EXPECT_FALSE(a.RemoveValues(a));
+
+    // Many values: every occurrence goes, the rest keep their order.
+    VTIntArray big;
+    VTIntArray odd;
+    for (int i = 0; i < 1000; ++i) {
+        big.Add(i % 100);
+        if (i % 2 && i < 100) odd.Add(100 - i);  // the odd values, descending
+    }
+    EXPECT_TRUE(big.RemoveValues(odd));
+    ASSERT_EQ(big.GetNumItems(), 500);
+    for (int i = 0; i < big.GetNumItems(); ++i) EXPECT_EQ(big[i], (2 * i) % 100);
+    EXPECT_FALSE(big.RemoveValues(odd));
+}
+
 TEST(VTOArray, CompactIndicesRenumbersInValueOrder) {
     VTIntArray a = MakeInts({7, 3, 7, 10});
     VTIntArray map;
