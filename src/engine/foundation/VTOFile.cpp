@@ -524,7 +524,9 @@ VTString VTAbbreviatePath(const VTString& path, const VTString& referenceFolder,
 
     // The folders between head and file name, taken from the end while they fit.
     size_t middleStart = headEnd + 1;
-    size_t middleEnd = p.size() - fileName.size();  // index just past the separator before the name
+    // Just past the separator before the name: the name was read without its
+    // double quotes, so its length does not tell where it starts in the path.
+    size_t middleEnd = p.rfind('/') + 1;
     std::string taken;
     size_t end = middleEnd;  // folders end before p[end - 1] == '/'
     while (end > middleStart) {
