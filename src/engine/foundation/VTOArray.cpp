@@ -133,6 +133,28 @@ bool VTArray::AddGrowPlain(const void* buffer, int n, size_t itemSize, const cha
     return true;
 }
 
+template <class A, class B>
+bool VTArray::PermutePair(A& a, B& b, int* index) {
+    if (!index) return false;
+    const int n = a.m_iNumItems;
+    A newA;
+    B newB;
+    if (!newA.Alloc(a.m_iCapacity, a.m_iGrowBy, false) || !newB.Alloc(b.m_iCapacity, b.m_iGrowBy, false)) {
+        VTMemFree(index);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        newA[i] = std::move(a[index[i]]);
+        newB[i] = std::move(b[index[i]]);
+    }
+    VTMemFree(index);
+    newA.m_iNumItems = n;
+    newB.m_iNumItems = n;
+    a.SwapStorage(newA);
+    b.SwapStorage(newB);
+    return true;
+}
+
 void VTArray::RemovePlain(int index, int n, size_t itemSize) {
     n = RestOf(n, m_iNumItems, index);
     if (n < 1) return;
@@ -721,8 +743,8 @@ void VTStringArray::Remove(int index, int n) {
     n = RestOf(n, m_iNumItems, index);
     if (n < 1) return;
     VTString* d = GetData();
-    for (int i = index + n; i < m_iNumItems; ++i) d[i - n] = d[i];
-    // The vacated slots give their text back at once.
+    // The texts move down without copying; the vacated slots are left empty.
+    for (int i = index + n; i < m_iNumItems; ++i) d[i - n] = std::move(d[i]);
     for (int i = m_iNumItems - n; i < m_iNumItems; ++i) d[i] = VTString();
     m_iNumItems -= n;
 }
@@ -961,24 +983,7 @@ bool VTResultIDArray::Sort(bool checkFirst) {
     int n = GetNumItems();
     if (n < 2) return true;
     if (checkFirst && IsSorted()) return true;
-    int* index = m_resultIDs.GetSortIndex(false);
-    if (!index) return false;
-    VTIntArray r;
-    VTIntArray s;
-    if (!r.Alloc(m_resultIDs.GetCapacity(), m_resultIDs.GetGrowBy(), false) ||
-        !s.Alloc(m_sectionIDs.GetCapacity(), m_sectionIDs.GetGrowBy(), false)) {
-        VTMemFree(index);
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        r[i] = m_resultIDs[index[i]];
-        s[i] = m_sectionIDs[index[i]];
-    }
-    VTMemFree(index);
-    r.m_iNumItems = n;
-    s.m_iNumItems = n;
-    m_resultIDs.SwapStorage(r);
-    m_sectionIDs.SwapStorage(s);
+    if (!VTArray::PermutePair(m_resultIDs, m_sectionIDs, m_resultIDs.GetSortIndex(false))) return false;
     // Within a run of equal result IDs, order the section IDs ascending.
     int* rd = m_resultIDs.GetData();
     int* sd = m_sectionIDs.GetData();
@@ -1018,23 +1023,5 @@ bool VTIntStringArrayPair::SortByText(bool checkFirst) {
     int n = m_ids.GetNumItems();
     if (n < 1) return true;
     if (checkFirst && m_texts.IsSorted()) return true;
-    int* index = m_texts.GetSortIndex(false);
-    if (!index) return false;
-    VTIntArray ids;
-    VTStringArray texts;
-    if (!ids.Alloc(m_ids.GetCapacity(), m_ids.GetGrowBy(), false) ||
-        !texts.Alloc(m_texts.GetCapacity(), m_texts.GetGrowBy(), false)) {
-        VTMemFree(index);
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        ids[i] = m_ids[index[i]];
-        texts[i] = std::move(m_texts[index[i]]);
-    }
-    VTMemFree(index);
-    ids.m_iNumItems = n;
-    texts.m_iNumItems = m_texts.GetNumItems();
-    m_ids.SwapStorage(ids);
-    m_texts.SwapStorage(texts);
-    return true;
+    return VTArray::PermutePair(m_ids, m_texts, m_texts.GetSortIndex(false));
 }

@@ -81,6 +81,12 @@ protected:
     // Appends all items of another array, growing first; logs on failure.
     bool AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line);
     void RemovePlain(int index, int n, size_t itemSize);
+    // Puts the items of two parallel arrays of equal count in the order of a
+    // permutation (a new buffer, freed here): buffers of the same capacities
+    // are filled and replace the old ones. False, with the arrays unchanged,
+    // when the permutation or a buffer could not be had.
+    template <class A, class B>
+    static bool PermutePair(A& a, B& b, int* index);
 
     int m_iNumItems = 0;
     int m_iCapacity = 0;

@@ -365,22 +365,22 @@ bool VTASCIIFile::ReadLine(VTString& line, int maximum) {
     return any;
 }
 
-bool VTASCIIFile::WriteString(const VTString& text) {
-    if (!m_pFile) return SetError(Location("VTASCIIFile::WriteString()", 1512), 1808, "%s", m_fileName.GetStr());
+bool VTASCIIFile::WriteText(const VTString& text, bool lineFeed, const char* function, int notOpenLine,
+                            int failedLine) {
+    if (!m_pFile) return SetError(Location(function, notOpenLine), 1808, "%s", m_fileName.GetStr());
     size_t length = static_cast<size_t>(text.GetLength());
-    if (length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length)
-        return SetError(Location("VTASCIIFile::WriteString()", 1516), 1106, "Error writing to file %s",
-                        m_fileName.GetStr());
+    if ((length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length) ||
+        (lineFeed && std::fputc('\n', m_pFile) == EOF))
+        return SetError(Location(function, failedLine), 1106, "Error writing to file %s", m_fileName.GetStr());
     return true;
 }
 
+bool VTASCIIFile::WriteString(const VTString& text) {
+    return WriteText(text, false, "VTASCIIFile::WriteString()", 1512, 1516);
+}
+
 bool VTASCIIFile::WriteLine(const VTString& text) {
-    if (!m_pFile) return SetError(Location("VTASCIIFile::WriteLine()", 1539), 1808, "%s", m_fileName.GetStr());
-    size_t length = static_cast<size_t>(text.GetLength());
-    if ((length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length) || std::fputc('\n', m_pFile) == EOF)
-        return SetError(Location("VTASCIIFile::WriteLine()", 1543), 1106, "Error writing to file %s",
-                        m_fileName.GetStr());
-    return true;
+    return WriteText(text, true, "VTASCIIFile::WriteLine()", 1539, 1543);
 }
 
 // ---------------------------------------------------------------------------
