@@ -15,6 +15,21 @@ const char* const kSourceFile = "VTOArray";
 
 inline bool IsUndefinedFloat(float v) { return VTValueRules::IsUndefined(v); }
 
+// Makes `out` as long as `a` and sets each of its items from the items of a
+// and b at the same place (b must have at least a's count); out may be a or b.
+template <class Array, class Mix>
+bool InterpolateItems(Array& out, const Array& a, const Array& b, Mix mix) {
+    const int n = a.GetNumItems();
+    if (!out.Resize(n, -1, true)) return false;
+    if (n < 1) return true;
+    // Read only now: resizing may have moved a or b if it is out itself.
+    const auto* pa = a.GetData();
+    const auto* pb = b.GetData();
+    auto* d = out.GetData();
+    for (int i = 0; i < n; ++i) mix(pa[i], pb[i], d[i]);
+    return true;
+}
+
 // Resolves an item count of -1 ("to the end") against a count and a start.
 inline int RestOf(int n, int count, int start) { return n < 0 ? count - start : n; }
 
@@ -561,18 +576,9 @@ void VTFloatArray::Scale(float factor) {
 }
 
 bool VTFloatArray::Interpolate(const VTFloatArray& a, const VTFloatArray& b, float t) {
-    int n = a.m_iNumItems;
-    if (!Resize(n, -1, true)) return false;
-    if (n < 1) return true;
-    const float* pa = a.GetData();
-    const float* pb = b.GetData();
-    float* d = GetData();
-    for (int i = 0; i < n; ++i) {
-        float va = pa[i];
-        float vb = pb[i];
-        d[i] = (IsUndefinedFloat(va) || IsUndefinedFloat(vb)) ? FLT_MAX : va + (vb - va) * t;
-    }
-    return true;
+    return InterpolateItems(*this, a, b, [t](float va, float vb, float& out) {
+        out = (IsUndefinedFloat(va) || IsUndefinedFloat(vb)) ? FLT_MAX : va + (vb - va) * t;
+    });
 }
 
 int* VTFloatArray::GetSortIndex(bool checkFirst) const {
@@ -879,24 +885,15 @@ void VTVectorArray::TransformDirections(const VTMatrix4& matrix, int start, int 
 }
 
 bool VTVectorArray::Interpolate(const VTVectorArray& a, const VTVectorArray& b, float t) {
-    int n = a.m_iNumItems;
-    if (!Resize(n, -1, true)) return false;
-    if (n < 1) return true;
-    const VTVector* pa = a.GetData();
-    const VTVector* pb = b.GetData();
-    VTVector* d = GetData();
-    for (int i = 0; i < n; ++i) {
-        VTVector va = pa[i];
-        VTVector vb = pb[i];
+    return InterpolateItems(*this, a, b, [t](VTVector va, VTVector vb, VTVector& out) {
         if (va.IsUndefined() || vb.IsUndefined()) {
-            d[i].x = d[i].y = d[i].z = FLT_MAX;
+            out.x = out.y = out.z = FLT_MAX;
         } else {
-            d[i].x = va.x + (vb.x - va.x) * t;
-            d[i].y = va.y + (vb.y - va.y) * t;
-            d[i].z = va.z + (vb.z - va.z) * t;
+            out.x = va.x + (vb.x - va.x) * t;
+            out.y = va.y + (vb.y - va.y) * t;
+            out.z = va.z + (vb.z - va.z) * t;
         }
-    }
-    return true;
+    });
 }
 
 // ===========================================================================

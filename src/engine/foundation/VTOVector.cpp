@@ -177,20 +177,24 @@ void VTMatrix4::SetFromQuaternionTransposed(const VTQuaternion& q) {
     t = m[6], m[6] = m[9], m[9] = t;
 }
 
-void VTMatrix4::Rotate(float ax, float ay, float az, float angle) {
+namespace {
+// m = R * m, R the matrix of the axis-angle quaternion or its transpose.
+void RotateBy(VTMatrix4& m, float ax, float ay, float az, float angle, bool transposed) {
     VTQuaternion q;
     q.SetFromAxisAngle(ax, ay, az, angle);
     VTMatrix4 r;
-    r.SetFromQuaternion(q);
-    Multiply(r, *this, *this);
+    if (transposed)
+        r.SetFromQuaternionTransposed(q);
+    else
+        r.SetFromQuaternion(q);
+    VTMatrix4::Multiply(r, m, m);
 }
+}  // namespace
+
+void VTMatrix4::Rotate(float ax, float ay, float az, float angle) { RotateBy(*this, ax, ay, az, angle, false); }
 
 void VTMatrix4::RotateTransposed(float ax, float ay, float az, float angle) {
-    VTQuaternion q;
-    q.SetFromAxisAngle(ax, ay, az, angle);
-    VTMatrix4 r;
-    r.SetFromQuaternionTransposed(q);
-    Multiply(r, *this, *this);
+    RotateBy(*this, ax, ay, az, angle, true);
 }
 
 bool VTMatrix4::IsRightHanded() const {
