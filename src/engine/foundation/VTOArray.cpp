@@ -122,6 +122,7 @@ bool VTArray::CopyInPlain(const void* buffer, int n, int index, int capacity, si
 
 bool VTArray::SetValuesPlain(const void* buffer, int n, int index, size_t itemSize) {
     if (n < 1) return true;
+    if (static_cast<long long>(index) + n > INT_MAX) return false;
     return CopyInPlain(buffer, n, index, index + n, itemSize);
 }
 
@@ -142,9 +143,9 @@ bool VTArray::SetValuesFromPlain(const VTArray& other, int n, int index, int oth
 
 bool VTArray::AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line) {
     if (n < 1) return true;
-    const int needed = m_iNumItems + n;
-    const int capacity = needed > m_iCapacity ? needed + GetGrowStep() : m_iCapacity;
-    if (!CopyInPlain(buffer, n, m_iNumItems, capacity, itemSize)) return VTAllocError(function, kSourceFile, line);
+    const int capacity = GrowTarget(n);
+    if (capacity < 0 || !CopyInPlain(buffer, n, m_iNumItems, capacity, itemSize))
+        return VTAllocError(function, kSourceFile, line);
     return true;
 }
 
@@ -209,7 +210,7 @@ bool VTIntArray::AddGrow(const VTIntArray& other) {
 
 bool VTIntArray::Insert(int i, int value) {
     if (i == m_iNumItems) return Set(m_iNumItems, value);
-    if (m_iNumItems == m_iCapacity && !Resize(m_iNumItems + GetGrowStep(), m_iGrowBy, false)) {
+    if (m_iNumItems == m_iCapacity && !GrowForIndex(m_iNumItems)) {
         return VTAllocError("VTIntArray::Insert()", kSourceFile, 1282);
     }
     int* d = GetData();
@@ -627,6 +628,7 @@ bool VTFloatArray::GetSortIndexArray(VTIntArray& out, bool checkFirst) const {
 bool VTDoubleArray::SetValuesFromFloatArray(const VTFloatArray& floats, int n, int index, int floatStart) {
     n = RestOf(n, floats.GetNumItems(), floatStart);
     if (n < 1) return true;
+    if (static_cast<long long>(index) + n > INT_MAX) return false;
     if (index + n > m_iCapacity && !Resize(index + n, m_iGrowBy, false)) return false;
     const float* src = floats.GetData() + floatStart;
     double* d = GetData() + index;

@@ -58,7 +58,25 @@ protected:
     void FreePlain();
     // Makes room for items 0..n-1 by the growth rule (Resize to n - 1 + step)
     // when n exceeds the capacity.
-    bool GrowToHold(int n) { return n <= m_iCapacity || Resize(n - 1 + GetGrowStep(), m_iGrowBy, false); }
+    bool GrowToHold(int n) { return n <= m_iCapacity || GrowForIndex(n - 1); }
+    // Makes room for item i by the growth rule (Resize to i + step) when i
+    // lies beyond the capacity. The step stops at the largest int; false when
+    // growing fails or i + 1 items cannot be counted in an int.
+    bool GrowForIndex(int i) {
+        if (i < m_iCapacity) return true;
+        if (i == INT_MAX) return false;
+        const long long wanted = static_cast<long long>(i) + GetGrowStep();
+        return Resize(wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted), m_iGrowBy, false);
+    }
+    // The capacity wanted for count + n items under the growth rule; -1 when
+    // count + n items cannot be counted in an int.
+    int GrowTarget(int n) const {
+        const long long needed = static_cast<long long>(m_iNumItems) + n;
+        if (needed > INT_MAX) return -1;
+        if (needed <= m_iCapacity) return m_iCapacity;
+        const long long wanted = needed + GetGrowStep();
+        return wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted);
+    }
     // Exchanges the whole storage state with another array of the same type.
     void SwapStorage(VTArray& other);
     // Copies another array of the same plain type (operator= rule).
@@ -126,7 +144,7 @@ public:
     int operator[](int i) const { return static_cast<const int*>(m_pData)[i]; }
 
     bool Set(int i, int value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<int*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -259,7 +277,7 @@ public:
     float operator[](int i) const { return static_cast<const float*>(m_pData)[i]; }
 
     bool Set(int i, float value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<float*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -307,7 +325,7 @@ public:
     double operator[](int i) const { return static_cast<const double*>(m_pData)[i]; }
 
     bool Set(int i, double value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<double*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -340,7 +358,7 @@ public:
     VTushort operator[](int i) const { return static_cast<const VTushort*>(m_pData)[i]; }
 
     bool Set(int i, VTushort value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<VTushort*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -375,7 +393,7 @@ public:
     VTubyte operator[](int i) const { return static_cast<const VTubyte*>(m_pData)[i]; }
 
     bool Set(int i, VTubyte value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<VTubyte*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -414,7 +432,7 @@ public:
     const VTString& operator[](int i) const { return static_cast<const VTString*>(m_pData)[i]; }
 
     bool Set(int i, const VTString& text) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<VTString*>(m_pData)[i] = text;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -471,7 +489,7 @@ public:
         v.z = z;
     }
     bool Set(int i, const VTVector& value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (!GrowForIndex(i)) return false;
         static_cast<VTVector*>(m_pData)[i] = value;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,47 @@ TEST(VTOArray, AddGrowAndCompactIndicesLogTheirLocationsOnFailure) {
     }
     EXPECT_EQ(ints.GetNumItems(), 0);
     EXPECT_EQ(vectors.GetNumItems(), 0);
+    VTCheckOutOfMemory(true);
+}
+
+// Positions and counts near the int limit: the growth step stops at the
+// largest int instead of wrapping to a negative size (which would leave the
+// buffer as it was and write past it), and a count beyond an int is refused.
+TEST(VTOArray, GrowingNearTheIntLimitNeverWrapsTheSize) {
+    AllocFailureGuard guard;
+    struct Case {
+        const char* what;
+        bool (*grow)(VTIntArray&);
+    };
+    const Case cases[] = {
+        {"Set just below the limit", [](VTIntArray& a) { return a.Set(INT_MAX - 3, 7); }},
+        {"Set at the limit", [](VTIntArray& a) { return a.Set(INT_MAX, 7); }},
+        {"SetValues ending beyond the limit",
+         [](VTIntArray& a) {
+             const int v[4] = {1, 2, 3, 4};
+             return a.SetValues(v, 4, INT_MAX - 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTIntArray a = MakeInts({1, 2, 3, 4});
+        VTTestSetAllocFailures(1);  // no machine here holds two billion items
+        EXPECT_FALSE(c.grow(a));
+        VTTestSetAllocFailures(0);
+        EXPECT_EQ(Items(a), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(a.GetCapacity(), 4);
+    }
+
+    // An array that already counts the largest int cannot take one more.
+    VTIntArray full;
+    full.Attach(static_cast<int*>(VTMemAlloc(sizeof(int))), INT_MAX);
+    VTIntArray one = MakeInts({5});
+    {
+        vorntest::ConsoleCapture capture;
+        EXPECT_FALSE(full.AddGrow(one));
+    }
+    EXPECT_EQ(full.GetNumItems(), INT_MAX);
+    VTMemFree(full.Detach());
     VTCheckOutOfMemory(true);
 }
 
