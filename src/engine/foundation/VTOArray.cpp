@@ -771,9 +771,12 @@ VTString VTStringArray::Join(const VTString& separator) const {
     VTString result("");
     if (m_iNumItems < 1) return result;
     const VTString* d = GetData();
-    int total = 1 + separator.GetLength() * (m_iNumItems - 1);
+    long long total = 1 + static_cast<long long>(separator.GetLength()) * (m_iNumItems - 1);
     for (int i = 0; i < m_iNumItems; ++i) total += d[i].GetLength();
-    result.SetBufferSize(total);
+    // A text longer than a string can hold leaves the string empty, as a
+    // string whose buffer cannot be had.
+    if (total > INT_MAX) return VTString();
+    result.SetBufferSize(static_cast<int>(total));
     for (int i = 0; i < m_iNumItems; ++i) {
         if (i > 0) result += separator;
         result += d[i];

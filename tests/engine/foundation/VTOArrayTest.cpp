@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -699,6 +700,17 @@ TEST(VTOArray, StringJoinFindSortAndRemove) {
     EXPECT_EQ(Items(a), (std::vector<std::string>{"Apple", "apple", "fig", "pear"}));
     a.Remove(1, 2);
     EXPECT_EQ(Items(a), (std::vector<std::string>{"Apple", "pear"}));
+
+    // Joined texts longer than a string can hold give an empty string
+    // (without building any of it).
+    VTString wide;
+    ASSERT_TRUE(wide.SetBufferSize(1000001));
+    std::memset(wide.GetBuffer(), '-', 1000000);
+    wide.GetBuffer()[1000000] = '\0';
+    ASSERT_EQ(wide.GetLengthCached(), 1000000);
+    VTStringArray many;
+    ASSERT_TRUE(many.Alloc(2200, -1, true));
+    EXPECT_EQ(many.Join(wide).GetLength(), 0);
 }
 
 TEST(VTOArray, IntStringPairSortsByText) {
