@@ -747,6 +747,15 @@ void VTStringArray::Free() {
     m_bNotOwned = false;
 }
 
+bool VTStringArray::SetGrowing(int i, const VTString& text) {
+    // Copied first: growing moves the items, and the text may be one of them.
+    VTString copy(text);
+    if (!GrowForIndex(i)) return false;
+    static_cast<VTString*>(m_pData)[i] = std::move(copy);
+    if (i >= m_iNumItems) m_iNumItems = i + 1;
+    return true;
+}
+
 void VTStringArray::Remove(int index, int n) {
     n = RestOf(n, m_iNumItems, index);
     if (n < 1) return;

@@ -87,6 +87,16 @@ protected:
     bool SetValuesWhole(const void* buffer, int n, int index, size_t itemSize);
     // SetValuesWhole from another array of the same type (n = -1: the rest).
     bool SetValuesFromPlain(const VTArray& other, int n, int index, int otherStart, size_t itemSize);
+    // Stores item i, growing first by the growth rule when i lies beyond the
+    // capacity; the count becomes at least i + 1. The value is a copy taken
+    // before growing.
+    template <class T>
+    bool SetPlain(int i, T value) {
+        if (!GrowForIndex(i)) return false;
+        static_cast<T*>(m_pData)[i] = value;
+        if (i >= m_iNumItems) m_iNumItems = i + 1;
+        return true;
+    }
     // Writes value into every allocated slot; the count stays.
     template <class T>
     void SetAllPlain(const T& value) {
@@ -143,12 +153,7 @@ public:
     int& operator[](int i) { return static_cast<int*>(m_pData)[i]; }
     int operator[](int i) const { return static_cast<const int*>(m_pData)[i]; }
 
-    bool Set(int i, int value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<int*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, int value) { return SetPlain<int>(i, value); }
     bool Add(int value) { return Set(m_iNumItems, value); }
     bool AddGrow(const VTIntArray& other);
     bool Insert(int i, int value);
@@ -276,12 +281,7 @@ public:
     float& operator[](int i) { return static_cast<float*>(m_pData)[i]; }
     float operator[](int i) const { return static_cast<const float*>(m_pData)[i]; }
 
-    bool Set(int i, float value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<float*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, float value) { return SetPlain<float>(i, value); }
     bool AddGrow(const VTFloatArray& other);
     void SetAll(float value) { SetAllPlain(value); }
     bool SetValues(const float* values, int n, int index = 0);
@@ -324,12 +324,7 @@ public:
     double& operator[](int i) { return static_cast<double*>(m_pData)[i]; }
     double operator[](int i) const { return static_cast<const double*>(m_pData)[i]; }
 
-    bool Set(int i, double value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<double*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, double value) { return SetPlain<double>(i, value); }
     // Copies n floats of `floats` from floatStart (n = -1: the rest), widened,
     // to position index, growing as needed.
     bool SetValuesFromFloatArray(const VTFloatArray& floats, int n = -1, int index = 0, int floatStart = 0);
@@ -357,12 +352,7 @@ public:
     VTushort& operator[](int i) { return static_cast<VTushort*>(m_pData)[i]; }
     VTushort operator[](int i) const { return static_cast<const VTushort*>(m_pData)[i]; }
 
-    bool Set(int i, VTushort value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<VTushort*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, VTushort value) { return SetPlain<VTushort>(i, value); }
 };
 
 // ---------------------------------------------------------------------------
@@ -392,12 +382,7 @@ public:
     VTubyte& operator[](int i) { return static_cast<VTubyte*>(m_pData)[i]; }
     VTubyte operator[](int i) const { return static_cast<const VTubyte*>(m_pData)[i]; }
 
-    bool Set(int i, VTubyte value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<VTubyte*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, VTubyte value) { return SetPlain<VTubyte>(i, value); }
     bool Add(VTubyte value) { return Set(m_iNumItems, value); }
     bool AddGrow(const VTUbyteArray& other);
     void SetAll(VTubyte value) {
@@ -432,7 +417,7 @@ public:
     const VTString& operator[](int i) const { return static_cast<const VTString*>(m_pData)[i]; }
 
     bool Set(int i, const VTString& text) {
-        if (!GrowForIndex(i)) return false;
+        if (i >= m_iCapacity) return SetGrowing(i, text);
         static_cast<VTString*>(m_pData)[i] = text;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -450,6 +435,8 @@ public:
     int* GetSortIndex(bool checkFirst = true) const;
 
 private:
+    // Set beyond the capacity; the text may be an item of this array.
+    bool SetGrowing(int i, const VTString& text);
     static VTString* NewBlock(int n);
     static void DeleteBlock(VTString* block, int n);
 };
@@ -488,12 +475,9 @@ public:
         v.y = y;
         v.z = z;
     }
-    bool Set(int i, const VTVector& value) {
-        if (!GrowForIndex(i)) return false;
-        static_cast<VTVector*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    // The vector is taken as a copy: it may be an item of this array, which
+    // growing moves.
+    bool Set(int i, const VTVector& value) { return SetPlain<VTVector>(i, value); }
     bool AddGrow(const VTVectorArray& other);
     // Appends n vectors given as x, y, z triples.
     bool AddGrow(const float* xyz, int n);

@@ -474,6 +474,31 @@ TEST(VTOArray, CopiesFromTheArrayItselfReadTheItemsAsTheyWere) {
     EXPECT_EQ(f[1], 5.0f);
 }
 
+// Setting an item from another item of the same array when that makes the
+// array grow: the value is read before the items move.
+TEST(VTOArray, SetFromAnItemOfTheSameArrayWhileGrowing) {
+    VTStringArray texts;
+    ASSERT_TRUE(texts.Alloc(2, -1, false));
+    texts.Set(0, VTString("first"));
+    texts.Set(1, VTString("second"));
+    ASSERT_TRUE(texts.Set(2, texts[0]));
+    ASSERT_TRUE(texts.Set(9, texts[1]));
+    EXPECT_EQ(Items(texts), (std::vector<std::string>{"first", "second", "first", "", "", "", "", "", "", "second"}));
+
+    VTVectorArray vectors;
+    ASSERT_TRUE(vectors.Alloc(1, -1, false));
+    vectors.Set(0, VTVector(1, 2, 3));
+    ASSERT_TRUE(vectors.Set(1, vectors[0]));
+    EXPECT_EQ(vectors[1], VTVector(1, 2, 3));
+
+    VTIntStringArrayPair pairs;
+    pairs.Add(7, VTString("seven"));
+    for (int i = 0; i < 3; ++i) pairs.Add(i, VTString("filler"));
+    ASSERT_EQ(pairs.GetTexts().GetCapacity(), pairs.GetNumItems());
+    ASSERT_TRUE(pairs.Add(8, pairs.GetText(0)));
+    EXPECT_STREQ(pairs.GetText(4).GetStr(), "seven");
+}
+
 TEST(VTOArray, RemoveValuesOfTheArrayItselfEmptiesIt) {
     VTIntArray a = MakeInts({1, 2, 3, 2});
     EXPECT_TRUE(a.RemoveValues(a));
