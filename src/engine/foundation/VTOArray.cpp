@@ -794,10 +794,12 @@ VTString VTStringArray::Join(const VTString& separator) const {
 }
 
 bool VTStringArray::SetFromString(const VTString& text, const VTString& separators, bool trim, bool keepBlank) {
+    // Copies of both: either may be an item of this array, which growing moves.
     VTString source(text);
+    const VTString separator(separators);
     for (;;) {
         bool found = false;
-        VTString token = source.GetNextToken(separators, &found);
+        VTString token = source.GetNextToken(separator, &found);
         bool blank = token.IsBlank();
         if (blank && !found) break;
         if (trim) token.Trim(false);

@@ -499,11 +499,19 @@ TEST(VTOArray, SetFromAnItemOfTheSameArrayWhileGrowing) {
     EXPECT_STREQ(pairs.GetText(4).GetStr(), "seven");
 }
 
-TEST(VTOArray, RemoveValuesOfTheArrayItselfEmptiesIt) {
+TEST(VTOArray, ValuesTakenFromTheArrayItself) {
     VTIntArray a = MakeInts({1, 2, 3, 2});
     EXPECT_TRUE(a.RemoveValues(a));
     EXPECT_EQ(a.GetNumItems(), 0);
     EXPECT_FALSE(a.RemoveValues(a));
+
+    // Splitting one item of a string array at another, appending the parts.
+    VTStringArray texts;
+    texts.Set(0, VTString("a;b;c;d;e;f"));
+    texts.Set(1, VTString(";"));
+    ASSERT_TRUE(texts.Resize(-1));
+    ASSERT_TRUE(texts.SetFromString(texts[0], texts[1], true, false));
+    EXPECT_EQ(Items(texts), (std::vector<std::string>{"a;b;c;d;e;f", ";", "a", "b", "c", "d", "e", "f"}));
 
     // Many values: every occurrence goes, the rest keep their order.
     VTIntArray big;
