@@ -11,7 +11,13 @@
 #include "VTOElementTypeTable.h"
 #include "VTOObject.h"
 
+class VTBoundingBox;
 class VTElementExpansionManager;
+class VTNodes;
+class VTPartIFS;
+class VTVectorArray;
+struct VTMatrix4;
+struct VTVector;
 
 class VTDataFEMElements : public VTRefCountClass {
 public:
@@ -107,6 +113,44 @@ public:
     // all slots are taken.
     bool AddPropertyArray(const VTIntArray& array);
 
+    // Faces, neighbours and outer surface (VTOElementFaces.cpp).
+    // The global node indices of one face row; false for VT_NO_FACE.
+    bool GetElementSurface(int iElement, VTubyte iFace, VTIntArray* pNodes) const;
+    // Position of the face's first node in the face rows of all elements.
+    int GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) const;
+    // Per global face, its GetElementSurfaceNodeOffset.
+    bool ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts) const;
+    bool ComputeNeighbourInformation();
+    // False without neighbour information; the outputs are -1 when none.
+    bool GetNeighbour(int iElement, int iFace, int* piNeighbour, int* piNeighbourFace = nullptr) const;
+    // The surface polygons of the selected elements ((flags & mask) == value,
+    // or no flags); in outer-faces-only mode a face shared with a present
+    // (visibility bit 0) and selected neighbour is left out.
+    bool CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFlags, VTubyte flagMask, VTubyte flagValue,
+                   const VTubyte* pVisibility, bool bOuterFacesOnly, bool bFirstOrder);
+    bool FindElementsWithNode(int iNode, VTIntArray* pElements) const;
+    bool FindElementsWithEdge(int iNodeA, int iNodeB, VTIntArray* pElements) const;
+
+    // Geometry queries on single elements (VTOElementQueries.cpp); the node
+    // coordinates are those of the part's node set.
+    void GetElementCentroid(int iElement, const VTVectorArray& nodes, VTVector* pPoint) const;
+    // The face's node count (0 for VT_NO_FACE, which gives the element centroid).
+    int GetElementSurfaceCentroid(int iElement, VTubyte iFace, const VTVectorArray& nodes, VTVector* pPoint,
+                                  const float* pfShrink) const;
+    // Widens the box; a negative element widens it by the whole connectivity.
+    void GetElementBoundingBox(int iElement, const VTVectorArray& nodes, VTBoundingBox* pBox) const;
+    void GetPointAtNaturalCoordinates(int iElement, const VTVector& natural, const VTVectorArray& nodes,
+                                      VTVector* pPoint) const;
+    void GetScaledNaturalPoint(int iElement, const VTVector& natural, const VTVectorArray& nodes, float fFactor,
+                               VTVector* pPoint) const;
+    bool IsPointInElement(int iElement, const VTVector& point, const VTVectorArray& nodes, int* piFace) const;
+    bool FindElementContainingPoint(const VTVector& point, const VTVectorArray& nodes, int* piElement, int* piFace,
+                                    float fTolerance, float* pfDistance) const;
+    // Per point the first element holding it, -1 for none, -999 outside the
+    // node set's cached box.
+    bool LocateElements(const VTVectorArray& points, const VTMatrix4* pMatrix, const VTNodes& nodes,
+                        VTIntArray* pElements) const;
+
     // The beam cross-section table (owned).
     VTElementExpansionManager* GetElementExpansion() const { return m_pElementExpansion; }
     void SetElementExpansion(VTElementExpansionManager* pExpansion);
@@ -118,6 +162,7 @@ protected:
         return VTElementTypeTable[(unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? iType : VT_ELEMENT_NULL];
     }
     void FreeOwned();
+    void DeleteNeighbourInformation();
 
     VTIntArray m_connects;
     VTIntArray m_elementStarts;

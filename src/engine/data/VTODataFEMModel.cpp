@@ -4,10 +4,7 @@
 #include "VTODatabaseMetaData.h"
 #include "VTONodes.h"
 
-#if __has_include("VTODatabase.h")
 #include "VTODatabase.h"
-#define VTO_HAVE_DATABASE 1
-#endif
 
 #define VTO_DATA_FEM_MODEL_FILE "VTODataFEMModel"
 
@@ -291,19 +288,8 @@ VTDataStateInfo* VTDataState::FindStateInfo(const VTDatabaseMetaData* metaData) 
     return metaData ? metaData->m_apStateInfo.FindByID(m_iID) : nullptr;
 }
 
-#ifdef VTO_HAVE_DATABASE
-namespace {
-inline const VTDatabaseMetaData* MetaDataPointer(const VTDatabaseMetaData* p) { return p; }
-inline const VTDatabaseMetaData* MetaDataPointer(const VTDatabaseMetaData& r) { return &r; }
-}  // namespace
-#endif
-
 VTDataStateInfo* VTDataState::GetStateInfo() const {
-#ifdef VTO_HAVE_DATABASE
-    return m_pDatabase ? FindStateInfo(MetaDataPointer(m_pDatabase->GetMetaData())) : nullptr;
-#else
-    return nullptr;
-#endif
+    return m_pDatabase ? FindStateInfo(m_pDatabase->GetMetaData()) : nullptr;
 }
 
 void VTDataState::SetDisplacementScaleFactor(float factor, int displacementID, const VTResultID& vectorID) {

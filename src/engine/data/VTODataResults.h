@@ -24,7 +24,9 @@
 #include "VTOVector.h"
 
 class VTNodes;
+class VTDataFEMElements;
 class VTDataFEMGeometry;
+class VTDataFEMPart;
 
 // What one result value belongs to.
 enum VTResultMapping {
@@ -96,6 +98,14 @@ public:
     void SetNodeValues(VTFloatArray* values);
     void ClearNodeAverage();
 
+    // Node values, element values and interpolation (VTODataResultsAveraging.cpp).
+    float GetValue(int node, bool* averaged = nullptr) const;
+    float GetElementValue(int element, const VTDataFEMElements& elements, bool* averaged = nullptr) const;
+    float GetElementNodeValue(int element, VTubyte localNode, const VTDataFEMElements& elements,
+                              bool* averaged = nullptr) const;
+    bool ComputeNodeAverage(const VTDataFEMPart& part);
+    bool CreateInterpolatedResult(const VTDataPartScalarResult& a, const VTDataPartScalarResult& b, float t);
+
 private:
     // The owned values: the embedded array, or an array handed over by
     // SetValueArray. Never null.
@@ -144,6 +154,10 @@ public:
     VTVectorArray* GetNodeVectors() const { return m_pNodeVectors; }
     // Takes ownership of node-averaged vectors (null deletes them).
     void SetNodeVectors(VTVectorArray* vectors);
+
+    // Node averaging and interpolation (VTODataResultsAveraging.cpp).
+    bool ComputeNodeAverage(const VTDataFEMPart& part);
+    bool CreateInterpolatedResult(const VTDataPartVectorResult& a, const VTDataPartVectorResult& b, float t);
 
 private:
     VTVectorArray* m_pVectors;
@@ -286,6 +300,7 @@ public:
     VTDataPartScalarResult* GetPartResult(int i) const { return m_parts.GetAt(i); }
 
     void UpdateRange();
+    bool ComputeNodeAverages(const VTDataFEMGeometry& geometry);
     VTIndexedFloatRange GetRange(int mapping) const;
     const VTIndexedFloatRange& GetRange() const { return m_range; }
     const VTIndexedFloatRange& GetNodeRange() const { return m_nodeRange; }
@@ -316,6 +331,7 @@ public:
     // Recomputes every part's length range and merges them into the model
     // range, which starts empty so that a refilled result shows no old limits.
     void UpdateRange();
+    bool ComputeNodeAverages(const VTDataFEMGeometry& geometry);
     const VTIndexedFloatRange& GetRange() const { return m_range; }
     const VTIndexedFloatRange& GetNodeRange() const { return m_nodeRange; }
 

@@ -8,17 +8,27 @@
 #pragma once
 
 #include "VTODisplayNodes.h"
+#include "VTOTemplateArray.h"
 
 class VTPartIFS;
+class VTPartScalarResult;
+class VTPartContourLines;
+class VTPartVectorResult;
 
 class VTPart : public VTObject {
 public:
     // Kinds: 0 FE part, 1 iso surface, 2 cut plane, 3 cut surface, 4 iso volume.
     explicit VTPart(VTubyte iKind)
-        : m_iIndex(-1), m_iKind(iKind), m_pPartIFSObject(nullptr), m_pDisplayNodes(nullptr) {
+        : m_iIndex(-1),
+          m_iKind(iKind),
+          m_pPartIFSObject(nullptr),
+          m_pDisplayNodes(nullptr),
+          m_pScalarResult(nullptr),
+          m_pContourLines(nullptr) {
         SetClassTag("VTPart");
     }
     ~VTPart() override {
+        ReleaseResults();
         VTRefCountClass::Release(m_pPartIFSObject);
         VTRefCountClass::Release(m_pDisplayNodes);
     }
@@ -45,11 +55,29 @@ public:
     VTPartIFS* GetPartIFS() const;
     int GetNumPolygons() const;
 
+    // The part's results (counted references). Defined with the result
+    // resampling, in the data area.
+    void SetPartScalarResult(VTPartScalarResult* result);
+    VTPartScalarResult* GetPartScalarResult() const { return m_pScalarResult; }
+    void SetPartContourLines(VTPartContourLines* lines);
+    VTPartContourLines* GetPartContourLines() const { return m_pContourLines; }
+    int GetNumVectorResults() const { return m_vectorResults.GetNumItems(); }
+    VTPartVectorResult* GetVectorResult(int index) const {
+        return index >= 0 && index < m_vectorResults.GetNumItems() ? m_vectorResults[index] : nullptr;
+    }
+    // Takes a counted reference; the new index, -1 when the array cannot grow.
+    int AddVectorResult(VTPartVectorResult* result);
+
 protected:
+    void ReleaseResults();
+
     int m_iIndex;
     VTubyte m_iKind;
     // The face set, held through its counted base so that releasing it needs
     // no more than this header.
     VTRefCountClass* m_pPartIFSObject;
     VTDisplayNodes* m_pDisplayNodes;
+    VTPartScalarResult* m_pScalarResult;
+    VTPartContourLines* m_pContourLines;
+    VTOArray<VTPartVectorResult*> m_vectorResults;
 };

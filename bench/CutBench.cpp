@@ -1,0 +1,125 @@
+// Times cut-plane and iso-surface extraction through a block of N hexahedra
+// carrying a smooth scalar field: an oblique cut plane through the middle
+// with the field carried per node, and an iso surface of the field with the
+// field itself carried. One line per size; the cost per element should stay
+// about the same from size to size.
+//
+// Usage: vorn_bench_cuts [largest N, default 1000000]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "VTOCutIsoSettings.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTONodes.h"
+#include "VTOPart.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A cube of n^3 hexahedra of size 1/n with the field sampled at its nodes.
+bool MakeBlock(int n, VTDataFEMElements* elements, VTNodes* nodes, VTFloatArray* field)
+{
+    const int numNodes = (n + 1) * (n + 1) * (n + 1);
+    VTVectorArray* coords = new VTVectorArray;
+    if (!coords->Alloc(numNodes, -1, true) || !field->Alloc(numNodes, -1, true)) {
+        delete coords;
+        return false;
+    }
+    const float h = 1.0f / n;
+    int index = 0;
+    for (int k = 0; k <= n; k++)
+        for (int j = 0; j <= n; j++)
+            for (int i = 0; i <= n; i++, index++) {
+                const float x = i * h, y = j * h, z = k * h;
+                coords->SetAt(index, x, y, z);
+                (*field)[index] = std::sin(3.0f * x) + std::cos(2.0f * y) + z * z;
+            }
+    nodes->SetCoordinates(coords);
+    nodes->ComputeBoundingBox();
+
+    const int numElements = n * n * n;
+    if (!elements->Allocate(numElements, 8 * numElements, false, false, false, 0, true)) return false;
+    elements->SetElementType(VT_ELEMENT_HEXAHEDRON);
+    int* connects = elements->GetConnects().GetData();
+    int* starts = elements->GetElementStarts().GetData();
+    auto node = [n](int i, int j, int k) { return i + (n + 1) * (j + (n + 1) * k); };
+    int e = 0;
+    for (int k = 0; k < n; k++)
+        for (int j = 0; j < n; j++)
+            for (int i = 0; i < n; i++, e++) {
+                int* p = connects + 8 * e;
+                starts[e] = 8 * e;
+                p[0] = node(i, j, k);
+                p[1] = node(i + 1, j, k);
+                p[2] = node(i + 1, j + 1, k);
+                p[3] = node(i, j + 1, k);
+                p[4] = node(i, j, k + 1);
+                p[5] = node(i + 1, j, k + 1);
+                p[6] = node(i + 1, j + 1, k + 1);
+                p[7] = node(i, j + 1, k + 1);
+            }
+    return true;
+}
+
+bool RunSize(int n)
+{
+    const int numElements = n * n * n;
+    VTDataFEMElements* elements = new VTDataFEMElements;
+    VTNodes* nodes = new VTNodes;
+    VTDataFEMPart* part = new VTDataFEMPart;
+    VTRefCountClass::AddRef(part);
+    part->SetElements(elements);
+    part->SetNodes(nodes);
+    VTFloatArray field;
+    if (!MakeBlock(n, elements, nodes, &field)) {
+        std::printf("N=%d: cannot allocate the block\n", numElements);
+        VTRefCountClass::Release(part);
+        return false;
+    }
+
+    VTCutPlaneSettings plane;
+    plane.SetPosition(VTVector(0.5f, 0.5f, 0.5f));
+    plane.SetNormal(VTVector(0.3f, 0.4f, 1.0f));
+    auto t0 = std::chrono::steady_clock::now();
+    VTPart* cut = part->CreateCutPlanePart(plane, 1, nodes, nullptr, &field, nullptr, 0, nullptr);
+    const double tCut = Seconds(t0);
+
+    VTIsoSurfaceSettings iso;
+    iso.SetIsoValue(1.2f);
+    t0 = std::chrono::steady_clock::now();
+    VTPart* surface = part->CreateIsoSurfacePart(iso, 1, nodes, &field, nullptr, nullptr, nullptr, 0, nullptr);
+    const double tIso = Seconds(t0);
+
+    std::printf("N=%8d  cut plane %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)  "
+                "iso surface %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)\n",
+                numElements, tCut, 1e9 * tCut / numElements, cut ? cut->GetNumPolygons() : 0,
+                cut ? cut->GetNumNodes() : 0, tIso, 1e9 * tIso / numElements,
+                surface ? surface->GetNumPolygons() : 0, surface ? surface->GetNumNodes() : 0);
+    const bool ok = cut && surface;
+    delete cut;
+    delete surface;
+    VTRefCountClass::Release(part);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long largest = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+    if (largest < 1000) largest = 1000;
+    // Cubes of about 10^3, 10^4, 10^5 and 10^6 elements, up to the largest.
+    bool ok = true;
+    for (int n : {10, 22, 46, 100, 215}) {
+        if ((long)n * n * n > largest) break;
+        ok = RunSize(n) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,1013 @@
+// Intersection surfaces and iso-volume boundaries: the element-level work and
+// the builders of VTDataFEMPart on top of it.
+#include "VTOIntersectionSurface.h"
+
+#include <cfloat>
+
+#include "VTOCutIsoSettings.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
+#include "VTOElementTypeTable.h"
+#include "VTOGeometryMath.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOSort.h"
+#include "VTOSurfaceIntersector.h"
+#include "VTOTrace.h"
+
+namespace {
+
+// Appends that grow by the array's own step; false when the array cannot grow.
+inline bool Append(VTVectorArray& a, const VTVector& v) { return a.Set(a.GetNumItems(), v); }
+inline bool Append(VTFloatArray& a, float v) { return a.Set(a.GetNumItems(), v); }
+inline bool Append(VTIntArray& a, int v) { return a.Add(v); }
+inline bool Append(VTUbyteArray& a, VTubyte v) { return a.Add(v); }
+
+// Scalar mappings that carry one value per element or per element node;
+// every other code is carried per point.
+inline bool PerPoint(int mapping) { return mapping != 2 && mapping != 3; }
+
+}  // namespace
+
+// ===========================================================================
+// VTIntersectionChunk
+
+VTIntersectionChunk::VTIntersectionChunk() : scalars(nullptr), vectors(nullptr), seconds(nullptr) {}
+
+VTIntersectionChunk::~VTIntersectionChunk()
+{
+    delete scalars;
+    delete vectors;
+    delete seconds;
+}
+
+bool VTIntersectionChunk::Size(int numPolygons, int numPoints, bool withScalar, bool withVector, bool withSecond)
+{
+    if (numPolygons < 1) numPolygons = 1;
+    if (numPoints < 1) numPoints = 1;
+    if (withScalar && !scalars && !(scalars = VTNew<VTFloatArray>())) return false;
+    if (withVector && !vectors && !(vectors = VTNew<VTVectorArray>())) return false;
+    if (withSecond && !seconds && !(seconds = VTNew<VTFloatArray>())) return false;
+    bool ok = points.Alloc(numPoints, numPoints) && nearestNodes.Alloc(numPoints, numPoints) &&
+              connects.Alloc(numPoints, numPoints) && polygonSizes.Alloc(numPolygons, numPolygons) &&
+              polygonElements.Alloc(numPolygons, numPolygons);
+    if (ok && scalars) ok = scalars->Alloc(numPoints, numPoints);
+    if (ok && vectors) ok = vectors->Alloc(numPoints, numPoints);
+    if (ok && seconds) ok = seconds->Alloc(numPoints, numPoints);
+    return ok;
+}
+
+void VTIntersectionChunk::Empty()
+{
+    // Only the counts go; the storage (at least one item each once sized)
+    // is reused by the next batch.
+    auto empty = [](VTArray& a) {
+        if (a.GetCapacity() > 0) a.Alloc(a.GetCapacity(), a.GetGrowBy(), false);
+    };
+    empty(points);
+    empty(nearestNodes);
+    empty(connects);
+    empty(polygonSizes);
+    empty(polygonElements);
+    if (scalars) empty(*scalars);
+    if (vectors) empty(*vectors);
+    if (seconds) empty(*seconds);
+}
+
+namespace VTIntersectionSurface {
+
+// ===========================================================================
+// One element's polygon
+
+int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
+                      int numCutEdges, int edgeMask, VTIntersectionChunk& chunk)
+{
+    if (numCutEdges < 2) return 0;
+    const int type = elements.GetElementType(element);
+    if (type < 0 || type >= VT_NUM_ELEMENT_TYPES || !VTElementTypeTable[type].pEdges) return 0;
+    const VTElementTypeRecord& rec = VTElementTypeTable[type];
+    const int start = elements.GetElementNodeStart(element);
+    const int* nodes = elements.GetConnects().GetData() + start;
+    const int mappingA = intersector.GetMappingA();
+    const int mappingB = intersector.GetMappingB();
+    const int* row = VTSurfaceIntersector::GetCutEdgeRow(edgeMask);
+
+    const int firstConnect = chunk.connects.GetNumItems();
+    const int firstPoint = chunk.points.GetNumItems();
+    VTVector normalSum(0.0f, 0.0f, 0.0f);
+    int count = 0;
+    for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++) {
+        const int edge = row[i];
+        if (edge >= rec.iNumEdges) continue;
+        int la = rec.pEdges[edge][0], lb = rec.pEdges[edge][1];
+        int a = nodes[la], b = nodes[lb];
+        int a0 = VTSurfaceIntersector::GetValueIndex(mappingA, a, element, start + la);
+        int a1 = VTSurfaceIntersector::GetValueIndex(mappingA, b, element, start + lb);
+        int b0 = VTSurfaceIntersector::GetValueIndex(mappingB, a, element, start + la);
+        int b1 = VTSurfaceIntersector::GetValueIndex(mappingB, b, element, start + lb);
+        // Every edge is evaluated from its lower node, so that the elements
+        // sharing it compute the very same point.
+        if (b < a) {
+            int t;
+            t = a, a = b, b = t;
+            t = a0, a0 = a1, a1 = t;
+            t = b0, b0 = b1, b1 = t;
+        }
+        VTVector position, vector, normal;
+        float valueA = FLT_MAX, valueB = FLT_MAX, t = 0.0f;
+        intersector.InterpolateOnEdge(a, b, a0, a1, b0, b1, &position, chunk.scalars ? &valueA : nullptr,
+                                      chunk.vectors ? &vector : nullptr, chunk.seconds ? &valueB : nullptr,
+                                      &normal, &t);
+        const int point = chunk.points.GetNumItems();
+        if (!Append(chunk.connects, point) || !Append(chunk.points, position) ||
+            !Append(chunk.nearestNodes, t < 0.5f ? a : b))
+            return -1;
+        if (chunk.scalars && !Append(*chunk.scalars, valueA)) return -1;
+        if (chunk.vectors && !Append(*chunk.vectors, vector)) return -1;
+        if (chunk.seconds && !Append(*chunk.seconds, valueB)) return -1;
+        normalSum += normal;
+        count++;
+    }
+
+    int* polygon = chunk.connects.GetData() + firstConnect;
+    const VTVector* points = chunk.points.GetData();
+
+    // A linear pyramid's cut points are put in order by their angle about
+    // the first one, seen from the second.
+    if (type == VT_ELEMENT_PYRAMID && count > 3) {
+        const VTVector p0 = points[firstPoint];
+        const VTVector d1 = points[firstPoint + 1] - p0;
+        float angles[VT_CUT_EDGE_COLUMNS];
+        int order[VT_CUT_EDGE_COLUMNS];
+        for (int k = 1; k < count; k++) {
+            angles[k] = k == 1 ? 0.0f : d1.GetAngle(points[polygon[k]] - p0);
+            order[k] = polygon[k];
+        }
+        for (int k = 2; k < count; k++) {  // stable insertion sort, ascending
+            const float angle = angles[k];
+            const int item = order[k];
+            int j = k - 1;
+            while (j >= 1 && angles[j] > angle) {
+                angles[j + 1] = angles[j];
+                order[j + 1] = order[j];
+                j--;
+            }
+            angles[j + 1] = angle;
+            order[j + 1] = item;
+        }
+        for (int k = 1; k < count; k++) polygon[k] = order[k];
+    }
+
+    // Orientation along the interpolated normals.
+    if (count > 2 && intersector.OrientPolygons()) {
+        VTVector normal;
+        VTComputeFaceNormal(polygon, count, points, &normal);
+        if (normal.Dot(normalSum) < 0.0f) {
+            for (int i = 0, j = count - 1; i < j; i++, j--) {
+                const int t = polygon[i];
+                polygon[i] = polygon[j];
+                polygon[j] = t;
+            }
+        }
+    }
+    return count;
+}
+
+// ===========================================================================
+// Polygons of all elements
+
+namespace {
+
+// Appends a batch's polygons to the outputs, merging its points with those
+// already there (same nearest node and within the tolerance).
+bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance, int mappingA,
+                VTVectorArray& points, VTIntArray& connects, VTUbyteArray& polygonSizes,
+                VTIntArray& polygonElements, VTFloatArray* scalarOut, VTVectorArray* vectorOut,
+                VTFloatArray* secondOut)
+{
+    const int numConnects = chunk.connects.GetNumItems();
+    const int* chunkConnects = chunk.connects.GetData();
+    const VTVector* chunkPoints = chunk.points.GetData();
+    const int* nearest = chunk.nearestNodes.GetData();
+    const bool scalarPerPoint = scalarOut && chunk.scalars && PerPoint(mappingA);
+
+    for (int i = 0; i < numConnects; i++) {
+        const int e = chunkConnects[i];
+        const VTVector& p = chunkPoints[e];
+        const int bucket = nearest[e];
+        // A node outside the coordinates (a connectivity that does not fit
+        // them) has no bucket: its points are kept apart.
+        const bool hashed = bucket >= 0 && bucket < hash.GetNumBuckets();
+        int found = -1;
+        const VTVector* outPoints = points.GetData();
+        for (const VTHashEntry* entry = hashed ? hash.GetBucket(bucket) : nullptr; entry; entry = entry->next) {
+            if (outPoints[entry->value].GetSquaredDistance(p) <= tolerance) {
+                found = entry->value;
+                break;
+            }
+        }
+        if (found < 0) {
+            if (scalarPerPoint && !Append(*scalarOut, (*chunk.scalars)[e])) return false;
+            if (secondOut && chunk.seconds && !Append(*secondOut, (*chunk.seconds)[e])) return false;
+            if (vectorOut && chunk.vectors && !Append(*vectorOut, (*chunk.vectors)[e])) return false;
+            found = points.GetNumItems();
+            if (!Append(points, p)) return false;
+            // The hash grows past its initial count by further blocks.
+            if (hashed && !hash.Insert(bucket, found)) return false;
+        }
+        if (!Append(connects, found)) return false;
+    }
+
+    if (scalarOut && chunk.scalars && !scalarPerPoint) {
+        if (mappingA == 2) {
+            // One value per polygon, taken at its first vertex.
+            int position = 0;
+            const int numPolygons = chunk.polygonSizes.GetNumItems();
+            for (int k = 0; k < numPolygons; k++) {
+                if (!Append(*scalarOut, (*chunk.scalars)[chunkConnects[position]])) return false;
+                position += chunk.polygonSizes[k];
+            }
+        } else {
+            for (int i = 0; i < numConnects; i++)
+                if (!Append(*scalarOut, (*chunk.scalars)[chunkConnects[i]])) return false;
+        }
+    }
+    return polygonSizes.AddGrow(chunk.polygonSizes) && polygonElements.AddGrow(chunk.polygonElements);
+}
+
+}  // namespace
+
+bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
+                      const VTUbyteArray* elementFlags, VTubyte mask, VTubyte value, VTVectorArray& points,
+                      VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
+                      VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut)
+{
+    const int n = elements.GetNumElements();
+    if (n < 1) return true;
+
+    const int k = n / 10 > 10 ? n / 10 : 10;
+    if (!points.Alloc(4 * k, 4 * k) || !connects.Alloc(4 * k, 4 * k) || !polygonSizes.Alloc(k, k) ||
+        !polygonElements.Alloc(k, k))
+        return false;
+    if (scalarOut && !scalarOut->Alloc(4 * k, 4 * k)) return false;
+    if (vectorOut && !vectorOut->Alloc(4 * k, 4 * k)) return false;
+    if (secondOut && !secondOut->Alloc(4 * k, 4 * k)) return false;
+
+    // One bucket per node; entries for the first output points are made in
+    // advance and further ones as the surface grows.
+    const int numNodes = intersector.GetNumNodes();
+    if (numNodes < 1) return false;
+    VTHash hash;
+    if (!hash.Init(4 * k, numNodes)) return false;
+    VTBoundingBox box;
+    intersector.GetBoundingBox(box);
+    const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
+    const float tolerance = (diagonal * 1e-30f) * (diagonal * 1e-30f);
+
+    const int batch = n < 1000 ? n : 1000;
+    VTIntersectionChunk chunk;
+    if (!chunk.Size(batch / 2, batch * 2, intersector.GetValuesA() && scalarOut,
+                    intersector.GetVectors() && vectorOut, intersector.GetValuesB() && secondOut))
+        return false;
+
+    const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
+    const int mappingA = intersector.GetMappingA();
+    for (int first = 0; first < n; first += batch) {
+        const int last = first + batch < n ? first + batch : n;
+        chunk.Empty();
+        for (int e = first; e < last; e++) {
+            if (flags && (flags[e] & mask) != value) continue;
+            int edgeMask = 0;
+            const int numCut = intersector.ClassifyElement(elements, e, &edgeMask);
+            if (numCut < 2) continue;
+            const int numVertices = AddElementPolygon(elements, intersector, e, numCut, edgeMask, chunk);
+            if (numVertices < 0) return false;
+            if (numVertices > 1) {
+                if (!Append(chunk.polygonSizes, (VTubyte)numVertices) || !Append(chunk.polygonElements, e))
+                    return false;
+            }
+        }
+        if (!MergeChunk(chunk, hash, tolerance, mappingA, points, connects, polygonSizes, polygonElements,
+                        scalarOut, vectorOut, secondOut))
+            return false;
+    }
+    return true;
+}
+
+// ===========================================================================
+// Iso-volume boundary
+
+void InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
+                            const VTVectorArray& nodes, int element, int nodeA, int nodeB, float bound,
+                            const VTFloatArray* colourValues, float* colourOut, const VTVectorArray* vectors,
+                            VTVector* vectorOut)
+{
+    auto valueIndex = [&](int node) { return valueMapping == 1 ? node : valueMapping == 2 ? element : -1; };
+    auto lookup = [&](const VTFloatArray* array, int node) {
+        const int i = valueIndex(node);
+        return (array && i >= 0 && i < array->GetNumItems()) ? (*array)[i] : FLT_MAX;
+    };
+    const float va = lookup(&values, nodeA);
+    const float vb = lookup(&values, nodeB);
+    // L is the end with the smaller value (b when equal), H the other.
+    int lo = nodeB, hi = nodeA;
+    float vl = vb, vh = va;
+    if (va < vb) {
+        lo = nodeA, hi = nodeB;
+        vl = va, vh = vb;
+    }
+    const float t = (vh - vl > 0.0f) ? (bound - vl) / (vh - vl) : 1.0f;
+    const VTVector& pl = nodes[lo];
+    const VTVector& ph = nodes[hi];
+    pointOut = pl + (ph - pl) * t;
+    if (colourOut) {
+        const float cl = lookup(colourValues, lo), ch = lookup(colourValues, hi);
+        *colourOut = (cl >= FLT_MAX || ch >= FLT_MAX) ? FLT_MAX : cl + (ch - cl) * t;
+    }
+    if (vectorOut) {
+        if (vectors && lo < vectors->GetNumItems() && hi < vectors->GetNumItems())
+            *vectorOut = (*vectors)[lo] + ((*vectors)[hi] - (*vectors)[lo]) * t;
+        else
+            *vectorOut = VTUndefinedVector;
+    }
+}
+
+namespace {
+
+// One point of an emitted triangle: a node of the face or a cut point.
+struct BoundaryPoint {
+    VTVector position;
+    float colour;
+    VTVector vector;
+};
+
+class BoundaryBuilder {
+public:
+    BoundaryBuilder(const VTVectorArray& nodes, int valueMapping, const VTFloatArray& rangeValues,
+                    const VTFloatArray* colourValues, const VTVectorArray* vectors, float minimum, float maximum,
+                    VTVectorArray& pointsOut, VTFloatArray* colourOut, VTVectorArray* vectorsOut,
+                    VTIntArray& elementsOut)
+        : m_nodes(nodes),
+          m_mapping(valueMapping),
+          m_values(rangeValues),
+          m_colours(colourValues),
+          m_vectors(vectors),
+          m_min(minimum),
+          m_max(maximum),
+          m_points(pointsOut),
+          m_colourOut(colourOut),
+          m_vectorsOut(vectorsOut),
+          m_elementsOut(elementsOut) {}
+
+    float Value(const VTFloatArray* array, int element, int node) const {
+        const int i = m_mapping == 1 ? node : m_mapping == 2 ? element : -1;
+        return (array && i >= 0 && i < array->GetNumItems()) ? (*array)[i] : FLT_MAX;
+    }
+    bool Inside(float v) const { return m_min <= v && v <= m_max; }
+    // The value of an element when the range values are per element.
+    float ElementValue(int element) const {
+        return element < m_values.GetNumItems() ? m_values[element] : FLT_MAX;
+    }
+
+    BoundaryPoint Node(int element, int node) const {
+        BoundaryPoint p;
+        p.position = m_nodes[node];
+        p.colour = Value(m_colours, element, node);
+        p.vector = (m_vectors && node < m_vectors->GetNumItems()) ? (*m_vectors)[node] : VTUndefinedVector;
+        return p;
+    }
+    BoundaryPoint Cut(int element, int a, int b, float bound) const {
+        BoundaryPoint p;
+        InterpolateAtEdgeValue(p.position, m_mapping, m_values, m_nodes, element, a, b, bound, m_colours,
+                               &p.colour, m_vectors, &p.vector);
+        return p;
+    }
+
+    bool Emit(int element, const BoundaryPoint& p0, const BoundaryPoint& p1, const BoundaryPoint& p2) {
+        const BoundaryPoint* corners[3] = {&p0, &p1, &p2};
+        for (const BoundaryPoint* p : corners) {
+            if (!Append(m_points, p->position)) return false;
+            if (m_colourOut && m_colours && m_mapping != 6 && !Append(*m_colourOut, p->colour)) return false;
+            if (m_vectorsOut && m_vectors && !Append(*m_vectorsOut, p->vector)) return false;
+        }
+        if (m_colourOut && m_colours && m_mapping == 6) {
+            const float c = (element < m_colours->GetNumItems()) ? (*m_colours)[element] : FLT_MAX;
+            if (!Append(*m_colourOut, c)) return false;
+        }
+        return Append(m_elementsOut, element);
+    }
+
+    // Clips the triangle of face nodes n[0..2] to the range.
+    bool Clip(int element, const int n[3]) {
+        int inside[3], above[3], below[3];
+        int ni = 0, na = 0, nb = 0;
+        for (int i = 0; i < 3; i++) {
+            const float v = Value(&m_values, element, n[i]);
+            if (v > m_max)
+                above[na++] = n[i];
+            else if (v < m_min)
+                below[nb++] = n[i];
+            else if (Inside(v))
+                inside[ni++] = n[i];
+            else
+                above[na++] = n[i];  // NaN: outside
+        }
+        const float lo = m_min, hi = m_max;
+        if (ni == 3) return Emit(element, Node(element, n[0]), Node(element, n[1]), Node(element, n[2]));
+        if (ni == 2) {
+            const int o = na ? above[0] : below[0];
+            const float bound = na ? hi : lo;
+            const BoundaryPoint i0 = Node(element, inside[0]), i1 = Node(element, inside[1]);
+            const BoundaryPoint e0 = Cut(element, inside[0], o, bound), e1 = Cut(element, inside[1], o, bound);
+            return Emit(element, i0, e0, e1) && Emit(element, i0, i1, e1);
+        }
+        if (ni == 1) {
+            const BoundaryPoint i = Node(element, inside[0]);
+            if (na == 2 || nb == 2) {
+                const int* o = na == 2 ? above : below;
+                const float bound = na == 2 ? hi : lo;
+                return Emit(element, Cut(element, inside[0], o[0], bound), Cut(element, inside[0], o[1], bound), i);
+            }
+            const int u = above[0], d = below[0];
+            const BoundaryPoint eIUmax = Cut(element, inside[0], u, hi);
+            const BoundaryPoint eDUmax = Cut(element, d, u, hi);
+            const BoundaryPoint eDUmin = Cut(element, d, u, lo);
+            const BoundaryPoint eIDmin = Cut(element, inside[0], d, lo);
+            return Emit(element, i, eIUmax, eDUmax) && Emit(element, i, eDUmin, eDUmax) &&
+                   Emit(element, i, eIDmin, eDUmin);
+        }
+        if (na == 0 || nb == 0) return true;  // all on one side
+        // Both above and below: G is the single vertex of its side.
+        int g, r, s;
+        if (nb == 1) {
+            g = below[0], r = above[0], s = above[1];
+        } else {
+            g = above[0], r = below[0], s = below[1];
+        }
+        const BoundaryPoint gRmin = Cut(element, g, r, lo), gRmax = Cut(element, g, r, hi);
+        const BoundaryPoint gSmin = Cut(element, g, s, lo), gSmax = Cut(element, g, s, hi);
+        return Emit(element, gRmin, gRmax, gSmin) && Emit(element, gRmax, gSmax, gSmin);
+    }
+
+private:
+    const VTVectorArray& m_nodes;
+    int m_mapping;
+    const VTFloatArray& m_values;
+    const VTFloatArray* m_colours;
+    const VTVectorArray* m_vectors;
+    float m_min, m_max;
+    VTVectorArray& m_points;
+    VTFloatArray* m_colourOut;
+    VTVectorArray* m_vectorsOut;
+    VTIntArray& m_elementsOut;
+};
+
+}  // namespace
+
+bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorArray& nodes, int rangeMode,
+                              float minimum, float maximum, int valueMapping, const VTFloatArray* rangeValues,
+                              const VTFloatArray* colourValues, const VTVectorArray* vectors,
+                              VTVectorArray& pointsOut, VTFloatArray* colourOut, VTVectorArray* vectorsOut,
+                              VTIntArray& elementsOut)
+{
+    const int n = elements.GetNumElements();
+    if (n < 1 || !rangeValues) return pointsOut.GetNumItems() > 0;
+    const int numConnects = elements.GetConnects().GetNumItems();
+    if (numConnects < 3) return false;
+
+    const int grow = numConnects > 3 ? numConnects : 3;
+    if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return false;
+    if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return false;
+    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false)) return false;
+    if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return false;
+
+    BoundaryBuilder builder(nodes, valueMapping, *rangeValues, colourValues, vectors, minimum, maximum, pointsOut,
+                            colourOut, vectorsOut, elementsOut);
+    const int numNodes = nodes.GetNumItems();
+    const int* connects = elements.GetConnects().GetData();
+
+    for (int e = 0; e < n; e++) {
+        const int type = elements.GetElementType(e);
+        if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        if (rec.iNumFaces <= 1 || !rec.pFaces) continue;
+        const int* elementNodes = connects + elements.GetElementNodeStart(e);
+        const bool rangeInside = rangeMode == 2 && builder.Inside(builder.ElementValue(e));
+        if (rangeMode == 2 && !rangeInside) continue;
+
+        for (int f = 0; f < rec.iNumFaces; f++) {
+            // -1 for an outer face and without neighbour information.
+            int neighbour = -1;
+            elements.GetNeighbour(e, f, &neighbour);
+            const int size = rec.pFaces[f][0];
+            int face[8];
+            bool valid = size >= 3;
+            for (int j = 0; j < size; j++) {
+                face[j] = elementNodes[rec.pFaces[f][1 + j]];
+                if (face[j] < 0 || face[j] >= numNodes) valid = false;
+            }
+            if (!valid) continue;
+
+            bool emitAll;
+            if (rangeMode == 2) {
+                if (neighbour >= 0 && neighbour < n && builder.Inside(builder.ElementValue(neighbour)))
+                    continue;
+                emitAll = true;
+            } else {
+                if (neighbour >= 0) continue;
+                emitAll = true;
+                for (int j = 0; j < size && emitAll; j++)
+                    emitAll = builder.Inside(builder.Value(rangeValues, e, face[j]));
+            }
+            for (int j = 0; j + 2 < size; j++) {
+                const int tri[3] = {face[0], face[j + 1], face[j + 2]};
+                bool ok = emitAll ? builder.Emit(e, builder.Node(e, tri[0]), builder.Node(e, tri[1]),
+                                                 builder.Node(e, tri[2]))
+                                  : builder.Clip(e, tri);
+                if (!ok) return false;
+            }
+        }
+    }
+    return pointsOut.GetNumItems() > 0;
+}
+
+}  // namespace VTIntersectionSurface
+
+// ===========================================================================
+// The builders of VTDataFEMPart
+
+namespace {
+
+const char* const kGeometrySource = "VTODataFEMGeometry";
+
+// Removes the values of the vertices that the compaction of a polygon drops
+// (repeats of the vertex before, and a last vertex repeating the first), in
+// the way the face set compacts it. values[first + i] belongs to vertex i.
+void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polygon, int size)
+{
+    bool keep[256];
+    int lastKept = -1, firstKept = -1, numKept = 0;
+    for (int i = 0; i < size; i++) {
+        keep[i] = numKept == 0 || polygon[i] != polygon[lastKept];
+        if (keep[i]) {
+            if (numKept == 0) firstKept = i;
+            lastKept = i;
+            numKept++;
+        }
+    }
+    if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) keep[lastKept] = false;
+    for (int i = size - 1; i >= 0; i--)
+        if (!keep[i] && first + i < values.GetNumItems()) values.Remove(first + i, 1);
+}
+
+// The cached box of a node set when it is up to date, else null (the
+// intersector then measures the coordinates itself).
+const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
+{
+    if (!nodes.GetCachedBoundingBox(&box) || box.dirty) return nullptr;
+    return &box;
+}
+
+}  // namespace
+
+bool VTDataFEMPart::GenerateIntersectionPolygons(const VTSurfaceIntersector& intersector,
+                                                 const VTUbyteArray* elementFlags, VTubyte flagMask,
+                                                 VTubyte flagValue, VTVectorArray& points, VTIntArray& connects,
+                                                 VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
+                                                 VTFloatArray* scalarOut, VTVectorArray* vectorOut,
+                                                 VTFloatArray* secondOut) const
+{
+    if (!m_pElements) return true;
+    return VTIntersectionSurface::GeneratePolygons(*m_pElements, intersector, elementFlags, flagMask, flagValue,
+                                                   points, connects, polygonSizes, polygonElements, scalarOut,
+                                                   vectorOut, secondOut);
+}
+
+int VTDataFEMPart::AddElementIntersectionPolygon(const VTSurfaceIntersector& intersector, int element,
+                                                 int numCutEdges, int edgeMask, VTIntersectionChunk& chunk) const
+{
+    if (!m_pElements) return 0;
+    return VTIntersectionSurface::AddElementPolygon(*m_pElements, intersector, element, numCutEdges, edgeMask,
+                                                    chunk);
+}
+
+bool VTDataFEMPart::ComputeIsoVolumeBoundary(const VTNodes& nodes, int rangeMode, float minimum, float maximum,
+                                             int valueMapping, const VTFloatArray* rangeValues,
+                                             const VTFloatArray* colourValues, const VTVectorArray* vectors,
+                                             VTVectorArray& pointsOut, VTFloatArray* colourOut,
+                                             VTVectorArray* vectorsOut, VTIntArray& elementsOut) const
+{
+    const VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (!m_pElements || !coordinates) return pointsOut.GetNumItems() > 0;
+    return VTIntersectionSurface::ComputeIsoVolumeBoundary(*m_pElements, *coordinates, rangeMode, minimum, maximum,
+                                                           valueMapping, rangeValues, colourValues, vectors,
+                                                           pointsOut, colourOut, vectorsOut, elementsOut);
+}
+
+void VTDataFEMPart::InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
+                                           const VTNodes& nodes, int element, int nodeA, int nodeB, float bound,
+                                           const VTFloatArray* colourValues, float* colourOut,
+                                           const VTVectorArray* vectors, VTVector* vectorOut) const
+{
+    const VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (!coordinates || nodeA < 0 || nodeB < 0 || nodeA >= coordinates->GetNumItems() ||
+        nodeB >= coordinates->GetNumItems()) {
+        pointOut = VTUndefinedVector;
+        if (colourOut) *colourOut = FLT_MAX;
+        if (vectorOut) *vectorOut = VTUndefinedVector;
+        return;
+    }
+    VTIntersectionSurface::InterpolateAtEdgeValue(pointOut, valueMapping, values, *coordinates, element, nodeA, nodeB,
+                                                  bound, colourValues, colourOut, vectors, vectorOut);
+}
+
+bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIntersector& intersector,
+                                               const VTUbyteArray* elementFlags, VTubyte flagMask,
+                                               VTubyte flagValue)
+{
+    if (!target) return false;
+    VTTraceTimer timer("VTDataFEMPart::ComputeIntersectionSurface()");
+    timer.Mark("starting");
+
+    VTFloatArray* scalars = nullptr;
+    VTFloatArray* seconds = nullptr;
+    VTVectorArray* vectors = nullptr;
+    VTVectorArray points;
+    VTIntArray connects;
+    VTUbyteArray polygonSizes;
+    VTIntArray polygonElements;
+    VTPartIFS* partIFS = nullptr;
+    VTNodes* nodes = nullptr;
+    VTDisplayNodes* displayNodes = nullptr;
+    VTDataPartScalarResult* scalarData = nullptr;
+    VTDataPartScalarResult* secondData = nullptr;
+    VTDataPartVectorResult* vectorData = nullptr;
+    VTPartScalarResult* scalarResult = nullptr;
+    VTPartContourLines* contourLines = nullptr;
+    VTPartVectorResult* vectorResult = nullptr;
+    const int mappingA = intersector.GetMappingA();
+
+    auto fail = [&](int line) {
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(nodes);
+        VTRefCountClass::Release(displayNodes);
+        VTRefCountClass::Release(scalarResult);
+        VTRefCountClass::Release(contourLines);
+        VTRefCountClass::Release(vectorResult);
+        VTRefCountClass::Release(scalarData);
+        VTRefCountClass::Release(secondData);
+        VTRefCountClass::Release(vectorData);
+        return VTAllocError("VTDataFEMPart::ComputeIntersectionSurface()", kGeometrySource, line);
+    };
+
+    if (intersector.GetValuesA() && !(scalars = VTNew<VTFloatArray>())) return fail(__LINE__);
+    if (intersector.GetValuesB() && !(seconds = VTNew<VTFloatArray>())) return fail(__LINE__);
+    if (intersector.GetVectors() && !(vectors = VTNew<VTVectorArray>())) return fail(__LINE__);
+
+    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, points, connects,
+                                      polygonSizes, polygonElements, scalars, vectors, seconds))
+        return fail(__LINE__);
+    timer.PrintLapMs("find intersects and generate surface", true);
+
+    const int numPolygons = polygonSizes.GetNumItems();
+    if (numPolygons == 0) {
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        return false;
+    }
+
+    partIFS = VTNew<VTPartIFS>();
+    nodes = VTNew<VTNodes>(false, false);
+    if (!partIFS || !nodes || !nodes->CopyCoordinates(points)) return fail(__LINE__);
+    if (!partIFS->Allocate(numPolygons, connects.GetNumItems(), true, 0, false, false, false)) return fail(__LINE__);
+
+    VTIFS* ifs = partIFS->GetIFS();
+    const int* polygon = connects.GetData();
+    for (int p = 0; p < numPolygons; p++) {
+        const int size = polygonSizes[p];
+        const int connectsBefore = ifs->GetNumConnects();
+        const bool added = ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]);
+        if (scalars && !added) {
+            // Refused (degenerate after merging): its carried values go too.
+            if (mappingA == 2)
+                scalars->Remove(ifs->GetNumPolygons(), 1);
+            else if (mappingA == 3)
+                scalars->Remove(connectsBefore, size);
+        } else if (scalars && mappingA == 3 && ifs->GetNumConnects() - connectsBefore < size) {
+            // Kept, but with merged vertices dropped: so are their values,
+            // so that the values stay one per polygon vertex.
+            RemoveDroppedVertexValues(*scalars, connectsBefore, polygon, size);
+        }
+        polygon += size;
+    }
+    timer.PrintLapMs("copy nodes and build IFS", true);
+    if (ifs->GetNumPolygons() == 0) {
+        // Every polygon collapsed when its points merged: no surface either.
+        delete scalars;
+        delete seconds;
+        delete vectors;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(nodes);
+        return false;
+    }
+
+    displayNodes = VTNew<VTDisplayNodes>();
+    if (!displayNodes) return fail(__LINE__);
+    displayNodes->SetNodes(nodes);  // the display nodes hold it now
+    nodes = nullptr;
+    target->SetNodes(displayNodes);
+    target->SetPartIFS(partIFS);
+    VTDisplayNodes* held = displayNodes;
+    displayNodes = nullptr;
+    partIFS = nullptr;
+    if (target->GetKind() == VT_INTERSECTOR_PLANE) {
+        VTVector normal;
+        intersector.GetNormal(normal);
+        normal.Normalize();
+        if (!held->SetConstantNormals(normal, target->GetNumPolygons())) return fail(__LINE__);
+    } else {
+        target->GetPartIFS()->ComputeNormals(held, false, nullptr, FLT_MAX);
+    }
+
+    if (scalars) {
+        scalarData = VTNew<VTDataPartScalarResult>();
+        scalarResult = VTNew<VTPartScalarResult>();
+        if (!scalarData || !scalarResult) return fail(__LINE__);
+        scalarData->SetValueArray(scalars);
+        scalars = nullptr;
+        scalarData->SetMapping(mappingA == 2 ? 6 : mappingA == 3 ? 7 : 1);
+        scalarData->UpdateRange();
+        scalarResult->SetResultID(intersector.GetResultIDA());
+        scalarResult->SetDataResult(scalarData);
+        scalarData = nullptr;
+        target->SetPartScalarResult(scalarResult);
+        scalarResult = nullptr;
+    }
+    if (seconds) {
+        secondData = VTNew<VTDataPartScalarResult>();
+        contourLines = VTNew<VTPartContourLines>();
+        if (!secondData || !contourLines) return fail(__LINE__);
+        secondData->SetValueArray(seconds);
+        seconds = nullptr;
+        secondData->SetMapping(1);
+        secondData->UpdateRange();
+        contourLines->SetResultID(intersector.GetResultIDB());
+        contourLines->SetDataResult(secondData);
+        secondData = nullptr;
+        target->SetPartContourLines(contourLines);
+        contourLines = nullptr;
+    }
+    if (vectors) {
+        vectorData = VTNew<VTDataPartVectorResult>();
+        vectorResult = VTNew<VTPartVectorResult>();
+        if (!vectorData || !vectorResult) return fail(__LINE__);
+        vectorData->SetVectorArray(vectors);
+        vectors = nullptr;
+        vectorData->SetMapping(1);
+        vectorData->UpdateRange();
+        vectorResult->SetResultID(intersector.GetResultIDVectors());
+        vectorResult->SetDataResult(vectorData);
+        vectorData = nullptr;
+        if (target->AddVectorResult(vectorResult) < 0) return fail(__LINE__);
+        vectorResult = nullptr;
+    }
+    timer.PrintElapsedMs("total");
+    return true;
+}
+
+VTPart* VTDataFEMPart::CreateCutPlanePart(const VTCutPlaneSettings& settings, int scalarMapping, VTNodes* nodes,
+                                          const VTUbyteArray* elementFlags, VTFloatArray* scalarValues,
+                                          VTVectorArray* vectors, int secondMapping, VTFloatArray* secondValues)
+{
+    if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates()) return nullptr;
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(*nodes, box);
+    VTPlaneIntersector* intersector = VTNew<VTPlaneIntersector>(settings, scalarValues, scalarMapping, vectors,
+                                                                secondValues, secondMapping, nodes->GetCoordinates(),
+                                                                cached);
+    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_PLANE);
+    if (!intersector || !part) {
+        delete intersector;
+        delete part;
+        VTAllocError("VTDataFEMPart::CreateCutPlanePart()", kGeometrySource, __LINE__);
+        return nullptr;
+    }
+    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
+                                    settings.GetSetFilterValue())) {
+        delete part;
+        part = nullptr;
+    }
+    delete intersector;
+    return part;
+}
+
+VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings, int scalarMapping, VTNodes* nodes,
+                                            VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
+                                            VTFloatArray* scalarValues, VTVectorArray* vectors, int secondMapping,
+                                            VTFloatArray* secondValues)
+{
+    if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates() || !isoValues) return nullptr;
+    if (!scalarValues) scalarValues = isoValues;
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(*nodes, box);
+    VTIsoSurfaceIntersector* intersector =
+        VTNew<VTIsoSurfaceIntersector>(settings, isoValues, scalarValues, scalarMapping, vectors, secondValues,
+                                       secondMapping, nodes->GetCoordinates(), cached);
+    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_ISO_SURFACE);
+    if (!intersector || !part) {
+        delete intersector;
+        delete part;
+        VTAllocError("VTDataFEMPart::CreateIsoSurfacePart()", kGeometrySource, __LINE__);
+        return nullptr;
+    }
+    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
+                                    settings.GetSetFilterValue())) {
+        delete part;
+        part = nullptr;
+    }
+    delete intersector;
+    return part;
+}
+
+VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, int mode, int mapping, VTNodes& nodes,
+                                           VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
+                                           VTFloatArray* mappedValues, VTVectorArray* vectors)
+{
+    VTVectorArray* coordinates = nodes.GetCoordinates();
+    if (GetNumNodes() < 1 || !isoValues || !coordinates) return nullptr;
+
+    VTResultID mappedID = settings.GetMapScalarResultID();
+    if (mappedID.resultID == -1) mappedID = settings.GetIsoScalarResultID();
+    const bool withScalars = mappedID.resultID != -1;
+    const bool withVectors = settings.GetMapVectorResultID().resultID != -1;
+    // The colours come from the mapped result, else from the iso result
+    // itself (its pair stands in for the mapped one above).
+    VTFloatArray* colours = mappedValues ? mappedValues : isoValues;
+
+    VTIsoSurfaceSettings isoSettings;
+    isoSettings.SetID(settings.GetID());
+    isoSettings.SetIsoScalarResultID(settings.GetIsoScalarResultID());
+    isoSettings.SetMapScalarResultID(mappedID);
+    isoSettings.SetMapVectorResultID(settings.GetMapVectorResultID());
+    isoSettings.SetSetFilter(settings.GetSetFilterMask(), settings.GetSetFilterValue());
+
+    VTVectorArray gatheredPoints;
+    VTIntArray gatheredConnects;
+    VTIntArray* starts = VTNew<VTIntArray>();
+    VTIntArray* polygonElements = VTNew<VTIntArray>();
+    VTFloatArray* gatheredScalars = VTNew<VTFloatArray>();
+    VTVectorArray* gatheredVectors = VTNew<VTVectorArray>();
+    auto cleanup = [&]() {
+        delete starts;
+        delete polygonElements;
+        delete gatheredScalars;
+        delete gatheredVectors;
+    };
+    auto allocFailure = [&](int line) -> VTPart* {
+        cleanup();
+        VTAllocError("VTDataFEMPart::CreateIsoVolumePart()", kGeometrySource, line);
+        return nullptr;
+    };
+    if (!starts || !polygonElements || !gatheredScalars || !gatheredVectors) return allocFailure(__LINE__);
+
+    VTBoundingBox box;
+    const VTBoundingBox* cached = CachedBox(nodes, box);
+    if (mode == 1) {
+        const float bounds[2] = {settings.GetMinIsoValue(), settings.GetMaxIsoValue()};
+        for (float bound : bounds) {
+            isoSettings.SetIsoValue(bound);
+            VTIsoSurfaceIntersector intersector(isoSettings, isoValues, colours, mapping, vectors, nullptr, 99,
+                                                coordinates, cached);
+            VTPart surface((VTubyte)VT_INTERSECTOR_ISO_SURFACE);
+            if (!ComputeIntersectionSurface(&surface, intersector, elementFlags, isoSettings.GetSetFilterMask(),
+                                            isoSettings.GetSetFilterValue()))
+                continue;  // this bounding surface is left out
+            const VTPartIFS* ifs = surface.GetPartIFS();
+            const VTDisplayNodes* dn = surface.GetDisplayNodes();
+            const VTVectorArray* surfacePoints = dn ? dn->GetNodeArray() : nullptr;
+            if (!ifs || !surfacePoints) continue;
+            const int pointOffset = gatheredPoints.GetNumItems();
+            const int connectOffset = gatheredConnects.GetNumItems();
+            if (!gatheredPoints.AddGrow(*surfacePoints)) return allocFailure(__LINE__);
+            const VTIntArray& c = ifs->GetConnects();
+            for (int i = 0; i < c.GetNumItems(); i++)
+                if (!gatheredConnects.Add(c[i] + pointOffset)) return allocFailure(__LINE__);
+            for (int p = 0; p < ifs->GetNumPolygons(); p++) {
+                if (!starts->Add(ifs->GetPolygonStart(p) + connectOffset) ||
+                    !polygonElements->Add(ifs->GetPolygonElement(p)))
+                    return allocFailure(__LINE__);
+            }
+            const VTDataPartScalarResult* sr = VTPartScalarResult::GetDataResult(surface.GetPartScalarResult());
+            if (sr && sr->GetValueArray() && !gatheredScalars->AddGrow(*sr->GetValueArray()))
+                return allocFailure(__LINE__);
+            const VTDataPartVectorResult* vr =
+                surface.GetNumVectorResults() > 0 ? VTPartVectorResult::GetDataResult(surface.GetVectorResult(0))
+                                                  : nullptr;
+            if (vr && vr->GetVectorArray() && !gatheredVectors->AddGrow(*vr->GetVectorArray()))
+                return allocFailure(__LINE__);
+        }
+    }
+
+    // The part's boundary inside the range, as separate triangles.
+    VTVectorArray triPoints;
+    VTFloatArray triColours;
+    VTVectorArray triVectors;
+    VTIntArray triElements;
+    if (ComputeIsoVolumeBoundary(nodes, mode, settings.GetMinIsoValue(), settings.GetMaxIsoValue(), mapping,
+                                 isoValues, colours, vectors, triPoints, &triColours, vectors ? &triVectors : nullptr,
+                                 triElements)) {
+        const int n = triPoints.GetNumItems();
+        VTIntArray corners;
+        if (!corners.SetSequence(n, 0)) return allocFailure(__LINE__);
+        VTRemoveDuplicatedNodes(corners.GetData(), n, triPoints.GetData(), n);
+        const int pointOffset = gatheredPoints.GetNumItems();
+        const int connectOffset = gatheredConnects.GetNumItems();
+        if (!gatheredPoints.AddGrow(triPoints)) return allocFailure(__LINE__);
+        for (int i = 0; i < n; i++)
+            if (!gatheredConnects.Add(corners[i] + pointOffset)) return allocFailure(__LINE__);
+        for (int t = 0; t < triElements.GetNumItems(); t++) {
+            if (!starts->Add(connectOffset + 3 * t) || !polygonElements->Add(triElements[t]))
+                return allocFailure(__LINE__);
+        }
+        if (withScalars && !gatheredScalars->AddGrow(triColours)) return allocFailure(__LINE__);
+        if (withVectors && vectors && !gatheredVectors->AddGrow(triVectors)) return allocFailure(__LINE__);
+    }
+
+    if (gatheredConnects.GetNumItems() == 0) {
+        cleanup();
+        return nullptr;
+    }
+
+    VTPart* part = VTNew<VTPart>((VTubyte)4);
+    VTPartIFS* partIFS = VTNew<VTPartIFS>();
+    VTNodes* partNodes = VTNew<VTNodes>(false, false);
+    VTDisplayNodes* displayNodes = VTNew<VTDisplayNodes>();
+    auto partFailure = [&](int line) -> VTPart* {
+        delete part;
+        VTRefCountClass::Release(partIFS);
+        VTRefCountClass::Release(partNodes);
+        VTRefCountClass::Release(displayNodes);
+        return allocFailure(line);
+    };
+    if (!part || !partIFS || !partNodes || !displayNodes || !partNodes->CopyCoordinates(gatheredPoints))
+        return partFailure(__LINE__);
+
+    if (withScalars && gatheredScalars->GetNumItems() > 0) {
+        VTDataPartScalarResult* data = VTNew<VTDataPartScalarResult>();
+        VTPartScalarResult* result = VTNew<VTPartScalarResult>();
+        if (!data || !result) {
+            VTRefCountClass::Release(data);
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+        data->SetValueArray(gatheredScalars);
+        gatheredScalars = nullptr;
+        data->SetMapping(mapping);
+        data->UpdateRange();
+        result->SetResultID(mappedID);
+        result->SetDataResult(data);
+        part->SetPartScalarResult(result);
+    }
+    if (withVectors && gatheredVectors->GetNumItems() > 0) {
+        VTDataPartVectorResult* data = VTNew<VTDataPartVectorResult>();
+        VTPartVectorResult* result = VTNew<VTPartVectorResult>();
+        if (!data || !result) {
+            VTRefCountClass::Release(data);
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+        data->SetVectorArray(gatheredVectors);
+        gatheredVectors = nullptr;
+        data->SetMapping(1);
+        data->UpdateRange();
+        result->SetResultID(settings.GetMapVectorResultID());
+        result->SetDataResult(data);
+        if (part->AddVectorResult(result) < 0) {
+            VTRefCountClass::Release(result);
+            return partFailure(__LINE__);
+        }
+    }
+
+    if (!partIFS->SetConnects(gatheredConnects)) return partFailure(__LINE__);
+    partIFS->SetPolygonStartArray(starts);
+    starts = nullptr;
+    partIFS->SetPolygonElementArray(polygonElements);
+    polygonElements = nullptr;
+    if (!partIFS->ComputePolygonSizes()) return partFailure(__LINE__);
+    part->SetPartIFS(partIFS);
+    partIFS = nullptr;
+    displayNodes->SetNodes(partNodes);
+    partNodes = nullptr;
+    part->SetNodes(displayNodes);
+    VTDisplayNodes* held = displayNodes;
+    displayNodes = nullptr;
+    part->GetPartIFS()->ComputeNormals(held, false, nullptr, FLT_MAX);
+    cleanup();
+    return part;
+}

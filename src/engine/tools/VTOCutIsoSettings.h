@@ -1,0 +1,174 @@
+// Settings records of the cut and iso tools: one record per cut plane, iso
+// surface and iso volume, kept by the tool managers of a frame set and copied
+// into the display objects of each frame. The data model's builders read
+// them, so the records are plain inline classes that the data area can use
+// without linking this area.
+//
+// Every record starts with an ID (-1) and a description, ends with the set
+// filter (mask, value) and a change count, and counts every effective change
+// made through its setters.
+#pragma once
+
+#include "VTODefs.h"
+#include "VTOString.h"
+#include "VTOTypes.h"
+#include "VTOVector.h"
+
+// Fields and setters common to the records.
+class VTToolSettingsBase {
+public:
+    VTToolSettingsBase() : m_iID(-1), m_filterMask(0), m_filterValue(0), m_iChangeCount(0) {}
+
+    int GetID() const { return m_iID; }
+    void SetID(int id) { Change(m_iID, id); }
+    const VTString& GetDescription() const { return m_description; }
+    void SetDescription(const VTString& description) {
+        if (m_description.Compare(description) == 0) return;
+        m_description = description;
+        m_iChangeCount++;
+    }
+
+    // The element filter: an element takes part when its flag byte AND the
+    // mask equals the value.
+    void SetSetFilter(VTubyte mask, VTubyte value) {
+        if (m_filterMask == mask && m_filterValue == value) return;
+        m_filterMask = mask;
+        m_filterValue = value;
+        m_iChangeCount++;
+    }
+    void GetSetFilter(VTubyte* mask, VTubyte* value) const {
+        if (mask) *mask = m_filterMask;
+        if (value) *value = m_filterValue;
+    }
+    VTubyte GetSetFilterMask() const { return m_filterMask; }
+    VTubyte GetSetFilterValue() const { return m_filterValue; }
+
+    int GetChangeCount() const { return m_iChangeCount; }
+
+protected:
+    template <class T>
+    void Change(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        m_iChangeCount++;
+    }
+    // Floats differ when not equal; a NaN always differs.
+    void ChangeFloat(float& field, float value) {
+        if (field == value) return;
+        field = value;
+        m_iChangeCount++;
+    }
+
+    int m_iID;
+    VTString m_description;
+    VTubyte m_filterMask;
+    VTubyte m_filterValue;
+    int m_iChangeCount;
+};
+
+// One cut plane.
+class VTCutPlaneSettings : public VTToolSettingsBase {
+public:
+    VTCutPlaneSettings()
+        : m_position(0.0f, 0.0f, 0.0f),
+          m_normal(0.0f, 0.0f, 1.0f),
+          m_bUsePerNodeScalar(true),
+          m_bShowResultant(false),
+          m_iAssociatedClipPlaneID(-1),
+          m_bComputeGrid(false),
+          m_fGridSpacing(0.1f),
+          m_bRelativeGridSpacing(true),
+          m_fGridOffsetI(0.5f),
+          m_fGridOffsetJ(0.5f),
+          m_fGridRotation(0.0f),
+          m_bVisiblePartsOnly(false),
+          m_bVectorsAsDisplacement(false),
+          m_iAttachToPartIndex(-1) {}
+
+    const VTVector& GetPosition() const { return m_position; }
+    void SetPosition(const VTVector& position) { Change(m_position, position); }
+    const VTVector& GetNormal() const { return m_normal; }
+    void SetNormal(const VTVector& normal) { Change(m_normal, normal); }
+
+    const VTResultID& GetMapScalarResultID() const { return m_mapScalar; }
+    void SetMapScalarResultID(const VTResultID& id) { Change(m_mapScalar, id); }
+    const VTResultID& GetContourLinesResultID() const { return m_contourLines; }
+    void SetContourLinesResultID(const VTResultID& id) { Change(m_contourLines, id); }
+    const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
+    void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
+
+    bool GetUsePerNodeScalar() const { return m_bUsePerNodeScalar; }
+    bool GetVectorsAsDisplacement() const { return m_bVectorsAsDisplacement; }
+    bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+
+private:
+    VTVector m_position;
+    VTVector m_normal;
+    VTResultID m_mapScalar;
+    bool m_bUsePerNodeScalar;
+    VTResultID m_contourLines;
+    VTResultID m_mapVector;
+    bool m_bShowResultant;
+    int m_iAssociatedClipPlaneID;
+    bool m_bComputeGrid;
+    float m_fGridSpacing;
+    bool m_bRelativeGridSpacing;
+    float m_fGridOffsetI;
+    float m_fGridOffsetJ;
+    float m_fGridRotation;
+    bool m_bVisiblePartsOnly;
+    bool m_bVectorsAsDisplacement;
+    int m_iAttachToPartIndex;
+};
+
+// One iso surface.
+class VTIsoSurfaceSettings : public VTToolSettingsBase {
+public:
+    VTIsoSurfaceSettings() : m_fIsoValue(0.0f), m_bVisiblePartsOnly(false) {}
+
+    float GetIsoValue() const { return m_fIsoValue; }
+    void SetIsoValue(float value) { ChangeFloat(m_fIsoValue, value); }
+    const VTResultID& GetIsoScalarResultID() const { return m_isoScalar; }
+    void SetIsoScalarResultID(const VTResultID& id) { Change(m_isoScalar, id); }
+    const VTResultID& GetMapScalarResultID() const { return m_mapScalar; }
+    void SetMapScalarResultID(const VTResultID& id) { Change(m_mapScalar, id); }
+    const VTResultID& GetContourLinesResultID() const { return m_contourLines; }
+    void SetContourLinesResultID(const VTResultID& id) { Change(m_contourLines, id); }
+    const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
+    void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
+    bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+
+private:
+    float m_fIsoValue;
+    VTResultID m_isoScalar;
+    VTResultID m_mapScalar;
+    VTResultID m_contourLines;
+    VTResultID m_mapVector;
+    bool m_bVisiblePartsOnly;
+};
+
+// One iso volume: the region where the iso scalar lies between two values.
+class VTIsoVolumeSettings : public VTToolSettingsBase {
+public:
+    VTIsoVolumeSettings() : m_fMinIsoValue(0.0f), m_fMaxIsoValue(0.0f), m_bVisiblePartsOnly(false) {}
+
+    float GetMinIsoValue() const { return m_fMinIsoValue; }
+    void SetMinIsoValue(float value) { ChangeFloat(m_fMinIsoValue, value); }
+    float GetMaxIsoValue() const { return m_fMaxIsoValue; }
+    void SetMaxIsoValue(float value) { ChangeFloat(m_fMaxIsoValue, value); }
+    const VTResultID& GetIsoScalarResultID() const { return m_isoScalar; }
+    void SetIsoScalarResultID(const VTResultID& id) { Change(m_isoScalar, id); }
+    const VTResultID& GetMapScalarResultID() const { return m_mapScalar; }
+    void SetMapScalarResultID(const VTResultID& id) { Change(m_mapScalar, id); }
+    const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
+    void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
+    bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+
+private:
+    float m_fMinIsoValue;
+    float m_fMaxIsoValue;
+    VTResultID m_isoScalar;
+    VTResultID m_mapScalar;
+    VTResultID m_mapVector;
+    bool m_bVisiblePartsOnly;
+};

@@ -1,0 +1,117 @@
+// The engine instance, the root of the engine at run time, with its display
+// manager. The instance owns the data manager (databases and readers), the
+// display manager (frame sets) and the information handler.
+//
+// Engine code of lower areas (databases, frame sets) walks up to these
+// objects, so they are defined here in full; lower areas do not link the
+// view area.
+#pragma once
+
+#include "VTOAlloc.h"
+#include "VTODataManager.h"
+#include "VTOFrameSetManager.h"
+#include "VTOInfoHandler.h"
+#include "VTOObject.h"
+#include "VTOString.h"
+
+class VTDArireAPIInstance;
+
+class VTDisplayManager : public VTObject {
+public:
+    // Creates the frame-set manager; without memory it stays null.
+    explicit VTDisplayManager(VTDArireAPIInstance* instance) : m_pFrameSetManager(nullptr), m_pAPIInstance(instance) {
+        SetClassTag("VTDisplayManager");
+        m_pFrameSetManager = VTNew<VTFrameSetManager>(this);
+    }
+    ~VTDisplayManager() override { delete m_pFrameSetManager; }
+    VTDisplayManager(const VTDisplayManager&) = delete;
+    VTDisplayManager& operator=(const VTDisplayManager&) = delete;
+
+    VTFrameSetManager* GetFrameSetManager() const { return m_pFrameSetManager; }
+    VTDArireAPIInstance* GetAPIInstance() const { return m_pAPIInstance; }
+
+private:
+    VTFrameSetManager* m_pFrameSetManager;
+    VTDArireAPIInstance* m_pAPIInstance;
+};
+
+class VTDArireAPIInstance : public VTObject {
+public:
+    explicit VTDArireAPIInstance(int instanceID)
+        : m_bInitialized(false),
+          m_iInstanceID(instanceID),
+          m_pDataManager(nullptr),
+          m_pDisplayManager(nullptr),
+          m_pInfoHandler(nullptr),
+          m_appName("DArireAPI") {
+        SetClassTag("VTDArireAPIInstance");
+    }
+    // The data manager goes first (its databases may still reach the
+    // display), then the display manager, then the information handler.
+    ~VTDArireAPIInstance() override {
+        m_bInitialized = false;
+        delete m_pDataManager;
+        m_pDataManager = nullptr;
+        delete m_pDisplayManager;
+        m_pDisplayManager = nullptr;
+        delete m_pInfoHandler;
+        m_pInfoHandler = nullptr;
+    }
+    VTDArireAPIInstance(const VTDArireAPIInstance&) = delete;
+    VTDArireAPIInstance& operator=(const VTDArireAPIInstance&) = delete;
+
+    // Creates the data manager, then the display manager, then a plain
+    // information handler; when one cannot be had, none is kept and the
+    // allocation failure is reported.
+    bool Init() {
+        m_bInitialized = true;
+        m_pDataManager = VTNew<VTDataManager>(this);
+        if (m_pDataManager) m_pDisplayManager = VTNew<VTDisplayManager>(this);
+        if (m_pDisplayManager) m_pInfoHandler = VTNew<VTInfoHandler>();
+        if (m_pDataManager && m_pDisplayManager && m_pInfoHandler) return true;
+        m_bInitialized = false;
+        delete m_pDataManager;
+        delete m_pDisplayManager;
+        delete m_pInfoHandler;
+        m_pDataManager = nullptr;
+        m_pDisplayManager = nullptr;
+        m_pInfoHandler = nullptr;
+        return VTAllocError("VTDArireAPIInstance::Init", "VTOAPIInstance", __LINE__);
+    }
+
+    VTDataManager* GetDataManager() const { return m_pDataManager; }
+    VTDisplayManager* GetDisplayManager() const { return m_pDisplayManager; }
+    VTInfoHandler* GetInfoHandler() const { return m_pInfoHandler; }
+    int GetInstanceID() const { return m_iInstanceID; }
+    const VTString& GetAppName() const { return m_appName; }
+    void SetAppName(const VTString& name) { m_appName = name; }
+
+    // Deletes the current handler and owns the given one; null installs a new
+    // plain handler (null when that cannot be had).
+    void SetInfoHandler(VTInfoHandler* handler) {
+        delete m_pInfoHandler;
+        m_pInfoHandler = handler ? handler : VTNew<VTInfoHandler>();
+    }
+
+private:
+    bool m_bInitialized;
+    int m_iInstanceID;
+    VTDataManager* m_pDataManager;
+    VTDisplayManager* m_pDisplayManager;
+    VTInfoHandler* m_pInfoHandler;
+    VTString m_appName;
+};
+
+// ---------------------------------------------------------------------------
+// Lookups of the frame sets that walk up to the instance.
+
+inline VTDataManager* VTFrameSet::GetDataManager() const {
+    VTDisplayManager* display = m_pParent ? m_pParent->GetDisplayManager() : nullptr;
+    VTDArireAPIInstance* instance = display ? display->GetAPIInstance() : nullptr;
+    return instance ? instance->GetDataManager() : nullptr;
+}
+
+inline VTDatabase* VTFrameGenerator::GetDatabase() const {
+    VTDataManager* dataManager = m_pFrameSet ? m_pFrameSet->GetDataManager() : nullptr;
+    return dataManager ? dataManager->m_apDatabases.FindByID(m_iDatabaseID) : nullptr;
+}
