@@ -852,6 +852,16 @@ inline int EdgeBucket(int lower, int higher, int numBuckets) {
     return int(key % unsigned(numBuckets));
 }
 
+// Stores the edge from node a to node b in the item, lower node first, and
+// files an edge of two different nodes in its bucket under the item's index;
+// false when the hash cannot grow.
+template <class Item>
+bool FileEdge(VTHash& hash, int numBuckets, Item& item, int index, int a, int b) {
+    item.lower = a < b ? a : b;
+    item.higher = a < b ? b : a;
+    return a == b || hash.Insert(EdgeBucket(item.lower, item.higher, numBuckets), index);
+}
+
 inline float FeatureAngleOrDefault(float featureAngle) {
     return featureAngle > kUndefinedLimit ? kDefaultFeatureAngle : featureAngle;
 }
@@ -1026,9 +1036,7 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
             item.polygon = i;
             item.element = element;
             item.face = face;
-            item.lower = a < b ? a : b;
-            item.higher = a < b ? b : a;
-            if (a != b && !hash.Insert(EdgeBucket(item.lower, item.higher, numBuckets), p + k)) ok = false;
+            if (!FileEdge(hash, numBuckets, item, p + k, a, b)) ok = false;
         }
         p += size;
     }
@@ -1095,9 +1103,7 @@ bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAng
             const int b = c[4 * i + (k + 1) % 4];
             VTQuadEdgeItem& item = items[4 * i + k];
             item.polygon = i;
-            item.lower = a < b ? a : b;
-            item.higher = a < b ? b : a;
-            if (a != b && !hash.Insert(EdgeBucket(item.lower, item.higher, numBuckets), 4 * i + k)) ok = false;
+            if (!FileEdge(hash, numBuckets, item, 4 * i + k, a, b)) ok = false;
         }
     }
     timer.PrintLapMs("Hashing", true);
