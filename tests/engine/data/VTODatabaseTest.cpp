@@ -62,6 +62,26 @@ public:
     VTResultIDArray scalars;
 };
 
+// A frame set whose list of used scalars is the last thing that gets memory.
+class FrameSetBeforeMemoryRunsOut : public DrawingFrameSet {
+public:
+    int GetUsedScalarResultIDs(VTResultIDArray& ids) override {
+        const int count = DrawingFrameSet::GetUsedScalarResultIDs(ids);
+        VTTestSetAllocFailures(1);
+        return count;
+    }
+};
+
+// A database that drops its states when it is closed, as the application's
+// document does.
+class ClearingOnClose : public VTDatabase {
+public:
+    void Close() override {
+        VTDatabase::Close();
+        Clear();
+    }
+};
+
 // One state info of the scripted file: name and ID, and the geometry that
 // model 1 uses (-1: no model/geometry map).
 struct StateRow {
@@ -685,6 +705,48 @@ TEST_F(DatabaseTest, ReloadThatCannotReopenKeepsTheDatabaseAndTellsWhy) {
     EXPECT_EQ(m_db->GetNumStates(), 1);
 }
 
+TEST_F(DatabaseTest, ReloadOfADatabaseThatDropsItsStatesOnClose) {
+    ClearingOnClose db;
+    db.SetDataManager(m_instance.GetDataManager());
+    db.SetFileNames(m_db->GetFileNames());
+    ASSERT_TRUE(db.Open(nullptr));
+    VTStateLoadRequest request;
+    ASSERT_TRUE(db.AddStates(VTIntArray(1, 2), request, false, nullptr));
+
+    ASSERT_TRUE(db.Reload(nullptr));
+    EXPECT_EQ(db.GetNumStates(), 0);
+    EXPECT_EQ(db.GetMetaData()->m_apStateInfo.GetNumItems(), 4);
+}
+
+TEST_F(DatabaseTest, StatesThatOutliveTheirPlaceInTheDatabaseForgetIt) {
+    ASSERT_TRUE(m_db->Open(nullptr));
+    VTStateLoadRequest request;
+    ASSERT_TRUE(m_db->AddStates(VTIntArray(1, 2, 3), request, false, nullptr));
+    VTDataState* removedByReload = m_db->GetStateByID(1);
+    VTDataState* cleared = m_db->GetStateByID(2);
+    VTDataState* outlivesTheDatabase = m_db->GetStateByID(3);
+    for (VTDataState* held : {removedByReload, cleared, outlivesTheDatabase}) VTRefCountClass::AddRef(held);
+
+    m_states = {{1, "Step 2", 7, false}, {2, "Step 3", 7, false}};
+    ASSERT_TRUE(m_db->Reload(nullptr));
+    ASSERT_EQ(m_db->GetNumStates(), 2);
+    EXPECT_EQ(removedByReload->GetDatabase(), nullptr);
+    EXPECT_EQ(cleared->GetDatabase(), m_db);
+
+    m_db->Clear();
+    EXPECT_EQ(cleared->GetDatabase(), nullptr);
+    ASSERT_TRUE(m_db->UpdateMetaData(nullptr));
+    ASSERT_TRUE(m_db->AddState(2, request, false, nullptr));
+    VTDataState* held = m_db->GetStateByID(2);
+    VTRefCountClass::AddRef(held);
+    ASSERT_TRUE(m_instance.GetDataManager()->m_apDatabases.RemoveByID(3));  // deletes the database
+    m_db = nullptr;
+    EXPECT_EQ(held->GetDatabase(), nullptr);
+    EXPECT_EQ(held->GetStateInfo(), nullptr);
+
+    for (VTDataState* state : {removedByReload, cleared, outlivesTheDatabase, held}) VTRefCountClass::Release(state);
+}
+
 // ---------------------------------------------------------------------------
 // Purging
 
@@ -725,6 +787,29 @@ TEST_F(DatabaseTest, PurgeDropsStatesAndResultsNoFrameSetUses) {
     VTRefCountClass::Release(held);
 }
 
+TEST_F(DatabaseTest, PurgeWithoutMemoryForTheUsedResultsKeepsEveryResult) {
+    ASSERT_TRUE(m_db->Open(nullptr));
+    VTResultIDArray scalars;
+    scalars.Add(VTResultID(10, -1));
+    scalars.Add(VTResultID(11, 1));
+    VTStateLoadRequest request;
+    request.pScalarResultIDs = &scalars;
+    ASSERT_TRUE(m_db->AddState(1, request, false, nullptr));
+    VTDataState* held = m_db->GetStateByID(1);
+    VTRefCountClass::AddRef(held);
+
+    FrameSetBeforeMemoryRunsOut* drawing = new FrameSetBeforeMemoryRunsOut();
+    drawing->GetFrameGenerator()->SetDatabaseID(3);
+    drawing->scalars.Add(VTResultID(10, -1));
+    ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(drawing), 0);
+
+    EXPECT_TRUE(m_db->RemoveUnusedStatesAndResults());
+    VTTestSetAllocFailures(0);
+    EXPECT_NE(Model(1)->GetScalarResult(VTResultID(10, -1)), nullptr);
+    EXPECT_NE(Model(1)->GetScalarResult(VTResultID(11, 1)), nullptr);
+    VTRefCountClass::Release(held);
+}
+
 TEST(DatabaseWithoutReader, PurgeAndSetsDoNothing) {
     VTDatabase plain;
     EXPECT_EQ(plain.GetID(), -1);
@@ -758,6 +843,17 @@ TEST_F(DatabaseTest, AddSetsLoadsKnownSetsOnce) {
 
     m_db->Clear();
     EXPECT_EQ(m_db->GetDataSetManager()->GetNumSets(), 0);
+
+    // A reader that leaves the set's ID unset: the set is kept under the ID
+    // it was asked for, and not read again.
+    ASSERT_TRUE(m_db->UpdateMetaData(nullptr));
+    Script().getSet = [](const VTFEMSetSpec&, VTDataSet*) { return true; };
+    m_db->ClearError();
+    EXPECT_TRUE(m_db->AddSets(VTIntArray(60)));
+    EXPECT_TRUE(m_db->AddSets(VTIntArray(60)));
+    EXPECT_EQ(Script().Count("GetSet"), 2);
+    ASSERT_NE(m_db->GetDataSetManager()->GetSet(60), nullptr);
+    EXPECT_EQ(m_db->GetDataSetManager()->GetNumSets(), 1);
 }
 
 TEST_F(DatabaseTest, ModelAndGeometryQueriesFollowTheirFilters) {
