@@ -210,6 +210,7 @@ protected:
         result(md.m_apScalarInfo, 12, "Elsewhere", {}, {5});
         result(md.m_apVectorInfo, 20, "Velocity", {}, {});
         result(md.m_apDisplacementInfo, 30, "Displacement", {}, {});
+        md.m_apDisplacementInfo.GetAt(0)->m_fScaleFactor = m_displacementScale;
         result(md.m_apElementResultInfo, 50, "Beam forces", {}, {});
         VTDataTransformationInfo* transformation = new VTDataTransformationInfo();
         transformation->m_iID = 40;
@@ -238,6 +239,7 @@ protected:
         {100, "Load steps", -1, true}, {1, "Step 1", 7, false}, {2, "Step 2", 7, false}, {3, "Step 3", 7, false}};
     bool m_withGeometryInfo = true;
     bool m_undefinedDisplacement = false;
+    float m_displacementScale = 1.0f;
     int m_numElements = 3;
     std::map<int, std::vector<VTubyte>> m_visibilityOfState;
 };
@@ -601,6 +603,27 @@ TEST_F(DatabaseTest, ScaleFactorsAreReplacedPerDisplacementID) {
     ASSERT_TRUE(m_db->AddState(1, request, false, nullptr));
     const VTDataPartDisplacements* part = Model(1)->GetDisplacements(30)->GetPartDisplacements(0);
     EXPECT_EQ(part->GetScaleFactor(), 0.5f);
+}
+
+TEST_F(DatabaseTest, ScaleFactorsOfTheFileApplyWhenTheyDifferFromOne) {
+    for (float scale : {1.0f, 1.000001f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        m_displacementScale = scale;
+        VTDatabase db;
+        db.SetDataManager(m_instance.GetDataManager());
+        db.SetFileNames(m_db->GetFileNames());
+        ASSERT_TRUE(db.Open(nullptr));
+        const bool applied = scale == 3.0f;
+        EXPECT_EQ(db.GetDisplacementScaleFactor(30), applied ? 3.0f : FLT_MAX);
+
+        VTIntArray displacements(30);
+        VTStateLoadRequest request;
+        request.pDisplacementIDs = &displacements;
+        ASSERT_TRUE(db.AddState(1, request, false, nullptr));
+        const VTDataPartDisplacements* part =
+            db.GetStateByID(1)->GetModelByID(1)->GetDisplacements(30)->GetPartDisplacements(0);
+        EXPECT_EQ(part->GetScaleFactor(), applied ? 3.0f : 1.0f);
+    }
 }
 
 TEST_F(DatabaseTest, VectorResultsFromDisplacementsSkipModelsWithoutThem) {
