@@ -615,10 +615,10 @@ bool VTDatabase::RemoveUnusedStatesAndResults() {
             VTFrameSet* frameSet = frameSets->GetFrameSet(i);
             if (!frameSet || frameSet->GetDatabase() != this) continue;
             VTResultIDArray used;
-            frameSet->GetUsedScalarResultIDs(used);
+            frameSet->GetScalarResultIDsInUse(used);
             if (!scalarIDs.Merge(used)) usedListsComplete = false;
             used.Free();
-            frameSet->GetUsedVectorResultIDs(used);
+            frameSet->GetVectorResultIDsInUse(used);
             if (!vectorIDs.Merge(used)) usedListsComplete = false;
         }
     }

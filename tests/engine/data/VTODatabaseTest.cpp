@@ -55,18 +55,23 @@ public:
 // A frame set that draws the given scalar results.
 class DrawingFrameSet : public VTFrameSet {
 public:
-    int GetUsedScalarResultIDs(VTResultIDArray& ids) override {
+    int GetScalarResultIDsInUse(VTResultIDArray& ids) override {
         for (int i = 0; i < scalars.GetNumItems(); ++i) ids.AddUnique(scalars.Get(i));
         return ids.GetNumItems();
     }
+    int GetVectorResultIDsInUse(VTResultIDArray& ids) override {
+        for (int i = 0; i < vectors.GetNumItems(); ++i) ids.AddUnique(vectors.Get(i));
+        return ids.GetNumItems();
+    }
     VTResultIDArray scalars;
+    VTResultIDArray vectors;
 };
 
 // A frame set whose list of used scalars is the last thing that gets memory.
 class FrameSetBeforeMemoryRunsOut : public DrawingFrameSet {
 public:
-    int GetUsedScalarResultIDs(VTResultIDArray& ids) override {
-        const int count = DrawingFrameSet::GetUsedScalarResultIDs(ids);
+    int GetScalarResultIDsInUse(VTResultIDArray& ids) override {
+        const int count = DrawingFrameSet::GetScalarResultIDsInUse(ids);
         VTTestSetAllocFailures(1);
         return count;
     }
@@ -778,17 +783,21 @@ TEST_F(DatabaseTest, PurgeDropsStatesAndResultsNoFrameSetUses) {
     VTResultIDArray scalars;
     scalars.Add(VTResultID(10, -1));
     scalars.Add(VTResultID(11, 1));
+    VTResultIDArray vectors;
+    vectors.Add(VTResultID(20, -1));
     VTStateLoadRequest request;
     request.pScalarResultIDs = &scalars;
+    request.pVectorResultIDs = &vectors;
     VTIntArray ids(1, 2);
     ASSERT_TRUE(m_db->AddStates(ids, request, false, nullptr));
 
-    // A frame set drawing scalar 10 from this database, whose frame holds
-    // state 2; and one of another database drawing (11, 1).
+    // A frame set drawing scalar 10 and vector 20 from this database, whose
+    // frame holds state 2; and one of another database drawing (11, 1).
     VTFrameSetManager* frameSets = m_instance.GetDisplayManager()->GetFrameSetManager();
     DrawingFrameSet* drawing = new DrawingFrameSet();
     drawing->GetFrameGenerator()->SetDatabaseID(3);
     drawing->scalars.Add(VTResultID(10, -1));
+    drawing->vectors.Add(VTResultID(20, -1));
     ASSERT_GE(frameSets->AddFrameSet(drawing), 0);
     DrawingFrameSet* other = new DrawingFrameSet();
     other->GetFrameGenerator()->SetDatabaseID(4);
@@ -806,6 +815,7 @@ TEST_F(DatabaseTest, PurgeDropsStatesAndResultsNoFrameSetUses) {
     EXPECT_TRUE(m_info->Has("State 1, ID 2:  1 results deleted"));
     EXPECT_NE(Model(2)->GetScalarResult(VTResultID(10, -1)), nullptr);
     EXPECT_EQ(Model(2)->GetScalarResult(VTResultID(11, 1)), nullptr);
+    EXPECT_NE(Model(2)->GetVectorResult(VTResultID(20, -1)), nullptr);
 
     VTRefCountClass::Release(held);
 }
