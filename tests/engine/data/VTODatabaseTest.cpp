@@ -419,6 +419,55 @@ TEST_F(DatabaseTest, ResultsAreReadInKindOrderWithProgressFrom5To100) {
     EXPECT_EQ(model->GetNumScalarResults(), 1);
 }
 
+// Each read ends its share of the progress bar: geometry to 50 % (100 %
+// without results), then equal integer shares of the rest per requested
+// result, counted from 5 % when the geometry was not read.
+TEST_F(DatabaseTest, ProgressAdvancesByFixedShares) {
+    RecordingProgress progress;
+    auto finishing = [&progress](auto getter) {
+        return [getter, &progress](const auto& spec, auto* target) {
+            const bool ok = getter(spec, target);
+            VTProgressSetPercent(&progress, 100);
+            return ok;
+        };
+    };
+    FakeInterfaceScript& script = Script();
+    script.getGeometry = finishing(script.getGeometry);
+    script.getScalar = finishing(script.getScalar);
+    script.getVector = finishing(script.getVector);
+    script.getDisplacement = finishing(script.getDisplacement);
+    script.getTransformations = finishing(script.getTransformations);
+    script.getVisibility = finishing(script.getVisibility);
+    script.getElementResult = finishing(script.getElementResult);
+    ASSERT_TRUE(m_db->Open(nullptr));
+
+    VTResultIDArray scalars, vectors, elements;
+    scalars.Add(VTResultID(10, -1));
+    vectors.Add(VTResultID(20, -1));
+    elements.Add(VTResultID(50, -1));
+    VTIntArray displacements(30), transformations(40), visibility(70);
+    VTStateLoadRequest all;
+    all.pScalarResultIDs = &scalars;
+    all.pVectorResultIDs = &vectors;
+    all.pElementResultIDs = &elements;
+    all.pDisplacementIDs = &displacements;
+    all.pTransformationIDs = &transformations;
+    all.pVisibilityIDs = &visibility;
+
+    ASSERT_TRUE(m_db->AddState(1, all, false, &progress));
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 50, 58, 66, 74, 82, 90, 98, 100}));
+
+    progress.values.clear();
+    ASSERT_TRUE(m_db->AddState(2, all, false, &progress));  // the geometry is shared
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 20, 35, 50, 65, 80, 95, 100}));
+
+    progress.values.clear();
+    VTStateLoadRequest geometryOnly;
+    ASSERT_TRUE(m_db->AddState(3, geometryOnly, true, &progress));
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 100, 100}));
+    EXPECT_EQ(VTProgressGetDepth(&progress), 0);
+}
+
 TEST_F(DatabaseTest, StatesNamingOneGeometryShareItUnlessReloaded) {
     ASSERT_TRUE(m_db->Open(nullptr));
     VTStateLoadRequest request;
