@@ -88,7 +88,10 @@ public:
 };
 
 // One state info of the scripted file: name and ID, and the geometry that
-// model 1 uses (-1: no model/geometry map).
+// model 1 uses (-1: no model/geometry map; kOnlyModel9: a map that names
+// model 9 only).
+const int kOnlyModel9 = -2;
+
 struct StateRow {
     int id;
     const char* name;
@@ -185,6 +188,9 @@ protected:
             if (row.geometryOfModel1 >= 0) {
                 info->m_aiModelIDs.Add(1);
                 info->m_aiGeometryIDs.Add(row.geometryOfModel1);
+            } else if (row.geometryOfModel1 == kOnlyModel9) {
+                info->m_aiModelIDs.Add(9);
+                info->m_aiGeometryIDs.Add(7);
             }
             md.m_apStateInfo.Add(info);
         }
@@ -721,7 +727,7 @@ TEST_F(DatabaseTest, ReloadKeepsStatesByNameUnderTheirNewIDs) {
     VTDataState* step2 = m_db->GetStateByID(2);
     VTDataScalarResult* scalar = Model(2)->GetScalarResult(VTResultID(10, -1));
 
-    m_states = {{21, "Step 2", 8, false}, {22, "Step 3", 8, false}, {23, "Step 4", 8, false}};
+    m_states = {{21, "Step 2", 8, false}, {22, "Step 3", kOnlyModel9, false}, {23, "Step 4", 8, false}};
     Script().calls.clear();
     ASSERT_TRUE(m_db->Reload(nullptr));
     EXPECT_FALSE(m_db->HasError());
@@ -731,6 +737,8 @@ TEST_F(DatabaseTest, ReloadKeepsStatesByNameUnderTheirNewIDs) {
     EXPECT_EQ(step2->GetID(), 21);
     EXPECT_EQ(m_db->GetState(1)->GetID(), 22);
     EXPECT_EQ(Model(21)->GetGeometry()->GetID(), 8);
+    // A model that the state's new map does not name is dropped.
+    EXPECT_EQ(m_db->GetState(1)->GetNumModels(), 0);
     EXPECT_EQ(Model(21)->GetScalarResult(VTResultID(10, -1)), scalar);
     EXPECT_EQ(m_db->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
     EXPECT_EQ(step2->GetStateInfo()->m_iID, 21);
