@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    std::printf("Vorn 3.1.8: the engine foundation is built; the application window is not "
+    std::printf("Vorn 3.1.8: the engine foundation, data model and render contexts are built; the application window is not "
                 "available yet.\n");
     return 0;
 }

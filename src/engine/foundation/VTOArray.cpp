@@ -15,6 +15,21 @@ const char* const kSourceFile = "VTOArray";
 
 inline bool IsUndefinedFloat(float v) { return VTValueRules::IsUndefined(v); }
 
+// Makes `out` as long as `a` and sets each of its items from the items of a
+// and b at the same place (b must have at least a's count); out may be a or b.
+template <class Array, class Mix>
+bool InterpolateItems(Array& out, const Array& a, const Array& b, Mix mix) {
+    const int n = a.GetNumItems();
+    if (!out.Resize(n, -1, true)) return false;
+    if (n < 1) return true;
+    // Read only now: resizing may have moved a or b if it is out itself.
+    const auto* pa = a.GetData();
+    const auto* pb = b.GetData();
+    auto* d = out.GetData();
+    for (int i = 0; i < n; ++i) mix(pa[i], pb[i], d[i]);
+    return true;
+}
+
 // Resolves an item count of -1 ("to the end") against a count and a start.
 inline int RestOf(int n, int count, int start) { return n < 0 ? count - start : n; }
 
@@ -90,22 +105,69 @@ void VTArray::AssignPlain(const VTArray& other, size_t itemSize, bool copyGrowBy
     if (copyGrowBy) m_iGrowBy = other.m_iGrowBy;
 }
 
-bool VTArray::SetValuesPlain(const void* buffer, int n, int index, size_t itemSize) {
-    if (n < 1) return true;
-    if (index + n > m_iCapacity && !Resize(index + n, m_iGrowBy, false)) return false;
-    std::memcpy(static_cast<char*>(m_pData) + size_t(index) * itemSize, buffer, size_t(n) * itemSize);
+// The items may come from this array itself (appending an array to itself,
+// copying one range of it over another): the source is then found again in
+// the buffer that growing left behind, and the ranges may overlap.
+bool VTArray::CopyInPlain(const void* buffer, int n, int index, int capacity, size_t itemSize) {
+    const char* source = static_cast<const char*>(buffer);
+    const char* data = static_cast<const char*>(m_pData);
+    const bool own = data && source >= data && source < data + size_t(m_iCapacity) * itemSize;
+    const size_t offset = own ? size_t(source - data) : 0;
+    if (capacity > m_iCapacity && !Resize(capacity, m_iGrowBy, false)) return false;
+    if (own) source = static_cast<const char*>(m_pData) + offset;
+    std::memmove(static_cast<char*>(m_pData) + size_t(index) * itemSize, source, size_t(n) * itemSize);
     if (index + n > m_iNumItems) m_iNumItems = index + n;
     return true;
 }
 
+bool VTArray::SetValuesPlain(const void* buffer, int n, int index, size_t itemSize) {
+    if (n < 1) return true;
+    if (static_cast<long long>(index) + n > INT_MAX) return false;
+    return CopyInPlain(buffer, n, index, index + n, itemSize);
+}
+
+bool VTArray::SetValuesWhole(const void* buffer, int n, int index, size_t itemSize) {
+    // A same-size copy of the whole array is one block, without any other check.
+    if (index == 0 && n == m_iNumItems && n > 0) {
+        std::memmove(m_pData, buffer, size_t(n) * itemSize);
+        return true;
+    }
+    return SetValuesPlain(buffer, n, index, itemSize);
+}
+
+bool VTArray::SetValuesFromPlain(const VTArray& other, int n, int index, int otherStart, size_t itemSize) {
+    n = RestOf(n, other.m_iNumItems, otherStart);
+    if (n < 1) return true;
+    return SetValuesWhole(static_cast<const char*>(other.m_pData) + size_t(otherStart) * itemSize, n, index, itemSize);
+}
+
 bool VTArray::AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line) {
     if (n < 1) return true;
-    if (m_iNumItems + n > m_iCapacity &&
-        !Resize(m_iNumItems + n + GetGrowStep(), m_iGrowBy, false)) {
+    const int capacity = GrowTarget(n);
+    if (capacity < 0 || !CopyInPlain(buffer, n, m_iNumItems, capacity, itemSize))
         return VTAllocError(function, kSourceFile, line);
+    return true;
+}
+
+template <class A, class B>
+bool VTArray::PermutePair(A& a, B& b, int* index) {
+    if (!index) return false;
+    const int n = a.m_iNumItems;
+    A newA;
+    B newB;
+    if (!newA.Alloc(a.m_iCapacity, a.m_iGrowBy, false) || !newB.Alloc(b.m_iCapacity, b.m_iGrowBy, false)) {
+        VTMemFree(index);
+        return false;
     }
-    std::memcpy(static_cast<char*>(m_pData) + size_t(m_iNumItems) * itemSize, buffer, size_t(n) * itemSize);
-    m_iNumItems += n;
+    for (int i = 0; i < n; ++i) {
+        newA[i] = std::move(a[index[i]]);
+        newB[i] = std::move(b[index[i]]);
+    }
+    VTMemFree(index);
+    newA.m_iNumItems = n;
+    newB.m_iNumItems = n;
+    a.SwapStorage(newA);
+    b.SwapStorage(newB);
     return true;
 }
 
@@ -148,7 +210,7 @@ bool VTIntArray::AddGrow(const VTIntArray& other) {
 
 bool VTIntArray::Insert(int i, int value) {
     if (i == m_iNumItems) return Set(m_iNumItems, value);
-    if (m_iNumItems == m_iCapacity && !Resize(m_iNumItems + GetGrowStep(), m_iGrowBy, false)) {
+    if (m_iNumItems == m_iCapacity && !GrowForIndex(m_iNumItems)) {
         return VTAllocError("VTIntArray::Insert()", kSourceFile, 1282);
     }
     int* d = GetData();
@@ -158,23 +220,12 @@ bool VTIntArray::Insert(int i, int value) {
     return true;
 }
 
-void VTIntArray::SetAll(int value) {
-    int* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTIntArray::SetValues(const int* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(int));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(int));
+    return SetValuesWhole(values, n, index, sizeof(int));
 }
 
 bool VTIntArray::SetValuesFromArray(const VTIntArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(int));
 }
 
 int VTIntArray::Find(int value, int start, bool forward) const {
@@ -238,10 +289,30 @@ bool VTIntArray::RemoveValue(int value) {
 }
 
 bool VTIntArray::RemoveValues(const VTIntArray& other) {
-    bool removed = false;
-    for (int i = 0; i < other.m_iNumItems; ++i) {
-        if (RemoveValue(other[i])) removed = true;
+    if (&other == this) {
+        // Every item is one of the values to remove.
+        const bool removed = m_iNumItems > 0;
+        m_iNumItems = 0;
+        return removed;
     }
+    if (other.m_iNumItems < 1 || m_iNumItems < 1) return false;
+    // One pass over the items, looking each up in the other array's sort
+    // permutation; without memory for it, one pass per value instead.
+    VTSortIndex index(other);
+    if (!index.Build()) {
+        bool removed = false;
+        for (int i = 0; i < other.m_iNumItems; ++i) {
+            if (RemoveValue(other[i])) removed = true;
+        }
+        return removed;
+    }
+    int* d = GetData();
+    int kept = 0;
+    for (int i = 0; i < m_iNumItems; ++i) {
+        if (index.Find(d[i]) < 0) d[kept++] = d[i];
+    }
+    const bool removed = kept != m_iNumItems;
+    m_iNumItems = kept;
     return removed;
 }
 
@@ -445,23 +516,12 @@ bool VTFloatArray::AddGrow(const VTFloatArray& other) {
     return AddGrowPlain(other.m_pData, other.m_iNumItems, sizeof(float), "VTFloatArray::AddGrow()", 3700);
 }
 
-void VTFloatArray::SetAll(float value) {
-    float* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTFloatArray::SetValues(const float* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(float));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(float));
+    return SetValuesWhole(values, n, index, sizeof(float));
 }
 
 bool VTFloatArray::SetValuesFromArray(const VTFloatArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(float));
 }
 
 int VTFloatArray::FindFuzzy(float x) const {
@@ -517,18 +577,9 @@ void VTFloatArray::Scale(float factor) {
 }
 
 bool VTFloatArray::Interpolate(const VTFloatArray& a, const VTFloatArray& b, float t) {
-    int n = a.m_iNumItems;
-    if (!Resize(n, -1, true)) return false;
-    if (n < 1) return true;
-    const float* pa = a.GetData();
-    const float* pb = b.GetData();
-    float* d = GetData();
-    for (int i = 0; i < n; ++i) {
-        float va = pa[i];
-        float vb = pb[i];
-        d[i] = (IsUndefinedFloat(va) || IsUndefinedFloat(vb)) ? FLT_MAX : va + (vb - va) * t;
-    }
-    return true;
+    return InterpolateItems(*this, a, b, [t](float va, float vb, float& out) {
+        out = (IsUndefinedFloat(va) || IsUndefinedFloat(vb)) ? FLT_MAX : va + (vb - va) * t;
+    });
 }
 
 int* VTFloatArray::GetSortIndex(bool checkFirst) const {
@@ -577,6 +628,7 @@ bool VTFloatArray::GetSortIndexArray(VTIntArray& out, bool checkFirst) const {
 bool VTDoubleArray::SetValuesFromFloatArray(const VTFloatArray& floats, int n, int index, int floatStart) {
     n = RestOf(n, floats.GetNumItems(), floatStart);
     if (n < 1) return true;
+    if (static_cast<long long>(index) + n > INT_MAX) return false;
     if (index + n > m_iCapacity && !Resize(index + n, m_iGrowBy, false)) return false;
     const float* src = floats.GetData() + floatStart;
     double* d = GetData() + index;
@@ -695,12 +747,21 @@ void VTStringArray::Free() {
     m_bNotOwned = false;
 }
 
+bool VTStringArray::SetGrowing(int i, const VTString& text) {
+    // Copied first: growing moves the items, and the text may be one of them.
+    VTString copy(text);
+    if (!GrowForIndex(i)) return false;
+    static_cast<VTString*>(m_pData)[i] = std::move(copy);
+    if (i >= m_iNumItems) m_iNumItems = i + 1;
+    return true;
+}
+
 void VTStringArray::Remove(int index, int n) {
     n = RestOf(n, m_iNumItems, index);
     if (n < 1) return;
     VTString* d = GetData();
-    for (int i = index + n; i < m_iNumItems; ++i) d[i - n] = d[i];
-    // The vacated slots give their text back at once.
+    // The texts move down without copying; the vacated slots are left empty.
+    for (int i = index + n; i < m_iNumItems; ++i) d[i - n] = std::move(d[i]);
     for (int i = m_iNumItems - n; i < m_iNumItems; ++i) d[i] = VTString();
     m_iNumItems -= n;
 }
@@ -719,9 +780,12 @@ VTString VTStringArray::Join(const VTString& separator) const {
     VTString result("");
     if (m_iNumItems < 1) return result;
     const VTString* d = GetData();
-    int total = 1 + separator.GetLength() * (m_iNumItems - 1);
+    long long total = 1 + static_cast<long long>(separator.GetLength()) * (m_iNumItems - 1);
     for (int i = 0; i < m_iNumItems; ++i) total += d[i].GetLength();
-    result.SetBufferSize(total);
+    // A text longer than a string can hold leaves the string empty, as a
+    // string whose buffer cannot be had.
+    if (total > INT_MAX) return VTString();
+    result.SetBufferSize(static_cast<int>(total));
     for (int i = 0; i < m_iNumItems; ++i) {
         if (i > 0) result += separator;
         result += d[i];
@@ -730,10 +794,12 @@ VTString VTStringArray::Join(const VTString& separator) const {
 }
 
 bool VTStringArray::SetFromString(const VTString& text, const VTString& separators, bool trim, bool keepBlank) {
+    // Copies of both: either may be an item of this array, which growing moves.
     VTString source(text);
+    const VTString separator(separators);
     for (;;) {
         bool found = false;
-        VTString token = source.GetNextToken(separators, &found);
+        VTString token = source.GetNextToken(separator, &found);
         bool blank = token.IsBlank();
         if (blank && !found) break;
         if (trim) token.Trim(false);
@@ -784,17 +850,8 @@ bool VTVectorArray::AddGrow(const float* xyz, int n) {
     return AddGrowPlain(xyz, n, sizeof(VTVector), "VTVectorArray::AddGrow()", 9561);
 }
 
-void VTVectorArray::SetAll(const VTVector& value) {
-    VTVector* d = GetData();
-    for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
-}
-
 bool VTVectorArray::SetValues(const VTVector* values, int n, int index) {
-    if (index == 0 && n == m_iNumItems && n > 0) {
-        std::memcpy(m_pData, values, size_t(n) * sizeof(VTVector));
-        return true;
-    }
-    return SetValuesPlain(values, n, index, sizeof(VTVector));
+    return SetValuesWhole(values, n, index, sizeof(VTVector));
 }
 
 bool VTVectorArray::SetValuesFromFloats(const float* xyz, int n, int index) {
@@ -802,9 +859,7 @@ bool VTVectorArray::SetValuesFromFloats(const float* xyz, int n, int index) {
 }
 
 bool VTVectorArray::SetValuesFrom(const VTVectorArray& other, int n, int index, int otherStart) {
-    n = RestOf(n, other.m_iNumItems, otherStart);
-    if (n < 1) return true;
-    return SetValues(other.GetData() + otherStart, n, index);
+    return SetValuesFromPlain(other, n, index, otherStart, sizeof(VTVector));
 }
 
 int VTVectorArray::Find(const VTVector& v, bool strict, int start) const {
@@ -846,24 +901,15 @@ void VTVectorArray::TransformDirections(const VTMatrix4& matrix, int start, int 
 }
 
 bool VTVectorArray::Interpolate(const VTVectorArray& a, const VTVectorArray& b, float t) {
-    int n = a.m_iNumItems;
-    if (!Resize(n, -1, true)) return false;
-    if (n < 1) return true;
-    const VTVector* pa = a.GetData();
-    const VTVector* pb = b.GetData();
-    VTVector* d = GetData();
-    for (int i = 0; i < n; ++i) {
-        VTVector va = pa[i];
-        VTVector vb = pb[i];
+    return InterpolateItems(*this, a, b, [t](VTVector va, VTVector vb, VTVector& out) {
         if (va.IsUndefined() || vb.IsUndefined()) {
-            d[i].x = d[i].y = d[i].z = FLT_MAX;
+            out.x = out.y = out.z = FLT_MAX;
         } else {
-            d[i].x = va.x + (vb.x - va.x) * t;
-            d[i].y = va.y + (vb.y - va.y) * t;
-            d[i].z = va.z + (vb.z - va.z) * t;
+            out.x = va.x + (vb.x - va.x) * t;
+            out.y = va.y + (vb.y - va.y) * t;
+            out.z = va.z + (vb.z - va.z) * t;
         }
-    }
-    return true;
+    });
 }
 
 // ===========================================================================
@@ -950,24 +996,7 @@ bool VTResultIDArray::Sort(bool checkFirst) {
     int n = GetNumItems();
     if (n < 2) return true;
     if (checkFirst && IsSorted()) return true;
-    int* index = m_resultIDs.GetSortIndex(false);
-    if (!index) return false;
-    VTIntArray r;
-    VTIntArray s;
-    if (!r.Alloc(m_resultIDs.GetCapacity(), m_resultIDs.GetGrowBy(), false) ||
-        !s.Alloc(m_sectionIDs.GetCapacity(), m_sectionIDs.GetGrowBy(), false)) {
-        VTMemFree(index);
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        r[i] = m_resultIDs[index[i]];
-        s[i] = m_sectionIDs[index[i]];
-    }
-    VTMemFree(index);
-    r.m_iNumItems = n;
-    s.m_iNumItems = n;
-    m_resultIDs.SwapStorage(r);
-    m_sectionIDs.SwapStorage(s);
+    if (!VTArray::PermutePair(m_resultIDs, m_sectionIDs, m_resultIDs.GetSortIndex(false))) return false;
     // Within a run of equal result IDs, order the section IDs ascending.
     int* rd = m_resultIDs.GetData();
     int* sd = m_sectionIDs.GetData();
@@ -1007,23 +1036,5 @@ bool VTIntStringArrayPair::SortByText(bool checkFirst) {
     int n = m_ids.GetNumItems();
     if (n < 1) return true;
     if (checkFirst && m_texts.IsSorted()) return true;
-    int* index = m_texts.GetSortIndex(false);
-    if (!index) return false;
-    VTIntArray ids;
-    VTStringArray texts;
-    if (!ids.Alloc(m_ids.GetCapacity(), m_ids.GetGrowBy(), false) ||
-        !texts.Alloc(m_texts.GetCapacity(), m_texts.GetGrowBy(), false)) {
-        VTMemFree(index);
-        return false;
-    }
-    for (int i = 0; i < n; ++i) {
-        ids[i] = m_ids[index[i]];
-        texts[i] = std::move(m_texts[index[i]]);
-    }
-    VTMemFree(index);
-    ids.m_iNumItems = n;
-    texts.m_iNumItems = m_texts.GetNumItems();
-    m_ids.SwapStorage(ids);
-    m_texts.SwapStorage(texts);
-    return true;
+    return VTArray::PermutePair(m_ids, m_texts, m_texts.GetSortIndex(false));
 }

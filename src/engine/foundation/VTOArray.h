@@ -58,16 +58,63 @@ protected:
     void FreePlain();
     // Makes room for items 0..n-1 by the growth rule (Resize to n - 1 + step)
     // when n exceeds the capacity.
-    bool GrowToHold(int n) { return n <= m_iCapacity || Resize(n - 1 + GetGrowStep(), m_iGrowBy, false); }
+    bool GrowToHold(int n) { return n <= m_iCapacity || GrowForIndex(n - 1); }
+    // Makes room for item i by the growth rule (Resize to i + step) when i
+    // lies beyond the capacity. The step stops at the largest int; false when
+    // growing fails or i + 1 items cannot be counted in an int.
+    bool GrowForIndex(int i) {
+        if (i < m_iCapacity) return true;
+        if (i == INT_MAX) return false;
+        const long long wanted = static_cast<long long>(i) + GetGrowStep();
+        return Resize(wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted), m_iGrowBy, false);
+    }
+    // The capacity wanted for count + n items under the growth rule; -1 when
+    // count + n items cannot be counted in an int.
+    int GrowTarget(int n) const {
+        const long long needed = static_cast<long long>(m_iNumItems) + n;
+        if (needed > INT_MAX) return -1;
+        if (needed <= m_iCapacity) return m_iCapacity;
+        const long long wanted = needed + GetGrowStep();
+        return wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted);
+    }
     // Exchanges the whole storage state with another array of the same type.
     void SwapStorage(VTArray& other);
     // Copies another array of the same plain type (operator= rule).
     void AssignPlain(const VTArray& other, size_t itemSize, bool copyGrowBy);
     // Copies n items from a buffer to position index, growing to index + n.
     bool SetValuesPlain(const void* buffer, int n, int index, size_t itemSize);
+    // SetValuesPlain, or one block copy when the n items replace the whole array.
+    bool SetValuesWhole(const void* buffer, int n, int index, size_t itemSize);
+    // SetValuesWhole from another array of the same type (n = -1: the rest).
+    bool SetValuesFromPlain(const VTArray& other, int n, int index, int otherStart, size_t itemSize);
+    // Stores item i, growing first by the growth rule when i lies beyond the
+    // capacity; the count becomes at least i + 1. The value is a copy taken
+    // before growing.
+    template <class T>
+    bool SetPlain(int i, T value) {
+        if (!GrowForIndex(i)) return false;
+        static_cast<T*>(m_pData)[i] = value;
+        if (i >= m_iNumItems) m_iNumItems = i + 1;
+        return true;
+    }
+    // Writes value into every allocated slot; the count stays.
+    template <class T>
+    void SetAllPlain(const T& value) {
+        T* d = static_cast<T*>(m_pData);
+        for (int i = 0; i < m_iCapacity; ++i) d[i] = value;
+    }
+    // Copies n items to position index after growing to `capacity` items
+    // when that is more than the capacity; the items may lie in this array.
+    bool CopyInPlain(const void* buffer, int n, int index, int capacity, size_t itemSize);
     // Appends all items of another array, growing first; logs on failure.
     bool AddGrowPlain(const void* buffer, int n, size_t itemSize, const char* function, int line);
     void RemovePlain(int index, int n, size_t itemSize);
+    // Puts the items of two parallel arrays of equal count in the order of a
+    // permutation (a new buffer, freed here): buffers of the same capacities
+    // are filled and replace the old ones. False, with the arrays unchanged,
+    // when the permutation or a buffer could not be had.
+    template <class A, class B>
+    static bool PermutePair(A& a, B& b, int* index);
 
     int m_iNumItems = 0;
     int m_iCapacity = 0;
@@ -106,16 +153,11 @@ public:
     int& operator[](int i) { return static_cast<int*>(m_pData)[i]; }
     int operator[](int i) const { return static_cast<const int*>(m_pData)[i]; }
 
-    bool Set(int i, int value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<int*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, int value) { return SetPlain<int>(i, value); }
     bool Add(int value) { return Set(m_iNumItems, value); }
     bool AddGrow(const VTIntArray& other);
     bool Insert(int i, int value);
-    void SetAll(int value);
+    void SetAll(int value) { SetAllPlain(value); }
     bool SetValues(const int* values, int n, int index = 0);
     bool SetValuesFromArray(const VTIntArray& other, int n = -1, int index = 0, int otherStart = 0);
 
@@ -239,14 +281,9 @@ public:
     float& operator[](int i) { return static_cast<float*>(m_pData)[i]; }
     float operator[](int i) const { return static_cast<const float*>(m_pData)[i]; }
 
-    bool Set(int i, float value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<float*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, float value) { return SetPlain<float>(i, value); }
     bool AddGrow(const VTFloatArray& other);
-    void SetAll(float value);
+    void SetAll(float value) { SetAllPlain(value); }
     bool SetValues(const float* values, int n, int index = 0);
     bool SetValuesFromArray(const VTFloatArray& other, int n = -1, int index = 0, int otherStart = 0);
     void Remove(int index, int n = 1) { RemovePlain(index, n, sizeof(float)); }
@@ -287,12 +324,7 @@ public:
     double& operator[](int i) { return static_cast<double*>(m_pData)[i]; }
     double operator[](int i) const { return static_cast<const double*>(m_pData)[i]; }
 
-    bool Set(int i, double value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<double*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, double value) { return SetPlain<double>(i, value); }
     // Copies n floats of `floats` from floatStart (n = -1: the rest), widened,
     // to position index, growing as needed.
     bool SetValuesFromFloatArray(const VTFloatArray& floats, int n = -1, int index = 0, int floatStart = 0);
@@ -320,12 +352,7 @@ public:
     VTushort& operator[](int i) { return static_cast<VTushort*>(m_pData)[i]; }
     VTushort operator[](int i) const { return static_cast<const VTushort*>(m_pData)[i]; }
 
-    bool Set(int i, VTushort value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<VTushort*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, VTushort value) { return SetPlain<VTushort>(i, value); }
 };
 
 // ---------------------------------------------------------------------------
@@ -355,12 +382,7 @@ public:
     VTubyte& operator[](int i) { return static_cast<VTubyte*>(m_pData)[i]; }
     VTubyte operator[](int i) const { return static_cast<const VTubyte*>(m_pData)[i]; }
 
-    bool Set(int i, VTubyte value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<VTubyte*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    bool Set(int i, VTubyte value) { return SetPlain<VTubyte>(i, value); }
     bool Add(VTubyte value) { return Set(m_iNumItems, value); }
     bool AddGrow(const VTUbyteArray& other);
     void SetAll(VTubyte value) {
@@ -395,7 +417,7 @@ public:
     const VTString& operator[](int i) const { return static_cast<const VTString*>(m_pData)[i]; }
 
     bool Set(int i, const VTString& text) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
+        if (i >= m_iCapacity) return SetGrowing(i, text);
         static_cast<VTString*>(m_pData)[i] = text;
         if (i >= m_iNumItems) m_iNumItems = i + 1;
         return true;
@@ -413,6 +435,8 @@ public:
     int* GetSortIndex(bool checkFirst = true) const;
 
 private:
+    // Set beyond the capacity; the text may be an item of this array.
+    bool SetGrowing(int i, const VTString& text);
     static VTString* NewBlock(int n);
     static void DeleteBlock(VTString* block, int n);
 };
@@ -451,12 +475,9 @@ public:
         v.y = y;
         v.z = z;
     }
-    bool Set(int i, const VTVector& value) {
-        if (i >= m_iCapacity && !Resize(i + GetGrowStep(), m_iGrowBy, false)) return false;
-        static_cast<VTVector*>(m_pData)[i] = value;
-        if (i >= m_iNumItems) m_iNumItems = i + 1;
-        return true;
-    }
+    // The vector is taken as a copy: it may be an item of this array, which
+    // growing moves.
+    bool Set(int i, const VTVector& value) { return SetPlain<VTVector>(i, value); }
     bool AddGrow(const VTVectorArray& other);
     // Appends n vectors given as x, y, z triples.
     bool AddGrow(const float* xyz, int n);
@@ -466,7 +487,7 @@ public:
         std::memcpy(static_cast<void*>(static_cast<VTVector*>(m_pData) + m_iNumItems), xyz, size_t(n) * sizeof(VTVector));
         m_iNumItems += n;
     }
-    void SetAll(const VTVector& value);
+    void SetAll(const VTVector& value) { SetAllPlain(value); }
     bool SetValues(const VTVector* values, int n, int index = 0);
     bool SetValuesFromFloats(const float* xyz, int n, int index = 0);
     bool SetValuesFrom(const VTVectorArray& other, int n = -1, int index = 0, int otherStart = 0);

@@ -149,30 +149,28 @@ bool VTBoundingBox::Include(const VTVector* positions, const int* indices, int c
     return changed;
 }
 
-void VTBoundingBox::GetCorners(VTVector corners[8]) const {
-    const float x0 = min.x, y0 = min.y, z0 = min.z;
-    const float x1 = max.x, y1 = max.y, z1 = max.z;
-    corners[0].Set(x0, y0, z0);
-    corners[1].Set(x1, y0, z0);
-    corners[2].Set(x1, y1, z0);
-    corners[3].Set(x0, y1, z0);
-    corners[4].Set(x0, y0, z1);
-    corners[5].Set(x1, y0, z1);
-    corners[6].Set(x1, y1, z1);
-    corners[7].Set(x0, y1, z1);
+namespace {
+
+// The eight corners of a box in a given order. Each entry of the order says
+// which corner: bit 0 set takes max.x (else min.x), bit 1 max.y, bit 2 max.z.
+void SetCorners(const VTVector& lo, const VTVector& hi, const int (&order)[8], VTVector corners[8]) {
+    for (int i = 0; i < 8; ++i) {
+        const int k = order[i];
+        corners[i].Set((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+    }
 }
 
+// C0..C7: the four corners of min z counter-clockwise from min, then those of max z.
+const int kCornerOrder[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+// P0..P7, the drawing order: min y from (x0, z1), then the same at max y.
+const int kFaceCornerOrder[8] = {4, 5, 1, 0, 6, 7, 3, 2};
+
+}  // namespace
+
+void VTBoundingBox::GetCorners(VTVector corners[8]) const { SetCorners(min, max, kCornerOrder, corners); }
+
 void VTBoundingBox::GetFaces(VTVector corners[8], int* faceIndices, VTVector* normals) const {
-    const float x0 = min.x, y0 = min.y, z0 = min.z;
-    const float x1 = max.x, y1 = max.y, z1 = max.z;
-    corners[0].Set(x0, y0, z1);
-    corners[1].Set(x1, y0, z1);
-    corners[2].Set(x1, y0, z0);
-    corners[3].Set(x0, y0, z0);
-    corners[4].Set(x0, y1, z1);
-    corners[5].Set(x1, y1, z1);
-    corners[6].Set(x1, y1, z0);
-    corners[7].Set(x0, y1, z0);
+    SetCorners(min, max, kFaceCornerOrder, corners);
     static const int kFaces[24] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 3, 7, 6, 2, 0, 4, 7, 3, 1, 2, 6, 5};
     if (faceIndices) {
         for (int i = 0; i < 24; ++i) faceIndices[i] = kFaces[i];

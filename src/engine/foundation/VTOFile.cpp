@@ -365,22 +365,22 @@ bool VTASCIIFile::ReadLine(VTString& line, int maximum) {
     return any;
 }
 
-bool VTASCIIFile::WriteString(const VTString& text) {
-    if (!m_pFile) return SetError(Location("VTASCIIFile::WriteString()", 1512), 1808, "%s", m_fileName.GetStr());
+bool VTASCIIFile::WriteText(const VTString& text, bool lineFeed, const char* function, int notOpenLine,
+                            int failedLine) {
+    if (!m_pFile) return SetError(Location(function, notOpenLine), 1808, "%s", m_fileName.GetStr());
     size_t length = static_cast<size_t>(text.GetLength());
-    if (length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length)
-        return SetError(Location("VTASCIIFile::WriteString()", 1516), 1106, "Error writing to file %s",
-                        m_fileName.GetStr());
+    if ((length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length) ||
+        (lineFeed && std::fputc('\n', m_pFile) == EOF))
+        return SetError(Location(function, failedLine), 1106, "Error writing to file %s", m_fileName.GetStr());
     return true;
 }
 
+bool VTASCIIFile::WriteString(const VTString& text) {
+    return WriteText(text, false, "VTASCIIFile::WriteString()", 1512, 1516);
+}
+
 bool VTASCIIFile::WriteLine(const VTString& text) {
-    if (!m_pFile) return SetError(Location("VTASCIIFile::WriteLine()", 1539), 1808, "%s", m_fileName.GetStr());
-    size_t length = static_cast<size_t>(text.GetLength());
-    if ((length && std::fwrite(text.GetStr(), 1, length, m_pFile) != length) || std::fputc('\n', m_pFile) == EOF)
-        return SetError(Location("VTASCIIFile::WriteLine()", 1543), 1106, "Error writing to file %s",
-                        m_fileName.GetStr());
-    return true;
+    return WriteText(text, true, "VTASCIIFile::WriteLine()", 1539, 1543);
 }
 
 // ---------------------------------------------------------------------------
@@ -524,7 +524,9 @@ VTString VTAbbreviatePath(const VTString& path, const VTString& referenceFolder,
 
     // The folders between head and file name, taken from the end while they fit.
     size_t middleStart = headEnd + 1;
-    size_t middleEnd = p.size() - fileName.size();  // index just past the separator before the name
+    // Just past the separator before the name: the name was read without its
+    // double quotes, so its length does not tell where it starts in the path.
+    size_t middleEnd = p.rfind('/') + 1;
     std::string taken;
     size_t end = middleEnd;  // folders end before p[end - 1] == '/'
     while (end > middleStart) {

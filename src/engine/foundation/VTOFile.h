@@ -98,6 +98,9 @@ private:
     enum PieceResult { PIECE_OK, PIECE_END, PIECE_ERROR };
     PieceResult ReadPiece(char* buffer, int n, bool& endOfLine);
     PieceResult SkipLine();
+    // Writes the text and, when asked, a line feed; records the errors at the
+    // caller's locations.
+    bool WriteText(const VTString& text, bool lineFeed, const char* function, int notOpenLine, int failedLine);
 };
 
 // ---------------------------------------------------------------------------

@@ -59,7 +59,8 @@ inline bool VTFuzzyGreaterOrEqual(float a, float b) { return VTFuzzyEqual(a, b) 
 
 // Range test, clamps (lo tested first, so lo > hi yields lo) and swaps.
 inline bool VTIsInRange(int value, int lo, int hi) { return lo <= value && value <= hi; }
-inline bool VTClamp(int& value, int lo, int hi) {
+template <class T>
+inline bool VTClampValue(T& value, T lo, T hi) {
     if (value < lo) {
         value = lo;
         return true;
@@ -70,24 +71,13 @@ inline bool VTClamp(int& value, int lo, int hi) {
     }
     return false;
 }
-inline bool VTClamp(float& value, float lo, float hi) {
-    if (value < lo) {
-        value = lo;
-        return true;
-    }
-    if (value > hi) {
-        value = hi;
-        return true;
-    }
-    return false;
-}
-inline void VTSwapInt(int& a, int& b) {
-    int t = a;
+inline bool VTClamp(int& value, int lo, int hi) { return VTClampValue(value, lo, hi); }
+inline bool VTClamp(float& value, float lo, float hi) { return VTClampValue(value, lo, hi); }
+template <class T>
+inline void VTSwapValues(T& a, T& b) {
+    T t = a;
     a = b;
     b = t;
 }
-inline void VTSwapFloat(float& a, float& b) {
-    float t = a;
-    a = b;
-    b = t;
-}
+inline void VTSwapInt(int& a, int& b) { VTSwapValues(a, b); }
+inline void VTSwapFloat(float& a, float& b) { VTSwapValues(a, b); }

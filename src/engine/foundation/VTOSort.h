@@ -158,13 +158,7 @@ public:
 // Lexicographic over the components in the sorter's order, without tolerance.
 class VTSorterVector final : public VTSorterTemplate<VTVector> {
 public:
-    bool IsGreater(const VTVector& a, const VTVector& b) const override {
-        for (int k = 0; k < 3; ++k) {
-            const int c = order[k];
-            if (a[c] != b[c]) return a[c] > b[c];
-        }
-        return false;
-    }
+    bool IsGreater(const VTVector& a, const VTVector& b) const override { return IsLess(b, a); }
     bool IsLess(const VTVector& a, const VTVector& b) const override {
         for (int k = 0; k < 3; ++k) {
             const int c = order[k];

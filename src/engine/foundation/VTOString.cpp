@@ -88,10 +88,14 @@ void VTString::Set(const char* text, int length) {
         }
     }
     // The old buffer goes only now: the source may be this string's own text.
+    Adopt(buffer, buffer ? static_cast<int>(wanted) + 1 : 0, buffer ? static_cast<int>(actual) : 0);
+}
+
+void VTString::Adopt(char* buffer, int bufferSize, int length) {
     VTMemFree(m_text);
     m_text = buffer;
-    m_bufferSize = buffer ? static_cast<int>(wanted) + 1 : 0;
-    m_length = buffer ? static_cast<int>(actual) : 0;
+    m_bufferSize = bufferSize;
+    m_length = length;
 }
 
 VTString& VTString::operator=(const VTString& other) {
@@ -174,10 +178,7 @@ bool VTString::SetBufferSize(int size) {
     if (keep > 0) std::memcpy(buffer, m_text, static_cast<size_t>(keep));
     buffer[keep] = '\0';
     buffer[size - 1] = '\0';
-    VTMemFree(m_text);
-    m_text = buffer;
-    m_bufferSize = size;
-    m_length = keep;
+    Adopt(buffer, size, keep);
     return true;
 }
 
@@ -566,10 +567,7 @@ int VTString::Replace(const VTString& oldText, const VTString& newText, int maxi
     std::memcpy(buffer + out, m_text + in, static_cast<size_t>(length - in));
     out += length - in;
     buffer[out] = '\0';
-    VTMemFree(m_text);
-    m_text = buffer;
-    m_bufferSize = out + 1;
-    m_length = out;
+    Adopt(buffer, out + 1, out);
     return count;
 }
 
@@ -595,10 +593,7 @@ bool VTString::ToCRLF() {
         buffer[out++] = '\n';
     }
     buffer[out] = '\0';
-    VTMemFree(m_text);
-    m_text = buffer;
-    m_bufferSize = out + 1;
-    m_length = out;
+    Adopt(buffer, out + 1, out);
     return true;
 }
 
@@ -627,10 +622,7 @@ VTString& VTString::Append(const char* text, int n, bool inPlace) {
     if (length > 0) std::memcpy(buffer, m_text, static_cast<size_t>(length));
     std::memcpy(buffer + length, text, static_cast<size_t>(n));
     buffer[length + n] = '\0';
-    VTMemFree(m_text);
-    m_text = buffer;
-    m_bufferSize = length + n + 1;
-    m_length = length + n;
+    Adopt(buffer, length + n + 1, length + n);
     return *this;
 }
 
@@ -743,10 +735,7 @@ bool VTString::FormatV(const char* fmt, va_list args) {
     }
     std::vsnprintf(buffer, static_cast<size_t>(n) + 1, fmt, args);
     // The old text goes only now: an argument may point into it.
-    VTMemFree(m_text);
-    m_text = buffer;
-    m_bufferSize = n + 1;
-    m_length = static_cast<int>(strnlen(buffer, static_cast<size_t>(n)));
+    Adopt(buffer, n + 1, static_cast<int>(strnlen(buffer, static_cast<size_t>(n))));
     m_tokenPos = 0;
     return true;
 }

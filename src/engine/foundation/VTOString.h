@@ -132,6 +132,9 @@ public:
 
 protected:
     int MeasureLength() const;
+    // Frees the current buffer and takes `buffer` (of bufferSize bytes, the
+    // text `length` characters long) in its place.
+    void Adopt(char* buffer, int bufferSize, int length);
     // Appends n bytes; in place only when allowed and when they fit.
     VTString& Append(const char* text, int n, bool inPlace);
     VTString GetNextWordFrom(int& position) const;

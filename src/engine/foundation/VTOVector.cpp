@@ -24,6 +24,24 @@ double Cofactor(const float* m, int r, int c) {
     return ((r + c) % 2 == 0) ? minor : -minor;
 }
 
+// The angle between two vectors, all in the precision T of their components:
+// 0 when either is (near) zero, pi and 0 beyond the cosine limits.
+template <class T, class V>
+T AngleBetween(const V& a, const V& b, bool degrees, T cosineLimit, T pi) {
+    T p = std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z) * (b.x * b.x + b.y * b.y + b.z * b.z));
+    if (VTIsZero(p)) return T(0);
+    T c = a.Dot(b) / p;
+    T angle;
+    if (c < -cosineLimit)
+        angle = pi;
+    else if (c > cosineLimit)
+        angle = T(0);
+    else
+        angle = std::acos(c);
+    if (degrees) angle = angle * T(180) / pi;
+    return angle;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -60,18 +78,7 @@ bool VTVector::SetLength(float length) {
 }
 
 float VTVector::GetAngle(const VTVector& other, bool degrees) const {
-    float p = std::sqrt((x * x + y * y + z * z) * (other.x * other.x + other.y * other.y + other.z * other.z));
-    if (VTIsZero(p)) return 0.0f;
-    float c = Dot(other) / p;
-    float a;
-    if (c < -0.999999f)
-        a = PI_F;
-    else if (c > 0.999999f)
-        a = 0.0f;
-    else
-        a = std::acos(c);
-    if (degrees) a = a * 180.0f / PI_F;
-    return a;
+    return AngleBetween<float>(*this, other, degrees, 0.999999f, PI_F);
 }
 
 void VTVector::RotateAboutAxis(VTVector& axis, float angle) {
@@ -99,18 +106,7 @@ bool VTVector::ProjectOntoPlane(const VTVector& normal) {
 // VTDoubleVector
 
 double VTDoubleVector::GetAngle(const VTDoubleVector& other, bool degrees) const {
-    double p = std::sqrt((x * x + y * y + z * z) * (other.x * other.x + other.y * other.y + other.z * other.z));
-    if (VTIsZero(p)) return 0.0;
-    double c = Dot(other) / p;
-    double a;
-    if (c < -0.999999999)
-        a = PI_D;
-    else if (c > 0.999999999)
-        a = 0.0;
-    else
-        a = std::acos(c);
-    if (degrees) a = a * 180.0 / PI_D;
-    return a;
+    return AngleBetween<double>(*this, other, degrees, 0.999999999, PI_D);
 }
 
 // ---------------------------------------------------------------------------
@@ -181,20 +177,24 @@ void VTMatrix4::SetFromQuaternionTransposed(const VTQuaternion& q) {
     t = m[6], m[6] = m[9], m[9] = t;
 }
 
-void VTMatrix4::Rotate(float ax, float ay, float az, float angle) {
+namespace {
+// m = R * m, R the matrix of the axis-angle quaternion or its transpose.
+void RotateBy(VTMatrix4& m, float ax, float ay, float az, float angle, bool transposed) {
     VTQuaternion q;
     q.SetFromAxisAngle(ax, ay, az, angle);
     VTMatrix4 r;
-    r.SetFromQuaternion(q);
-    Multiply(r, *this, *this);
+    if (transposed)
+        r.SetFromQuaternionTransposed(q);
+    else
+        r.SetFromQuaternion(q);
+    VTMatrix4::Multiply(r, m, m);
 }
+}  // namespace
+
+void VTMatrix4::Rotate(float ax, float ay, float az, float angle) { RotateBy(*this, ax, ay, az, angle, false); }
 
 void VTMatrix4::RotateTransposed(float ax, float ay, float az, float angle) {
-    VTQuaternion q;
-    q.SetFromAxisAngle(ax, ay, az, angle);
-    VTMatrix4 r;
-    r.SetFromQuaternionTransposed(q);
-    Multiply(r, *this, *this);
+    RotateBy(*this, ax, ay, az, angle, true);
 }
 
 bool VTMatrix4::IsRightHanded() const {

@@ -37,7 +37,10 @@ bool VTBoundingBox::GetProjectedPixelArea(VTDrawContext& drawContext, const VTPl
         if (y > y1) y1 = y;
     }
     if (x1 - x0 < 0 || y1 - y0 < 0) return false;
-    if (pixels) *pixels = (x1 - x0 + 1) * (y1 - y0 + 1);
+    // An area beyond the int range (a huge or still unknown viewport) is
+    // reported as the largest int.
+    const long long area = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(y1) - y0 + 1);
+    if (pixels) *pixels = area > INT_MAX ? INT_MAX : static_cast<int>(area);
     return true;
 }
 

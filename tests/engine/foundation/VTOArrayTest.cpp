@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,47 @@ TEST(VTOArray, AddGrowAndCompactIndicesLogTheirLocationsOnFailure) {
     VTCheckOutOfMemory(true);
 }
 
+// Positions and counts near the int limit: the growth step stops at the
+// largest int instead of wrapping to a negative size (which would leave the
+// buffer as it was and write past it), and a count beyond an int is refused.
+TEST(VTOArray, GrowingNearTheIntLimitNeverWrapsTheSize) {
+    AllocFailureGuard guard;
+    struct Case {
+        const char* what;
+        bool (*grow)(VTIntArray&);
+    };
+    const Case cases[] = {
+        {"Set just below the limit", [](VTIntArray& a) { return a.Set(INT_MAX - 3, 7); }},
+        {"Set at the limit", [](VTIntArray& a) { return a.Set(INT_MAX, 7); }},
+        {"SetValues ending beyond the limit",
+         [](VTIntArray& a) {
+             const int v[4] = {1, 2, 3, 4};
+             return a.SetValues(v, 4, INT_MAX - 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTIntArray a = MakeInts({1, 2, 3, 4});
+        VTTestSetAllocFailures(1);  // no machine here holds two billion items
+        EXPECT_FALSE(c.grow(a));
+        VTTestSetAllocFailures(0);
+        EXPECT_EQ(Items(a), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(a.GetCapacity(), 4);
+    }
+
+    // An array that already counts the largest int cannot take one more.
+    VTIntArray full;
+    full.Attach(static_cast<int*>(VTMemAlloc(sizeof(int))), INT_MAX);
+    VTIntArray one = MakeInts({5});
+    {
+        vorntest::ConsoleCapture capture;
+        EXPECT_FALSE(full.AddGrow(one));
+    }
+    EXPECT_EQ(full.GetNumItems(), INT_MAX);
+    VTMemFree(full.Detach());
+    VTCheckOutOfMemory(true);
+}
+
 TEST(VTOArray, FindForwardBackwardAndFromTheLastItem) {
     VTIntArray a = MakeInts({5, 1, 5, 2});
     EXPECT_EQ(a.Find(5), 0);
@@ -385,6 +428,102 @@ TEST(VTOArray, RemoveKeepAndSequenceOperations) {
     ASSERT_TRUE(d.SetValuesFromArray(c, 2, 0, 3));
     EXPECT_EQ(d[0], 2);
     EXPECT_EQ(d[1], 0);
+}
+
+// An array may be appended to itself or copied onto itself, also when that
+// makes it grow (the source then moves with the buffer) and when the ranges
+// overlap.
+TEST(VTOArray, CopiesFromTheArrayItselfReadTheItemsAsTheyWere) {
+    struct Case {
+        const char* what;
+        int capacity;  // 0: just the items
+        std::vector<int> expected;
+        bool (*copy)(VTIntArray&);
+    };
+    const Case cases[] = {
+        {"append to itself, growing", 0, {1, 2, 3, 1, 2, 3}, [](VTIntArray& a) { return a.AddGrow(a); }},
+        {"append to itself, in place", 16, {1, 2, 3, 1, 2, 3}, [](VTIntArray& a) { return a.AddGrow(a); }},
+        {"copy past the end, growing", 0, {1, 2, 3, 1, 2, 3},
+         [](VTIntArray& a) { return a.SetValuesFromArray(a, 3, 3, 0); }},
+        {"overlapping copy up", 16, {1, 1, 2, 3}, [](VTIntArray& a) { return a.SetValuesFromArray(a, 3, 1, 0); }},
+        {"overlapping copy down", 16, {2, 3, 3}, [](VTIntArray& a) { return a.SetValuesFromArray(a, 2, 0, 1); }},
+        {"whole array onto itself", 0, {1, 2, 3}, [](VTIntArray& a) { return a.SetValues(a.GetData(), 3, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTIntArray a;
+        ASSERT_TRUE(a.Alloc(c.capacity > 0 ? c.capacity : 3, -1, false));
+        a.Add(1);
+        a.Add(2);
+        a.Add(3);
+        ASSERT_TRUE(c.copy(a));
+        EXPECT_EQ(Items(a), c.expected);
+    }
+
+    VTVectorArray v(VTVector(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(v.Resize(-1));
+    ASSERT_TRUE(v.AddGrow(v));
+    ASSERT_EQ(v.GetNumItems(), 2);
+    EXPECT_EQ(v[1], VTVector(1.0f, 2.0f, 3.0f));
+
+    VTFloatArray f;
+    f.Set(0, 5.0f);
+    ASSERT_TRUE(f.Resize(-1));
+    ASSERT_TRUE(f.SetValuesFromArray(f, 1, 1, 0));
+    EXPECT_EQ(f.GetNumItems(), 2);
+    EXPECT_EQ(f[1], 5.0f);
+}
+
+// Setting an item from another item of the same array when that makes the
+// array grow: the value is read before the items move.
+TEST(VTOArray, SetFromAnItemOfTheSameArrayWhileGrowing) {
+    VTStringArray texts;
+    ASSERT_TRUE(texts.Alloc(2, -1, false));
+    texts.Set(0, VTString("first"));
+    texts.Set(1, VTString("second"));
+    ASSERT_TRUE(texts.Set(2, texts[0]));
+    ASSERT_TRUE(texts.Set(9, texts[1]));
+    EXPECT_EQ(Items(texts), (std::vector<std::string>{"first", "second", "first", "", "", "", "", "", "", "second"}));
+
+    VTVectorArray vectors;
+    ASSERT_TRUE(vectors.Alloc(1, -1, false));
+    vectors.Set(0, VTVector(1, 2, 3));
+    ASSERT_TRUE(vectors.Set(1, vectors[0]));
+    EXPECT_EQ(vectors[1], VTVector(1, 2, 3));
+
+    VTIntStringArrayPair pairs;
+    pairs.Add(7, VTString("seven"));
+    for (int i = 0; i < 3; ++i) pairs.Add(i, VTString("filler"));
+    ASSERT_EQ(pairs.GetTexts().GetCapacity(), pairs.GetNumItems());
+    ASSERT_TRUE(pairs.Add(8, pairs.GetText(0)));
+    EXPECT_STREQ(pairs.GetText(4).GetStr(), "seven");
+}
+
+TEST(VTOArray, ValuesTakenFromTheArrayItself) {
+    VTIntArray a = MakeInts({1, 2, 3, 2});
+    EXPECT_TRUE(a.RemoveValues(a));
+    EXPECT_EQ(a.GetNumItems(), 0);
+    EXPECT_FALSE(a.RemoveValues(a));
+
+    // Splitting one item of a string array at another, appending the parts.
+    VTStringArray texts;
+    texts.Set(0, VTString("a;b;c;d;e;f"));
+    texts.Set(1, VTString(";"));
+    ASSERT_TRUE(texts.Resize(-1));
+    ASSERT_TRUE(texts.SetFromString(texts[0], texts[1], true, false));
+    EXPECT_EQ(Items(texts), (std::vector<std::string>{"a;b;c;d;e;f", ";", "a", "b", "c", "d", "e", "f"}));
+
+    // Many values: every occurrence goes, the rest keep their order.
+    VTIntArray big;
+    VTIntArray odd;
+    for (int i = 0; i < 1000; ++i) {
+        big.Add(i % 100);
+        if (i % 2 && i < 100) odd.Add(100 - i);  // the odd values, descending
+    }
+    EXPECT_TRUE(big.RemoveValues(odd));
+    ASSERT_EQ(big.GetNumItems(), 500);
+    for (int i = 0; i < big.GetNumItems(); ++i) EXPECT_EQ(big[i], (2 * i) % 100);
+    EXPECT_FALSE(big.RemoveValues(odd));
 }
 
 TEST(VTOArray, CompactIndicesRenumbersInValueOrder) {
@@ -594,6 +733,17 @@ TEST(VTOArray, StringJoinFindSortAndRemove) {
     EXPECT_EQ(Items(a), (std::vector<std::string>{"Apple", "apple", "fig", "pear"}));
     a.Remove(1, 2);
     EXPECT_EQ(Items(a), (std::vector<std::string>{"Apple", "pear"}));
+
+    // Joined texts longer than a string can hold give an empty string
+    // (without building any of it).
+    VTString wide;
+    ASSERT_TRUE(wide.SetBufferSize(1000001));
+    std::memset(wide.GetBuffer(), '-', 1000000);
+    wide.GetBuffer()[1000000] = '\0';
+    ASSERT_EQ(wide.GetLengthCached(), 1000000);
+    VTStringArray many;
+    ASSERT_TRUE(many.Alloc(2200, -1, true));
+    EXPECT_EQ(many.Join(wide).GetLength(), 0);
 }
 
 TEST(VTOArray, IntStringPairSortsByText) {

@@ -88,6 +88,9 @@ TEST(VTOBoundingBox, CornersAndFacesFollowTheirOrders) {
     EXPECT_EQ(c[0], VTVector(0, 0, 0));
     EXPECT_EQ(c[2], VTVector(1, 2, 0));
     EXPECT_EQ(c[7], VTVector(0, 2, 3));
+    const VTVector corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0},
+                                 {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(c[i], corners[i]) << "C" << i;
 
     VTVector p[8];
     int faces[24];
@@ -96,6 +99,9 @@ TEST(VTOBoundingBox, CornersAndFacesFollowTheirOrders) {
     EXPECT_EQ(p[0], VTVector(0, 0, 3));
     EXPECT_EQ(p[2], VTVector(1, 0, 0));
     EXPECT_EQ(p[6], VTVector(1, 2, 0));
+    const VTVector drawn[8] = {{0, 0, 3}, {1, 0, 3}, {1, 0, 0}, {0, 0, 0},
+                               {0, 2, 3}, {1, 2, 3}, {1, 2, 0}, {0, 2, 0}};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], drawn[i]) << "P" << i;
     // Every face's corners lie on the face's side of the box.
     for (int f = 0; f < 6; ++f) {
         for (int k = 0; k < 4; ++k) {

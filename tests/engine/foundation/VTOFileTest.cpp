@@ -424,6 +424,9 @@ TEST(VTPath, AbbreviatePath) {
         {"/a/b/verylongfilename.txt", "", 10, "verylongfilename.txt"},  // the name alone is too long
         {"ab/cdefghijkl", "", 12, "cdefghijkl"},                        // no third component
         {"C:/dir/file.txt", "", 10, "C:/dir/.../file.txt"},             // longer than the path itself
+        // The quotes of a quoted name leave the name, not the folders before it.
+        {"C:\\\"my dir\"\\sub\\deeper\\x\\\"file.txt\"", "", 27, "C:/\"my dir\"/.../x/file.txt"},
+        {"C:\\\"my dir\"\\sub\\deeper\\x\\\"file.txt\"", "", 34, "C:/\"my dir\"/.../deeper/x/file.txt"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(VTAbbreviatePath(VTString(c.path), VTString(c.reference), c.maximum).GetStr(), c.result)

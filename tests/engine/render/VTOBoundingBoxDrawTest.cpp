@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,6 +177,13 @@ TEST(VTOBoundingBoxDraw, ProjectedPixelAreaCoversTheProjectedCorners) {
     // No corner projects: no area.
     VTBoundingBox hidden(-3, 0, 0, -1, 1, 1);
     EXPECT_FALSE(hidden.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, 0), &pixels));
+
+    // An area beyond the int range (a viewport as large as an int can say)
+    // is the largest int.
+    dc.SetViewport(0, 0, INT_MAX, INT_MAX);
+    VTBoundingBox huge(0, 0, 0, 2e8f, 2e8f, 1);
+    ASSERT_TRUE(huge.GetProjectedPixelArea(dc, VTPlane(0, 0, 1, 0), &pixels));
+    EXPECT_EQ(pixels, INT_MAX);
 }
 
 TEST(VTOBoundingBoxDraw, ProjectToWindowUsesTheCachedMatricesAndViewport) {
