@@ -40,6 +40,15 @@ int FindIndexByID(const A& array, int id, int hint) {
     return -1;
 }
 
+// Releases every state of the list. A state that a frame still holds
+// outlives the release (and maybe the database): it no longer names the
+// database as its owner.
+void ReleaseAllStates(VTDataStateIPArray& states) {
+    for (int i = 0; i < states.GetNumItems(); ++i)
+        if (VTDataState* state = states.GetAt(i)) state->SetParent(nullptr);
+    states.SetSize(0);
+}
+
 // Keeps a counted object alive for one scope: the creator's reference.
 template <class T>
 class ScopedRef {
@@ -96,12 +105,17 @@ VTDatabase::~VTDatabase() {
     m_pSetManager = nullptr;
     delete m_pDataInterface;
     m_pDataInterface = nullptr;
-    m_apStates.SetSize(0);
+    ReleaseAllStates(m_apStates);
 }
 
 VTDataState* VTDatabase::GetStateByID(int stateID) const { return m_apStates.FindByID(stateID); }
 
-void VTDatabase::RemoveStateAt(int index) { m_apStates.RemoveAt(index); }
+void VTDatabase::RemoveStateAt(int index) {
+    // A state that a frame still holds outlives its removal (and maybe the
+    // database): it no longer names the database as its owner.
+    if (VTDataState* state = m_apStates.GetAt(index)) state->SetParent(nullptr);
+    m_apStates.RemoveAt(index);
+}
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -226,8 +240,11 @@ bool VTDatabase::Reload(VTProgress* progress) {
     m_iStateCursor = -2;
     ApplyDisplacementScaleFactors();
 
-    // Each state finds its state info again by name.
+    // Each state finds its state info again by name. A derived database may
+    // drop its states when it is closed: only the states still held are
+    // walked.
     for (int i = numStates - 1; i >= 0; --i) {
+        if (i >= m_apStates.GetNumItems()) continue;
         VTDataState* state = m_apStates.GetAt(i);
         if (!state) continue;
         VTDataStateInfo* found = nullptr;
@@ -585,8 +602,11 @@ bool VTDatabase::RemoveUnusedStatesAndResults() {
     const bool deleteResults = m_pDataManager->GetDeleteUnusedResults();
 
     // The results that the frame sets drawing from this database use.
+    // Without memory for these lists no result is purged: an incomplete list
+    // would make results in use look unused.
     VTResultIDArray scalarIDs;
     VTResultIDArray vectorIDs;
+    bool usedListsComplete = true;
     if (deleteResults) {
         VTDArireAPIInstance* instance = m_pDataManager->GetAPIInstance();
         VTDisplayManager* display = instance ? instance->GetDisplayManager() : nullptr;
@@ -595,11 +615,11 @@ bool VTDatabase::RemoveUnusedStatesAndResults() {
             VTFrameSet* frameSet = frameSets->GetFrameSet(i);
             if (!frameSet || frameSet->GetDatabase() != this) continue;
             VTResultIDArray used;
-            frameSet->GetUsedScalarResultIDs(used);
-            scalarIDs.Merge(used);
+            frameSet->GetScalarResultIDsInUse(used);
+            if (!scalarIDs.Merge(used)) usedListsComplete = false;
             used.Free();
-            frameSet->GetUsedVectorResultIDs(used);
-            vectorIDs.Merge(used);
+            frameSet->GetVectorResultIDsInUse(used);
+            if (!vectorIDs.Merge(used)) usedListsComplete = false;
         }
     }
 
@@ -612,7 +632,7 @@ bool VTDatabase::RemoveUnusedStatesAndResults() {
                 RemoveStateAt(i);
                 DebugMessage("State %d, ID: %d  deleted", i, stateID);
             }
-        } else if (deleteResults) {
+        } else if (deleteResults && usedListsComplete) {
             const int removed = state->RemoveUnusedResults(scalarIDs, vectorIDs);
             if (removed > 0) DebugMessage("State %d, ID %d:  %d results deleted", i, state->GetID(), removed);
         }
@@ -652,6 +672,9 @@ bool VTDatabase::AddSets(const VTIntArray& setIDs) {
             delete set;
             return SetErrorFromCode(VTO_DATABASE_LOC(function), *m_pDataInterface, "Error reading set. ID: %d.", setID);
         }
+        // The set is kept under the ID it was asked for, also when the
+        // reader left the set's own ID unset.
+        if (set->GetID() < 0) set->SetID(setID);
         if (info->m_iNumItems == VTDataSetInfo::NUM_ITEMS_UNKNOWN) info->m_iNumItems = set->GetNumItems();
         DebugMessage("Set loaded from current interface. ID: %d", setID);
         if (m_pSetManager->AddSet(set) < 0) {
@@ -663,7 +686,7 @@ bool VTDatabase::AddSets(const VTIntArray& setIDs) {
 }
 
 void VTDatabase::Clear() {
-    m_apStates.SetSize(0);
+    ReleaseAllStates(m_apStates);
     if (m_pMetaData) m_pMetaData->Clear();
     if (m_pSetManager) m_pSetManager->SetNumSets(0);
 }

@@ -585,9 +585,30 @@ void VTPropertyGroup::RemoveAllSubGroups() {
     if (m_pSubGroups) m_pSubGroups->SetSize(0);
 }
 
+// Whether the group lies anywhere below this one.
+static bool HoldsSubGroup(const VTPropertyGroup& parent, const VTPropertyGroup* group) {
+    int iCount = parent.GetNumSubGroups();
+    for (int i = 0; i < iCount; ++i) {
+        const VTPropertyGroup* pSub = parent.GetSubGroup(i);
+        if (pSub && (pSub == group || HoldsSubGroup(*pSub, group))) return true;
+    }
+    return false;
+}
+
 bool VTPropertyGroup::Copy(const VTPropertyGroup& source) {
     // Copying onto itself would empty the source before reading it.
     if (&source == this) return true;
+
+    // A source below this group would be released (and maybe deleted) with
+    // this group's sub-groups before it is read: copy it aside first.
+    if (HoldsSubGroup(*this, &source)) {
+        VTPropertyGroup* pAside = VTNew<VTPropertyGroup>(-1, -1);
+        if (!pAside) return false;
+        VTRefCountClass::AddRef(pAside);
+        bool bOk = pAside->Copy(source) && Copy(*pAside);
+        VTRefCountClass::Release(pAside);
+        return bOk;
+    }
 
     RemoveAllSubGroups();
     RemoveAllProperties();

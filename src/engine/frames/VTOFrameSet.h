@@ -67,7 +67,12 @@ public:
     inline VTDataManager* GetDataManager() const;
 
     // Add to the list, without repeating a pair, the scalar (vector) result
-    // pairs that the frame set uses for drawing; the list's count.
+    // pairs that the frame set uses (its frame generator and its result
+    // tools); the list's count. The database's purge asks these.
+    virtual int GetScalarResultIDsInUse(VTResultIDArray& ids) { return GetUsedScalarResultIDs(ids); }
+    virtual int GetVectorResultIDsInUse(VTResultIDArray& ids) { return GetUsedVectorResultIDs(ids); }
+
+    // The pairs used for drawing, by the same rule.
     virtual int GetUsedScalarResultIDs(VTResultIDArray& ids) { return ids.GetNumItems(); }
     virtual int GetUsedVectorResultIDs(VTResultIDArray& ids) { return ids.GetNumItems(); }
 

@@ -55,15 +55,43 @@ public:
 // A frame set that draws the given scalar results.
 class DrawingFrameSet : public VTFrameSet {
 public:
-    int GetUsedScalarResultIDs(VTResultIDArray& ids) override {
+    int GetScalarResultIDsInUse(VTResultIDArray& ids) override {
         for (int i = 0; i < scalars.GetNumItems(); ++i) ids.AddUnique(scalars.Get(i));
         return ids.GetNumItems();
     }
+    int GetVectorResultIDsInUse(VTResultIDArray& ids) override {
+        for (int i = 0; i < vectors.GetNumItems(); ++i) ids.AddUnique(vectors.Get(i));
+        return ids.GetNumItems();
+    }
     VTResultIDArray scalars;
+    VTResultIDArray vectors;
+};
+
+// A frame set whose list of used scalars is the last thing that gets memory.
+class FrameSetBeforeMemoryRunsOut : public DrawingFrameSet {
+public:
+    int GetScalarResultIDsInUse(VTResultIDArray& ids) override {
+        const int count = DrawingFrameSet::GetScalarResultIDsInUse(ids);
+        VTTestSetAllocFailures(1);
+        return count;
+    }
+};
+
+// A database that drops its states when it is closed, as the application's
+// document does.
+class ClearingOnClose : public VTDatabase {
+public:
+    void Close() override {
+        VTDatabase::Close();
+        Clear();
+    }
 };
 
 // One state info of the scripted file: name and ID, and the geometry that
-// model 1 uses (-1: no model/geometry map).
+// model 1 uses (-1: no model/geometry map; kOnlyModel9: a map that names
+// model 9 only).
+const int kOnlyModel9 = -2;
+
 struct StateRow {
     int id;
     const char* name;
@@ -160,6 +188,9 @@ protected:
             if (row.geometryOfModel1 >= 0) {
                 info->m_aiModelIDs.Add(1);
                 info->m_aiGeometryIDs.Add(row.geometryOfModel1);
+            } else if (row.geometryOfModel1 == kOnlyModel9) {
+                info->m_aiModelIDs.Add(9);
+                info->m_aiGeometryIDs.Add(7);
             }
             md.m_apStateInfo.Add(info);
         }
@@ -190,6 +221,7 @@ protected:
         result(md.m_apScalarInfo, 12, "Elsewhere", {}, {5});
         result(md.m_apVectorInfo, 20, "Velocity", {}, {});
         result(md.m_apDisplacementInfo, 30, "Displacement", {}, {});
+        md.m_apDisplacementInfo.GetAt(0)->m_fScaleFactor = m_displacementScale;
         result(md.m_apElementResultInfo, 50, "Beam forces", {}, {});
         VTDataTransformationInfo* transformation = new VTDataTransformationInfo();
         transformation->m_iID = 40;
@@ -218,6 +250,7 @@ protected:
         {100, "Load steps", -1, true}, {1, "Step 1", 7, false}, {2, "Step 2", 7, false}, {3, "Step 3", 7, false}};
     bool m_withGeometryInfo = true;
     bool m_undefinedDisplacement = false;
+    float m_displacementScale = 1.0f;
     int m_numElements = 3;
     std::map<int, std::vector<VTubyte>> m_visibilityOfState;
 };
@@ -390,6 +423,55 @@ TEST_F(DatabaseTest, ResultsAreReadInKindOrderWithProgressFrom5To100) {
     EXPECT_EQ(Operations(), expected);
     EXPECT_NE(model->GetScalarResult(VTResultID(10, -1)), old);
     EXPECT_EQ(model->GetNumScalarResults(), 1);
+}
+
+// Each read ends its share of the progress bar: geometry to 50 % (100 %
+// without results), then equal integer shares of the rest per requested
+// result, counted from 5 % when the geometry was not read.
+TEST_F(DatabaseTest, ProgressAdvancesByFixedShares) {
+    RecordingProgress progress;
+    auto finishing = [&progress](auto getter) {
+        return [getter, &progress](const auto& spec, auto* target) {
+            const bool ok = getter(spec, target);
+            VTProgressSetPercent(&progress, 100);
+            return ok;
+        };
+    };
+    FakeInterfaceScript& script = Script();
+    script.getGeometry = finishing(script.getGeometry);
+    script.getScalar = finishing(script.getScalar);
+    script.getVector = finishing(script.getVector);
+    script.getDisplacement = finishing(script.getDisplacement);
+    script.getTransformations = finishing(script.getTransformations);
+    script.getVisibility = finishing(script.getVisibility);
+    script.getElementResult = finishing(script.getElementResult);
+    ASSERT_TRUE(m_db->Open(nullptr));
+
+    VTResultIDArray scalars, vectors, elements;
+    scalars.Add(VTResultID(10, -1));
+    vectors.Add(VTResultID(20, -1));
+    elements.Add(VTResultID(50, -1));
+    VTIntArray displacements(30), transformations(40), visibility(70);
+    VTStateLoadRequest all;
+    all.pScalarResultIDs = &scalars;
+    all.pVectorResultIDs = &vectors;
+    all.pElementResultIDs = &elements;
+    all.pDisplacementIDs = &displacements;
+    all.pTransformationIDs = &transformations;
+    all.pVisibilityIDs = &visibility;
+
+    ASSERT_TRUE(m_db->AddState(1, all, false, &progress));
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 50, 58, 66, 74, 82, 90, 98, 100}));
+
+    progress.values.clear();
+    ASSERT_TRUE(m_db->AddState(2, all, false, &progress));  // the geometry is shared
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 20, 35, 50, 65, 80, 95, 100}));
+
+    progress.values.clear();
+    VTStateLoadRequest geometryOnly;
+    ASSERT_TRUE(m_db->AddState(3, geometryOnly, true, &progress));
+    EXPECT_EQ(progress.values, (std::vector<int>{5, 100, 100}));
+    EXPECT_EQ(VTProgressGetDepth(&progress), 0);
 }
 
 TEST_F(DatabaseTest, StatesNamingOneGeometryShareItUnlessReloaded) {
@@ -583,6 +665,27 @@ TEST_F(DatabaseTest, ScaleFactorsAreReplacedPerDisplacementID) {
     EXPECT_EQ(part->GetScaleFactor(), 0.5f);
 }
 
+TEST_F(DatabaseTest, ScaleFactorsOfTheFileApplyWhenTheyDifferFromOne) {
+    for (float scale : {1.0f, 1.000001f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        m_displacementScale = scale;
+        VTDatabase db;
+        db.SetDataManager(m_instance.GetDataManager());
+        db.SetFileNames(m_db->GetFileNames());
+        ASSERT_TRUE(db.Open(nullptr));
+        const bool applied = scale == 3.0f;
+        EXPECT_EQ(db.GetDisplacementScaleFactor(30), applied ? 3.0f : FLT_MAX);
+
+        VTIntArray displacements(30);
+        VTStateLoadRequest request;
+        request.pDisplacementIDs = &displacements;
+        ASSERT_TRUE(db.AddState(1, request, false, nullptr));
+        const VTDataPartDisplacements* part =
+            db.GetStateByID(1)->GetModelByID(1)->GetDisplacements(30)->GetPartDisplacements(0);
+        EXPECT_EQ(part->GetScaleFactor(), applied ? 3.0f : 1.0f);
+    }
+}
+
 TEST_F(DatabaseTest, VectorResultsFromDisplacementsSkipModelsWithoutThem) {
     ASSERT_TRUE(m_db->Open(nullptr));
     EXPECT_FALSE(m_db->CreateVectorResult(30, false, false));
@@ -624,7 +727,7 @@ TEST_F(DatabaseTest, ReloadKeepsStatesByNameUnderTheirNewIDs) {
     VTDataState* step2 = m_db->GetStateByID(2);
     VTDataScalarResult* scalar = Model(2)->GetScalarResult(VTResultID(10, -1));
 
-    m_states = {{21, "Step 2", 8, false}, {22, "Step 3", 8, false}, {23, "Step 4", 8, false}};
+    m_states = {{21, "Step 2", 8, false}, {22, "Step 3", kOnlyModel9, false}, {23, "Step 4", 8, false}};
     Script().calls.clear();
     ASSERT_TRUE(m_db->Reload(nullptr));
     EXPECT_FALSE(m_db->HasError());
@@ -634,6 +737,8 @@ TEST_F(DatabaseTest, ReloadKeepsStatesByNameUnderTheirNewIDs) {
     EXPECT_EQ(step2->GetID(), 21);
     EXPECT_EQ(m_db->GetState(1)->GetID(), 22);
     EXPECT_EQ(Model(21)->GetGeometry()->GetID(), 8);
+    // A model that the state's new map does not name is dropped.
+    EXPECT_EQ(m_db->GetState(1)->GetNumModels(), 0);
     EXPECT_EQ(Model(21)->GetScalarResult(VTResultID(10, -1)), scalar);
     EXPECT_EQ(m_db->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
     EXPECT_EQ(step2->GetStateInfo()->m_iID, 21);
@@ -685,6 +790,48 @@ TEST_F(DatabaseTest, ReloadThatCannotReopenKeepsTheDatabaseAndTellsWhy) {
     EXPECT_EQ(m_db->GetNumStates(), 1);
 }
 
+TEST_F(DatabaseTest, ReloadOfADatabaseThatDropsItsStatesOnClose) {
+    ClearingOnClose db;
+    db.SetDataManager(m_instance.GetDataManager());
+    db.SetFileNames(m_db->GetFileNames());
+    ASSERT_TRUE(db.Open(nullptr));
+    VTStateLoadRequest request;
+    ASSERT_TRUE(db.AddStates(VTIntArray(1, 2), request, false, nullptr));
+
+    ASSERT_TRUE(db.Reload(nullptr));
+    EXPECT_EQ(db.GetNumStates(), 0);
+    EXPECT_EQ(db.GetMetaData()->m_apStateInfo.GetNumItems(), 4);
+}
+
+TEST_F(DatabaseTest, StatesThatOutliveTheirPlaceInTheDatabaseForgetIt) {
+    ASSERT_TRUE(m_db->Open(nullptr));
+    VTStateLoadRequest request;
+    ASSERT_TRUE(m_db->AddStates(VTIntArray(1, 2, 3), request, false, nullptr));
+    VTDataState* removedByReload = m_db->GetStateByID(1);
+    VTDataState* cleared = m_db->GetStateByID(2);
+    VTDataState* outlivesTheDatabase = m_db->GetStateByID(3);
+    for (VTDataState* held : {removedByReload, cleared, outlivesTheDatabase}) VTRefCountClass::AddRef(held);
+
+    m_states = {{1, "Step 2", 7, false}, {2, "Step 3", 7, false}};
+    ASSERT_TRUE(m_db->Reload(nullptr));
+    ASSERT_EQ(m_db->GetNumStates(), 2);
+    EXPECT_EQ(removedByReload->GetDatabase(), nullptr);
+    EXPECT_EQ(cleared->GetDatabase(), m_db);
+
+    m_db->Clear();
+    EXPECT_EQ(cleared->GetDatabase(), nullptr);
+    ASSERT_TRUE(m_db->UpdateMetaData(nullptr));
+    ASSERT_TRUE(m_db->AddState(2, request, false, nullptr));
+    VTDataState* held = m_db->GetStateByID(2);
+    VTRefCountClass::AddRef(held);
+    ASSERT_TRUE(m_instance.GetDataManager()->m_apDatabases.RemoveByID(3));  // deletes the database
+    m_db = nullptr;
+    EXPECT_EQ(held->GetDatabase(), nullptr);
+    EXPECT_EQ(held->GetStateInfo(), nullptr);
+
+    for (VTDataState* state : {removedByReload, cleared, outlivesTheDatabase, held}) VTRefCountClass::Release(state);
+}
+
 // ---------------------------------------------------------------------------
 // Purging
 
@@ -693,17 +840,21 @@ TEST_F(DatabaseTest, PurgeDropsStatesAndResultsNoFrameSetUses) {
     VTResultIDArray scalars;
     scalars.Add(VTResultID(10, -1));
     scalars.Add(VTResultID(11, 1));
+    VTResultIDArray vectors;
+    vectors.Add(VTResultID(20, -1));
     VTStateLoadRequest request;
     request.pScalarResultIDs = &scalars;
+    request.pVectorResultIDs = &vectors;
     VTIntArray ids(1, 2);
     ASSERT_TRUE(m_db->AddStates(ids, request, false, nullptr));
 
-    // A frame set drawing scalar 10 from this database, whose frame holds
-    // state 2; and one of another database drawing (11, 1).
+    // A frame set drawing scalar 10 and vector 20 from this database, whose
+    // frame holds state 2; and one of another database drawing (11, 1).
     VTFrameSetManager* frameSets = m_instance.GetDisplayManager()->GetFrameSetManager();
     DrawingFrameSet* drawing = new DrawingFrameSet();
     drawing->GetFrameGenerator()->SetDatabaseID(3);
     drawing->scalars.Add(VTResultID(10, -1));
+    drawing->vectors.Add(VTResultID(20, -1));
     ASSERT_GE(frameSets->AddFrameSet(drawing), 0);
     DrawingFrameSet* other = new DrawingFrameSet();
     other->GetFrameGenerator()->SetDatabaseID(4);
@@ -721,7 +872,31 @@ TEST_F(DatabaseTest, PurgeDropsStatesAndResultsNoFrameSetUses) {
     EXPECT_TRUE(m_info->Has("State 1, ID 2:  1 results deleted"));
     EXPECT_NE(Model(2)->GetScalarResult(VTResultID(10, -1)), nullptr);
     EXPECT_EQ(Model(2)->GetScalarResult(VTResultID(11, 1)), nullptr);
+    EXPECT_NE(Model(2)->GetVectorResult(VTResultID(20, -1)), nullptr);
 
+    VTRefCountClass::Release(held);
+}
+
+TEST_F(DatabaseTest, PurgeWithoutMemoryForTheUsedResultsKeepsEveryResult) {
+    ASSERT_TRUE(m_db->Open(nullptr));
+    VTResultIDArray scalars;
+    scalars.Add(VTResultID(10, -1));
+    scalars.Add(VTResultID(11, 1));
+    VTStateLoadRequest request;
+    request.pScalarResultIDs = &scalars;
+    ASSERT_TRUE(m_db->AddState(1, request, false, nullptr));
+    VTDataState* held = m_db->GetStateByID(1);
+    VTRefCountClass::AddRef(held);
+
+    FrameSetBeforeMemoryRunsOut* drawing = new FrameSetBeforeMemoryRunsOut();
+    drawing->GetFrameGenerator()->SetDatabaseID(3);
+    drawing->scalars.Add(VTResultID(10, -1));
+    ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(drawing), 0);
+
+    EXPECT_TRUE(m_db->RemoveUnusedStatesAndResults());
+    VTTestSetAllocFailures(0);
+    EXPECT_NE(Model(1)->GetScalarResult(VTResultID(10, -1)), nullptr);
+    EXPECT_NE(Model(1)->GetScalarResult(VTResultID(11, 1)), nullptr);
     VTRefCountClass::Release(held);
 }
 
@@ -758,6 +933,17 @@ TEST_F(DatabaseTest, AddSetsLoadsKnownSetsOnce) {
 
     m_db->Clear();
     EXPECT_EQ(m_db->GetDataSetManager()->GetNumSets(), 0);
+
+    // A reader that leaves the set's ID unset: the set is kept under the ID
+    // it was asked for, and not read again.
+    ASSERT_TRUE(m_db->UpdateMetaData(nullptr));
+    Script().getSet = [](const VTFEMSetSpec&, VTDataSet*) { return true; };
+    m_db->ClearError();
+    EXPECT_TRUE(m_db->AddSets(VTIntArray(60)));
+    EXPECT_TRUE(m_db->AddSets(VTIntArray(60)));
+    EXPECT_EQ(Script().Count("GetSet"), 2);
+    ASSERT_NE(m_db->GetDataSetManager()->GetSet(60), nullptr);
+    EXPECT_EQ(m_db->GetDataSetManager()->GetNumSets(), 1);
 }
 
 TEST_F(DatabaseTest, ModelAndGeometryQueriesFollowTheirFilters) {

@@ -552,6 +552,29 @@ TEST(VTPropertyGroup, CopyIsDeepAndIndependent) {
     EXPECT_TRUE(objectDeleted);
 }
 
+TEST(VTPropertyGroup, CopyOfAGroupBelowTheTarget) {
+    // The target holds the only reference to the source (two levels down).
+    GroupRef parent(new VTPropertyGroup(1, 100));
+    ASSERT_TRUE(parent->SetInt(1, 1));
+    VTPropertyGroup* child = new VTPropertyGroup(2, 101);
+    ASSERT_TRUE(parent->AddSubGroup(child));
+    VTPropertyGroup* grandChild = new VTPropertyGroup(3, 102);
+    ASSERT_TRUE(child->AddSubGroup(grandChild));
+    ASSERT_TRUE(grandChild->SetString(7, "kept"));
+    VTPropertyGroup* leaf = new VTPropertyGroup(4, 103);
+    ASSERT_TRUE(grandChild->AddSubGroup(leaf));
+    ASSERT_TRUE(leaf->SetInt(8, 88));
+
+    ASSERT_TRUE(parent->Copy(*grandChild));
+    EXPECT_EQ(parent->GetID(), 3);
+    EXPECT_EQ(parent->GetClassType(), 102);
+    EXPECT_EQ(IDs(*parent.group), (std::vector<int>{7}));
+    EXPECT_STREQ(parent->FindProperty(7)->GetString().GetStr(), "kept");
+    ASSERT_EQ(parent->GetNumSubGroups(), 1);
+    EXPECT_EQ(parent->GetSubGroup(0)->GetID(), 4);
+    EXPECT_EQ(parent->GetSubGroup(0)->GetInt(8, 0), 88);
+}
+
 TEST(VTPropertyGroup, CopyWithoutMemoryFailsOrCopiesEverything) {
     AllocFailureGuard guard;
     GroupRef source(new VTPropertyGroup(1, 100));
