@@ -5,6 +5,7 @@
 
 #include "VTOAPIInstance.h"
 #include "VTOAlloc.h"
+#include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODataInterface.h"
@@ -430,6 +431,17 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
                 if (!reader.GetGeometry(spec, newGeometry.Get(), progress))
                     return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s",
                                             "Error getting geometry from interface");
+            }
+            // Connectivity comes from a file: every node index must name a node
+            // of its part before anything draws or searches the elements.
+            for (int p = 0; p < newGeometry.Get()->GetNumParts(); ++p) {
+                const VTDataFEMPart* part = newGeometry.Get()->GetPart(p);
+                const VTDataFEMElements* elements = part ? part->GetElements() : nullptr;
+                int bad = -1;
+                if (elements && !elements->CheckConnectivity(part->GetNumNodes(), &bad))
+                    return SetError(VTO_DATABASE_LOC(function), 1007,
+                                    "Element %d of part %d refers to a node that the part does not have",
+                                    bad, part->GetID());
             }
             DebugMessage("Geometry loaded from current interface. GeoID: %d", geometryID);
             model->SetGeometry(newGeometry.Get());

@@ -1012,3 +1012,40 @@ TEST_F(DatabaseTest, CommonVisibilityHidesWhatAnySelectedStateHides) {
 }
 
 }  // namespace
+
+// A reader whose connectivity names a node the part does not have is refused
+// before anything can index the node arrays with it; a sound one then passes.
+TEST_F(DatabaseTest, GeometryWithNodeIndicesOutsideThePartIsRefused) {
+    int secondNode = 0;
+    Script().getGeometry = [&secondNode](const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target) {
+        target->SetID(spec.geometryID);
+        VTDataFEMPart* part = new VTDataFEMPart();
+        part->SetID(4);
+        VTNodes* nodes = new VTNodes();
+        nodes->SetNumNodes(2);
+        part->SetNodes(nodes);
+        VTDataFEMElements* elements = new VTDataFEMElements();
+        part->SetElements(elements);
+        const int beam[2] = {0, secondNode};
+        const bool allocated = elements->Allocate(1, 2, false, false, false, 0, true);
+        elements->SetElementType(VT_ELEMENT_BEAM);
+        const bool filled =
+            allocated && elements->SetElementNodeStart(0, 0) && elements->SetElementNodes(0, beam);
+        return target->AddPart(part) >= 0 && filled;
+    };
+    ASSERT_TRUE(m_db->Open(nullptr));
+    VTStateLoadRequest request;
+    for (int bad : {2, -1}) {
+        SCOPED_TRACE(bad);
+        secondNode = bad;
+        m_db->ClearError();
+        EXPECT_FALSE(m_db->AddState(1, request, false, nullptr));
+        VTError error;
+        ASSERT_TRUE(m_db->GetError(error));
+        EXPECT_EQ(error.GetCode(), 1007);
+        EXPECT_STREQ(error.GetMessage().GetStr(), "Element 0 of part 4 refers to a node that the part does not have");
+    }
+    secondNode = 1;
+    m_db->ClearError();
+    EXPECT_TRUE(m_db->AddState(1, request, false, nullptr));
+}
