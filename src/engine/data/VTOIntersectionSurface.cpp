@@ -542,13 +542,14 @@ namespace {
 
 const char* const kGeometrySource = "VTODataFEMGeometry";
 
-// Removes the values of the vertices that the compaction of a polygon drops
-// (repeats of the vertex before, and a last vertex repeating the first), in
-// the way the face set compacts it. values[first + i] belongs to vertex i.
-void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polygon, int size)
+// Moves the values of one polygon's vertices that the compaction keeps
+// (drops repeats of the vertex before, and a last vertex repeating the
+// first, as the face set compacts it) from values[read + i] down to
+// values[write ...]; the new write position. Linear over all polygons.
+int KeepCompactedVertexValues(float* values, int read, int write, const int* polygon, int size)
 {
-    bool keep[256];
     int lastKept = -1, firstKept = -1, numKept = 0;
+    bool keep[256];
     for (int i = 0; i < size; i++) {
         keep[i] = numKept == 0 || polygon[i] != polygon[lastKept];
         if (keep[i]) {
@@ -558,8 +559,9 @@ void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polyg
         }
     }
     if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) keep[lastKept] = false;
-    for (int i = size - 1; i >= 0; i--)
-        if (!keep[i] && first + i < values.GetNumItems()) values.Remove(first + i, 1);
+    for (int i = 0; i < size; i++)
+        if (keep[i]) values[write++] = values[read + i];
+    return write;
 }
 
 // The cached box of a node set when it is up to date, else null (the
@@ -689,23 +691,29 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
 
     VTIFS* ifs = partIFS->GetIFS();
     const int* polygon = connects.GetData();
+    // Values carried per polygon or per polygon vertex follow the face set:
+    // those of a refused polygon (degenerate after merging) and of the
+    // vertices that compaction drops are left out. They are moved down in
+    // one pass, so that many refused polygons cost no more than a copy.
+    const bool perPolygon = scalars && mappingA == 2;
+    const bool perVertex = scalars && mappingA == 3;
+    float* values = scalars ? scalars->GetData() : nullptr;
+    const int numValues = scalars ? scalars->GetNumItems() : 0;
+    int read = 0, write = 0;
     for (int p = 0; p < numPolygons; p++) {
         const int size = polygonSizes[p];
-        const int connectsBefore = ifs->GetNumConnects();
         const bool added = ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]);
-        if (scalars && !added) {
-            // Refused (degenerate after merging): its carried values go too.
-            if (mappingA == 2)
-                scalars->Remove(ifs->GetNumPolygons(), 1);
-            else if (mappingA == 3)
-                scalars->Remove(connectsBefore, size);
-        } else if (scalars && mappingA == 3 && ifs->GetNumConnects() - connectsBefore < size) {
-            // Kept, but with merged vertices dropped: so are their values,
-            // so that the values stay one per polygon vertex.
-            RemoveDroppedVertexValues(*scalars, connectsBefore, polygon, size);
+        if (perPolygon) {
+            if (added && read < numValues) values[write++] = values[read];
+            read++;
+        } else if (perVertex) {
+            if (added && read + size <= numValues)
+                write = KeepCompactedVertexValues(values, read, write, polygon, size);
+            read += size;
         }
         polygon += size;
     }
+    if ((perPolygon || perVertex) && write < numValues) scalars->Remove(write, numValues - write);
     timer.PrintLapMs("copy nodes and build IFS", true);
     if (ifs->GetNumPolygons() == 0) {
         // Every polygon collapsed when its points merged: no surface either.

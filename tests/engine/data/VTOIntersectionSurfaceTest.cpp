@@ -238,6 +238,55 @@ TEST(VTCutPlanePart, MergedVerticesTakeTheirValuesAlong)
     EXPECT_EQ(nullptr, bp.part->CreateCutPlanePart(corner, 3, bp.nodes, nullptr, &perCorner, nullptr, 0, nullptr));
 }
 
+// A plane through a layer of nodes of a block: every cut point falls on a
+// node, so polygons are refused (all points merged) or compacted all over
+// the block, interleaved with whole ones. The per-polygon and per-vertex
+// values must stay with their polygons and vertices.
+TEST(VTCutPlanePart, RefusedAndCompactedPolygonsKeepTheirValues)
+{
+    BlockPart bp(3, 3, 3);
+    const int numElements = bp.block.NumElements();
+    VTCutPlaneSettings settings = Plane(VTVector(3, 0, 0), VTVector(1, 1, 1));
+    for (int mapping : {2, 3}) {
+        VTFloatArray values;
+        std::vector<float> v;
+        for (int e = 0; e < numElements; e++)
+            for (int i = 0; i < (mapping == 2 ? 1 : 8); i++) v.push_back(100.0f * e + i);
+        cuttest::SetFloats(values, v);
+        std::unique_ptr<VTPart> part(
+            bp.part->CreateCutPlanePart(settings, mapping, bp.nodes, nullptr, &values, nullptr, 0, nullptr));
+        ASSERT_TRUE(part) << mapping;
+        VTPartIFS* ifs = part->GetPartIFS();
+        VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
+        ASSERT_NE(nullptr, data);
+        ASSERT_EQ(mapping == 2 ? ifs->GetNumPolygons() : ifs->GetNumConnects(), data->GetNumValues()) << mapping;
+        const VTVectorArray* pts = part->GetDisplayNodes()->GetNodeArray();
+        int position = 0, compacted = 0;
+        for (int p = 0; p < ifs->GetNumPolygons(); p++) {
+            const int e = ifs->GetPolygonElement(p);
+            const int n = ifs->GetPolygonNumNodes(p);
+            if (n < 6) compacted++;
+            // The elements whose lowest corner lies on the plane are cut in
+            // one point only: their polygons are refused.
+            const VTVector& lowest = bp.block.points[bp.block.nodes[e][0]];
+            EXPECT_NE(3.0f, lowest.x + lowest.y + lowest.z) << p;
+            if (mapping == 2) {
+                EXPECT_EQ(100.0f * e, data->GetMappedValue(p)) << p;
+                continue;
+            }
+            for (int j = 0; j < n; j++, position++) {
+                const VTVector& c = (*pts)[ifs->GetPolygon(p)[j]];
+                int corner = -1;
+                for (int i = 0; i < 8; i++)
+                    if (bp.block.points[bp.block.nodes[e][i]] == c) corner = i;
+                ASSERT_GE(corner, 0) << p;
+                EXPECT_EQ(100.0f * e + corner, data->GetMappedValue(position)) << p << " " << j;
+            }
+        }
+        EXPECT_GT(compacted, 0);
+    }
+}
+
 TEST(VTCutPlanePart, AllocationFailureIsReported)
 {
     BlockPart bp(2, 1, 1);
