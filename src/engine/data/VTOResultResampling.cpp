@@ -205,6 +205,11 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
     VTIntArray located;
     const VTAABBFEMPartElementsTree* tree = (source == m_pNodes) ? m_pSearchTree : nullptr;
     if (!tree) {
+        // The location skips every point outside the node set's cached box:
+        // a box not yet measured (or out of date, as after a displacement)
+        // is measured first, else no display node would find its element.
+        VTBoundingBox box;
+        if (!source->GetCachedBoundingBox(&box) || box.dirty) source->ComputeBoundingBox();
         if (!m_pElements->LocateElements(*displayCoords, matrix, *source, &located)) return false;
     }
 

@@ -167,6 +167,15 @@ TEST(VTResultResampling, VectorsMatrixAndDisplacedNodes)
     ASSERT_TRUE(src.part->ResampleResults(t3.get(), nullptr, perElement, nullptr, nullptr, displaced));
     EXPECT_EQ(FLT_MAX, Value(*t3, 0));
     EXPECT_EQ(42.0f, Value(*t3, 1));
+    // A displaced node set whose box was never measured is searched alike.
+    VTNodes* unmeasured = new VTNodes;
+    VTRefCountClass::AddRef(unmeasured);
+    unmeasured->CopyCoordinates(moved);
+    std::unique_ptr<VTPart> t4(Drawable({{0.5f, 0.5f, 0.5f}, {20.5f, 0.5f, 0.5f}}));
+    ASSERT_TRUE(src.part->ResampleResults(t4.get(), nullptr, perElement, nullptr, nullptr, unmeasured));
+    EXPECT_EQ(FLT_MAX, Value(*t4, 0));
+    EXPECT_EQ(42.0f, Value(*t4, 1));
+    VTRefCountClass::Release(unmeasured);
 
     VTRefCountClass::Release(displaced);
     VTRefCountClass::Release(vectors);
