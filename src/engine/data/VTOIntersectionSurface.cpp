@@ -257,8 +257,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
 
     // One bucket per node; entries for the first output points are made in
     // advance and further ones as the surface grows.
+    // Without node coordinates no cut point can be placed: nothing is cut
+    // (this is no allocation failure).
     const int numNodes = intersector.GetNumNodes();
-    if (numNodes < 1) return false;
+    if (numNodes < 1) return true;
     VTHash hash;
     if (!hash.Init(4 * k, numNodes)) return false;
     VTBoundingBox box;

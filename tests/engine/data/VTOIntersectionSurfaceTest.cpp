@@ -108,6 +108,14 @@ TEST(VTCutPlanePart, MissGivesNullWithoutError)
     EXPECT_EQ(nullptr, target.GetDisplayNodes());
     EXPECT_EQ(nullptr, bp.part->CreateCutPlanePart(Plane(VTVector(0, 0, 9), VTVector(0, 0, 1)), 0, bp.nodes,
                                                    nullptr, nullptr, nullptr, 0, nullptr));
+    // An intersector without node coordinates cuts nothing either.
+    VTFloatArray field = bp.NodeField([](const VTVector& p) { return p.z; });
+    VTIsoSurfaceSettings iso;
+    iso.SetIsoValue(1.5f);
+    VTIsoSurfaceIntersector noCoordinates(iso, &field, &field, 1, nullptr, nullptr, 0, nullptr, nullptr);
+    VTPart isoTarget(1);
+    EXPECT_FALSE(bp.part->ComputeIntersectionSurface(&isoTarget, noCoordinates, nullptr, 0, 0));
+    EXPECT_EQ(nullptr, isoTarget.GetDisplayNodes());
     EXPECT_FALSE(VTCheckOutOfMemory(true));
     EXPECT_EQ("", console.Text());
 
