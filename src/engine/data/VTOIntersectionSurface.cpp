@@ -566,6 +566,15 @@ int KeepCompactedVertexValues(float* values, int read, int write, const int* pol
     return write;
 }
 
+// Makes room for extra more items in one step, so that appending many items
+// one by one does not regrow the array by its small default step again and
+// again (which would copy it over and over for large parts).
+bool Reserve(VTArray& array, int extra)
+{
+    const int needed = array.GetNumItems() + extra;
+    return needed <= array.GetCapacity() || array.Resize(needed, array.GetGrowBy(), false);
+}
+
 // The cached box of a node set when it is up to date, else null (the
 // intersector then measures the coordinates itself).
 const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
@@ -906,6 +915,9 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
             const int connectOffset = gatheredConnects.GetNumItems();
             if (!gatheredPoints.AddGrow(*surfacePoints)) return allocFailure(__LINE__);
             const VTIntArray& c = ifs->GetConnects();
+            if (!Reserve(gatheredConnects, c.GetNumItems()) || !Reserve(*starts, ifs->GetNumPolygons()) ||
+                !Reserve(*polygonElements, ifs->GetNumPolygons()))
+                return allocFailure(__LINE__);
             for (int i = 0; i < c.GetNumItems(); i++)
                 if (!gatheredConnects.Add(c[i] + pointOffset)) return allocFailure(__LINE__);
             for (int p = 0; p < ifs->GetNumPolygons(); p++) {
@@ -939,6 +951,10 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
         const int pointOffset = gatheredPoints.GetNumItems();
         const int connectOffset = gatheredConnects.GetNumItems();
         if (!gatheredPoints.AddGrow(triPoints)) return allocFailure(__LINE__);
+        const int numTriangles = triElements.GetNumItems();
+        if (!Reserve(gatheredConnects, n) || !Reserve(*starts, numTriangles) ||
+            !Reserve(*polygonElements, numTriangles))
+            return allocFailure(__LINE__);
         for (int i = 0; i < n; i++)
             if (!gatheredConnects.Add(corners[i] + pointOffset)) return allocFailure(__LINE__);
         for (int t = 0; t < triElements.GetNumItems(); t++) {
