@@ -479,11 +479,26 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
     const int numConnects = elements.GetConnects().GetNumItems();
     if (numConnects < 3) return false;
 
+    // A failed allocation is reported and leaves the outputs as they were,
+    // so that a caller never takes a partial boundary for a whole one.
+    const int firstPoint = pointsOut.GetNumItems();
+    const int firstColour = colourOut ? colourOut->GetNumItems() : 0;
+    const int firstVector = vectorsOut ? vectorsOut->GetNumItems() : 0;
+    const int firstElement = elementsOut.GetNumItems();
+    auto fail = [&](int line) {
+        pointsOut.Remove(firstPoint, pointsOut.GetNumItems() - firstPoint);
+        if (colourOut) colourOut->Remove(firstColour, colourOut->GetNumItems() - firstColour);
+        if (vectorsOut) vectorsOut->Remove(firstVector, vectorsOut->GetNumItems() - firstVector);
+        if (elementsOut.GetNumItems() > firstElement) elementsOut.Resize(firstElement, elementsOut.GetGrowBy(), true);
+        return VTAllocError("VTDataFEMPart::ComputeIsoVolumeBoundary()", "VTODataFEMGeometry", line);
+    };
+
     const int grow = numConnects > 3 ? numConnects : 3;
-    if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return false;
-    if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return false;
-    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false)) return false;
-    if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return false;
+    if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
+    if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
+    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false))
+        return fail(__LINE__);
+    if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return fail(__LINE__);
 
     BoundaryBuilder builder(nodes, valueMapping, *rangeValues, colourValues, vectors, minimum, maximum, pointsOut,
                             colourOut, vectorsOut, elementsOut);
@@ -528,7 +543,7 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
                 bool ok = emitAll ? builder.Emit(e, builder.Node(e, tri[0]), builder.Node(e, tri[1]),
                                                  builder.Node(e, tri[2]))
                                   : builder.Clip(e, tri);
-                if (!ok) return false;
+                if (!ok) return fail(__LINE__);
             }
         }
     }

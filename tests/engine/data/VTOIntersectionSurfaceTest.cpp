@@ -423,4 +423,41 @@ TEST(VTIsoVolumePart, RangesThroughABlock)
     ASSERT_NE(nullptr, part->GetDisplayNodes()->GetVertexNormals());
 }
 
+// Each allocation of an iso-volume build in turn fails: no crash, no leak,
+// and a part that comes back without a reported failure is whole (a failed
+// bounding surface is left out, but then the failure is reported).
+TEST(VTIsoVolumePart, AllocationFailuresAreReported)
+{
+    BlockPart bp(2, 2, 2);
+    ASSERT_TRUE(bp.part->GetElements()->ComputeNeighbourInformation());
+    VTFloatArray field = bp.NodeField([](const VTVector& p) { return p.x; });
+    VTVectorArray vectors;
+    for (const VTVector& p : bp.block.points) vectors.Set(vectors.GetNumItems(), p);
+    VTIsoVolumeSettings settings;
+    settings.SetIsoScalarResultID(VTResultID(2, 0));
+    settings.SetMapVectorResultID(VTResultID(3, 0));
+    settings.SetMinIsoValue(0.5f);
+    settings.SetMaxIsoValue(1.5f);
+    std::unique_ptr<VTPart> whole(
+        bp.part->CreateIsoVolumePart(settings, 1, 1, *bp.nodes, &field, nullptr, nullptr, &vectors));
+    ASSERT_TRUE(whole);
+    int nulls = 0;
+    for (int skip = 0; skip < 250; skip++) {
+        datatest::ConsoleCapture console;
+        VTPart* part;
+        {
+            datatest::AllocFailures fail(1, skip);
+            part = bp.part->CreateIsoVolumePart(settings, 1, 1, *bp.nodes, &field, nullptr, nullptr, &vectors);
+        }
+        const bool failed = VTCheckOutOfMemory(true);
+        EXPECT_TRUE(part || failed) << skip;
+        if (part && !failed) {
+            EXPECT_EQ(whole->GetNumPolygons(), part->GetNumPolygons()) << skip;
+        }
+        if (!part) nulls++;
+        delete part;
+    }
+    EXPECT_GT(nulls, 3);
+}
+
 }  // namespace
