@@ -301,23 +301,49 @@ TEST(VTCutPlanePart, AllocationFailureIsReported)
     VTCutPlaneSettings settings = Plane(VTVector(0, 0, 0.5f), VTVector(0, 0, 1));
     VTFloatArray perElement;
     cuttest::SetFloats(perElement, {10, 20});
-    // Each allocation of the build in turn: null, an allocation error, no leak.
-    int failures = 0;
-    for (int skip = 0; skip < 60; skip++) {
-        datatest::ConsoleCapture console;
-        VTPart* part;
-        {
-            datatest::AllocFailures fail(1, skip);
-            part = bp.part->CreateCutPlanePart(settings, 2, bp.nodes, nullptr, &perElement, nullptr, 0, nullptr);
+    VTFloatArray perNode = bp.NodeField([](const VTVector& p) { return p.x; });
+    VTVectorArray vectors;
+    for (const VTVector& p : bp.block.points) vectors.Set(vectors.GetNumItems(), p);
+    struct Case {
+        int mapping;
+        VTFloatArray* scalars;
+        VTVectorArray* vectors;
+        VTFloatArray* second;
+    };
+    for (const Case& c : {Case{2, &perElement, nullptr, nullptr}, Case{1, &perNode, &vectors, &perNode}}) {
+        std::unique_ptr<VTPart> whole(
+            bp.part->CreateCutPlanePart(settings, c.mapping, bp.nodes, nullptr, c.scalars, c.vectors, 1, c.second));
+        ASSERT_TRUE(whole);
+        // Each allocation of the build in turn: null with an allocation
+        // error, or (for an allocation whose failure is harmless) the whole
+        // part; never a partial part without an error; no leak.
+        int failures = 0;
+        for (int skip = 0; skip < 120; skip++) {
+            datatest::ConsoleCapture console;
+            VTPart* part;
+            {
+                datatest::AllocFailures fail(1, skip);
+                part = bp.part->CreateCutPlanePart(settings, c.mapping, bp.nodes, nullptr, c.scalars, c.vectors, 1,
+                                                   c.second);
+            }
+            const bool failed = VTCheckOutOfMemory(true);
+            if (part) {
+                EXPECT_EQ(whole->GetNumPolygons(), part->GetNumPolygons()) << skip;
+                EXPECT_EQ(whole->GetNumNodes(), part->GetNumNodes()) << skip;
+                EXPECT_EQ(whole->GetNumVectorResults(), part->GetNumVectorResults()) << skip;
+                EXPECT_EQ(whole->GetPartContourLines() != nullptr, part->GetPartContourLines() != nullptr) << skip;
+                ASSERT_NE(nullptr, VTPartScalarResult::GetDataResult(part->GetPartScalarResult())) << skip;
+                EXPECT_EQ(VTPartScalarResult::GetDataResult(whole->GetPartScalarResult())->GetNumValues(),
+                          VTPartScalarResult::GetDataResult(part->GetPartScalarResult())->GetNumValues())
+                    << skip;
+                delete part;
+                continue;
+            }
+            failures++;
+            EXPECT_TRUE(failed) << skip;
         }
-        if (part) {
-            delete part;
-            continue;
-        }
-        failures++;
-        EXPECT_TRUE(VTCheckOutOfMemory(true)) << skip;
+        EXPECT_GT(failures, 5);
     }
-    EXPECT_GT(failures, 5);
 }
 
 TEST(VTIsoSurfacePart, SmoothFieldThroughABlock)
