@@ -128,6 +128,9 @@ TEST(VTCutEdgeTable, SpotRows)
         EXPECT_EQ(row.second, Row(row.first)) << "row " << row.first;
         for (int i = (int)row.second.size(); i < VT_CUT_EDGE_COLUMNS; i++)
             EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, i)) << "row " << row.first;
+        // Positions outside the row read nothing.
+        EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, -1));
+        EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, VT_CUT_EDGE_COLUMNS));
     }
 }
 
