@@ -93,6 +93,12 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
     const int mappingA = intersector.GetMappingA();
     const int mappingB = intersector.GetMappingB();
     const int* row = VTSurfaceIntersector::GetCutEdgeRow(edgeMask);
+    // A mask naming edges the type does not have (only a caller's mask can)
+    // must not leave points of a polygon of fewer than two vertices behind.
+    int numEdges = 0;
+    for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++)
+        if (row[i] < rec.iNumEdges) numEdges++;
+    if (numEdges < 2) return 0;
 
     const int firstConnect = chunk.connects.GetNumItems();
     const int firstPoint = chunk.points.GetNumItems();
