@@ -151,6 +151,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         }
         if (scalarTarget->GetNumValues() != n && !scalarTarget->SetNumResults(n, true))
             return allocFailure(__LINE__);
+        scalarTarget->SetMapping(1);  // one sampled value per display node
     }
     if (second) {
         VTPartContourLines* holder = drawable->GetPartContourLines();
@@ -168,6 +169,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         }
         if (secondTarget->GetNumValues() != n && !secondTarget->SetNumResults(n, true))
             return allocFailure(__LINE__);
+        secondTarget->SetMapping(1);  // one sampled value per display node
     }
     if (vector) {
         VTPartVectorResult* holder = drawable->GetVectorResult(0);
@@ -189,6 +191,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         // New vectors are undefined until sampled, like new scalars.
         if (vectorTarget->GetNumVectors() != n && !vectorTarget->SetNumVectors(n, true))
             return allocFailure(__LINE__);
+        vectorTarget->SetMapping(1);
     }
 
     const VTDisplayNodes* displayNodes = drawable->GetDisplayNodes();
