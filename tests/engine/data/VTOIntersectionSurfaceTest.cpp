@@ -467,6 +467,18 @@ TEST(VTIsoVolumePart, AllocationFailuresAreReported)
     std::unique_ptr<VTPart> whole(
         bp.part->CreateIsoVolumePart(settings, 1, 1, *bp.nodes, &field, nullptr, nullptr, &vectors));
     ASSERT_TRUE(whole);
+    // One vector per node, the node's own position here (the field is
+    // carried along with the points it was interpolated for).
+    ASSERT_EQ(1, whole->GetNumVectorResults());
+    EXPECT_EQ(VTResultID(3, 0), whole->GetVectorResult(0)->GetResultID());
+    VTDataPartVectorResult* v = VTPartVectorResult::GetDataResult(whole->GetVectorResult(0));
+    ASSERT_NE(nullptr, v);
+    const VTVectorArray* points = whole->GetDisplayNodes()->GetNodeArray();
+    ASSERT_EQ(points->GetNumItems(), v->GetNumVectors());
+    for (int i = 0; i < points->GetNumItems(); i++) {
+        EXPECT_NEAR((*points)[i].x, v->GetVector(i).x, 1e-5f) << i;
+        EXPECT_NEAR((*points)[i].z, v->GetVector(i).z, 1e-5f) << i;
+    }
     int nulls = 0;
     for (int skip = 0; skip < 250; skip++) {
         datatest::ConsoleCapture console;
