@@ -1,8 +1,10 @@
 // Times cut-plane and iso-surface extraction through a block of N hexahedra
 // carrying a smooth scalar field: an oblique cut plane through the middle
-// with the field carried per node, and an iso surface of the field with the
-// field itself carried. One line per size; the cost per element should stay
-// about the same from size to size.
+// with the field carried per node, an iso surface of the field with the
+// field itself carried, and the iso volume between two values of the field
+// (its two bounding iso surfaces and the block's outer faces clipped to the
+// range). One line per size; the cost per element should stay about the same
+// from size to size.
 //
 // Usage: vorn_bench_cuts [largest N, default 1000000]
 #include <chrono>
@@ -97,14 +99,30 @@ bool RunSize(int n)
     VTPart* surface = part->CreateIsoSurfacePart(iso, 1, nodes, &field, nullptr, nullptr, nullptr, 0, nullptr);
     const double tIso = Seconds(t0);
 
+    // The iso volume needs the neighbours to find the outer faces; they are
+    // computed once with the model, outside the timing.
+    const bool neighbours = elements->ComputeNeighbourInformation();
+    VTIsoVolumeSettings range;
+    range.SetMinIsoValue(1.0f);
+    range.SetMaxIsoValue(1.4f);
+    range.SetIsoScalarResultID(VTResultID(1, 0));
+    t0 = std::chrono::steady_clock::now();
+    VTPart* volume = neighbours ? part->CreateIsoVolumePart(range, 1, 1, *nodes, &field, nullptr, nullptr, nullptr)
+                                : nullptr;
+    const double tVolume = Seconds(t0);
+
     std::printf("N=%8d  cut plane %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)  "
-                "iso surface %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)\n",
+                "iso surface %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)  "
+                "iso volume %8.3f s (%6.1f ns/elem, %7d polygons, %7d nodes)\n",
                 numElements, tCut, 1e9 * tCut / numElements, cut ? cut->GetNumPolygons() : 0,
                 cut ? cut->GetNumNodes() : 0, tIso, 1e9 * tIso / numElements,
-                surface ? surface->GetNumPolygons() : 0, surface ? surface->GetNumNodes() : 0);
-    const bool ok = cut && surface;
+                surface ? surface->GetNumPolygons() : 0, surface ? surface->GetNumNodes() : 0, tVolume,
+                1e9 * tVolume / numElements, volume ? volume->GetNumPolygons() : 0,
+                volume ? volume->GetNumNodes() : 0);
+    const bool ok = cut && surface && volume;
     delete cut;
     delete surface;
+    delete volume;
     VTRefCountClass::Release(part);
     return ok;
 }

@@ -93,6 +93,12 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
     const int mappingA = intersector.GetMappingA();
     const int mappingB = intersector.GetMappingB();
     const int* row = VTSurfaceIntersector::GetCutEdgeRow(edgeMask);
+    // A mask naming edges the type does not have (only a caller's mask can)
+    // must not leave points of a polygon of fewer than two vertices behind.
+    int numEdges = 0;
+    for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++)
+        if (row[i] < rec.iNumEdges) numEdges++;
+    if (numEdges < 2) return 0;
 
     const int firstConnect = chunk.connects.GetNumItems();
     const int firstPoint = chunk.points.GetNumItems();
@@ -257,8 +263,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
 
     // One bucket per node; entries for the first output points are made in
     // advance and further ones as the surface grows.
+    // Without node coordinates no cut point can be placed: nothing is cut
+    // (this is no allocation failure).
     const int numNodes = intersector.GetNumNodes();
-    if (numNodes < 1) return false;
+    if (numNodes < 1) return true;
     VTHash hash;
     if (!hash.Init(4 * k, numNodes)) return false;
     VTBoundingBox box;
@@ -477,11 +485,26 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
     const int numConnects = elements.GetConnects().GetNumItems();
     if (numConnects < 3) return false;
 
+    // A failed allocation is reported and leaves the outputs as they were,
+    // so that a caller never takes a partial boundary for a whole one.
+    const int firstPoint = pointsOut.GetNumItems();
+    const int firstColour = colourOut ? colourOut->GetNumItems() : 0;
+    const int firstVector = vectorsOut ? vectorsOut->GetNumItems() : 0;
+    const int firstElement = elementsOut.GetNumItems();
+    auto fail = [&](int line) {
+        pointsOut.Remove(firstPoint, pointsOut.GetNumItems() - firstPoint);
+        if (colourOut) colourOut->Remove(firstColour, colourOut->GetNumItems() - firstColour);
+        if (vectorsOut) vectorsOut->Remove(firstVector, vectorsOut->GetNumItems() - firstVector);
+        if (elementsOut.GetNumItems() > firstElement) elementsOut.Resize(firstElement, elementsOut.GetGrowBy(), true);
+        return VTAllocError("VTDataFEMPart::ComputeIsoVolumeBoundary()", "VTODataFEMGeometry", line);
+    };
+
     const int grow = numConnects > 3 ? numConnects : 3;
-    if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return false;
-    if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return false;
-    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false)) return false;
-    if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return false;
+    if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
+    if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
+    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false))
+        return fail(__LINE__);
+    if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return fail(__LINE__);
 
     BoundaryBuilder builder(nodes, valueMapping, *rangeValues, colourValues, vectors, minimum, maximum, pointsOut,
                             colourOut, vectorsOut, elementsOut);
@@ -526,7 +549,7 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
                 bool ok = emitAll ? builder.Emit(e, builder.Node(e, tri[0]), builder.Node(e, tri[1]),
                                                  builder.Node(e, tri[2]))
                                   : builder.Clip(e, tri);
-                if (!ok) return false;
+                if (!ok) return fail(__LINE__);
             }
         }
     }
@@ -542,13 +565,14 @@ namespace {
 
 const char* const kGeometrySource = "VTODataFEMGeometry";
 
-// Removes the values of the vertices that the compaction of a polygon drops
-// (repeats of the vertex before, and a last vertex repeating the first), in
-// the way the face set compacts it. values[first + i] belongs to vertex i.
-void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polygon, int size)
+// Moves the values of one polygon's vertices that the compaction keeps
+// (drops repeats of the vertex before, and a last vertex repeating the
+// first, as the face set compacts it) from values[read + i] down to
+// values[write ...]; the new write position. Linear over all polygons.
+int KeepCompactedVertexValues(float* values, int read, int write, const int* polygon, int size)
 {
-    bool keep[256];
     int lastKept = -1, firstKept = -1, numKept = 0;
+    bool keep[256];
     for (int i = 0; i < size; i++) {
         keep[i] = numKept == 0 || polygon[i] != polygon[lastKept];
         if (keep[i]) {
@@ -558,8 +582,18 @@ void RemoveDroppedVertexValues(VTFloatArray& values, int first, const int* polyg
         }
     }
     if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) keep[lastKept] = false;
-    for (int i = size - 1; i >= 0; i--)
-        if (!keep[i] && first + i < values.GetNumItems()) values.Remove(first + i, 1);
+    for (int i = 0; i < size; i++)
+        if (keep[i]) values[write++] = values[read + i];
+    return write;
+}
+
+// Makes room for extra more items in one step, so that appending many items
+// one by one does not regrow the array by its small default step again and
+// again (which would copy it over and over for large parts).
+bool Reserve(VTArray& array, int extra)
+{
+    const int needed = array.GetNumItems() + extra;
+    return needed <= array.GetCapacity() || array.Resize(needed, array.GetGrowBy(), false);
 }
 
 // The cached box of a node set when it is up to date, else null (the
@@ -689,23 +723,29 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
 
     VTIFS* ifs = partIFS->GetIFS();
     const int* polygon = connects.GetData();
+    // Values carried per polygon or per polygon vertex follow the face set:
+    // those of a refused polygon (degenerate after merging) and of the
+    // vertices that compaction drops are left out. They are moved down in
+    // one pass, so that many refused polygons cost no more than a copy.
+    const bool perPolygon = scalars && mappingA == 2;
+    const bool perVertex = scalars && mappingA == 3;
+    float* values = scalars ? scalars->GetData() : nullptr;
+    const int numValues = scalars ? scalars->GetNumItems() : 0;
+    int read = 0, write = 0;
     for (int p = 0; p < numPolygons; p++) {
         const int size = polygonSizes[p];
-        const int connectsBefore = ifs->GetNumConnects();
         const bool added = ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]);
-        if (scalars && !added) {
-            // Refused (degenerate after merging): its carried values go too.
-            if (mappingA == 2)
-                scalars->Remove(ifs->GetNumPolygons(), 1);
-            else if (mappingA == 3)
-                scalars->Remove(connectsBefore, size);
-        } else if (scalars && mappingA == 3 && ifs->GetNumConnects() - connectsBefore < size) {
-            // Kept, but with merged vertices dropped: so are their values,
-            // so that the values stay one per polygon vertex.
-            RemoveDroppedVertexValues(*scalars, connectsBefore, polygon, size);
+        if (perPolygon) {
+            if (added && read < numValues) values[write++] = values[read];
+            read++;
+        } else if (perVertex) {
+            if (added && read + size <= numValues)
+                write = KeepCompactedVertexValues(values, read, write, polygon, size);
+            read += size;
         }
         polygon += size;
     }
+    if ((perPolygon || perVertex) && write < numValues) scalars->Remove(write, numValues - write);
     timer.PrintLapMs("copy nodes and build IFS", true);
     if (ifs->GetNumPolygons() == 0) {
         // Every polygon collapsed when its points merged: no surface either.
@@ -896,6 +936,9 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
             const int connectOffset = gatheredConnects.GetNumItems();
             if (!gatheredPoints.AddGrow(*surfacePoints)) return allocFailure(__LINE__);
             const VTIntArray& c = ifs->GetConnects();
+            if (!Reserve(gatheredConnects, c.GetNumItems()) || !Reserve(*starts, ifs->GetNumPolygons()) ||
+                !Reserve(*polygonElements, ifs->GetNumPolygons()))
+                return allocFailure(__LINE__);
             for (int i = 0; i < c.GetNumItems(); i++)
                 if (!gatheredConnects.Add(c[i] + pointOffset)) return allocFailure(__LINE__);
             for (int p = 0; p < ifs->GetNumPolygons(); p++) {
@@ -929,6 +972,10 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
         const int pointOffset = gatheredPoints.GetNumItems();
         const int connectOffset = gatheredConnects.GetNumItems();
         if (!gatheredPoints.AddGrow(triPoints)) return allocFailure(__LINE__);
+        const int numTriangles = triElements.GetNumItems();
+        if (!Reserve(gatheredConnects, n) || !Reserve(*starts, numTriangles) ||
+            !Reserve(*polygonElements, numTriangles))
+            return allocFailure(__LINE__);
         for (int i = 0; i < n; i++)
             if (!gatheredConnects.Add(corners[i] + pointOffset)) return allocFailure(__LINE__);
         for (int t = 0; t < triElements.GetNumItems(); t++) {

@@ -151,6 +151,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         }
         if (scalarTarget->GetNumValues() != n && !scalarTarget->SetNumResults(n, true))
             return allocFailure(__LINE__);
+        scalarTarget->SetMapping(1);  // one sampled value per display node
     }
     if (second) {
         VTPartContourLines* holder = drawable->GetPartContourLines();
@@ -168,6 +169,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         }
         if (secondTarget->GetNumValues() != n && !secondTarget->SetNumResults(n, true))
             return allocFailure(__LINE__);
+        secondTarget->SetMapping(1);  // one sampled value per display node
     }
     if (vector) {
         VTPartVectorResult* holder = drawable->GetVectorResult(0);
@@ -189,6 +191,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         // New vectors are undefined until sampled, like new scalars.
         if (vectorTarget->GetNumVectors() != n && !vectorTarget->SetNumVectors(n, true))
             return allocFailure(__LINE__);
+        vectorTarget->SetMapping(1);
     }
 
     const VTDisplayNodes* displayNodes = drawable->GetDisplayNodes();
@@ -205,6 +208,11 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
     VTIntArray located;
     const VTAABBFEMPartElementsTree* tree = (source == m_pNodes) ? m_pSearchTree : nullptr;
     if (!tree) {
+        // The location skips every point outside the node set's cached box:
+        // a box not yet measured (or out of date, as after a displacement)
+        // is measured first, else no display node would find its element.
+        VTBoundingBox box;
+        if (!source->GetCachedBoundingBox(&box) || box.dirty) source->ComputeBoundingBox();
         if (!m_pElements->LocateElements(*displayCoords, matrix, *source, &located)) return false;
     }
 

@@ -290,6 +290,9 @@ bool VTSurfaceIntersector::GetBoundingBox(VTBoundingBox& out) const
 float VTSurfaceIntersector::InterpolateValue(const VTFloatArray* values, int i0, int i1, float t)
 {
     if (!values || i0 < 0 || i1 < 0 || i0 >= values->GetNumItems() || i1 >= values->GetNumItems()) return FLT_MAX;
+    // Both ends on one value (a value per element): that value as it is,
+    // since the blend of a value with itself need not round back to it.
+    if (i0 == i1) return (*values)[i0];
     return (1.0f - t) * (*values)[i0] + t * (*values)[i1];
 }
 

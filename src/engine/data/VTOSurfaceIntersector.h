@@ -65,8 +65,10 @@ public:
     int GetNumNodes() const { return m_pCoordinates ? m_pCoordinates->GetNumItems() : 0; }
 
     // The cut-edge order table: the edge at a position of a mask's row, -1
-    // past its cut edges.
-    static int GetCutEdge(int mask, int position) { return GetCutEdgeRow(mask)[position]; }
+    // past its cut edges (and for a position outside the row).
+    static int GetCutEdge(int mask, int position) {
+        return (position >= 0 && position < VT_CUT_EDGE_COLUMNS) ? GetCutEdgeRow(mask)[position] : -1;
+    }
     // The whole row of a mask (12 entries).
     static const int* GetCutEdgeRow(int mask);
 

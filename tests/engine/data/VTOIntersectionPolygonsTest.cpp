@@ -232,6 +232,22 @@ TEST(VTIntersectionPolygons, ElementFilterAndSmallElements)
     Output none;
     ASSERT_TRUE(Generate(elements, plane, none, &flags, 4, 4));
     EXPECT_EQ(0, none.sizes.GetNumItems());
+
+    // A mask that names edges the element does not have: edges past the
+    // type's table add nothing, and a polygon of fewer than two vertices
+    // leaves no point behind.
+    struct MaskCase {
+        int element, mask, vertices;
+    };
+    for (const MaskCase& c : {MaskCase{2, (1 << 0) | (1 << 5), 0}, MaskCase{2, (1 << 7) | (1 << 9), 0},
+                              MaskCase{2, (1 << 0) | (1 << 1) | (1 << 5), 2}, MaskCase{3, 3, 0}}) {
+        VTIntersectionChunk chunk;
+        ASSERT_TRUE(chunk.Size(1, 1, false, false, false));
+        EXPECT_EQ(c.vertices, VTIntersectionSurface::AddElementPolygon(elements, plane, c.element, 2, c.mask, chunk))
+            << c.mask;
+        EXPECT_EQ(c.vertices, chunk.points.GetNumItems()) << c.mask;
+        EXPECT_EQ(c.vertices, chunk.connects.GetNumItems()) << c.mask;
+    }
 }
 
 // A connectivity that names a node past the coordinates (bad input) is cut

@@ -108,6 +108,14 @@ TEST(VTCutPlanePart, MissGivesNullWithoutError)
     EXPECT_EQ(nullptr, target.GetDisplayNodes());
     EXPECT_EQ(nullptr, bp.part->CreateCutPlanePart(Plane(VTVector(0, 0, 9), VTVector(0, 0, 1)), 0, bp.nodes,
                                                    nullptr, nullptr, nullptr, 0, nullptr));
+    // An intersector without node coordinates cuts nothing either.
+    VTFloatArray field = bp.NodeField([](const VTVector& p) { return p.z; });
+    VTIsoSurfaceSettings iso;
+    iso.SetIsoValue(1.5f);
+    VTIsoSurfaceIntersector noCoordinates(iso, &field, &field, 1, nullptr, nullptr, 0, nullptr, nullptr);
+    VTPart isoTarget(1);
+    EXPECT_FALSE(bp.part->ComputeIntersectionSurface(&isoTarget, noCoordinates, nullptr, 0, 0));
+    EXPECT_EQ(nullptr, isoTarget.GetDisplayNodes());
     EXPECT_FALSE(VTCheckOutOfMemory(true));
     EXPECT_EQ("", console.Text());
 
@@ -238,29 +246,104 @@ TEST(VTCutPlanePart, MergedVerticesTakeTheirValuesAlong)
     EXPECT_EQ(nullptr, bp.part->CreateCutPlanePart(corner, 3, bp.nodes, nullptr, &perCorner, nullptr, 0, nullptr));
 }
 
+// A plane through a layer of nodes of a block: every cut point falls on a
+// node, so polygons are refused (all points merged) or compacted all over
+// the block, interleaved with whole ones. The per-polygon and per-vertex
+// values must stay with their polygons and vertices.
+TEST(VTCutPlanePart, RefusedAndCompactedPolygonsKeepTheirValues)
+{
+    BlockPart bp(3, 3, 3);
+    const int numElements = bp.block.NumElements();
+    VTCutPlaneSettings settings = Plane(VTVector(3, 0, 0), VTVector(1, 1, 1));
+    for (int mapping : {2, 3}) {
+        VTFloatArray values;
+        std::vector<float> v;
+        for (int e = 0; e < numElements; e++)
+            for (int i = 0; i < (mapping == 2 ? 1 : 8); i++) v.push_back(100.0f * e + i);
+        cuttest::SetFloats(values, v);
+        std::unique_ptr<VTPart> part(
+            bp.part->CreateCutPlanePart(settings, mapping, bp.nodes, nullptr, &values, nullptr, 0, nullptr));
+        ASSERT_TRUE(part) << mapping;
+        VTPartIFS* ifs = part->GetPartIFS();
+        VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
+        ASSERT_NE(nullptr, data);
+        ASSERT_EQ(mapping == 2 ? ifs->GetNumPolygons() : ifs->GetNumConnects(), data->GetNumValues()) << mapping;
+        const VTVectorArray* pts = part->GetDisplayNodes()->GetNodeArray();
+        int position = 0, compacted = 0;
+        for (int p = 0; p < ifs->GetNumPolygons(); p++) {
+            const int e = ifs->GetPolygonElement(p);
+            const int n = ifs->GetPolygonNumNodes(p);
+            if (n < 6) compacted++;
+            // The elements whose lowest corner lies on the plane are cut in
+            // one point only: their polygons are refused.
+            const VTVector& lowest = bp.block.points[bp.block.nodes[e][0]];
+            EXPECT_NE(3.0f, lowest.x + lowest.y + lowest.z) << p;
+            if (mapping == 2) {
+                EXPECT_EQ(100.0f * e, data->GetMappedValue(p)) << p;
+                continue;
+            }
+            for (int j = 0; j < n; j++, position++) {
+                const VTVector& c = (*pts)[ifs->GetPolygon(p)[j]];
+                int corner = -1;
+                for (int i = 0; i < 8; i++)
+                    if (bp.block.points[bp.block.nodes[e][i]] == c) corner = i;
+                ASSERT_GE(corner, 0) << p;
+                EXPECT_EQ(100.0f * e + corner, data->GetMappedValue(position)) << p << " " << j;
+            }
+        }
+        EXPECT_GT(compacted, 0);
+    }
+}
+
 TEST(VTCutPlanePart, AllocationFailureIsReported)
 {
     BlockPart bp(2, 1, 1);
     VTCutPlaneSettings settings = Plane(VTVector(0, 0, 0.5f), VTVector(0, 0, 1));
     VTFloatArray perElement;
     cuttest::SetFloats(perElement, {10, 20});
-    // Each allocation of the build in turn: null, an allocation error, no leak.
-    int failures = 0;
-    for (int skip = 0; skip < 60; skip++) {
-        datatest::ConsoleCapture console;
-        VTPart* part;
-        {
-            datatest::AllocFailures fail(1, skip);
-            part = bp.part->CreateCutPlanePart(settings, 2, bp.nodes, nullptr, &perElement, nullptr, 0, nullptr);
+    VTFloatArray perNode = bp.NodeField([](const VTVector& p) { return p.x; });
+    VTVectorArray vectors;
+    for (const VTVector& p : bp.block.points) vectors.Set(vectors.GetNumItems(), p);
+    struct Case {
+        int mapping;
+        VTFloatArray* scalars;
+        VTVectorArray* vectors;
+        VTFloatArray* second;
+    };
+    for (const Case& c : {Case{2, &perElement, nullptr, nullptr}, Case{1, &perNode, &vectors, &perNode}}) {
+        std::unique_ptr<VTPart> whole(
+            bp.part->CreateCutPlanePart(settings, c.mapping, bp.nodes, nullptr, c.scalars, c.vectors, 1, c.second));
+        ASSERT_TRUE(whole);
+        // Each allocation of the build in turn: null with an allocation
+        // error, or (for an allocation whose failure is harmless) the whole
+        // part; never a partial part without an error; no leak.
+        int failures = 0;
+        for (int skip = 0; skip < 120; skip++) {
+            datatest::ConsoleCapture console;
+            VTPart* part;
+            {
+                datatest::AllocFailures fail(1, skip);
+                part = bp.part->CreateCutPlanePart(settings, c.mapping, bp.nodes, nullptr, c.scalars, c.vectors, 1,
+                                                   c.second);
+            }
+            const bool failed = VTCheckOutOfMemory(true);
+            if (part) {
+                EXPECT_EQ(whole->GetNumPolygons(), part->GetNumPolygons()) << skip;
+                EXPECT_EQ(whole->GetNumNodes(), part->GetNumNodes()) << skip;
+                EXPECT_EQ(whole->GetNumVectorResults(), part->GetNumVectorResults()) << skip;
+                EXPECT_EQ(whole->GetPartContourLines() != nullptr, part->GetPartContourLines() != nullptr) << skip;
+                ASSERT_NE(nullptr, VTPartScalarResult::GetDataResult(part->GetPartScalarResult())) << skip;
+                EXPECT_EQ(VTPartScalarResult::GetDataResult(whole->GetPartScalarResult())->GetNumValues(),
+                          VTPartScalarResult::GetDataResult(part->GetPartScalarResult())->GetNumValues())
+                    << skip;
+                delete part;
+                continue;
+            }
+            failures++;
+            EXPECT_TRUE(failed) << skip;
         }
-        if (part) {
-            delete part;
-            continue;
-        }
-        failures++;
-        EXPECT_TRUE(VTCheckOutOfMemory(true)) << skip;
+        EXPECT_GT(failures, 5);
     }
-    EXPECT_GT(failures, 5);
 }
 
 TEST(VTIsoSurfacePart, SmoothFieldThroughABlock)
@@ -364,6 +447,55 @@ TEST(VTIsoVolumePart, RangesThroughABlock)
     EXPECT_EQ(pts->GetNumItems(), data->GetNumValues());
     for (int i = 0; i < data->GetNumValues(); i++) EXPECT_NEAR((*pts)[i].x, data->GetMappedValue(i), 1e-5f);
     ASSERT_NE(nullptr, part->GetDisplayNodes()->GetVertexNormals());
+}
+
+// Each allocation of an iso-volume build in turn fails: no crash, no leak,
+// and a part that comes back without a reported failure is whole (a failed
+// bounding surface is left out, but then the failure is reported).
+TEST(VTIsoVolumePart, AllocationFailuresAreReported)
+{
+    BlockPart bp(2, 2, 2);
+    ASSERT_TRUE(bp.part->GetElements()->ComputeNeighbourInformation());
+    VTFloatArray field = bp.NodeField([](const VTVector& p) { return p.x; });
+    VTVectorArray vectors;
+    for (const VTVector& p : bp.block.points) vectors.Set(vectors.GetNumItems(), p);
+    VTIsoVolumeSettings settings;
+    settings.SetIsoScalarResultID(VTResultID(2, 0));
+    settings.SetMapVectorResultID(VTResultID(3, 0));
+    settings.SetMinIsoValue(0.5f);
+    settings.SetMaxIsoValue(1.5f);
+    std::unique_ptr<VTPart> whole(
+        bp.part->CreateIsoVolumePart(settings, 1, 1, *bp.nodes, &field, nullptr, nullptr, &vectors));
+    ASSERT_TRUE(whole);
+    // One vector per node, the node's own position here (the field is
+    // carried along with the points it was interpolated for).
+    ASSERT_EQ(1, whole->GetNumVectorResults());
+    EXPECT_EQ(VTResultID(3, 0), whole->GetVectorResult(0)->GetResultID());
+    VTDataPartVectorResult* v = VTPartVectorResult::GetDataResult(whole->GetVectorResult(0));
+    ASSERT_NE(nullptr, v);
+    const VTVectorArray* points = whole->GetDisplayNodes()->GetNodeArray();
+    ASSERT_EQ(points->GetNumItems(), v->GetNumVectors());
+    for (int i = 0; i < points->GetNumItems(); i++) {
+        EXPECT_NEAR((*points)[i].x, v->GetVector(i).x, 1e-5f) << i;
+        EXPECT_NEAR((*points)[i].z, v->GetVector(i).z, 1e-5f) << i;
+    }
+    int nulls = 0;
+    for (int skip = 0; skip < 250; skip++) {
+        datatest::ConsoleCapture console;
+        VTPart* part;
+        {
+            datatest::AllocFailures fail(1, skip);
+            part = bp.part->CreateIsoVolumePart(settings, 1, 1, *bp.nodes, &field, nullptr, nullptr, &vectors);
+        }
+        const bool failed = VTCheckOutOfMemory(true);
+        EXPECT_TRUE(part || failed) << skip;
+        if (part && !failed) {
+            EXPECT_EQ(whole->GetNumPolygons(), part->GetNumPolygons()) << skip;
+        }
+        if (!part) nulls++;
+        delete part;
+    }
+    EXPECT_GT(nulls, 3);
 }
 
 }  // namespace

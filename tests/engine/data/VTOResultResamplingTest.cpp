@@ -110,6 +110,21 @@ TEST(VTResultResampling, ScalarSourcesByMapping)
     EXPECT_FLOAT_EQ(200.0f, Value(*t2, 1));
     EXPECT_EQ(FLT_MAX, Value(*t2, 2));
 
+    // A target that held values of another mapping (per polygon, as a cut
+    // surface's element result) now holds one value per display node.
+    VTDataPartScalarResult* perPolygon = Scalar(6, {1});
+    VTPartScalarResult* held = new VTPartScalarResult;
+    held->SetDataResult(perPolygon);
+    std::unique_ptr<VTPart> t3(Drawable({{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.5f}, {5, 5, 5}}));
+    t3->SetPartScalarResult(held);
+    ASSERT_TRUE(src.part->ResampleResults(t3.get(), nullptr, perElement, nullptr, nullptr, nullptr));
+    EXPECT_EQ(perPolygon, VTPartScalarResult::GetDataResult(t3->GetPartScalarResult()));
+    EXPECT_EQ(1, perPolygon->GetMapping());
+    ASSERT_EQ(3, perPolygon->GetNumValues());
+    EXPECT_EQ(7.0f, Value(*t3, 0));
+    EXPECT_EQ(9.0f, Value(*t3, 1));
+    VTRefCountClass::Release(perPolygon);
+
     // A second scalar goes to the contour lines.
     ASSERT_TRUE(src.part->ResampleResults(t2.get(), nullptr, nullptr, perElement, nullptr, nullptr));
     VTDataPartScalarResult* lines = VTPartContourLines::GetDataResult(t2->GetPartContourLines());
@@ -167,6 +182,15 @@ TEST(VTResultResampling, VectorsMatrixAndDisplacedNodes)
     ASSERT_TRUE(src.part->ResampleResults(t3.get(), nullptr, perElement, nullptr, nullptr, displaced));
     EXPECT_EQ(FLT_MAX, Value(*t3, 0));
     EXPECT_EQ(42.0f, Value(*t3, 1));
+    // A displaced node set whose box was never measured is searched alike.
+    VTNodes* unmeasured = new VTNodes;
+    VTRefCountClass::AddRef(unmeasured);
+    unmeasured->CopyCoordinates(moved);
+    std::unique_ptr<VTPart> t4(Drawable({{0.5f, 0.5f, 0.5f}, {20.5f, 0.5f, 0.5f}}));
+    ASSERT_TRUE(src.part->ResampleResults(t4.get(), nullptr, perElement, nullptr, nullptr, unmeasured));
+    EXPECT_EQ(FLT_MAX, Value(*t4, 0));
+    EXPECT_EQ(42.0f, Value(*t4, 1));
+    VTRefCountClass::Release(unmeasured);
 
     VTRefCountClass::Release(displaced);
     VTRefCountClass::Release(vectors);

@@ -128,6 +128,9 @@ TEST(VTCutEdgeTable, SpotRows)
         EXPECT_EQ(row.second, Row(row.first)) << "row " << row.first;
         for (int i = (int)row.second.size(); i < VT_CUT_EDGE_COLUMNS; i++)
             EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, i)) << "row " << row.first;
+        // Positions outside the row read nothing.
+        EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, -1));
+        EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, VT_CUT_EDGE_COLUMNS));
     }
 }
 
@@ -406,6 +409,19 @@ TEST(VTSurfaceIntersector, PlaneInterpolationOnAnEdge)
     elem.InterpolateOnEdge(0, 1, 1, 1, -1, -1, nullptr, &a, nullptr, &b, nullptr, nullptr);
     EXPECT_FLOAT_EQ(42.0f, a);
     EXPECT_EQ(FLT_MAX, b);
+    // Exactly the element's value, not a blend of it with itself that
+    // rounds (at t = 0.3, 0.7 · 3.7 + 0.3 · 3.7 is not 3.7 in floats).
+    VTCutPlaneSettings low;
+    low.SetPosition(VTVector(0, 0, 1.2f));
+    low.SetNormal(VTVector(0, 0, 1));
+    for (float v : {0.1f, 3.7f, 123.456f}) {
+        cuttest::SetFloats(perElement, {v});
+        VTPlaneIntersector exact(low, &perElement, 2, nullptr, &perElement, 2, &coords, nullptr);
+        exact.InterpolateOnEdge(0, 1, 0, 0, 0, 0, nullptr, &a, nullptr, &b, nullptr, &t);
+        EXPECT_FLOAT_EQ(0.3f, t);
+        EXPECT_EQ(v, a);
+        EXPECT_EQ(v, b);
+    }
 
     // An edge parallel to the plane does not divide by zero.
     s.InterpolateOnEdge(0, 2, 0, 1, 0, 1, &pos, nullptr, nullptr, nullptr, nullptr, &t);
