@@ -17,58 +17,11 @@
 #include "VTODataFEMGeometry.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
+#include "BenchBlock.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// A cube of n^3 hexahedra of size 1/n with the field sampled at its nodes.
-bool MakeBlock(int n, VTDataFEMElements* elements, VTNodes* nodes, VTFloatArray* field)
-{
-    const int numNodes = (n + 1) * (n + 1) * (n + 1);
-    VTVectorArray* coords = new VTVectorArray;
-    if (!coords->Alloc(numNodes, -1, true) || !field->Alloc(numNodes, -1, true)) {
-        delete coords;
-        return false;
-    }
-    const float h = 1.0f / n;
-    int index = 0;
-    for (int k = 0; k <= n; k++)
-        for (int j = 0; j <= n; j++)
-            for (int i = 0; i <= n; i++, index++) {
-                const float x = i * h, y = j * h, z = k * h;
-                coords->SetAt(index, x, y, z);
-                (*field)[index] = std::sin(3.0f * x) + std::cos(2.0f * y) + z * z;
-            }
-    nodes->SetCoordinates(coords);
-    nodes->ComputeBoundingBox();
-
-    const int numElements = n * n * n;
-    if (!elements->Allocate(numElements, 8 * numElements, false, false, false, 0, true)) return false;
-    elements->SetElementType(VT_ELEMENT_HEXAHEDRON);
-    int* connects = elements->GetConnects().GetData();
-    int* starts = elements->GetElementStarts().GetData();
-    auto node = [n](int i, int j, int k) { return i + (n + 1) * (j + (n + 1) * k); };
-    int e = 0;
-    for (int k = 0; k < n; k++)
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < n; i++, e++) {
-                int* p = connects + 8 * e;
-                starts[e] = 8 * e;
-                p[0] = node(i, j, k);
-                p[1] = node(i + 1, j, k);
-                p[2] = node(i + 1, j + 1, k);
-                p[3] = node(i, j + 1, k);
-                p[4] = node(i, j, k + 1);
-                p[5] = node(i + 1, j, k + 1);
-                p[6] = node(i + 1, j + 1, k + 1);
-                p[7] = node(i, j + 1, k + 1);
-            }
-    return true;
-}
+using vornbench::Seconds;
 
 bool RunSize(int n)
 {
@@ -79,8 +32,15 @@ bool RunSize(int n)
     VTRefCountClass::AddRef(part);
     part->SetElements(elements);
     part->SetNodes(nodes);
+    // A smooth field sampled at the nodes of a unit cube of n^3 hexahedra.
     VTFloatArray field;
-    if (!MakeBlock(n, elements, nodes, &field)) {
+    const int numNodes = (n + 1) * (n + 1) * (n + 1);
+    const bool made = field.Alloc(numNodes, -1, true) &&
+                      vornbench::MakeHexBlock(n, n, n, 1.0f / n, elements, nodes,
+                                              [&field](int index, float x, float y, float z) {
+                                                  field[index] = std::sin(3.0f * x) + std::cos(2.0f * y) + z * z;
+                                              });
+    if (!made) {
         std::printf("N=%d: cannot allocate the block\n", numElements);
         VTRefCountClass::Release(part);
         return false;

@@ -15,50 +15,11 @@
 #include "VTODataFEMGeometry.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
+#include "BenchBlock.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// A block of nx * ny * nz unit hexahedra.
-bool MakeBlock(int nx, int ny, int nz, VTDataFEMElements* pElements, VTNodes* pNodes)
-{
-    const int iNumNodes = (nx + 1) * (ny + 1) * (nz + 1);
-    VTVectorArray* pCoords = new VTVectorArray;
-    if (!pCoords->Alloc(iNumNodes, -1, true)) return false;
-    int n = 0;
-    for (int k = 0; k <= nz; k++)
-        for (int j = 0; j <= ny; j++)
-            for (int i = 0; i <= nx; i++) pCoords->SetAt(n++, (float)i, (float)j, (float)k);
-    pNodes->SetCoordinates(pCoords);
-    pNodes->ComputeBoundingBox();
-
-    const int iNumElements = nx * ny * nz;
-    if (!pElements->Allocate(iNumElements, 8 * iNumElements, false, false, false, 0, true)) return false;
-    pElements->SetElementType(VT_ELEMENT_HEXAHEDRON);
-    int* piConnects = pElements->GetConnects().GetData();
-    int* piStarts = pElements->GetElementStarts().GetData();
-    auto node = [&](int i, int j, int k) { return i + (nx + 1) * (j + (ny + 1) * k); };
-    int e = 0;
-    for (int k = 0; k < nz; k++)
-        for (int j = 0; j < ny; j++)
-            for (int i = 0; i < nx; i++, e++) {
-                int* p = piConnects + 8 * e;
-                piStarts[e] = 8 * e;
-                p[0] = node(i, j, k);
-                p[1] = node(i + 1, j, k);
-                p[2] = node(i + 1, j + 1, k);
-                p[3] = node(i, j + 1, k);
-                p[4] = node(i, j, k + 1);
-                p[5] = node(i + 1, j, k + 1);
-                p[6] = node(i + 1, j + 1, k + 1);
-                p[7] = node(i, j + 1, k + 1);
-            }
-    return true;
-}
+using vornbench::Seconds;
 
 bool RunSize(int nx, int ny, int nz, bool bWithScan)
 {
@@ -69,7 +30,7 @@ bool RunSize(int nx, int ny, int nz, bool bWithScan)
     VTRefCountClass::AddRef(pPart);
     pPart->SetElements(pElements);
     pPart->SetNodes(pNodes);
-    if (!MakeBlock(nx, ny, nz, pElements, pNodes)) {
+    if (!vornbench::MakeHexBlock(nx, ny, nz, 1.0f, pElements, pNodes, [](int, float, float, float) {})) {
         std::printf("N=%d: cannot allocate the block\n", N);
         VTRefCountClass::Release(pPart);
         return false;
