@@ -54,7 +54,10 @@ VTDataFEMElements::VTDataFEMElements()
       m_pNeighbours(nullptr),
       m_pFaceStarts(nullptr),
       m_apPropertyArrays{nullptr, nullptr, nullptr},
-      m_pElementExpansion(nullptr)
+      m_pElementExpansion(nullptr),
+      m_piFaceNodeOffsets(nullptr),
+      m_iFaceNodeOffsetsCapacity(0),
+      m_iFaceNodeOffsetsElements(-1)
 {
     SetClassTag("VTDataFEMElements");
 }
@@ -83,6 +86,15 @@ void VTDataFEMElements::FreeOwned()
         delete m_apPropertyArrays[i];
         m_apPropertyArrays[i] = nullptr;
     }
+    FreeFaceNodeOffsets();
+}
+
+void VTDataFEMElements::FreeFaceNodeOffsets() const
+{
+    VTMemFree(m_piFaceNodeOffsets);
+    m_piFaceNodeOffsets = nullptr;
+    m_iFaceNodeOffsetsCapacity = 0;
+    m_iFaceNodeOffsetsElements = -1;
 }
 
 void VTDataFEMElements::Clear()
@@ -121,6 +133,7 @@ bool VTDataFEMElements::Allocate(int iNumElements, int iNumConnects, bool bEleme
 bool VTDataFEMElements::SetNumElements(int n)
 {
     if (n == GetNumElements()) return true;
+    InvalidateFaceNodeOffsets();
     if (n < 1) {
         Clear();
         return true;
@@ -137,6 +150,7 @@ bool VTDataFEMElements::ReallocNumElementSizeArrays(int n)
         Clear();
         return true;
     }
+    InvalidateFaceNodeOffsets();
 
     bool bOk = true;
     if (m_piElementTypes) {
@@ -195,6 +209,7 @@ bool VTDataFEMElements::SetElementType(int iElement, int iType)
 {
     const int iCapacity = m_elementStarts.GetCapacity();
     if (iElement < 0 || iElement >= iCapacity) return false;
+    InvalidateFaceNodeOffsets();
     if (!m_piElementTypes) {
         m_piElementTypes = (int*)VTMemAlloc(sizeof(int) * (size_t)iCapacity);
         if (!m_piElementTypes) return VTAllocError("VTDataFEMElements::SetElementType()", kSource, __LINE__);
@@ -246,6 +261,8 @@ bool VTDataFEMElements::SetElementNodeStart(int iElement, int iStart)
         iStep = iStep < 4 ? 4 : (iStep > 1024 ? 1024 : iStep);
         if (!ReallocNumElementSizeArrays(iElement + iStep)) return false;
     }
+    // Setting past the count extends the set.
+    if (iElement >= GetNumElements()) InvalidateFaceNodeOffsets();
     return m_elementStarts.Set(iElement, iStart);
 }
 

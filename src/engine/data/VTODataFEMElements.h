@@ -53,10 +53,21 @@ public:
     int GetElementType(int iElement) const {
         return m_piElementTypes ? m_piElementTypes[iElement] : m_iElementType;
     }
-    int* GetElementTypeArray() const { return m_piElementTypes; }
+    // The per-element type buffer, null while the set has a common type.
+    // Whoever takes the pointer may write types through it, so taking it
+    // drops the cached face-node offsets; a caller that keeps the pointer
+    // across offset queries and writes through it later calls
+    // InvalidateFaceNodeOffsets() afterwards.
+    int* GetElementTypeArray() const {
+        InvalidateFaceNodeOffsets();
+        return m_piElementTypes;
+    }
     // The common type, used while there is no per-element type buffer.
     int GetCommonElementType() const { return m_iElementType; }
-    void SetElementType(int iType) { m_iElementType = iType; }
+    void SetElementType(int iType) {
+        m_iElementType = iType;
+        InvalidateFaceNodeOffsets();
+    }
     // One entry of the per-element type buffer, which is created (filled
     // with the common type) when missing. False when the buffer cannot be
     // made or the element lies outside the allocated elements.
@@ -117,8 +128,20 @@ public:
     // Faces, neighbours and outer surface (VTOElementFaces.cpp).
     // The global node indices of one face row; false for VT_NO_FACE.
     bool GetElementSurface(int iElement, VTubyte iFace, VTIntArray* pNodes) const;
-    // Position of the face's first node in the face rows of all elements.
+    // Position of the face's first node in the face rows of all elements
+    // (a face past the element's last gives the element's end). With a
+    // common type this is a multiplication; with per-element types the
+    // element offsets come from a prefix table built in one pass on the
+    // first query and kept until the types or the element count change
+    // (without memory for the table the offsets are summed per query).
+    // -1 for a negative element, with per-element types for an element
+    // past the count, and for an offset that does not fit in an int.
     int GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) const;
+    // Drops the cached face-node offsets; needed only after writing element
+    // types through a kept GetElementTypeArray() pointer or changing the
+    // element count through GetElementStarts(), every other change of the
+    // types or the count drops them itself.
+    void InvalidateFaceNodeOffsets() const { m_iFaceNodeOffsetsElements = -1; }
     // Per global face, its GetElementSurfaceNodeOffset.
     bool ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts) const;
     bool ComputeNeighbourInformation();
@@ -165,6 +188,10 @@ protected:
     void FreeOwned();
     void DeleteNeighbourInformation();
     int CountOverElements(int iElement, VTubyte VTElementTypeRecord::*count) const;
+    // The prefix table of face-node offsets for the current types and count;
+    // null when it cannot be allocated.
+    const int* FaceNodeOffsets() const;
+    void FreeFaceNodeOffsets() const;
 
     VTIntArray m_connects;
     VTIntArray m_elementStarts;
@@ -176,4 +203,12 @@ protected:
     VTIntArray* m_pFaceStarts;
     VTIntArray* m_apPropertyArrays[MAX_PROPERTY_ARRAYS];
     VTElementExpansionManager* m_pElementExpansion;
+
+    // Per element (and one past the last) the offset of its first face node
+    // among the face rows of all elements, -1 where it exceeds INT_MAX.
+    // Valid while m_iFaceNodeOffsetsElements is the element count (-1 marks
+    // it stale); the buffer is kept for the next build.
+    mutable int* m_piFaceNodeOffsets;
+    mutable int m_iFaceNodeOffsetsCapacity;
+    mutable int m_iFaceNodeOffsetsElements;
 };

@@ -1,6 +1,8 @@
 // Element faces, neighbours and the outer surface of a part.
 #include "VTOElementFaces.h"
 
+#include <climits>
+
 #include "VTOAlloc.h"
 #include "VTOIFSGeometry.h"
 #include "VTOSort.h"
@@ -59,17 +61,71 @@ bool VTDataFEMElements::GetElementSurface(int iElement, VTubyte iFace, VTIntArra
     return true;
 }
 
+namespace {
+
+int g_iFaceNodeOffsetBuilds = 0;
+
+// An offset summed in 64 bits as an int, -1 when it does not fit.
+inline int FitOffset(long long iOffset)
+{
+    return iOffset >= 0 && iOffset <= INT_MAX ? (int)iOffset : -1;
+}
+
+}  // namespace
+
+int VTTestGetFaceNodeOffsetBuilds()
+{
+    return g_iFaceNodeOffsetBuilds;
+}
+
+const int* VTDataFEMElements::FaceNodeOffsets() const
+{
+    const int n = GetNumElements();
+    if (m_piFaceNodeOffsets && m_iFaceNodeOffsetsElements == n) return m_piFaceNodeOffsets;
+    m_iFaceNodeOffsetsElements = -1;
+    // A buffer far larger than needed (after the set shrank) is given back.
+    if (m_iFaceNodeOffsetsCapacity < n + 1 || m_iFaceNodeOffsetsCapacity / 2 > n + 1) {
+        FreeFaceNodeOffsets();
+        m_piFaceNodeOffsets = (int*)VTMemAlloc(sizeof(int) * ((size_t)n + 1));
+        if (!m_piFaceNodeOffsets) return nullptr;
+        m_iFaceNodeOffsetsCapacity = n + 1;
+    }
+    // Once past INT_MAX every later entry is -1 as well, so the sum stops
+    // growing there and cannot overflow.
+    long long iOffset = 0;
+    for (int e = 0; e < n; e++) {
+        m_piFaceNodeOffsets[e] = FitOffset(iOffset);
+        if (iOffset <= INT_MAX) iOffset += VTGetElementTotalFaceNodes(TypeRecord(m_piElementTypes[e]).iType);
+    }
+    m_piFaceNodeOffsets[n] = FitOffset(iOffset);
+    m_iFaceNodeOffsetsElements = n;
+    g_iFaceNodeOffsetBuilds++;
+    return m_piFaceNodeOffsets;
+}
+
 int VTDataFEMElements::GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) const
 {
-    int iOffset = 0;
+    if (iElement < 0) return -1;
+    long long iOffset = 0;
     if (!m_piElementTypes) {
-        iOffset = iElement * VTGetElementTotalFaceNodes(TypeRecord(m_iElementType).iType);
+        iOffset = (long long)iElement * VTGetElementTotalFaceNodes(TypeRecord(m_iElementType).iType);
     } else {
-        for (int e = 0; e < iElement; e++) iOffset += VTGetElementTotalFaceNodes(TypeRecord(m_piElementTypes[e]).iType);
+        const int n = GetNumElements();
+        if (iElement > n) return -1;
+        if (const int* piOffsets = FaceNodeOffsets()) {
+            iOffset = piOffsets[iElement];
+            if (iOffset < 0) return -1;
+        } else {
+            // No memory for the table: the same sum, element by element.
+            for (int e = 0; e < iElement && iOffset <= INT_MAX; e++)
+                iOffset += VTGetElementTotalFaceNodes(TypeRecord(m_piElementTypes[e]).iType);
+        }
+        // One past the last element has no faces of its own.
+        if (iElement == n) return FitOffset(iOffset);
     }
     const VTElementTypeRecord& record = TypeRecord(GetElementType(iElement));
     for (int f = 0; f < iFace && f < record.iNumFaces; f++) iOffset += record.pFaces[f][0];
-    return iOffset;
+    return FitOffset(iOffset);
 }
 
 bool VTDataFEMElements::ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts) const

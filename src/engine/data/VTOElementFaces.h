@@ -14,3 +14,7 @@
 // the same node count and every node of the first among those of the second
 // (order and orientation do not matter).
 bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, int iNumB);
+
+// Test and diagnostics support: how often a set has built its table of
+// face-node offsets since the program started.
+int VTTestGetFaceNodeOffsetBuilds();
