@@ -71,10 +71,10 @@ bool FakeDataInterface::Enter(const std::string& operation, const std::string& d
                     failure.message.c_str());
 }
 
-bool FakeDataInterface::Result(const std::string& operation, const VTFEMResultSpec& spec) {
+bool FakeDataInterface::Result(const std::string& operation, const VTFEMResultSpec& wanted) {
     std::ostringstream details;
-    details << "state=" << spec.stateID << " model=" << spec.modelID << " result=" << spec.resultID.resultID
-            << " section=" << spec.resultID.sectionID;
+    details << "state=" << wanted.stateID << " model=" << wanted.modelID << " result=" << wanted.resultID.resultID
+            << " section=" << wanted.resultID.sectionID;
     return Enter(operation, details.str());
 }
 
@@ -114,59 +114,59 @@ bool FakeDataInterface::FillMetaData(VTDatabaseMetaData* metaData, void* updateA
     return m_script->fillMetaData ? m_script->fillMetaData(metaData, updateArg) : true;
 }
 
-bool FakeDataInterface::GetGeometry(const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target, VTProgress*) {
+bool FakeDataInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target, VTProgress*) {
     std::ostringstream details;
-    details << "geometry=" << spec.geometryID << " state=" << spec.stateID << " model=" << spec.modelID;
-    if (spec.GetSetIDs()) details << " sets=" << Join(*spec.GetSetIDs());
+    details << "geometry=" << wanted.geometryID << " state=" << wanted.stateID << " model=" << wanted.modelID;
+    if (wanted.GetSetIDs()) details << " sets=" << Join(*wanted.GetSetIDs());
     if (!Enter("GetGeometry", details.str())) return false;
-    return m_script->getGeometry ? m_script->getGeometry(spec, target) : false;
+    return m_script->getGeometry ? m_script->getGeometry(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetSet(const VTFEMSetSpec& spec, VTDataSet* target, VTProgress*) {
+bool FakeDataInterface::GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, VTProgress*) {
     std::ostringstream details;
-    details << "set=" << spec.setID << " geometries=" << spec.GetNumGeometries();
+    details << "set=" << wanted.setID << " geometries=" << wanted.GetNumGeometries();
     if (!Enter("GetSet", details.str())) return false;
-    return m_script->getSet ? m_script->getSet(spec, target) : false;
+    return m_script->getSet ? m_script->getSet(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetScalar(const VTFEMResultSpec& spec, VTDataScalarResult* target, VTProgress*) {
-    if (!Result("GetScalar", spec)) return false;
-    return m_script->getScalar ? m_script->getScalar(spec, target) : false;
+bool FakeDataInterface::GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress*) {
+    if (!Result("GetScalar", wanted)) return false;
+    return m_script->getScalar ? m_script->getScalar(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetVector(const VTFEMResultSpec& spec, VTDataVectorResult* target, VTProgress*) {
-    if (!Result("GetVector", spec)) return false;
-    return m_script->getVector ? m_script->getVector(spec, target) : false;
+bool FakeDataInterface::GetVector(const VTFEMResultSpec& wanted, VTDataVectorResult* target, VTProgress*) {
+    if (!Result("GetVector", wanted)) return false;
+    return m_script->getVector ? m_script->getVector(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetDisplacement(const VTFEMResultSpec& spec, VTDataDisplacements* target, VTProgress*) {
-    if (!Result("GetDisplacement", spec)) return false;
-    return m_script->getDisplacement ? m_script->getDisplacement(spec, target) : false;
+bool FakeDataInterface::GetDisplacement(const VTFEMResultSpec& wanted, VTDataDisplacements* target, VTProgress*) {
+    if (!Result("GetDisplacement", wanted)) return false;
+    return m_script->getDisplacement ? m_script->getDisplacement(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetVisibility(const VTFEMResultSpec& spec, VTDataVisibilityResult* target, VTProgress*) {
-    if (!Result("GetVisibility", spec)) return false;
-    return m_script->getVisibility ? m_script->getVisibility(spec, target) : false;
+bool FakeDataInterface::GetVisibility(const VTFEMResultSpec& wanted, VTDataVisibilityResult* target, VTProgress*) {
+    if (!Result("GetVisibility", wanted)) return false;
+    return m_script->getVisibility ? m_script->getVisibility(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetElementResult(const VTFEMResultSpec& spec, VTDataElementResult* target, VTProgress*) {
-    if (!Result("GetElementResult", spec)) return false;
-    return m_script->getElementResult ? m_script->getElementResult(spec, target) : false;
+bool FakeDataInterface::GetElementResult(const VTFEMResultSpec& wanted, VTDataElementResult* target, VTProgress*) {
+    if (!Result("GetElementResult", wanted)) return false;
+    return m_script->getElementResult ? m_script->getElementResult(wanted, target) : false;
 }
 
-bool FakeDataInterface::Query(const VTFEMQuerySpec& spec, VTDataValueCollection* target, VTProgress*) {
+bool FakeDataInterface::Query(const VTFEMQuerySpec& wanted, VTDataValueCollection* target, VTProgress*) {
     std::ostringstream details;
-    details << "states=" << Join(spec.stateIDs) << " results=" << Join(spec.resultIDs)
-            << " section=" << spec.sectionID << " dimension=" << spec.dimension << " mapping=" << spec.mapping
-            << " model=" << spec.modelID << " items=" << spec.GetNumItems();
+    details << "states=" << Join(wanted.stateIDs) << " results=" << Join(wanted.resultIDs)
+            << " section=" << wanted.sectionID << " dimension=" << wanted.dimension << " mapping=" << wanted.mapping
+            << " model=" << wanted.modelID << " items=" << wanted.GetNumItems();
     if (!Enter("Query", details.str())) return false;
-    return m_script->query ? m_script->query(spec, target) : false;
+    return m_script->query ? m_script->query(wanted, target) : false;
 }
 
-bool FakeDataInterface::GetTransformations(const VTFEMResultSpec& spec, VTDataTransformations* target,
+bool FakeDataInterface::GetTransformations(const VTFEMResultSpec& wanted, VTDataTransformations* target,
                                            VTProgress*) {
-    if (!Result("GetTransformations", spec)) return false;
-    return m_script->getTransformations ? m_script->getTransformations(spec, target) : false;
+    if (!Result("GetTransformations", wanted)) return false;
+    return m_script->getTransformations ? m_script->getTransformations(wanted, target) : false;
 }
 
 bool FakeDataInterface::GetProperties(VTPropertyGroupAPI* target) {

@@ -81,22 +81,22 @@ public:
     bool Open(const VTStringArray& fileNames, VTProgress* progress) override;
     bool Close() override;
     bool FillMetaData(VTDatabaseMetaData* metaData, void* updateArg) override;
-    bool GetGeometry(const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target, VTProgress* progress) override;
-    bool GetSet(const VTFEMSetSpec& spec, VTDataSet* target, VTProgress* progress) override;
-    bool GetScalar(const VTFEMResultSpec& spec, VTDataScalarResult* target, VTProgress* progress) override;
-    bool GetVector(const VTFEMResultSpec& spec, VTDataVectorResult* target, VTProgress* progress) override;
-    bool GetDisplacement(const VTFEMResultSpec& spec, VTDataDisplacements* target, VTProgress* progress) override;
-    bool GetVisibility(const VTFEMResultSpec& spec, VTDataVisibilityResult* target, VTProgress* progress) override;
-    bool GetElementResult(const VTFEMResultSpec& spec, VTDataElementResult* target, VTProgress* progress) override;
-    bool Query(const VTFEMQuerySpec& spec, VTDataValueCollection* target, VTProgress* progress) override;
-    bool GetTransformations(const VTFEMResultSpec& spec, VTDataTransformations* target,
+    bool GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target, VTProgress* progress) override;
+    bool GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, VTProgress* progress) override;
+    bool GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress* progress) override;
+    bool GetVector(const VTFEMResultSpec& wanted, VTDataVectorResult* target, VTProgress* progress) override;
+    bool GetDisplacement(const VTFEMResultSpec& wanted, VTDataDisplacements* target, VTProgress* progress) override;
+    bool GetVisibility(const VTFEMResultSpec& wanted, VTDataVisibilityResult* target, VTProgress* progress) override;
+    bool GetElementResult(const VTFEMResultSpec& wanted, VTDataElementResult* target, VTProgress* progress) override;
+    bool Query(const VTFEMQuerySpec& wanted, VTDataValueCollection* target, VTProgress* progress) override;
+    bool GetTransformations(const VTFEMResultSpec& wanted, VTDataTransformations* target,
                             VTProgress* progress) override;
     bool GetProperties(VTPropertyGroupAPI* target) override;
 
 private:
     // Logs the call; false (with the scripted error set) when it is to fail.
     bool Enter(const std::string& operation, const std::string& details);
-    bool Result(const std::string& operation, const VTFEMResultSpec& spec);
+    bool Result(const std::string& operation, const VTFEMResultSpec& wanted);
 
     std::shared_ptr<FakeInterfaceScript> m_script;
 };

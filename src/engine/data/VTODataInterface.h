@@ -274,18 +274,18 @@ public:
     // otherwise.
     virtual bool FillMetaData(VTDatabaseMetaData* metaData, void* updateArg) = 0;
 
-    virtual bool GetGeometry(const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target, VTProgress* progress);
-    virtual bool GetSet(const VTFEMSetSpec& spec, VTDataSet* target, VTProgress* progress);
-    virtual bool GetScalar(const VTFEMResultSpec& spec, VTDataScalarResult* target, VTProgress* progress);
-    virtual bool GetVector(const VTFEMResultSpec& spec, VTDataVectorResult* target, VTProgress* progress);
-    virtual bool GetDisplacement(const VTFEMResultSpec& spec, VTDataDisplacements* target, VTProgress* progress);
-    virtual bool GetVisibility(const VTFEMResultSpec& spec, VTDataVisibilityResult* target, VTProgress* progress);
+    virtual bool GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target, VTProgress* progress);
+    virtual bool GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, VTProgress* progress);
+    virtual bool GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress* progress);
+    virtual bool GetVector(const VTFEMResultSpec& wanted, VTDataVectorResult* target, VTProgress* progress);
+    virtual bool GetDisplacement(const VTFEMResultSpec& wanted, VTDataDisplacements* target, VTProgress* progress);
+    virtual bool GetVisibility(const VTFEMResultSpec& wanted, VTDataVisibilityResult* target, VTProgress* progress);
     virtual bool Reserved4() { return false; }
-    virtual bool GetElementResult(const VTFEMResultSpec& spec, VTDataElementResult* target, VTProgress* progress);
-    virtual bool Query(const VTFEMQuerySpec& spec, VTDataValueCollection* target, VTProgress* progress);
+    virtual bool GetElementResult(const VTFEMResultSpec& wanted, VTDataElementResult* target, VTProgress* progress);
+    virtual bool Query(const VTFEMQuerySpec& wanted, VTDataValueCollection* target, VTProgress* progress);
     virtual bool Reserved5() { return false; }
     virtual bool Reserved6() { return false; }
-    virtual bool GetTransformations(const VTFEMResultSpec& spec, VTDataTransformations* target,
+    virtual bool GetTransformations(const VTFEMResultSpec& wanted, VTDataTransformations* target,
                                     VTProgress* progress);
     virtual bool GetProperties(VTPropertyGroupAPI* target);
 

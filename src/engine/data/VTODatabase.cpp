@@ -419,16 +419,16 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
         } else if (!keep) {
             ScopedRef<VTDataFEMGeometry> newGeometry(VTNew<VTDataFEMGeometry>());
             if (!newGeometry) return SetAllocError(VTO_DATABASE_LOC(function));
-            VTFEMGeometrySpec spec;
-            spec.geometryID = geometryID;
-            spec.stateID = stateID;
-            spec.modelID = modelID;
-            spec.geometryOption = request.iGeometryOption;
-            if (!spec.SetSetIDs(request.pSetIDs)) return SetAllocError(VTO_DATABASE_LOC(function));
+            VTFEMGeometrySpec wanted;
+            wanted.geometryID = geometryID;
+            wanted.stateID = stateID;
+            wanted.modelID = modelID;
+            wanted.geometryOption = request.iGeometryOption;
+            if (!wanted.SetSetIDs(request.pSetIDs)) return SetAllocError(VTO_DATABASE_LOC(function));
             const int end = numResults > 0 ? 50 : 100;
             {
                 ProgressRange range(progress, 5, end);
-                if (!reader.GetGeometry(spec, newGeometry.Get(), progress))
+                if (!reader.GetGeometry(wanted, newGeometry.Get(), progress))
                     return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s",
                                             "Error getting geometry from interface");
             }
@@ -455,13 +455,13 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
         // Reads one result into a new container; the container's creator
         // reference is dropped by the caller's ScopedRef.
         auto read = [&](auto getter, auto* target, const VTResultID& key) -> bool {
-            VTFEMResultSpec spec;
-            spec.SetGeometry(geometry);
-            spec.resultID = key;
-            spec.stateID = stateID;
-            spec.modelID = modelID;
+            VTFEMResultSpec wanted;
+            wanted.SetGeometry(geometry);
+            wanted.resultID = key;
+            wanted.stateID = stateID;
+            wanted.modelID = modelID;
             ProgressRange range(progress, current, current + step);
-            const bool ok = (reader.*getter)(spec, target, progress);
+            const bool ok = (reader.*getter)(wanted, target, progress);
             if (ok) current += step;
             return ok;
         };
@@ -667,20 +667,20 @@ bool VTDatabase::AddSets(const VTIntArray& setIDs) {
         VTDataFEMGeometryPtrArray geometries;
         GetGeometries(geometries, nullptr, nullptr);
         const int numGeometries = geometries.GetNumItems();
-        VTFEMSetSpec spec;
-        spec.setID = setID;
+        VTFEMSetSpec wanted;
+        wanted.setID = setID;
         if (numGeometries > 0) {
             VTDataFEMGeometry** list =
                 static_cast<VTDataFEMGeometry**>(VTMemAlloc(sizeof(VTDataFEMGeometry*) * numGeometries));
             if (!list) return SetAllocError(VTO_DATABASE_LOC(function));
             for (int g = 0; g < numGeometries; ++g) list[g] = geometries.GetAt(g);
-            const bool taken = spec.SetGeometries(list, numGeometries);
+            const bool taken = wanted.SetGeometries(list, numGeometries);
             VTMemFree(list);
             if (!taken) return SetAllocError(VTO_DATABASE_LOC(function));
         }
         VTDataSet* set = VTNew<VTDataSet>();
         if (!set) return SetAllocError(VTO_DATABASE_LOC(function));
-        if (!m_pDataInterface->GetSet(spec, set, nullptr)) {
+        if (!m_pDataInterface->GetSet(wanted, set, nullptr)) {
             delete set;
             return SetErrorFromCode(VTO_DATABASE_LOC(function), *m_pDataInterface, "Error reading set. ID: %d.", setID);
         }

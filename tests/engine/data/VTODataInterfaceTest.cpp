@@ -252,32 +252,32 @@ TEST_F(DataInterfaceTest, BaseInterfaceAnswersNoData) {
 // Request records
 
 TEST_F(DataInterfaceTest, GeometrySpecCopiesOrDropsTheSetIDs) {
-    VTFEMGeometrySpec spec;
-    EXPECT_EQ(spec.geometryID, -1);
-    EXPECT_EQ(spec.stateID, -1);
-    EXPECT_EQ(spec.modelID, -1);
-    EXPECT_EQ(spec.geometryOption, 0);
-    EXPECT_EQ(spec.GetFirstIDs(), nullptr);
-    EXPECT_EQ(spec.GetSetIDs(), nullptr);
-    EXPECT_EQ(spec.GetThirdIDs(), nullptr);
+    VTFEMGeometrySpec wanted;
+    EXPECT_EQ(wanted.geometryID, -1);
+    EXPECT_EQ(wanted.stateID, -1);
+    EXPECT_EQ(wanted.modelID, -1);
+    EXPECT_EQ(wanted.geometryOption, 0);
+    EXPECT_EQ(wanted.GetFirstIDs(), nullptr);
+    EXPECT_EQ(wanted.GetSetIDs(), nullptr);
+    EXPECT_EQ(wanted.GetThirdIDs(), nullptr);
 
     VTIntArray ids(4, 8, 15);
-    ASSERT_TRUE(spec.SetSetIDs(&ids));
-    ASSERT_NE(spec.GetSetIDs(), nullptr);
-    EXPECT_EQ(*spec.GetSetIDs(), ids);
+    ASSERT_TRUE(wanted.SetSetIDs(&ids));
+    ASSERT_NE(wanted.GetSetIDs(), nullptr);
+    EXPECT_EQ(*wanted.GetSetIDs(), ids);
     VTIntArray fewer(2);
-    ASSERT_TRUE(spec.SetSetIDs(&fewer));
-    EXPECT_EQ(*spec.GetSetIDs(), fewer);
-    EXPECT_TRUE(spec.SetSetIDs(nullptr));
-    EXPECT_EQ(spec.GetSetIDs(), nullptr);
+    ASSERT_TRUE(wanted.SetSetIDs(&fewer));
+    EXPECT_EQ(*wanted.GetSetIDs(), fewer);
+    EXPECT_TRUE(wanted.SetSetIDs(nullptr));
+    EXPECT_EQ(wanted.GetSetIDs(), nullptr);
 
     // Neither the list nor its copy can be had: the list stays missing.
     for (int skip : {0, 1}) {
         vorntest::ConsoleCapture console;
         VTTestSetAllocFailures(1, skip);
-        EXPECT_FALSE(spec.SetSetIDs(&ids)) << skip;
+        EXPECT_FALSE(wanted.SetSetIDs(&ids)) << skip;
         VTTestSetAllocFailures(0);
-        EXPECT_EQ(spec.GetSetIDs(), nullptr) << skip;
+        EXPECT_EQ(wanted.GetSetIDs(), nullptr) << skip;
         EXPECT_EQ(console.Text(),
                   AllocBlock("VTFEMGeometrySpec::SetSetIDs()", VTO_DATA_INTERFACE_LINE_SET_SET_IDS))
             << skip;
@@ -293,17 +293,17 @@ TEST_F(DataInterfaceTest, ResultAndSetSpecsHoldCountedGeometries) {
     VTRefCountClass::AddRef(a);
     VTRefCountClass::AddRef(b);
     {
-        VTFEMResultSpec spec;
-        EXPECT_EQ(spec.stateID, -1);
-        EXPECT_EQ(spec.modelID, -1);
-        EXPECT_EQ(spec.resultID, VTResultID(-1, -1));
-        EXPECT_EQ(spec.reserved, 1);
-        EXPECT_EQ(spec.GetGeometry(), nullptr);
-        spec.SetGeometry(a);
+        VTFEMResultSpec wanted;
+        EXPECT_EQ(wanted.stateID, -1);
+        EXPECT_EQ(wanted.modelID, -1);
+        EXPECT_EQ(wanted.resultID, VTResultID(-1, -1));
+        EXPECT_EQ(wanted.reserved, 1);
+        EXPECT_EQ(wanted.GetGeometry(), nullptr);
+        wanted.SetGeometry(a);
         EXPECT_EQ(VTRefCountClass::GetRefCount(a), 2);
-        spec.SetGeometry(a);
+        wanted.SetGeometry(a);
         EXPECT_EQ(VTRefCountClass::GetRefCount(a), 2);
-        spec.SetGeometry(b);
+        wanted.SetGeometry(b);
         EXPECT_EQ(VTRefCountClass::GetRefCount(a), 1);
         EXPECT_EQ(VTRefCountClass::GetRefCount(b), 2);
 
@@ -331,28 +331,28 @@ TEST_F(DataInterfaceTest, QuerySpecCopyAddsOneReferenceAndCopiesEverything) {
     VTDataFEMGeometry* geometry = new VTDataFEMGeometry;
     VTRefCountClass::AddRef(geometry);
     {
-        VTFEMQuerySpec spec;
-        EXPECT_EQ(spec.GetGeometry(), nullptr);
-        EXPECT_EQ(spec.GetNumItems(), 0);
-        spec.SetGeometry(geometry);
-        spec.stateIDs = VTIntArray(1, 2);
-        spec.resultIDs = VTIntArray(30);
-        spec.sectionID = 4;
-        spec.dimension = 3;
-        spec.mapping = 2;
-        spec.modelID = 1;
+        VTFEMQuerySpec wanted;
+        EXPECT_EQ(wanted.GetGeometry(), nullptr);
+        EXPECT_EQ(wanted.GetNumItems(), 0);
+        wanted.SetGeometry(geometry);
+        wanted.stateIDs = VTIntArray(1, 2);
+        wanted.resultIDs = VTIntArray(30);
+        wanted.sectionID = 4;
+        wanted.dimension = 3;
+        wanted.mapping = 2;
+        wanted.modelID = 1;
         VTFEMQueryItem item;
         item.partID = 5;
         item.itemID = 77;
         item.subItem = 2;
-        ASSERT_EQ(spec.AddItem(item), 0);
+        ASSERT_EQ(wanted.AddItem(item), 0);
         ASSERT_EQ(VTRefCountClass::GetRefCount(geometry), 2);
 
-        VTFEMQuerySpec copy(spec);
+        VTFEMQuerySpec copy(wanted);
         EXPECT_EQ(VTRefCountClass::GetRefCount(geometry), 3);
         EXPECT_EQ(copy.GetGeometry(), geometry);
-        EXPECT_EQ(copy.stateIDs, spec.stateIDs);
-        EXPECT_EQ(copy.resultIDs, spec.resultIDs);
+        EXPECT_EQ(copy.stateIDs, wanted.stateIDs);
+        EXPECT_EQ(copy.resultIDs, wanted.resultIDs);
         EXPECT_EQ(copy.sectionID, 4);
         EXPECT_EQ(copy.dimension, 3);
         EXPECT_EQ(copy.mapping, 2);
@@ -361,26 +361,26 @@ TEST_F(DataInterfaceTest, QuerySpecCopyAddsOneReferenceAndCopiesEverything) {
         EXPECT_EQ(copy.GetItem(0)->partID, 5);
         EXPECT_EQ(copy.GetItem(0)->itemID, 77);
         EXPECT_EQ(copy.GetItem(0)->subItem, 2);
-        EXPECT_NE(copy.GetItem(0), spec.GetItem(0));
+        EXPECT_NE(copy.GetItem(0), wanted.GetItem(0));
     }
     EXPECT_EQ(VTRefCountClass::GetRefCount(geometry), 1);
     VTRefCountClass::Release(geometry);
 }
 
 TEST_F(DataInterfaceTest, QueryItemsStartWithTheirDefaults) {
-    VTFEMQuerySpec spec;
-    ASSERT_TRUE(spec.SetNumItems(40));  // grows through several steps
-    for (int i = 0; i < spec.GetNumItems(); ++i) {
-        const VTFEMQueryItem* item = spec.GetItem(i);
+    VTFEMQuerySpec wanted;
+    ASSERT_TRUE(wanted.SetNumItems(40));  // grows through several steps
+    for (int i = 0; i < wanted.GetNumItems(); ++i) {
+        const VTFEMQueryItem* item = wanted.GetItem(i);
         ASSERT_EQ(item->partIndex, -1);
         ASSERT_EQ(item->partID, -1);
         ASSERT_EQ(item->itemIndex, -1);
         ASSERT_EQ(item->itemID, -1);
         ASSERT_EQ(item->subItem, 255);
     }
-    spec.GetItem(39)->itemID = 9;
+    wanted.GetItem(39)->itemID = 9;
     VTFEMQueryItemArray out;
-    ASSERT_TRUE(spec.CopyItems(out));
+    ASSERT_TRUE(wanted.CopyItems(out));
     ASSERT_EQ(out.GetNumItems(), 40);
     EXPECT_EQ(out[39].itemID, 9);
     EXPECT_EQ(out[0].subItem, 255);
@@ -418,12 +418,12 @@ VTDataFEMGeometry* MakeQueryGeometry() {
 }  // namespace
 
 TEST_F(DataInterfaceTest, ResolveIndicesFindsPartsNodesAndElements) {
-    VTFEMQuerySpec spec;
-    EXPECT_FALSE(spec.ResolveIndices());  // no geometry
+    VTFEMQuerySpec wanted;
+    EXPECT_FALSE(wanted.ResolveIndices());  // no geometry
 
     VTDataFEMGeometry* geometry = MakeQueryGeometry();
     VTRefCountClass::AddRef(geometry);
-    spec.SetGeometry(geometry);
+    wanted.SetGeometry(geometry);
 
     struct Case {
         int mapping;
@@ -445,19 +445,19 @@ TEST_F(DataInterfaceTest, ResolveIndicesFindsPartsNodesAndElements) {
         {99, -1, 10, 6, 500, 0, 6},   // other mappings keep their indices
     };
     for (const Case& c : cases) {
-        spec.mapping = c.mapping;
-        ASSERT_TRUE(spec.SetNumItems(0));
+        wanted.mapping = c.mapping;
+        ASSERT_TRUE(wanted.SetNumItems(0));
         VTFEMQueryItem item;
         item.partIndex = c.partIndex;
         item.partID = c.partID;
         item.itemIndex = c.itemIndex;
         item.itemID = c.itemID;
-        ASSERT_EQ(spec.AddItem(item), 0);
-        EXPECT_TRUE(spec.ResolveIndices());
-        EXPECT_EQ(spec.GetItem(0)->partIndex, c.wantPart) << c.mapping << " " << c.partID << " " << c.itemID;
-        EXPECT_EQ(spec.GetItem(0)->itemIndex, c.wantItem) << c.mapping << " " << c.partID << " " << c.itemID;
+        ASSERT_EQ(wanted.AddItem(item), 0);
+        EXPECT_TRUE(wanted.ResolveIndices());
+        EXPECT_EQ(wanted.GetItem(0)->partIndex, c.wantPart) << c.mapping << " " << c.partID << " " << c.itemID;
+        EXPECT_EQ(wanted.GetItem(0)->itemIndex, c.wantItem) << c.mapping << " " << c.partID << " " << c.itemID;
     }
-    spec.SetGeometry(nullptr);
+    wanted.SetGeometry(nullptr);
     EXPECT_EQ(VTRefCountClass::GetRefCount(geometry), 1);
     VTRefCountClass::Release(geometry);
 }
@@ -485,13 +485,13 @@ TEST_F(DataInterfaceTest, FakeInterfaceLogsCallsAndFailsOnDemand) {
     EXPECT_TRUE(reader->FillMetaData(nullptr, nullptr));
     EXPECT_EQ(filled, 1);
 
-    VTFEMResultSpec spec;
-    spec.stateID = 2;
-    spec.modelID = 1;
-    spec.resultID = VTResultID(10, -1);
-    EXPECT_FALSE(reader->GetScalar(spec, nullptr, nullptr));
+    VTFEMResultSpec wanted;
+    wanted.stateID = 2;
+    wanted.modelID = 1;
+    wanted.resultID = VTResultID(10, -1);
+    EXPECT_FALSE(reader->GetScalar(wanted, nullptr, nullptr));
     EXPECT_EQ(reader->GetErrorCode(true), 1301);
-    EXPECT_FALSE(reader->GetScalar(spec, nullptr, nullptr));  // no handler: the base default
+    EXPECT_FALSE(reader->GetScalar(wanted, nullptr, nullptr));  // no handler: the base default
     EXPECT_FALSE(reader->HasError());
     EXPECT_TRUE(reader->Close());
     EXPECT_FALSE(reader->IsOpen());

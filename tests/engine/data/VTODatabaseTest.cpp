@@ -127,8 +127,8 @@ protected:
             Fill(*md);
             return true;
         };
-        script.getGeometry = [this](const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target) {
-            target->SetID(spec.geometryID);
+        script.getGeometry = [this](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+            target->SetID(wanted.geometryID);
             VTDataFEMPart* part = new VTDataFEMPart();
             part->SetID(1);
             VTNodes* nodes = new VTNodes();
@@ -144,18 +144,18 @@ protected:
         script.getScalar = [](const VTFEMResultSpec&, VTDataScalarResult*) { return true; };
         script.getVector = [](const VTFEMResultSpec&, VTDataVectorResult*) { return true; };
         script.getElementResult = [](const VTFEMResultSpec&, VTDataElementResult*) { return true; };
-        script.getTransformations = [](const VTFEMResultSpec& spec, VTDataTransformations* target) {
-            target->SetID(spec.resultID.resultID);
+        script.getTransformations = [](const VTFEMResultSpec& wanted, VTDataTransformations* target) {
+            target->SetID(wanted.resultID.resultID);
             return true;
         };
-        script.getVisibility = [this](const VTFEMResultSpec& spec, VTDataVisibilityResult* target) {
-            target->SetID(spec.resultID.resultID);
+        script.getVisibility = [this](const VTFEMResultSpec& wanted, VTDataVisibilityResult* target) {
+            target->SetID(wanted.resultID.resultID);
             VTDataPartVisibilityResult* part = new VTDataPartVisibilityResult();
-            for (VTubyte flag : m_visibilityOfState[spec.stateID]) part->GetVisibilityArray()->Add(flag);
+            for (VTubyte flag : m_visibilityOfState[wanted.stateID]) part->GetVisibilityArray()->Add(flag);
             return target->AddPartResult(part) >= 0;
         };
-        script.getDisplacement = [this](const VTFEMResultSpec& spec, VTDataDisplacements* target) {
-            target->SetID(spec.resultID.resultID);
+        script.getDisplacement = [this](const VTFEMResultSpec& wanted, VTDataDisplacements* target) {
+            target->SetID(wanted.resultID.resultID);
             VTNodes* nodes = new VTNodes();
             nodes->SetNumNodes(2);
             (*nodes->GetCoordinates())[0] = VTVector(1.0f, 0.0f, 0.0f);
@@ -165,8 +165,8 @@ protected:
             part->SetNodes(nodes);
             return target->AddPartDisplacements(part) >= 0;
         };
-        script.getSet = [](const VTFEMSetSpec& spec, VTDataSet* target) {
-            target->SetID(spec.setID);
+        script.getSet = [](const VTFEMSetSpec& wanted, VTDataSet* target) {
+            target->SetID(wanted.setID);
             return true;
         };
     }
@@ -431,8 +431,8 @@ TEST_F(DatabaseTest, ResultsAreReadInKindOrderWithProgressFrom5To100) {
 TEST_F(DatabaseTest, ProgressAdvancesByFixedShares) {
     RecordingProgress progress;
     auto finishing = [&progress](auto getter) {
-        return [getter, &progress](const auto& spec, auto* target) {
-            const bool ok = getter(spec, target);
+        return [getter, &progress](const auto& wanted, auto* target) {
+            const bool ok = getter(wanted, target);
             VTProgressSetPercent(&progress, 100);
             return ok;
         };
@@ -1017,8 +1017,8 @@ TEST_F(DatabaseTest, CommonVisibilityHidesWhatAnySelectedStateHides) {
 // before anything can index the node arrays with it; a sound one then passes.
 TEST_F(DatabaseTest, GeometryWithNodeIndicesOutsideThePartIsRefused) {
     int secondNode = 0;
-    Script().getGeometry = [&secondNode](const VTFEMGeometrySpec& spec, VTDataFEMGeometry* target) {
-        target->SetID(spec.geometryID);
+    Script().getGeometry = [&secondNode](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+        target->SetID(wanted.geometryID);
         VTDataFEMPart* part = new VTDataFEMPart();
         part->SetID(4);
         VTNodes* nodes = new VTNodes();
