@@ -182,6 +182,37 @@ TEST(VTIFS, ReaderStartsThatLeaveTheConnectsAreRefused) {
     EXPECT_EQ(stale.GetEdgeTypes(), nullptr);
 }
 
+TEST(VTPartIFS, EdgeTypesLandOnThePolygonsOwnCorners) {
+    // A reader's first start behind the first connects: the two entries in
+    // front belong to no polygon and draw nothing; the quad's edges are its own.
+    VTIntArray connects;
+    for (int v : {7, 7, 0, 1, 2, 3}) connects.Add(v);
+    for (bool withFlags : {false, true}) {
+        VTPartIFS part;
+        ASSERT_TRUE(part.SetConnects(connects));
+        VTIntArray* starts = new VTIntArray;
+        starts->Add(2);
+        part.SetPolygonStartArray(starts);
+        ASSERT_TRUE(part.ComputePolygonSizes());
+        ASSERT_TRUE(part.ComputePolygonSizeCode());
+        VTUbyteArray flags;
+        flags.Add(0);
+        ASSERT_TRUE(part.ComputeEdgeTypes(VTNormals(), FLT_MAX, withFlags ? &flags : nullptr, 1));
+        EXPECT_EQ(std::vector<int>(part.GetEdgeTypes(), part.GetEdgeTypes() + 6), (std::vector<int>{0, 0, 3, 3, 3, 3}))
+            << withFlags;
+    }
+
+    // Starts swapped after the sizes were made: the polygons no longer follow
+    // each other through the connects, and the set is refused.
+    VTPartIFS swapped;
+    Build(swapped, {{0, 1, 2, 3}, {1, 4, 5, 2}});
+    VTIntArray* reversed = new VTIntArray;
+    for (int s : {4, 0}) reversed->Add(s);
+    swapped.SetPolygonStartArray(reversed);
+    EXPECT_FALSE(swapped.ComputeEdgeTypes(VTNormals(), FLT_MAX, nullptr, 0));
+    EXPECT_EQ(swapped.GetEdgeTypes(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Building: arrays sized beforehand are never written past
 
