@@ -561,6 +561,38 @@ TEST(VTPartIFS, SharedEdgeIsAFeatureAboveTheFeatureAngle) {
     }
 }
 
+TEST(VTPartIFS, EdgeOfThreeElementsIsAFeatureOnlyWhenNoNeighboursAgree) {
+    // Three triangles of three elements hinged on the edge 0-1 (the x axis),
+    // their third corners at the given angles about it.
+    struct Case {
+        float degrees[3];
+        int shared;
+    };
+    const Case cases[] = {
+        {{0.0f, 120.0f, 240.0f}, 3},  // every pair 120 degrees apart
+        {{0.0f, 10.0f, 20.0f}, 1},    // nearly one surface
+    };
+    for (const Case& c : cases) {
+        std::vector<VTVector> points = {{0, 0, 0}, {1, 0, 0}};
+        for (float d : c.degrees) {
+            const float a = d * 3.14159265f / 180.0f;
+            points.push_back(VTVector(0.5f, std::cos(a), std::sin(a)));
+        }
+        DisplayNodesHolder display(points);
+        VTPartIFS part;
+        Build(part, {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}, {0, 1, 2}, {0, 0, 0});
+        ASSERT_TRUE(part.ComputeNormals(display.p, false, nullptr, FLT_MAX));
+        ASSERT_TRUE(part.ComputeEdgeTypes(*display.p->GetPolygonNormals(), FLT_MAX, nullptr, 0));
+        EXPECT_EQ(EdgeType(part, 0, 1), c.shared) << c.degrees[1];
+        const VTubyte* types = part.GetEdgeTypes();
+        EXPECT_EQ((types[0] != 0) + (types[3] != 0) + (types[6] != 0), 1);  // drawn once
+        for (int v : {2, 3, 4}) {
+            EXPECT_EQ(EdgeType(part, 1, v), 3);
+            EXPECT_EQ(EdgeType(part, v, 0), 3);
+        }
+    }
+}
+
 TEST(VTPartIFS, EdgeTypesOfLinesPointsRepeatsAndSkippedPolygons) {
     DisplayNodesHolder display({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     {
