@@ -987,14 +987,24 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
     const int numFlags = polygonFlags ? polygonFlags->GetNumItems() : 0;
     auto skipped = [&](int i) { return flags && i < numFlags && (flags[i] & skipBits); };
 
+    // Items are numbered in polygon order and marked by item; they are the
+    // connects positions only while the polygons lie back to back from the
+    // first connect. Starts handed over by a reader may leave a gap in front;
+    // the marks are then moved to the polygons' own corners at the end.
     int numItems = 0;
+    bool backToBack = true;
+    int end = 0;
     for (int i = 0; i < n; ++i) {
-        if (!skipped(i)) numItems += s.GetPolygonNumNodes(i);
+        const int start = s.GetPolygonStart(i);
+        const int size = s.GetPolygonNumNodes(i);
+        // Polygons out of order or overlapping (starts handed over without
+        // their sizes recomputed) describe no surface.
+        if (start < end) return false;
+        if (start != end) backToBack = false;
+        end = start + size;
+        if (!skipped(i)) numItems += size;
     }
     if (numItems < 1) return false;
-    // Items are marked at their connects positions: polygons that overlap
-    // (starts handed over without their sizes recomputed) would mark past them.
-    if (numItems > numConnects) return false;
 
     VTHash hash;
     const int numBuckets = numItems / 2 > 0 ? numItems / 2 : 1;
@@ -1049,19 +1059,24 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
     }
     timer.PrintLapMs("MarkEdges", true);
 
-    if (flags) {
+    if (flags || !backToBack) {
         // Spread the item values to the connects positions, from the back:
         // an item never lies behind its connects position.
+        // Connects between polygons belong to none and draw nothing.
         int item = numItems;
+        int behind = numConnects;
         for (int i = n - 1; i >= 0; --i) {
             const int size = s.GetPolygonNumNodes(i);
             const int start = s.GetPolygonStart(i);
+            for (int k = start + size; k < behind; ++k) types[k] = 0;
+            behind = start;
             if (skipped(i)) {
                 for (int k = size - 1; k >= 0; --k) types[start + k] = 0;
             } else {
                 for (int k = size - 1; k >= 0; --k) types[start + k] = types[--item];
             }
         }
+        for (int k = 0; k < behind; ++k) types[k] = 0;
     }
     timer.PrintElapsedMs("Done");
     return true;

@@ -7,6 +7,7 @@
 
 #include "ElementModels.h"
 #include "VTOElementFaces.h"
+#include "VTOGeometryMath.h"
 #include "VTOIFSGeometry.h"
 
 using elementmodels::Element;
@@ -402,4 +403,45 @@ TEST(VTElementFaces, FailedNeighbourSearchIsRetried)
     EXPECT_EQ(ifs.GetNumPolygons(), 0);
     ASSERT_TRUE(elements.CreateIFS(&ifs, nullptr, 0, 0, nullptr, true, false));
     EXPECT_EQ(ifs.GetNumPolygons(), 16);
+}
+
+TEST(VTElementFaces, OuterSurfacePolygonsFaceOutward)
+{
+    // One element of each solid type; every emitted polygon, split or first
+    // order, turns its right-hand normal away from the element's centre.
+    struct Case {
+        int type;
+        std::vector<VTVector> points;
+    };
+    const Case cases[] = {
+        {VT_ELEMENT_HEXAHEDRON, elementmodels::UnitCubeNodes()},
+        {VT_ELEMENT_BRICK, elementmodels::UnitCubeNodes()},
+        {VT_ELEMENT_TETRAHEDRON, {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(0, 1, 0), VTVector(0, 0, 1)}},
+        {VT_ELEMENT_PENTAHEDRON,
+         {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(0, 1, 0), VTVector(0, 0, 1), VTVector(1, 0, 1),
+          VTVector(0, 1, 1)}},
+        {VT_ELEMENT_PYRAMID,
+         {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0), VTVector(0.5f, 0.5f, 1)}},
+    };
+    for (const Case& c : cases) {
+        for (bool firstOrder : {false, true}) {
+            VTDataFEMElements elements;
+            std::vector<int> corners;
+            for (size_t i = 0; i < c.points.size(); i++) corners.push_back((int)i);
+            elementmodels::Fill(&elements, {{c.type, corners}});
+            VTPartIFS ifs;
+            ASSERT_TRUE(elements.CreateIFS(&ifs, nullptr, 0, 0, nullptr, true, firstOrder));
+            ASSERT_GT(ifs.GetNumPolygons(), 0);
+            VTVector centre;
+            VTComputeCentroid(corners.data(), (int)corners.size(), c.points.data(), &centre, nullptr);
+            for (int i = 0; i < ifs.GetNumPolygons(); i++) {
+                VTVector normal, middle;
+                VTComputeFaceNormal(ifs.GetPolygon(i), ifs.GetPolygonNumNodes(i), c.points.data(), &normal);
+                VTComputeCentroid(ifs.GetPolygon(i), ifs.GetPolygonNumNodes(i), c.points.data(), &middle, nullptr);
+                const float outward = normal.x * (middle.x - centre.x) + normal.y * (middle.y - centre.y) +
+                                      normal.z * (middle.z - centre.z);
+                EXPECT_GT(outward, 0.0f) << "type " << c.type << " first order " << firstOrder << " polygon " << i;
+            }
+        }
+    }
 }

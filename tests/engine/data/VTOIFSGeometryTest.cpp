@@ -182,6 +182,37 @@ TEST(VTIFS, ReaderStartsThatLeaveTheConnectsAreRefused) {
     EXPECT_EQ(stale.GetEdgeTypes(), nullptr);
 }
 
+TEST(VTPartIFS, EdgeTypesLandOnThePolygonsOwnCorners) {
+    // A reader's first start behind the first connects: the two entries in
+    // front belong to no polygon and draw nothing; the quad's edges are its own.
+    VTIntArray connects;
+    for (int v : {7, 7, 0, 1, 2, 3}) connects.Add(v);
+    for (bool withFlags : {false, true}) {
+        VTPartIFS part;
+        ASSERT_TRUE(part.SetConnects(connects));
+        VTIntArray* starts = new VTIntArray;
+        starts->Add(2);
+        part.SetPolygonStartArray(starts);
+        ASSERT_TRUE(part.ComputePolygonSizes());
+        ASSERT_TRUE(part.ComputePolygonSizeCode());
+        VTUbyteArray flags;
+        flags.Add(0);
+        ASSERT_TRUE(part.ComputeEdgeTypes(VTNormals(), FLT_MAX, withFlags ? &flags : nullptr, 1));
+        EXPECT_EQ(std::vector<int>(part.GetEdgeTypes(), part.GetEdgeTypes() + 6), (std::vector<int>{0, 0, 3, 3, 3, 3}))
+            << withFlags;
+    }
+
+    // Starts swapped after the sizes were made: the polygons no longer follow
+    // each other through the connects, and the set is refused.
+    VTPartIFS swapped;
+    Build(swapped, {{0, 1, 2, 3}, {1, 4, 5, 2}});
+    VTIntArray* reversed = new VTIntArray;
+    for (int s : {4, 0}) reversed->Add(s);
+    swapped.SetPolygonStartArray(reversed);
+    EXPECT_FALSE(swapped.ComputeEdgeTypes(VTNormals(), FLT_MAX, nullptr, 0));
+    EXPECT_EQ(swapped.GetEdgeTypes(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Building: arrays sized beforehand are never written past
 
@@ -526,6 +557,38 @@ TEST(VTPartIFS, SharedEdgeIsAFeatureAboveTheFeatureAngle) {
             EXPECT_EQ(EdgeType(part, 1, 2), c.shared) << c.fold << " quads only " << quadsOnly;
             EXPECT_EQ(EdgeType(part, 0, 1), 3);
             EXPECT_EQ(EdgeType(part, 4, 5), 3);
+        }
+    }
+}
+
+TEST(VTPartIFS, EdgeOfThreeElementsIsAFeatureOnlyWhenNoNeighboursAgree) {
+    // Three triangles of three elements hinged on the edge 0-1 (the x axis),
+    // their third corners at the given angles about it.
+    struct Case {
+        float degrees[3];
+        int shared;
+    };
+    const Case cases[] = {
+        {{0.0f, 120.0f, 240.0f}, 3},  // every pair 120 degrees apart
+        {{0.0f, 10.0f, 20.0f}, 1},    // nearly one surface
+    };
+    for (const Case& c : cases) {
+        std::vector<VTVector> points = {{0, 0, 0}, {1, 0, 0}};
+        for (float d : c.degrees) {
+            const float a = d * 3.14159265f / 180.0f;
+            points.push_back(VTVector(0.5f, std::cos(a), std::sin(a)));
+        }
+        DisplayNodesHolder display(points);
+        VTPartIFS part;
+        Build(part, {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}, {0, 1, 2}, {0, 0, 0});
+        ASSERT_TRUE(part.ComputeNormals(display.p, false, nullptr, FLT_MAX));
+        ASSERT_TRUE(part.ComputeEdgeTypes(*display.p->GetPolygonNormals(), FLT_MAX, nullptr, 0));
+        EXPECT_EQ(EdgeType(part, 0, 1), c.shared) << c.degrees[1];
+        const VTubyte* types = part.GetEdgeTypes();
+        EXPECT_EQ((types[0] != 0) + (types[3] != 0) + (types[6] != 0), 1);  // drawn once
+        for (int v : {2, 3, 4}) {
+            EXPECT_EQ(EdgeType(part, 1, v), 3);
+            EXPECT_EQ(EdgeType(part, v, 0), 3);
         }
     }
 }
