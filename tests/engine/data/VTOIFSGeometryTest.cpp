@@ -730,13 +730,13 @@ TEST(VTIFS, PickThroughAQuad) {
     VTPartIFS part;
     // A triangle first, then the quad above it (element 7), then a triangle below.
     Build(part, {{0, 1, 2}, {0, 1, 2, 3}, {4, 5, 6}}, {3, 7, 8});
-    VTPickSpec spec;
-    spec.origin = VTVector(0.9f, 0.2f, 5.0f);
-    spec.direction = VTVector(0.0f, 0.0f, -1.0f);
+    VTPickSpec wanted;
+    wanted.origin = VTVector(0.9f, 0.2f, 5.0f);
+    wanted.direction = VTVector(0.0f, 0.0f, -1.0f);
     VTPickResult result;
     const VTubyte flags[3] = {1, 0, 0};
-    spec.mask = 1;  // the first triangle is masked away
-    ASSERT_TRUE(part.Pick(spec, display.p, flags, result));
+    wanted.mask = 1;  // the first triangle is masked away
+    ASSERT_TRUE(part.Pick(wanted, display.p, flags, result));
     ASSERT_EQ(result.GetNumItems(), 1);
     const VTPickItem* item = result.GetFirstItem();
     EXPECT_EQ(item->GetPolygon(), 1);
@@ -749,19 +749,19 @@ TEST(VTIFS, PickThroughAQuad) {
     EXPECT_TRUE(item->GetCoordinate().IsEqual(VTVector(0.9f, 0.2f, 0.0f)));
 
     // Without the mask the triangle lies at the same distance: both kept.
-    ASSERT_TRUE(part.Pick(spec, display.p, nullptr, result));
+    ASSERT_TRUE(part.Pick(wanted, display.p, nullptr, result));
     ASSERT_EQ(result.GetNumItems(), 2);
     EXPECT_EQ(result.GetItem(0)->GetPolygon(), 0);
     EXPECT_EQ(result.GetItem(1)->GetPolygon(), 1);
 
     // A distance window that ends before the quad finds nothing.
-    spec.fMaxDistance = 4.0f;
-    EXPECT_FALSE(part.Pick(spec, display.p, flags, result));
+    wanted.fMaxDistance = 4.0f;
+    EXPECT_FALSE(part.Pick(wanted, display.p, flags, result));
     EXPECT_EQ(result.GetNumItems(), 0);
     // One that starts behind it finds the lower triangle.
-    spec.fMaxDistance = FLT_MAX;
-    spec.fMinDistance = 5.5f;
-    ASSERT_TRUE(part.Pick(spec, display.p, flags, result));
+    wanted.fMaxDistance = FLT_MAX;
+    wanted.fMinDistance = 5.5f;
+    ASSERT_TRUE(part.Pick(wanted, display.p, flags, result));
     EXPECT_EQ(result.GetFirstItem()->GetPolygon(), 2);
     EXPECT_FLOAT_EQ(result.GetFirstItem()->GetDistance(), 6.0f);
 }
@@ -770,20 +770,20 @@ TEST(VTIFS, PickPointsAndLines) {
     DisplayNodesHolder display({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
     VTIFS ifs;
     Build(ifs, {{2}, {0, 1}});
-    VTPickSpec spec;
-    spec.fPointRadius = 0.1f;
-    spec.fLineTolerance = 0.1f;
-    spec.direction = VTVector(0, 0, -1);
+    VTPickSpec wanted;
+    wanted.fPointRadius = 0.1f;
+    wanted.fLineTolerance = 0.1f;
+    wanted.direction = VTVector(0, 0, -1);
     VTPickResult result;
-    spec.origin = VTVector(2.05f, 2.0f, 3.0f);
-    ASSERT_TRUE(ifs.Pick(spec, display.p, nullptr, result));
+    wanted.origin = VTVector(2.05f, 2.0f, 3.0f);
+    ASSERT_TRUE(ifs.Pick(wanted, display.p, nullptr, result));
     EXPECT_EQ(result.GetFirstItem()->GetPolygon(), 0);
     EXPECT_EQ(result.GetFirstItem()->GetNodeIndex(), 2);
-    spec.origin = VTVector(1.0f, 0.05f, 3.0f);
-    ASSERT_TRUE(ifs.Pick(spec, display.p, nullptr, result));
+    wanted.origin = VTVector(1.0f, 0.05f, 3.0f);
+    ASSERT_TRUE(ifs.Pick(wanted, display.p, nullptr, result));
     EXPECT_EQ(result.GetFirstItem()->GetPolygon(), 1);
-    spec.origin = VTVector(1.0f, 1.0f, 3.0f);
-    EXPECT_FALSE(ifs.Pick(spec, display.p, nullptr, result));
+    wanted.origin = VTVector(1.0f, 1.0f, 3.0f);
+    EXPECT_FALSE(ifs.Pick(wanted, display.p, nullptr, result));
 }
 
 TEST(VTPickResult, AddIfNearestKeepsTiesAndDropsFartherHits) {
