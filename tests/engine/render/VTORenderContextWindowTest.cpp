@@ -7,6 +7,7 @@
 #include "VTOGLExtensions.h"
 #include "VTORenderContextWin.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 
@@ -263,4 +264,27 @@ TEST_F(WindowContextOnDisplay, CreationFailures) {
     // The object is usable afterwards.
     rc.ClearError();
     EXPECT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+}
+
+TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
+    // DoCreate alone makes a GLX context that no creation form has taken over;
+    // Destroy must release it as the GLX context it is.
+    VTDeviceContext dc;
+    dc.SetWindow(m_display, m_window);
+    const int format = VTFindHardwarePixelFormat(&dc, 32, 24, true, false) > 0
+                           ? VTFindHardwarePixelFormat(&dc, 32, 24, true, false)
+                           : VTFindSoftwarePixelFormat(&dc, 32, 24, true);
+    ASSERT_GT(format, 0);
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.DoCreate(&dc, format)) << ErrorMessage(rc);
+    EXPECT_FALSE(rc.DoCreate(&dc, format));
+    EXPECT_FALSE(rc.Create(m_display, m_window, 32, 24, true, false, false));
+    // Nothing of it goes to EGL, which would refuse a context it never made.
+    eglGetError();
+    rc.Destroy();
+    EXPECT_EQ(EGL_SUCCESS, eglGetError());
+    EXPECT_EQ(nullptr, rc.GetDisplay());
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    rc.Destroy();
 }
