@@ -294,7 +294,9 @@ bool VTRenderContextWin::MakeCurrent() {
     if (VTRenderContext* previous = GetThreadCurrent()) previous->DoneCurrent();
 
     if (m_windowContext) {
-        if (!m_display || !m_window)
+        // A window that is gone has no device context to draw into; GLX may
+        // still take it when it knows the drawable from an earlier period.
+        if (!m_display || !m_window || VTGetWindowScreen(m_display, m_window) < 0)
             return SetError(VT_RC_LOCATION("VTRenderContextWin::MakeCurrent"), 1901,
                             "Failed to get device context from window handle.");
         m_windowDC.SetWindow(m_display, m_window);
@@ -336,7 +338,11 @@ void VTRenderContextWin::DoneCurrent() {
 void VTRenderContextWin::SwapBuffers(bool finishWhenSingleBuffered) {
     if (!m_glContext) return;
     if (m_doubleBuffered && m_windowContext) {
+        // The hosting widget may have lost its window under the context: the
+        // X error of that swap must not end the program.
+        VTXErrorTrap trap(m_display);
         glXSwapBuffers(m_display, m_window);
+        trap.Finish();
     } else if (m_bitmapSurface) {
         // The bitmap form's picture reaches the bitmap here, as drawing into a
         // bitmap is finished when the buffers are swapped.

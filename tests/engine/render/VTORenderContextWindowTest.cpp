@@ -288,3 +288,28 @@ TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
     ASSERT_TRUE(rc.MakeCurrent());
     rc.Destroy();
 }
+
+TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
+    // The hosting widget may lose its native window while the engine still
+    // holds the context: swapping, releasing and destroying then do nothing
+    // harmful (an X error would otherwise end the program).
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XDestroyWindow(m_display, m_window);
+    XSync(m_display, False);
+    m_window = 0;
+    rc.SwapBuffers(true);
+    rc.SwapBuffers(false);
+    rc.DoneCurrent();
+    EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
+    EXPECT_FALSE(rc.MakeCurrent());
+    EXPECT_EQ(1901, rc.GetErrorCode());
+    EXPECT_EQ("Failed to get device context from window handle.", ErrorMessage(rc));
+    EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
+    EXPECT_EQ(nullptr, rc.GetDeviceContext());
+    rc.Destroy();
+    EXPECT_FALSE(rc.IsValid());
+}
