@@ -360,7 +360,11 @@ void VTRenderContextWin::CopyToBitmap() {
     if ((dc->GetBitCount() != 24 && dc->GetBitCount() != 32) || dc->GetWidth() <= 0) return;
 
     VTRenderContext* previous = VTGetCurrentRenderContext();
-    if (previous != this && !MakeCurrent()) return;
+    if (previous != this && !MakeCurrent()) {
+        // Making this one current released the caller's context: give it back.
+        if (previous) previous->MakeCurrent();
+        return;
+    }
 
     const int width = dc->GetWidth();
     const int height = dc->GetHeight() < 0 ? -dc->GetHeight() : dc->GetHeight();

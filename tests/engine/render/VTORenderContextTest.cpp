@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -420,6 +422,45 @@ TEST_F(OffscreenContext, BitmapFormWritesNothingIntoABitmapSelectedSince) {
         for (unsigned char b : small) EXPECT_EQ(0xEE, b);
     }
     EXPECT_TRUE(rc.IsCurrent());
+}
+
+TEST_F(OffscreenContext, BitmapSwapThatCannotReadLeavesTheCallersContextCurrent) {
+    unsigned char bits[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(bits, 4, 4, 24);
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+    vorntest::OffscreenGL caller(8, 8);
+    ASSERT_TRUE(caller.Context().IsCurrent());
+
+    // While another thread holds the bitmap context, this thread cannot make
+    // it current to read its picture; its own context stays current.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    bool heldByThread = false;
+    std::thread holder([&] {
+        heldByThread = rc.MakeCurrent();
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        rc.DoneCurrent();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    ASSERT_TRUE(heldByThread);
+    rc.SwapBuffers(false);
+    EXPECT_EQ(&caller.Context(), VTGetCurrentRenderContext());
+    EXPECT_TRUE(caller.Context().IsCurrent());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = 2;
+    }
+    changed.notify_all();
+    holder.join();
 }
 
 TEST_F(OffscreenContext, BitmapFormRefusesWhatItCannotDrawInto) {
