@@ -144,7 +144,9 @@ bool VTRenderContextWin::CreateSurface(int pixelFormat, int width, int height, c
 }
 
 bool VTRenderContextWin::DoCreate(VTDeviceContext* dc, int pixelFormat) {
-    if (IsValid()) return false;
+    // A context made by an earlier DoCreate of its own (no creation form has
+    // taken it over yet) is kept, not overwritten and lost.
+    if (IsValid() || m_glContext) return false;
     if (!dc) return SetError(VT_RC_LOCATION("VTRenderContextWin::DoCreate"), 1903,
                              "Failed to set the specified pixel format");
 
@@ -170,11 +172,18 @@ bool VTRenderContextWin::DoCreate(VTDeviceContext* dc, int pixelFormat) {
             // A compatibility context: every fixed-function call stays available.
             context = glXCreateNewContext(dc->GetDisplay(), config, GLX_RGBA_TYPE, nullptr, True);
             xError = trap.Finish();
+            // The server may refuse a context the library already handed out.
+            if (context && xError != 0) {
+                glXDestroyContext(dc->GetDisplay(), context);
+                context = nullptr;
+            }
         }
         if (!context)
             return SetError(VT_RC_LOCATION("VTRenderContextWin::DoCreate"), 1904,
                             "Creation of rendering context failed. (error code: %u)", static_cast<unsigned>(xError));
         m_glContext = context;
+        // Destroy tells a GLX context from an EGL one by the display.
+        m_display = dc->GetDisplay();
     } else if (dc->GetKind() == VTDeviceContext::VT_DC_BITMAP) {
         const int height = dc->GetHeight() < 0 ? -dc->GetHeight() : dc->GetHeight();
         void* surface = nullptr;
@@ -285,7 +294,9 @@ bool VTRenderContextWin::MakeCurrent() {
     if (VTRenderContext* previous = GetThreadCurrent()) previous->DoneCurrent();
 
     if (m_windowContext) {
-        if (!m_display || !m_window)
+        // A window that is gone has no device context to draw into; GLX may
+        // still take it when it knows the drawable from an earlier period.
+        if (!m_display || !m_window || VTGetWindowScreen(m_display, m_window) < 0)
             return SetError(VT_RC_LOCATION("VTRenderContextWin::MakeCurrent"), 1901,
                             "Failed to get device context from window handle.");
         m_windowDC.SetWindow(m_display, m_window);
@@ -327,7 +338,11 @@ void VTRenderContextWin::DoneCurrent() {
 void VTRenderContextWin::SwapBuffers(bool finishWhenSingleBuffered) {
     if (!m_glContext) return;
     if (m_doubleBuffered && m_windowContext) {
+        // The hosting widget may have lost its window under the context: the
+        // X error of that swap must not end the program.
+        VTXErrorTrap trap(m_display);
         glXSwapBuffers(m_display, m_window);
+        trap.Finish();
     } else if (m_bitmapSurface) {
         // The bitmap form's picture reaches the bitmap here, as drawing into a
         // bitmap is finished when the buffers are swapped.
@@ -340,9 +355,16 @@ void VTRenderContextWin::SwapBuffers(bool finishWhenSingleBuffered) {
 void VTRenderContextWin::CopyToBitmap() {
     VTDeviceContext* dc = m_deviceContext;
     if (!dc || dc->GetKind() != VTDeviceContext::VT_DC_BITMAP || !dc->GetBits()) return;
+    // The caller may have selected another bitmap since: rows are written in
+    // 3 or 4 bytes a pixel, which only a 24- or 32-bit bitmap has room for.
+    if ((dc->GetBitCount() != 24 && dc->GetBitCount() != 32) || dc->GetWidth() <= 0) return;
 
     VTRenderContext* previous = VTGetCurrentRenderContext();
-    if (previous != this && !MakeCurrent()) return;
+    if (previous != this && !MakeCurrent()) {
+        // Making this one current released the caller's context: give it back.
+        if (previous) previous->MakeCurrent();
+        return;
+    }
 
     const int width = dc->GetWidth();
     const int height = dc->GetHeight() < 0 ? -dc->GetHeight() : dc->GetHeight();
@@ -396,7 +418,7 @@ bool VTRenderContextWin::IsWindowValid() const {
 void VTRenderContextWin::Destroy() {
     if (m_glContext) {
         DoneCurrent();
-        if (m_windowContext) {
+        if (m_display) {
             glXDestroyContext(m_display, static_cast<GLXContext>(m_glContext));
         } else if (EGLDisplay display = EglDisplay()) {
             eglDestroyContext(display, static_cast<EGLContext>(m_glContext));

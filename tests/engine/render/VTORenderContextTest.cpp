@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -376,6 +378,89 @@ TEST_F(OffscreenContext, BitmapFormHandsThePictureToTheBitmap) {
         EXPECT_EQ(kept, memoryDC.GetPixelFormat());
         rc.Destroy();
     }
+}
+
+TEST_F(OffscreenContext, DoCreateKeepsTheContextItAlreadyMade) {
+    unsigned char bits[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(bits, 4, 4, 24);
+    const int format = VTChooseOffscreenPixelFormat();
+    ASSERT_GT(format, 0);
+
+    // DoCreate alone makes a context no creation form has taken over yet; a
+    // second DoCreate must not overwrite (and lose) it.
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.DoCreate(&memoryDC, format)) << ErrorMessage(rc);
+    EXPECT_FALSE(rc.DoCreate(&memoryDC, format));
+    EXPECT_EQ(0, rc.GetErrorCode());
+    EXPECT_FALSE(rc.Create(&memoryDC, 32, 24));
+
+    // Destroy releases it, and the object is made again.
+    rc.Destroy();
+    EXPECT_EQ(0, rc.GetPixelFormatIndex());
+    EXPECT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+    EXPECT_TRUE(rc.IsValid());
+}
+
+TEST_F(OffscreenContext, BitmapFormWritesNothingIntoABitmapSelectedSince) {
+    unsigned char bits[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(bits, 4, 4, 24);
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    Clear(10, 20, 30);
+
+    // The caller selects a 16-bit bitmap of the same size into its DC: rows of
+    // 8 bytes that have no room for 3-byte pixels.
+    for (int bitCount : {16, 8, 1}) {
+        SCOPED_TRACE(bitCount);
+        std::vector<unsigned char> small(static_cast<size_t>(4) * ((4 * bitCount + 31) / 32 * 4), 0xEE);
+        memoryDC.SelectBitmap(small.data(), 4, 4, bitCount);
+        ASSERT_EQ(small.size(), memoryDC.GetRowStride() * 4);
+        rc.SwapBuffers(false);
+        for (unsigned char b : small) EXPECT_EQ(0xEE, b);
+    }
+    EXPECT_TRUE(rc.IsCurrent());
+}
+
+TEST_F(OffscreenContext, BitmapSwapThatCannotReadLeavesTheCallersContextCurrent) {
+    unsigned char bits[4 * 4 * 3];
+    VTDeviceContext memoryDC;
+    memoryDC.SelectBitmap(bits, 4, 4, 24);
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(&memoryDC, 32, 24)) << ErrorMessage(rc);
+    vorntest::OffscreenGL caller(8, 8);
+    ASSERT_TRUE(caller.Context().IsCurrent());
+
+    // While another thread holds the bitmap context, this thread cannot make
+    // it current to read its picture; its own context stays current.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    bool heldByThread = false;
+    std::thread holder([&] {
+        heldByThread = rc.MakeCurrent();
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        rc.DoneCurrent();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    ASSERT_TRUE(heldByThread);
+    rc.SwapBuffers(false);
+    EXPECT_EQ(&caller.Context(), VTGetCurrentRenderContext());
+    EXPECT_TRUE(caller.Context().IsCurrent());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = 2;
+    }
+    changed.notify_all();
+    holder.join();
 }
 
 TEST_F(OffscreenContext, BitmapFormRefusesWhatItCannotDrawInto) {

@@ -7,6 +7,7 @@
 #include "VTOGLExtensions.h"
 #include "VTORenderContextWin.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 
@@ -263,4 +264,52 @@ TEST_F(WindowContextOnDisplay, CreationFailures) {
     // The object is usable afterwards.
     rc.ClearError();
     EXPECT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+}
+
+TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
+    // DoCreate alone makes a GLX context that no creation form has taken over;
+    // Destroy must release it as the GLX context it is.
+    VTDeviceContext dc;
+    dc.SetWindow(m_display, m_window);
+    const int format = VTFindHardwarePixelFormat(&dc, 32, 24, true, false) > 0
+                           ? VTFindHardwarePixelFormat(&dc, 32, 24, true, false)
+                           : VTFindSoftwarePixelFormat(&dc, 32, 24, true);
+    ASSERT_GT(format, 0);
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.DoCreate(&dc, format)) << ErrorMessage(rc);
+    EXPECT_FALSE(rc.DoCreate(&dc, format));
+    EXPECT_FALSE(rc.Create(m_display, m_window, 32, 24, true, false, false));
+    // Nothing of it goes to EGL, which would refuse a context it never made.
+    eglGetError();
+    rc.Destroy();
+    EXPECT_EQ(EGL_SUCCESS, eglGetError());
+    EXPECT_EQ(nullptr, rc.GetDisplay());
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    rc.Destroy();
+}
+
+TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
+    // The hosting widget may lose its native window while the engine still
+    // holds the context: swapping, releasing and destroying then do nothing
+    // harmful (an X error would otherwise end the program).
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XDestroyWindow(m_display, m_window);
+    XSync(m_display, False);
+    m_window = 0;
+    rc.SwapBuffers(true);
+    rc.SwapBuffers(false);
+    rc.DoneCurrent();
+    EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
+    EXPECT_FALSE(rc.MakeCurrent());
+    EXPECT_EQ(1901, rc.GetErrorCode());
+    EXPECT_EQ("Failed to get device context from window handle.", ErrorMessage(rc));
+    EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
+    EXPECT_EQ(nullptr, rc.GetDeviceContext());
+    rc.Destroy();
+    EXPECT_FALSE(rc.IsValid());
 }
