@@ -336,6 +336,7 @@ bool VTASCIIFile::ReadLine(VTString& line, int maximum) {
     bool any = false;
     bool cut = false;
     bool error = false;
+    bool ended = false;  // a NUL byte ended the text of the line
     for (;;) {
         int piece = maximum - read;
         if (piece > 1023) piece = 1023;
@@ -350,11 +351,17 @@ bool VTASCIIFile::ReadLine(VTString& line, int maximum) {
             break;
         }
         if (result == PIECE_END) break;
-        if (any)
-            line += buffer;
-        else
-            line = buffer;
+        // A text ends at a NUL byte: the line is kept up to it, and later
+        // pieces of the same line are skipped rather than glued on behind
+        // the lost bytes.
+        if (!ended) {
+            if (any)
+                line += buffer;
+            else
+                line = buffer;
+        }
         any = true;
+        if (!endOfLine && std::strlen(buffer) < static_cast<size_t>(piece)) ended = true;
         read += piece;
         if (endOfLine || std::feof(m_pFile)) break;
     }

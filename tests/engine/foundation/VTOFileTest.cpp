@@ -209,11 +209,15 @@ TEST_F(FileTest, BinaryTransferAndStreamHandling) {
 
 TEST_F(FileTest, ReadLineHandlesLineEnds) {
     const struct {
-        const char* content;
+        std::string content;
         int mode;
         std::vector<std::string> lines;
     } cases[] = {
         {"ab\r\n\r\n", 1, {"ab\n", "\n"}},
+        // A NUL ends the text of its line, also in a line longer than one
+        // read piece; the next line is read whole.
+        {std::string("a\0b\nc\n", 6), 9, {"a", "c\n"}},
+        {std::string("a\0b", 3) + std::string(3000, 'x') + "\nnext\n", 9, {"a", "next\n"}},
         {"ab\r\n\r\n", 9, {"ab\n", "\n"}},
         {"a\rb\nlast", 1, {"a\rb\n", "last"}},
         {"x\n\ny\r", 1, {"x\n", "\n", "y\r"}},
