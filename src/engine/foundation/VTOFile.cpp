@@ -132,8 +132,12 @@ bool VTFile::OpenStream(const VTString& name, int mode, int emptyNameLine, int o
     bool fallback = false;
     VTString modeString = GetModeString(mode, &fallback);
     std::string systemMode = SystemModeString(modeString);
-    FILE* file = std::fopen(name.GetStr(), systemMode.c_str());
-    if (!file && fallback) {
+    // A named pipe (or socket) would block the open until another process
+    // comes along; it is no file to read a model from or write one to.
+    struct stat before;
+    const bool pipe = ::stat(name.GetStr(), &before) == 0 && (S_ISFIFO(before.st_mode) || S_ISSOCK(before.st_mode));
+    FILE* file = pipe ? nullptr : std::fopen(name.GetStr(), systemMode.c_str());
+    if (!file && fallback && !pipe) {
         for (char& c : systemMode)
             if (c == 'r') c = 'w';
         file = std::fopen(name.GetStr(), systemMode.c_str());
@@ -579,6 +583,9 @@ bool VTCanAccess(const VTString& path, int kind) {
 
 int64_t VTGetFileSizeByName(const VTString& path) {
     if (path.IsEmpty()) return 0;
+    // Only a regular file has a size; opening a named pipe would block.
+    struct stat st;
+    if (::stat(path.GetStr(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     FILE* file = std::fopen(path.GetStr(), "rbe");
     if (!file) return 0;
     int64_t size = VTGetFileSize(file);

@@ -119,6 +119,18 @@ TEST_F(FileTest, OpenFailuresRecordTheirErrors) {
     EXPECT_FALSE(folder.Open(VTString("folder"), 1));
     EXPECT_EQ(Held(folder).text, "File open error\nError opening file folder for reading");
 
+    // A named pipe is refused at once instead of blocking for a writer or reader.
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    for (int mode : {1, 9, 2, 3, 2 | 32}) {
+        VTFile pipe;
+        EXPECT_FALSE(pipe.Open(VTString("pipe"), mode)) << mode;
+        EXPECT_EQ(Held(pipe).code, 1104) << mode;
+    }
+    VTFile probe(VTString("pipe"), 1);
+    EXPECT_FALSE(probe.CheckBinary());
+    EXPECT_EQ(VTGetFileSizeByName(VTString("pipe")), 0);
+    EXPECT_EQ(VTGetFileSizeByName(VTString("folder")), 0);
+
     VTFile stored(VTString("absent.txt"), 1);
     EXPECT_FALSE(stored.Open());
     r = Held(stored);
