@@ -363,6 +363,12 @@ bool VTASCIIFile::ReadLine(VTString& line, int maximum) {
                 line += buffer;
             else
                 line = buffer;
+            // A text that cannot grow is gone: report it rather than hand
+            // back an empty line as if it had been read.
+            if (!line.GetPtr()) {
+                line = "";
+                return SetAllocError(Location("VTASCIIFile::ReadLine()", 1094));
+            }
         }
         any = true;
         if (!endOfLine && std::strlen(buffer) < static_cast<size_t>(piece)) ended = true;

@@ -6,6 +6,7 @@
 
 #include "ConsoleCapture.h"
 #include "TestSupport.h"
+#include "VTOAlloc.h"
 #include "VTOFile.h"
 
 namespace {
@@ -299,6 +300,31 @@ TEST_F(FileTest, LongLinesAndLimits) {
     ASSERT_TRUE(file.ReadPartialLine(piece, 5, endOfLine));
     EXPECT_STREQ(piece, "next\n");
     EXPECT_TRUE(endOfLine);
+}
+
+// A line whose text cannot be kept is an error, never an empty line read.
+TEST_F(FileTest, ReadLineReportsAFailedAllocation) {
+    const std::string longLine(2500, 'q');
+    ASSERT_TRUE(vorntest::WriteFile("alloc.txt", longLine + "\nnext\n"));
+    const struct {
+        int skip;  // allocations that succeed first
+        bool read;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        VTASCIIFile file(VTString("alloc.txt"), 1);
+        ASSERT_TRUE(file.Open());
+        VTString line;
+        VTTestSetAllocFailures(1, c.skip);
+        const bool read = file.ReadLine(line);
+        VTTestSetAllocFailures(0);
+        EXPECT_EQ(read, c.read) << c.skip;
+        if (read) {
+            EXPECT_EQ(S(line), longLine + "\n") << c.skip;
+        } else {
+            EXPECT_EQ(Held(file).code, 1002) << c.skip;
+            EXPECT_STREQ(line.GetStr(), "");
+        }
+    }
 }
 
 TEST_F(FileTest, WritersWriteLineFeeds) {

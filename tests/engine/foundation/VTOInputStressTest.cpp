@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "VTOAlloc.h"
 #include "VTOFile.h"
 #include "VTOString.h"
 
@@ -189,6 +190,44 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
     }
 }
 
+// With allocations failing at random points no operation crashes or leaves
+// a string whose length and text disagree.
+TEST(InputStressTest, StringOperationsSurviveFailedAllocations) {
+    Random random(31);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = random.Text(kTextAlphabet, 30);
+        VTString s(text.c_str());
+        VTString other(random.Text("ab ,", 4).c_str());
+        VTTestSetAllocFailures(random.Int(1, 3), random.Int(0, 4));
+        bool found = false;
+        switch (random.Int(0, 11)) {
+            case 0: s.Replace(other, VTString("xyz")); break;
+            case 1: s += other; break;
+            case 2: s = s + other; break;
+            case 3: s.GetFirstToken(',', &found); s.GetNextTokenQuoted(' ', '"', '"', &found); break;
+            case 4: s.SimplifyWhiteSpace(); s.RemoveQuotes('"'); break;
+            case 5: s = s.SubString(random.Int(-1, 5), random.Int(-1, 40)); break;
+            case 6: s = VTStringFromUTF8(text.c_str(), -1); break;
+            case 7: s.ToCRLF(); break;
+            case 8: s.Format("%s|%d", text.c_str(), round); break;
+            case 9: s.SetBufferSize(random.Int(1, 50)); break;
+            case 10: s = s.GetWord(random.Int(0, 3)) + s.Trimmed(); break;
+            default: {
+                int length = 0;
+                delete[] s.ToUTF8(&length);
+                s += 'c';
+                s += round;
+                break;
+            }
+        }
+        VTTestSetAllocFailures(0);
+        ASSERT_NE(s.GetStr(), nullptr);
+        EXPECT_EQ(static_cast<int>(std::strlen(s.GetStr())), s.GetLength());
+        s += "tail";
+        EXPECT_EQ(Str(s).substr(static_cast<size_t>(s.GetLength()) - 4), "tail");
+    }
+}
+
 TEST(InputStressTest, UTF8ConversionOfRandomBytesBothWays) {
     Random random(7);
     for (int round = 0; round < 3000; ++round) {
@@ -308,7 +347,7 @@ TEST(InputStressTest, FileReadingOfRandomBytes) {
 TEST(InputStressTest, PathHelpersOnRandomMixes) {
     Random random(99);
     for (int round = 0; round < 5000; ++round) {
-        const std::string text = random.Text("/\\.\"a b:*", 14);
+        const std::string text = random.Text("/\\.\"a b:*", random.Chance(30) ? 48 : 14);
         const VTString path(text.c_str());
 
         const std::string extension = Str(VTGetExtension(path));
@@ -341,7 +380,7 @@ TEST(InputStressTest, PathHelpersOnRandomMixes) {
         EXPECT_EQ(VTToBackslashes(path).GetLength(), path.GetLength());
 
         const std::string reference = random.Text("/\\a", 4);
-        const int maximum = random.Int(-2, 20);
+        const int maximum = random.Int(-2, 50);
         const std::string shortened = Str(VTAbbreviatePath(path, VTString(reference.c_str()), maximum));
         if (static_cast<int>(text.size()) < maximum && text.find('"') == std::string::npos &&
             text.find_first_not_of(" ") != std::string::npos && shortened != name) {
@@ -349,6 +388,18 @@ TEST(InputStressTest, PathHelpersOnRandomMixes) {
             for (char& c : forward)
                 if (c == '\\') c = '/';
             EXPECT_EQ(shortened, forward);
+        }
+        // A shortened form keeps the head and a tail of the path.
+        const size_t marker = shortened.find("/.../");
+        if (marker != std::string::npos && text.find('"') == std::string::npos &&
+            text.find("...") == std::string::npos) {
+            std::string forward = text;
+            for (char& c : forward)
+                if (c == '\\') c = '/';
+            const std::string tail = shortened.substr(marker + 5);
+            EXPECT_EQ(forward.compare(0, marker, shortened, 0, marker), 0) << text;
+            ASSERT_GE(forward.size(), tail.size()) << text;
+            EXPECT_EQ(forward.substr(forward.size() - tail.size()), tail) << text;
         }
     }
 }
