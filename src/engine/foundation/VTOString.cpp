@@ -154,6 +154,7 @@ bool VTString::IsBlank() const {
 }
 
 char* VTString::Truncate(int index) {
+    if (index < 0 || index >= m_bufferSize) return m_text;
     m_text[index] = '\0';
     m_length = -1;
     return m_text;
@@ -183,6 +184,8 @@ bool VTString::SetBufferSize(int size) {
 }
 
 bool VTString::CopyToBuffer(char* destination, int n) const {
+    // A negative count would turn into a huge copy far past the buffer.
+    if (!destination || n < 0) return false;
     std::strncpy(destination, GetStr(), static_cast<size_t>(n));
     destination[n] = '\0';
     return true;

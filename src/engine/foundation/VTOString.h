@@ -42,15 +42,17 @@ public:
     int GetBufferSize() const { return m_bufferSize; }
     bool IsEmpty() const { return !m_text || GetLength() == 0; }
     bool IsBlank() const;
-    // The index must lie inside the buffer.
+    // An index outside the buffer changes nothing (so does Truncate's).
     void SetAt(int index, char c) {
+        if (index < 0 || index >= m_bufferSize) return;
         m_text[index] = c;
         m_length = -1;
     }
     char* Truncate(int index);
     int EnsureTerminated();
     bool SetBufferSize(int size);
-    // Copies at most n characters and a terminator at index n (n + 1 bytes).
+    // Copies at most n characters and a terminator at index n (n + 1 bytes);
+    // false, copying nothing, for a null buffer or a negative n.
     bool CopyToBuffer(char* destination, int n) const;
 
     // Comparison. maxLength -1 compares the whole texts.

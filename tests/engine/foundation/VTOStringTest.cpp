@@ -65,6 +65,14 @@ TEST(VTString, BufferOperations) {
     EXPECT_EQ(S(s), "wri");
     EXPECT_STREQ(s.Truncate(1), "w");
     EXPECT_EQ(s.EnsureTerminated(), 1);
+    // Indices outside the buffer (of 32 bytes) change nothing.
+    for (int index : {-1, 32, 1000}) {
+        s.SetAt(index, 'z');
+        EXPECT_STREQ(s.Truncate(index), "w") << index;
+    }
+    VTString none;
+    none.SetAt(0, 'z');
+    EXPECT_EQ(none.Truncate(0), nullptr);
 
     VTString full("xyz");
     std::memset(full.GetBuffer(), 'q', 4);  // no terminator left in the buffer
@@ -79,6 +87,12 @@ TEST(VTString, BufferOperations) {
     VTString("abcdefgh").CopyToBuffer(out, 5);
     EXPECT_STREQ(out, "abcde");
     VTString().CopyToBuffer(out, 5);
+    EXPECT_STREQ(out, "");
+    // Bad arguments copy nothing.
+    EXPECT_FALSE(VTString("abc").CopyToBuffer(out, -1));
+    EXPECT_FALSE(VTString("abc").CopyToBuffer(nullptr, 3));
+    EXPECT_STREQ(out, "");
+    EXPECT_TRUE(VTString("abc").CopyToBuffer(out, 0));
     EXPECT_STREQ(out, "");
 
     VTString kept("keep");
