@@ -113,7 +113,7 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         EXPECT_GE(s.GetNumLines(), 0);
 
         // Search and substrings with bounds anywhere, against std::string.
-        const std::string sub = random.Text("ab e", 3);
+        const std::string sub = random.Text("aBb e", 3);
         const int start = random.Int(-3, length + 3);
         const int forward = s.Find(VTString(sub.c_str()), start, true);
         const int from = start == -1 ? length - static_cast<int>(sub.size()) : start;  // -1: the last place
@@ -144,15 +144,25 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         EXPECT_LE(s.Left(count).GetLength(), length);
         EXPECT_LE(s.Right(count).GetLength(), length);
 
-        // Replace: every non-overlapping occurrence from the left.
-        const std::string replacement = random.Text("xab", 4);
+        // Replace: the non-overlapping occurrences from the left, up to a
+        // maximum (0: all), optionally ignoring case.
+        const std::string replacement = random.Text("xAb", 4);
+        const int most = random.Int(0, 3);
+        const bool caseSensitive = random.Chance(50);
         VTString replaced(s);
-        int replacements = replaced.Replace(VTString(sub.c_str()), VTString(replacement.c_str()));
+        int replacements =
+            replaced.Replace(VTString(sub.c_str()), VTString(replacement.c_str()), most, caseSensitive);
+        auto folded = [caseSensitive](std::string t) {
+            if (!caseSensitive)
+                for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return t;
+        };
         std::string reference = text;
         int referenceCount = 0;
         if (!sub.empty()) {
-            for (size_t at = reference.find(sub); at != std::string::npos;
-                 at = reference.find(sub, at + replacement.size())) {
+            for (size_t at = folded(reference).find(folded(sub)); at != std::string::npos;
+                 at = folded(reference).find(folded(sub), at + replacement.size())) {
+                if (most > 0 && referenceCount == most) break;
                 reference.replace(at, sub.size(), replacement);
                 ++referenceCount;
             }
@@ -315,6 +325,29 @@ TEST(InputStressTest, FileReadingOfRandomBytes) {
                 for (size_t i = 0; i < lines.size(); ++i)
                     EXPECT_EQ(lines[i], expected[i].substr(0, lines[i].size()));
             }
+        }
+        // Partial reads of random sizes put together give the whole text,
+        // and each says whether it ended a line.
+        if (!hasNul) {
+            ASSERT_TRUE(file.Rewind());
+            std::string joined;
+            char piece[40];
+            bool endOfLine = false;
+            for (int guard = 0; guard <= static_cast<int>(content.size()); ++guard) {
+                const int n = random.Int(1, 39);
+                if (!file.ReadPartialLine(piece, n, endOfLine)) break;
+                const size_t got = std::strlen(piece);
+                ASSERT_GE(got, 1u);
+                ASSERT_LE(got, static_cast<size_t>(n));
+                if (piece[got - 1] == '\n') {
+                    EXPECT_TRUE(endOfLine);
+                }
+                joined += piece;
+            }
+            std::string all;
+            for (const std::string& l : ReferenceLines(content, -1)) all += l;
+            EXPECT_EQ(joined, all);
+            EXPECT_FALSE(file.HasError());
         }
         file.Close();
 
