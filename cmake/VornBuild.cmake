@@ -13,33 +13,14 @@ if(VORN_SANITIZE)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Every engine header is found by its plain name from anywhere in the engine,
-# so a lower area can name a class of a higher one (forward use, virtual calls,
-# or member functions defined in the higher area). Link dependencies still run
-# downward only: foundation <- data <- render <- frames <- view ...
-foreach(area foundation data render frames view tools command vtf vtfx qt)
+# Every engine header is found by its plain name from anywhere in the engine
+# and from everything that links it: the areas' classes call each other in
+# both directions, so the area folders are a map of responsibilities, not link
+# layers.
+set(VORN_ENGINE_AREAS foundation data render frames view tools command vtf vtfx)
+foreach(area ${VORN_ENGINE_AREAS} qt)
   target_include_directories(vorn_options INTERFACE ${PROJECT_SOURCE_DIR}/src/engine/${area})
 endforeach()
-
-# vorn_engine_library(<target> DEPS <libs...>)
-# Builds one engine area from every .cpp in the calling folder. Headers of the
-# area are found by their plain names ("VTOString.h") by the area itself and by
-# everything that links it.
-function(vorn_engine_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(NOT sources)
-    # An area with headers only so far.
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE vorn_options ${ARG_DEPS})
-    return()
-  endif()
-  add_library(${target} STATIC ${sources} ${headers})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC vorn_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-endfunction()
 
 # vorn_test(<target> DEPS <libs...>)
 # One test program per folder of tests/, from every .cpp in the folder,
