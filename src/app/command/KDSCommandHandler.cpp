@@ -21,9 +21,10 @@ bool KDSCommandHandler::KDSRegisterCommandModule(KDSCommandModule* module) {
 bool KDSCommandHandler::Init() {
     m_bInitialized = false;
     m_apModules.Clear();
-    KDSCommandModule* const modules[] = {&m_moduleFile,       &m_moduleDisplay, &m_moduleResults, &m_moduleAnimation,
-                                         &m_modulePlot,       &m_moduleNavigation, &m_moduleSet,  &m_moduleClip,
-                                         &m_moduleExport,     &m_moduleMisc};
+    // File, Display, Results, Animation, Plot, Navigation, Set, Clip, Export, Misc.
+    KDSCommandModule* const modules[] = {&m_moduleFile,   &m_moduleDisplay,    &m_moduleResults, &m_moduleAnimation,
+                                         &m_modulePlot,   &m_moduleNavigation, &m_moduleSet,     &m_moduleClip,
+                                         &m_moduleExport, &m_moduleMisc};
     for (KDSCommandModule* module : modules) {
         if (!KDSRegisterCommandModule(module)) return false;
     }

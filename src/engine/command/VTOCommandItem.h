@@ -9,9 +9,9 @@ class VTCommandItem : public VTObject {
 public:
     // Availability flags.
     enum {
-        FLAG_PLAIN = 1,          // an ordinary command
+        FLAG_PLAIN = 1,            // an ordinary command
         FLAG_NOT_ON_PLATFORM = 4,  // not available in this platform's version
-        FLAG_TEST = 8,           // test command
+        FLAG_TEST = 8,             // test command
         FLAG_DISABLED = 16,
         FLAG_OBSOLETE = 32
     };
