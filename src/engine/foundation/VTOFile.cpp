@@ -133,19 +133,26 @@ bool VTFile::OpenStream(const VTString& name, int mode, int emptyNameLine, int o
     VTString modeString = GetModeString(mode, &fallback);
     std::string systemMode = SystemModeString(modeString);
     // A named pipe (or socket) would block the open until another process
-    // comes along; it is no file to read a model from or write one to.
+    // comes along; it is no file to read a model from or write one to. A
+    // character device is no text to read either: the zero device never ends
+    // its first line, a terminal waits for a user.
+    const bool textReader = (mode & VT_FILE_READ) && (mode & VT_FILE_TEXT);
     struct stat before;
-    const bool pipe = ::stat(name.GetStr(), &before) == 0 && (S_ISFIFO(before.st_mode) || S_ISSOCK(before.st_mode));
-    FILE* file = pipe ? nullptr : std::fopen(name.GetStr(), systemMode.c_str());
-    if (!file && fallback && !pipe) {
+    const bool statted = ::stat(name.GetStr(), &before) == 0;
+    const bool refused = statted && (S_ISFIFO(before.st_mode) || S_ISSOCK(before.st_mode) ||
+                                     (textReader && S_ISCHR(before.st_mode)));
+    FILE* file = refused ? nullptr : std::fopen(name.GetStr(), systemMode.c_str());
+    if (!file && fallback && !refused) {
         for (char& c : systemMode)
             if (c == 'r') c = 'w';
         file = std::fopen(name.GetStr(), systemMode.c_str());
     }
     if (file) {
-        // A folder opens as a stream here but is no file to read or write.
+        // A folder opens as a stream here but is no file to read or write;
+        // the test is repeated on the open stream for a name that changed
+        // in between.
         struct stat st;
-        if (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode) || (textReader && S_ISCHR(st.st_mode))) {
             std::fclose(file);
             file = nullptr;
         }

@@ -116,6 +116,8 @@ public:
     }
 
     T GetAt(int index) const { return m_pData[index]; }
+    // Overwrites one slot; the item that was there is not touched.
+    void SetAt(int index, TArg item) { m_pData[index] = item; }
     T operator[](int index) const { return m_pData[index]; }
 
     // all: the count; otherwise the number of non-null slots.

@@ -3,8 +3,7 @@
 // display manager (frame sets) and the information handler.
 //
 // Engine code of lower areas (databases, frame sets) walks up to these
-// objects, so they are defined here in full; lower areas do not link the
-// view area.
+// objects.
 #pragma once
 
 #include "VTOAlloc.h"
@@ -37,47 +36,17 @@ private:
 
 class VTDArireAPIInstance : public VTObject {
 public:
-    explicit VTDArireAPIInstance(int instanceID)
-        : m_bInitialized(false),
-          m_iInstanceID(instanceID),
-          m_pDataManager(nullptr),
-          m_pDisplayManager(nullptr),
-          m_pInfoHandler(nullptr),
-          m_appName("DArireAPI") {
-        SetClassTag("VTDArireAPIInstance");
-    }
+    explicit VTDArireAPIInstance(int instanceID);
     // The data manager goes first (its databases may still reach the
     // display), then the display manager, then the information handler.
-    ~VTDArireAPIInstance() override {
-        m_bInitialized = false;
-        delete m_pDataManager;
-        m_pDataManager = nullptr;
-        delete m_pDisplayManager;
-        m_pDisplayManager = nullptr;
-        delete m_pInfoHandler;
-        m_pInfoHandler = nullptr;
-    }
+    ~VTDArireAPIInstance() override;
     VTDArireAPIInstance(const VTDArireAPIInstance&) = delete;
     VTDArireAPIInstance& operator=(const VTDArireAPIInstance&) = delete;
 
     // Creates the data manager, then the display manager, then a plain
     // information handler; when one cannot be had, none is kept and the
     // allocation failure is reported.
-    bool Init() {
-        m_bInitialized = true;
-        m_pDataManager = VTNew<VTDataManager>(this);
-        if (m_pDataManager) m_pDisplayManager = VTNew<VTDisplayManager>(this);
-        if (m_pDisplayManager) m_pInfoHandler = VTNew<VTInfoHandler>();
-        if (m_pDataManager && m_pDisplayManager && m_pInfoHandler) return true;
-        m_bInitialized = false;
-        delete m_pDataManager;
-        delete m_pDisplayManager;
-        delete m_pInfoHandler;
-        m_pDataManager = nullptr;
-        m_pDisplayManager = nullptr;
-        m_pInfoHandler = nullptr;
-        return VTAllocError("VTDArireAPIInstance::Init", "VTOAPIInstance", __LINE__);
-    }
+    bool Init();
 
     VTDataManager* GetDataManager() const { return m_pDataManager; }
     VTDisplayManager* GetDisplayManager() const { return m_pDisplayManager; }
@@ -88,10 +57,7 @@ public:
 
     // Deletes the current handler and owns the given one; null installs a new
     // plain handler (null when that cannot be had).
-    void SetInfoHandler(VTInfoHandler* handler) {
-        delete m_pInfoHandler;
-        m_pInfoHandler = handler ? handler : VTNew<VTInfoHandler>();
-    }
+    void SetInfoHandler(VTInfoHandler* handler);
 
 private:
     bool m_bInitialized;

@@ -127,6 +127,22 @@ TEST_F(FileTest, OpenFailuresRecordTheirErrors) {
         EXPECT_FALSE(pipe.Open(VTString("pipe"), mode)) << mode;
         EXPECT_EQ(Held(pipe).code, 1104) << mode;
     }
+    // A character device is no text to read: the zero device never ends its
+    // first line. Its binary reads and its writers are left alone.
+    VTASCIIFile device;
+    EXPECT_FALSE(device.Open(VTString("/dev/zero"), 9));
+    EXPECT_EQ(Held(device).text, "File open error\nError opening file /dev/zero for reading");
+    EXPECT_FALSE(device.IsOpen());
+    VTASCIIFile update;
+    EXPECT_FALSE(update.Open(VTString("/dev/zero"), 8 | 3));
+    VTASCIIFile textReader(VTString("/dev/zero"), 1);
+    EXPECT_FALSE(textReader.Open());
+    VTFile binaryReader;
+    EXPECT_TRUE(binaryReader.Open(VTString("/dev/zero"), 1));
+    VTASCIIFile textWriter;
+    EXPECT_TRUE(textWriter.Open(VTString("/dev/null"), 2));
+    EXPECT_TRUE(textWriter.WriteLine(VTString("dropped")));
+
     VTFile probe(VTString("pipe"), 1);
     EXPECT_FALSE(probe.CheckBinary());
     EXPECT_EQ(VTGetFileSizeByName(VTString("pipe")), 0);

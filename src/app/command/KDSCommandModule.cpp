@@ -1,0 +1,5 @@
+#include "KDSCommandModule.h"
+
+KDSCommandModule::KDSCommandModule() { SetClassTag("KDSCommandModule"); }
+
+KDSCommandModule::~KDSCommandModule() {}

@@ -1,0 +1,13 @@
+// The export command module: the built-in commands with IDs 94 and 95. Its
+// commands are not in place yet; it takes no command.
+#pragma once
+
+#include "KDSCommandModule.h"
+
+class KDSCommandModuleExport : public KDSCommandModule {
+public:
+    KDSCommandModuleExport();
+    ~KDSCommandModuleExport() override;
+
+    int Execute(VTCommandItem* item, VTParamParser* parser) override;
+};

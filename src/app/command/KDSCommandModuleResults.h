@@ -1,0 +1,13 @@
+// The results command module: the built-in commands with IDs 54 to 65. Its
+// commands are not in place yet; it takes no command.
+#pragma once
+
+#include "KDSCommandModule.h"
+
+class KDSCommandModuleResults : public KDSCommandModule {
+public:
+    KDSCommandModuleResults();
+    ~KDSCommandModuleResults() override;
+
+    int Execute(VTCommandItem* item, VTParamParser* parser) override;
+};

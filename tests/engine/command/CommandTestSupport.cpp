@@ -1,0 +1,27 @@
+#include "CommandTestSupport.h"
+
+#include "VTOAlloc.h"
+
+namespace cmdtest {
+
+bool FillTable(VTCommandTableBase& table, const std::vector<ItemSpec>& specs) {
+    VTOArray<VTCommandItem*> items;
+    for (const ItemSpec& spec : specs) {
+        VTCommandItem* item = new VTCommandItem;
+        item->SetID(spec.id);
+        item->SetKeyword(VTString(spec.keyword));
+        item->SetFlags(spec.flags);
+        items.Add(item);
+    }
+    bool ok = table.AddItems(items);
+    for (int i = 0; i < items.GetNumItems(); ++i) delete items[i];
+    return ok && table.Build();
+}
+
+std::vector<std::pair<int, std::string>> Candidates(const VTIntStringArrayPair& list) {
+    std::vector<std::pair<int, std::string>> result;
+    for (int i = 0; i < list.GetNumItems(); ++i) result.emplace_back(list.GetID(i), list.GetText(i).GetStr());
+    return result;
+}
+
+}  // namespace cmdtest
