@@ -707,7 +707,16 @@ TEST_F(DrawContextGL, EmitTexCoordChoosesThePlaneFromTheNormal) {
         EXPECT_FLOAT_EQ(tc[0], c.s);
         EXPECT_FLOAT_EQ(tc[1], c.t);
     }
-    // An unknown mode issues nothing; the stored mode stays 4 after a mode-4 point.
+    // Mode 4 without a normal to go by issues nothing.
+    m_dc.SetTexCoordMode(4);
+    for (int nodeIndex : {-1, 1}) {
+        glTexCoord2f(-100, -100);
+        m_dc.EmitTexCoord(points, 0, &nodeNormals, nodeIndex, &elementNormals, 5);
+        GLfloat tc[4];
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tc);
+        EXPECT_EQ(tc[0], -100.0f);
+    }
+    // An unknown mode issues nothing.
     m_dc.SetTexCoordMode(9);
     glTexCoord2f(-100, -100);
     m_dc.EmitTexCoord(points, 0, &nodeNormals, 0, nullptr, 0);
@@ -795,6 +804,42 @@ TEST(VTODrawContext, NumberFormatTakesOnlyOneFloatingConversion) {
         dc.GetNumberFormat(out);
         EXPECT_EQ(std::string(out.GetStr()), c.accepted ? std::string(c.format) : std::string("%g"));
     }
+}
+
+TEST(VTODrawContext, AllocationFailuresLeaveOwnedObjectsNullAndNothingCrashes) {
+    const bool logging = VTGetErrorLogging();
+    VTSetErrorLogging(false);
+    bool sawMissing = false;
+    for (int skip = 0; skip < 40; ++skip) {
+        SCOPED_TRACE(skip);
+        VTTestSetAllocFailures(1, skip);
+        VTDrawContext* dc = new VTDrawContext();
+        VTTestSetAllocFailures(0);
+        if (!dc->GetLabelDrawer() || !dc->GetShaderPrograms() || !dc->GetFlipbookAnimation() ||
+            !dc->GetSideBySideStereo())
+            sawMissing = true;
+        EXPECT_FALSE(dc->AddTextLabel(VTVector(0, 0, 0), VTString("x"), nullptr));
+        dc->SetRenderContext(nullptr);
+        delete dc;
+    }
+    EXPECT_TRUE(sawMissing);
+
+    VTDrawContext dc;
+    VTTestSetAllocFailures(1);
+    EXPECT_FALSE(dc.AddFrameSetDisplayLists(3));
+    VTTestSetAllocFailures(0);
+    EXPECT_EQ(dc.GetNumFrameSetDisplayLists(), 0);
+    EXPECT_TRUE(dc.AddFrameSetDisplayLists(3));
+
+    VTDisplayListArray lists;
+    ASSERT_TRUE(lists.SetNumLists(2));
+    VTTestSetAllocFailures(1);
+    EXPECT_FALSE(lists.SetNumLists(5));
+    VTTestSetAllocFailures(0);
+    EXPECT_EQ(lists.GetNumLists(), 0);
+    EXPECT_EQ(lists.GetID(0), 0u);
+    VTSetAllocFailed(false);
+    VTSetErrorLogging(logging);
 }
 
 // ---------------------------------------------------------------------------
