@@ -40,6 +40,7 @@ TEST_F(CompanionTest, InjectionHooksRefuseUnknownEntriesAndBadValues) {
     EXPECT_EQ(-1, VornTestInjectFailure("VornGetModel5", 1, -1, "x"));
     EXPECT_EQ(-1, VornTestInjectFailure("VornGetModel2", 0, -1, "x"));
     EXPECT_EQ(-1, VornTestInjectFailure("VornGetModel2", 1, 0, "x"));
+    EXPECT_EQ(-1, VornTestInjectFailure("VornSizeMessage", 1, -1, "x"));
     EXPECT_EQ(-1, VornTestInjectCount(nullptr, 1, 2, 0));
     EXPECT_EQ(-1, VornTestSetData(5, 4, nullptr, 0, nullptr, 0, 0));
     EXPECT_EQ(-1, VornTestSetData(5, 2, nullptr, 3, nullptr, 0, 0));
