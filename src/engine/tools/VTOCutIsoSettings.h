@@ -44,6 +44,8 @@ public:
     VTubyte GetSetFilterValue() const { return m_filterValue; }
 
     int GetChangeCount() const { return m_iChangeCount; }
+    // Makes every frame compute the item again.
+    void IncrementChangeCount() { m_iChangeCount++; }
 
 protected:
     template <class T>
@@ -100,6 +102,7 @@ public:
     bool GetUsePerNodeScalar() const { return m_bUsePerNodeScalar; }
     bool GetVectorsAsDisplacement() const { return m_bVectorsAsDisplacement; }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     VTVector m_position;
@@ -121,6 +124,30 @@ private:
     int m_iAttachToPartIndex;
 };
 
+// One cut surface: a given surface laid through the model.
+class VTCutSurfaceSettings : public VTToolSettingsBase {
+public:
+    VTCutSurfaceSettings() : m_bVisiblePartsOnly(false) {}
+
+    const VTMatrix4& GetTransformation() const { return m_transformation; }
+    void SetTransformation(const VTMatrix4& matrix) { Change(m_transformation, matrix); }
+    const VTResultID& GetMapScalarResultID() const { return m_mapScalar; }
+    void SetMapScalarResultID(const VTResultID& id) { Change(m_mapScalar, id); }
+    const VTResultID& GetContourLinesResultID() const { return m_contourLines; }
+    void SetContourLinesResultID(const VTResultID& id) { Change(m_contourLines, id); }
+    const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
+    void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
+    bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
+
+private:
+    VTMatrix4 m_transformation;
+    VTResultID m_mapScalar;
+    VTResultID m_contourLines;
+    VTResultID m_mapVector;
+    bool m_bVisiblePartsOnly;
+};
+
 // One iso surface.
 class VTIsoSurfaceSettings : public VTToolSettingsBase {
 public:
@@ -137,6 +164,7 @@ public:
     const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
     void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     float m_fIsoValue;
@@ -163,6 +191,7 @@ public:
     const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
     void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     float m_fMinIsoValue;
