@@ -1,14 +1,23 @@
 #include "VTOFrame.h"
 
+#include "VTODataFEMModel.h"
 #include "VTOPart.h"
 
-VTFrame::VTFrame() : m_iFrameID(-1), m_iFrameKind(0), m_pFrameSet(nullptr), m_bFringeVisibilityStale(0) {
+VTFrame::VTFrame() : m_iFrameID(-1), m_iFrameKind(0), m_pFrameSet(nullptr), m_pState(nullptr), m_bFringeVisibilityStale(0) {
     SetClassTag("VTFrame");
 }
 
 VTFrame::~VTFrame() {
     for (int i = 0; i < m_apParts.GetNumItems(); ++i) delete m_apParts[i];
     m_apParts.SetSize(0);
+    VTRefCountClass::Release(m_pState);
+}
+
+void VTFrame::SetState(VTDataState* state) {
+    if (state == m_pState) return;
+    VTRefCountClass::Release(m_pState);
+    m_pState = state;
+    VTRefCountClass::AddRef(m_pState);
 }
 
 void VTFrame::ReplaceSlot(int index, VTPart* part) {

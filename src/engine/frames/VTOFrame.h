@@ -10,6 +10,7 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTDataState;
 class VTFrameSet;
 class VTPart;
 
@@ -17,7 +18,7 @@ class VTFrame : public VTObject {
 public:
     // Kinds: 0 state frame, 1 interpolated frame, 2 mode-shape frame.
     VTFrame();
-    // Deletes every part.
+    // Deletes every part and releases the state.
     ~VTFrame() override;
     VTFrame(const VTFrame&) = delete;
     VTFrame& operator=(const VTFrame&) = delete;
@@ -27,6 +28,9 @@ public:
     void SetFrameID(int id) { m_iFrameID = id; }
     int GetFrameKind() const { return m_iFrameKind; }
     void SetFrameKind(int kind) { m_iFrameKind = kind; }
+    // The data state shown (counted reference).
+    void SetState(VTDataState* state);
+    VTDataState* GetState() const { return m_pState; }
 
     int GetNumParts() const { return m_apParts.GetNumItems(); }
     // The entry of a slot (no range check).
@@ -65,5 +69,6 @@ private:
     void ReplaceSlot(int index, VTPart* part);
     VTBoundingBox m_boundingBox;
     VTFrameSet* m_pFrameSet;
+    VTDataState* m_pState;
     VTubyte m_bFringeVisibilityStale;
 };

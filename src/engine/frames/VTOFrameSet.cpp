@@ -5,6 +5,7 @@
 #include "VTOAPIInstance.h"
 #include "VTOAnnotation.h"
 #include "VTOClipPlane.h"
+#include "VTODataFEMModel.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
@@ -272,11 +273,8 @@ bool VTFrameSet::SetFrame(int index, VTFrame* frame) {
 
 bool VTFrameSet::SetNumFrames(int n) {
     if (n < 0) n = 0;
-    for (int i = n; i < m_apFrames.GetNumItems(); ++i) {
-        delete m_apFrames[i];
-        m_apFrames.RemoveAt(i);
-        m_apFrames.InsertAt(i, nullptr);
-    }
+    // Shrinking cannot fail; the array does not touch its items.
+    for (int i = n; i < m_apFrames.GetNumItems(); ++i) delete m_apFrames[i];
     return m_apFrames.SetSize(n);
 }
 
@@ -450,6 +448,16 @@ bool VTFrameSet::GetPartIDs(int first, int last, VTIntArray* partIDs, VTIntArray
         if (modelIDs) (*modelIDs)[i - first] = record ? record->GetModelID() : -1;
     }
     return true;
+}
+
+VTString VTFrameSet::GetPartName(int index) const {
+    VTFrame* first = GetFrame(0);
+    VTDataState* state = first ? first->GetState() : nullptr;
+    VTDatabase* database = state ? state->GetDatabase() : nullptr;
+    VTDatabaseMetaData* metaData = database ? database->GetMetaData() : nullptr;
+    VTPart* part = metaData && index >= 0 && index < first->GetNumParts() ? first->GetPart(index) : nullptr;
+    VTDataFEMPartInfo* info = part ? metaData->FindFEMPartInfo(part->GetPartRef().geometryID, part->GetPartRef().partID) : nullptr;
+    return info ? info->m_sName : VTString();
 }
 
 bool VTFrameSet::GetCommonPartAttributeValue(VTPropertyValue* value, int first, int last) const {

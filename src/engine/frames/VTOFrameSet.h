@@ -207,6 +207,9 @@ public:
     bool UpdatePartAttributes();
     void InitPartAttributes(const VTItemRef& ref, int index, VTFrameSetPartAttributes* record);
     bool GetPartIDs(int first, int last, VTIntArray* partIDs, VTIntArray* modelIDs) const;
+    // The name of the part info of the first frame's part at the index, from
+    // the database of the first frame's state; empty when there is none.
+    VTString GetPartName(int index) const;
     bool GetCommonPartAttributeValue(VTPropertyValue* value, int first, int last) const;
     bool GetCommonPartAttributeBool(int propertyID, bool* value, int first, int last) const;
     bool GetCommonPartAttributeInt(int propertyID, int* value, int first, int last) const;

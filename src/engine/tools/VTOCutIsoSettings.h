@@ -1,8 +1,7 @@
-// Settings records of the cut and iso tools: one record per cut plane, iso
-// surface and iso volume, kept by the tool managers of a frame set and copied
-// into the display objects of each frame. The data model's builders read
-// them, so the records are plain inline classes that the data area can use
-// without linking this area.
+// Settings records of the cut and iso tools: one record per cut plane, cut
+// surface, iso surface and iso volume, kept by the tool managers of a frame
+// set and copied into the display objects of each frame. The data model's
+// builders read them too.
 //
 // Every record starts with an ID (-1) and a description, ends with the set
 // filter (mask, value) and a change count, and counts every effective change

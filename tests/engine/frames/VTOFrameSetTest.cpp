@@ -8,6 +8,7 @@
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAlloc.h"
 #include "VTOClipPlane.h"
+#include "VTODataFEMModel.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
@@ -184,6 +185,19 @@ TEST_F(FrameSetWithDatabase, PartsWithStoredAttributesStartFromThem) {
     EXPECT_EQ(fromFile->GetDrawStyle(), VTFrameSetPartAttributes::LINES);
     EXPECT_EQ(fromFile->GetPartID(), 2) << "the record follows its part";
     EXPECT_EQ(frameSet->GetPartAttributes(0)->GetDrawStyle(), VTFrameSetPartAttributes::SURFACE);
+
+    // Names come from the database of the first frame's state.
+    EXPECT_TRUE(frameSet->GetPartName(1).IsEmpty()) << "no state";
+    info->m_sName = "Flange";
+    VTDataState* state = new VTDataState();
+    VTRefCountClass::AddRef(state);
+    state->SetParent(database);
+    frameSet->GetFrame(0)->SetState(state);
+    VTRefCountClass::Release(state);
+    EXPECT_EQ(frameSet->GetPartName(1).Compare("Flange"), 0);
+    EXPECT_TRUE(frameSet->GetPartName(0).IsEmpty()) << "no info for part 1";
+    EXPECT_TRUE(frameSet->GetPartName(2).IsEmpty());
+    EXPECT_TRUE(frameSet->GetPartName(-1).IsEmpty());
 
     // A user change survives the next generation.
     frameSet->GetPartAttributes(1)->SetDrawStyle(VTFrameSetPartAttributes::POINTS);
