@@ -286,8 +286,11 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
         const long long iStart = m_elementStarts[i];
         bool bOk = iType >= 0 && iType < VT_NUM_ELEMENT_TYPES;
         if (bOk) {
+            // Elements without nodes (Unknown, NULL) included: their start
+            // is still used as a connectivity position (the packed node
+            // counts, the element-node values, GetElementNodes).
             const int iNodes = VTElementTypeTable[iType].iNumNodes;
-            bOk = iNodes == 0 || (iStart >= 0 && iStart + iNodes <= iNumConnects);
+            bOk = iStart >= 0 && iStart + iNodes <= iNumConnects;
             for (int k = 0; bOk && k < iNodes; k++) {
                 const int iNode = piConnects[iStart + k];
                 bOk = iNode >= 0 && iNode < iNumNodes;

@@ -138,6 +138,8 @@ protected:
             part->SetNodes(nodes);
             VTDataFEMElements* elements = new VTDataFEMElements();
             elements->SetNumElements(m_numElements);
+            // Elements without nodes, each starting at the (empty) connectivity's start.
+            for (int e = 0; e < m_numElements; e++) elements->GetElementStarts()[e] = 0;
             part->SetElements(elements);
             return target->AddPart(part) >= 0;
         };
