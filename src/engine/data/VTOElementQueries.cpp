@@ -89,6 +89,13 @@ inline bool IsFinite(const VTVector& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+inline bool NodesFinite(const VTVector* pCoords, const int* piNodes, int iNumNodes)
+{
+    for (int i = 0; i < iNumNodes; i++)
+        if (!IsFinite(pCoords[piNodes[i]])) return false;
+    return true;
+}
+
 inline const VTElementTypeRecord* ValidRecord(int iType)
 {
     return (unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? &VTElementTypeTable[iType] : nullptr;
@@ -238,9 +245,7 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
     if (iNumNodes < pRecord->iNumCornerNodes) return false;
     // Coordinates are data: an element or a point that is not finite holds
     // nothing (NaN distances would pass every face test below).
-    if (!IsFinite(point)) return false;
-    for (int i = 0; i < iNumNodes; i++)
-        if (!IsFinite(pCoordinates[piNodes[i]])) return false;
+    if (!IsFinite(point) || !NodesFinite(pCoordinates, piNodes, iNumNodes)) return false;
 
     float fLargest = -1e30f;
     float fSmallest = 1e30f;
@@ -440,10 +445,11 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
     }
 
     // Second pass over the candidates: the face plane nearest to the point,
-    // when nearer than the tolerance.
+    // when nearer than the tolerance. Elements or points with coordinates
+    // that are not finite have no face to be near to.
     float fBest = FLT_MAX;
     if (bCandidates) {
-        for (int e = 0; e < iNumElements; e++) {
+        for (int e = 0; e < iNumElements && IsFinite(point); e++) {
             const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
             if (!record.bVolume) continue;
             const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
@@ -452,7 +458,7 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
                 continue;
             const int* piNodes = GetElementNodes(e);
             NodesBox(pCoords, piNodes, n, &box);
-            if (!box.Contains(point)) continue;
+            if (!box.Contains(point) || !NodesFinite(pCoords, piNodes, n)) continue;
             for (int f = 0; f < record.iNumFaces; f++) {
                 const VTubyte* row = record.pCornerFaces[f];
                 if (row[0] < 3) return false;
