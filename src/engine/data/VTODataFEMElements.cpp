@@ -301,6 +301,20 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
             return false;
         }
     }
+    // Entries that no element's stretch covers are node indices all the
+    // same (the whole connectivity is walked, as by the box of all elements
+    // and the searches over packed stretches): the element that such an
+    // entry follows is the one reported.
+    for (long long k = 0; k < iNumConnects; k++) {
+        if (piConnects[k] >= 0 && piConnects[k] < iNumNodes) continue;
+        if (piBadElement) {
+            int iBad = 0;
+            for (int i = 0; i < n; i++)
+                if (m_elementStarts[i] <= k && m_elementStarts[i] >= m_elementStarts[iBad]) iBad = i;
+            *piBadElement = iBad;
+        }
+        return false;
+    }
     return true;
 }
 

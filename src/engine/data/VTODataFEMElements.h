@@ -102,7 +102,8 @@ public:
     // Checks what was filled from outside against the node count: every
     // element type is a valid code, every element's start lies in
     // 0..connectivity count (also for types without nodes), its stretch
-    // inside the connectivity and every node index inside 0..iNumNodes-1. On failure
+    // inside the connectivity and every connectivity entry (also one that no
+    // element's stretch covers) a node index inside 0..iNumNodes-1. On failure
     // piBadElement (when given) receives the first offending element.
     bool CheckConnectivity(int iNumNodes, int* piBadElement = nullptr) const;
 

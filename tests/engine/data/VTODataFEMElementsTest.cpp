@@ -282,6 +282,12 @@ TEST(VTDataFEMElements, CheckConnectivityCatchesBadInput) {
         {"negative node index", 0, [](VTDataFEMElements& e) { e.GetElementNodes(0)[0] = -1; }},
         {"start before the connectivity", 1, [](VTDataFEMElements& e) { e.GetElementStarts()[1] = -3; }},
         {"short connectivity", 1, [](VTDataFEMElements& e) { e.GetConnects().Resize(6, -1, false); }},
+        {"entry after the last element", 1, [](VTDataFEMElements& e) { e.GetConnects().Set(8, 12); }},
+        {"entry covered by no stretch", 0, [](VTDataFEMElements& e) {
+             e.GetConnects().Set(8, 0);
+             e.GetElementStarts()[1] = 5;
+             e.GetConnects()[4] = -1;
+         }},
         {"type code 23", 1, [](VTDataFEMElements& e) { e.GetElementTypeArray()[1] = 23; }},
         {"negative type code", 0, [](VTDataFEMElements& e) { e.GetElementTypeArray()[0] = -1; }},
     };
