@@ -233,25 +233,28 @@ private:
 // Point in element
 // ---------------------------------------------------------------------------
 
-bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
-                        int iType, int* piFace)
-{
-    if (iNumNodes <= 2) return false;
-    *piFace = -1;
-    const VTElementTypeRecord* pRecord = ValidRecord(iType);
-    if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return false;
-    // The corner-face rows index the element's corners: a shorter node list
-    // (inconsistent element starts) would make them read past it.
-    if (iNumNodes < pRecord->iNumCornerNodes) return false;
-    // Coordinates are data: an element or a point that is not finite holds
-    // nothing (NaN distances would pass every face test below).
-    if (!IsFinite(point) || !NodesFinite(pCoordinates, piNodes, iNumNodes)) return false;
+namespace {
 
+// The record of a type whose faces the inside test can use with the given
+// node count, or null: the corner-face rows index the element's corners, so
+// a shorter node list (inconsistent element starts) would make them read past it.
+const VTElementTypeRecord* InsideTestRecord(int iType, int iNumNodes)
+{
+    if (iNumNodes <= 2) return nullptr;
+    const VTElementTypeRecord* pRecord = ValidRecord(iType);
+    if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return nullptr;
+    return iNumNodes < pRecord->iNumCornerNodes ? nullptr : pRecord;
+}
+
+// The face tests of the inside test, for a finite point and finite nodes.
+bool FacesHoldPoint(const VTVector& point, const VTVector* pCoordinates, const int* piNodes,
+                    const VTElementTypeRecord& record, int* piFace)
+{
     float fLargest = -1e30f;
     float fSmallest = 1e30f;
     int iLargestFace = -1;
-    for (int f = 0; f < pRecord->iNumFaces; f++) {
-        const VTubyte* row = pRecord->pCornerFaces[f];
+    for (int f = 0; f < record.iNumFaces; f++) {
+        const VTubyte* row = record.pCornerFaces[f];
         const int n = row[0];
         if (n < 3) return false;
         const VTVector& p0 = pCoordinates[piNodes[row[1]]];
@@ -277,6 +280,21 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
     // nothing about the point being near a face.
     const float fSpread = fLargest - fSmallest;
     return std::isfinite(fSpread) && fSpread * 1e-4f > std::fabs(fLargest);
+}
+
+}  // namespace
+
+bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
+                        int iType, int* piFace)
+{
+    if (iNumNodes <= 2) return false;
+    *piFace = -1;
+    const VTElementTypeRecord* pRecord = InsideTestRecord(iType, iNumNodes);
+    if (!pRecord) return false;
+    // Coordinates are data: an element or a point that is not finite holds
+    // nothing (NaN distances would pass every face test).
+    if (!IsFinite(point) || !NodesFinite(pCoordinates, piNodes, iNumNodes)) return false;
+    return FacesHoldPoint(point, pCoordinates, piNodes, *pRecord, piFace);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,9 +535,11 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     const int iNumConnects = m_connects.GetNumItems();
     VTBoundingBox box;
 
-    auto test = [&](int p, int e, int n, int iType, const int* piNodes) {
-        int iFace;
-        if (piResult[p] == -1 && box.Contains(pP[p]) && VTIsPointInElement(pP[p], pCoords, piNodes, n, iType, &iFace))
+    // The inside test of VTIsPointInElement, with its checks made once per
+    // element: a point in the box of an element with finite nodes is finite.
+    auto test = [&](int p, int e, const VTElementTypeRecord& record, const int* piNodes) {
+        int iFace = -1;
+        if (piResult[p] == -1 && box.Contains(pP[p]) && FacesHoldPoint(pP[p], pCoords, piNodes, record, &iFace))
             piResult[p] = e;
     };
 
@@ -528,13 +548,14 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     for (int e = 0; e < iNumElements; e++) {
         const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
         if (n <= 0 || !ElementInRange(m_elementStarts, m_connects.GetData(), iNumConnects, e, n, iNumCoords)) continue;
-        const int iType = GetElementType(e);
+        const VTElementTypeRecord* pRecord = InsideTestRecord(GetElementType(e), n);
         const int* piNodes = GetElementNodes(e);
+        if (!pRecord || !NodesFinite(pCoords, piNodes, n)) continue;
         NodesBox(pCoords, piNodes, n, &box);
         if (bGrid) {
-            grid.ForEachPointNear(box, [&](int p) { test(p, e, n, iType, piNodes); });
+            grid.ForEachPointNear(box, [&](int p) { test(p, e, *pRecord, piNodes); });
         } else {
-            for (int p = 0; p < iNumPoints; p++) test(p, e, n, iType, piNodes);
+            for (int p = 0; p < iNumPoints; p++) test(p, e, *pRecord, piNodes);
         }
     }
     return true;
