@@ -309,8 +309,12 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
         if (piConnects[k] >= 0 && piConnects[k] < iNumNodes) continue;
         if (piBadElement) {
             int iBad = 0;
+            long long iBestStart = -1;
             for (int i = 0; i < n; i++)
-                if (m_elementStarts[i] <= k && m_elementStarts[i] >= m_elementStarts[iBad]) iBad = i;
+                if (m_elementStarts[i] <= k && m_elementStarts[i] >= iBestStart) {
+                    iBestStart = m_elementStarts[i];
+                    iBad = i;
+                }
             *piBadElement = iBad;
         }
         return false;
