@@ -51,12 +51,10 @@ std::string RunDatabaseRoad(const uint8_t* data, size_t size)
         VTVectorArray vectors;
     };
     std::vector<PartData> parts(numParts);
-    bool expectAccepted = true;
     for (int p = 0; p < numParts; p++) {
         PartData& d = parts[p];
         d.partID = in.Int();
         DecodeGeometry(in, &d.elements, &d.nodes);
-        if (!d.elements->CheckConnectivity(d.nodes->GetNumNodes())) expectAccepted = false;
         d.scalarMapping = in.Byte() % 9;
         const int numScalars = in.Byte() % 130;
         for (int i = 0; i < numScalars; i++) d.scalars.Set(i, in.Float());
@@ -122,7 +120,10 @@ std::string RunDatabaseRoad(const uint8_t* data, size_t size)
             md->m_apVectorInfo.Add(vector);
             return true;
         };
-        script.getGeometry = [&parts](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+        // The verdict that the database's check is to give: every part that
+        // the geometry takes must pass it.
+        bool expectAccepted = true;
+        script.getGeometry = [&parts, &expectAccepted](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
             target->SetID(wanted.geometryID);
             for (PartData& d : parts) {
                 VTDataFEMPart* part = new VTDataFEMPart();
@@ -130,7 +131,11 @@ std::string RunDatabaseRoad(const uint8_t* data, size_t size)
                 part->SetElements(d.elements);
                 part->SetNodes(d.nodes);
                 // A part whose ID is taken is not added (and so deleted here).
-                if (target->AddPart(part) < 0) delete part;
+                if (target->AddPart(part) < 0) {
+                    delete part;
+                    continue;
+                }
+                if (!d.elements->CheckConnectivity(d.nodes->GetNumNodes())) expectAccepted = false;
             }
             return true;
         };
