@@ -1,10 +1,10 @@
-#include "CompanionModel.h"
+#include "CompanionFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-namespace companion {
+namespace vorncompanion {
 
 int CompanionResultEntry::Components() const
 {
@@ -26,10 +26,10 @@ static int FindId(const std::vector<std::pair<int, int>>& table, int id)
     return it->second;
 }
 
-int CompanionModel::FindNode(int id) const { return FindId(m_nodeIdIndex, id); }
-int CompanionModel::FindElement(int id) const { return FindId(m_elementIdIndex, id); }
+int CompanionFile::FindNode(int id) const { return FindId(m_nodeIdIndex, id); }
+int CompanionFile::FindElement(int id) const { return FindId(m_elementIdIndex, id); }
 
-int CompanionModel::MappedItemCount(CompanionMapping mapping) const
+int CompanionFile::MappedItemCount(CompanionMapping mapping) const
 {
     switch (mapping) {
     case kMapNode: return static_cast<int>(nodes.size());
@@ -39,7 +39,7 @@ int CompanionModel::MappedItemCount(CompanionMapping mapping) const
     return 0;
 }
 
-void CompanionModel::BuildLookups()
+void CompanionFile::BuildLookups()
 {
     m_nodeIdIndex.clear();
     m_nodeIdIndex.reserve(nodes.size());
@@ -74,9 +74,12 @@ void AppendCount(size_t& longest, const std::string& s) { longest = std::max(lon
 
 }  // namespace
 
-bool BuildCompanionArrays(const CompanionModel& model, CompanionModelArrays& a, std::string& error)
+bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
+                          std::string& error)
 {
-    a = CompanionModelArrays();
+    a = CompanionModel();
+    surface = CompanionSurfaceMap();
+    a.partAttributeWidth = kPartAttributeWidth;
     // Every count below is bounded by the reader (at most the number of lines
     // of the file); the int conversions are checked once here.
     const size_t limit = static_cast<size_t>(INT_MAX / 8);
@@ -149,12 +152,12 @@ bool BuildCompanionArrays(const CompanionModel& model, CompanionModelArrays& a, 
         for (int end : p.ends) {
             const size_t item = static_cast<size_t>(enStart[static_cast<size_t>(p.element)] + end - 1);
             if (vertexOf[item] < 0) {
-                vertexOf[item] = static_cast<int>(a.vertexNode.size());
+                vertexOf[item] = static_cast<int>(surface.vertexNode.size());
                 const int node = e.nodes[static_cast<size_t>(end - 1)];
                 const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
-                a.vertexNode.push_back(node);
-                a.vertexElement.push_back(p.element);
-                a.vertexEnd.push_back(end);
+                surface.vertexNode.push_back(node);
+                surface.vertexElement.push_back(p.element);
+                surface.vertexEnd.push_back(end);
                 a.vertexPositions.insert(a.vertexPositions.end(), {n.x, n.y, n.z});
                 a.vertexItems.insert(a.vertexItems.end(), {node + 1, p.element + 1, end, 1, 1});
             }
@@ -165,7 +168,7 @@ bool BuildCompanionArrays(const CompanionModel& model, CompanionModelArrays& a, 
     a.partPolygonStart[0] = 1;
     for (int i = 0; i < parts; ++i)
         a.partPolygonStart[static_cast<size_t>(i) + 1] += a.partPolygonStart[static_cast<size_t>(i)];
-    a.vertexCount = static_cast<int>(a.vertexNode.size());
+    a.vertexCount = static_cast<int>(surface.vertexNode.size());
     a.polygonVertexCount = static_cast<int>(a.polygonVertices.size());
 
     // Element groups.
@@ -248,20 +251,20 @@ bool BuildCompanionArrays(const CompanionModel& model, CompanionModelArrays& a, 
 
     // Node sets and boundary conditions.
     a.nodeSetCount = static_cast<int>(model.nodeSets.size());
-    a.nodeSetStart.push_back(1);
+    a.nodeSetStarts.push_back(1);
     for (const auto& s : model.nodeSets) {
         a.nodeSetIds.push_back(s.setId);
         for (int m : s.members) a.nodeSetMembers.push_back(m + 1);
-        a.nodeSetStart.push_back(static_cast<int>(a.nodeSetMembers.size()) + 1);
+        a.nodeSetStarts.push_back(static_cast<int>(a.nodeSetMembers.size()) + 1);
         AppendName(a.nodeSetNames, s.name, L);
     }
     a.nodeSetMemberCount = static_cast<int>(a.nodeSetMembers.size());
-    a.boundaryCount = static_cast<int>(model.boundaries.size());
+    a.boundaryConditionCount = static_cast<int>(model.boundaries.size());
     for (const auto& b : model.boundaries) {
-        a.boundaryValues.push_back(b.node + 1);
-        a.boundaryValues.insert(a.boundaryValues.end(), b.codes, b.codes + 6);
+        a.boundaryConditions.push_back(b.node + 1);
+        a.boundaryConditions.insert(a.boundaryConditions.end(), b.codes, b.codes + 6);
     }
     return true;
 }
 
-}  // namespace companion
+}  // namespace vorncompanion

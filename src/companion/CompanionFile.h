@@ -1,16 +1,15 @@
-// The model and results of one open file of the companion library, as read
-// from the stand-in's own text format (CompanionResultFile.h), and the arrays
-// the library hands to the document (sizes, menus, surface, sets, steps).
-//
-// Everything here is plain C++ owned by the library; nothing points into the
-// caller's work area.
+// The model and results of one file of the library's own text format, as
+// read (CompanionResultFile.h), and how they become the delivered arrays of
+// CompanionModel.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace companion {
+#include "CompanionModel.h"
+
+namespace vorncompanion {
 
 // The query codes with a fixed meaning; the value and range codes of the
 // result menu are assigned around them.
@@ -171,7 +170,7 @@ struct CompanionAxisTitles {
 };
 
 // The read file.
-class CompanionModel {
+class CompanionFile {
 public:
     std::string fileName;
     int version = 0;
@@ -213,63 +212,26 @@ private:
     std::vector<int> m_elementNodeStart;
 };
 
-// The arrays of the open model as the library delivers them: counts, widths,
-// 1-based start arrays and numbers, fixed-width blank-padded names.
-struct CompanionModelArrays {
-    // The 18 counts of the first size query, in its order.
-    int nodeCount = 0, elementCount = 0, groupCount = 0, groupMemberCount = 0;
-    int partCount = 0, polygonCount = 0, vertexCount = 0, polygonVertexCount = 0;
-    int plotItemCount = 0, plotItemWidth = 0, verifyItemCount = 0, verifyItemWidth = 0;
-    int resultEntryCount = 0, resultEntryWidth = 0, subResultCount = 0, subResultWidth = 0;
-    int stepCount = 0, nameLength = 0;
-    // Second and third size queries.
-    int loadCaseCount = 0, secondListCount = 0;
-    int partAttributeWidth = kPartAttributeWidth, extraCount = 0;
-    // Fourth size query.
-    int nodeSetCount = 0, nodeSetMemberCount = 0, boundaryCount = 0;
-
-    std::vector<int> resultEntries, subResults;
-    std::string resultEntryNames, subResultNames;
-    std::vector<int> plotItems;
-    std::string plotItemNames;
-    std::vector<int> verifyItems;
-    std::string verifyItemNames;
-    std::vector<int> stepNumbers;          // 2 per step
-    std::vector<double> stepValues;
-    std::string stepNames;
-    std::vector<double> nodePositions, nodeLabelOffsets;
-    std::vector<double> elementPositions, elementLabelOffsets;
-    std::vector<int> partPolygons, partPolygonStart;
-    std::vector<int> polygonVertices, polygonVertexStart;
-    std::vector<double> vertexPositions;
-    std::vector<int> groupMembers, groupMemberStart;
-    std::string groupNames;
-    std::vector<int> vertexItems;          // 5 per vertex
-    std::vector<int> polygonElements;      // 2 per polygon
-    std::vector<int> elementLabelFlags, nodeIds, elementIds, elementCodes;
-    std::vector<int> loadCaseIds;
-    std::string loadCaseNames;
-    std::vector<int> secondListIds;
-    std::string secondListNames;
-    std::string partNames;
-    std::vector<int> partAttributeRows;    // 7 per part
-    std::vector<int> nodeExtras, extraList, elementExtras;
-    std::vector<int> nodeSetMembers, nodeSetIds, nodeSetStart;
-    std::string nodeSetNames;
-    std::vector<int> boundaryValues;       // 7 per condition
-
-    // Surface vertex v: node index and element index (0-based) and element
-    // end (1-based), for the per-vertex queries.
+// Surface vertex v of the delivered arrays: its node and element index
+// (0-based) and element end (1-based), for the per-vertex queries.
+struct CompanionSurfaceMap {
     std::vector<int> vertexNode, vertexElement, vertexEnd;
 };
 
-// Builds the delivered arrays of a read model. Returns false with a message
-// when a count exceeds what the arrays can hold.
-bool BuildCompanionArrays(const CompanionModel& model, CompanionModelArrays& arrays,
+// What a read file keeps beside the delivered arrays for the query handlers.
+struct CompanionFileData : ModelExtension {
+    CompanionFile file;
+    CompanionSurfaceMap surface;
+};
+
+// Fills the delivered arrays of a read file (counts, widths, 1-based start
+// arrays and numbers, fixed-width blank-padded names). Returns false with a
+// message when the model is too large for the library's int counts.
+bool BuildCompanionArrays(const CompanionFile& file, CompanionModel& model, CompanionSurfaceMap& surface,
                           std::string& error);
 
 // Value and range codes of result entry `index` (0-based).
 inline int ResultValueCode(int index) { return kFirstResultCode + 2 * index; }
 inline int ResultRangeCode(int index) { return kFirstResultCode + 2 * index + 1; }
 
-}  // namespace companion
+}  // namespace vorncompanion

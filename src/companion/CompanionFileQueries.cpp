@@ -1,11 +1,11 @@
-#include "CompanionQueries.h"
+#include "CompanionFileQueries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
-namespace companion {
+namespace vorncompanion {
 
 namespace {
 
@@ -14,9 +14,9 @@ constexpr double kUndefinedLimit = 2.99e38;
 
 class Query {
 public:
-    Query(const CompanionModel& model, const CompanionModelArrays& arrays, int code, int step, const int* ints,
-          int intCount, CompanionData& out, std::string& error)
-        : m(model), a(arrays), m_code(code), m_step(step), m_ints(ints), m_intCount(intCount), m_out(out),
+    Query(const CompanionFileData& data, int code, int step, const int* ints, int intCount, CompanionData& out,
+          std::string& error)
+        : m(data.file), a(data.surface), m_code(code), m_step(step), m_ints(ints), m_intCount(intCount), m_out(out),
           m_error(error)
     {
     }
@@ -25,6 +25,12 @@ public:
 
 private:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool FailWith(int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+public:
+    int Status() const { return m_status; }
+
+private:
     int I(int k) const { return k < m_intCount && m_ints ? m_ints[k] : 0; }
     int StepCount() const { return static_cast<int>(m.steps.size()); }
     bool ResultStep();             // a step of the file's steps
@@ -45,8 +51,9 @@ private:
     const CompanionCurveSet* FindCurves(int item, const int key[4], int step) const;
     void AppendCurves(const CompanionCurveSet& set);
 
-    const CompanionModel& m;
-    const CompanionModelArrays& a;
+    const CompanionFile& m;
+    const CompanionSurfaceMap& a;
+    int m_status = kOk;
     int m_code, m_step;
     const int* m_ints;
     int m_intCount;
@@ -54,8 +61,22 @@ private:
     std::string& m_error;
 };
 
+bool Query::FailWith(int status, const char* format, ...)
+{
+    char buffer[400];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_error = buffer;
+    m_status = status;
+    m_out = CompanionData();
+    return false;
+}
+
 bool Query::Fail(const char* format, ...)
 {
+    m_status = kUnknownParameter;
     char buffer[400];
     va_list args;
     va_start(args, format);
@@ -68,16 +89,16 @@ bool Query::Fail(const char* format, ...)
 
 bool Query::ResultStep()
 {
-    if (StepCount() < 1) return Fail("Query %d: the file has no steps", m_code);
+    if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
     if (m_step < 1 || m_step > StepCount())
-        return Fail("Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step, StepCount());
+        return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step, StepCount());
     return true;
 }
 
 bool Query::AnyStep()
 {
     const int last = std::max(StepCount(), 1);
-    if (m_step < 1 || m_step > last) return Fail("Query %d: step %d is not in the file (steps 1 to %d)", m_code,
+    if (m_step < 1 || m_step > last) return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code,
                                                  m_step, last);
     return true;
 }
@@ -358,7 +379,7 @@ bool Query::PlotData()
     m_out.type = 2;
     switch (kind) {
     case 1: case 2: case 3: case 7: {
-        if (StepCount() < 1) return Fail("Query %d: the file has no steps", m_code);
+        if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
         std::vector<double> x, y;
         if (!History(0, x) || !History(10, y)) return false;
         m_out.type = 2;
@@ -481,28 +502,37 @@ bool Query::Run()
         return true;
     case kQueryDisplacements: return Displacements();
     case kQueryModeShapes: return ModeShape();
-    default: return Fail("Unknown query code %d", m_code);
+    default: return FailWith(kUnknownCode, "Unknown query code %d", m_code);
     }
 }
 
 }  // namespace
 
-bool PrepareCompanionQuery(const CompanionModel& model, const CompanionModelArrays& arrays, int code, int step,
-                           const int* ints, int intCount, const double* reals, int realCount, CompanionData& out,
-                           std::string& error)
+bool ServesFileQuery(const CompanionFile& file, int code)
 {
-    (void)reals;  // no query of this library takes real parameters
-    (void)realCount;
-    Query query(model, arrays, code, step, ints, intCount, out, error);
-    return query.Run();
+    switch (code) {
+    case kQueryPlotData: case kQueryPlotRanges: case kQueryVerificationText: case kQueryElementVerification:
+    case kQueryNodeVerification: case kQueryMasterNodeDispl: case kQueryMasterElementDispl:
+    case kQueryEigenPeriods: case kQueryHeading: case kQueryDisplacements: case kQueryModeShapes:
+        return true;
+    default:
+        return code >= kFirstResultCode && code < kFirstResultCode + 2 * static_cast<int>(file.results.size());
+    }
 }
 
-int CompanionPresentationFormat(const CompanionModel& model, int code)
+int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+                     CompanionData& out, std::string& error)
 {
-    const int entries = static_cast<int>(model.results.size());
+    Query query(data, code, step, ints, intCount, out, error);
+    return query.Run() ? kOk : query.Status();
+}
+
+int FilePresentationFormat(const CompanionFile& file, int code)
+{
+    const int entries = static_cast<int>(file.results.size());
     if (code < kFirstResultCode || code >= kFirstResultCode + 2 * entries) return 0;
     if ((code - kFirstResultCode) % 2 != 0) return 0;
-    return model.results[static_cast<size_t>((code - kFirstResultCode) / 2)].format;
+    return file.results[static_cast<size_t>((code - kFirstResultCode) / 2)].format;
 }
 
-}  // namespace companion
+}  // namespace vorncompanion

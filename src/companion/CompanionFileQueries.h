@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CompanionModel.h"
+#include "CompanionFile.h"
+#include "CompanionSession.h"
 
-namespace companion {
+namespace vorncompanion {
 
 // Prepared data: type 2 (reals), 3 (characters) or 23 (reals and characters).
 struct CompanionData {
@@ -18,16 +19,20 @@ struct CompanionData {
     std::string chars;
 };
 
-// Prepares the data of `code` for `step` with the given parameters (`ints`
-// and `reals` may be null when their count is 0). Returns false with a
-// message when the code, step, mode, item, ID or a parameter is not in the
-// file; `out` is then left empty.
-bool PrepareCompanionQuery(const CompanionModel& model, const CompanionModelArrays& arrays, int code, int step,
-                           const int* ints, int intCount, const double* reals, int realCount,
-                           CompanionData& out, std::string& error);
+// Whether the file's data serve `code`: the fixed codes and the value and
+// range codes of its result menu.
+bool ServesFileQuery(const CompanionFile& file, int code);
+
+// Prepares the data of `code` for `step` with the given integer parameters
+// (`ints` may be null when the count is 0; no query takes real parameters).
+// Returns kOk, or a negative status with `error` set when the code
+// (kUnknownCode), the step (kUnknownStep), or a mode, item, ID or parameter
+// (kUnknownParameter) is not in the file; `out` is then left empty.
+int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+                     CompanionData& out, std::string& error);
 
 // Presentation format of a query code: 1 scalar, 2 vector, 3 mass vector for
 // the value codes of the result menu, 0 for any other code.
-int CompanionPresentationFormat(const CompanionModel& model, int code);
+int FilePresentationFormat(const CompanionFile& file, int code);
 
-}  // namespace companion
+}  // namespace vorncompanion

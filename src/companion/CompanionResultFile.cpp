@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace companion {
+namespace vorncompanion {
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string Trim(const std::string& s)
 
 class Parser {
 public:
-    Parser(const char* data, size_t size, const std::string& file, CompanionModel& model)
+    Parser(const char* data, size_t size, const std::string& file, CompanionFile& model)
         : m_data(data), m_size(size), m_file(file), m(model)
     {
         m_totalLines = 1;
@@ -62,8 +62,8 @@ public:
     }
 
     void Run();
-    const std::string& Error() const { return m_error; }
-    void SetError(const std::string& e) { m_error = e; }
+    const std::string& ErrorText() const { return m_error; }
+    int ErrorLine() const { return m_line; }
 
 private:
     // --- lines and tokens ---
@@ -116,7 +116,7 @@ private:
     const char* m_data;
     size_t m_size;
     std::string m_file;
-    CompanionModel& m;
+    CompanionFile& m;
     size_t m_pos = 0;
     int m_line = 0;
     int m_totalLines = 0;
@@ -137,7 +137,7 @@ void Parser::Fail(const char* format, ...)
     va_start(args, format);
     vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    m_error = m_file + ", line " + std::to_string(m_line) + ": " + buffer;
+    m_error = buffer;
     throw ParseFailure();
 }
 
@@ -941,64 +941,75 @@ void Parser::ReadAxisTitles(int n)
 
 }  // namespace
 
-bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionModel& model,
-                        std::string& error)
+namespace {
+
+bool Failure(CompanionError& error, int status, const std::string& file, int line, const std::string& text)
 {
-    model = CompanionModel();
-    model.fileName = fileName;
+    error = CompanionError();
+    error.status = status;
+    error.file = file;
+    error.line = line;
+    error.text = text;
+    if (!error.text.empty() && error.text[0] >= 'a' && error.text[0] <= 'z')
+        error.text[0] = static_cast<char>(error.text[0] - 'a' + 'A');
+    return false;
+}
+
+}  // namespace
+
+bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                        CompanionError& error)
+{
+    file = CompanionFile();
+    int line = 0;
+    std::string text;
+    int status = kFileContent;
     try {
-        Parser parser(data, size, fileName, model);
+        file.fileName = fileName;
+        Parser parser(data, size, fileName, file);
         try {
             parser.Run();
             return true;
         } catch (const ParseFailure&) {
-            error = parser.Error();
+            text = parser.ErrorText();
+            line = parser.ErrorLine();
         } catch (const std::bad_alloc&) {
-            error = fileName + ": not enough memory to read the file";
+            status = kOutOfMemory;
+            text = "Not enough memory to read the file";
         }
     } catch (const std::bad_alloc&) {
-        error = fileName + ": not enough memory to read the file";
+        status = kOutOfMemory;
+        text = "Not enough memory to read the file";
     }
-    model = CompanionModel();
-    return false;
+    file = CompanionFile();
+    return Failure(error, status, fileName, line, text);
 }
 
-bool ReadCompanionResultFile(const std::string& path, CompanionModel& model, std::string& error)
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
 {
-    model = CompanionModel();
-    if (path.empty()) {
-        error = "No file name given";
-        return false;
-    }
-    if (path.find('\0') != std::string::npos) {
-        error = "The file name holds a NUL byte";
-        return false;
-    }
+    file = CompanionFile();
+    if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given");
+    if (path.find('\0') != std::string::npos)
+        return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte");
     // Non-blocking, so that opening a FIFO does not wait for a writer; only
     // regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = path + ": cannot open the file (" + std::strerror(errno) + ")";
-        return false;
-    }
+    if (fd < 0) return Failure(error, kCannotOpenFile, path, 0, std::string("Cannot open the file: ") + std::strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = path + ": not a regular file";
-        return false;
+        return Failure(error, kCannotOpenFile, path, 0, "Not a regular file");
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxCompanionFileBytes) {
         ::close(fd);
-        error = path + ": the file is too large";
-        return false;
+        return Failure(error, kFileContent, path, 0, "The file is too large");
     }
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        error = path + ": not enough memory to read the file";
-        return false;
+        return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
     }
     size_t got = 0;
     while (got < bytes.size()) {
@@ -1009,7 +1020,7 @@ bool ReadCompanionResultFile(const std::string& path, CompanionModel& model, std
     }
     ::close(fd);
     bytes.resize(got);  // a file that shrank while read is parsed as far as it goes
-    return ParseCompanionText(bytes.data(), bytes.size(), path, model, error);
+    return ParseCompanionText(bytes.data(), bytes.size(), path, file, error);
 }
 
-}  // namespace companion
+}  // namespace vorncompanion

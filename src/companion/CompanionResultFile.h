@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <string>
 
-#include "CompanionModel.h"
+#include "CompanionFile.h"
+#include "CompanionSession.h"
 
-namespace companion {
+namespace vorncompanion {
 
 // The format name on the first line and the newest version this reader reads.
 constexpr const char* kCompanionFormatName = "VORNSTD";
@@ -20,13 +21,14 @@ constexpr int kCompanionFormatVersion = 1;
 // Files above this size are refused before they are read.
 constexpr std::size_t kMaxCompanionFileBytes = std::size_t(1) << 31;
 
-// Reads the file at `path` (a regular file only) into `model`. On failure
-// returns false, leaves `model` empty and sets `error` to a message naming the
-// file and, where it applies, the line.
-bool ReadCompanionResultFile(const std::string& path, CompanionModel& model, std::string& error);
+// Reads the file at `path` (a regular file only) into `file`. On failure
+// returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a
+// path that is no readable regular file, kFileContent for broken content
+// (with the line), kOutOfMemory; the file name is always set.
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
 
-// Parses `size` bytes as a file named `fileName` (used in messages).
-bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName,
-                        CompanionModel& model, std::string& error);
+// Parses `size` bytes as a file named `fileName`.
+bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                        CompanionError& error);
 
-}  // namespace companion
+}  // namespace vorncompanion

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 
@@ -12,12 +13,18 @@
 #include "CompanionTestSupport.h"
 #include "TestSupport.h"
 
-using namespace companion;
+using namespace vorncompanion;
 using namespace companiontest;
 
 namespace {
 
 constexpr double U = FLT_MAX;  // undefined value
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::string ReadText(const std::string& path) { return vorntest::ReadFile(path); }
 
@@ -65,7 +72,7 @@ TEST(CompanionFormat, TwoElementArrays)
 {
     OpenModel m;
     ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
-    const CompanionModelArrays& a = m.arrays;
+    const CompanionModel& a = m.arrays;
     EXPECT_EQ(a.nodeCount, 5);
     EXPECT_EQ(a.elementCount, 2);
     EXPECT_EQ(a.partCount, 2);
@@ -88,13 +95,13 @@ TEST(CompanionFormat, TwoElementArrays)
               (std::vector<int>{1004, 1005, 34, 2, 0, 1}));
     EXPECT_EQ(a.subResults, (std::vector<int>{0, 1}));
     EXPECT_EQ(a.partAttributeRows, (std::vector<int>{1, 0, 200, 100, 50, 1, 1, 1, 128, 0, 0, 255, 0, 0}));
-    EXPECT_EQ(a.boundaryValues, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(a.boundaryConditions, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(a.nodeSetMembers, (std::vector<int>{1, 4}));
     EXPECT_EQ(a.stepValues, (std::vector<double>{0.5, 1.0}));
-    EXPECT_EQ(CompanionPresentationFormat(m.model, 1000), 1);
-    EXPECT_EQ(CompanionPresentationFormat(m.model, 1006), 2);
+    EXPECT_EQ(FilePresentationFormat(m.data.file, 1000), 1);
+    EXPECT_EQ(FilePresentationFormat(m.data.file, 1006), 2);
     for (int code : {1001, 1007, 1008, 202, 238, 1, 0})
-        EXPECT_EQ(CompanionPresentationFormat(m.model, code), 0) << code;
+        EXPECT_EQ(FilePresentationFormat(m.data.file, code), 0) << code;
 }
 
 // Every query code on the two-element fixture. Vertices: the shell's corners
@@ -147,9 +154,7 @@ TEST(CompanionFormat, QueryTable)
         SCOPED_TRACE(c.what);
         CompanionData d;
         std::vector<int> ints = c.ints;
-        ASSERT_TRUE(PrepareCompanionQuery(m.model, m.arrays, c.code, c.step, ints.data(),
-                                          static_cast<int>(ints.size()), nullptr, 0, d, m.error))
-            << m.error;
+        ASSERT_EQ(m.Query(c.code, c.step, c.ints, d), kOk) << m.error;
         EXPECT_EQ(d.type, c.type);
         ASSERT_EQ(d.reals.size(), c.reals.size());
         for (size_t i = 0; i < c.reals.size(); ++i) {
@@ -166,36 +171,34 @@ TEST(CompanionFormat, QueriesTheFileCannotAnswer)
 {
     OpenModel m;
     ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
-    const struct { const char* what; int code, step; std::vector<int> ints; const char* message; } cases[] = {
-        {"step 0", 1000, 0, {}, "step 0 is not in the file"},
-        {"step 3", 202, 3, {}, "step 3 is not in the file"},
-        {"mode 2", 238, 1, {2}, "mode 2 is not in the file"},
-        {"no mode", 238, 1, {}, "mode number is missing"},
-        {"sub-result missing", 1004, 1, {}, "needs its sub-result"},
-        {"sub-result 3", 1004, 1, {2}, "no sub-result parameter 2"},
-        {"parameter for a plain entry", 1000, 1, {4}, "unknown parameter"},
-        {"unknown code", 5, 1, {}, "Unknown query code 5"},
-        {"code past the menu", 1008, 1, {}, "Unknown query code 1008"},
-        {"unknown element", 111, 1, {99}, "unknown element 99"},
-        {"node without text", 112, 1, {1}, "no verification text for node 1"},
-        {"unknown verification item", 3, 1, {2}, "verification item 2 is not in the file"},
-        {"verification text of unknown node", 3, 1, {1, 99, 1}, "unknown node 99"},
-        {"history of an unknown node", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 99, 2}, "no history data"},
-        {"history of a rotation", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 4}, "no history data"},
-        {"history of a dynamic item", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, "not a history item"},
-        {"frequency data absent", 1, 1, {3, 2}, "no frequency data"},
-        {"plot item 6", 1, 1, {6}, "plot item 6 is not in the file"},
-        {"material curves of another end", 1, 1, {4, 10, 3, 1, 0, 0, 0, 0, 0, 0, 4, 10, 3, 2}, "no curves"},
-        {"verification curves at step 2", 1, 2, {5, 3, 2, 0, 0, 0, 0, 0, 0, 0, 5, 3, 2}, "no curves"},
-        {"ranges of a history item", 2, 1, {1}, "no plot ranges"},
+    const struct { const char* what; int code, step; std::vector<int> ints; int status; const char* message; } cases[] = {
+        {"step 0", 1000, 0, {}, kUnknownStep, "step 0 is not in the file"},
+        {"step 3", 202, 3, {}, kUnknownStep, "step 3 is not in the file"},
+        {"mode 2", 238, 1, {2}, kUnknownParameter, "mode 2 is not in the file"},
+        {"no mode", 238, 1, {}, kUnknownParameter, "mode number is missing"},
+        {"sub-result missing", 1004, 1, {}, kUnknownParameter, "needs its sub-result"},
+        {"sub-result 3", 1004, 1, {2}, kUnknownParameter, "no sub-result parameter 2"},
+        {"parameter for a plain entry", 1000, 1, {4}, kUnknownParameter, "unknown parameter"},
+        {"unknown code", 5, 1, {}, kUnknownCode, "Unknown query code 5"},
+        {"code past the menu", 1008, 1, {}, kUnknownCode, "Unknown query code 1008"},
+        {"unknown element", 111, 1, {99}, kUnknownParameter, "unknown element 99"},
+        {"node without text", 112, 1, {1}, kUnknownParameter, "no verification text for node 1"},
+        {"unknown verification item", 3, 1, {2}, kUnknownParameter, "verification item 2 is not in the file"},
+        {"verification text of unknown node", 3, 1, {1, 99, 1}, kUnknownParameter, "unknown node 99"},
+        {"history of an unknown node", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 99, 2}, kUnknownParameter, "no history data"},
+        {"history of a rotation", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 4}, kUnknownParameter, "no history data"},
+        {"history of a dynamic item", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, kUnknownParameter, "not a history item"},
+        {"frequency data absent", 1, 1, {3, 2}, kUnknownParameter, "no frequency data"},
+        {"plot item 6", 1, 1, {6}, kUnknownParameter, "plot item 6 is not in the file"},
+        {"material curves of another end", 1, 1, {4, 10, 3, 1, 0, 0, 0, 0, 0, 0, 4, 10, 3, 2}, kUnknownParameter, "no curves"},
+        {"verification curves at step 2", 1, 2, {5, 3, 2, 0, 0, 0, 0, 0, 0, 0, 5, 3, 2}, kUnknownParameter, "no curves"},
+        {"ranges of a history item", 2, 1, {1}, kUnknownParameter, "no plot ranges"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CompanionData d;
-        std::vector<int> ints = c.ints;
         m.error.clear();
-        EXPECT_FALSE(PrepareCompanionQuery(m.model, m.arrays, c.code, c.step, ints.data(),
-                                           static_cast<int>(ints.size()), nullptr, 0, d, m.error));
+        EXPECT_EQ(m.Query(c.code, c.step, c.ints, d), c.status);
         EXPECT_NE(m.error.find(c.message), std::string::npos) << m.error;
         EXPECT_EQ(d.type, 0);
         EXPECT_TRUE(d.reals.empty());
@@ -210,15 +213,15 @@ TEST(CompanionFormat, FileWithoutSteps)
     EXPECT_EQ(m.arrays.stepCount, 0);
     EXPECT_TRUE(m.arrays.stepNumbers.empty());
     CompanionData d;
-    ASSERT_TRUE(m.Query(123, 1, {}, d));
+    ASSERT_EQ(m.Query(123, 1, {}, d), kOk);
     EXPECT_EQ(d.type, 2);
     EXPECT_TRUE(d.reals.empty());
-    ASSERT_TRUE(m.Query(147, 1, {}, d));
+    ASSERT_EQ(m.Query(147, 1, {}, d), kOk);
     EXPECT_EQ(d.type, 3);
     EXPECT_TRUE(d.chars.empty());
-    EXPECT_FALSE(m.Query(202, 1, {}, d));
+    EXPECT_EQ(m.Query(202, 1, {}, d), kUnknownStep);
     EXPECT_NE(m.error.find("has no steps"), std::string::npos) << m.error;
-    EXPECT_FALSE(m.Query(118, 1, {}, d));
+    EXPECT_EQ(m.Query(118, 1, {}, d), kUnknownStep);
     // The triangles share their first three element ends' nodes only by
     // position: each element has its own vertices.
     EXPECT_EQ(m.arrays.vertexCount, 6);
@@ -297,9 +300,10 @@ TEST(CompanionFormat, BrokenFiles)
         OpenModel m;
         EXPECT_FALSE(m.Parse(c.text));
         EXPECT_EQ(m.error.rfind("test.raf, line " + std::to_string(c.line) + ": ", 0), 0u) << m.error;
-        EXPECT_NE(m.error.find(c.message), std::string::npos) << m.error;
-        EXPECT_TRUE(m.model.nodes.empty());
-        EXPECT_TRUE(m.model.elements.empty());
+        EXPECT_NE(Lower(m.error).find(Lower(c.message)), std::string::npos) << m.error;
+        EXPECT_EQ(m.failure.status, kFileContent);
+        EXPECT_TRUE(m.data.file.nodes.empty());
+        EXPECT_TRUE(m.data.file.elements.empty());
     }
 }
 
@@ -311,18 +315,20 @@ TEST(CompanionFormat, PathsThatAreNotRegularFiles)
     const std::string fifo = dir.File("pipe.raf");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct { std::string path; const char* message; } cases[] = {
-        {dir.File("missing.raf"), "cannot open the file"},
-        {dir.Path(), "not a regular file"},
-        {fifo, "not a regular file"},
-        {"/dev/zero", "not a regular file"},
+        {dir.File("missing.raf"), "Cannot open the file"},
+        {dir.Path(), "Not a regular file"},
+        {fifo, "Not a regular file"},
+        {"/dev/zero", "Not a regular file"},
         {"", "No file name given"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        CompanionModel model;
-        std::string error;
-        EXPECT_FALSE(ReadCompanionResultFile(c.path, model, error));
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        CompanionFile file;
+        CompanionError error;
+        EXPECT_FALSE(ReadCompanionResultFile(c.path, file, error));
+        EXPECT_EQ(error.status, kCannotOpenFile);
+        EXPECT_EQ(error.file, c.path);
+        EXPECT_NE(error.text.find(c.message), std::string::npos) << error.text;
     }
 }
 
@@ -332,25 +338,25 @@ TEST(CompanionFormat, ValidatorFindsPlantedFaults)
 {
     OpenModel m;
     ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
-    const struct { const char* what; void (*plant)(CompanionModelArrays&); const char* message; } cases[] = {
-        {"start array not ending past its list", [](CompanionModelArrays& a) { a.polygonVertexStart.back() = 6; },
+    const struct { const char* what; void (*plant)(CompanionModel&); const char* message; } cases[] = {
+        {"start array not ending past its list", [](CompanionModel& a) { a.polygonVertexStart.back() = 6; },
          "polygon vertex starts ends at 6"},
-        {"polygon of five vertices", [](CompanionModelArrays& a) { a.polygonVertexStart[1] = 6; },
+        {"polygon of five vertices", [](CompanionModel& a) { a.polygonVertexStart[1] = 6; },
          "has 5 vertices"},
-        {"vertex node out of range", [](CompanionModelArrays& a) { a.vertexItems[0] = 6; }, "out of range"},
-        {"vertex element end too big", [](CompanionModelArrays& a) { a.vertexItems[2] = 5; }, "element end 5 of 4"},
-        {"terminated name", [](CompanionModelArrays& a) { a.partNames[5] = '\0'; }, "terminating zero"},
-        {"short names", [](CompanionModelArrays& a) { a.stepNames.pop_back(); }, "step names has"},
-        {"part attribute width", [](CompanionModelArrays& a) { a.partAttributeWidth = 6; }, "width 6 is not 7"},
-        {"clashing value code", [](CompanionModelArrays& a) { a.resultEntries[0] = 202; }, "clashes"},
-        {"location digit 5", [](CompanionModelArrays& a) { a.resultEntries[2] = 15; }, "digits 1 to 4"},
-        {"group name without set ID", [](CompanionModelArrays& a) { a.groupNames[0] = 'x'; }, "set ID"},
-        {"no nodes", [](CompanionModelArrays& a) { a.nodeCount = 0; }, "node count 0 is below 1"},
-        {"polygon code disagrees", [](CompanionModelArrays& a) { a.polygonElements[1] = 3; }, "has code 3"},
+        {"vertex node out of range", [](CompanionModel& a) { a.vertexItems[0] = 6; }, "out of range"},
+        {"vertex element end too big", [](CompanionModel& a) { a.vertexItems[2] = 5; }, "element end 5 of 4"},
+        {"terminated name", [](CompanionModel& a) { a.partNames[5] = '\0'; }, "terminating zero"},
+        {"short names", [](CompanionModel& a) { a.stepNames.pop_back(); }, "step names has"},
+        {"part attribute width", [](CompanionModel& a) { a.partAttributeWidth = 6; }, "width 6 is not 7"},
+        {"clashing value code", [](CompanionModel& a) { a.resultEntries[0] = 202; }, "clashes"},
+        {"location digit 5", [](CompanionModel& a) { a.resultEntries[2] = 15; }, "digits 1 to 4"},
+        {"group name without set ID", [](CompanionModel& a) { a.groupNames[0] = 'x'; }, "set ID"},
+        {"no nodes", [](CompanionModel& a) { a.nodeCount = 0; }, "node count 0 is below 1"},
+        {"polygon code disagrees", [](CompanionModel& a) { a.polygonElements[1] = 3; }, "has code 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CompanionModelArrays a = m.arrays;
+        CompanionModel a = m.arrays;
         c.plant(a);
         const std::string problems = vorntest::CompanionArrayProblems(a);
         EXPECT_NE(problems.find(c.message), std::string::npos) << problems;

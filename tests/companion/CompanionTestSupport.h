@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "CompanionModel.h"
-#include "CompanionQueries.h"
+#include "CompanionFile.h"
+#include "CompanionFileQueries.h"
 #include "CompanionResultFile.h"
 
 namespace companiontest {
@@ -14,26 +14,35 @@ inline std::string SourcePath(const std::string& relative) { return std::string(
 inline std::string FixturePath(const std::string& name) { return SourcePath("tests/companion/fixtures/" + name); }
 inline std::string SamplePath() { return SourcePath("samples/beam-frame.raf"); }
 
+// A read file with its delivered arrays, as an open of the library keeps it.
 struct OpenModel {
-    companion::CompanionModel model;
-    companion::CompanionModelArrays arrays;
-    std::string error;
+    vorncompanion::CompanionFileData data;
+    vorncompanion::CompanionModel arrays;
+    vorncompanion::CompanionError failure;
+    std::string error;  // the message of the last failure
 
     bool Read(const std::string& path)
     {
-        return companion::ReadCompanionResultFile(path, model, error) &&
-               companion::BuildCompanionArrays(model, arrays, error);
+        return Done(vorncompanion::ReadCompanionResultFile(path, data.file, failure));
     }
     bool Parse(const std::string& text)
     {
-        return companion::ParseCompanionText(text.data(), text.size(), "test.raf", model, error) &&
-               companion::BuildCompanionArrays(model, arrays, error);
+        return Done(vorncompanion::ParseCompanionText(text.data(), text.size(), "test.raf", data.file, failure));
     }
-    bool Query(int code, int step, std::initializer_list<int> ints, companion::CompanionData& out)
+    int Query(int code, int step, std::vector<int> ints, vorncompanion::CompanionData& out)
     {
-        std::vector<int> p(ints);
-        return companion::PrepareCompanionQuery(model, arrays, code, step, p.empty() ? nullptr : p.data(),
-                                                static_cast<int>(p.size()), nullptr, 0, out, error);
+        return vorncompanion::PrepareFileQuery(data, code, step, ints.empty() ? nullptr : ints.data(),
+                                               static_cast<int>(ints.size()), out, error);
+    }
+
+private:
+    bool Done(bool read)
+    {
+        if (!read) {
+            error = failure.file + ", line " + std::to_string(failure.line) + ": " + failure.text;
+            return false;
+        }
+        return vorncompanion::BuildCompanionArrays(data.file, arrays, data.surface, error);
     }
 };
 

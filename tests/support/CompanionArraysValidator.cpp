@@ -10,7 +10,7 @@ namespace vorntest {
 
 namespace {
 
-using companion::CompanionModelArrays;
+using CompanionModelArrays = vorncompanion::CompanionModel;
 
 class Checker {
 public:
@@ -93,7 +93,7 @@ void Checker::Counts()
         {"step count", a.stepCount}, {"load case count", a.loadCaseCount},
         {"second list count", a.secondListCount}, {"extra count", a.extraCount},
         {"node set count", a.nodeSetCount}, {"node set member count", a.nodeSetMemberCount},
-        {"boundary condition count", a.boundaryCount}};
+        {"boundary condition count", a.boundaryConditionCount}};
     for (const auto& c : others)
         if (c.value < 0) Problem("%s %d is negative", c.name, c.value);
     if (a.nameLength < 1) Problem("name length %d is below 1", a.nameLength);
@@ -188,13 +188,13 @@ void Checker::Groups()
         if (end == name.c_str() || (*end != ' ' && *end != '\0') || id < 1)
             Problem("group %d's name '%s' does not start with its set ID and a blank", g + 1, name.c_str());
     }
-    Starts("node set starts", a.nodeSetStart, a.nodeSetCount, a.nodeSetMembers.size());
+    Starts("node set starts", a.nodeSetStarts, a.nodeSetCount, a.nodeSetMembers.size());
     Length("node set IDs", a.nodeSetIds, a.nodeSetCount);
     InRange("node set members", a.nodeSetMembers, 1, a.nodeCount);
     Names("node set names", a.nodeSetNames, a.nodeSetCount);
-    if (Length("boundary values", a.boundaryValues, 7LL * a.boundaryCount))
-        for (int b = 0; b < a.boundaryCount; ++b) {
-            const int node = a.boundaryValues[7 * static_cast<size_t>(b)];
+    if (Length("boundary values", a.boundaryConditions, 7LL * a.boundaryConditionCount))
+        for (int b = 0; b < a.boundaryConditionCount; ++b) {
+            const int node = a.boundaryConditions[7 * static_cast<size_t>(b)];
             if (node < 1 || node > a.nodeCount) Problem("boundary condition %d has node %d", b + 1, node);
         }
 }
@@ -280,12 +280,12 @@ std::vector<std::string> Checker::Run()
 
 }  // namespace
 
-std::vector<std::string> ValidateCompanionArrays(const companion::CompanionModelArrays& arrays)
+std::vector<std::string> ValidateCompanionArrays(const vorncompanion::CompanionModel& arrays)
 {
     return Checker(arrays).Run();
 }
 
-std::string CompanionArrayProblems(const companion::CompanionModelArrays& arrays)
+std::string CompanionArrayProblems(const vorncompanion::CompanionModel& arrays)
 {
     std::string text;
     for (const std::string& p : ValidateCompanionArrays(arrays)) text += p + "\n";

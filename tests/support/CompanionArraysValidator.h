@@ -13,9 +13,9 @@
 namespace vorntest {
 
 // Every broken invariant as one line of text; empty when all hold.
-std::vector<std::string> ValidateCompanionArrays(const companion::CompanionModelArrays& arrays);
+std::vector<std::string> ValidateCompanionArrays(const vorncompanion::CompanionModel& arrays);
 
 // The same as one text (lines joined), for test messages.
-std::string CompanionArrayProblems(const companion::CompanionModelArrays& arrays);
+std::string CompanionArrayProblems(const vorncompanion::CompanionModel& arrays);
 
 }  // namespace vorntest
