@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 
 using namespace vorncompanion;
-using namespace companiontest;
+using namespace formattest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "CompanionFileQueries.h"
 #include "CompanionResultFile.h"
 
-namespace companiontest {
+namespace formattest {
 
 inline std::string SourcePath(const std::string& relative) { return std::string(VORN_SOURCE_DIR) + "/" + relative; }
 inline std::string FixturePath(const std::string& name) { return SourcePath("tests/companion/fixtures/" + name); }
@@ -46,4 +46,4 @@ private:
     }
 };
 
-}  // namespace companiontest
+}  // namespace formattest
