@@ -294,7 +294,10 @@ std::string ControlFileText(const Session& session) {
     if (byKind[0])
         for (const std::string& line : byKind[0]->lines)
             text += "HEADING " + line + "\n";
-    std::string loadHistories;
+    // The analysis control: module, type and control node (the last line of
+    // each wins), then the load steps and simulation lengths in block order;
+    // its load-versus-history rows follow the time histories.
+    std::string module, type, controlNode, steps, loadHistories;
     if (byKind[1])
         for (const std::string& line : byKind[1]->lines) {
             std::string word, rest;
@@ -303,18 +306,19 @@ std::string ControlFileText(const Session& session) {
             for (const std::string& value : Words(rest))
                 values += " " + (word == "ANALYSISTYPE" ? Upper(value) : value);
             if (word == "ANALYSISMODULE")
-                text += "MODULE " + rest + "\n";
-            else if (word == "CONTROLDISPLACEMENT")
-                text += "CONTROLNODE" + values + "\n";
+                module = "MODULE " + rest + "\n";
             else if (word == "ANALYSISTYPE")
-                text += "ANALYSIS" + values + "\n";
+                type = "ANALYSIS" + values + "\n";
+            else if (word == "CONTROLDISPLACEMENT")
+                controlNode = "CONTROLNODE" + values + "\n";
             else if (word == "LOADDEFINITION")
-                text += "LOADSTEP" + values + "\n";
+                steps += "LOADSTEP" + values + "\n";
             else if (word == "SIMLENGTH")
-                text += "SIMLENGTH" + values + "\n";
+                steps += "SIMLENGTH" + values + "\n";
             else if (word == "LOADVSHISTORY")
                 loadHistories += "LOADHISTORY" + values + "\n";
         }
+    text += module + type + controlNode + steps;
     if (byKind[2])
         for (const std::string& line : byKind[2]->lines) {
             std::string word, rest;

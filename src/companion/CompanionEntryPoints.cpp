@@ -126,8 +126,8 @@ std::string CheckPath(const char* path, int length, std::string& out) {
     return std::string();
 }
 
-// The unit rule: 1 unit for every started million words of the model's
-// arrays, plus one.
+// The unit rule: one unit, and one more for every full million words of the
+// model's arrays (CompanionModel::WordCount).
 int UnitsFor(const CompanionModel& model) {
     const long long units = 1 + model.WordCount() / 1000000;
     return units > INT_MAX ? INT_MAX : static_cast<int>(units);

@@ -2,6 +2,11 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace vorncompanion {
 
 namespace {
@@ -43,6 +48,22 @@ int LoadModel(const LoadRequest& request, CompanionModel& model, CompanionError&
         if (outcome == LoadOutcome::Failed) {
             if (error.status >= 0)
                 error.status = kFileContent;
+            return error.status;
+        }
+    }
+    {
+        // Only a regular file is handed to the readers: a pipe would block them
+        // and a device might never end a line.
+        struct stat info;
+        const bool found = stat(request.path.c_str(), &info) == 0;
+        const int code = errno;
+        if (!found || !S_ISREG(info.st_mode)) {
+            model = CompanionModel();
+            error = CompanionError();
+            error.status = kCannotOpenFile;
+            error.text = found ? std::string("Cannot open file: not a regular file")
+                               : std::string("Cannot open file: ") + std::strerror(code);
+            error.file = request.path;
             return error.status;
         }
     }

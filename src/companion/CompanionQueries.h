@@ -48,8 +48,13 @@ public:
     explicit QueryRegistration(const QueryHandler& handler);
 };
 
-// The handler for `code` in this state: handlers with a fixed code first, in
-// registration order, then those whose `matches` accepts it. Null when none.
+// The handler for `code` in this state: the test override when it accepts
+// the code, then handlers with a fixed code, in registration order, then those
+// whose `matches` accepts it. Null when none.
 const QueryHandler* FindQueryHandler(const Session& session, int code);
+
+// Tests answer codes with canned data through a handler asked before every
+// registered one (null removes it).
+void SetTestQueryHandler(const QueryHandler* handler);
 
 }  // namespace vorncompanion

@@ -171,7 +171,7 @@ int PresentationCanned(const Session&, int code) {
     return found == Canned().end() ? 0 : found->second.presentation;
 }
 
-const QueryRegistration cannedQuery({"canned test data", 0, MatchesCanned, PrepareCanned, PresentationCanned});
+const QueryHandler cannedQuery{"canned test data", 0, MatchesCanned, PrepareCanned, PresentationCanned};
 
 int Inject(const char* entry, int nth, const Injection& prototype) {
     if (!entry || !IsEntryPoint(entry) || nth < 1)
@@ -195,6 +195,7 @@ VORN_API void VornTestReset(void) {
     g_modelSet = false;
     g_shape = VornTestModelShape{};
     SetTestLoader(nullptr);
+    SetTestQueryHandler(nullptr);
     Canned().clear();
 }
 
@@ -217,7 +218,9 @@ VORN_API int VornTestLiveStates(void) {
 
 VORN_API int VornTestInjectFailure(const char* entry, int nth, int status, const char* message) {
     std::lock_guard<std::recursive_mutex> lock(LibraryLock());
-    if (status >= 0)
+    // The calls without a status out cannot report a failure.
+    if (status >= 0 || !entry || std::string(entry) == "VornSizeMessage" || std::string(entry) == "VornErrorMessage" ||
+        std::string(entry) == "VornCommandsSize")
         return -1;
     Injection injection;
     injection.kind = Injection::Fail;
@@ -278,6 +281,7 @@ VORN_API int VornTestSetData(int code, int type, const double* reals, int realCo
         data.chars.assign(chars, static_cast<size_t>(charCount));
     data.presentation = presentation;
     Canned()[code] = data;
+    SetTestQueryHandler(&cannedQuery);
     return 0;
 }
 

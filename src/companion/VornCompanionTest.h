@@ -30,8 +30,9 @@ VORN_API void VornTestClearCallLog(void);
 VORN_API int VornTestLiveStates(void);
 
 /* The nth call of `entry` fails with `status` (negative) and `message`, doing
- * nothing else. Returns 0, or -1 for an unknown entry, nth below 1 or a
- * status that is not negative. */
+ * nothing else. Returns 0, or -1 for an unknown entry, nth below 1, a status
+ * that is not negative, or an entry without a status out (VornSizeMessage,
+ * VornErrorMessage, VornCommandsSize: replace their values instead). */
 VORN_API int VornTestInjectFailure(const char* entry, int nth, int status, const char* message);
 /* The nth call of `entry`, when it succeeds, reports `value` in its int
  * argument at position `argument` (a count, type, format or units). */
@@ -64,7 +65,8 @@ typedef struct VornTestModelShape {
 } VornTestModelShape;
 VORN_API void VornTestSetModel(const VornTestModelShape* shape);
 
-/* Canned data for `code` in a result or model state: VornExecute of that code
+/* Canned data for `code` in a result or model state, answered before any
+ * registered query handler: VornExecute of that code
  * prepares these values (type 2 reals, 3 characters, 23 both) for steps 1 to
  * the step count (1 without steps) and any parameters; other steps are
  * refused. `presentation` is what VornWhatPresentationFormat answers (0 to 3).
