@@ -64,6 +64,7 @@ public:
     void Run();
     const std::string& ErrorText() const { return m_error; }
     int ErrorLine() const { return m_line; }
+    bool OtherFormat() const { return m_otherFormat; }
 
 private:
     // --- lines and tokens ---
@@ -125,6 +126,7 @@ private:
     std::vector<size_t> m_tokenStart;
     std::string m_error;
     Section m_section = kNone;
+    bool m_otherFormat = false;  // the first line names no VORNSTD file
     std::set<std::pair<int, std::vector<int>>> m_seenSeries;
     std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
     std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
@@ -311,8 +313,10 @@ void Parser::ReadHeader()
     }
     ReadPhysical();
     Tokenize();
-    if (Tokens() < 1 || Token(0) != kCompanionFormatName)
+    if (Tokens() < 1 || Token(0) != kCompanionFormatName) {
+        m_otherFormat = true;
         Fail("not a VORNSTD file: the first line must be '%s <version>'", kCompanionFormatName);
+    }
     if (Tokens() != 2) Fail("the first line must be '%s <version>'", kCompanionFormatName);
     const int version = Int(1, "format version");
     if (version > kCompanionFormatVersion)
@@ -973,6 +977,7 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
         } catch (const ParseFailure&) {
             text = parser.ErrorText();
             line = parser.ErrorLine();
+            if (parser.OtherFormat()) status = kUnknownFormat;
         } catch (const std::bad_alloc&) {
             status = kOutOfMemory;
             text = "Not enough memory to read the file";

@@ -23,8 +23,9 @@ constexpr std::size_t kMaxCompanionFileBytes = std::size_t(1) << 31;
 
 // Reads the file at `path` (a regular file only) into `file`. On failure
 // returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a
-// path that is no readable regular file, kFileContent for broken content
-// (with the line), kOutOfMemory; the file name is always set.
+// path that is no readable regular file, kUnknownFormat for a file whose
+// first line names another format, kFileContent for broken content (both with
+// the line), kOutOfMemory; the file name is always set.
 bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
 
 // Parses `size` bytes as a file named `fileName`.

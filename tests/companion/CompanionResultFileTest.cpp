@@ -301,7 +301,7 @@ TEST(CompanionFormat, BrokenFiles)
         EXPECT_FALSE(m.Parse(c.text));
         EXPECT_EQ(m.error.rfind("test.raf, line " + std::to_string(c.line) + ": ", 0), 0u) << m.error;
         EXPECT_NE(Lower(m.error).find(Lower(c.message)), std::string::npos) << m.error;
-        EXPECT_EQ(m.failure.status, kFileContent);
+        EXPECT_EQ(m.failure.status, std::string(c.message).find("not a VORNSTD file") == 0 ? kUnknownFormat : kFileContent);
         EXPECT_TRUE(m.data.file.nodes.empty());
         EXPECT_TRUE(m.data.file.elements.empty());
     }
