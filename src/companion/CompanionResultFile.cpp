@@ -516,7 +516,8 @@ void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out
         CompanionIdList list;
         list.setId = IntIn(0, 1, 2147483646, "set ID");
         if (!setIds.insert(list.setId).second) Fail("set ID %d given twice", list.setId);
-        const int count = Count(1, "member count", items);
+        // Members may share a line: bounded by the items, not by the lines.
+        const int count = IntIn(1, 0, items, "member count");
         list.name = Name(2, "set name", true);
         list.members.reserve(static_cast<size_t>(count));
         while (static_cast<int>(list.members.size()) < count) {

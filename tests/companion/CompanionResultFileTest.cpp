@@ -58,6 +58,7 @@ TEST(CompanionFormat, AcceptedFilesPassTheValidator)
         {"the same with CR LF", crlf},
         {"model only", kModelOnly},
         {"no final line end", Replace(kModelOnly, "END\n", "END")},
+        {"members sharing the last lines", Replace(kModelOnly, "END\n", "NODESETS 1\n3 4 All nodes\n1 2 3 4\nEND\n")},
         {"sample", ReadText(SamplePath())},
     };
     for (const auto& c : cases) {
@@ -289,6 +290,8 @@ TEST(CompanionFormat, BrokenFiles)
          Replace(good, "END\n", "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1.0 s\nVALUES 1 1\n8 1\nEND\n"), 20,
          "unknown node 8"},
         {"group member twice", Replace(good, "END\n", "GROUPS 1\n3 2 G\n1 1\nEND\n"), 17, "given twice"},
+        {"group with more members than elements", Replace(good, "END\n", "GROUPS 1\n3 3 G\n1 2 1\nEND\n"), 16,
+         "member count 3 is outside 0 to 2"},
         {"group with more members than its count", Replace(good, "END\n", "GROUPS 1\n3 1 G\n1 2\nEND\n"), 17,
          "more members than its count"},
         {"mode out of order",
