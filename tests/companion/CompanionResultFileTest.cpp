@@ -101,6 +101,15 @@ TEST(CompanionFormat, TwoElementArrays)
     EXPECT_EQ(a.stepValues, (std::vector<double>{0.5, 1.0}));
     EXPECT_EQ(FilePresentationFormat(m.data.file, 1000), 1);
     EXPECT_EQ(FilePresentationFormat(m.data.file, 1006), 2);
+
+    // Names are bytes (Latin-1), tabs separate values like blanks, numbers are
+    // read the same whatever the locale.
+    OpenModel latin;
+    ASSERT_TRUE(latin.Parse(Replace(Replace(kModelOnly, "Two triangles", "Zwei Dreiecke \xe4\xdf"),
+                                    "2 1 0 0 0", "2\t1.5e0\t+0\t-0.0\t0")))
+        << latin.error;
+    EXPECT_EQ(latin.arrays.partNames.substr(0, 17), "Zwei Dreiecke \xe4\xdf ");
+    EXPECT_EQ(latin.arrays.nodePositions[3], 1.5);
     for (int code : {1001, 1007, 1008, 202, 238, 1, 0})
         EXPECT_EQ(FilePresentationFormat(m.data.file, code), 0) << code;
 }
