@@ -11,13 +11,13 @@
 
 namespace vorncompanion {
 
-// The query codes with a fixed meaning; the value and range codes of the
-// result menu are assigned around them.
+// The query codes with a fixed meaning served by the file data (code 4, the
+// control-file text, belongs to the command interpreter); the value and range
+// codes of the result menu are assigned around them.
 enum CompanionQueryCode : int {
     kQueryPlotData = 1,
     kQueryPlotRanges = 2,
     kQueryVerificationText = 3,
-    kQueryControlFileText = 4,
     kQueryElementVerification = 111,
     kQueryNodeVerification = 112,
     kQueryMasterNodeDispl = 118,

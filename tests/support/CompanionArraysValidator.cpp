@@ -10,11 +10,11 @@ namespace vorntest {
 
 namespace {
 
-using CompanionModelArrays = vorncompanion::CompanionModel;
+using vorncompanion::CompanionModel;
 
 class Checker {
 public:
-    explicit Checker(const CompanionModelArrays& arrays) : a(arrays) {}
+    explicit Checker(const CompanionModel& arrays) : a(arrays) {}
     std::vector<std::string> Run();
 
 private:
@@ -29,7 +29,7 @@ private:
     void Menus();
     void Rest();
 
-    const CompanionModelArrays& a;
+    const CompanionModel& a;
     std::vector<std::string> m_problems;
 };
 
