@@ -336,7 +336,6 @@ class VTViewTextItem;
 class VTClipPlane;
 class VTFrameSetCtxObj;
 class VTContextObject;
-class VTShaderProgram;
 class VTAnnotation;
 class VTPrimitive;
 class VTDataStateInfo;
@@ -373,7 +372,6 @@ VTO_NAMED_POINTER_ARRAY(VTViewTextItemIDArray, VTTemplateIPArray_NRP<VTViewTextI
 VTO_NAMED_POINTER_ARRAY(VTClipPlaneIPArray, VTTemplateIPArray_NRP<VTClipPlane*>);
 VTO_NAMED_POINTER_ARRAY(VTFrameSetCtxObjIPArray, VTTemplateIPArray_NRP<VTFrameSetCtxObj*>);
 VTO_NAMED_POINTER_ARRAY(VTContextObjectINPArray, VTTemplateINPArray_NRP<VTContextObject*>);
-VTO_NAMED_POINTER_ARRAY(VTShaderProgramINPArray, VTTemplateINPArray_NRP<VTShaderProgram*>);
 VTO_NAMED_POINTER_ARRAY(VTAnnotationINPArray, VTTemplateINPArray_NRP<VTAnnotation*>);
 VTO_NAMED_POINTER_ARRAY(VTPrimitiveINPArray, VTTemplateINPArray_NRP<VTPrimitive*>);
 VTO_NAMED_POINTER_ARRAY(VTDataStateInfoINPArray, VTTemplateINPArray_NRP<VTDataStateInfo*>);
