@@ -15,13 +15,17 @@
 
 namespace {
 
-// The byte size of a picture, or 0 when a side is not positive or the product
-// does not fit in memory.
+// Pictures larger than this many bytes are refused (OpenGL and the file
+// formats address pixels with 32-bit sizes).
+const uint64_t kMaxPixelBytes = 0x7fffffff;
+
+// The byte size of a picture, or 0 when a side is not positive or the size is
+// beyond the largest picture.
 size_t PixelBytes(int width, int height, int bytesPerPixel) {
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return 0;
     const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
                            static_cast<uint64_t>(bytesPerPixel);
-    if (bytes > static_cast<uint64_t>(SIZE_MAX / 2)) return 0;
+    if (bytes > kMaxPixelBytes) return 0;
     return static_cast<size_t>(bytes);
 }
 
