@@ -10,6 +10,7 @@
 #include "GLTestSupport.h"
 #include "VTOBoundingBox.h"
 #include "VTODrawContext.h"
+#include "VTOLabels.h"
 
 namespace {
 
@@ -217,10 +218,12 @@ TEST(VTOBoundingBoxDraw, ProjectToWindowUsesTheCachedMatricesAndViewport) {
     EXPECT_FALSE(dc.ProjectToWindow(VTVector(1, 1, 1), window, nullptr));
 }
 
-TEST(VTOBoundingBoxDraw, BaseDrawContextQueuesNoLabelWithoutALabelDrawer) {
+TEST(VTOBoundingBoxDraw, BaseDrawContextHasALabelDrawerThatQueuesNothingYet) {
     VTDrawContext dc;
-    EXPECT_EQ(dc.GetLabelDrawer(), nullptr);
+    EXPECT_NE(dc.GetLabelDrawer(), nullptr);
     EXPECT_FALSE(dc.AddTextLabel(VTVector(0, 0, 0), VTString("x"), kWhite));
+    EXPECT_EQ(dc.GetLabelDrawer()->GetNumLabels(), 0);
+    EXPECT_EQ(dc.GetLabelDrawer()->GetDrawContext(), &dc);
     EXPECT_EQ(dc.GetViewport()[2], 0x7fffffff);
 }
 

@@ -1,0 +1,5 @@
+#include "VTOLabels.h"
+
+VTLabelDrawer::VTLabelDrawer(VTDrawContext* owner) : m_pOwner(owner) {}
+
+VTLabelDrawer::~VTLabelDrawer() {}
