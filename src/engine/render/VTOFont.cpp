@@ -659,13 +659,17 @@ void VTPolygonFont::GetTextExtent(VTVector& out, const VTString& text, float hei
 }
 
 void VTPolygonFont::DrawText(VTDrawContext* dc, const VTString& text, float height, float maxWidth) {
-    (void)dc;
     const int n = text.GetLength();
     const float s = height * m_scale;
     if (n == 0 || !(s > 0.0f)) return;
 
-    const bool normalizeWasOn = glIsEnabled(GL_NORMALIZE) == GL_TRUE;
-    glEnable(GL_NORMALIZE);
+    // Normalisation goes through the draw context's cache; without one it is
+    // set directly.
+    const bool normalizeWasOn = dc ? dc->GetCachedNormalize() == 1 : glIsEnabled(GL_NORMALIZE) == GL_TRUE;
+    if (dc)
+        dc->SetNormalize(true);
+    else
+        glEnable(GL_NORMALIZE);
     const GLfloat normal[3] = {0.0f, 0.0f, 1.0f};
     glNormal3fv(normal);
     glPushMatrix();
@@ -698,9 +702,9 @@ void VTPolygonFont::DrawText(VTDrawContext* dc, const VTString& text, float heig
     }
 
     glPopMatrix();
-    if (normalizeWasOn)
-        glEnable(GL_NORMALIZE);
-    else
+    if (dc)
+        dc->SetNormalize(normalizeWasOn);
+    else if (!normalizeWasOn)
         glDisable(GL_NORMALIZE);
 }
 

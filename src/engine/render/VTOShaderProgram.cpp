@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VTOAlloc.h"
+#include "VTODrawContext.h"
 #include "VTOGLExtensions.h"
 #include "VTORenderContext.h"
 #include "VTOTrace.h"
@@ -92,6 +93,12 @@ VTOGLExtensions* VTCheckGLSL(VTRenderContext* rc, VTString* out) {
 VTString VTGetShaderInfoLog(VTRenderContext* rc, GLuint shader) { return FetchLog(rc, shader, false); }
 
 VTString VTGetProgramInfoLog(VTRenderContext* rc, GLuint program) { return FetchLog(rc, program, true); }
+
+bool VTIsGLSLSupported(const VTDrawContext* dc) {
+    if (!dc) return false;
+    const VTRenderContext* rc = dc->GetRenderContext();
+    return rc && VTOGLExtensions::IsGL20(rc->GetExtensions());
+}
 
 void VTSetGLErrorSource(VTGLErrorSource source) { g_errorSource = source ? source : DefaultErrorSource; }
 

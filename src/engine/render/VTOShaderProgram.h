@@ -16,6 +16,7 @@
 #include "VTOString.h"
 #include "VTOTemplateArray.h"
 
+class VTDrawContext;
 class VTOGLExtensions;
 class VTRenderContext;
 
@@ -31,6 +32,8 @@ VTOGLExtensions* VTCheckGLSL(VTRenderContext* rc, VTString* out);
 // none.
 VTString VTGetShaderInfoLog(VTRenderContext* rc, GLuint shader);
 VTString VTGetProgramInfoLog(VTRenderContext* rc, GLuint program);
+// Whether the draw context's render context offers OpenGL 2.0.
+bool VTIsGLSLSupported(const VTDrawContext* dc);
 
 // Where VTShaderProgram::CheckGLErrors reads pending errors (glGetError by
 // default); tests put a scripted source in (null restores glGetError).

@@ -312,7 +312,9 @@ TEST_F(ImageTest, CaptureFramebufferReadsTheOffscreenPicture) {
                 const bool inQuad = x < 8 && y < 6;
                 ASSERT_EQ(inQuad ? 255 : 0, p.red) << x << "," << y;
                 ASSERT_EQ(0, p.green);
-                if (c.rgba) ASSERT_EQ(255, image.GetAlpha(x, y));
+                if (c.rgba) {
+                    ASSERT_EQ(255, image.GetAlpha(x, y));
+                }
             }
     }
 

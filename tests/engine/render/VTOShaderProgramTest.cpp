@@ -82,6 +82,7 @@ protected:
         return m_gl.Pixel(4, 4);
     }
 
+    vorntest::ConsoleCapture m_console;  // the reports of the provoked failures
     vorntest::OffscreenGL m_gl{8, 8};
     VTShaderProgramINPArray m_programs;
 };
