@@ -8,6 +8,7 @@
 
 #include "VTOAlloc.h"
 #include "VTOFile.h"
+#include "VTOImageDIB.h"
 #include "VTOImageFile.h"
 #include "VTORenderContext.h"
 
@@ -158,7 +159,20 @@ bool VTRGBImage::Set(const VTRGBImage* source, const int* origin, const int* siz
     if (source->m_width < 1 || source->m_height < 1 || !source->m_pixels)
         return SetErrorText(VT_IMAGE_LOCATION("VTRGBImage::Set()"), 1006, VTString(""));
 
-    int x = 0, y = 0, w = source->m_width, h = source->m_height;
+    int rect[4];
+    if (!ClipRectangle(source->m_width, source->m_height, origin, size, rect)) return false;
+    const int x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    if (!Alloc(w, h, true)) return false;
+    const size_t bpp = static_cast<size_t>(m_bytesPerPixel);
+    for (int row = 0; row < h; ++row) {
+        const VTubyte* from = source->m_pixels + ((static_cast<size_t>(y) + row) * source->m_width + x) * bpp;
+        std::memcpy(m_pixels + static_cast<size_t>(row) * w * bpp, from, static_cast<size_t>(w) * bpp);
+    }
+    return true;
+}
+
+bool VTRGBImage::ClipRectangle(int sourceWidth, int sourceHeight, const int* origin, const int* size, int rect[4]) {
+    int x = 0, y = 0, w, h;
     if (origin) {
         x = origin[0];
         y = origin[1];
@@ -167,19 +181,97 @@ bool VTRGBImage::Set(const VTRGBImage* source, const int* origin, const int* siz
         w = size[0];
         h = size[1];
     } else {
-        w = source->m_width - x;
-        h = source->m_height - y;
+        w = sourceWidth - x;
+        h = sourceHeight - y;
     }
-    if (x < 0 || x >= source->m_width || y < 0 || y >= source->m_height || w < 1 || h < 1)
+    if (x < 0 || x >= sourceWidth || y < 0 || y >= sourceHeight || w < 1 || h < 1)
         return SetErrorText(VT_IMAGE_LOCATION("VTRGBImage::Set()"), 1005, VTString(""));
-    if (w > source->m_width - x) w = source->m_width - x;
-    if (h > source->m_height - y) h = source->m_height - y;
+    if (w > sourceWidth - x) w = sourceWidth - x;
+    if (h > sourceHeight - y) h = sourceHeight - y;
+    rect[0] = x;
+    rect[1] = y;
+    rect[2] = w;
+    rect[3] = h;
+    return true;
+}
+
+bool VTRGBImage::Set(const VTDIBSection* dib, const int* origin, const int* size) {
+    Free();
+    if (!dib) return false;
+    const VTBitmapInfo* info = &dib->GetBitmapInfo();
+    const VTDIBSection* source = dib;
+    VTDIBSection converted;
+    if ((info->bmiHeader.biCompression != VT_BI_RGB && info->bmiHeader.biCompression != VT_BI_BITFIELDS) ||
+        info->bmiHeader.biBitCount < 16) {
+        if (!converted.Convert(dib, 24, nullptr)) return false;
+        source = &converted;
+        info = &converted.GetBitmapInfo();
+    }
+    const VTBitmapInfoHeader& header = info->bmiHeader;
+    const int width = header.biWidth, height = header.biHeight;
+    const int bitCount = header.biBitCount;
+    if (width < 1 || height < 1 || !source->GetBits())
+        return SetErrorText(VT_IMAGE_LOCATION("VTRGBImage::Set()"), 1006, VTString(""));
+    if (bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
+    const size_t stride = VTDIBSection::GetStride(width, bitCount);
+    if (stride * static_cast<size_t>(height) > source->GetBitsSize())
+        return SetErrorText(VT_IMAGE_LOCATION("VTRGBImage::Set()"), 1006, VTString(""));
+
+    int rect[4];
+    if (!ClipRectangle(width, height, origin, size, rect)) return false;
+    const int x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+
+    // Masks and right shifts of the three channels.
+    uint32_t mask[3] = {0xff0000, 0xff00, 0xff};
+    int shift[3] = {16, 8, 0};
+    bool sixBitGreen = false;
+    const bool bitFields = header.biCompression == VT_BI_BITFIELDS;
+    if (bitCount == 16) {
+        if (bitFields) {
+            mask[0] = info->GetMask(0);
+            mask[1] = info->GetMask(1);
+            mask[2] = info->GetMask(2);
+            sixBitGreen = mask[1] != 0x3e0;
+            shift[0] = sixBitGreen ? 11 : 10;
+        } else {
+            mask[0] = 0x7c00;
+            mask[1] = 0x3e0;
+            mask[2] = 0x1f;
+            shift[0] = 10;
+        }
+        shift[1] = 5;
+        shift[2] = 0;
+    } else if (bitFields) {
+        mask[0] = info->GetMask(0);
+        mask[1] = info->GetMask(1);
+        mask[2] = info->GetMask(2);
+        if (bitCount == 32) {
+            const bool redLow = (mask[0] & 0xff) != 0;
+            shift[0] = redLow ? 0 : 16;
+            shift[2] = redLow ? 16 : 0;
+        }
+    }
 
     if (!Alloc(w, h, true)) return false;
+    const int bytes = bitCount / 8;
+    const VTubyte* bits = source->GetBits();
     const size_t bpp = static_cast<size_t>(m_bytesPerPixel);
     for (int row = 0; row < h; ++row) {
-        const VTubyte* from = source->m_pixels + ((static_cast<size_t>(y) + row) * source->m_width + x) * bpp;
-        std::memcpy(m_pixels + static_cast<size_t>(row) * w * bpp, from, static_cast<size_t>(w) * bpp);
+        const VTubyte* line = bits + stride * static_cast<size_t>(y + row);
+        VTubyte* out = m_pixels + static_cast<size_t>(row) * w * bpp;
+        for (int col = 0; col < w; ++col, out += bpp) {
+            const VTubyte* p = line + static_cast<size_t>(x + col) * bytes;
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+            uint32_t c[3];
+            for (int i = 0; i < 3; ++i) c[i] = (v & mask[i]) >> shift[i];
+            if (bitCount == 16) {
+                c[0] = c[0] * 8 + c[0] / 4;
+                c[1] = sixBitGreen ? c[1] * 4 + c[1] / 16 : c[1] * 8 + c[1] / 4;
+                c[2] = c[2] * 8 + c[2] / 4;
+            }
+            for (int i = 0; i < 3 && i < m_bytesPerPixel; ++i) out[i] = static_cast<VTubyte>(c[i]);
+        }
     }
     return true;
 }
@@ -264,12 +356,10 @@ bool VTRGBImage::Load(const VTString& path, int format, int* outFormat) {
     }
     m_sourceMarker = 1;
     if (format == FORMAT_BMP) {
-        if (!VTImageLoadBMP(path, this)) {
-            if (!HasError())
-                SetError(VT_IMAGE_LOCATION("VTRGBImage::Load()"), 1109, "Cannot read the BMP file '%s'",
-                         path.GetStr());
-            return false;
-        }
+        VTDIBSection dib;
+        if (!dib.Load(path))
+            return SetErrorFromCode(VT_IMAGE_LOCATION("VTRGBImage::Load()"), dib, "%s", path.GetStr());
+        if (!Set(&dib)) return false;
         if (outFormat) *outFormat = FORMAT_BMP;
         return true;
     }

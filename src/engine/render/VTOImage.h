@@ -16,6 +16,8 @@
 #include "VTOString.h"
 #include "VTOTypes.h"
 
+class VTDIBSection;
+
 class VTRGBImage : public VTRefCountClass, public VTErrorBase {
 public:
     // File-format codes of GetFileFormat, Load and Save.
@@ -83,6 +85,10 @@ public:
     // source of another pixel size; 1006 for an empty source, 1005 for a
     // rectangle outside it. The image's pixels are freed first.
     bool Set(const VTRGBImage* source, const int* origin = nullptr, const int* size = nullptr);
+    // The same from a DIB section: 16, 24 and 32 bits, uncompressed or with
+    // bit fields (others are converted to 24 bits first). Only the colour
+    // bytes are written.
+    bool Set(const VTDIBSection* dib, const int* origin = nullptr, const int* size = nullptr);
     // Makes the image 3 bytes per pixel and copies width * height packed RGB
     // pixels in the image's row order.
     bool SetFromRGBBuffer(const VTubyte* buffer, int width, int height);
@@ -115,6 +121,9 @@ protected:
     VTRGBImage(int bytesPerPixel, const char* classTag);
     // Frees the pixels and sets the size to 0 x 0 (no change counted).
     void ReleasePixels();
+    // The rectangle of a source of the size: origin and size checked (1005)
+    // and cut to the source.
+    bool ClipRectangle(int sourceWidth, int sourceHeight, const int* origin, const int* size, int rect[4]);
 
     int m_imageID;
     VTString m_name;

@@ -13,4 +13,3 @@ bool VTImageIsBMPFile(const VTString&) { return false; }
 bool VTImageIsSGIRGBFile(const VTString&) { return false; }
 
 bool VTImageLoadRGBDataFromSGIRGB(const VTString&, VTRGBImage*) { return false; }
-bool VTImageLoadBMP(const VTString&, VTRGBImage*) { return false; }

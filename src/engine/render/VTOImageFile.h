@@ -27,6 +27,3 @@ bool VTImageIsSGIRGBFile(const VTString& path);
 
 // Reads an SGI RGB file into the image (3 bytes per pixel).
 bool VTImageLoadRGBDataFromSGIRGB(const VTString& path, VTRGBImage* image);
-
-// Reads a BMP file into the image (through a DIB section).
-bool VTImageLoadBMP(const VTString& path, VTRGBImage* image);

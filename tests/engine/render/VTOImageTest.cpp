@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GLTestSupport.h"
+#include "VTOImageDIB.h"
 
 namespace {
 
@@ -350,4 +351,146 @@ TEST_F(ImageTest, BuildMipmapsForThreeAndFourBytesPerPixel) {
         EXPECT_EQ(image->GetBytesPerPixel() == 4, alpha > 0);
         glDeleteTextures(1, &texture);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Copies out of DIB sections
+
+namespace {
+
+// A DIB of width x height with the given bit count, compression and masks,
+// whose pixel values come from value(x, row).
+struct DIBFixture {
+    VTBitmapInfo info{};
+    std::vector<unsigned char> bits;
+
+    DIBFixture(int width, int height, int bitCount, uint32_t compression, const uint32_t* masks,
+               const std::function<uint32_t(int, int)>& value) {
+        info.bmiHeader.biSize = 40;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = static_cast<uint16_t>(bitCount);
+        info.bmiHeader.biCompression = compression;
+        if (masks)
+            for (int i = 0; i < 3; ++i) info.SetMask(i, masks[i]);
+        const int rows = height < 0 ? -height : height;
+        const size_t stride = VTDIBSection::GetStride(width, bitCount);
+        bits.assign(stride * static_cast<size_t>(rows), 0);
+        for (int r = 0; r < rows; ++r)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = value(x, r);
+                for (int k = 0; k < bitCount / 8; ++k)
+                    bits[stride * r + static_cast<size_t>(x) * (bitCount / 8) + k] =
+                        static_cast<unsigned char>(v >> (8 * k));
+            }
+    }
+};
+
+}  // namespace
+
+TEST_F(ImageTest, CopiesOutOfDIBSections) {
+    const uint32_t masks565[3] = {0xf800, 0x7e0, 0x1f};
+    const uint32_t masks555[3] = {0x7c00, 0x3e0, 0x1f};
+    const uint32_t masksRGBX[3] = {0xff, 0xff00, 0xff0000};  // red in the low byte
+    const uint32_t masksBGRX[3] = {0xff0000, 0xff00, 0xff};
+    struct Case {
+        const char* name;
+        int bitCount;
+        uint32_t compression;
+        const uint32_t* masks;
+        uint32_t value;
+        VTColorUbyte want;
+    };
+    const Case cases[] = {
+        {"24 bits", 24, VT_BI_RGB, nullptr, 0x102030, VTColorUbyte(0x10, 0x20, 0x30)},
+        {"32 bits", 32, VT_BI_RGB, nullptr, 0xff405060, VTColorUbyte(0x40, 0x50, 0x60)},
+        {"16 bits 5-5-5, red 31", 16, VT_BI_RGB, nullptr, 31u << 10, VTColorUbyte(255, 0, 0)},
+        {"16 bits 5-5-5, blue 16", 16, VT_BI_RGB, nullptr, 16u, VTColorUbyte(0, 0, 132)},
+        {"16 bits fields 5-5-5", 16, VT_BI_BITFIELDS, masks555, (31u << 5) | 1u, VTColorUbyte(0, 255, 8)},
+        {"16 bits fields 5-6-5, green 63", 16, VT_BI_BITFIELDS, masks565, 63u << 5, VTColorUbyte(0, 255, 0)},
+        {"16 bits fields 5-6-5, red 31", 16, VT_BI_BITFIELDS, masks565, 31u << 11, VTColorUbyte(255, 0, 0)},
+        {"32 bits fields, red low", 32, VT_BI_BITFIELDS, masksRGBX, 0x00302010, VTColorUbyte(0x10, 0x20, 0x30)},
+        {"32 bits fields, red high", 32, VT_BI_BITFIELDS, masksBGRX, 0x00102030, VTColorUbyte(0x10, 0x20, 0x30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Row r holds the value in column r, zero elsewhere.
+        DIBFixture fixture(4, 3, c.bitCount, c.compression, c.masks,
+                           [&](int x, int r) { return x == r ? c.value : 0u; });
+        VTDIBSection dib;
+        ASSERT_TRUE(dib.CreateFromBits(&fixture.info, fixture.bits.data()));
+        for (bool rgba : {false, true}) {
+            VTRGBImage rgb;
+            VTRGBAImage rgbaImage;
+            VTRGBImage& image = rgba ? rgbaImage : rgb;
+            ASSERT_TRUE(image.Set(&dib));
+            ASSERT_EQ(4, image.GetWidth());
+            ASSERT_EQ(3, image.GetHeight());
+            for (int r = 0; r < 3; ++r) {
+                const VTColorUbyte p = image.GetPixel(r, r);
+                EXPECT_EQ(c.want.red, p.red);
+                EXPECT_EQ(c.want.green, p.green);
+                EXPECT_EQ(c.want.blue, p.blue);
+                EXPECT_EQ(0, image.GetPixel(3, r).red);
+            }
+            if (rgba) {
+                EXPECT_EQ(0, image.GetAlpha(0, 0));  // alpha is left alone
+            }
+        }
+        // A rectangle.
+        VTRGBImage part;
+        const int origin[2] = {1, 1};
+        ASSERT_TRUE(part.Set(&dib, origin));
+        EXPECT_EQ(3, part.GetWidth());
+        EXPECT_EQ(2, part.GetHeight());
+        EXPECT_EQ(c.want.green, part.GetPixel(1, 1).green);
+    }
+}
+
+TEST_F(ImageTest, DIBSectionsThatCannotBeCopied) {
+    struct Case {
+        const char* name;
+        int width, height, bitCount;
+        uint32_t compression;
+        int origin[2];
+        bool useOrigin;
+        int code;
+    };
+    const Case cases[] = {
+        {"top-down rows", 4, -3, 24, VT_BI_RGB, {0, 0}, false, 1006},
+        {"origin at the width", 4, 3, 24, VT_BI_RGB, {4, 0}, true, 1005},
+        {"8 bits needs a conversion", 4, 3, 8, VT_BI_RGB, {0, 0}, false, 0},
+        {"run-length coded", 4, 3, 24, 1, {0, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DIBFixture fixture(c.width, c.height, c.bitCount, c.compression, nullptr, [](int, int) { return 7u; });
+        VTDIBSection dib;
+        ASSERT_TRUE(dib.CreateFromBits(&fixture.info, fixture.bits.data()));
+        VTRGBImage image;
+        ASSERT_TRUE(image.Alloc(2, 2, true));
+        EXPECT_FALSE(image.Set(&dib, c.useOrigin ? c.origin : nullptr));
+        EXPECT_EQ(c.code, image.GetErrorCode());
+        EXPECT_EQ(nullptr, image.GetData());  // the old pixels are gone
+    }
+    // Headers the format does not have are refused.
+    VTBitmapInfo info{};
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 3;
+    info.bmiHeader.biBitCount = 12;
+    const unsigned char bits[64] = {};
+    VTDIBSection dib;
+    EXPECT_EQ(0, dib.CreateFromBits(&info, bits));
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biWidth = 1 << 30;
+    EXPECT_EQ(0, dib.CreateFromBits(&info, bits));
+    EXPECT_EQ(0, dib.CreateFromBits(nullptr, bits));
+
+    // Reading a BMP passes the DIB section's own error on.
+    VTRGBImage image;
+    int format = -1;
+    EXPECT_FALSE(image.Load("picture.bmp", 4, &format));
+    EXPECT_EQ(1109, image.GetErrorCode());
+    EXPECT_EQ(0, format);
 }
