@@ -323,11 +323,12 @@ void VTDrawContext::EmitTexCoord(const VTVector* points, int pointIndex, const V
 
     if (mode == 4) {
         const signed char* bytes = nullptr;
-        if (elementNormals && elementNormals->GetData() && !elementNormals->IsUndefined(elementIndex))
+        if (elementNormals && elementIndex >= 0 && elementIndex < elementNormals->GetNumNormals() &&
+            !elementNormals->IsUndefined(elementIndex))
             bytes = elementNormals->GetData() + 3 * elementIndex;
-        else if (nodeNormals && nodeNormals->GetData())
+        else if (nodeNormals && nodeIndex >= 0 && nodeIndex < nodeNormals->GetNumNormals())
             bytes = nodeNormals->GetData() + 3 * nodeIndex;
-        if (!bytes) return;
+        if (!bytes) return;  // no normal to choose the plane by
         VTVector n;
         for (int i = 0; i < 3; ++i) n[i] = bytes[i] < 0 ? bytes[i] / 128.0f : bytes[i] / 127.0f;
         switch (n.GetMaxAbsComponent()) {
