@@ -43,7 +43,10 @@ struct Decomposer {
     Point last{0, 0};
 
     Point P(const FT_Vector* v) const { return Point{v->x * scale, v->y * scale}; }
-    void Add(const Point& p) { contours.back().push_back(p); last = p; }
+    void Add(const Point& p) {
+        contours.back().push_back(p);
+        last = p;
+    }
     int Steps(double curveLength) const {
         // A curve piece of length L with bend deviates about L^2 / 8R; take a
         // count that keeps the chord error near the tolerance.
@@ -105,7 +108,7 @@ void CALLBACK OnVertex(void* data) { g_vertices.push_back(*static_cast<Point*>(d
 void CALLBACK OnEdgeFlag(GLboolean) {}  // forces plain triangles
 void CALLBACK OnBegin(GLenum) {}
 void CALLBACK OnEnd() {}
-void CALLBACK OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out) {
+void CALLBACK OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out) {
     Point* p = new Point{coords[0], coords[1]};
     g_extra.push_back(p);
     *out = p;
@@ -235,37 +238,38 @@ int main(int argc, char** argv) {
         printf("    // %d '%c'\n", g.code, g.code);
         for (size_t i = 0; i < g.triangles.size(); i += 3) {
             printf("   ");
-            for (int k = 0; k < 3; ++k)
-                printf(" %.6ff, %.6ff, 0.0f,", g.triangles[i + k].x, g.triangles[i + k].y);
+            for (int k = 0; k < 3; ++k) printf(" %.6ff, %.6ff, 0.0f,", g.triangles[i + k].x, g.triangles[i + k].y);
             printf("\n");
         }
     }
     printf("};\n\n");
-    printf("struct GlyphEntry {\n    int triangleCount;\n    int first;  // float index into kTriangles\n"
-           "    float x0, x1, y0, y1;\n};\n\n");
+    printf(
+        "struct GlyphEntry {\n    int triangleCount;\n    int first;  // float index into kTriangles\n"
+        "    float x0, x1, y0, y1;\n};\n\n");
     printf("const GlyphEntry kGlyphs[94] = {\n");
     size_t first = 0;
     for (const GlyphOut& g : glyphs) {
-        printf("    {%zu, %zu, %.6ff, %.6ff, %.6ff, %.6ff},  // %d\n", g.triangles.size() / 3, first, g.x0, g.x1,
-               g.y0, g.y1, g.code);
+        printf("    {%zu, %zu, %.6ff, %.6ff, %.6ff, %.6ff},  // %d\n", g.triangles.size() / 3, first, g.x0, g.x1, g.y0,
+               g.y1, g.code);
         first += g.triangles.size() * 3;
     }
     printf("};\n\n}  // namespace\n\n");
-    printf("bool VTGetPolygonGlyph(int code, int* triangleCount, const float** triangles, float xRange[2],\n"
-           "                       float yRange[2], float zRange[2]) {\n"
-           "    if (code < 33 || code > 126) return false;\n"
-           "    const GlyphEntry& g = kGlyphs[code - 33];\n"
-           "    if (triangleCount) *triangleCount = g.triangleCount;\n"
-           "    if (triangles) *triangles = kTriangles + g.first;\n"
-           "    if (xRange) xRange[0] = g.x0, xRange[1] = g.x1;\n"
-           "    if (yRange) yRange[0] = g.y0, yRange[1] = g.y1;\n"
-           "    if (zRange) zRange[0] = 0.0f, zRange[1] = 0.0f;\n"
-           "    return true;\n"
-           "}\n\n"
-           "void VTGetPolygonGlyphCodeRange(int* first, int* last) {\n"
-           "    if (first) *first = 33;\n"
-           "    if (last) *last = 126;\n"
-           "}\n");
+    printf(
+        "bool VTGetPolygonGlyph(int code, int* triangleCount, const float** triangles, float xRange[2],\n"
+        "                       float yRange[2], float zRange[2]) {\n"
+        "    if (code < 33 || code > 126) return false;\n"
+        "    const GlyphEntry& g = kGlyphs[code - 33];\n"
+        "    if (triangleCount) *triangleCount = g.triangleCount;\n"
+        "    if (triangles) *triangles = kTriangles + g.first;\n"
+        "    if (xRange) xRange[0] = g.x0, xRange[1] = g.x1;\n"
+        "    if (yRange) yRange[0] = g.y0, yRange[1] = g.y1;\n"
+        "    if (zRange) zRange[0] = 0.0f, zRange[1] = 0.0f;\n"
+        "    return true;\n"
+        "}\n\n"
+        "void VTGetPolygonGlyphCodeRange(int* first, int* last) {\n"
+        "    if (first) *first = 33;\n"
+        "    if (last) *last = 126;\n"
+        "}\n");
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;

@@ -258,7 +258,8 @@ bool VTBitmapFont::Realize() {
         ok = FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face->face) == 0;
     }
     FcPatternDestroy(match);
-    if (ok) ok = FT_IS_SCALABLE(face->face) && FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelHeight)) == 0;
+    if (ok)
+        ok = FT_IS_SCALABLE(face->face) && FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixelHeight)) == 0;
     if (!ok) {
         if (face && face->face) FT_Done_Face(face->face);
         delete face;

@@ -24,8 +24,8 @@ const uint64_t kMaxPixelBytes = 0x7fffffff;
 // beyond the largest picture.
 size_t PixelBytes(int width, int height, int bytesPerPixel) {
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return 0;
-    const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) *
-                           static_cast<uint64_t>(bytesPerPixel);
+    const uint64_t bytes =
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * static_cast<uint64_t>(bytesPerPixel);
     if (bytes > kMaxPixelBytes) return 0;
     return static_cast<size_t>(bytes);
 }
@@ -334,8 +334,8 @@ bool VTRGBImage::FlipVertical() {
 bool VTRGBImage::BuildMipmaps() {
     if (!m_pixels || (m_bytesPerPixel != 3 && m_bytesPerPixel != 4)) return false;
     const GLenum format = m_bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
-    return gluBuild2DMipmaps(GL_TEXTURE_2D, m_bytesPerPixel, m_width, m_height, format, GL_UNSIGNED_BYTE,
-                             m_pixels) == 0;
+    return gluBuild2DMipmaps(GL_TEXTURE_2D, m_bytesPerPixel, m_width, m_height, format, GL_UNSIGNED_BYTE, m_pixels) ==
+           0;
 }
 
 // ---------------------------------------------------------------------------
@@ -357,8 +357,7 @@ bool VTRGBImage::Load(const VTString& path, int format, int* outFormat) {
     m_sourceMarker = 1;
     if (format == FORMAT_BMP) {
         VTDIBSection dib;
-        if (!dib.Load(path))
-            return SetErrorFromCode(VT_IMAGE_LOCATION("VTRGBImage::Load()"), dib, "%s", path.GetStr());
+        if (!dib.Load(path)) return SetErrorFromCode(VT_IMAGE_LOCATION("VTRGBImage::Load()"), dib, "%s", path.GetStr());
         if (!Set(&dib)) return false;
         if (outFormat) *outFormat = FORMAT_BMP;
         return true;
@@ -390,12 +389,23 @@ bool VTRGBImage::Save(int format, const VTString& path) {
     }
     bool ok = false;
     switch (format) {
-        case FORMAT_PPM: ok = VTImageSaveRGBDataToPPM(pixels, size, path); break;
-        case FORMAT_SGIRGB: ok = VTImageSaveRGBDataToSGIRGB(pixels, size, path); break;
-        case FORMAT_TIFF: ok = VTImageSaveRGBDataToTIFF(pixels, size, path); break;
-        case FORMAT_BMP: ok = VTImageSaveRGBDataToBMP(pixels, size, path); break;
-        case FORMAT_GIF: ok = VTImageSaveRGBDataToGIF(pixels, size, path); break;
-        default: break;
+        case FORMAT_PPM:
+            ok = VTImageSaveRGBDataToPPM(pixels, size, path);
+            break;
+        case FORMAT_SGIRGB:
+            ok = VTImageSaveRGBDataToSGIRGB(pixels, size, path);
+            break;
+        case FORMAT_TIFF:
+            ok = VTImageSaveRGBDataToTIFF(pixels, size, path);
+            break;
+        case FORMAT_BMP:
+            ok = VTImageSaveRGBDataToBMP(pixels, size, path);
+            break;
+        case FORMAT_GIF:
+            ok = VTImageSaveRGBDataToGIF(pixels, size, path);
+            break;
+        default:
+            break;
     }
     VTMemFree(packed);
     return ok;

@@ -49,8 +49,7 @@ int VTDIBSection::CreateFromBits(const VTBitmapInfo* info, const void* bits) {
     if (!info || !bits) return 0;
     const VTBitmapInfoHeader& h = info->bmiHeader;
     const int bitCount = h.biBitCount;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-        return 0;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return 0;
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
     const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
     const uint64_t size = static_cast<uint64_t>(GetStride(h.biWidth, bitCount)) * rows;
@@ -82,8 +81,7 @@ int VTDIBSection::CreateFromBits(const VTBitmapInfo* info, const void* bits) {
 
 int VTDIBSection::Load(const VTString& path) {
     Release();
-    SetError(VT_DIB_LOCATION("VTDIBSection::Load()"), 1109, "Reading BMP files is not available: %s",
-             path.GetStr());
+    SetError(VT_DIB_LOCATION("VTDIBSection::Load()"), 1109, "Reading BMP files is not available: %s", path.GetStr());
     return 0;
 }
 

@@ -219,8 +219,7 @@ bool VTShaderProgram::Assemble(VTRenderContext* rc) {
     VTOGLExtensions* ext = VTCheckGLSL(rc, &m_lastError);
     if (!ext) return false;
     if (m_inUseIn) {
-        VTReportShaderError(&m_lastError, "Cannot assemble program '%s', program is currently in use",
-                            m_name.GetStr());
+        VTReportShaderError(&m_lastError, "Cannot assemble program '%s', program is currently in use", m_name.GetStr());
         return false;
     }
     if (IsAssembled()) {
@@ -236,8 +235,7 @@ bool VTShaderProgram::Assemble(VTRenderContext* rc) {
 
     m_program = ext->glCreateProgram();
     if (!m_program) {
-        VTReportShaderError(&m_lastError, "Error creating program object handle for program '%s'.",
-                            m_name.GetStr());
+        VTReportShaderError(&m_lastError, "Error creating program object handle for program '%s'.", m_name.GetStr());
         return false;
     }
     VTString message;
@@ -254,8 +252,8 @@ bool VTShaderProgram::Assemble(VTRenderContext* rc) {
         m_fragmentShader = m_fragmentSource->Compile(rc, &message);
         if (!m_fragmentShader) {
             DeleteObjects(ext, false);
-            VTReportShaderError(&m_lastError, "Error compiling fragment shader for program '%s'\n%s",
-                                m_name.GetStr(), message.GetStr());
+            VTReportShaderError(&m_lastError, "Error compiling fragment shader for program '%s'\n%s", m_name.GetStr(),
+                                message.GetStr());
             return false;
         }
     }
@@ -286,8 +284,7 @@ bool VTShaderProgram::Assemble(VTRenderContext* rc) {
 
 bool VTShaderProgram::Disband(VTRenderContext* rc) {
     if (m_inUseIn) {
-        VTReportShaderError(&m_lastError, "Cannot disband program '%s', program is currently in use",
-                            m_name.GetStr());
+        VTReportShaderError(&m_lastError, "Cannot disband program '%s', program is currently in use", m_name.GetStr());
         return false;
     }
     if (!IsAssembled()) return true;
@@ -350,8 +347,8 @@ GLint VTShaderProgram::GetUniformLocation(const char* name, VTOGLExtensions** ex
     if (!*ext) return -1;
     const GLint location = (*ext)->glGetUniformLocation(m_program, name ? name : "");
     if (location < 0)
-        VTReportShaderError(&m_lastError, "Could not get location for uniform '%s' in program '%s'",
-                            name ? name : "", m_name.GetStr());
+        VTReportShaderError(&m_lastError, "Could not get location for uniform '%s' in program '%s'", name ? name : "",
+                            m_name.GetStr());
     return location;
 }
 

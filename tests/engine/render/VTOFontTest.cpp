@@ -155,10 +155,8 @@ TEST_F(FontTest, FitTextBreaksAfterTheLastSpaceThatFits) {
         int count;
         const char* fitted;
     } cases[] = {
-        {"ab cd", "ab c", true, 3, "ab "},
-        {"ab cd", "ab c", false, 4, "ab c"},
-        {" abc", " a", true, 2, " a"},
-        {"ab cd", "ab cd", true, 5, "ab cd"},
+        {"ab cd", "ab c", true, 3, "ab "}, {"ab cd", "ab c", false, 4, "ab c"},
+        {" abc", " a", true, 2, " a"},     {"ab cd", "ab cd", true, 5, "ab cd"},
         {"abc", "", true, 0, ""},
     };
     for (const auto& c : cases) {
@@ -349,7 +347,8 @@ TEST_F(FontTest, LatinOneCodesAreUnsignedBytes) {
     EXPECT_GT(Draw(font, "\xa3", 20, 30).count, 0);
     EXPECT_EQ(font.GetTextWidth("e"), font.GetTextWidth("\xe9"));
     EXPECT_EQ(0, font.GetTextWidth("\x81"));
-    EXPECT_EQ(font.GetTextWidth("ab"), font.GetTextWidth("a\x81" "b"));
+    EXPECT_EQ(font.GetTextWidth("ab"), font.GetTextWidth("a\x81"
+                                                         "b"));
     font.ReleaseRenderContext();
 }
 
@@ -380,7 +379,8 @@ TEST_F(FontTest, PolygonGlyphTableFollowsTheBoxConventions) {
     int count = 0;
     const float* tri = nullptr;
     float xr[2], yr[2], zr[2];
-    for (int code : {-1, 0, 32, 127, 255, 1000}) EXPECT_FALSE(VTGetPolygonGlyph(code, &count, &tri, xr, yr, zr)) << code;
+    for (int code : {-1, 0, 32, 127, 255, 1000})
+        EXPECT_FALSE(VTGetPolygonGlyph(code, &count, &tri, xr, yr, zr)) << code;
 
     int total = 0;
     for (int code = 33; code <= 126; ++code) {
@@ -472,11 +472,9 @@ TEST_F(FontTest, PolygonTextStopsBeforeTheGlyphThatCrossesMaxWidth) {
         float maxWidth;
         float expectRight;  // right end of the lit pixels
     } cases[] = {
-        {0.0f, widthMM},
-        {-1.0f, widthMM},
-        {widthMM + 1.0f, widthMM},
-        {widthM + 5.0f, widthM},  // the second M would cross it
-        {widthM * 0.5f, -1.0f},   // not even the first fits
+        {0.0f, widthMM},           {-1.0f, widthMM},
+        {widthMM + 1.0f, widthMM}, {widthM + 5.0f, widthM},  // the second M would cross it
+        {widthM * 0.5f, -1.0f},                              // not even the first fits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxWidth);

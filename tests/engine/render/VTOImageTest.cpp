@@ -37,8 +37,8 @@ void FillPattern(VTRGBImage& image, int w, int h) {
     ASSERT_TRUE(image.Alloc(w, h, true));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            image.SetPixel(x, y, VTColorUbyte(static_cast<VTubyte>(x), static_cast<VTubyte>(y),
-                                              static_cast<VTubyte>(x + y)));
+            image.SetPixel(x, y,
+                           VTColorUbyte(static_cast<VTubyte>(x), static_cast<VTubyte>(y), static_cast<VTubyte>(x + y)));
             image.SetAlpha(x, y, static_cast<VTubyte>(200 + x));
         }
 }
@@ -65,17 +65,13 @@ TEST_F(ImageTest, OperationsAnswerAndRecordAsSpecified) {
     };
     const Case cases[] = {
         {"save without pixels", [](VTRGBImage& im) { return im.Save(1, "out.ppm"); }, false, 0},
-        {"save to a blank path",
-         [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(1, " \t"); }, false, 1103},
-        {"save to an empty path", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(2, ""); }, false,
-         1103},
-        {"save with an unknown code", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(7, "out.x"); },
-         false, 0},
-        {"save with code 0", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(0, "out.x"); }, false,
+        {"save to a blank path", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(1, " \t"); }, false, 1103},
+        {"save to an empty path", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(2, ""); }, false, 1103},
+        {"save with an unknown code", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(7, "out.x"); }, false,
          0},
+        {"save with code 0", [](VTRGBImage& im) { return im.Alloc(4, 4, true) && im.Save(0, "out.x"); }, false, 0},
         {"detect a PNG file", [](VTRGBImage& im) { return im.Load("picture.png", 0, nullptr); }, false, 1303},
-        {"detect a missing file", [](VTRGBImage& im) { return im.Load("missing.bmp", 0, nullptr); }, false,
-         1303},
+        {"detect a missing file", [](VTRGBImage& im) { return im.Load("missing.bmp", 0, nullptr); }, false, 1303},
         {"load as TIFF", [](VTRGBImage& im) { return im.Load("missing.tif", 3, nullptr); }, false, 1805},
         {"load as Qt format", [](VTRGBImage& im) { return im.Load("missing.png", 901, nullptr); }, false, 1805},
         {"copy from itself", [](VTRGBImage& im) { return im.Alloc(2, 2, true) && im.Set(&im); }, false, 0},
@@ -111,8 +107,8 @@ TEST_F(ImageTest, OperationsAnswerAndRecordAsSpecified) {
          false, 1005},
         {"allocate a size that overflows", [](VTRGBImage& im) { return im.Alloc(INT_MAX, INT_MAX, false); }, false,
          1002},
-        {"allocate beyond the largest picture", [](VTRGBImage& im) { return im.Alloc(65536, 65536, false); },
-         false, 1002},
+        {"allocate beyond the largest picture", [](VTRGBImage& im) { return im.Alloc(65536, 65536, false); }, false,
+         1002},
         {"allocate a negative size", [](VTRGBImage& im) { return im.Alloc(-3, 5, false); }, false, 1002},
         {"capture an empty size",
          [](VTRGBImage& im) {

@@ -303,8 +303,9 @@ TEST_F(ShaderTest, ContextWithoutOpenGL2FailsEveryOperation) {
     static const char* const version = "1.5 Fake";
     Rc()->GetExtensions()->Load([](const char* name) -> VTGLProc {
         if (!strcmp(name, "glGetString"))
-            return reinterpret_cast<VTGLProc>(
-                +[](GLenum n) -> const GLubyte* { return reinterpret_cast<const GLubyte*>(n == GL_VERSION ? version : ""); });
+            return reinterpret_cast<VTGLProc>(+[](GLenum n) -> const GLubyte* {
+                return reinterpret_cast<const GLubyte*>(n == GL_VERSION ? version : "");
+            });
         return VTGetGLProcAddress(name);
     });
     ASSERT_FALSE(VTOGLExtensions::IsGL20(Rc()->GetExtensions()));
@@ -335,8 +336,7 @@ TEST_F(ShaderTest, DumpInfoLogsWritesOneBlock) {
     vorntest::ConsoleCapture console;
     program->DumpInfoLogs(Rc());
     const std::string text = console.Text();
-    EXPECT_NE(std::string::npos, text.find("Info logs for shader program 'P'\n" + std::string(72, '=') + "\n"))
-        << text;
+    EXPECT_NE(std::string::npos, text.find("Info logs for shader program 'P'\n" + std::string(72, '=') + "\n")) << text;
     EXPECT_NE(std::string::npos, text.find("Vertex shader")) << text;
     EXPECT_NE(std::string::npos, text.find("Fragment shader")) << text;
     EXPECT_NE(std::string::npos, text.find("Shader program")) << text;
