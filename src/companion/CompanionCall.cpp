@@ -9,6 +9,10 @@
 
 namespace vorncompanion {
 
+namespace {
+constexpr size_t kCallLogBound = 4u << 20;
+}  // namespace
+
 std::recursive_mutex& LibraryLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -47,7 +51,14 @@ Call::Call(const char* entry, int* status) : m_lock(LibraryLock()), m_line(entry
 
 Call::~Call() {
     m_line += m_done ? " status=" + std::to_string(m_result) : std::string();
-    GetTestState().log += m_line + "\n";
+    std::string& log = GetTestState().log;
+    log += m_line + "\n";
+    // A long session would otherwise grow the log without end: past the
+    // bound the older half goes.
+    if (log.size() > kCallLogBound) {
+        const size_t cut = log.find('\n', log.size() / 2);
+        log.erase(0, cut == std::string::npos ? log.size() : cut + 1);
+    }
 }
 
 Call& Call::Arg(const char* key, const int* value) {

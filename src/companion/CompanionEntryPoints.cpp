@@ -126,10 +126,13 @@ std::string CheckPath(const char* path, int length, std::string& out) {
     return std::string();
 }
 
-// The unit rule: one unit, and one more for every full million words of the
-// model's arrays (CompanionModel::WordCount).
+// The unit rule: one unit, and one more for every full 4 million words of
+// the model's arrays (CompanionModel::WordCount). The library keeps its data
+// in its own memory, so the area asked for grows with the model but stays a
+// fraction of it.
+constexpr long long kWordsPerExtraUnit = 4000000;
 int UnitsFor(const CompanionModel& model) {
-    const long long units = 1 + model.WordCount() / 1000000;
+    const long long units = 1 + model.WordCount() / kWordsPerExtraUnit;
     return units > INT_MAX ? INT_MAX : static_cast<int>(units);
 }
 

@@ -87,8 +87,14 @@ Registry& Registry::Instance() {
 Registry::Registry() {
     // The check value ties a header to this process, so a header copied from
     // another run or written by other code is not taken for one of ours.
-    std::random_device device;
-    m_secret = device() ^ static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint32_t drawn = 0;
+    try {
+        std::random_device device;
+        drawn = device();
+    } catch (...) {
+        // No random source: the clock alone still ties headers to this run.
+    }
+    m_secret = drawn ^ static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     if (m_secret == 0)
         m_secret = 0x9E3779B9u;
 }

@@ -22,8 +22,8 @@ extern "C" {
 VORN_API void VornTestReset(void);
 
 /* The call log: one line per entry-point call, "Name key=value ... status=S",
- * each ended by a line feed. The pointer stays valid until the next call into
- * the library. */
+ * each ended by a line feed; the latest 4 MiB or so are kept. The pointer
+ * stays valid until the next call into the library. */
 VORN_API const char* VornTestCallLog(void);
 VORN_API void VornTestClearCallLog(void);
 /* Number of live states (open work areas the library keeps). */

@@ -163,5 +163,46 @@ TEST_F(CommandsTest, InterpreterCallsCheckTheirWorkAreaAndLengths) {
     EXPECT_EQ(-33, status);
 }
 
+// Texts put together at random from block keywords, body lines and noise are
+// either accepted or refused with a named line; nothing else happens.
+TEST_F(CommandsTest, RandomTextsAreAcceptedOrRefusedWithALine) {
+    const char* const pieces[] = {"BEGINHEADING", "ENDHEADING", "BEGINANALYSISCONTROL", "ENDANALYSISCONTROL",
+                                  "BEGINTIMEHISTORY", "ENDTIMEHISTORY", "BEGINDAMPRATIO", "ENDDAMPRATIO",
+                                  "BeginInternalCommands", "WriteAll", "EndInternalCommands", "AnalysisType Static",
+                                  "LoadDefinition 1 0.5 2", "History 3 Points 2 0 0 1", "History 4 Switch",
+                                  "Ratio1 0.1", "TimeHistory x", "SimLength 1 2 3", "", "  ", ",", "\r", "BEGIN",
+                                  "History 5 Points 99999999999 1", "ControlDisplacement 2147483648 1"};
+    const int count = int(sizeof pieces / sizeof pieces[0]);
+    unsigned state = 12345u;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int lines = int(next() % 12);
+        for (int k = 0; k < lines; ++k) {
+            text += pieces[next() % unsigned(count)];
+            if (next() % 5 == 0)
+                text += char(next() & 0xff);
+            if (next() % 7 != 0)
+                text += "\n";
+        }
+        const int status = Run(text);
+        if (status == 0) {
+            ++accepted;
+            continue;
+        }
+        ASSERT_EQ(-40, status) << text;
+        ASSERT_NE(std::string::npos, MessageOf(area->iwa(), status).find("(line ")) << text;
+    }
+    EXPECT_GT(accepted, 0);
+    ASSERT_EQ(0, Run(kWriteAll));
+    int type = 0;
+    Fetch(&type);
+    EXPECT_EQ(3, type);
+}
+
 }  // namespace
 }  // namespace companiontest

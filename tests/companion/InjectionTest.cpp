@@ -105,5 +105,16 @@ TEST_F(CompanionTest, ReplacedCountsAndEntriesReachTheCaller) {
     EXPECT_NE(std::string::npos, log.find("VornGetFloat code=202 count=3 replaced=5[1] outside=5 status=0\n")) << log;
 }
 
+TEST_F(CompanionTest, CallLogStaysBoundedInALongSession) {
+    int layout = 0, request = 1, version = 0, status = 0;
+    for (int k = 0; k < 120000; ++k)
+        VornGetDLLInfo(&layout, &request, &version, &status);
+    const std::string log = VornTestCallLog();
+    EXPECT_LE(log.size(), size_t(4u << 20));
+    EXPECT_GT(log.size(), size_t(1u << 20));
+    EXPECT_EQ(0u, log.find("VornGetDLLInfo request=1 version=312 status=0\n"));
+    EXPECT_EQ('\n', log.back());
+}
+
 }  // namespace
 }  // namespace companiontest

@@ -167,12 +167,12 @@ TEST_F(CompanionTest, OpenReportsUnitsAndModelCountsInOrder) {
 TEST_F(CompanionTest, UnitRuleGrowsWithTheModel) {
     WorkArea area;
     VornTestModelShape shape = SmallShape();
-    shape.nodeCount = 300000;  // 4 doubles and 2 ints per node: 3 million words
+    shape.nodeCount = 800000;  // 4 doubles and 2 ints per node: 8 million words
     VornTestSetModel(&shape);
     int units = 1, needed = 0, status = 99;
     VornOpenRaf(area.iwa(), area.rwa(), &units, "m", 1, &needed, &status);
     ASSERT_EQ(0, status);
-    EXPECT_EQ(4, needed);  // one unit, and one per full million words
+    EXPECT_EQ(3, needed);  // one unit, and one per full 4 million words
 }
 
 TEST_F(CompanionTest, ModelArraysArriveWithinTheirCounts) {
