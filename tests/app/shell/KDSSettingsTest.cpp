@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <QColor>
+#include <QDirIterator>
 #include <QFile>
+#include <cstdlib>
 
+#include "KDSKeychainSecretStore.h"
 #include "KDSSettings.h"
 #include "ShellTestSupport.h"
+#include "TestSupport.h"
 
 using shelltest::ShellTest;
 
@@ -213,4 +217,29 @@ TEST_F(ShellTest, TheSettingsFileIsReadableByItsOwnerOnly) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     KDSSettings settings;
     EXPECT_EQ(KDSSettingsGetString(settings, "preferences/startupFolder", ""), QString("/tmp"));
+}
+
+TEST_F(ShellTest, TheDesktopStoreNeverFallsBackToAPlainFile) {
+    // Without a session bus there is no secret service; nothing may be
+    // written in the clear instead.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    shelltest::AppHolder holder;
+    KDSKeychainSecretStore store("Vorn3", 3000);
+    const KDSSecretStore::Result written = store.Write("cloud/cloudUploadId", QByteArray("SECRET-XYZ-123"));
+    QByteArray read;
+    const KDSSecretStore::Result got = store.Read("cloud/cloudUploadId", &read);
+    if (written == KDSSecretStore::OK) {
+        EXPECT_EQ(got, KDSSecretStore::OK);
+        EXPECT_EQ(read, QByteArray("SECRET-XYZ-123"));
+        store.Remove("cloud/cloudUploadId");
+    } else {
+        EXPECT_EQ(written, KDSSecretStore::UNAVAILABLE);
+        EXPECT_NE(got, KDSSecretStore::OK);
+    }
+    const QString configFolder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    QDirIterator files(configFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const std::string text = vorntest::ReadFile(QFile::encodeName(files.next()).toStdString());
+        EXPECT_EQ(text.find("SECRET-XYZ"), std::string::npos) << files.filePath().toStdString();
+    }
 }
