@@ -13,11 +13,10 @@
 #include "VTOObject.h"
 #include "VornCompanionTest.h"
 
-// Qt's off-screen platform keeps its screen objects after each application
-// object is gone; every test here makes application objects. Full stacks let
-// the leak check tell those apart from ours.
+// Every test here makes application objects, whose off-screen platform
+// leaks (suppressed in the test main); full stacks let the leak check tell
+// those apart from ours.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 namespace shelltest {
 
