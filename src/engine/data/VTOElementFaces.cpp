@@ -335,6 +335,7 @@ struct NeighbourSearch {
     int iLowestNode;
     double dNodeScale;  // 2^32 / span of the node indices
     std::atomic<bool>* pClustered;
+    std::atomic<bool>* pFull;
     VTubyte* pTags;     // per slot, 8 bits of the hash of the face in it
 
     unsigned Position(const FaceKey& key) const {
@@ -405,6 +406,10 @@ struct NeighbourSearch {
         // the search stops and is run again by the mixed hash.
         const unsigned kMaxProbes = 512;
         bool bCrowded = false;
+        // A region filled past 7/8 by distinct faces is too small: the
+        // search is run again with twice the slots.
+        const unsigned long long iFullAt = (unsigned long long)iSize * 7 / 8;
+        unsigned long long iDistinct = 0;
         auto flush = [&]() {
             for (int i = 0; i < iPending && !bCrowded; i++) {
                 const FaceKey& key = keys[i];
@@ -421,9 +426,16 @@ struct NeighbourSearch {
                     if (++s == iSize) s = 0;
                     if (bByNode && ++iProbes > kMaxProbes) {
                         bCrowded = true;
+                        iPending = 0;
                         pClustered->store(true, std::memory_order_relaxed);
                         return;
                     }
+                }
+                if (piRegion[s] < 0 && ++iDistinct > iFullAt) {
+                    bCrowded = true;
+                    iPending = 0;
+                    pFull->store(true, std::memory_order_relaxed);
+                    return;
                 }
                 piRegion[s] = aiRefs[i];
                 pRegionTags[s] = tag;
@@ -434,7 +446,7 @@ struct NeighbourSearch {
             const VTElementTypeRecord& rec = Record(Type(e));
             if (!Searched(rec, e)) continue;
             const int g = piFaceStarts[e];
-            for (int f = 0; f < rec.iNumFaces; f++) {
+            for (int f = 0; f < rec.iNumFaces && !bCrowded; f++) {
                 if (pPartitions && pPartitions[g + f] != p) continue;
                 FaceKey& key = keys[iPending];
                 MakeFaceKey(rec.pFaces[f], piConnects + piStarts[e], key);
@@ -446,7 +458,8 @@ struct NeighbourSearch {
             }
         }
         flush();
-        if (bCrowded || pClustered->load(std::memory_order_relaxed)) return;
+        if (bCrowded || pClustered->load(std::memory_order_relaxed) || pFull->load(std::memory_order_relaxed))
+            return;
 
         // Each slot holds the last of the faces that are one face. The last
         // face names the element of the first face of another element; every
@@ -520,6 +533,7 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
                            0,
                            1.0,
                            nullptr,
+                           nullptr,
                            nullptr};
 
     // Face starts, and the range of the nodes of the searched faces.
@@ -556,6 +570,7 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
     long long aiRegionStarts[256 + 1];
     std::vector<long long> counts;
     std::atomic<bool> bClustered{false};
+    std::atomic<bool> bFull{false};
     auto release = [&]() {
         VTMemFree(pPartitions);
         VTMemFree(piFaceElements);
@@ -576,8 +591,6 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
         }
         search.refs = FaceRefs(piFaceStarts, piFaceElements);
     }
-    // Slots for half as many again as the faces of each partition.
-    iNumSlots = iNumSearched + iNumSearched / 2 + 2 * (long long)iParts;
     if (iParts > 1) {
         pPartitions = (VTubyte*)VTMemAlloc((size_t)n);
         if (!pPartitions) return fail(__LINE__);
@@ -587,24 +600,40 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
             return fail(__LINE__);
         }
     }
-    piSlots = (size_t)iNumSlots <= SIZE_MAX / sizeof(int) ? (int*)VTMemAllocLarge(sizeof(int) * (size_t)iNumSlots)
-                                                          : nullptr;
-    if (!piSlots) return fail(__LINE__);
-    pTags = (VTubyte*)VTMemAllocLarge((size_t)iNumSlots);
-    if (!pTags) return fail(__LINE__);
-    search.pTags = pTags;
     search.pPartitions = pPartitions;
     search.iNumPartitions = iParts;
-    search.piSlots = piSlots;
     search.piRegionStarts = aiRegionStarts;
     search.iLowestNode = iLowest;
     search.dNodeScale = 4294967296.0 / (iLowest <= iHighest ? (double)iHighest - iLowest + 1.0 : 1.0);
     search.pClustered = &bClustered;
+    search.pFull = &bFull;
     timer.PrintLapMs("Hashing", true);
 
-    for (int iAttempt = 0; iAttempt < 2; iAttempt++) {
-        search.bByNode = iAttempt == 0;
+    // Slots first for three quarters of the faces of each partition, which
+    // holds the distinct faces of a solid mesh (most faces come in pairs);
+    // twice as many when they do not fit. Slots by node first, by the mixed
+    // hash when those crowd.
+    int iQuarters = 3;
+    search.bByNode = true;
+    while (true) {
+        const long long iWanted = iNumSearched * iQuarters / 4 + 2 * (long long)iParts;
+        if (iWanted > iNumSlots) {
+            VTMemFreeLarge(piSlots, sizeof(int) * (size_t)iNumSlots);
+            VTMemFreeLarge(pTags, (size_t)iNumSlots);
+            piSlots = nullptr;
+            pTags = nullptr;
+            iNumSlots = iWanted;
+            piSlots = (size_t)iNumSlots <= SIZE_MAX / sizeof(int)
+                          ? (int*)VTMemAllocLarge(sizeof(int) * (size_t)iNumSlots)
+                          : nullptr;
+            if (!piSlots) return fail(__LINE__);
+            pTags = (VTubyte*)VTMemAllocLarge((size_t)iNumSlots);
+            if (!pTags) return fail(__LINE__);
+        }
+        search.piSlots = piSlots;
+        search.pTags = pTags;
         bClustered.store(false);
+        bFull.store(false);
         // Every face starts outer (-1), the end of its chain.
         VTRunParallel(iParts, [&](int part) {
             const int iFirst = VTParallelPartStart(n, iParts, part), iLast = VTParallelPartStart(n, iParts, part + 1);
@@ -622,14 +651,19 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
             for (int p = 0; p < iParts; p++) {
                 long long iCount = 0;
                 for (int part = 0; part < iParts; part++) iCount += counts[(size_t)part * iParts + p];
-                aiRegionStarts[p + 1] = aiRegionStarts[p] + iCount + iCount / 2 + 1;
+                aiRegionStarts[p + 1] = aiRegionStarts[p] + iCount * iQuarters / 4 + 2;
             }
         } else {
             aiRegionStarts[0] = 0;
-            aiRegionStarts[1] = iNumSearched + iNumSearched / 2 + 1;
+            aiRegionStarts[1] = iNumSearched * iQuarters / 4 + 2;
         }
         VTRunParallel(iParts, [&](int p) { search.Search(p); });
-        if (!bClustered.load()) break;
+        if (bClustered.load() && search.bByNode)
+            search.bByNode = false;
+        else if (bFull.load() && iQuarters < 6)
+            iQuarters = 6;
+        else
+            break;
     }
     release();
     timer.PrintLapMs("Finding neighbours", true);
