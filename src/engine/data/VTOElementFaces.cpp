@@ -271,7 +271,13 @@ inline void MakeFaceKey(const VTubyte* row, const int* piElementNodes, FaceKey& 
 {
     key.n = SortedFaceNodes(row, piElementNodes, key.v);
     unsigned long long h = (unsigned long long)key.n * 0x2545f4914f6cdd1dULL;
-    for (int k = 0; k < key.n; k++) h += (unsigned long long)(unsigned)key.v[k] * kFaceHashMul[k];
+    auto term = [&key](int k) { return (unsigned long long)(unsigned)key.v[k] * kFaceHashMul[k]; };
+    if (key.n == 4)
+        h += term(0) + term(1) + term(2) + term(3);
+    else if (key.n == 3)
+        h += term(0) + term(1) + term(2);
+    else
+        for (int k = 0; k < key.n; k++) h += term(k);
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ULL;
     h ^= h >> 32;
