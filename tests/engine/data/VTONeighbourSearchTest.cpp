@@ -242,7 +242,8 @@ TEST(VTNeighbourSearch, BlocksAndCrowdedNodesAsTheFormerSearch)
         std::vector<Element> model;
         const int stride = 2 * 4 * 60;
         for (int t = 0; t < 60; t++)
-            model.push_back({VT_ELEMENT_TETRAHEDRON, {stride * t, stride * (t + 1), stride * (t + 2), stride * (t + 3)}});
+            model.push_back(
+                {VT_ELEMENT_TETRAHEDRON, {stride * t, stride * (t + 1), stride * (t + 2), stride * (t + 3)}});
         ExpectAsReference(model, "multiples");
     }
 }
