@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
@@ -547,24 +550,32 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         return true;
     }
 
-    // One element range per thread into a chunk of its own; the chunks are
-    // merged in element order, so the result is the one of a single thread.
-    VTIntersectionChunk* chunks[256] = {};
+    // Element ranges, a few per thread, each into a chunk of its own, taken
+    // by the threads in turn; the chunks are merged in element order, so the
+    // result is the one of a single thread.
+    const int tasks = parts * 4;
+    std::vector<VTIntersectionChunk*> chunks;
+    std::unique_ptr<bool[]> cut;
+    try {
+        chunks.assign((size_t)tasks, nullptr);
+        cut.reset(new bool[(size_t)tasks]());
+    } catch (const std::exception&) {
+        return false;
+    }
     bool ok = true;
-    for (int p = 0; p < parts && ok; p++) {
-        const int size = (VTParallelPartStart(n, parts, p + 1) - VTParallelPartStart(n, parts, p)) / 16;
+    for (int p = 0; p < tasks && ok; p++) {
+        const int size = (VTParallelPartStart(n, tasks, p + 1) - VTParallelPartStart(n, tasks, p)) / 16;
         chunks[p] = VTNew<VTIntersectionChunk>();
         ok = chunks[p] && chunks[p]->Size(size, 4 * size, withScalar, withVector, withSecond);
     }
-    bool cut[256] = {};
     if (ok) {
-        VTRunParallel(parts, [&](int p) {
-            cut[p] = CutElements(elements, intersector, sides, flags, mask, value, VTParallelPartStart(n, parts, p),
-                                 VTParallelPartStart(n, parts, p + 1), *chunks[p]);
+        VTRunParallelTasks(tasks, parts, [&](int p) {
+            cut[p] = CutElements(elements, intersector, sides, flags, mask, value, VTParallelPartStart(n, tasks, p),
+                                 VTParallelPartStart(n, tasks, p + 1), *chunks[p]);
         });
-        for (int p = 0; p < parts && ok; p++) ok = cut[p] && merge(*chunks[p]);
+        for (int p = 0; p < tasks && ok; p++) ok = cut[p] && merge(*chunks[p]);
     }
-    for (int p = 0; p < parts; p++) delete chunks[p];
+    for (VTIntersectionChunk* chunk : chunks) delete chunk;
     return ok;
 }
 

@@ -4,6 +4,7 @@
 // result is the same for every thread count.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -65,4 +66,17 @@ void VTRunParallel(int numParts, Fn&& fn)
     fn(0);
     for (int part : inline_parts) fn(part);
     for (std::thread& t : threads) t.join();
+}
+
+// Runs fn(task) for every task in [0, numTasks) on up to numThreads threads
+// (the calling one included) that take the tasks in turn: work split into
+// more tasks than threads evens out threads that run slower than others.
+template <class Fn>
+void VTRunParallelTasks(int numTasks, int numThreads, Fn&& fn)
+{
+    if (numThreads > numTasks) numThreads = numTasks;
+    std::atomic<int> next{0};
+    VTRunParallel(numThreads, [&](int) {
+        for (int task = next++; task < numTasks; task = next++) fn(task);
+    });
 }

@@ -116,7 +116,9 @@ Output Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& 
                 found = (int)outPoints.size();
                 outPoints.push_back(p);
                 out.points.insert(out.points.end(), {p.x, p.y, p.z});
-                if (hashed) EXPECT_TRUE(hash.Insert(bucket, found));
+                if (hashed) {
+                    EXPECT_TRUE(hash.Insert(bucket, found));
+                }
             }
             out.connects.push_back(found);
         }
