@@ -216,23 +216,24 @@ public:
     // small and doubles as points come (a surface is far smaller than its
     // part, and fresh memory costs its first touch).
     bool Init(int numNodes, float tolerance) {
-        // A tolerance that is not a number lets no point merge.
+        // A tolerance that is not a number lets no point merge; an infinite
+        // one lets every point merge with the latest of its node that is not
+        // a not-a-number away, so all points of a node share one cell.
         m_numNodes = tolerance >= 0.0f ? numNodes : 0;
         m_tolerance = tolerance;
+        m_oneCell = std::isinf(tolerance);
         // The largest coordinate difference of two points that pass the
         // test: the root of the tolerance, or what squares to zero in float.
-        double reach = tolerance >= 0.0f ? std::sqrt((double)tolerance) : 0.0;
+        double reach = tolerance >= 0.0f && !m_oneCell ? std::sqrt((double)tolerance) : 0.0;
         if (reach < 0x1p-74) reach = 0x1p-74;
-        m_reach = reach * 1.01;
-        m_cell = 4.0 * m_reach;
-        m_invCell = 1.0 / m_cell;
+        m_invCell = 1.0 / (4.0 * 1.01 * reach);
         return Rehash(1024);
     }
 
     // The output point p (index `point`, nearest node `node`) merges with:
     // the index, or -1.
     int Find(const VTVector& p, int node, const VTVector* points) const {
-        if (node < 0 || node >= m_numNodes) return -1;
+        if (node < 0 || node >= m_numNodes || !Mergeable(p)) return -1;
         double key[3][3];
         int numKeys[3];
         for (int d = 0; d < 3; d++) Cells(p[d], key[d], numKeys[d]);
@@ -255,7 +256,7 @@ public:
     // Adds output point `point` (already in points); false when the table
     // cannot grow.
     bool Insert(int point, int node, const VTVector* points) {
-        if (node < 0 || node >= m_numNodes) return true;
+        if (node < 0 || node >= m_numNodes || !Mergeable(points[point])) return true;
         if (point >= m_pointCapacity && !GrowPoints(point + 1)) return false;
         if (2 * (unsigned long long)(m_used + 1) > m_capacity && !Rehash(m_capacity * 2, points)) return false;
         m_nodes[point] = node;
@@ -269,10 +270,17 @@ public:
     }
 
 private:
+    // A point with a coordinate that is not a number is never within any
+    // tolerance of another; nor, within a finite one, is a point at infinity.
+    bool Mergeable(const VTVector& p) const {
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
+        return m_oneCell || (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
     // The cell coordinate of a value. Far from zero, where two different
     // floats are always farther apart than the reach, the value itself
     // stands for its cell.
     double Cell(float x) const {
+        if (m_oneCell) return 0.0;
         const double v = (double)x * m_invCell;
         if (!(std::fabs(v) <= 0x1p40)) return v + 0.0;
         return std::floor(v) + 0.0;
@@ -280,8 +288,12 @@ private:
     // The cell of x and the neighbouring cells that points within the reach
     // of x can lie in.
     void Cells(float x, double* out, int& count) const {
-        const double v = (double)x * m_invCell;
         count = 1;
+        if (m_oneCell) {
+            out[0] = 0.0;
+            return;
+        }
+        const double v = (double)x * m_invCell;
         if (!(std::fabs(v) <= 0x1p40)) {
             out[0] = v + 0.0;
             return;
@@ -357,8 +369,7 @@ private:
     int m_pointCapacity = 0;
     int m_numNodes = 0;
     float m_tolerance = 0.0f;
-    double m_reach = 0.0;
-    double m_cell = 1.0;
+    bool m_oneCell = false;
     double m_invCell = 1.0;
 };
 

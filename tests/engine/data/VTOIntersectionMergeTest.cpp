@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -26,9 +28,13 @@ struct Output {
     std::vector<float> scalars;
     std::vector<float> vectors;
     std::vector<float> seconds;
+    // Floats compare bit for bit (not-a-number values included).
+    static bool Same(const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    }
     bool operator==(const Output& o) const {
-        return points == o.points && connects == o.connects && sizes == o.sizes && elements == o.elements &&
-               scalars == o.scalars && vectors == o.vectors && seconds == o.seconds;
+        return Same(points, o.points) && connects == o.connects && sizes == o.sizes && elements == o.elements &&
+               Same(scalars, o.scalars) && Same(vectors, o.vectors) && Same(seconds, o.seconds);
     }
 };
 
@@ -293,5 +299,31 @@ TEST(VTIntersectionMerge, PointsCrowdingOneNodeAndNearPoints)
                             nullptr, 99, &coords, &huge);
         plane.amount = amount;
         ExpectAsReference(elements, plane, "jittered", 50);
+    }
+}
+
+TEST(VTIntersectionMerge, PointsNotANumberOrAtInfinity)
+{
+    // Nodes that are not a number or at infinity give cut points that merge
+    // with nothing, as before; within a node box of infinite size every
+    // point of a node merges with the latest one that is not a
+    // not-a-number away.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (bool infiniteBox : {false, true}) {
+        cuttest::HexBlock block(6, 5, 4);
+        block.points[10].x = nan;
+        block.points[40].y = inf;
+        block.points[41].z = -inf;
+        block.points[70] = VTVector(nan, nan, nan);
+        VTDataFEMElements elements;
+        cuttest::FillElements(elements, block.types, block.nodes);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, block.points);
+        const VTBoundingBox box = infiniteBox ? VTBoundingBox(-inf, -inf, -inf, inf, inf, inf)
+                                              : VTBoundingBox(0, 0, 0, 6, 5, 4);
+        VTPlaneIntersector plane(Plane(VTVector(3, 2.5f, 2), VTVector(0.3f, 0.2f, 1.0f)), nullptr, 1, nullptr,
+                                 nullptr, 99, &coords, &box);
+        ExpectAsReference(elements, plane, infiniteBox ? "infinite box" : "finite box", 20);
     }
 }
