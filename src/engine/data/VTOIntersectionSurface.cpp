@@ -438,13 +438,21 @@ public:
             return true;
         }
         if (m_count < 1) return true;
-        m_above = (VTubyte*)VTMemAlloc((size_t)m_count);
+        // One bit per node; each thread fills whole words.
+        const int words = (int)(((long long)m_count + 63) / 64);
+        m_above = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)words);
         if (!m_above) return false;
         const int parts = VTGetNumParallelParts(m_count);
         VTRunParallel(parts, [&](int part) {
-            const int last = VTParallelPartStart(m_count, parts, part + 1);
-            for (int i = VTParallelPartStart(m_count, parts, part); i < last; i++)
-                m_above[i] = intersector.IsNodeAbove(i, i, i) ? 1 : 0;
+            const int last = VTParallelPartStart(words, parts, part + 1);
+            for (int w = VTParallelPartStart(words, parts, part); w < last; w++) {
+                unsigned long long bits = 0;
+                const int first = 64 * w;
+                const int end = m_count - first < 64 ? m_count - first : 64;
+                for (int b = 0; b < end; b++)
+                    if (intersector.IsNodeAbove(first + b, first + b, first + b)) bits |= 1ULL << b;
+                m_above[w] = bits;
+            }
         });
         return true;
     }
@@ -462,8 +470,8 @@ public:
         unsigned above = 0;
         int numAbove = 0;
         for (int i = 0; i < corners; i++) {
-            const int node = nodes[i];
-            const unsigned side = (unsigned)node < (unsigned)m_count ? m_above[node] : 0u;
+            const unsigned node = (unsigned)nodes[i];
+            const unsigned side = node < (unsigned)m_count ? (unsigned)(m_above[node >> 6] >> (node & 63)) & 1u : 0u;
             above |= side << i;
             numAbove += (int)side;
         }
@@ -480,7 +488,7 @@ public:
     }
 
 private:
-    VTubyte* m_above = nullptr;
+    unsigned long long* m_above = nullptr;
     int m_count = 0;
 };
 
@@ -564,7 +572,11 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // Element ranges, a few per thread, each into a chunk of its own, taken
     // by the threads in turn; the chunks are merged in element order, so the
     // result is the one of a single thread.
-    const int tasks = parts * 4;
+    // Ranges of about 4096 elements, at least four per thread: the chunks
+    // stay small, so that they come from memory already in use.
+    int tasks = n / 4096;
+    if (tasks < parts * 4) tasks = parts * 4;
+    if (tasks > 65536) tasks = 65536;
     std::vector<VTIntersectionChunk*> chunks;
     std::unique_ptr<bool[]> cut;
     try {
@@ -575,7 +587,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     }
     bool ok = true;
     for (int p = 0; p < tasks && ok; p++) {
-        const int size = (VTParallelPartStart(n, tasks, p + 1) - VTParallelPartStart(n, tasks, p)) / 16;
+        const int size = (VTParallelPartStart(n, tasks, p + 1) - VTParallelPartStart(n, tasks, p)) / 16 + 16;
         chunks[p] = VTNew<VTIntersectionChunk>();
         ok = chunks[p] && chunks[p]->Size(size, 4 * size, withScalar, withVector, withSecond);
     }

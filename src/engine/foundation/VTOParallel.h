@@ -5,9 +5,7 @@
 #pragma once
 
 #include <atomic>
-#include <exception>
-#include <thread>
-#include <vector>
+#include <type_traits>
 
 // The number of worker threads: set by VTSetNumWorkerThreads, else by the
 // environment variable VORN_THREADS (a number from 1), else the number of
@@ -33,11 +31,15 @@ inline int VTParallelPartStart(int numItems, int numParts, int part)
     return (int)((long long)numItems * part / numParts);
 }
 
-// Runs fn(part) for every part in [0, numParts): part 0 on the calling
-// thread, the others on threads of their own; returns when all are done.
-// A thread that cannot be started runs its part on the calling thread.
-// The parts must not allocate through VTMemAlloc when a caller relies on
-// the order of injected allocation failures.
+// The parts of one parallel run, type-erased: invoke(context, part).
+void VTRunParallelParts(int numParts, void (*invoke)(void*, int), void* context);
+
+// Runs fn(part) for every part in [0, numParts): on the calling thread and
+// on worker threads kept for the program's lifetime (started when first
+// needed); returns when all are done. Without workers (none can be
+// started, or another run is in progress on another thread) the calling
+// thread runs every part. The parts must not allocate through VTMemAlloc
+// when a caller relies on the order of injected allocation failures.
 template <class Fn>
 void VTRunParallel(int numParts, Fn&& fn)
 {
@@ -45,27 +47,9 @@ void VTRunParallel(int numParts, Fn&& fn)
         if (numParts == 1) fn(0);
         return;
     }
-    std::vector<std::thread> threads;
-    std::vector<int> inline_parts;
-    try {
-        threads.reserve((size_t)numParts - 1);
-    } catch (const std::exception&) {
-    }
-    for (int part = 1; part < numParts; part++) {
-        try {
-            threads.emplace_back([&fn, part]() { fn(part); });
-        } catch (const std::exception&) {
-            try {
-                inline_parts.push_back(part);
-            } catch (const std::exception&) {
-                // No memory even to remember it: run it now.
-                fn(part);
-            }
-        }
-    }
-    fn(0);
-    for (int part : inline_parts) fn(part);
-    for (std::thread& t : threads) t.join();
+    using F = typename std::remove_reference<Fn>::type;
+    VTRunParallelParts(numParts, [](void* context, int part) { (*static_cast<F*>(context))(part); },
+                       const_cast<void*>(static_cast<const void*>(&fn)));
 }
 
 // Runs fn(task) for every task in [0, numTasks) on up to numThreads threads

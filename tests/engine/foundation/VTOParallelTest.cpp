@@ -61,6 +61,19 @@ TEST(VTParallel, EveryPartRunsOnceAndInjectedFailuresAreCounted)
         VTRunParallel(parts, [&](int p) { runs[p]++; });
         for (int p = 0; p < parts; p++) EXPECT_EQ(runs[p].load(), 1) << parts;
     }
+    // A run from within a part, and runs from several threads at once, run
+    // every part once as well.
+    std::atomic<int> inner{0};
+    VTRunParallel(4, [&](int) { VTRunParallel(3, [&](int) { inner++; }); });
+    EXPECT_EQ(inner.load(), 12);
+    std::atomic<int> concurrent{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; c++)
+        callers.emplace_back([&]() {
+            for (int r = 0; r < 20; r++) VTRunParallel(5, [&](int) { concurrent++; });
+        });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(concurrent.load(), 4 * 20 * 5);
     // Allocations on several threads consume injected failures exactly.
     VTTestSetAllocFailures(100, 50);
     std::atomic<int> failed{0};
