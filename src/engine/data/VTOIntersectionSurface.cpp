@@ -569,11 +569,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         return true;
     }
 
-    // Element ranges, a few per thread, each into a chunk of its own, taken
-    // by the threads in turn; the chunks are merged in element order, so the
-    // result is the one of a single thread.
-    // Ranges of about 4096 elements, at least four per thread: the chunks
-    // stay small, so that they come from memory already in use.
+    // Element ranges of about 4096 elements (at least four per thread), each
+    // cut into a small chunk of its own by whichever thread is free; the
+    // chunks are merged in element order, so the result is the one of a
+    // single thread.
     int tasks = n / 4096;
     if (tasks < parts * 4) tasks = parts * 4;
     if (tasks > 65536) tasks = 65536;
