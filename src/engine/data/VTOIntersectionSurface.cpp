@@ -442,6 +442,18 @@ public:
         const int words = (int)(((long long)m_count + 63) / 64);
         m_above = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)words);
         if (!m_above) return false;
+        if (typeid(*base) == typeid(VTPlaneIntersector))
+            Fill(static_cast<const VTPlaneIntersector&>(intersector), words);
+        else
+            Fill(static_cast<const VTIsoSurfaceIntersector&>(intersector), words);
+        return true;
+    }
+    bool Ready() const { return m_above != nullptr; }
+    // The side of the nodes of words [first, last) of the table, asked of
+    // the intersector's own class (the exact class, so without a virtual
+    // call per node).
+    template <class Intersector>
+    void Fill(const Intersector& intersector, int words) {
         const int parts = VTGetNumParallelParts(m_count);
         VTRunParallel(parts, [&](int part) {
             const int last = VTParallelPartStart(words, parts, part + 1);
@@ -450,13 +462,22 @@ public:
                 const int first = 64 * w;
                 const int end = m_count - first < 64 ? m_count - first : 64;
                 for (int b = 0; b < end; b++)
-                    if (intersector.IsNodeAbove(first + b, first + b, first + b)) bits |= 1ULL << b;
+                    if (intersector.Intersector::IsNodeAbove(first + b, first + b, first + b)) bits |= 1ULL << b;
                 m_above[w] = bits;
             }
         });
-        return true;
     }
-    bool Ready() const { return m_above != nullptr; }
+    // The corner sides of an element as bits, for a fixed corner count.
+    template <int N>
+    unsigned Sides(const int* nodes) const {
+        unsigned above = 0;
+        for (int i = 0; i < N; i++) {
+            const unsigned node = (unsigned)nodes[i];
+            const unsigned side = node < (unsigned)m_count ? (unsigned)(m_above[node >> 6] >> (node & 63)) & 1u : 0u;
+            above |= side << i;
+        }
+        return above;
+    }
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer).
     int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
@@ -467,15 +488,19 @@ public:
         const int corners = rec.iNumCornerNodes;
         if (corners <= 0 || !rec.pEdges) return 0;
         const int* nodes = elements.GetConnects().GetData() + elements.GetElementNodeStart(element);
-        unsigned above = 0;
-        int numAbove = 0;
-        for (int i = 0; i < corners; i++) {
-            const unsigned node = (unsigned)nodes[i];
-            const unsigned side = node < (unsigned)m_count ? (unsigned)(m_above[node >> 6] >> (node & 63)) & 1u : 0u;
-            above |= side << i;
-            numAbove += (int)side;
+        unsigned above;
+        switch (corners) {
+            case 8: above = Sides<8>(nodes); break;
+            case 4: above = Sides<4>(nodes); break;
+            case 6: above = Sides<6>(nodes); break;
+            default:
+                above = 0;
+                for (int i = 0; i < corners; i++) {
+                    const unsigned node = (unsigned)nodes[i];
+                    if (node < (unsigned)m_count) above |= (unsigned)((m_above[node >> 6] >> (node & 63)) & 1u) << i;
+                }
         }
-        if (numAbove == 0 || numAbove == corners) return 0;
+        if (above == 0 || above == (1u << corners) - 1u) return 0;
         int cut = 0, mask = 0;
         for (int k = 0; k < rec.iNumEdges; k++) {
             if (((above >> rec.pEdges[k][0]) ^ (above >> rec.pEdges[k][1])) & 1u) {
