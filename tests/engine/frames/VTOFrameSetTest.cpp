@@ -262,7 +262,7 @@ TEST_F(FrameSetWithDatabase, UsedResultsMergeGeneratorAndTools) {
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     generator->SetFringeResultID(VTResultID(1, 0));
     generator->SetContourResultID(VTResultID(2, -1));
-    generator->SetVectorResultID(VTResultID(7, 0));
+    generator->AddVectorResultID(VTResultID(7, 0));
     VTIsoSurfaceManager* iso = frameSet->GetIsoSurfaceManager();
     for (int i = 0; i < 2; ++i) {
         const int index = iso->Add(-1, false);
