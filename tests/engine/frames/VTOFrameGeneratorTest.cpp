@@ -122,8 +122,8 @@ protected:
         m_db->SetFileNames(names);
 
         FakeInterfaceScript& script = m_install.Script();
-        script.fillMetaData = [](VTDatabaseMetaData* md, void*) {
-            for (int id = 1; id <= 5; ++id) {
+        script.fillMetaData = [this](VTDatabaseMetaData* md, void*) {
+            for (int id = 1; id <= m_numStates; ++id) {
                 VTDataStateInfo* info = new VTDataStateInfo();
                 info->m_iID = id;
                 info->m_fRefValue = 0.5f * id;
@@ -214,6 +214,15 @@ protected:
     CountingFrameSet* m_frameSet = nullptr;
     VTFrameGenerator* m_gen = nullptr;
     int m_unreadableState = -1;
+    int m_numStates = 5;
+};
+
+class RecordingProgress : public VTProgress {
+public:
+    void SetProgress(int percent) override { values.push_back(percent); }
+    void ShowMessage(const VTString& text) override { messages.push_back(text.GetStr()); }
+    std::vector<int> values;
+    std::vector<std::string> messages;
 };
 
 }  // namespace
@@ -460,6 +469,8 @@ TEST_F(GeneratorTest, AbortBeforeTheThirdStateKeepsOneFrame) {
     EXPECT_EQ(FrameIDs(), (std::vector<int>{1}));
     EXPECT_EQ(StateIDs(), (std::vector<int>{1}));
     EXPECT_EQ(m_info->Count("Animation setup aborted."), 1);
+    const auto at = std::find(m_info->lines.begin(), m_info->lines.end(), "Animation setup aborted.");
+    EXPECT_EQ(m_info->kinds[at - m_info->lines.begin()], VTInfoHandler::INFO);
     EXPECT_EQ(m_info->CountPrefix("Display model generated. Time used: "), 1);
     EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
     EXPECT_EQ(m_install.Script().Count("GetGeometry"), 2);
@@ -596,4 +607,40 @@ TEST_F(GeneratorTest, RebuildFlagRisesForTheListedChangesOnly) {
         row.change();
         EXPECT_EQ(m_gen->IsRebuildNeeded(), row.rebuild) << row.name;
     }
+}
+
+// Five hundred states: one state load each, and a second run loads nothing
+// again; progress stays within 0 to 100 and ends at 100.
+class ManyStatesTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        m_numStates = 500;
+        GeneratorTest::SetUp();
+    }
+};
+
+TEST_F(ManyStatesTest, OneStateLoadEachAndNoReloadOnTheSecondRun) {
+    VTIntArray states;
+    ASSERT_TRUE(states.SetSequence(500, 1));
+    ASSERT_TRUE(m_gen->SetStateIDs(states));
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    RecordingProgress progress;
+    ASSERT_TRUE(Run(&progress));
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 500);
+    EXPECT_EQ(m_frameSet->GetFrame(499)->GetFrameID(), 500);
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 500);
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 500);
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 100);
+    for (int value : progress.values) {
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 100);
+    }
+    EXPECT_EQ(progress.messages.front(), "Generating Display Model...");
+    EXPECT_EQ(progress.messages.back(), "Done.");
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 500);
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 500);
+    EXPECT_EQ(m_info->CountPrefix("VTFrame created."), 500);
 }
