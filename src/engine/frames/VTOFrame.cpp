@@ -265,7 +265,7 @@ bool VTFrame::SyncParticleTraces(const VTOArray<VTParticleTraceSettings*>* setti
         }
         if (!trace) {
             trace = VTNew<VTDisplayParticleTrace>();
-            if (trace) trace->SetSettingsIdentity(id, -1);
+            if (trace) trace->SetSettingsIdentity(id, 0);
             else complete = false;
         }
         synced.RemoveAt(i);

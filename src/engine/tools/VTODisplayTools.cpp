@@ -9,7 +9,7 @@
 // ---------------------------------------------------------------------------
 // VTDisplayToolParts
 
-VTDisplayToolParts::VTDisplayToolParts() : m_iSettingsID(-1), m_iSettingsChangeCount(-1) {
+VTDisplayToolParts::VTDisplayToolParts() : m_iSettingsID(-1), m_iSettingsChangeCount(0) {
     SetClassTag("VTDisplayToolParts");
 }
 
@@ -61,7 +61,7 @@ bool VTDisplayToolParts::Pick(const VTPickRay& ray, VTPickResult* result) {
 // ---------------------------------------------------------------------------
 // VTDisplayParticleTrace
 
-VTDisplayParticleTrace::VTDisplayParticleTrace() : m_iSettingsID(-1), m_iSettingsChangeCount(-1) {
+VTDisplayParticleTrace::VTDisplayParticleTrace() : m_iSettingsID(-1), m_iSettingsChangeCount(0) {
     SetClassTag("VTDisplayParticleTrace");
 }
 

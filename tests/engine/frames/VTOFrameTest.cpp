@@ -14,6 +14,7 @@
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOPick.h"
+#include "VTOParticleTraceSettings.h"
 
 namespace {
 
@@ -182,6 +183,25 @@ TEST_F(FrameTest, ParticleTracesSyncAndTheirTimeRange) {
     frame.GetParticleTraceRange(&range);
     EXPECT_FLOAT_EQ(range.min, 1.0f);
     EXPECT_FLOAT_EQ(range.max, 4.0f);
+
+    // Matched by settings ID: 5 goes, 7 stays the same object and moves
+    // first, 9 is new.
+    auto* second = new VTDisplayParticleTrace();
+    second->SetSettingsIdentity(7, 3);
+    ASSERT_TRUE(frame.AddParticleTrace(second));
+    trace->SetSettingsIdentity(5, 1);
+    VTParticleTraceSettings seven, nine;
+    seven.SetID(7);
+    nine.SetID(9);
+    VTOArray<VTParticleTraceSettings*> list;
+    list.Add(&seven);
+    list.Add(&nine);
+    EXPECT_TRUE(frame.SyncParticleTraces(&list));
+    ASSERT_EQ(frame.GetNumParticleTraces(), 2);
+    EXPECT_EQ(frame.GetParticleTrace(0), second);
+    EXPECT_EQ(frame.GetParticleTrace(1)->GetSettingsID(), 9);
+    EXPECT_EQ(frame.GetParticleTrace(1)->GetSettingsChangeCount(), 0);
+    list.SetSize(0);
 
     EXPECT_TRUE(frame.SyncParticleTraces(nullptr));
     EXPECT_EQ(frame.GetNumParticleTraces(), 0);
