@@ -40,6 +40,31 @@ struct VTPickSpec {
           fMaxDistance(FLT_MAX) {}
 };
 
+class VTView;
+
+// The input of every pick: a ray from the view (or the navigation cube) with
+// its tolerance, the view and mouse position it came from, and the kind of
+// pick handed on to the frame-set picking.
+struct VTPickRay {
+    VTVector origin;
+    // Unit length.
+    VTVector direction;
+    float tolerance;
+    VTView* view;
+    int windowPosition[2];
+    int kind;
+
+    VTPickRay() { Reset(); }
+    void Reset() {
+        origin = VTVector();
+        direction = VTVector(0.0f, 0.0f, -1.0f);
+        tolerance = 0.005f;
+        view = nullptr;
+        windowPosition[0] = windowPosition[1] = 2147483647;
+        kind = 2;
+    }
+};
+
 // One selected item; -1 and 255 mean "not set".
 class VTSelectItem : public VTObject {
 public:
@@ -80,6 +105,16 @@ public:
         m_aiPart[0] = index;
         m_aiPart[1] = id;
     }
+    // The tool key of an item on a tool part: the tool item's index and the
+    // ID of its settings record, then the record's change count.
+    int GetPartTypeItemIndex() const { return m_aiPartTypeItem[0]; }
+    int GetPartTypeItemID() const { return m_aiPartTypeItem[1]; }
+    void SetPartTypeItem(int index, int id) {
+        m_aiPartTypeItem[0] = index;
+        m_aiPartTypeItem[1] = id;
+    }
+    int GetPartItemVersion() const { return m_iPartItemVersion; }
+    void SetPartItemVersion(int version) { m_iPartItemVersion = version; }
     int GetFrameIndex() const { return m_aiFrame[0]; }
     int GetFrameID() const { return m_aiFrame[1]; }
     void SetFrameIndex(int index) { m_aiFrame[0] = index; }
@@ -228,6 +263,20 @@ public:
             }
         }
         return AddAll(other);
+    }
+
+    // Setters applied to every item as the result passes up from the parts.
+    void SetPart(int index, int id) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetPart(index, id);
+    }
+    void SetFrameIndex(int index) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameIndex(index);
+    }
+    void SetFrameID(int id) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameID(id);
     }
 
 private:

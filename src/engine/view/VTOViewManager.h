@@ -6,6 +6,7 @@
 #include "VTOObject.h"
 
 class VTDisplayManager;
+class VTFrameSet;
 
 class VTViewManager : public VTObject {
 public:
@@ -15,6 +16,11 @@ public:
     VTViewManager& operator=(const VTViewManager&) = delete;
 
     VTDisplayManager* GetDisplayManager() const { return m_pDisplayManager; }
+
+    // Tells every view that the frame set changed (its frames were
+    // regenerated): each view clamps its current frame-set and frame
+    // indices. The manager holds no views yet, so there is no one to tell.
+    virtual void UpdateCurrentFrameSets(VTFrameSet* frameSet) { (void)frameSet; }
 
 private:
     VTDisplayManager* m_pDisplayManager;
