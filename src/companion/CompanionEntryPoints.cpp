@@ -157,7 +157,8 @@ int Open(Call& call, SessionKind kind, int* iwa, double* rwa, const int* units, 
     if (kind == SessionKind::Model) {
         if (*mode != 1)
             return Fail(nullptr, kUnknownParameter, "Unknown open mode " + std::to_string(*mode) + "; 1 opens a model");
-        if (*nameLengthPlusOne - 1 > pathLength)
+        // The path length is bounded by now; the caller's value is not.
+        if (*nameLengthPlusOne > pathLength + 1)
             return Fail(nullptr, kBadPath,
                         "The file name was cut to " + std::to_string(pathLength) + " of its " +
                             std::to_string(*nameLengthPlusOne - 1) + " bytes",

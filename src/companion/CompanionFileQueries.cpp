@@ -26,6 +26,7 @@ public:
 private:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool FailWith(int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool FailV(int status, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
 public:
     int Status() const { return m_status; }
@@ -61,29 +62,31 @@ private:
     std::string& m_error;
 };
 
-bool Query::FailWith(int status, const char* format, ...)
+bool Query::FailV(int status, const char* format, va_list args)
 {
     char buffer[400];
-    va_list args;
-    va_start(args, format);
     vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
     m_error = buffer;
     m_status = status;
     m_out = CompanionData();
     return false;
 }
 
-bool Query::Fail(const char* format, ...)
+bool Query::FailWith(int status, const char* format, ...)
 {
-    m_status = kUnknownParameter;
-    char buffer[400];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    FailV(status, format, args);
     va_end(args);
-    m_error = buffer;
-    m_out = CompanionData();
+    return false;
+}
+
+bool Query::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FailV(kUnknownParameter, format, args);
+    va_end(args);
     return false;
 }
 

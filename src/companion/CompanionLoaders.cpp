@@ -32,6 +32,22 @@ Loader& TestLoader() {
     return loader;
 }
 
+// Whether a loader took the file, reading it or refusing its content; then
+// `status` is what the open reports (a refusal without a status of its own
+// is a content error).
+bool Took(LoadOutcome outcome, CompanionError& error, int& status) {
+    if (outcome == LoadOutcome::Loaded) {
+        status = kOk;
+        return true;
+    }
+    if (outcome != LoadOutcome::Failed)
+        return false;
+    if (error.status >= 0)
+        error.status = kFileContent;
+    status = error.status;
+    return true;
+}
+
 }  // namespace
 
 LoaderRegistration::LoaderRegistration(const char* name, SessionKind kind, Loader loader) {
@@ -41,16 +57,9 @@ LoaderRegistration::LoaderRegistration(const char* name, SessionKind kind, Loade
 void SetTestLoader(Loader loader) { TestLoader() = loader; }
 
 int LoadModel(const LoadRequest& request, CompanionModel& model, CompanionError& error) {
-    if (TestLoader()) {
-        const LoadOutcome outcome = TestLoader()(request, model, error);
-        if (outcome == LoadOutcome::Loaded)
-            return kOk;
-        if (outcome == LoadOutcome::Failed) {
-            if (error.status >= 0)
-                error.status = kFileContent;
-            return error.status;
-        }
-    }
+    int status = kOk;
+    if (TestLoader() && Took(TestLoader()(request, model, error), error, status))
+        return status;
     {
         // Only a regular file is handed to the readers: a pipe would block them
         // and a device might never end a line.
@@ -72,14 +81,8 @@ int LoadModel(const LoadRequest& request, CompanionModel& model, CompanionError&
             continue;
         model = CompanionModel();
         error = CompanionError();
-        const LoadOutcome outcome = entry.loader(request, model, error);
-        if (outcome == LoadOutcome::Loaded)
-            return kOk;
-        if (outcome == LoadOutcome::Failed) {
-            if (error.status >= 0)
-                error.status = kFileContent;
-            return error.status;
-        }
+        if (Took(entry.loader(request, model, error), error, status))
+            return status;
     }
     model = CompanionModel();
     error = CompanionError();

@@ -966,6 +966,7 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
                         CompanionError& error)
 {
     file = CompanionFile();
+    if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, 0, "The file is too large");
     int line = 0;
     std::string text;
     int status = kFileContent;

@@ -18,8 +18,10 @@ namespace vorncompanion {
 constexpr const char* kCompanionFormatName = "VORNSTD";
 constexpr int kCompanionFormatVersion = 1;
 
-// Files above this size are refused before they are read.
-constexpr std::size_t kMaxCompanionFileBytes = std::size_t(1) << 31;
+// Files above this size are refused before they are read (also by
+// ParseCompanionText): line numbers and the line count, one more than the
+// line ends, stay within an int.
+constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 
 // Reads the file at `path` (a regular file only) into `file`. On failure
 // returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a

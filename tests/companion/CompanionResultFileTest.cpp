@@ -2,10 +2,12 @@
 // every query code, and refusal of broken files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 
@@ -342,6 +344,26 @@ TEST(CompanionFormat, PathsThatAreNotRegularFiles)
         EXPECT_EQ(error.file, c.path);
         EXPECT_NE(error.text.find(c.message), std::string::npos) << error.text;
     }
+}
+
+// Line numbers and the line count are ints: a file of INT_MAX bytes (as many
+// line ends would be one line more than an int holds) is refused before it
+// is read. The file is sparse: the test writes nothing.
+TEST(CompanionFormat, FilesWithMoreLinesThanAnIntCountsAreRefused)
+{
+    vorntest::TempDir dir;
+    const std::string big = dir.File("big.raf");
+    const int fd = open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const int truncated = ftruncate(fd, static_cast<off_t>(INT_MAX));
+    close(fd);
+    ASSERT_EQ(truncated, 0);
+    CompanionFile file;
+    CompanionError error;
+    EXPECT_FALSE(ReadCompanionResultFile(big, file, error));
+    EXPECT_EQ(error.status, kFileContent);
+    EXPECT_EQ(error.line, 0);
+    EXPECT_NE(error.text.find("too large"), std::string::npos) << error.text;
 }
 
 // The validator is not a formality: each fault planted in good arrays is

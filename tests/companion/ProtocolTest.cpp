@@ -1,6 +1,8 @@
 // The data protocol: prepare, size and fetch; the failures of each step give a
 // negative status with a message, and caller buffers are written only within
 // their counts.
+#include <climits>
+
 #include "CompanionFixture.h"
 #include "TestSupport.h"
 
@@ -397,6 +399,31 @@ TEST_F(ProtocolTest, PathsAreBoundedByTheirLengthAndNeverCut) {
         // These fail before any header: the message is kept globally.
         EXPECT_EQ(0, fresh.words[0]);
         EXPECT_NE(std::string::npos, MessageOf(fresh.iwa(), status).find(row.message)) << MessageOf(fresh.iwa(), status);
+    }
+}
+
+TEST_F(ProtocolTest, AFileNameLengthAtOrBelowThePathIsNoCutWhateverItsValue) {
+    // The caller's name length is outside data: any value not above the path
+    // length + 1 opens the file as the path gives it (no wrap-around on the
+    // way to the cut check).
+    VornTestSetModel(nullptr);
+    vorntest::TempDir dir;
+    const std::string file = dir.File("plain.raf");
+    ASSERT_TRUE(vorntest::WriteFile(file, "no format\n"));
+    const int units = 1, mode = 1, length = int(file.size());
+    int needed = 0, status = 99;
+    WorkArea reference;
+    const int fullName = length + 1;
+    VornOpenFem(reference.iwa(), reference.rwa(), &units, file.data(), length, &fullName, &mode, &needed, &status);
+    const int expected = status;
+    ASSERT_NE(-6, expected);
+    for (const int nameLengthPlusOne : {INT_MIN, INT_MIN + 1, -1, 0, 1}) {
+        SCOPED_TRACE(nameLengthPlusOne);
+        WorkArea fresh;
+        status = 99;
+        VornOpenFem(fresh.iwa(), fresh.rwa(), &units, file.data(), length, &nameLengthPlusOne, &mode, &needed, &status);
+        EXPECT_EQ(expected, status);
+        EXPECT_EQ(std::string::npos, MessageOf(fresh.iwa(), status).find("was cut")) << MessageOf(fresh.iwa(), status);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "VTOCommandHandler.h"
 #include "VTOCommandItem.h"
 #include "VTOObject.h"
 
@@ -52,14 +53,7 @@ VTString KDSGUIServices::ComposeErrorText(const VTString& text, const VTString& 
         message.Format("%s: %s", command->GetKeyword().GetStr(), text.GetStr());
     else
         message = text;
-    if (!details.IsBlank()) {
-        message += "\n";
-        message += details;
-    }
-    if (VTError::IsError(error)) {
-        message += "\n";
-        message += error->GetText(true, -1);
-    }
+    VTCommandHandlerBase::AppendErrorDetails(message, details, error);
     return message;
 }
 

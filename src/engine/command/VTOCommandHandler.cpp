@@ -223,6 +223,11 @@ void VTCommandHandlerBase::PrintError(const VTString& text, const VTString& deta
     } else {
         message = text;
     }
+    AppendErrorDetails(message, details, error);
+    VTInfoHandler::Post(m_pAPIInstance ? m_pAPIInstance->GetInfoHandler() : nullptr, VTInfoHandler::INFO, message);
+}
+
+void VTCommandHandlerBase::AppendErrorDetails(VTString& message, const VTString& details, const VTError* error) {
     if (!details.IsBlank()) {
         message += "\n";
         message += details;
@@ -231,7 +236,6 @@ void VTCommandHandlerBase::PrintError(const VTString& text, const VTString& deta
         message += "\n";
         message += error->GetText(true, -1);
     }
-    VTInfoHandler::Post(m_pAPIInstance ? m_pAPIInstance->GetInfoHandler() : nullptr, VTInfoHandler::INFO, message);
 }
 
 int VTCommandHandlerBase::PrintInfoReturnSuccess(const VTString& text) {

@@ -68,6 +68,9 @@ public:
     // to the engine instance's information handler.
     virtual void PrintMessage(int kind, const VTString& text);
     virtual void PrintError(const VTString& text, const VTString& details, const VTError* error);
+    // Appends the details and the engine error's full text to an error
+    // message, each on lines of its own (nothing for blank details or no error).
+    static void AppendErrorDetails(VTString& message, const VTString& details, const VTError* error);
 
     VTCommandItem* GetItem(int index) const;
     VTCommandTableBase* GetCommandTable() const { return m_pCommandTable; }

@@ -103,22 +103,25 @@ bool VTParamParser::GetNextParam(VTString& text, bool required, int mode, bool* 
     return FetchNextParamAsString(text, required, honourQuotes);
 }
 
-bool VTParamParser::GetNextParam(int& value, int mode, int minimum, int maximum) {
-    if (HasError()) return false;
+bool VTParamParser::FetchNumberText(VTString& piece, int mode) {
     ++m_iParamNumber;
     const int savedPosition = m_tokenPos;
     const int savedNumber = m_iParamNumber - 1;
-    VTString piece;
     if (!FetchNextParamAsString(piece, mode == MODE_REQUIRED, false)) return false;
-    if (!piece.IsNumber()) {
-        if (mode == MODE_OPTIONAL_KEEP) {
-            m_tokenPos = savedPosition;
-            m_iParamNumber = savedNumber;
-            return false;
-        }
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
-                             VTStringFormat("Numerical parameter expected. \"%s\" is not a number.", piece.GetStr()));
+    if (piece.IsNumber()) return true;
+    if (mode == MODE_OPTIONAL_KEEP) {
+        m_tokenPos = savedPosition;
+        m_iParamNumber = savedNumber;
+        return false;
     }
+    return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
+                         VTStringFormat("Numerical parameter expected. \"%s\" is not a number.", piece.GetStr()));
+}
+
+bool VTParamParser::GetNextParam(int& value, int mode, int minimum, int maximum) {
+    if (HasError()) return false;
+    VTString piece;
+    if (!FetchNumberText(piece, mode)) return false;
     int v = 0;
     if (!ReadInt(piece, v)) {
         // Beyond the int range: refused rather than wrapped.
@@ -138,20 +141,8 @@ bool VTParamParser::GetNextParam(int& value, int mode, int minimum, int maximum)
 
 bool VTParamParser::GetNextParam(float& value, int mode, float minimum, float maximum) {
     if (HasError()) return false;
-    ++m_iParamNumber;
-    const int savedPosition = m_tokenPos;
-    const int savedNumber = m_iParamNumber - 1;
     VTString piece;
-    if (!FetchNextParamAsString(piece, mode == MODE_REQUIRED, false)) return false;
-    if (!piece.IsNumber()) {
-        if (mode == MODE_OPTIONAL_KEEP) {
-            m_tokenPos = savedPosition;
-            m_iParamNumber = savedNumber;
-            return false;
-        }
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
-                             VTStringFormat("Numerical parameter expected. \"%s\" is not a number.", piece.GetStr()));
-    }
+    if (!FetchNumberText(piece, mode)) return false;
     const bool ranged = !(minimum > 2.99e38f);
     float v = 0.0f;
     if (!ReadFloat(piece, v)) {

@@ -53,6 +53,10 @@ protected:
     // The text up to the next separator (separators between double quotes do
     // not count when honouring quotes), trimmed; false when it is blank.
     bool FetchNextParamAsString(VTString& text, bool required, bool honourQuotes);
+    // The next parameter as the text of a number (counted as the next
+    // parameter). False when it is missing, or not a number: then with the
+    // error recorded, or (MODE_OPTIONAL_KEEP) left unread and uncounted.
+    bool FetchNumberText(VTString& piece, int mode);
     // Records error `code` for the current parameter with the detail.
     bool SetParamError(const char* function, int line, int code, const VTString& detail);
     void Restart();
