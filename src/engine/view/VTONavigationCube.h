@@ -17,6 +17,7 @@ public:
         : m_pView(view), m_bEnabled(false), m_iAnchor(ANCHOR_TOP_RIGHT) {
         SetClassTag("VTNavigationCube");
         m_anchorOffset[0] = m_anchorOffset[1] = 0;
+        m_viewportOrigin[0] = m_viewportOrigin[1] = 0;
         m_viewportSize[0] = m_viewportSize[1] = 0;
     }
     ~VTNavigationCube() override {}
@@ -30,6 +31,11 @@ public:
         if (x) *x = m_anchorOffset[0];
         if (y) *y = m_anchorOffset[1];
     }
+    // Where the cube's own viewport lies in the view's window, and its size.
+    void GetViewportOrigin(int* x, int* y) const {
+        if (x) *x = m_viewportOrigin[0];
+        if (y) *y = m_viewportOrigin[1];
+    }
     void GetViewportSize(int* x, int* y) const {
         if (x) *x = m_viewportSize[0];
         if (y) *y = m_viewportSize[1];
@@ -37,13 +43,15 @@ public:
 
     // Draws nothing yet.
     bool Draw(VTDrawContext*) { return true; }
-    // Nothing is hit yet: -1.
-    int HitTest(int, int) const { return -1; }
+    // Whether the window position (y downwards) hits the cube; nothing is
+    // hit yet.
+    bool HitTest(int, int) const { return false; }
 
 private:
     VTView* m_pView;
     bool m_bEnabled;
     int m_iAnchor;
     int m_anchorOffset[2];
+    int m_viewportOrigin[2];
     int m_viewportSize[2];
 };

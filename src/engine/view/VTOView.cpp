@@ -175,8 +175,8 @@ void VTView::SetupModelView(VTDrawContext* dc) {
 }
 
 bool VTView::UpdateAutoClip(VTFrameSet* frameSet) {
-    VTVector eye, reference;
-    if (m_pNavigationHandler) m_pNavigationHandler->GetViewpoint(eye, reference);
+    VTVector eye(0.0f, 0.0f, 0.0f), reference(0.0f, 0.0f, -1.0f);
+    if (m_pNavigationHandler) m_pNavigationHandler->GetViewpoint(&eye, &reference, nullptr);
     VTVector normal = reference - eye;
     normal.Normalize();
     VTPlane plane;
@@ -211,11 +211,7 @@ void VTView::ResetView(bool redraw) {
         const VTVector c = box.GetCenter();
         const float d = box.GetDiagonalLength();
         if (m_pNavigationHandler) {
-            VTLookAtSpec spec;
-            spec.eye.Set(c.x, c.y, c.z + 2.0f * d);
-            spec.reference = c;
-            spec.up.Set(0.0f, 1.0f, 0.0f);
-            m_pNavigationHandler->ApplyLookAt(spec);
+            m_pNavigationHandler->ApplyLookAt(VTVector(c.x, c.y, c.z + 2.0f * d), c, VTVector(0.0f, 1.0f, 0.0f));
             m_pNavigationHandler->SetRotationPoint(c, 0);
             m_pNavigationHandler->SetZoomFactor(1.0f);
         }
@@ -471,6 +467,8 @@ VTRenderContext* VTView::SetRenderContext(VTRenderContext* rc) {
     if (!m_pDrawContext) return nullptr;
     VTRenderContext* previous = m_pDrawContext->SetRenderContext(rc);
     if (!rc) return previous;
+    VTRenderSettings* renderSettings = m_settings.GetRenderSettings();
+    if (renderSettings->GetAutoDetectRenderer() && rc->MakeCurrent()) renderSettings->DetectRenderer(rc);
     if (VTFlipbookAnimation* flipbook = m_pDrawContext->GetFlipbookAnimation()) flipbook->Enable(rc, false);
     return previous;
 }
@@ -486,6 +484,8 @@ void VTView::SetLightConfig(VTLightConfigBase*) {}
 bool VTView::IsTwoSidedLighting() const { return false; }
 
 bool VTView::ClipCurrentFrame(const VTPartitionerPlanes&, int) { return false; }
+
+void VTView::TickAnimation() {}
 
 void VTView::SwapBuffers(bool finish) {
     VTRenderContext* rc = m_pDrawContext ? m_pDrawContext->GetRenderContext() : nullptr;

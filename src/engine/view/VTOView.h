@@ -164,6 +164,9 @@ public:
 
     VTDrawContext* GetDrawContext() const { return m_pDrawContext; }
     VTAnimationControl* GetAnimationControl();
+    // One tick of the animation control (a running animation goes on while
+    // the user navigates).
+    void TickAnimation();
     VTViewSettings* GetSettings() { return &m_settings; }
     const VTViewSettings* GetSettings() const { return &m_settings; }
     VTBackground* GetBackground() { return m_settings.GetBackground(); }
