@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "VTOAPIInstance.h"
+#include "VTOFrameSet.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"

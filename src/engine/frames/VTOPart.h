@@ -9,11 +9,13 @@
 
 #include "VTODisplayNodes.h"
 #include "VTOTemplateArray.h"
+#include "VTOTypes.h"
 
 class VTPartIFS;
 class VTPartScalarResult;
 class VTPartContourLines;
 class VTPartVectorResult;
+class VTFrame;
 
 class VTPart : public VTObject {
 public:
@@ -21,6 +23,7 @@ public:
     explicit VTPart(VTubyte iKind)
         : m_iIndex(-1),
           m_iKind(iKind),
+          m_pFrame(nullptr),
           m_pPartIFSObject(nullptr),
           m_pDisplayNodes(nullptr),
           m_pScalarResult(nullptr),
@@ -39,6 +42,13 @@ public:
     VTubyte GetKind() const { return m_iKind; }
     int GetIndex() const { return m_iIndex; }
     void SetIndex(int iIndex) { m_iIndex = iIndex; }
+
+    // The key of the data part: geometry ID, part ID, state ID, FE model ID.
+    const VTItemRef& GetPartRef() const { return m_partRef; }
+    void SetPartRef(const VTItemRef& ref) { m_partRef = ref; }
+    // The frame holding the part (not owned).
+    VTFrame* GetFrame() const { return m_pFrame; }
+    void SetFrame(VTFrame* frame) { m_pFrame = frame; }
 
     // Counted setter of the display nodes.
     void SetNodes(VTDisplayNodes* pNodes) {
@@ -72,7 +82,9 @@ protected:
     void ReleaseResults();
 
     int m_iIndex;
+    VTItemRef m_partRef;
     VTubyte m_iKind;
+    VTFrame* m_pFrame;
     // The face set, held through its counted base so that releasing it needs
     // no more than this header.
     VTRefCountClass* m_pPartIFSObject;

@@ -1,8 +1,7 @@
-// Settings records of the cut and iso tools: one record per cut plane, iso
-// surface and iso volume, kept by the tool managers of a frame set and copied
-// into the display objects of each frame. The data model's builders read
-// them, so the records are plain inline classes that the data area can use
-// without linking this area.
+// Settings records of the cut and iso tools: one record per cut plane, cut
+// surface, iso surface and iso volume, kept by the tool managers of a frame
+// set and copied into the display objects of each frame. The data model's
+// builders read them too.
 //
 // Every record starts with an ID (-1) and a description, ends with the set
 // filter (mask, value) and a change count, and counts every effective change
@@ -44,6 +43,8 @@ public:
     VTubyte GetSetFilterValue() const { return m_filterValue; }
 
     int GetChangeCount() const { return m_iChangeCount; }
+    // Makes every frame compute the item again.
+    void IncrementChangeCount() { m_iChangeCount++; }
 
 protected:
     template <class T>
@@ -100,6 +101,7 @@ public:
     bool GetUsePerNodeScalar() const { return m_bUsePerNodeScalar; }
     bool GetVectorsAsDisplacement() const { return m_bVectorsAsDisplacement; }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     VTVector m_position;
@@ -121,6 +123,30 @@ private:
     int m_iAttachToPartIndex;
 };
 
+// One cut surface: a given surface laid through the model.
+class VTCutSurfaceSettings : public VTToolSettingsBase {
+public:
+    VTCutSurfaceSettings() : m_bVisiblePartsOnly(false) {}
+
+    const VTMatrix4& GetTransformation() const { return m_transformation; }
+    void SetTransformation(const VTMatrix4& matrix) { Change(m_transformation, matrix); }
+    const VTResultID& GetMapScalarResultID() const { return m_mapScalar; }
+    void SetMapScalarResultID(const VTResultID& id) { Change(m_mapScalar, id); }
+    const VTResultID& GetContourLinesResultID() const { return m_contourLines; }
+    void SetContourLinesResultID(const VTResultID& id) { Change(m_contourLines, id); }
+    const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
+    void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
+    bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
+
+private:
+    VTMatrix4 m_transformation;
+    VTResultID m_mapScalar;
+    VTResultID m_contourLines;
+    VTResultID m_mapVector;
+    bool m_bVisiblePartsOnly;
+};
+
 // One iso surface.
 class VTIsoSurfaceSettings : public VTToolSettingsBase {
 public:
@@ -137,6 +163,7 @@ public:
     const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
     void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     float m_fIsoValue;
@@ -163,6 +190,7 @@ public:
     const VTResultID& GetMapVectorResultID() const { return m_mapVector; }
     void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
+    void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
 private:
     float m_fMinIsoValue;

@@ -2,8 +2,7 @@
 // manager. The instance owns the data manager (databases and readers), the
 // display manager (frame sets) and the information handler.
 //
-// Engine code of lower areas (databases, frame sets) walks up to these
-// objects.
+// Databases and frame sets walk up to these objects through their parents.
 #pragma once
 
 #include "VTOAlloc.h"
@@ -12,24 +11,33 @@
 #include "VTOInfoHandler.h"
 #include "VTOObject.h"
 #include "VTOString.h"
+#include "VTOViewManager.h"
 
 class VTDArireAPIInstance;
 
 class VTDisplayManager : public VTObject {
 public:
-    // Creates the frame-set manager; without memory it stays null.
-    explicit VTDisplayManager(VTDArireAPIInstance* instance) : m_pFrameSetManager(nullptr), m_pAPIInstance(instance) {
+    // Creates the view manager and the frame-set manager; without memory
+    // each stays null.
+    explicit VTDisplayManager(VTDArireAPIInstance* instance)
+        : m_pViewManager(nullptr), m_pFrameSetManager(nullptr), m_pAPIInstance(instance) {
         SetClassTag("VTDisplayManager");
+        m_pViewManager = VTNew<VTViewManager>(this);
         m_pFrameSetManager = VTNew<VTFrameSetManager>(this);
     }
-    ~VTDisplayManager() override { delete m_pFrameSetManager; }
+    ~VTDisplayManager() override {
+        delete m_pFrameSetManager;
+        delete m_pViewManager;
+    }
     VTDisplayManager(const VTDisplayManager&) = delete;
     VTDisplayManager& operator=(const VTDisplayManager&) = delete;
 
+    VTViewManager* GetViewManager() const { return m_pViewManager; }
     VTFrameSetManager* GetFrameSetManager() const { return m_pFrameSetManager; }
     VTDArireAPIInstance* GetAPIInstance() const { return m_pAPIInstance; }
 
 private:
+    VTViewManager* m_pViewManager;
     VTFrameSetManager* m_pFrameSetManager;
     VTDArireAPIInstance* m_pAPIInstance;
 };
@@ -67,17 +75,3 @@ private:
     VTInfoHandler* m_pInfoHandler;
     VTString m_appName;
 };
-
-// ---------------------------------------------------------------------------
-// Lookups of the frame sets that walk up to the instance.
-
-inline VTDataManager* VTFrameSet::GetDataManager() const {
-    VTDisplayManager* display = m_pParent ? m_pParent->GetDisplayManager() : nullptr;
-    VTDArireAPIInstance* instance = display ? display->GetAPIInstance() : nullptr;
-    return instance ? instance->GetDataManager() : nullptr;
-}
-
-inline VTDatabase* VTFrameGenerator::GetDatabase() const {
-    VTDataManager* dataManager = m_pFrameSet ? m_pFrameSet->GetDataManager() : nullptr;
-    return dataManager ? dataManager->m_apDatabases.FindByID(m_iDatabaseID) : nullptr;
-}

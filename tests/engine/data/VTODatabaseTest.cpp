@@ -12,6 +12,7 @@
 #include "DataModelTestSupport.h"
 #include "FakeDataInterface.h"
 #include "VTOAPIInstance.h"
+#include "VTOFrameSet.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"

@@ -1,0 +1,56 @@
+// The clip planes of one frame set: each plane an ID, an equation
+// a x + b y + c z + d = 0 (the visible side positive) and a switch.
+#pragma once
+
+#include "VTOObject.h"
+#include "VTOTemplateArray.h"
+
+class VTClipPlane : public VTObject {
+public:
+    explicit VTClipPlane(int id = -1);
+    ~VTClipPlane() override;
+    VTClipPlane(const VTClipPlane&) = delete;
+    VTClipPlane& operator=(const VTClipPlane&) = delete;
+
+    int GetID() const { return m_iID; }
+    void SetID(int id) { m_iID = id; }
+    const float* GetEquation() const { return m_afEquation; }
+    void SetEquation(float a, float b, float c, float d) {
+        m_afEquation[0] = a;
+        m_afEquation[1] = b;
+        m_afEquation[2] = c;
+        m_afEquation[3] = d;
+    }
+    bool IsEnabled() const { return m_bEnabled; }
+    void SetEnabled(bool on) { m_bEnabled = on; }
+
+private:
+    int m_iID;
+    float m_afEquation[4];
+    bool m_bEnabled;
+};
+
+class VTClipPlaneManager : public VTObject {
+public:
+    VTClipPlaneManager();
+    ~VTClipPlaneManager() override;
+    VTClipPlaneManager(const VTClipPlaneManager&) = delete;
+    VTClipPlaneManager& operator=(const VTClipPlaneManager&) = delete;
+
+    int GetNumClipPlanes() const { return m_apPlanes.GetNumItems(); }
+    // Null for an index outside the list.
+    VTClipPlane* GetClipPlane(int index) const {
+        return index >= 0 && index < m_apPlanes.GetNumItems() ? m_apPlanes[index] : nullptr;
+    }
+    VTClipPlane* GetClipPlaneByID(int id) const { return m_apPlanes.FindByID(id); }
+    // A new plane with the ID (negative: the lowest free ID); its index, or
+    // -1 when memory runs out.
+    int AddClipPlane(int id);
+    // Takes ownership; -1 when the list cannot grow (the caller keeps it).
+    int AppendClipPlane(VTClipPlane* plane);
+    bool RemoveClipPlane(int id) { return m_apPlanes.RemoveByID(id); }
+    void RemoveAllClipPlanes() { m_apPlanes.SetSize(0); }
+
+private:
+    VTClipPlaneIPArray m_apPlanes;
+};

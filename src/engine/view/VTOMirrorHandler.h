@@ -1,0 +1,50 @@
+// The symmetry settings of one frame set: a model computed for a part of a
+// symmetric structure is shown whole by drawing mirrored or rotated copies
+// about two mirror planes, optionally reflected once more through a master
+// plane.
+#pragma once
+
+#include "VTOObject.h"
+#include "VTOVector.h"
+
+class VTMirrorHandler : public VTObject {
+public:
+    VTMirrorHandler();
+    ~VTMirrorHandler() override;
+    VTMirrorHandler(const VTMirrorHandler&) = delete;
+    VTMirrorHandler& operator=(const VTMirrorHandler&) = delete;
+
+    // Every setting to its default (the master orientation stays).
+    void Reset();
+
+    bool IsEnabled() const { return m_bEnabled; }
+    void SetEnabled(bool on) { m_bEnabled = on; }
+    bool IsReflective() const { return m_bReflective; }
+    void SetReflective(bool on) { m_bReflective = on; }
+    int GetNumPasses() const { return m_iNumPasses; }
+    void SetNumPasses(int passes) { m_iNumPasses = passes; }
+    // Copies drawn: passes + 1 while enabled, else the model alone.
+    int GetNumCopies() const { return m_bEnabled ? m_iNumPasses + 1 : 1; }
+    // With reflective symmetry copy n is mirrored when n div 2 is even.
+    bool IsMirroredCopy(int n) const { return m_bReflective && (n / 2) % 2 == 0; }
+
+    const float* GetPlane1() const { return m_afPlane1; }
+    const float* GetPlane2() const { return m_afPlane2; }
+    const float* GetMasterPlane() const { return m_afMasterPlane; }
+    float GetArrowSize() const { return m_fArrowSize; }
+
+private:
+    bool m_bReflective;
+    bool m_bEnabled;
+    int m_iNumPasses;
+    bool m_bShowPlane1;
+    bool m_bShowPlane2;
+    float m_afPlane1[4];
+    float m_afPlane2[4];
+    VTVector m_orientation1;
+    VTVector m_orientation2;
+    float m_afMasterPlane[4];
+    bool m_bShowMasterPlane;
+    VTVector m_masterOrientation;
+    float m_fArrowSize;
+};

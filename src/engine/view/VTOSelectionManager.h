@@ -1,0 +1,47 @@
+// The selection of one frame set: the items the user has selected, with the
+// settings of their marks and labels.
+#pragma once
+
+#include "VTOObject.h"
+#include "VTOString.h"
+#include "VTOTemplateArray.h"
+
+class VTFrameSet;
+class VTSelectItem;
+
+class VTSelectionManager : public VTObject {
+public:
+    explicit VTSelectionManager(VTFrameSet* frameSet);
+    // Clears the selection.
+    ~VTSelectionManager() override;
+    VTSelectionManager(const VTSelectionManager&) = delete;
+    VTSelectionManager& operator=(const VTSelectionManager&) = delete;
+
+    // Stores the frame set and marks it modified.
+    void SetFrameSet(VTFrameSet* frameSet);
+    VTFrameSet* GetFrameSet() const { return m_pFrameSet; }
+
+    int GetNumItems() const { return m_apItems.GetNumItems(); }
+    VTSelectItem* GetItem(int index) const {
+        return index >= 0 && index < m_apItems.GetNumItems() ? m_apItems[index] : nullptr;
+    }
+    // Appends a copy of the item; false when memory runs out.
+    bool Add(const VTSelectItem& item);
+    // Deletes every selected item and marks the frame set modified.
+    void Clear();
+
+    bool GetDrawMarks() const { return m_bDrawMarks; }
+    int GetMarkLineWidth() const { return m_iMarkLineWidth; }
+    int GetLabelType() const { return m_iLabelType; }
+    int GetUserPropertyNumber() const { return m_iUserPropertyNumber; }
+    const VTString& GetLabelPrefix() const { return m_labelPrefix; }
+
+private:
+    VTFrameSet* m_pFrameSet;
+    VTAEX<VTSelectItem*, VTANRC<VTSelectItem*>, VTADP*, VTANP<VTSelectItem*, VTADP*>> m_apItems;
+    bool m_bDrawMarks;
+    int m_iMarkLineWidth;
+    int m_iLabelType;
+    int m_iUserPropertyNumber;
+    VTString m_labelPrefix;
+};
