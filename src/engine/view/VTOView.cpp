@@ -26,12 +26,6 @@ namespace {
 const float kTanHalfFieldOfView = static_cast<float>(std::tan(20.0 * 3.14159265358979323846 / 180.0));
 const float kPi = 3.1415927f;
 
-// What the view reads of a frame set.
-int FrameCount(const VTFrameSet*) { return 0; }
-VTFrame* FrameAt(const VTFrameSet*, int) { return nullptr; }
-bool FrameSetBlocked(const VTFrameSet*) { return false; }
-bool FrameSetBox(VTFrameSet*, VTBoundingBox*, bool, bool) { return false; }
-
 }  // namespace
 
 VTView::VTView(int viewID)
@@ -184,7 +178,7 @@ bool VTView::UpdateAutoClip(VTFrameSet* frameSet) {
 
     VTBoundingBox box;
     box.Reset();
-    if (frameSet) FrameSetBox(frameSet, &box, true, false);
+    if (frameSet) frameSet->GetBoundingBox(&box, 0, false, true, false);
     float d = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
     if (d <= 0.0f) d = 1.0f;
 
@@ -362,12 +356,12 @@ int VTView::FindFrameSet(int frameSetID) const {
 
 int VTView::GetNumFrames(int frameSetIndex) const {
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs ? FrameCount(fs) : 0;
+    return fs ? fs->GetNumFrames() : 0;
 }
 
 VTFrame* VTView::GetFrameOfFrameSet(int frameSetIndex, int frameIndex) const {
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs ? FrameAt(fs, frameIndex) : nullptr;
+    return fs ? fs->GetFrame(frameIndex) : nullptr;
 }
 
 VTFrameSet* VTView::GetCurrentFrameSet() const {
@@ -379,7 +373,7 @@ VTFrameSet* VTView::GetCurrentFrameSet() const {
 VTFrame* VTView::GetCurrentFrame() const {
     if (m_currentPosition.iFrameSetIndex < 0 || m_currentPosition.iFrameIndex < 0) return nullptr;
     const VTFrameSet* fs = GetCurrentFrameSet();
-    return fs ? FrameAt(fs, m_currentPosition.iFrameIndex) : nullptr;
+    return fs ? fs->GetFrame(m_currentPosition.iFrameIndex) : nullptr;
 }
 
 bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
@@ -393,7 +387,7 @@ bool VTView::IsValidFramePosition(int frameSetIndex, int frameIndex) const {
     if (frameSetIndex >= m_frameSets.GetNumItems()) return false;
     if (frameIndex == -1) return true;
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs && frameIndex < FrameCount(fs);
+    return fs && frameIndex < fs->GetNumFrames();
 }
 
 void VTView::UpdateCurrentFrameSet() {
@@ -406,7 +400,7 @@ void VTView::UpdateCurrentFrameSet() {
         if (index > count - 1) index = count - 1;
         m_currentPosition.iFrameSetIndex = index;
         const VTFrameSet* fs = m_frameSets.GetAt(index);
-        const int frames = fs ? FrameCount(fs) : 0;
+        const int frames = fs ? fs->GetNumFrames() : 0;
         if (frames > 0) {
             int frame = m_currentPosition.iFrameIndex;
             if (frame < 0) frame = 0;
@@ -420,7 +414,7 @@ void VTView::UpdateCurrentFrameSet() {
 
 bool VTView::IsCurrentFrameSetBlocked() const {
     const VTFrameSet* fs = GetCurrentFrameSet();
-    return fs ? FrameSetBlocked(fs) : false;
+    return fs ? fs->IsDrawingBlocked() : false;
 }
 
 bool VTView::GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, bool mirrored) const {
@@ -431,7 +425,7 @@ bool VTView::GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, 
         if (!fs) continue;
         VTBoundingBox frameSetBox;
         frameSetBox.Reset();
-        if (!FrameSetBox(fs, &frameSetBox, geometry, mirrored)) continue;
+        if (!fs->GetBoundingBox(&frameSetBox, 0, false, geometry, mirrored)) continue;
         if (!any) box->Reset();
         box->Include(frameSetBox);
         any = true;
@@ -482,8 +476,6 @@ VTAnimationControl* VTView::GetAnimationControl() { return nullptr; }
 void VTView::SetLightConfig(VTLightConfigBase*) {}
 
 bool VTView::IsTwoSidedLighting() const { return false; }
-
-bool VTView::ClipCurrentFrame(const VTPartitionerPlanes&, int) { return false; }
 
 void VTView::TickAnimation() {}
 

@@ -150,7 +150,6 @@ public:
     bool IsValidFramePosition(int frameSetIndex, int frameIndex) const;
     virtual void UpdateCurrentFrameSet();
     bool IsCurrentFrameSetBlocked() const;
-    bool ClipCurrentFrame(const VTPartitionerPlanes& planes, int clipMode);
     virtual bool GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, bool mirrored) const;
 
     // --- plots ------------------------------------------------------------------
