@@ -54,6 +54,7 @@ VTView::VTView(int viewID)
     SetClassTag("VTView");
     m_settings.SetView(this);
     m_pDrawContext = VTNew<VTDrawContext>();
+    m_animationControl.SetView(this);
     m_uChangeStamp = static_cast<unsigned int>(VTGetNextUniqueID());
     for (int& v : m_viewport) v = 0;
     const float t = kTanHalfFieldOfView * m_fNear;
@@ -312,7 +313,7 @@ void VTView::SetViewport(int x, int y, int width, int height) {
         m_frustum.Set(-half, -top, half, top);
         if (m_pDrawContext) m_pDrawContext->SetProjectionInvalid(true);
     }
-
+    if (resized) m_animationControl.ResetFlipbookAnimation();
 }
 
 void VTView::GetViewport(int* x, int* y, int* width, int* height) const {
@@ -381,6 +382,13 @@ bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     return true;
 }
 
+bool VTView::SetAnimationPosition(const VTAnimationPosition& position) {
+    m_currentPosition.iFrameSetIndex = position.iFrameSetIndex;
+    m_currentPosition.iFrameIndex = position.iFrameIndex;
+    m_currentPosition.fParticleTime = position.fParticleValue;
+    return true;
+}
+
 bool VTView::IsValidFramePosition(int frameSetIndex, int frameIndex) const {
     if (frameSetIndex < -1 || frameIndex < -1) return false;
     if (frameSetIndex == -1) return frameIndex == -1;
@@ -410,6 +418,7 @@ void VTView::UpdateCurrentFrameSet() {
             m_currentPosition.iFrameIndex = -1;
         }
     }
+    m_animationControl.RemoveInvalidAnimationFrames();
 }
 
 bool VTView::IsCurrentFrameSetBlocked() const {
@@ -471,13 +480,11 @@ VTRenderContext* VTView::DetachRenderContext() {
     return m_pDrawContext ? m_pDrawContext->ReleaseRenderContext() : nullptr;
 }
 
-VTAnimationControl* VTView::GetAnimationControl() { return nullptr; }
-
 void VTView::SetLightConfig(VTLightConfigBase*) {}
 
 bool VTView::IsTwoSidedLighting() const { return false; }
 
-void VTView::TickAnimation() {}
+void VTView::TickAnimation() { m_animationControl.Tick(nullptr); }
 
 void VTView::SwapBuffers(bool finish) {
     VTRenderContext* rc = m_pDrawContext ? m_pDrawContext->GetRenderContext() : nullptr;
