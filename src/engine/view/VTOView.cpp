@@ -28,6 +28,9 @@ const float kPi = 3.1415927f;
 
 }  // namespace
 
+// The view's list of counted frame-set references.
+VTFrameSetIPNoParentArray::~VTFrameSetIPNoParentArray() {}
+
 VTView::VTView(int viewID)
     : VTErrorBase(false),
       m_iDrawNesting(0),
@@ -65,8 +68,7 @@ VTView::VTView(int viewID)
 }
 
 VTView::~VTView() {
-    for (int i = 0; i < m_plots.GetNumItems(); ++i) m_plots.SetAt(i, nullptr);
-    m_plots.Clear();
+    m_plots.Clear();  // releases every plot
     m_pLightConfig = nullptr;
     delete m_pNavigationHandler;
     delete m_pNavigationCube;
@@ -149,16 +151,19 @@ float VTView::GetAspectRatio() const {
 void VTView::SetupProjection(VTDrawContext* dc, bool force) {
     if (!dc) return;
     if (force || dc->IsViewportInvalid()) {
-        dc->SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], 1);
-        dc->SetViewportInvalid(false);
+        // Without a current render context the mark stays.
+        if (dc->SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], 1))
+            dc->SetViewportInvalid(false);
     }
     const float zoom = m_pNavigationHandler ? m_pNavigationHandler->GetZoomFactor() : 1.0f;
     if (!force && !dc->IsProjectionInvalid() && dc->GetProjectionScale() == zoom) return;
 
     const VTFloatRect window(m_frustum.x0 / zoom, m_frustum.y0 / zoom, m_frustum.x1 / zoom, m_frustum.y1 / zoom);
-    dc->SetProjection(m_fNear, m_fFar,
-                      m_bPerspective ? VTDrawContext::PROJECTION_PERSPECTIVE : VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                      window, 1);
+    if (!dc->SetProjection(m_fNear, m_fFar,
+                           m_bPerspective ? VTDrawContext::PROJECTION_PERSPECTIVE
+                                          : VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                           window, 1))
+        return;
     dc->SetProjectionScale(zoom);
     dc->SetProjectionInvalid(false);
 }
@@ -257,10 +262,12 @@ bool VTView::ZoomToRectangle(int x0, int y0, int x1, int y1) {
 
     VTMatrix4 m = m_pNavigationHandler->GetNavigationMatrix();
     if (m_bPerspective) {
-        // Turn the rectangle's centre onto the line of sight: the model turns
-        // against the rectangle's offset.
-        m.RotateTransposed(0.0f, 1.0f, 0.0f, -std::atan((fw / z) * cx / m_fNear));
-        m.RotateTransposed(1.0f, 0.0f, 0.0f, std::atan((fh / z) * cy / m_fNear));
+        // Turn the camera towards the rectangle's centre. Rotate turns by
+        // the opposite of the angle given: the scene turns by +atan about y
+        // and by -atan about x, which carries the centre onto the line of
+        // sight.
+        m.Rotate(0.0f, 1.0f, 0.0f, -std::atan((fw / z) * cx / m_fNear));
+        m.Rotate(1.0f, 0.0f, 0.0f, std::atan((fh / z) * cy / m_fNear));
     } else {
         m.Translate(-cx * fw / z, -cy * fh / z, 0.0f);
     }
