@@ -10,17 +10,6 @@ class VTPropertyGroup;
 class VTPropertyGroupAPI;
 class VTFrame;
 
-// Where a view's animation stands: frame set, frame of that frame set and the
-// particle-trace time shown (3.4028235e38 = none).
-struct VTAnimationPosition {
-    VTAnimationPosition(int frameSetIndex = -1, int frameIndex = -1)
-        : iFrameSetIndex(frameSetIndex), iFrameIndex(frameIndex), fParticleValue(3.4028235e38f) {}
-
-    int iFrameSetIndex;
-    int iFrameIndex;
-    float fParticleValue;
-};
-
 // One frame of an animation: a frame of one of the view's frame sets, with
 // an optional duration and a number of particle-trace steps.
 class VTAnimationFrame : public VTObject, public VTErrorBase {
@@ -33,6 +22,8 @@ public:
     // Reads the frame's properties; the frame-set ID, when given and known
     // to the view, replaces the frame-set index.
     bool ApplyPropertyGroup(VTView* view, const VTPropertyGroup& group);
+    // The number of particle steps that the frame counts (at least 1).
+    int GetStepCount() const { return m_iNumParticleSteps < 1 ? 1 : m_iNumParticleSteps; }
     // Writes the frame's properties as the group of animation frame `index`.
     bool GetPropertyGroup(VTView* view, VTPropertyGroupAPI* group, int index) const;
 
@@ -108,12 +99,31 @@ public:
     bool UpdateFlipbookAnimation(bool invalidateAll, bool invalidateChanged);
     bool ResetFlipbookAnimation() { return UpdateFlipbookAnimation(true, true); }
 
+    // Class 103 properties of the control.
     bool ApplyPropertyGroup(const VTPropertyGroup& group);
     bool GetPropertyGroup(VTPropertyGroupAPI* group) const;
+    // The control's group and one group per animation frame, as sub-groups
+    // of the parent; false when a group cannot be made or added.
     bool AddPropertyGroups(VTPropertyGroup* parent) const;
+    // Applies the sub-groups of classes 103 and 104 of the group.
     bool ApplyAllPropertyGroups(const VTPropertyGroup& group);
 
 protected:
+    // One move of the position (see the timer's tick and the single steps).
+    bool Step(int direction, bool particle, bool wrap, bool bounceAllowed);
+    // The next particle step and its particle-trace time within frame f.
+    bool ComputeParticleStep(int direction, const VTAnimationFrame* f, bool starting, int* step, float* value) const;
+    // The particle-trace time range of the frame that f names; false when
+    // it has none.
+    bool GetParticleRange(const VTAnimationFrame* f, float* minValue, float* maxValue) const;
+    // The value shown for frame f without particle stepping.
+    float GetFrameValue(const VTAnimationFrame* f) const;
+    // Hands the current animation frame and particle value to the view.
+    void ApplyPosition();
+    void ComputeTotalDuration();
+    // Makes the list count frames (new ones with defaults).
+    bool ResizeFrames(int count);
+
     VTView* m_pView;
     bool m_bRunning;
     int m_iDirection;

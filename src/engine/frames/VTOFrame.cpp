@@ -105,3 +105,9 @@ void VTFrame::SetBoundingBox(const VTBoundingBox& box) {
     m_boundingBox.max = box.max;
     m_boundingBox.dirty = 0;
 }
+
+void VTFrame::GetParticleTraceRange(VTFloatRange* range) const {
+    if (!range) return;
+    // The frame holds no particle traces yet.
+    range->SetUndefined();
+}

@@ -58,6 +58,9 @@ public:
     void SetBoundingBox(const VTBoundingBox& box);
     void InvalidateBoundingBox() { m_boundingBox.dirty = 1; }
     bool IsBoundingBoxStale() const { return m_boundingBox.dirty != 0; }
+    // The time range of the frame's particle traces (undefined while the
+    // frame has none); the animation divides it into particle steps.
+    void GetParticleTraceRange(VTFloatRange* range) const;
     void InvalidateFringeVisibility() { m_bFringeVisibilityStale = 1; }
     bool IsFringeVisibilityStale() const { return m_bFringeVisibilityStale != 0; }
 
