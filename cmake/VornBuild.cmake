@@ -7,7 +7,15 @@ target_compile_options(vorn_options INTERFACE
   -ffp-contract=off)
 target_compile_definitions(vorn_options INTERFACE $<$<CONFIG:Debug>:VT_DEBUG>)
 
-if(VORN_SANITIZE)
+if(VORN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VORN_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer everywhere; the fuzz targets link the fuzzer itself.
+  target_compile_options(vorn_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
+elseif(VORN_SANITIZE)
   target_compile_options(vorn_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)

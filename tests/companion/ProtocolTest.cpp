@@ -349,7 +349,7 @@ TEST_F(ProtocolTest, NewOpenReplacesTheStateAndLiveStatesAreBounded) {
 }
 
 TEST_F(ProtocolTest, PathsAreBoundedByTheirLengthAndNeverCut) {
-    VornTestSetModel(nullptr);  // the real readers: there are none yet
+    VornTestSetModel(nullptr);  // the real readers
     WorkArea area;
     int units = 1, needed = 0, status = 99;
     vorntest::TempDir dir;
@@ -360,7 +360,7 @@ TEST_F(ProtocolTest, PathsAreBoundedByTheirLengthAndNeverCut) {
     const std::string padded = file + "XYZ";
     VornOpenRaf(area.iwa(), area.rwa(), &units, padded.data(), int(file.size()), &needed, &status);
     EXPECT_EQ(-11, status);
-    EXPECT_NE(std::string::npos, MessageOf(area.iwa(), status).find("(file '" + file + "')"));
+    EXPECT_NE(std::string::npos, MessageOf(area.iwa(), status).find("(file '" + file + "', line 1)"));
 
     const std::string missing = dir.File("missing.raf");
     VornOpenRaf(area.iwa(), area.rwa(), &units, missing.data(), int(missing.size()), &needed, &status);

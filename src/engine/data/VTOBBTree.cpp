@@ -148,7 +148,7 @@ void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
         const float fMax2 = other.center[i] + other.halfExtent[i];
         const float fMin = fMin2 < fMin1 ? fMin2 : fMin1;
         const float fMax = fMax2 > fMax1 ? fMax2 : fMax1;
-        halfExtent[i] = (fMax - fMin) * 0.5f;
+        halfExtent[i] = HalfWidth(fMin, fMax);
         center[i] = fMin + halfExtent[i];
     }
 }
@@ -490,15 +490,23 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
         pLeaf->m_iElement = e;
         SetLeaf(e, pLeaf);
         // The box of the element's nodes; an index outside the node set (bad
-        // input) is passed over rather than read.
+        // input) is passed over rather than read. An element with a node
+        // that is not finite holds no point: its leaf keeps an empty box, so
+        // that an infinite or NaN bound cannot spoil the boxes above it.
         VTBoundingBox box;
         box.Reset();
         const int iStart = pElements->GetElementNodeStart(e);
         const int n = pElements->GetNumElementNodes(e);
         if (iStart >= 0 && n <= iNumConnects - iStart) {
             const int* piNodes = pElements->GetElementNodes(e);
-            for (int k = 0; k < n; k++)
-                if ((unsigned)piNodes[k] < (unsigned)iNumNodes) box.Include(pCoords[piNodes[k]]);
+            bool bFinite = true;
+            for (int k = 0; k < n && bFinite; k++) {
+                if ((unsigned)piNodes[k] >= (unsigned)iNumNodes) continue;
+                const VTVector& p = pCoords[piNodes[k]];
+                bFinite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+                box.Include(p);
+            }
+            if (!bFinite) box.Reset();
         }
         pLeaf->SetBoxFromMinMax(box.min, box.max);
     }

@@ -8,6 +8,8 @@
 // elements in ascending order, so that a query ends in short linear scans.
 #pragma once
 
+#include <cmath>
+
 #include "VTOArray.h"
 #include "VTODefs.h"
 #include "VTOObject.h"
@@ -34,9 +36,17 @@ struct VTAABBTreeBox {
     // From the corners: centre = min + half, half = (max - min) * 0.5.
     void SetFromMinMax(const VTVector& min, const VTVector& max) {
         for (int i = 0; i < 3; i++) {
-            halfExtent[i] = (max[i] - min[i]) * 0.5f;
+            halfExtent[i] = HalfWidth(min[i], max[i]);
             center[i] = min[i] + halfExtent[i];
         }
+    }
+    // (max - min) * 0.5; for finite bounds so far apart that their distance
+    // overflows a float (coordinates are data), max * 0.5 - min * 0.5, so
+    // that the box still holds what lies between them.
+    static float HalfWidth(float min, float max) {
+        const float h = (max - min) * 0.5f;
+        if (std::isinf(h) && std::isfinite(min) && std::isfinite(max)) return max * 0.5f - min * 0.5f;
+        return h;
     }
     // Bounds included.
     bool Contains(const VTVector& p) const {

@@ -286,8 +286,11 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
         const long long iStart = m_elementStarts[i];
         bool bOk = iType >= 0 && iType < VT_NUM_ELEMENT_TYPES;
         if (bOk) {
+            // Elements without nodes (Unknown, NULL) included: their start
+            // is still used as a connectivity position (the packed node
+            // counts, the element-node values, GetElementNodes).
             const int iNodes = VTElementTypeTable[iType].iNumNodes;
-            bOk = iNodes == 0 || (iStart >= 0 && iStart + iNodes <= iNumConnects);
+            bOk = iStart >= 0 && iStart + iNodes <= iNumConnects;
             for (int k = 0; bOk && k < iNodes; k++) {
                 const int iNode = piConnects[iStart + k];
                 bOk = iNode >= 0 && iNode < iNumNodes;
@@ -297,6 +300,24 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
             if (piBadElement) *piBadElement = i;
             return false;
         }
+    }
+    // Entries that no element's stretch covers are node indices all the
+    // same (the whole connectivity is walked, as by the box of all elements
+    // and the searches over packed stretches): the element that such an
+    // entry follows is the one reported.
+    for (long long k = 0; k < iNumConnects; k++) {
+        if (piConnects[k] >= 0 && piConnects[k] < iNumNodes) continue;
+        if (piBadElement) {
+            int iBad = 0;
+            long long iBestStart = -1;
+            for (int i = 0; i < n; i++)
+                if (m_elementStarts[i] <= k && m_elementStarts[i] >= iBestStart) {
+                    iBestStart = m_elementStarts[i];
+                    iBad = i;
+                }
+            *piBadElement = iBad;
+        }
+        return false;
     }
     return true;
 }

@@ -82,8 +82,16 @@ public:
     int GetNumElementFaces(int iElement) const;
     int GetNumElementSurfaceNodes(int iElement) const;
 
-    const int* GetElementNodes(int iElement) const { return m_connects.GetData() + m_elementStarts[iElement]; }
-    int* GetElementNodes(int iElement) { return m_connects.GetData() + m_elementStarts[iElement]; }
+    // Null while the connectivity has no buffer (a set of elements without
+    // nodes), rather than an offset from a null pointer.
+    const int* GetElementNodes(int iElement) const {
+        const int* piConnects = m_connects.GetData();
+        return piConnects ? piConnects + m_elementStarts[iElement] : nullptr;
+    }
+    int* GetElementNodes(int iElement) {
+        int* piConnects = m_connects.GetData();
+        return piConnects ? piConnects + m_elementStarts[iElement] : nullptr;
+    }
     int GetElementNodeStart(int iElement) const { return m_elementStarts[iElement]; }
     // Writes the element's start (growing the per-element arrays when needed).
     bool SetElementNodeStart(int iElement, int iStart);
@@ -92,8 +100,10 @@ public:
     bool SetElementNodes(int iElement, const int* piNodes);
 
     // Checks what was filled from outside against the node count: every
-    // element type is a valid code, every element's stretch lies inside the
-    // connectivity and every node index inside 0..iNumNodes-1. On failure
+    // element type is a valid code, every element's start lies in
+    // 0..connectivity count (also for types without nodes), its stretch
+    // inside the connectivity and every connectivity entry (also one that no
+    // element's stretch covers) a node index inside 0..iNumNodes-1. On failure
     // piBadElement (when given) receives the first offending element.
     bool CheckConnectivity(int iNumNodes, int* piBadElement = nullptr) const;
 

@@ -11,6 +11,8 @@
 // reads past an array: a value that its mapping expects but that the array
 // does not hold counts as undefined, and a node index outside the part's
 // nodes is skipped.
+#include <cfloat>
+#include <climits>
 #include <cstring>
 
 #include "VTODataFEMElements.h"
@@ -365,13 +367,15 @@ float VTDataPartScalarResult::GetElementNodeValue(int element, VTubyte localNode
         if (averaged) *averaged = GetMapping() != 3;
         return FLT_MAX;
     }
+    // The start comes from a file: the position is formed in 64 bits, so
+    // that a start near INT_MAX cannot wrap into the arrays.
     const int start = elements.GetElementNodeStart(element);
+    const long long position = (long long)start + localNode;
     if (GetMapping() == 3) {
         if (averaged) *averaged = false;
-        return start < 0 ? FLT_MAX : GetMappedValue(start + localNode);
+        return start < 0 || position > INT_MAX ? FLT_MAX : GetMappedValue((int)position);
     }
     const VTIntArray& connects = elements.GetConnects();
-    const int position = start + localNode;
     if (start < 0 || localNode >= TypeRecord(elements.GetElementType(element)).iNumNodes ||
         position >= connects.GetNumItems()) {
         if (averaged) *averaged = GetMapping() != 1;

@@ -2,6 +2,7 @@
 #include "VTOElementQueries.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "VTOAlloc.h"
@@ -59,11 +60,14 @@ inline void NodesBox(const VTVector* pCoords, const int* piNodes, int iNumNodes,
     for (int i = 0; i < iNumNodes; i++) pBox->Include(pCoords[piNodes[i]]);
 }
 
-// Node count of an element as the distance to the next element's start.
+// Node count of an element as the distance to the next element's start;
+// 0 when the starts are out of order or the distance does not fit an int
+// (starts that were never checked).
 inline int PackedNodeCount(const VTIntArray& starts, int iElement, int iNumElements, int iNumConnects)
 {
-    const int iEnd = iElement + 1 < iNumElements ? starts[iElement + 1] : iNumConnects;
-    return iEnd - starts[iElement];
+    const long long iEnd = iElement + 1 < iNumElements ? starts[iElement + 1] : iNumConnects;
+    const long long n = iEnd - starts[iElement];
+    return n > 0 && n <= INT_MAX ? (int)n : 0;
 }
 
 // Whether an element's stretch lies inside the connectivity and all its node
@@ -80,6 +84,18 @@ inline bool ElementInRange(const VTIntArray& starts, const int* piConnects, int 
     return true;
 }
 
+inline bool IsFinite(const VTVector& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+inline bool NodesFinite(const VTVector* pCoords, const int* piNodes, int iNumNodes)
+{
+    for (int i = 0; i < iNumNodes; i++)
+        if (!IsFinite(pCoords[piNodes[i]])) return false;
+    return true;
+}
+
 inline const VTElementTypeRecord* ValidRecord(int iType)
 {
     return (unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? &VTElementTypeTable[iType] : nullptr;
@@ -88,6 +104,13 @@ inline const VTElementTypeRecord* ValidRecord(int iType)
 // Uniform grid over the points to be located, so that each element visits
 // only the points near its box. Elements are still taken in element order,
 // so every point gets the same element as with a scan over all points.
+//
+// The box comes from coordinates, which are data: its extent and cell sizes
+// are measured in double precision, the grid is made only when they are
+// finite and positive where used, and the cell counts are capped, so that a
+// broken or hostile node set (infinite coordinates, or finite ones so far
+// apart that their distance overflows a float) makes the caller fall back to
+// the plain scan instead of sizing the grid from a NaN or a wrapped count.
 class PointGrid {
 public:
     PointGrid() : m_piCellStart(nullptr), m_piCellPoints(nullptr) {}
@@ -98,30 +121,58 @@ public:
     PointGrid(const PointGrid&) = delete;
     PointGrid& operator=(const PointGrid&) = delete;
 
-    // Points whose result is not -1 are left out. False when the grid
-    // cannot be allocated (the caller scans instead).
+    // At most this many cells along an axis, and in all about as many cells
+    // as points (never more than kMaxCellsPerPoint per point).
+    static const int kMaxCellsPerAxis = 256;
+    static const int kMaxCellsPerPoint = 4;
+
+    // Points whose result is not -1 are left out. False when the box is not
+    // fit for a grid or the grid cannot be allocated (the caller scans instead).
     bool Build(const VTVector* pPoints, const int* piResult, int iNumPoints, const VTBoundingBox& box) {
-        m_min = box.min;
-        const VTVector extent = box.max - box.min;
+        if (iNumPoints < 1) return false;
+        double adExtent[3];
+        for (int i = 0; i < 3; i++) {
+            const double dMin = box.min[i];
+            const double dMax = box.max[i];
+            if (!std::isfinite(dMin) || !std::isfinite(dMax) || !(dMax >= dMin)) return false;
+            m_adMin[i] = dMin;
+            adExtent[i] = dMax - dMin;  // exact enough and finite in double
+        }
         // About one point per cell, spread over the axes by the box's shape.
         double dVolume = 1.0;
         int iAxes = 0;
         for (int i = 0; i < 3; i++)
-            if (extent[i] > 0.0f) {
-                dVolume *= extent[i];
+            if (adExtent[i] > 0.0) {
+                dVolume *= adExtent[i];
                 iAxes++;
             }
-        double dCell = iAxes > 0 ? std::pow(dVolume / (double)iNumPoints, 1.0 / iAxes) : 1.0;
+        const double dCell = iAxes > 0 ? std::pow(dVolume / (double)iNumPoints, 1.0 / iAxes) : 1.0;
+        if (!std::isfinite(dCell) || !(dCell > 0.0)) return false;
         long long iCells = 1;
         for (int i = 0; i < 3; i++) {
             int n = 1;
-            if (extent[i] > 0.0f && dCell > 0.0) {
-                const double d = extent[i] / dCell;
-                n = d < 1.0 ? 1 : (d > 256.0 ? 256 : (int)d);
+            if (adExtent[i] > 0.0) {
+                const double d = adExtent[i] / dCell;
+                n = !(d >= 1.0) ? 1 : (d >= (double)kMaxCellsPerAxis ? kMaxCellsPerAxis : (int)d);
             }
             m_aiDim[i] = n;
-            m_afInvSize[i] = extent[i] > 0.0f ? (float)(n / (double)extent[i]) : 0.0f;
             iCells *= n;
+        }
+        // Flat boxes can put many cells on the long axes: halve the largest
+        // dimension until the grid is small against the points.
+        const long long iCap = (long long)kMaxCellsPerPoint * iNumPoints + 64;
+        while (iCells > iCap) {
+            int iLargest = 0;
+            for (int i = 1; i < 3; i++)
+                if (m_aiDim[i] > m_aiDim[iLargest]) iLargest = i;
+            if (m_aiDim[iLargest] <= 1) break;
+            iCells /= m_aiDim[iLargest];
+            m_aiDim[iLargest] = (m_aiDim[iLargest] + 1) / 2;
+            iCells *= m_aiDim[iLargest];
+        }
+        for (int i = 0; i < 3; i++) {
+            m_adInvSize[i] = adExtent[i] > 0.0 ? m_aiDim[i] / adExtent[i] : 0.0;
+            if (!std::isfinite(m_adInvSize[i])) return false;
         }
         m_iNumCells = (int)iCells;
         m_piCellStart = static_cast<int*>(VTMemAlloc(sizeof(int) * ((size_t)m_iNumCells + 1)));
@@ -160,16 +211,16 @@ public:
 
 private:
     int Index(float v, int iAxis) const {
-        const float f = (v - m_min[iAxis]) * m_afInvSize[iAxis];
+        const double f = ((double)v - m_adMin[iAxis]) * m_adInvSize[iAxis];
         // Also catches NaN and values far outside the grid.
-        if (!(f >= 0.0f)) return 0;
-        if (f >= (float)(m_aiDim[iAxis] - 1)) return m_aiDim[iAxis] - 1;
+        if (!(f >= 0.0)) return 0;
+        if (f >= (double)(m_aiDim[iAxis] - 1)) return m_aiDim[iAxis] - 1;
         return (int)f;
     }
     int Cell(const VTVector& p) const { return (Index(p.z, 2) * m_aiDim[1] + Index(p.y, 1)) * m_aiDim[0] + Index(p.x, 0); }
 
-    VTVector m_min;
-    float m_afInvSize[3];
+    double m_adMin[3];
+    double m_adInvSize[3];
     int m_aiDim[3];
     int m_iNumCells;
     int* m_piCellStart;
@@ -182,29 +233,39 @@ private:
 // Point in element
 // ---------------------------------------------------------------------------
 
-bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
-                        int iType, int* piFace)
-{
-    if (iNumNodes <= 2) return false;
-    *piFace = -1;
-    const VTElementTypeRecord* pRecord = ValidRecord(iType);
-    if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return false;
-    // The corner-face rows index the element's corners: a shorter node list
-    // (inconsistent element starts) would make them read past it.
-    if (iNumNodes < pRecord->iNumCornerNodes) return false;
+namespace {
 
+// The record of a type whose faces the inside test can use with the given
+// node count, or null: the corner-face rows index the element's corners, so
+// a shorter node list (inconsistent element starts) would make them read past it.
+const VTElementTypeRecord* InsideTestRecord(int iType, int iNumNodes)
+{
+    if (iNumNodes <= 2) return nullptr;
+    const VTElementTypeRecord* pRecord = ValidRecord(iType);
+    if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return nullptr;
+    return iNumNodes < pRecord->iNumCornerNodes ? nullptr : pRecord;
+}
+
+// The face tests of the inside test, for a finite point and finite nodes.
+bool FacesHoldPoint(const VTVector& point, const VTVector* pCoordinates, const int* piNodes,
+                    const VTElementTypeRecord& record, int* piFace)
+{
     float fLargest = -1e30f;
     float fSmallest = 1e30f;
     int iLargestFace = -1;
-    for (int f = 0; f < pRecord->iNumFaces; f++) {
-        const VTubyte* row = pRecord->pCornerFaces[f];
+    for (int f = 0; f < record.iNumFaces; f++) {
+        const VTubyte* row = record.pCornerFaces[f];
         const int n = row[0];
         if (n < 3) return false;
         const VTVector& p0 = pCoordinates[piNodes[row[1]]];
         const VTVector& p2 = pCoordinates[piNodes[row[3]]];
         float d = PlaneDistance(p0, pCoordinates[piNodes[row[2]]], p2, point);
+        // Finite nodes so far apart that a plane's normal overflows give no
+        // distance to decide on.
+        if (!std::isfinite(d)) return false;
         if (n >= 4) {
             const float d2 = PlaneDistance(p0, p2, pCoordinates[piNodes[row[4]]], point);
+            if (!std::isfinite(d2)) return false;
             if (d2 < d) d = d2;
         }
         if (d > fLargest) {
@@ -215,7 +276,25 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
     }
     if (fLargest < 0.0f) return true;
     *piFace = iLargestFace;
-    return (fLargest - fSmallest) * 1e-4f > std::fabs(fLargest);
+    // Distances of far-apart nodes can overflow: an infinite spread says
+    // nothing about the point being near a face.
+    const float fSpread = fLargest - fSmallest;
+    return std::isfinite(fSpread) && fSpread * 1e-4f > std::fabs(fLargest);
+}
+
+}  // namespace
+
+bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
+                        int iType, int* piFace)
+{
+    if (iNumNodes <= 2) return false;
+    *piFace = -1;
+    const VTElementTypeRecord* pRecord = InsideTestRecord(iType, iNumNodes);
+    if (!pRecord) return false;
+    // Coordinates are data: an element or a point that is not finite holds
+    // nothing (NaN distances would pass every face test).
+    if (!IsFinite(point) || !NodesFinite(pCoordinates, piNodes, iNumNodes)) return false;
+    return FacesHoldPoint(point, pCoordinates, piNodes, *pRecord, piFace);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,10 +463,11 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
     }
 
     // Second pass over the candidates: the face plane nearest to the point,
-    // when nearer than the tolerance.
+    // when nearer than the tolerance. Elements or points with coordinates
+    // that are not finite have no face to be near to.
     float fBest = FLT_MAX;
     if (bCandidates) {
-        for (int e = 0; e < iNumElements; e++) {
+        for (int e = 0; e < iNumElements && IsFinite(point); e++) {
             const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
             if (!record.bVolume) continue;
             const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
@@ -396,7 +476,7 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
                 continue;
             const int* piNodes = GetElementNodes(e);
             NodesBox(pCoords, piNodes, n, &box);
-            if (!box.Contains(point)) continue;
+            if (!box.Contains(point) || !NodesFinite(pCoords, piNodes, n)) continue;
             for (int f = 0; f < record.iNumFaces; f++) {
                 const VTubyte* row = record.pCornerFaces[f];
                 if (row[0] < 3) return false;
@@ -455,9 +535,11 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     const int iNumConnects = m_connects.GetNumItems();
     VTBoundingBox box;
 
-    auto test = [&](int p, int e, int n, int iType, const int* piNodes) {
-        int iFace;
-        if (piResult[p] == -1 && box.Contains(pP[p]) && VTIsPointInElement(pP[p], pCoords, piNodes, n, iType, &iFace))
+    // The inside test of VTIsPointInElement, with its checks made once per
+    // element: a point in the box of an element with finite nodes is finite.
+    auto test = [&](int p, int e, const VTElementTypeRecord& record, const int* piNodes) {
+        int iFace = -1;
+        if (piResult[p] == -1 && box.Contains(pP[p]) && FacesHoldPoint(pP[p], pCoords, piNodes, record, &iFace))
             piResult[p] = e;
     };
 
@@ -466,13 +548,14 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
     for (int e = 0; e < iNumElements; e++) {
         const int n = PackedNodeCount(m_elementStarts, e, iNumElements, iNumConnects);
         if (n <= 0 || !ElementInRange(m_elementStarts, m_connects.GetData(), iNumConnects, e, n, iNumCoords)) continue;
-        const int iType = GetElementType(e);
+        const VTElementTypeRecord* pRecord = InsideTestRecord(GetElementType(e), n);
         const int* piNodes = GetElementNodes(e);
+        if (!pRecord || !NodesFinite(pCoords, piNodes, n)) continue;
         NodesBox(pCoords, piNodes, n, &box);
         if (bGrid) {
-            grid.ForEachPointNear(box, [&](int p) { test(p, e, n, iType, piNodes); });
+            grid.ForEachPointNear(box, [&](int p) { test(p, e, *pRecord, piNodes); });
         } else {
-            for (int p = 0; p < iNumPoints; p++) test(p, e, n, iType, piNodes);
+            for (int p = 0; p < iNumPoints; p++) test(p, e, *pRecord, piNodes);
         }
     }
     return true;

@@ -869,7 +869,11 @@ inline float FeatureAngleOrDefault(float featureAngle) {
 // Dot-product threshold: polygon normals whose byte dot product is at most
 // this differ by more than the feature angle.
 inline int FeatureThreshold(float featureAngle) {
-    return int(std::cos(FeatureAngleOrDefault(featureAngle)) * 128.0f * 128.0f + 0.5f);
+    float c = std::cos(FeatureAngleOrDefault(featureAngle));
+    // A NaN or infinite angle has no cosine: as with an angle of pi or more
+    // (and as the normals treat it), no edge is a feature edge.
+    if (!std::isfinite(c)) c = -1.0f;
+    return int(c * 128.0f * 128.0f + 0.5f);
 }
 
 // Integer dot product of two polygon normals; polygons without a normal

@@ -227,13 +227,16 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
             e = i < located.GetNumItems() ? located[i] : -1;
         }
         if (e < 0 || e >= m_pElements->GetNumElements()) continue;
+        // The interpolation reads the element's stretch of the connectivity.
+        const long long start = m_pElements->GetElementNodeStart(e);
+        if (start < 0 || start + m_pElements->GetNumElementNodes(e) > m_pElements->GetConnects().GetNumItems())
+            continue;
 
         if (scalarTarget)
             scalarTarget->SetValue(i, SampleScalar(*scalar, *m_pElements, e, x, sourceCoords, numSourceCoords));
         if (secondTarget)
             secondTarget->SetValue(i, SampleScalar(*second, *m_pElements, e, x, sourceCoords, numSourceCoords));
         if (vectorTarget && vector->GetVectorArray()) {
-            const int start = m_pElements->GetElementNodeStart(e);
             vectorTarget->SetVector(i, InterpolateVector(x, sourceCoords, numSourceCoords,
                                                          m_pElements->GetConnects().GetData() + start,
                                                          m_pElements->GetNumElementNodes(e),

@@ -26,13 +26,10 @@ namespace {
 const float kTanHalfFieldOfView = static_cast<float>(std::tan(20.0 * 3.14159265358979323846 / 180.0));
 const float kPi = 3.1415927f;
 
-// What the view reads of a frame set.
-int FrameCount(const VTFrameSet*) { return 0; }
-VTFrame* FrameAt(const VTFrameSet*, int) { return nullptr; }
-bool FrameSetBlocked(const VTFrameSet*) { return false; }
-bool FrameSetBox(VTFrameSet*, VTBoundingBox*, bool, bool) { return false; }
-
 }  // namespace
+
+// The view's list of counted frame-set references.
+VTFrameSetIPNoParentArray::~VTFrameSetIPNoParentArray() {}
 
 VTView::VTView(int viewID)
     : VTErrorBase(false),
@@ -60,6 +57,7 @@ VTView::VTView(int viewID)
     SetClassTag("VTView");
     m_settings.SetView(this);
     m_pDrawContext = VTNew<VTDrawContext>();
+    m_animationControl.SetView(this);
     m_uChangeStamp = static_cast<unsigned int>(VTGetNextUniqueID());
     for (int& v : m_viewport) v = 0;
     const float t = kTanHalfFieldOfView * m_fNear;
@@ -70,8 +68,7 @@ VTView::VTView(int viewID)
 }
 
 VTView::~VTView() {
-    for (int i = 0; i < m_plots.GetNumItems(); ++i) m_plots.SetAt(i, nullptr);
-    m_plots.Clear();
+    m_plots.Clear();  // releases every plot
     m_pLightConfig = nullptr;
     delete m_pNavigationHandler;
     delete m_pNavigationCube;
@@ -154,16 +151,19 @@ float VTView::GetAspectRatio() const {
 void VTView::SetupProjection(VTDrawContext* dc, bool force) {
     if (!dc) return;
     if (force || dc->IsViewportInvalid()) {
-        dc->SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], 1);
-        dc->SetViewportInvalid(false);
+        // Without a current render context the mark stays.
+        if (dc->SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], 1))
+            dc->SetViewportInvalid(false);
     }
     const float zoom = m_pNavigationHandler ? m_pNavigationHandler->GetZoomFactor() : 1.0f;
     if (!force && !dc->IsProjectionInvalid() && dc->GetProjectionScale() == zoom) return;
 
     const VTFloatRect window(m_frustum.x0 / zoom, m_frustum.y0 / zoom, m_frustum.x1 / zoom, m_frustum.y1 / zoom);
-    dc->SetProjection(m_fNear, m_fFar,
-                      m_bPerspective ? VTDrawContext::PROJECTION_PERSPECTIVE : VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                      window, 1);
+    if (!dc->SetProjection(m_fNear, m_fFar,
+                           m_bPerspective ? VTDrawContext::PROJECTION_PERSPECTIVE
+                                          : VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                           window, 1))
+        return;
     dc->SetProjectionScale(zoom);
     dc->SetProjectionInvalid(false);
 }
@@ -184,7 +184,7 @@ bool VTView::UpdateAutoClip(VTFrameSet* frameSet) {
 
     VTBoundingBox box;
     box.Reset();
-    if (frameSet) FrameSetBox(frameSet, &box, true, false);
+    if (frameSet) frameSet->GetBoundingBox(&box, 0, false, true, false);
     float d = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
     if (d <= 0.0f) d = 1.0f;
 
@@ -262,10 +262,12 @@ bool VTView::ZoomToRectangle(int x0, int y0, int x1, int y1) {
 
     VTMatrix4 m = m_pNavigationHandler->GetNavigationMatrix();
     if (m_bPerspective) {
-        // Turn the rectangle's centre onto the line of sight: the model turns
-        // against the rectangle's offset.
-        m.RotateTransposed(0.0f, 1.0f, 0.0f, -std::atan((fw / z) * cx / m_fNear));
-        m.RotateTransposed(1.0f, 0.0f, 0.0f, std::atan((fh / z) * cy / m_fNear));
+        // Turn the camera towards the rectangle's centre. Rotate turns by
+        // the opposite of the angle given: the scene turns by +atan about y
+        // and by -atan about x, which carries the centre onto the line of
+        // sight.
+        m.Rotate(0.0f, 1.0f, 0.0f, -std::atan((fw / z) * cx / m_fNear));
+        m.Rotate(1.0f, 0.0f, 0.0f, std::atan((fh / z) * cy / m_fNear));
     } else {
         m.Translate(-cx * fw / z, -cy * fh / z, 0.0f);
     }
@@ -318,7 +320,7 @@ void VTView::SetViewport(int x, int y, int width, int height) {
         m_frustum.Set(-half, -top, half, top);
         if (m_pDrawContext) m_pDrawContext->SetProjectionInvalid(true);
     }
-
+    if (resized) m_animationControl.ResetFlipbookAnimation();
 }
 
 void VTView::GetViewport(int* x, int* y, int* width, int* height) const {
@@ -362,12 +364,12 @@ int VTView::FindFrameSet(int frameSetID) const {
 
 int VTView::GetNumFrames(int frameSetIndex) const {
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs ? FrameCount(fs) : 0;
+    return fs ? fs->GetNumFrames() : 0;
 }
 
 VTFrame* VTView::GetFrameOfFrameSet(int frameSetIndex, int frameIndex) const {
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs ? FrameAt(fs, frameIndex) : nullptr;
+    return fs ? fs->GetFrame(frameIndex) : nullptr;
 }
 
 VTFrameSet* VTView::GetCurrentFrameSet() const {
@@ -379,11 +381,18 @@ VTFrameSet* VTView::GetCurrentFrameSet() const {
 VTFrame* VTView::GetCurrentFrame() const {
     if (m_currentPosition.iFrameSetIndex < 0 || m_currentPosition.iFrameIndex < 0) return nullptr;
     const VTFrameSet* fs = GetCurrentFrameSet();
-    return fs ? FrameAt(fs, m_currentPosition.iFrameIndex) : nullptr;
+    return fs ? fs->GetFrame(m_currentPosition.iFrameIndex) : nullptr;
 }
 
 bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     m_currentPosition = position;
+    return true;
+}
+
+bool VTView::SetAnimationPosition(const VTAnimationPosition& position) {
+    m_currentPosition.iFrameSetIndex = position.iFrameSetIndex;
+    m_currentPosition.iFrameIndex = position.iFrameIndex;
+    m_currentPosition.fParticleTime = position.fParticleValue;
     return true;
 }
 
@@ -393,7 +402,7 @@ bool VTView::IsValidFramePosition(int frameSetIndex, int frameIndex) const {
     if (frameSetIndex >= m_frameSets.GetNumItems()) return false;
     if (frameIndex == -1) return true;
     const VTFrameSet* fs = m_frameSets.GetAt(frameSetIndex);
-    return fs && frameIndex < FrameCount(fs);
+    return fs && frameIndex < fs->GetNumFrames();
 }
 
 void VTView::UpdateCurrentFrameSet() {
@@ -406,7 +415,7 @@ void VTView::UpdateCurrentFrameSet() {
         if (index > count - 1) index = count - 1;
         m_currentPosition.iFrameSetIndex = index;
         const VTFrameSet* fs = m_frameSets.GetAt(index);
-        const int frames = fs ? FrameCount(fs) : 0;
+        const int frames = fs ? fs->GetNumFrames() : 0;
         if (frames > 0) {
             int frame = m_currentPosition.iFrameIndex;
             if (frame < 0) frame = 0;
@@ -416,11 +425,12 @@ void VTView::UpdateCurrentFrameSet() {
             m_currentPosition.iFrameIndex = -1;
         }
     }
+    m_animationControl.RemoveInvalidAnimationFrames();
 }
 
 bool VTView::IsCurrentFrameSetBlocked() const {
     const VTFrameSet* fs = GetCurrentFrameSet();
-    return fs ? FrameSetBlocked(fs) : false;
+    return fs ? fs->IsDrawingBlocked() : false;
 }
 
 bool VTView::GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, bool mirrored) const {
@@ -431,7 +441,7 @@ bool VTView::GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, 
         if (!fs) continue;
         VTBoundingBox frameSetBox;
         frameSetBox.Reset();
-        if (!FrameSetBox(fs, &frameSetBox, geometry, mirrored)) continue;
+        if (!fs->GetBoundingBox(&frameSetBox, 0, false, geometry, mirrored)) continue;
         if (!any) box->Reset();
         box->Include(frameSetBox);
         any = true;
@@ -477,15 +487,11 @@ VTRenderContext* VTView::DetachRenderContext() {
     return m_pDrawContext ? m_pDrawContext->ReleaseRenderContext() : nullptr;
 }
 
-VTAnimationControl* VTView::GetAnimationControl() { return nullptr; }
-
 void VTView::SetLightConfig(VTLightConfigBase*) {}
 
 bool VTView::IsTwoSidedLighting() const { return false; }
 
-bool VTView::ClipCurrentFrame(const VTPartitionerPlanes&, int) { return false; }
-
-void VTView::TickAnimation() {}
+void VTView::TickAnimation() { m_animationControl.Tick(nullptr); }
 
 void VTView::SwapBuffers(bool finish) {
     VTRenderContext* rc = m_pDrawContext ? m_pDrawContext->GetRenderContext() : nullptr;

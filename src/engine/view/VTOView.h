@@ -8,6 +8,7 @@
 
 #include <cfloat>
 
+#include "VTOAnimationControl.h"
 #include "VTOArray.h"
 #include "VTOBoundingBox.h"
 #include "VTOObject.h"
@@ -18,7 +19,6 @@
 #include "VTOPlot.h"
 #include "VTOViewSettings.h"
 
-class VTAnimationControl;
 class VTDrawContext;
 class VTFrame;
 class VTFrameSet;
@@ -143,14 +143,14 @@ public:
     VTFrame* GetFrameOfFrameSet(int frameSetIndex, int frameIndex) const;
     VTFrameSet* GetCurrentFrameSet() const;
     VTFrame* GetCurrentFrame() const;
+    // Stores all three fields unchanged; true.
     bool SetCurrentFramePosition(const VTFramePosition& position);
-    // The animation control's name for the same store.
-    bool SetAnimationPosition(const VTFramePosition& position) { return SetCurrentFramePosition(position); }
+    // The same store, from the animation control's position record.
+    bool SetAnimationPosition(const VTAnimationPosition& position);
     const VTFramePosition& GetCurrentFramePosition() const { return m_currentPosition; }
     bool IsValidFramePosition(int frameSetIndex, int frameIndex) const;
     virtual void UpdateCurrentFrameSet();
     bool IsCurrentFrameSetBlocked() const;
-    bool ClipCurrentFrame(const VTPartitionerPlanes& planes, int clipMode);
     virtual bool GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, bool mirrored) const;
 
     // --- plots ------------------------------------------------------------------
@@ -163,7 +163,7 @@ public:
     // --- rendering objects ----------------------------------------------------
 
     VTDrawContext* GetDrawContext() const { return m_pDrawContext; }
-    VTAnimationControl* GetAnimationControl();
+    VTAnimationControl* GetAnimationControl() { return &m_animationControl; }
     // One tick of the animation control (a running animation goes on while
     // the user navigates).
     void TickAnimation();
@@ -207,6 +207,7 @@ private:
     VTDrawContext* m_pDrawContext;
     VTOpenGLLighting* m_pLighting;
     VTLightConfigBase* m_pLightConfig;
+    VTAnimationControl m_animationControl;
     VTFramePosition m_currentPosition;
     int m_iDrawCount;
     unsigned int m_uChangeStamp;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,12 @@ TEST(VTDataFEMElements, CheckConnectivityCatchesBadInput) {
         {"negative node index", 0, [](VTDataFEMElements& e) { e.GetElementNodes(0)[0] = -1; }},
         {"start before the connectivity", 1, [](VTDataFEMElements& e) { e.GetElementStarts()[1] = -3; }},
         {"short connectivity", 1, [](VTDataFEMElements& e) { e.GetConnects().Resize(6, -1, false); }},
+        {"entry after the last element", 1, [](VTDataFEMElements& e) { e.GetConnects().Set(8, 12); }},
+        {"entry covered by no stretch", 0, [](VTDataFEMElements& e) {
+             e.GetConnects().Set(8, 0);
+             e.GetElementStarts()[1] = 5;
+             e.GetConnects()[4] = -1;
+         }},
         {"type code 23", 1, [](VTDataFEMElements& e) { e.GetElementTypeArray()[1] = 23; }},
         {"negative type code", 0, [](VTDataFEMElements& e) { e.GetElementTypeArray()[0] = -1; }},
     };
@@ -304,11 +311,32 @@ TEST(VTDataFEMElements, CheckConnectivityCatchesBadInput) {
     EXPECT_FALSE(elements.CheckConnectivity(5, &bad));
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(elements.CheckConnectivity(8));
-    // Elements without nodes need no connectivity.
-    VTDataFEMElements empty;
-    ASSERT_TRUE(empty.Allocate(2, 0, false, false, false, 0, true));
-    empty.SetElementType(VT_ELEMENT_UNKNOWN);
-    EXPECT_TRUE(empty.CheckConnectivity(0));
+    // Elements without nodes need no connectivity, but their starts are
+    // positions in it all the same: 0 .. connectivity count.
+    struct NodelessCase {
+        int type;
+        int start;
+        int connects;
+        bool passes;
+    } nodeless[] = {
+        {VT_ELEMENT_UNKNOWN, 0, 0, true},        {VT_ELEMENT_NULL, 0, 0, true},
+        {VT_ELEMENT_NULL, 3, 3, true},           {VT_ELEMENT_UNKNOWN, 1, 0, false},
+        {VT_ELEMENT_NULL, 4, 3, false},          {VT_ELEMENT_UNKNOWN, INT_MAX, 0, false},
+        {VT_ELEMENT_NULL, INT_MIN, 0, false},    {VT_ELEMENT_UNKNOWN, -1, 3, false},
+    };
+    for (const NodelessCase& c : nodeless) {
+        VTDataFEMElements empty;
+        ASSERT_TRUE(empty.Allocate(2, c.connects, false, false, false, 0, true));
+        for (int i = 0; i < c.connects; i++) empty.GetConnects()[i] = 0;
+        empty.SetElementType(c.type);
+        empty.GetElementStarts()[0] = 0;
+        empty.GetElementStarts()[1] = c.start;
+        int badNodeless = -7;
+        EXPECT_EQ(empty.CheckConnectivity(1, &badNodeless), c.passes) << c.type << " start " << c.start;
+        if (!c.passes) {
+            EXPECT_EQ(badNodeless, 1);
+        }
+    }
 }
 
 TEST(VTDataFEMElements, AllocationFailuresClearTheSetAndAreReported) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,8 +15,11 @@
 
 #include "DataModelTestSupport.h"
 #include "FakeDataInterface.h"
+#include "FuzzInput.h"
+#include "GeometryRoad.h"
 #include "VTOAPIInstance.h"
 #include "VTOFrameSet.h"
+#include "VTOBBTree.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -20,7 +27,10 @@
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTODisplayNodes.h"
 #include "VTONodes.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
 #include "VTOProgress.h"
 
 using vorntest::FakeInterfaceScript;
@@ -139,6 +149,8 @@ protected:
             part->SetNodes(nodes);
             VTDataFEMElements* elements = new VTDataFEMElements();
             elements->SetNumElements(m_numElements);
+            // Elements without nodes, each starting at the (empty) connectivity's start.
+            for (int e = 0; e < m_numElements; e++) elements->GetElementStarts()[e] = 0;
             part->SetElements(elements);
             return target->AddPart(part) >= 0;
         };
@@ -1049,4 +1061,254 @@ TEST_F(DatabaseTest, GeometryWithNodeIndicesOutsideThePartIsRefused) {
     secondNode = 1;
     m_db->ClearError();
     EXPECT_TRUE(m_db->AddState(1, request, false, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Geometry from a broken or hostile file
+
+namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const int kNotFound = -1;  // a point location of -1 or -999, or no element found
+
+// A geometry as a reader delivers it: per-element types and starts, the
+// connectivity and the node coordinates.
+struct HostileGeometry {
+    std::vector<int> types;
+    std::vector<int> starts;
+    std::vector<int> connects;
+    std::vector<VTVector> coords;
+};
+
+// A block of 4 x 4 x 2 unit hexahedra (32 elements, enough for the point
+// grid of the point location); element i + 4 j + 16 k spans
+// [i, i + 1] x [j, j + 1] x [k, k + 1].
+HostileGeometry Block()
+{
+    HostileGeometry g;
+    auto node = [](int i, int j, int k) { return i + 5 * (j + 5 * k); };
+    for (int k = 0; k <= 2; k++)
+        for (int j = 0; j <= 4; j++)
+            for (int i = 0; i <= 4; i++) g.coords.push_back(VTVector((float)i, (float)j, (float)k));
+    for (int k = 0; k < 2; k++)
+        for (int j = 0; j < 4; j++)
+            for (int i = 0; i < 4; i++) {
+                g.types.push_back(VT_ELEMENT_HEXAHEDRON);
+                g.starts.push_back((int)g.connects.size());
+                for (int n : {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                              node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1),
+                              node(i, j + 1, k + 1)})
+                    g.connects.push_back(n);
+            }
+    return g;
+}
+
+// The block with element `at` preceded by an element without nodes.
+HostileGeometry BlockWithNodeless(int at, int type, int start)
+{
+    HostileGeometry g = Block();
+    g.types.insert(g.types.begin() + at, type);
+    g.starts.insert(g.starts.begin() + at, start);
+    return g;
+}
+
+}  // namespace
+
+// Each case: the database refuses the geometry with 1007, or accepts it and
+// every operation of the road answers from inside its arrays (the sanitizers
+// watch) and soundly: points in untouched elements find them, non-finite
+// points and elements with non-finite or overflowing coordinates find
+// nothing, and element-node values of elements without nodes are undefined.
+TEST_F(DatabaseTest, HostileGeometryIsRefusedOrAnsweredSoundly) {
+    struct Probe {
+        VTVector point;
+        int element;  // kNotFound: none
+    };
+    // Points inside elements 1 and 5 and 30, which no case touches, and
+    // points that find nothing.
+    const std::vector<Probe> probes = {
+        {{1.5f, 0.5f, 0.5f}, 1},           {{1.25f, 1.75f, 0.5f}, 5},      {{2.5f, 3.5f, 1.5f}, 30},
+        {{kNaN, 0.5f, 0.5f}, kNotFound},   {{kInf, 0.5f, 0.5f}, kNotFound}, {{-kInf, -kInf, -kInf}, kNotFound},
+        {{3e38f, 0.5f, 0.5f}, kNotFound},  {{9.0f, 9.0f, 9.0f}, kNotFound},
+    };
+    const int last = 74;  // the block's last node
+    struct Case {
+        const char* what;
+        HostileGeometry geometry;
+        bool accepted;
+        int shift;  // elements before element 1 that have no nodes
+    };
+    auto moved = [](HostileGeometry g, std::vector<std::pair<int, VTVector>> nodes) {
+        for (const auto& n : nodes) g.coords[n.first] = n.second;
+        return g;
+    };
+    const Case cases[] = {
+        {"regular block", Block(), true, 0},
+        {"box width overflows along x", moved(Block(), {{0, {-3e38f, 0, 0}}, {last, {3e38f, 4, 2}}}), true, 0},
+        {"box width overflows along every axis",
+         moved(Block(), {{0, {-3e38f, -3e38f, -3e38f}}, {last, {3e38f, 3e38f, 3e38f}}}), true, 0},
+        {"infinite coordinates", moved(Block(), {{0, {-kInf, 0, 0}}, {last, {kInf, 4, 2}}}), true, 0},
+        {"NaN coordinates", moved(Block(), {{0, {kNaN, 0, 0}}, {last, {4, kNaN, 2}}}), true, 0},
+        {"node-less element starting at INT_MIN", BlockWithNodeless(1, VT_ELEMENT_NULL, INT_MIN), false, 0},
+        {"node-less element starting at INT_MAX", BlockWithNodeless(1, VT_ELEMENT_UNKNOWN, INT_MAX), false, 0},
+        {"node-less element starting past the connectivity", BlockWithNodeless(32, VT_ELEMENT_NULL, 257), false, 0},
+        {"node-less elements without connectivity", HostileGeometry{{VT_ELEMENT_NULL, VT_ELEMENT_UNKNOWN}, {0, 1}, {}, {}},
+         false, 0},
+        {"node-less elements at valid starts", BlockWithNodeless(1, VT_ELEMENT_NULL, 8), true, 1},
+        {"node-less element at the connectivity's end", BlockWithNodeless(32, VT_ELEMENT_UNKNOWN, 256), true, 0},
+    };
+
+    const HostileGeometry* current = nullptr;
+    Script().getGeometry = [&current](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+        target->SetID(wanted.geometryID);
+        VTDataFEMPart* part = new VTDataFEMPart();
+        part->SetID(4);
+        VTNodes* nodes = new VTNodes();
+        VTVectorArray coords;
+        for (const VTVector& p : current->coords) coords.Set(coords.GetNumItems(), p);
+        nodes->CopyCoordinates(coords);
+        part->SetNodes(nodes);
+        VTDataFEMElements* elements = new VTDataFEMElements();
+        part->SetElements(elements);
+        const int n = (int)current->types.size();
+        bool ok = elements->Allocate(n, (int)current->connects.size(), true, false, false, 0, true);
+        for (int e = 0; ok && e < n; e++) {
+            elements->SetElementType(e, current->types[e]);
+            elements->GetElementStarts()[e] = current->starts[e];
+        }
+        for (size_t i = 0; ok && i < current->connects.size(); i++) elements->GetConnects()[(int)i] = current->connects[i];
+        return target->AddPart(part) >= 0 && ok;
+    };
+    ASSERT_TRUE(m_db->Open(nullptr));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        current = &c.geometry;
+        m_db->ClearError();
+        VTStateLoadRequest request;
+        const bool loaded = m_db->AddState(1, request, true, nullptr);
+        ASSERT_EQ(loaded, c.accepted);
+        if (!c.accepted) {
+            VTError error;
+            ASSERT_TRUE(m_db->GetError(error));
+            EXPECT_EQ(error.GetCode(), 1007);
+            continue;
+        }
+        VTDataFEMPart* part = Model(1)->GetGeometry()->GetPart(0);
+        VTDataFEMElements& elements = *part->GetElements();
+        VTNodes& nodes = *part->GetNodes();
+        const VTVectorArray& coords = *nodes.GetCoordinates();
+        nodes.ComputeBoundingBox();
+        auto expected = [&](const Probe& p) { return p.element == kNotFound ? kNotFound : p.element + c.shift; };
+
+        // Point location, with enough points for its grid.
+        VTVectorArray points;
+        for (int r = 0; r < 4; r++)
+            for (const Probe& p : probes) points.Set(points.GetNumItems(), p.point);
+        VTIntArray located;
+        ASSERT_TRUE(elements.LocateElements(points, nullptr, nodes, &located));
+        ASSERT_EQ(located.GetNumItems(), points.GetNumItems());
+        for (int i = 0; i < points.GetNumItems(); i++) {
+            const Probe& p = probes[i % probes.size()];
+            if (p.element == kNotFound)
+                EXPECT_LT(located[i], 0) << i;
+            else
+                EXPECT_EQ(located[i], expected(p)) << i;
+        }
+
+        // The element search, the search tree and the element-node values.
+        ASSERT_TRUE(part->CreateSearchTree(true));
+        for (const Probe& p : probes) {
+            int element = -2, face = -2;
+            const bool found = elements.FindElementContainingPoint(p.point, coords, &element, &face, 0.0f, nullptr);
+            EXPECT_EQ(found ? element : kNotFound, expected(p)) << p.point.x;
+            int inTree = -2;
+            const bool foundInTree = part->GetSearchTree()->FindElementContainingPoint(p.point, &inTree);
+            EXPECT_EQ(foundInTree ? inTree : kNotFound, expected(p)) << p.point.x;
+        }
+        VTDataPartScalarResult perCorner;
+        perCorner.SetMapping(3);
+        VTFloatArray values;
+        for (int i = 0; i < elements.GetConnects().GetNumItems(); i++) values.Set(i, (float)i);
+        perCorner.CopyValues(values);
+        for (int e = 0; e < elements.GetNumElements(); e++) {
+            const int nodeCount = elements.GetNumElementNodes(e);
+            for (int k : {0, 7, 255}) {
+                const float value = perCorner.GetElementNodeValue(e, (VTubyte)k, elements, nullptr);
+                const long long position = (long long)elements.GetElementNodeStart(e) + k;
+                // Per element node the value is read at start + local node
+                // (also for an element without nodes), undefined past the values.
+                if (position >= values.GetNumItems())
+                    EXPECT_EQ(value, FLT_MAX) << e << " " << k;
+                else
+                    EXPECT_EQ(value, values[(int)position]) << e << " " << k;
+            }
+            VTVector centroid;
+            elements.GetElementCentroid(e, coords, &centroid);
+            if (nodeCount == 0) {
+                EXPECT_TRUE(centroid.x == 0 && centroid.y == 0 && centroid.z == 0) << e;
+            }
+        }
+
+        // Resampling a per-node result at the probes: found points get a
+        // value, the others keep the undefined one.
+        VTDataPartScalarResult* perNode = new VTDataPartScalarResult;
+        VTRefCountClass::AddRef(perNode);
+        perNode->SetMapping(1);
+        VTFloatArray nodeValues;
+        for (int i = 0; i < coords.GetNumItems(); i++) nodeValues.Set(i, 1.0f);
+        perNode->CopyValues(nodeValues);
+        for (bool withTree : {true, false}) {
+            VTNodes* displaced = nullptr;
+            if (!withTree) {
+                displaced = new VTNodes;
+                VTRefCountClass::AddRef(displaced);
+                displaced->CopyCoordinates(coords);
+            }
+            std::unique_ptr<VTPart> target(new VTPart(1));
+            VTDisplayNodes* display = new VTDisplayNodes;
+            VTNodes* probeNodes = new VTNodes;
+            VTVectorArray probePoints;
+            for (const Probe& p : probes) probePoints.Set(probePoints.GetNumItems(), p.point);
+            probeNodes->CopyCoordinates(probePoints);
+            display->SetNodes(probeNodes);
+            target->SetNodes(display);
+            EXPECT_TRUE(part->ResampleResults(target.get(), nullptr, perNode, nullptr, nullptr, displaced));
+            VTDataPartScalarResult* sampled = VTPartScalarResult::GetDataResult(target->GetPartScalarResult());
+            ASSERT_NE(sampled, nullptr);
+            for (size_t i = 0; i < probes.size(); i++) {
+                if (probes[i].element == kNotFound)
+                    EXPECT_EQ(sampled->GetMappedValue((int)i), FLT_MAX) << withTree << " " << i;
+                else
+                    EXPECT_FLOAT_EQ(sampled->GetMappedValue((int)i), 1.0f) << withTree << " " << i;
+            }
+            VTRefCountClass::Release(displaced);
+        }
+        VTRefCountClass::Release(perNode);
+
+        // And the whole road, with its own checks.
+        vornfuzz::FuzzInput none(nullptr, 0);
+        EXPECT_EQ(vornfuzz::RunRoadOnPart(none, *part), "");
+    }
+}
+
+// The kept fuzz corpus: every case stays answered soundly.
+TEST(FuzzCorpus, EveryKeptInputRunsClean) {
+    int replayed = 0;
+    for (const char* road : {"geometry_road", "database_road"}) {
+        const std::filesystem::path folder = std::filesystem::path(VORN_FUZZ_CORPUS_DIR) / road;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            const std::string finding = std::string(road) == "geometry_road"
+                                            ? vornfuzz::RunGeometryRoad(data, bytes.size())
+                                            : vornfuzz::RunDatabaseRoad(data, bytes.size());
+            EXPECT_EQ(finding, "") << entry.path();
+            replayed++;
+        }
+    }
+    EXPECT_GT(replayed, 20);
 }

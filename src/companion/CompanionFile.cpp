@@ -1,0 +1,270 @@
+#include "CompanionFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace vorncompanion {
+
+int CompanionResultEntry::Components() const
+{
+    if (format != 1) return 3;
+    return subResults.empty() ? 1 : static_cast<int>(subResults.size());
+}
+
+int CompanionValues::Find(int item) const
+{
+    auto it = std::lower_bound(items.begin(), items.end(), item);
+    if (it == items.end() || *it != item) return -1;
+    return static_cast<int>(it - items.begin());
+}
+
+static int FindId(const std::vector<std::pair<int, int>>& table, int id)
+{
+    auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(id, INT_MIN));
+    if (it == table.end() || it->first != id) return -1;
+    return it->second;
+}
+
+int CompanionFile::FindNode(int id) const { return FindId(m_nodeIdIndex, id); }
+int CompanionFile::FindElement(int id) const { return FindId(m_elementIdIndex, id); }
+
+int CompanionFile::MappedItemCount(CompanionMapping mapping) const
+{
+    switch (mapping) {
+    case kMapNode: return static_cast<int>(nodes.size());
+    case kMapElement: return static_cast<int>(elements.size());
+    case kMapElementNode: return m_elementNodeStart.empty() ? 0 : m_elementNodeStart.back();
+    }
+    return 0;
+}
+
+void CompanionFile::BuildLookups()
+{
+    m_nodeIdIndex.clear();
+    m_nodeIdIndex.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) m_nodeIdIndex.emplace_back(nodes[i].id, static_cast<int>(i));
+    std::sort(m_nodeIdIndex.begin(), m_nodeIdIndex.end());
+    m_elementIdIndex.clear();
+    m_elementIdIndex.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i)
+        m_elementIdIndex.emplace_back(elements[i].id, static_cast<int>(i));
+    std::sort(m_elementIdIndex.begin(), m_elementIdIndex.end());
+    m_elementNodeStart.assign(elements.size() + 1, 0);
+    for (size_t i = 0; i < elements.size(); ++i)
+        m_elementNodeStart[i + 1] = m_elementNodeStart[i] + static_cast<int>(elements[i].nodes.size());
+}
+
+namespace {
+
+// Appends `name` as one fixed-width, blank-padded, unterminated name.
+void AppendName(std::string& out, const std::string& name, int width)
+{
+    std::string padded = name.substr(0, static_cast<size_t>(width));
+    padded.resize(static_cast<size_t>(width), ' ');
+    out += padded;
+}
+
+std::string GroupName(const CompanionIdList& group)
+{
+    return std::to_string(group.setId) + " " + group.name;
+}
+
+void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
+
+}  // namespace
+
+bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
+                          std::string& error)
+{
+    a = CompanionModel();
+    surface = CompanionSurfaceMap();
+    a.partAttributeWidth = kPartAttributeWidth;
+    // Every count below is bounded by the reader (at most the number of lines
+    // of the file); the int conversions are checked once here.
+    const size_t limit = static_cast<size_t>(INT_MAX / 8);
+    size_t vertexBound = 0;
+    for (const auto& p : model.polygons) vertexBound += p.ends.size();
+    for (size_t n : {model.nodes.size(), model.elements.size(), model.polygons.size(), vertexBound,
+                     static_cast<size_t>(model.MappedItemCount(kMapElementNode))}) {
+        if (n > limit) {
+            error = "The model is too large for the library";
+            return false;
+        }
+    }
+
+    // Name length: the longest delivered name plus one blank, at least the
+    // minimum width.
+    size_t longest = 0;
+    for (const auto& r : model.results) {
+        AppendCount(longest, r.name);
+        for (const auto& s : r.subResults) AppendCount(longest, s);
+    }
+    for (const auto& p : model.plotItems) AppendCount(longest, p.name);
+    for (const auto& v : model.verifyItems) AppendCount(longest, v.name);
+    for (const auto& s : model.steps) AppendCount(longest, s.name);
+    for (const auto& g : model.groups) AppendCount(longest, GroupName(g));
+    for (const auto& g : model.nodeSets) AppendCount(longest, g.name);
+    for (const auto& l : model.loadCases) AppendCount(longest, l.name);
+    for (const auto& p : model.parts) AppendCount(longest, p.name);
+    const int L = static_cast<int>(std::max<size_t>(kMinNameLength, longest + 1));
+    a.nameLength = L;
+
+    // Model.
+    const int nodes = static_cast<int>(model.nodes.size());
+    const int elements = static_cast<int>(model.elements.size());
+    a.nodeCount = nodes;
+    a.elementCount = elements;
+    for (const auto& n : model.nodes) {
+        a.nodeIds.push_back(n.id);
+        a.nodePositions.insert(a.nodePositions.end(), {n.x, n.y, n.z});
+        a.nodeLabelOffsets.push_back(n.labelOffset);
+    }
+    for (const auto& e : model.elements) {
+        a.elementIds.push_back(e.id);
+        a.elementCodes.push_back(e.code);
+        a.elementLabelFlags.push_back(e.labelFlag);
+        a.elementPositions.insert(a.elementPositions.end(), {e.x, e.y, e.z});
+        a.elementLabelOffsets.push_back(0.0);
+    }
+
+    // Surface: polygons grouped by part (file order kept within a part), one
+    // vertex per element-node pair in order of first use.
+    const int parts = static_cast<int>(model.parts.size());
+    a.partCount = parts;
+    std::vector<int> order(model.polygons.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        return model.polygons[static_cast<size_t>(l)].part < model.polygons[static_cast<size_t>(r)].part;
+    });
+    a.polygonCount = static_cast<int>(order.size());
+    a.partPolygonStart.assign(static_cast<size_t>(parts) + 1, 0);
+    const std::vector<int>& enStart = model.ElementNodeStart();
+    std::vector<int> vertexOf(static_cast<size_t>(model.MappedItemCount(kMapElementNode)), -1);
+    a.polygonVertexStart.push_back(1);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
+        a.partPolygons.push_back(static_cast<int>(k) + 1);
+        a.partPolygonStart[static_cast<size_t>(p.part) + 1]++;
+        const CompanionElement& e = model.elements[static_cast<size_t>(p.element)];
+        a.polygonElements.push_back(p.element + 1);
+        a.polygonElements.push_back(e.code);
+        for (int end : p.ends) {
+            const size_t item = static_cast<size_t>(enStart[static_cast<size_t>(p.element)] + end - 1);
+            if (vertexOf[item] < 0) {
+                vertexOf[item] = static_cast<int>(surface.vertexNode.size());
+                const int node = e.nodes[static_cast<size_t>(end - 1)];
+                const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
+                surface.vertexNode.push_back(node);
+                surface.vertexElement.push_back(p.element);
+                surface.vertexEnd.push_back(end);
+                a.vertexPositions.insert(a.vertexPositions.end(), {n.x, n.y, n.z});
+                a.vertexItems.insert(a.vertexItems.end(), {node + 1, p.element + 1, end, 1, 1});
+            }
+            a.polygonVertices.push_back(vertexOf[item] + 1);
+        }
+        a.polygonVertexStart.push_back(static_cast<int>(a.polygonVertices.size()) + 1);
+    }
+    a.partPolygonStart[0] = 1;
+    for (int i = 0; i < parts; ++i)
+        a.partPolygonStart[static_cast<size_t>(i) + 1] += a.partPolygonStart[static_cast<size_t>(i)];
+    a.vertexCount = static_cast<int>(surface.vertexNode.size());
+    a.polygonVertexCount = static_cast<int>(a.polygonVertices.size());
+
+    // Element groups.
+    a.groupCount = static_cast<int>(model.groups.size());
+    a.groupMemberStart.push_back(1);
+    for (const auto& g : model.groups) {
+        for (int m : g.members) a.groupMembers.push_back(m + 1);
+        a.groupMemberStart.push_back(static_cast<int>(a.groupMembers.size()) + 1);
+        AppendName(a.groupNames, GroupName(g), L);
+    }
+    a.groupMemberCount = static_cast<int>(a.groupMembers.size());
+
+    // Result menu: rows of six integers; sub-results of width 1 holding the
+    // component index.
+    a.resultEntryCount = static_cast<int>(model.results.size());
+    a.resultEntryWidth = 6;
+    a.subResultWidth = 1;
+    for (size_t i = 0; i < model.results.size(); ++i) {
+        const CompanionResultEntry& r = model.results[i];
+        const int subs = static_cast<int>(r.subResults.size());
+        const int first = subs > 0 ? static_cast<int>(a.subResults.size()) + 1 : 0;
+        a.resultEntries.insert(a.resultEntries.end(),
+                               {ResultValueCode(static_cast<int>(i)), ResultRangeCode(static_cast<int>(i)),
+                                r.category * 10 + r.location, subs, 0, first});
+        AppendName(a.resultEntryNames, r.name, L);
+        for (int s = 0; s < subs; ++s) {
+            a.subResults.push_back(s);
+            AppendName(a.subResultNames, r.subResults[static_cast<size_t>(s)], L);
+        }
+    }
+    a.subResultCount = static_cast<int>(a.subResults.size());
+
+    // Plot items and verification items: code, parameter count, kinds.
+    size_t plotParams = 0, verifyParams = 0;
+    for (const auto& p : model.plotItems) plotParams = std::max(plotParams, p.parameterKinds.size());
+    for (const auto& v : model.verifyItems) verifyParams = std::max(verifyParams, v.parameterKinds.size());
+    a.plotItemCount = static_cast<int>(model.plotItems.size());
+    a.plotItemWidth = 2 + static_cast<int>(plotParams);
+    for (const auto& p : model.plotItems) {
+        std::vector<int> row(static_cast<size_t>(a.plotItemWidth), 0);
+        row[0] = p.code;
+        row[1] = static_cast<int>(p.parameterKinds.size());
+        std::copy(p.parameterKinds.begin(), p.parameterKinds.end(), row.begin() + 2);
+        a.plotItems.insert(a.plotItems.end(), row.begin(), row.end());
+        AppendName(a.plotItemNames, p.name, L);
+    }
+    a.verifyItemCount = static_cast<int>(model.verifyItems.size());
+    a.verifyItemWidth = 2 + static_cast<int>(verifyParams);
+    for (const auto& v : model.verifyItems) {
+        std::vector<int> row(static_cast<size_t>(a.verifyItemWidth), 0);
+        row[0] = v.code;
+        row[1] = static_cast<int>(v.parameterKinds.size());
+        std::copy(v.parameterKinds.begin(), v.parameterKinds.end(), row.begin() + 2);
+        a.verifyItems.insert(a.verifyItems.end(), row.begin(), row.end());
+        AppendName(a.verifyItemNames, v.name, L);
+    }
+
+    // Steps (the document keeps room for one step also without steps).
+    a.stepCount = static_cast<int>(model.steps.size());
+    for (const auto& s : model.steps) {
+        a.stepNumbers.insert(a.stepNumbers.end(), {s.number1, s.number2});
+        a.stepValues.push_back(s.value);
+        AppendName(a.stepNames, s.name, L);
+    }
+
+    // Load cases; the second list is empty.
+    a.loadCaseCount = static_cast<int>(model.loadCases.size());
+    for (const auto& l : model.loadCases) {
+        a.loadCaseIds.push_back(l.id);
+        AppendName(a.loadCaseNames, l.name, L);
+    }
+
+    // Parts: names and the seven attribute values; no extras.
+    for (const auto& p : model.parts) {
+        AppendName(a.partNames, p.name, L);
+        a.partAttributeRows.insert(a.partAttributeRows.end(), p.attributes, p.attributes + kPartAttributeWidth);
+    }
+    a.nodeExtras.assign(static_cast<size_t>(nodes), 0);
+    a.elementExtras.assign(static_cast<size_t>(elements) + 1, 0);
+
+    // Node sets and boundary conditions.
+    a.nodeSetCount = static_cast<int>(model.nodeSets.size());
+    a.nodeSetStarts.push_back(1);
+    for (const auto& s : model.nodeSets) {
+        a.nodeSetIds.push_back(s.setId);
+        for (int m : s.members) a.nodeSetMembers.push_back(m + 1);
+        a.nodeSetStarts.push_back(static_cast<int>(a.nodeSetMembers.size()) + 1);
+        AppendName(a.nodeSetNames, s.name, L);
+    }
+    a.nodeSetMemberCount = static_cast<int>(a.nodeSetMembers.size());
+    a.boundaryConditionCount = static_cast<int>(model.boundaries.size());
+    for (const auto& b : model.boundaries) {
+        a.boundaryConditions.push_back(b.node + 1);
+        a.boundaryConditions.insert(a.boundaryConditions.end(), b.codes, b.codes + 6);
+    }
+    return true;
+}
+
+}  // namespace vorncompanion

@@ -1,0 +1,237 @@
+// The model and results of one file of the library's own text format, as
+// read (CompanionResultFile.h), and how they become the delivered arrays of
+// CompanionModel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CompanionModel.h"
+
+namespace vorncompanion {
+
+// The query codes with a fixed meaning served by the file data (code 4, the
+// control-file text, belongs to the command interpreter); the value and range
+// codes of the result menu are assigned around them.
+enum CompanionQueryCode : int {
+    kQueryPlotData = 1,
+    kQueryPlotRanges = 2,
+    kQueryVerificationText = 3,
+    kQueryElementVerification = 111,
+    kQueryNodeVerification = 112,
+    kQueryMasterNodeDispl = 118,
+    kQueryMasterElementDispl = 119,
+    kQueryEigenPeriods = 123,
+    kQueryHeading = 147,
+    kQueryDisplacements = 202,
+    kQueryModeShapes = 238,
+};
+
+// Value code of result entry i is kFirstResultCode + 2 i, its range code the
+// next odd number; no assigned code meets a fixed one.
+constexpr int kFirstResultCode = 1000;
+
+// The undefined value of the document (FLT_MAX).
+constexpr double kUndefinedValue = 3.40282346638528859811704183484516925440e+38;
+
+// Limits of the format; counts beyond them are refused before anything is
+// allocated.
+constexpr int kMaxNameBytes = 200;          // any single name
+constexpr int kMaxTextLineBytes = 1000;     // a heading or text line
+constexpr int kMinNameLength = 24;          // the fixed width of delivered names
+constexpr int kMaxMenuEntries = 999;        // result entries, sub-results
+constexpr int kMaxPlotParameters = 9;
+constexpr int kMaxVerifyParameters = 8;
+constexpr int kPartAttributeWidth = 7;
+constexpr int kVertexItemWidth = 5;
+
+enum CompanionMapping { kMapNode = 0, kMapElement = 1, kMapElementNode = 2 };
+
+struct CompanionNode {
+    int id = 0;
+    double x = 0, y = 0, z = 0;
+    double labelOffset = 0;
+};
+
+struct CompanionElement {
+    int id = 0;
+    std::string type;           // BEAM, TRUSS, SHELL, SOLID, SPRING or MASS
+    int code = 0;               // code % 10 = number of element ends
+    std::vector<int> nodes;     // node indices (0-based), one per end
+    int labelFlag = 0;
+    double x = 0, y = 0, z = 0; // reference position
+};
+
+struct CompanionIdList {
+    int setId = 0;
+    std::string name;
+    std::vector<int> members;   // element or node indices (0-based)
+};
+
+struct CompanionBoundary {
+    int node = 0;               // node index (0-based)
+    int codes[6] = {0, 0, 0, 0, 0, 0};
+};
+
+struct CompanionLoadCase {
+    int id = 0;
+    std::string name;
+};
+
+struct CompanionPart {
+    int attributes[kPartAttributeWidth] = {1, 0, 200, 200, 200, 1, 1};
+    std::string name;
+};
+
+struct CompanionPolygon {
+    int part = 0;               // part index (0-based)
+    int element = 0;            // element index (0-based)
+    std::vector<int> ends;      // element ends (1-based), 2 to 4
+};
+
+struct CompanionResultEntry {
+    int category = 1;           // 1 to 4
+    int location = 1;           // 1 to 4
+    int format = 1;             // 1 scalar, 2 vector, 3 mass vector
+    CompanionMapping mapping = kMapNode;
+    std::string name;
+    std::vector<std::string> subResults;
+    // Components per mapped item: the sub-result count, 1 for a plain scalar,
+    // 3 for a vector.
+    int Components() const;
+};
+
+// Values of one result entry at one step, kept as the file gives them: the
+// mapped items (node, element or element-node index in model order) in
+// ascending order, Components() reals each. Items not listed are undefined.
+struct CompanionValues {
+    std::vector<int> items;
+    std::vector<double> data;
+    // Index into `items` of a mapped item, -1 when the file gives none.
+    int Find(int item) const;
+};
+
+struct CompanionStep {
+    int number1 = 0, number2 = 0;
+    double value = 0;
+    std::string name;
+    std::vector<double> displacements;              // 3 per node; empty: none
+    std::vector<CompanionValues> values;            // per result entry
+};
+
+struct CompanionMode {
+    double period = 0;
+    std::vector<double> shape;                      // 3 per node
+};
+
+struct CompanionPlotItem {
+    int code = 0;               // code % 10 = kind
+    std::vector<int> parameterKinds;
+    std::string name;
+    int Kind() const { return code % 10; }
+};
+
+struct CompanionVerifyItem {
+    int code = 0;               // code % 10 = 1: a node item
+    std::vector<int> parameterKinds;
+    std::string name;
+    std::string text;           // with {step} and {p1}..{p8} placeholders
+    bool hasText = false;
+};
+
+// A series of one history item for one set of parameter values: one value per
+// step.
+struct CompanionHistory {
+    int item = 0;               // plot item index (0-based)
+    std::vector<int> parameters;
+    std::vector<double> values;
+};
+
+// Pairs of a dynamic item, in time (frequency = false) or frequency.
+struct CompanionDynamic {
+    int item = 0;
+    bool frequency = false;
+    std::vector<double> pairs;  // x0 y0 x1 y1 ...
+};
+
+// Curves of a material-model item (key: element ID, end, X component,
+// Y component) or a verification item (key: node ID, degree of freedom).
+struct CompanionCurveSet {
+    int item = 0;
+    int step = 0;               // 0: every step
+    int key[4] = {0, 0, 0, 0};
+    std::vector<std::vector<double>> curves;         // pairs per curve
+};
+
+struct CompanionAxisTitles {
+    int item = 0;
+    std::string x, y;
+};
+
+// The read file.
+class CompanionFile {
+public:
+    std::string fileName;
+    int version = 0;
+    std::vector<std::string> heading;
+    std::vector<CompanionNode> nodes;
+    std::vector<CompanionElement> elements;
+    std::vector<CompanionPart> parts;
+    std::vector<CompanionPolygon> polygons;         // in file order
+    std::vector<CompanionIdList> groups;
+    std::vector<CompanionIdList> nodeSets;
+    std::vector<CompanionBoundary> boundaries;
+    std::vector<CompanionLoadCase> loadCases;
+    std::vector<CompanionResultEntry> results;
+    std::vector<CompanionPlotItem> plotItems;
+    std::vector<CompanionVerifyItem> verifyItems;
+    std::vector<std::pair<int, std::string>> elementTexts;  // element index, text
+    std::vector<std::pair<int, std::string>> nodeTexts;     // node index, text
+    std::vector<CompanionStep> steps;
+    std::vector<CompanionMode> modes;
+    std::vector<CompanionHistory> histories;
+    std::vector<CompanionDynamic> dynamics;
+    std::vector<CompanionCurveSet> curveSets;
+    std::vector<CompanionAxisTitles> axisTitles;
+
+    int FindNode(int id) const;      // index or -1
+    int FindElement(int id) const;   // index or -1
+    // Mapped items of a result entry: nodes, elements or element nodes.
+    int MappedItemCount(CompanionMapping mapping) const;
+    // First element-node item of each element (elements + 1 entries).
+    const std::vector<int>& ElementNodeStart() const { return m_elementNodeStart; }
+
+    // Builds the ID lookups and the element-node starts; called by the reader
+    // once the model section is read.
+    void BuildLookups();
+
+private:
+    std::vector<std::pair<int, int>> m_nodeIdIndex;     // sorted (ID, index)
+    std::vector<std::pair<int, int>> m_elementIdIndex;
+    std::vector<int> m_elementNodeStart;
+};
+
+// Surface vertex v of the delivered arrays: its node and element index
+// (0-based) and element end (1-based), for the per-vertex queries.
+struct CompanionSurfaceMap {
+    std::vector<int> vertexNode, vertexElement, vertexEnd;
+};
+
+// What a read file keeps beside the delivered arrays for the query handlers.
+struct CompanionFileData : ModelExtension {
+    CompanionFile file;
+    CompanionSurfaceMap surface;
+};
+
+// Fills the delivered arrays of a read file (counts, widths, 1-based start
+// arrays and numbers, fixed-width blank-padded names). Returns false with a
+// message when the model is too large for the library's int counts.
+bool BuildCompanionArrays(const CompanionFile& file, CompanionModel& model, CompanionSurfaceMap& surface,
+                          std::string& error);
+
+// Value and range codes of result entry `index` (0-based).
+inline int ResultValueCode(int index) { return kFirstResultCode + 2 * index; }
+inline int ResultRangeCode(int index) { return kFirstResultCode + 2 * index + 1; }
+
+}  // namespace vorncompanion

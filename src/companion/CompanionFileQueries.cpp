@@ -1,0 +1,538 @@
+#include "CompanionFileQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace vorncompanion {
+
+namespace {
+
+// Values above this count as undefined, as in the document.
+constexpr double kUndefinedLimit = 2.99e38;
+
+class Query {
+public:
+    Query(const CompanionFileData& data, int code, int step, const int* ints, int intCount, CompanionData& out,
+          std::string& error)
+        : m(data.file), a(data.surface), m_code(code), m_step(step), m_ints(ints), m_intCount(intCount), m_out(out),
+          m_error(error)
+    {
+    }
+
+    bool Run();
+
+private:
+    bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool FailWith(int status, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+public:
+    int Status() const { return m_status; }
+
+private:
+    int I(int k) const { return k < m_intCount && m_ints ? m_ints[k] : 0; }
+    int StepCount() const { return static_cast<int>(m.steps.size()); }
+    bool ResultStep();             // a step of the file's steps
+    bool AnyStep();                // as ResultStep, or 1 for a file without steps
+    bool Component(const CompanionResultEntry& r, int& component, bool allowAll);
+
+    bool Values(int entry);
+    bool Range(int entry);
+    bool Displacements();
+    bool ModeShape();
+    bool MasterNodes();
+    bool MasterElements();
+    bool ItemText(bool element);
+    bool VerificationText();
+    bool PlotData();
+    bool PlotRanges();
+    bool History(int slot, std::vector<double>& values);
+    const CompanionCurveSet* FindCurves(int item, const int key[4], int step) const;
+    void AppendCurves(const CompanionCurveSet& set);
+
+    const CompanionFile& m;
+    const CompanionSurfaceMap& a;
+    int m_status = kOk;
+    int m_code, m_step;
+    const int* m_ints;
+    int m_intCount;
+    CompanionData& m_out;
+    std::string& m_error;
+};
+
+bool Query::FailWith(int status, const char* format, ...)
+{
+    char buffer[400];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_error = buffer;
+    m_status = status;
+    m_out = CompanionData();
+    return false;
+}
+
+bool Query::Fail(const char* format, ...)
+{
+    m_status = kUnknownParameter;
+    char buffer[400];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_error = buffer;
+    m_out = CompanionData();
+    return false;
+}
+
+bool Query::ResultStep()
+{
+    if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
+    if (m_step < 1 || m_step > StepCount())
+        return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step, StepCount());
+    return true;
+}
+
+bool Query::AnyStep()
+{
+    const int last = std::max(StepCount(), 1);
+    if (m_step < 1 || m_step > last) return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code,
+                                                 m_step, last);
+    return true;
+}
+
+// The component a result query asks for: the sub-result's component index
+// (parameter 0) for an entry with sub-results; an entry without sub-results
+// takes no parameters other than 0. With `allowAll`, an entry with
+// sub-results asked without a parameter gives -1 (all components).
+bool Query::Component(const CompanionResultEntry& r, int& component, bool allowAll)
+{
+    const int subs = static_cast<int>(r.subResults.size());
+    component = 0;
+    if (subs > 0) {
+        if (m_intCount < 1) {
+            if (allowAll) {
+                component = -1;
+                return true;
+            }
+            return Fail("Query %d: result '%s' needs its sub-result as parameter", m_code, r.name.c_str());
+        }
+        if (I(0) < 0 || I(0) >= subs)
+            return Fail("Query %d: result '%s' has no sub-result parameter %d", m_code, r.name.c_str(), I(0));
+        component = I(0);
+        for (int k = 1; k < m_intCount; ++k)
+            if (I(k) != 0) return Fail("Query %d: unknown parameter %d = %d", m_code, k, I(k));
+        return true;
+    }
+    for (int k = 0; k < m_intCount; ++k)
+        if (I(k) != 0) return Fail("Query %d: unknown parameter %d = %d", m_code, k, I(k));
+    return true;
+}
+
+bool Query::Values(int entry)
+{
+    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
+    int component = 0;
+    if (!ResultStep() || !Component(r, component, false)) return false;
+    const CompanionValues& values = m.steps[static_cast<size_t>(m_step - 1)].values[static_cast<size_t>(entry)];
+    const size_t comps = static_cast<size_t>(r.Components());
+    const size_t width = r.format == 1 ? 1 : 3;
+    const std::vector<int>& enStart = m.ElementNodeStart();
+    m_out.type = 2;
+    m_out.reals.assign(width * a.vertexNode.size(), kUndefinedValue);
+    for (size_t v = 0; v < a.vertexNode.size(); ++v) {
+        int item = 0;
+        switch (r.mapping) {
+        case kMapNode: item = a.vertexNode[v]; break;
+        case kMapElement: item = a.vertexElement[v]; break;
+        case kMapElementNode:
+            item = enStart[static_cast<size_t>(a.vertexElement[v])] + a.vertexEnd[v] - 1;
+            break;
+        }
+        const int at = values.Find(item);
+        if (at < 0) continue;
+        const double* d = &values.data[static_cast<size_t>(at) * comps];
+        if (width == 1) m_out.reals[v] = d[component];
+        else std::copy(d, d + 3, m_out.reals.begin() + static_cast<long>(3 * v));
+    }
+    return true;
+}
+
+bool Query::Range(int entry)
+{
+    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
+    int component = 0;
+    if (!AnyStep() || !Component(r, component, true)) return false;
+    const size_t comps = static_cast<size_t>(r.Components());
+    double low = kUndefinedValue, high = -kUndefinedValue;
+    auto take = [&](double x) {
+        if (std::fabs(x) > kUndefinedLimit) return;
+        low = std::min(low, x);
+        high = std::max(high, x);
+    };
+    for (const CompanionStep& s : m.steps) {
+        const CompanionValues& values = s.values[static_cast<size_t>(entry)];
+        for (size_t i = 0; i < values.items.size(); ++i) {
+            const double* d = &values.data[i * comps];
+            if (r.format != 1) {
+                take(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+            } else if (component >= 0) {
+                take(d[component]);
+            } else {
+                for (size_t k = 0; k < comps; ++k) take(d[k]);
+            }
+        }
+    }
+    if (low > high) low = high = kUndefinedValue;  // nothing defined
+    m_out.type = 2;
+    m_out.reals = {low, high};
+    return true;
+}
+
+bool Query::Displacements()
+{
+    if (!ResultStep()) return false;
+    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
+    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    m_out.type = 2;
+    m_out.reals.reserve(3 * a.vertexNode.size());
+    for (int node : a.vertexNode)
+        m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    return true;
+}
+
+bool Query::ModeShape()
+{
+    if (m_intCount < 1) return Fail("Query %d: the mode number is missing", m_code);
+    const int mode = I(0);
+    if (mode < 1 || mode > static_cast<int>(m.modes.size()))
+        return Fail("Query %d: mode %d is not in the file (%zu modes)", m_code, mode, m.modes.size());
+    const std::vector<double>& d = m.modes[static_cast<size_t>(mode - 1)].shape;
+    m_out.type = 2;
+    m_out.reals.reserve(3 * a.vertexNode.size());
+    for (int node : a.vertexNode)
+        m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    return true;
+}
+
+bool Query::MasterNodes()
+{
+    if (!ResultStep()) return false;
+    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
+    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    m_out.type = 2;
+    m_out.reals = d;
+    return true;
+}
+
+bool Query::MasterElements()
+{
+    if (!ResultStep()) return false;
+    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
+    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    m_out.type = 2;
+    for (const CompanionElement& e : m.elements) {
+        if (e.code == 0 || e.labelFlag == 0) continue;
+        double sum[3] = {0, 0, 0};
+        for (int node : e.nodes)
+            for (size_t k = 0; k < 3; ++k) sum[k] += d[3 * static_cast<size_t>(node) + k];
+        for (double s : sum) m_out.reals.push_back(s / static_cast<double>(e.nodes.size()));
+    }
+    return true;
+}
+
+bool Query::ItemText(bool element)
+{
+    if (m_intCount < 1) return Fail("Query %d: the ID is missing", m_code);
+    const int id = I(0);
+    const int index = element ? m.FindElement(id) : m.FindNode(id);
+    if (index < 0) return Fail("Query %d: unknown %s %d", m_code, element ? "element" : "node", id);
+    const auto& texts = element ? m.elementTexts : m.nodeTexts;
+    for (const auto& t : texts) {
+        if (t.first == index) {
+            m_out.type = 3;
+            m_out.chars = t.second;
+            return true;
+        }
+    }
+    return Fail("Query %d: no verification text for %s %d", m_code, element ? "element" : "node", id);
+}
+
+bool Query::VerificationText()
+{
+    if (!AnyStep()) return false;
+    const int entry = I(0);
+    if (entry < 1 || entry > static_cast<int>(m.verifyItems.size()))
+        return Fail("Query %d: verification item %d is not in the file", m_code, entry);
+    const CompanionVerifyItem& v = m.verifyItems[static_cast<size_t>(entry - 1)];
+    if (!v.hasText) return Fail("Query %d: verification item %d has no text", m_code, entry);
+    const bool nodeItem = v.code % 10 == 1;
+    for (size_t k = 0; k < v.parameterKinds.size(); ++k) {
+        const int value = I(static_cast<int>(k) + 1);
+        switch (v.parameterKinds[k]) {
+        case 1:
+            if ((nodeItem ? m.FindNode(value) : m.FindElement(value)) < 0)
+                return Fail("Query %d: unknown %s %d", m_code, nodeItem ? "node" : "element", value);
+            break;
+        case 2:
+            if (value < 1 || value > 6) return Fail("Query %d: degree of freedom %d is not 1 to 6", m_code, value);
+            break;
+        default:
+            if (value < 1) return Fail("Query %d: parameter %zu must be positive, got %d", m_code, k + 1, value);
+            break;
+        }
+    }
+    // Placeholders: {step} and {p1} to {p8}.
+    std::string text;
+    const std::string& t = v.text;
+    for (size_t i = 0; i < t.size();) {
+        if (t.compare(i, 6, "{step}") == 0) {
+            text += std::to_string(m_step);
+            i += 6;
+        } else if (i + 3 < t.size() && t[i] == '{' && t[i + 1] == 'p' && t[i + 2] >= '1' && t[i + 2] <= '8' &&
+                   t[i + 3] == '}') {
+            text += std::to_string(I(t[i + 2] - '0'));
+            i += 4;
+        } else {
+            text += t[i++];
+        }
+    }
+    m_out.type = 3;
+    m_out.chars = text;
+    return true;
+}
+
+// The series of the history item described in integer slots `slot` (item)
+// and slot + 1 ... (its parameters): one value per step.
+bool Query::History(int slot, std::vector<double>& values)
+{
+    const int item = I(slot);
+    if (item < 1 || item > static_cast<int>(m.plotItems.size()))
+        return Fail("Query %d: plot item %d is not in the file", m_code, item);
+    const CompanionPlotItem& p = m.plotItems[static_cast<size_t>(item - 1)];
+    const int kind = p.Kind();
+    if (kind != 1 && kind != 2 && kind != 3 && kind != 7)
+        return Fail("Query %d: plot item %d is not a history item", m_code, item);
+    std::vector<int> params;
+    for (size_t k = 0; k < p.parameterKinds.size(); ++k) params.push_back(I(slot + 1 + static_cast<int>(k)));
+    for (const CompanionHistory& h : m.histories) {
+        if (h.item == item - 1 && h.parameters == params) {
+            values = h.values;
+            return true;
+        }
+    }
+    // A node item with a node and a degree of freedom follows the node's
+    // displacement.
+    int node = -1, dof = 0;
+    for (size_t k = 0; k < p.parameterKinds.size(); ++k) {
+        if (p.parameterKinds[k] == 1) node = m.FindNode(params[k]);
+        if (p.parameterKinds[k] == 2) dof = params[k];
+    }
+    if (kind == 1 && node >= 0 && dof >= 1 && dof <= 3) {
+        values.clear();
+        for (const CompanionStep& s : m.steps) {
+            if (s.displacements.empty())
+                return Fail("Query %d: a step has no displacements for plot item %d", m_code, item);
+            values.push_back(s.displacements[3 * static_cast<size_t>(node) + static_cast<size_t>(dof - 1)]);
+        }
+        return true;
+    }
+    return Fail("Query %d: no history data for plot item %d with these parameters", m_code, item);
+}
+
+// The curve set of `item` with `key` for `step`, a set given for every step
+// (step 0) when there is none for the step itself.
+const CompanionCurveSet* Query::FindCurves(int item, const int key[4], int step) const
+{
+    const CompanionCurveSet* any = nullptr;
+    for (const CompanionCurveSet& c : m.curveSets) {
+        if (c.item != item || !std::equal(key, key + 4, c.key)) continue;
+        if (c.step == step) return &c;
+        if (c.step == 0) any = &c;
+    }
+    return any;
+}
+
+// Curve layout: curve count n, n + 1 start positions (1-based, within the
+// same array, the last one past the end), then the (x, y) pairs.
+void Query::AppendCurves(const CompanionCurveSet& set)
+{
+    const size_t n = set.curves.size();
+    m_out.reals.push_back(static_cast<double>(n));
+    size_t position = n + 3;  // the first pair follows the header
+    m_out.reals.push_back(static_cast<double>(position));
+    for (const auto& c : set.curves) {
+        position += c.size();
+        m_out.reals.push_back(static_cast<double>(position));
+    }
+    for (const auto& c : set.curves) m_out.reals.insert(m_out.reals.end(), c.begin(), c.end());
+}
+
+bool Query::PlotData()
+{
+    const int item = I(0);
+    if (item < 1 || item > static_cast<int>(m.plotItems.size()))
+        return Fail("Query %d: plot item %d is not in the file", m_code, item);
+    const int kind = m.plotItems[static_cast<size_t>(item - 1)].Kind();
+    m_out.type = 2;
+    switch (kind) {
+    case 1: case 2: case 3: case 7: {
+        if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
+        std::vector<double> x, y;
+        if (!History(0, x) || !History(10, y)) return false;
+        m_out.type = 2;
+        for (size_t i = 0; i < x.size(); ++i) {
+            m_out.reals.push_back(x[i]);
+            m_out.reals.push_back(y[i]);
+        }
+        return true;
+    }
+    case 5: {
+        if (I(1) != 1 && I(1) != 2) return Fail("Query %d: parameter 1 must be 1 (time) or 2 (frequency)", m_code);
+        const bool frequency = I(1) == 2;
+        for (const CompanionDynamic& d : m.dynamics) {
+            if (d.item == item - 1 && d.frequency == frequency) {
+                m_out.reals = d.pairs;
+                return true;
+            }
+        }
+        return Fail("Query %d: plot item %d has no %s data", m_code, item, frequency ? "frequency" : "time");
+    }
+    case 6: case 4: {
+        if (!AnyStep()) return false;
+        int key[4] = {I(1), I(2), 0, 0};
+        if (kind == 6) {
+            key[2] = I(3);
+            key[3] = I(13);
+        }
+        const CompanionCurveSet* set = FindCurves(item - 1, key, m_step);
+        if (!set) return Fail("Query %d: no curves of plot item %d for ID %d at step %d", m_code, item, I(1), m_step);
+        AppendCurves(*set);
+        return true;
+    }
+    default:
+        return Fail("Query %d: plot item %d has no plot data", m_code, item);
+    }
+}
+
+bool Query::PlotRanges()
+{
+    if (!AnyStep()) return false;
+    const int item = I(0);
+    if (item < 1 || item > static_cast<int>(m.plotItems.size()))
+        return Fail("Query %d: plot item %d is not in the file", m_code, item);
+    const int kind = m.plotItems[static_cast<size_t>(item - 1)].Kind();
+    if (kind != 4 && kind != 6) return Fail("Query %d: plot item %d has no plot ranges", m_code, item);
+    // X from the curves of the X key, Y from those of the Y key, over every
+    // step.
+    int xKey[4] = {I(1), I(2), 0, 0}, yKey[4] = {I(1), I(12), 0, 0};
+    if (kind == 6) {
+        xKey[2] = yKey[2] = I(3);
+        xKey[3] = yKey[3] = I(13);
+        yKey[1] = I(2);
+    }
+    double r[4] = {kUndefinedValue, -kUndefinedValue, kUndefinedValue, -kUndefinedValue};
+    bool foundX = false, foundY = false;
+    for (const CompanionCurveSet& c : m.curveSets) {
+        if (c.item != item - 1) continue;
+        const bool isX = std::equal(xKey, xKey + 4, c.key), isY = std::equal(yKey, yKey + 4, c.key);
+        foundX |= isX;
+        foundY |= isY;
+        for (const auto& curve : c.curves) {
+            for (size_t i = 0; i + 1 < curve.size(); i += 2) {
+                if (isX) {
+                    r[0] = std::min(r[0], curve[i]);
+                    r[1] = std::max(r[1], curve[i]);
+                }
+                if (isY) {
+                    r[2] = std::min(r[2], curve[i + 1]);
+                    r[3] = std::max(r[3], curve[i + 1]);
+                }
+            }
+        }
+    }
+    if (!foundX || !foundY) return Fail("Query %d: no curves of plot item %d for ID %d", m_code, item, I(1));
+    for (int k = 0; k < 4; k += 2)
+        if (r[k] > r[k + 1]) r[k] = r[k + 1] = 0.0;  // only empty curves
+    m_out.reals.assign(r, r + 4);
+    m_out.type = 2;
+    if (kind == 4) {
+        m_out.type = 23;
+        std::string x, y;
+        for (const CompanionAxisTitles& t : m.axisTitles) {
+            if (t.item == item - 1) {
+                x = t.x;
+                y = t.y;
+            }
+        }
+        m_out.chars = x + "\n" + y;
+    }
+    return true;
+}
+
+bool Query::Run()
+{
+    m_out = CompanionData();
+    if (m_intCount < 0) return Fail("Query %d: negative parameter count %d", m_code, m_intCount);
+    const int entries = static_cast<int>(m.results.size());
+    if (m_code >= kFirstResultCode && m_code < kFirstResultCode + 2 * entries) {
+        const int entry = (m_code - kFirstResultCode) / 2;
+        return (m_code - kFirstResultCode) % 2 == 0 ? Values(entry) : Range(entry);
+    }
+    switch (m_code) {
+    case kQueryPlotData: return PlotData();
+    case kQueryPlotRanges: return PlotRanges();
+    case kQueryVerificationText: return VerificationText();
+    case kQueryElementVerification: return ItemText(true);
+    case kQueryNodeVerification: return ItemText(false);
+    case kQueryMasterNodeDispl: return MasterNodes();
+    case kQueryMasterElementDispl: return MasterElements();
+    case kQueryEigenPeriods:
+        m_out.type = 2;
+        for (const CompanionMode& mode : m.modes) m_out.reals.push_back(mode.period);
+        return true;
+    case kQueryHeading:
+        m_out.type = 3;
+        for (size_t i = 0; i < m.heading.size(); ++i) {
+            if (i > 0) m_out.chars += '\n';
+            m_out.chars += m.heading[i];
+        }
+        return true;
+    case kQueryDisplacements: return Displacements();
+    case kQueryModeShapes: return ModeShape();
+    default: return FailWith(kUnknownCode, "Unknown query code %d", m_code);
+    }
+}
+
+}  // namespace
+
+bool ServesFileQuery(const CompanionFile& file, int code)
+{
+    switch (code) {
+    case kQueryPlotData: case kQueryPlotRanges: case kQueryVerificationText: case kQueryElementVerification:
+    case kQueryNodeVerification: case kQueryMasterNodeDispl: case kQueryMasterElementDispl:
+    case kQueryEigenPeriods: case kQueryHeading: case kQueryDisplacements: case kQueryModeShapes:
+        return true;
+    default:
+        return code >= kFirstResultCode && code < kFirstResultCode + 2 * static_cast<int>(file.results.size());
+    }
+}
+
+int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+                     CompanionData& out, std::string& error)
+{
+    Query query(data, code, step, ints, intCount, out, error);
+    return query.Run() ? kOk : query.Status();
+}
+
+int FilePresentationFormat(const CompanionFile& file, int code)
+{
+    const int entries = static_cast<int>(file.results.size());
+    if (code < kFirstResultCode || code >= kFirstResultCode + 2 * entries) return 0;
+    if ((code - kFirstResultCode) % 2 != 0) return 0;
+    return file.results[static_cast<size_t>((code - kFirstResultCode) / 2)].format;
+}
+
+}  // namespace vorncompanion

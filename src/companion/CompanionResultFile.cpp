@@ -1,0 +1,1032 @@
+#include "CompanionResultFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <new>
+#include <set>
+#include <tuple>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorncompanion {
+
+namespace {
+
+// Thrown inside the parser once the message is set; never leaves this file.
+struct ParseFailure {};
+
+// The sections in the order a file must give them.
+enum Section {
+    kNone = 0, kHeading, kNodes, kElements, kParts, kPolygons, kGroups, kNodeSets, kBoundary,
+    kLoadCases, kResults, kPlotItems, kVerifyItems, kVerifyTexts, kSteps, kEigenModes, kHistory,
+    kDynamic, kCurves, kAxisTitles, kEnd
+};
+
+const char* const kSectionNames[] = {
+    "", "HEADING", "NODES", "ELEMENTS", "PARTS", "POLYGONS", "GROUPS", "NODESETS", "BOUNDARY",
+    "LOADCASES", "RESULTS", "PLOTITEMS", "VERIFYITEMS", "VERIFYTEXTS", "STEPS", "EIGENMODES",
+    "HISTORY", "DYNAMIC", "CURVES", "AXISTITLES", "END"};
+
+Section SectionOf(const std::string& word)
+{
+    for (int s = kHeading; s <= kEnd; ++s)
+        if (word == kSectionNames[s]) return static_cast<Section>(s);
+    return kNone;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+class Parser {
+public:
+    Parser(const char* data, size_t size, const std::string& file, CompanionFile& model)
+        : m_data(data), m_size(size), m_file(file), m(model)
+    {
+        m_totalLines = 1;
+        for (size_t i = 0; i < size; ++i)
+            if (data[i] == '\n') ++m_totalLines;
+    }
+
+    void Run();
+    const std::string& ErrorText() const { return m_error; }
+    int ErrorLine() const { return m_line; }
+    bool OtherFormat() const { return m_otherFormat; }
+
+private:
+    // --- lines and tokens ---
+    [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ReadPhysical();                 // next line into m_text; false at the end
+    bool NextLine();                     // next line that is not blank or a comment
+    void NextVerbatim(const char* what); // next line as it stands (text blocks)
+    void ExpectLine(const char* what);   // NextLine or a truncation error
+    void Tokenize();
+    size_t Tokens() const { return m_tokens.size(); }
+    const std::string& Token(size_t i) const { return m_tokens[i]; }
+    std::string Rest(size_t first) const; // text from token `first` on, trimmed
+    long long Remaining() const { return static_cast<long long>(m_totalLines) - m_line; }
+
+    int Int(size_t i, const char* what);
+    int IntIn(size_t i, int low, int high, const char* what);
+    double Real(size_t i, const char* what);
+    int Count(size_t i, const char* what, long long limit);
+    std::string Name(size_t first, const char* what, bool required);
+    void NeedTokens(size_t low, size_t high, const char* what);
+    int NodeIndex(size_t i);
+    int ElementIndex(size_t i);
+
+    // --- sections ---
+    void ReadHeader();
+    void ReadHeading(int n);
+    void ReadNodes(int n);
+    void ReadElements(int n);
+    void ReadParts(int n);
+    void ReadPolygons(int n);
+    void ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out);
+    void ReadBoundary(int n);
+    void ReadLoadCases(int n);
+    void ReadResults(int n);
+    void ReadPlotItems(int n);
+    void ReadVerifyItems(int n);
+    void ReadVerifyTexts(int n);
+    void ReadSteps(int n);
+    void ReadDisplacementBlock(std::vector<double>& out, const char* what);
+    void ReadValues(CompanionStep& step, int stepNumber);
+    void ReadEigenModes(int n);
+    void ReadHistory(int n);
+    void ReadDynamic(int n);
+    void ReadCurves(int n);
+    void ReadAxisTitles(int n);
+    std::string ReadTextLines(int count, const char* what);
+    void CheckRecordLine(Section section, int index, int count);
+    bool PeekKeyword(const char* word);
+
+    const char* m_data;
+    size_t m_size;
+    std::string m_file;
+    CompanionFile& m;
+    size_t m_pos = 0;
+    int m_line = 0;
+    int m_totalLines = 0;
+    std::string m_text;
+    std::vector<std::string> m_tokens;
+    std::vector<size_t> m_tokenStart;
+    std::string m_error;
+    Section m_section = kNone;
+    bool m_otherFormat = false;  // the first line names no VORNSTD file
+    std::set<std::pair<int, std::vector<int>>> m_seenSeries;
+    std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
+    std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
+};
+
+void Parser::Fail(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_error = buffer;
+    throw ParseFailure();
+}
+
+bool Parser::ReadPhysical()
+{
+    if (m_pos >= m_size) return false;
+    ++m_line;
+    size_t end = m_pos;
+    while (end < m_size && m_data[end] != '\n') ++end;
+    size_t stop = end;
+    if (stop > m_pos && m_data[stop - 1] == '\r') --stop;  // CR LF
+    for (size_t i = m_pos; i < stop; ++i) {
+        const unsigned char c = static_cast<unsigned char>(m_data[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f)
+            Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
+    }
+    if (stop - m_pos > static_cast<size_t>(kMaxTextLineBytes) + 200)
+        Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
+    m_text.assign(m_data + m_pos, stop - m_pos);
+    m_pos = end < m_size ? end + 1 : end;
+    return true;
+}
+
+bool Parser::NextLine()
+{
+    while (ReadPhysical()) {
+        size_t i = 0;
+        while (i < m_text.size() && IsBlank(m_text[i])) ++i;
+        if (i == m_text.size() || m_text[i] == '#') continue;
+        Tokenize();
+        return true;
+    }
+    return false;
+}
+
+void Parser::NextVerbatim(const char* what)
+{
+    if (!ReadPhysical()) Fail("the file ends inside %s", what);
+    if (m_text.size() > static_cast<size_t>(kMaxTextLineBytes))
+        Fail("%s line longer than %d bytes", what, kMaxTextLineBytes);
+}
+
+void Parser::ExpectLine(const char* what)
+{
+    if (!NextLine()) Fail("the file ends inside %s (truncated file)", what);
+}
+
+void Parser::Tokenize()
+{
+    m_tokens.clear();
+    m_tokenStart.clear();
+    size_t i = 0;
+    while (i < m_text.size()) {
+        while (i < m_text.size() && IsBlank(m_text[i])) ++i;
+        if (i == m_text.size()) break;
+        size_t b = i;
+        while (i < m_text.size() && !IsBlank(m_text[i])) ++i;
+        m_tokens.emplace_back(m_text, b, i - b);
+        m_tokenStart.push_back(b);
+    }
+}
+
+std::string Parser::Rest(size_t first) const
+{
+    if (first >= m_tokenStart.size()) return std::string();
+    return Trim(m_text.substr(m_tokenStart[first]));
+}
+
+int Parser::Int(size_t i, const char* what)
+{
+    if (i >= Tokens()) Fail("missing %s", what);
+    const std::string& t = Token(i);
+    int value = 0;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b != e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, value);
+    if (r.ec != std::errc() || r.ptr != e) Fail("bad number '%.40s' for %s", t.c_str(), what);
+    return value;
+}
+
+int Parser::IntIn(size_t i, int low, int high, const char* what)
+{
+    const int v = Int(i, what);
+    if (v < low || v > high) Fail("%s %d is outside %d to %d", what, v, low, high);
+    return v;
+}
+
+double Parser::Real(size_t i, const char* what)
+{
+    if (i >= Tokens()) Fail("missing %s", what);
+    const std::string& t = Token(i);
+    double value = 0;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b != e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, value, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(value))
+        Fail("bad number '%.40s' for %s", t.c_str(), what);
+    return value;
+}
+
+// A count of records that follow: not negative and not more than the lines
+// left in the file (or `limit`), checked before anything is sized by it.
+int Parser::Count(size_t i, const char* what, long long limit)
+{
+    const int n = Int(i, what);
+    if (n < 0) Fail("negative %s %d", what, n);
+    if (n > Remaining()) Fail("%s %d is more than the %lld lines left in the file (truncated file?)", what, n,
+                              Remaining());
+    if (n > limit) Fail("%s %d is above the limit %lld", what, n, limit);
+    return n;
+}
+
+std::string Parser::Name(size_t first, const char* what, bool required)
+{
+    std::string s = Rest(first);
+    if (required && s.empty()) Fail("missing %s", what);
+    if (s.size() > static_cast<size_t>(kMaxNameBytes)) Fail("%s longer than %d bytes", what, kMaxNameBytes);
+    return s;
+}
+
+void Parser::NeedTokens(size_t low, size_t high, const char* what)
+{
+    if (Tokens() < low || Tokens() > high) {
+        if (low == high) Fail("%s needs %zu values, found %zu", what, low, Tokens());
+        Fail("%s needs %zu to %zu values, found %zu", what, low, high, Tokens());
+    }
+}
+
+int Parser::NodeIndex(size_t i)
+{
+    const int id = Int(i, "node ID");
+    const int index = m.FindNode(id);
+    if (index < 0) Fail("unknown node %d", id);
+    return index;
+}
+
+int Parser::ElementIndex(size_t i)
+{
+    const int id = Int(i, "element ID");
+    const int index = m.FindElement(id);
+    if (index < 0) Fail("unknown element %d", id);
+    return index;
+}
+
+// The line just read is record `index` of `count`; a section keyword here
+// means the count promised more records than the section has.
+void Parser::CheckRecordLine(Section section, int index, int count)
+{
+    if (Tokens() > 0 && SectionOf(Token(0)) != kNone)
+        Fail("section %s has %d records, its count says %d", kSectionNames[section], index, count);
+}
+
+bool Parser::PeekKeyword(const char* word)
+{
+    const size_t pos = m_pos;
+    const int line = m_line;
+    const bool more = NextLine();
+    const bool match = more && Tokens() > 0 && Token(0) == word;
+    m_pos = pos;
+    m_line = line;
+    return match;
+}
+
+void Parser::ReadHeader()
+{
+    if (m_size == 0) {
+        m_line = 1;
+        Fail("the file is empty; expected '%s %d'", kCompanionFormatName, kCompanionFormatVersion);
+    }
+    ReadPhysical();
+    Tokenize();
+    if (Tokens() < 1 || Token(0) != kCompanionFormatName) {
+        m_otherFormat = true;
+        Fail("not a VORNSTD file: the first line must be '%s <version>'", kCompanionFormatName);
+    }
+    if (Tokens() != 2) Fail("the first line must be '%s <version>'", kCompanionFormatName);
+    const int version = Int(1, "format version");
+    if (version > kCompanionFormatVersion)
+        Fail("%s version %d is newer than version %d, the newest this library reads", kCompanionFormatName,
+             version, kCompanionFormatVersion);
+    if (version < 1) Fail("unknown %s version %d", kCompanionFormatName, version);
+    m.version = version;
+}
+
+void Parser::Run()
+{
+    ReadHeader();
+    Section last = kNone;
+    while (true) {
+        if (!NextLine()) Fail("the file ends without its END line (truncated file)");
+        const Section s = SectionOf(Token(0));
+        if (s == kNone)
+            Fail("expected a section keyword, found '%.40s' (more records than the previous count?)",
+                 Token(0).c_str());
+        if (s <= last) Fail("section %s out of order or repeated", kSectionNames[s]);
+        // The model sections may only be left out when a later one needs none.
+        for (int r = kNodes; r <= kPolygons; ++r)
+            if (s > r && last < r) Fail("section %s missing before %s", kSectionNames[r], kSectionNames[s]);
+        last = s;
+        m_section = s;
+        if (s == kEnd) {
+            if (Tokens() != 1) Fail("END takes no values");
+            break;
+        }
+        NeedTokens(2, 2, kSectionNames[s]);
+        const int n = Count(1, "record count", 1 << 30);
+        switch (s) {
+        case kHeading: ReadHeading(n); break;
+        case kNodes: ReadNodes(n); break;
+        case kElements: ReadElements(n); break;
+        case kParts: ReadParts(n); break;
+        case kPolygons: ReadPolygons(n); break;
+        case kGroups: ReadIdLists(n, true, m.groups); break;
+        case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
+        case kBoundary: ReadBoundary(n); break;
+        case kLoadCases: ReadLoadCases(n); break;
+        case kResults: ReadResults(n); break;
+        case kPlotItems: ReadPlotItems(n); break;
+        case kVerifyItems: ReadVerifyItems(n); break;
+        case kVerifyTexts: ReadVerifyTexts(n); break;
+        case kSteps: ReadSteps(n); break;
+        case kEigenModes: ReadEigenModes(n); break;
+        case kHistory: ReadHistory(n); break;
+        case kDynamic: ReadDynamic(n); break;
+        case kCurves: ReadCurves(n); break;
+        case kAxisTitles: ReadAxisTitles(n); break;
+        default: break;
+        }
+    }
+    if (NextLine()) Fail("text after END");
+}
+
+void Parser::ReadHeading(int n)
+{
+    m.heading.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        NextVerbatim("the heading");
+        m.heading.push_back(m_text);
+    }
+}
+
+void Parser::ReadNodes(int n)
+{
+    if (n < 1) Fail("a model needs at least one node");
+    m.nodes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("NODES");
+        CheckRecordLine(kNodes, i, n);
+        NeedTokens(5, 5, "a node (ID x y z label-offset)");
+        CompanionNode node;
+        node.id = Int(0, "node ID");
+        node.x = Real(1, "x");
+        node.y = Real(2, "y");
+        node.z = Real(3, "z");
+        node.labelOffset = Real(4, "label offset");
+        m.nodes.push_back(node);
+    }
+    m.BuildLookups();
+    if (m.nodes.size() > 1) {
+        std::vector<int> ids;
+        ids.reserve(m.nodes.size());
+        for (const auto& node : m.nodes) ids.push_back(node.id);
+        std::sort(ids.begin(), ids.end());
+        for (size_t i = 1; i < ids.size(); ++i)
+            if (ids[i] == ids[i - 1]) Fail("node ID %d given twice in NODES", ids[i]);
+    }
+}
+
+void Parser::ReadElements(int n)
+{
+    static const char* const kTypes[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
+    if (n < 1) Fail("a model needs at least one element");
+    m.elements.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("ELEMENTS");
+        CheckRecordLine(kElements, i, n);
+        if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
+        CompanionElement e;
+        e.id = Int(0, "element ID");
+        e.type = Token(1);
+        if (std::find_if(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return e.type == t; }) ==
+            std::end(kTypes))
+            Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", e.type.c_str());
+        e.code = IntIn(2, 1, 99999999, "element code");
+        const int ends = e.code % 10;
+        if (ends < 1) Fail("element code %d has no element ends (code %% 10 is 0)", e.code);
+        const size_t base = 3 + static_cast<size_t>(ends) + 1;
+        if (Tokens() != base && Tokens() != base + 3)
+            Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
+                 e.id, e.code, ends, Tokens());
+        for (int k = 0; k < ends; ++k) e.nodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
+        e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
+        if (Tokens() == base + 3) {
+            e.x = Real(base, "x");
+            e.y = Real(base + 1, "y");
+            e.z = Real(base + 2, "z");
+        } else {
+            for (int node : e.nodes) {
+                e.x += m.nodes[static_cast<size_t>(node)].x;
+                e.y += m.nodes[static_cast<size_t>(node)].y;
+                e.z += m.nodes[static_cast<size_t>(node)].z;
+            }
+            e.x /= ends;
+            e.y /= ends;
+            e.z /= ends;
+        }
+        m.elements.push_back(std::move(e));
+    }
+    m.BuildLookups();
+    std::vector<int> ids;
+    ids.reserve(m.elements.size());
+    for (const auto& e : m.elements) ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 1; i < ids.size(); ++i)
+        if (ids[i] == ids[i - 1]) Fail("element ID %d given twice in ELEMENTS", ids[i]);
+}
+
+void Parser::ReadParts(int n)
+{
+    if (n < 1) Fail("a model needs at least one part");
+    m.parts.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("PARTS");
+        CheckRecordLine(kParts, i, n);
+        if (Tokens() < 8) Fail("a part needs visible, transparency, red, green, blue, fringes, smooth and a name");
+        CompanionPart p;
+        p.attributes[0] = IntIn(0, 0, 1, "visible flag");
+        p.attributes[1] = IntIn(1, 0, 255, "transparency");
+        p.attributes[2] = IntIn(2, 0, 255, "red");
+        p.attributes[3] = IntIn(3, 0, 255, "green");
+        p.attributes[4] = IntIn(4, 0, 255, "blue");
+        p.attributes[5] = IntIn(5, 0, 1, "fringes flag");
+        p.attributes[6] = IntIn(6, 0, 1, "smooth flag");
+        p.name = Name(7, "part name", true);
+        m.parts.push_back(std::move(p));
+    }
+}
+
+void Parser::ReadPolygons(int n)
+{
+    if (n < 1) Fail("a model needs at least one polygon");
+    m.polygons.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("POLYGONS");
+        CheckRecordLine(kPolygons, i, n);
+        NeedTokens(4, 6, "a polygon (part, element ID and 2 to 4 element ends)");
+        CompanionPolygon p;
+        p.part = IntIn(0, 1, static_cast<int>(m.parts.size()), "part number") - 1;
+        p.element = ElementIndex(1);
+        const int ends = static_cast<int>(m.elements[static_cast<size_t>(p.element)].nodes.size());
+        for (size_t k = 2; k < Tokens(); ++k) {
+            const int end = IntIn(k, 1, ends, "element end");
+            if (std::find(p.ends.begin(), p.ends.end(), end) != p.ends.end())
+                Fail("element end %d given twice in one polygon", end);
+            p.ends.push_back(end);
+        }
+        m.polygons.push_back(std::move(p));
+    }
+}
+
+void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out)
+{
+    const int items = static_cast<int>(elements ? m.elements.size() : m.nodes.size());
+    const char* what = elements ? "GROUPS" : "NODESETS";
+    std::vector<int> stamp(static_cast<size_t>(items), -1);
+    std::set<int> setIds;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine(what);
+        CheckRecordLine(m_section, i, n);
+        if (Tokens() < 3) Fail("a set needs its set ID, member count and name");
+        CompanionIdList list;
+        list.setId = IntIn(0, 1, 2147483646, "set ID");
+        if (!setIds.insert(list.setId).second) Fail("set ID %d given twice", list.setId);
+        // Members may share a line: bounded by the items, not by the lines.
+        const int count = IntIn(1, 0, items, "member count");
+        list.name = Name(2, "set name", true);
+        list.members.reserve(static_cast<size_t>(count));
+        while (static_cast<int>(list.members.size()) < count) {
+            ExpectLine(what);
+            CheckRecordLine(m_section, i, n);
+            if (list.members.size() + Tokens() > static_cast<size_t>(count))
+                Fail("set %d lists more members than its count %d", list.setId, count);
+            for (size_t k = 0; k < Tokens(); ++k) {
+                const int index = elements ? ElementIndex(k) : NodeIndex(k);
+                if (stamp[static_cast<size_t>(index)] == i) Fail("member %s given twice in set %d", Token(k).c_str(),
+                                                                 list.setId);
+                stamp[static_cast<size_t>(index)] = i;
+                list.members.push_back(index);
+            }
+        }
+        out.push_back(std::move(list));
+    }
+}
+
+void Parser::ReadBoundary(int n)
+{
+    m.boundaries.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("BOUNDARY");
+        CheckRecordLine(kBoundary, i, n);
+        NeedTokens(7, 7, "a boundary condition (node ID and six codes)");
+        CompanionBoundary b;
+        b.node = NodeIndex(0);
+        for (int k = 0; k < 6; ++k) b.codes[k] = IntIn(1 + static_cast<size_t>(k), 0, 99, "degree-of-freedom code");
+        m.boundaries.push_back(b);
+    }
+}
+
+void Parser::ReadLoadCases(int n)
+{
+    m.loadCases.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("LOADCASES");
+        CheckRecordLine(kLoadCases, i, n);
+        if (Tokens() < 2) Fail("a load case needs its ID and name");
+        CompanionLoadCase l;
+        l.id = Int(0, "load case ID");
+        l.name = Name(1, "load case name", true);
+        m.loadCases.push_back(std::move(l));
+    }
+}
+
+void Parser::ReadResults(int n)
+{
+    if (n > kMaxMenuEntries) Fail("%d result entries; at most %d", n, kMaxMenuEntries);
+    m.results.reserve(static_cast<size_t>(n));
+    int subTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("RESULTS");
+        CheckRecordLine(kResults, i, n);
+        if (Tokens() < 6)
+            Fail("a result entry needs category, location, format, mapping, sub-result count and name");
+        CompanionResultEntry r;
+        r.category = IntIn(0, 1, 4, "category digit");
+        r.location = IntIn(1, 1, 4, "location digit");
+        r.format = IntIn(2, 1, 3, "presentation format");
+        const std::string& mapping = Token(3);
+        if (mapping == "NODE") r.mapping = kMapNode;
+        else if (mapping == "ELEMENT") r.mapping = kMapElement;
+        else if (mapping == "ELEMENTNODE") r.mapping = kMapElementNode;
+        else Fail("unknown mapping '%.40s' (NODE, ELEMENT or ELEMENTNODE)", mapping.c_str());
+        const int subs = Count(4, "sub-result count", kMaxMenuEntries - subTotal);
+        if (subs > 0 && r.format != 1) Fail("a vector result entry has no sub-results");
+        r.name = Name(5, "result name", true);
+        subTotal += subs;
+        for (int s = 0; s < subs; ++s) {
+            ExpectLine("the sub-results");
+            CheckRecordLine(kResults, i, n);
+            r.subResults.push_back(Name(0, "sub-result name", true));
+        }
+        m.results.push_back(std::move(r));
+    }
+}
+
+void Parser::ReadPlotItems(int n)
+{
+    m.plotItems.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("PLOTITEMS");
+        CheckRecordLine(kPlotItems, i, n);
+        if (Tokens() < 3) Fail("a plot item needs its code, parameter count, parameter kinds and name");
+        CompanionPlotItem p;
+        p.code = IntIn(0, 1, 99999999, "plot item code");
+        if (p.Kind() < 1 || p.Kind() > 7) Fail("plot item code %d has kind %d; kinds are 1 to 7", p.code, p.Kind());
+        const int params = IntIn(1, 0, kMaxPlotParameters, "plot item parameter count");
+        if (Tokens() < 3 + static_cast<size_t>(params))
+            Fail("plot item needs %d parameter kinds and a name", params);
+        for (int k = 0; k < params; ++k) p.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 5,
+                                                                          "parameter kind"));
+        p.name = Name(2 + static_cast<size_t>(params), "plot item name", true);
+        m.plotItems.push_back(std::move(p));
+    }
+}
+
+void Parser::ReadVerifyItems(int n)
+{
+    m.verifyItems.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("VERIFYITEMS");
+        CheckRecordLine(kVerifyItems, i, n);
+        if (Tokens() < 3) Fail("a verification item needs its code, parameter count, parameter kinds and name");
+        CompanionVerifyItem v;
+        v.code = IntIn(0, 1, 99999999, "verification item code");
+        const int params = IntIn(1, 0, kMaxVerifyParameters, "verification item parameter count");
+        if (Tokens() < 3 + static_cast<size_t>(params))
+            Fail("verification item needs %d parameter kinds and a name", params);
+        for (int k = 0; k < params; ++k) v.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 4,
+                                                                          "parameter kind"));
+        v.name = Name(2 + static_cast<size_t>(params), "verification item name", true);
+        m.verifyItems.push_back(std::move(v));
+    }
+}
+
+std::string Parser::ReadTextLines(int count, const char* what)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        NextVerbatim(what);
+        if (k > 0) text += '\n';
+        text += m_text;
+    }
+    return text;
+}
+
+void Parser::ReadVerifyTexts(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("VERIFYTEXTS");
+        CheckRecordLine(kVerifyTexts, i, n);
+        NeedTokens(3, 3, "a verification text (ELEMENT, NODE or ITEM, its ID or number, line count)");
+        const std::string& kind = Token(0);
+        const int lines = Count(2, "text line count", 1000);
+        if (lines < 1) Fail("a verification text needs at least one line");
+        if (kind == "ELEMENT") {
+            const int e = ElementIndex(1);
+            if (!m_seenElementTexts.insert(e).second) Fail("second text for element %s", Token(1).c_str());
+            m.elementTexts.emplace_back(e, ReadTextLines(lines, "a verification text"));
+        } else if (kind == "NODE") {
+            const int node = NodeIndex(1);
+            if (!m_seenNodeTexts.insert(node).second) Fail("second text for node %s", Token(1).c_str());
+            m.nodeTexts.emplace_back(node, ReadTextLines(lines, "a verification text"));
+        } else if (kind == "ITEM") {
+            const int item = IntIn(1, 1, static_cast<int>(m.verifyItems.size()), "verification item number") - 1;
+            CompanionVerifyItem& v = m.verifyItems[static_cast<size_t>(item)];
+            if (v.hasText) Fail("second text for verification item %d", item + 1);
+            v.text = ReadTextLines(lines, "a verification text");
+            v.hasText = true;
+        } else {
+            Fail("unknown verification text kind '%.40s' (ELEMENT, NODE or ITEM)", kind.c_str());
+        }
+    }
+}
+
+void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
+{
+    const size_t nodes = m.nodes.size();
+    out.assign(3 * nodes, kUndefinedValue);
+    std::vector<char> seen(nodes, 0);
+    for (size_t i = 0; i < nodes; ++i) {
+        ExpectLine(what);
+        if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
+                             Token(0) == "DISPLACEMENTS" || Token(0) == "MODE"))
+            Fail("%s has %zu node lines; every one of the %zu nodes needs one", what, i, nodes);
+        NeedTokens(4, 4, "a node vector (node ID dx dy dz)");
+        const int node = NodeIndex(0);
+        if (seen[static_cast<size_t>(node)]) Fail("node %s given twice in %s", Token(0).c_str(), what);
+        seen[static_cast<size_t>(node)] = 1;
+        for (size_t k = 0; k < 3; ++k) out[3 * static_cast<size_t>(node) + k] = Real(1 + k, "component");
+    }
+}
+
+void Parser::ReadValues(CompanionStep& step, int stepNumber)
+{
+    NeedTokens(3, 3, "VALUES (entry number and record count)");
+    const int entry = IntIn(1, 1, static_cast<int>(m.results.size()), "result entry number") - 1;
+    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
+    const int items = m.MappedItemCount(r.mapping);
+    const int count = Count(2, "value record count", items);
+    CompanionValues& values = step.values[static_cast<size_t>(entry)];
+    if (!m_seenValues.insert(entry).second) Fail("second VALUES block of entry %d in step %d", entry + 1, stepNumber);
+    const size_t comps = static_cast<size_t>(r.Components());
+    const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
+    std::vector<std::pair<int, size_t>> order;
+    std::vector<double> raw;
+    order.reserve(static_cast<size_t>(count));
+    raw.reserve(static_cast<size_t>(count) * comps);
+    for (int i = 0; i < count; ++i) {
+        ExpectLine("VALUES");
+        if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
+                             Token(0) == "DISPLACEMENTS"))
+            Fail("VALUES of entry %d has %d records, its count says %d", entry + 1, i, count);
+        NeedTokens(keys + comps, keys + comps, "a value record");
+        int item = 0;
+        if (r.mapping == kMapNode) {
+            item = NodeIndex(0);
+        } else {
+            const int e = ElementIndex(0);
+            item = e;
+            if (r.mapping == kMapElementNode) {
+                const int ends = static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size());
+                item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
+            }
+        }
+        order.emplace_back(item, raw.size());
+        for (size_t k = 0; k < comps; ++k) raw.push_back(Real(keys + k, "value"));
+    }
+    std::sort(order.begin(), order.end());
+    for (size_t i = 1; i < order.size(); ++i)
+        if (order[i].first == order[i - 1].first)
+            Fail("VALUES of entry %d gives one item twice", entry + 1);
+    values.items.reserve(order.size());
+    values.data.reserve(raw.size());
+    for (const auto& o : order) {
+        values.items.push_back(o.first);
+        values.data.insert(values.data.end(), raw.begin() + static_cast<long>(o.second),
+                           raw.begin() + static_cast<long>(o.second + comps));
+    }
+}
+
+void Parser::ReadSteps(int n)
+{
+    m.steps.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("STEPS");
+        if (Tokens() < 1 || Token(0) != "STEP") {
+            CheckRecordLine(kSteps, i, n);
+            Fail("expected STEP %d of %d", i + 1, n);
+        }
+        if (Tokens() < 5) Fail("STEP needs two step numbers, a value and a name");
+        CompanionStep step;
+        step.number1 = Int(1, "step number");
+        step.number2 = Int(2, "step number");
+        step.value = Real(3, "step value");
+        step.name = Name(4, "step name", true);
+        step.values.resize(m.results.size());
+        m_seenValues.clear();
+        while (true) {
+            if (PeekKeyword("DISPLACEMENTS")) {
+                NextLine();
+                NeedTokens(2, 2, "DISPLACEMENTS (node count)");
+                const int count = Count(1, "displacement count", 1 << 30);
+                if (count != static_cast<int>(m.nodes.size()))
+                    Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
+                if (!step.displacements.empty()) Fail("second DISPLACEMENTS block in step %d", i + 1);
+                ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
+            } else if (PeekKeyword("VALUES")) {
+                NextLine();
+                ReadValues(step, i + 1);
+            } else {
+                break;
+            }
+        }
+        m.steps.push_back(std::move(step));
+    }
+}
+
+void Parser::ReadEigenModes(int n)
+{
+    m.modes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("EIGENMODES");
+        if (Tokens() < 1 || Token(0) != "MODE") {
+            CheckRecordLine(kEigenModes, i, n);
+            Fail("expected MODE %d of %d", i + 1, n);
+        }
+        NeedTokens(4, 4, "MODE (mode number, period, node count)");
+        if (Int(1, "mode number") != i + 1) Fail("mode %s where mode %d was expected", Token(1).c_str(), i + 1);
+        CompanionMode mode;
+        mode.period = Real(2, "eigenperiod");
+        const int count = Count(3, "node count", 1 << 30);
+        if (count != static_cast<int>(m.nodes.size()))
+            Fail("MODE node count %d differs from the %zu nodes", count, m.nodes.size());
+        ReadDisplacementBlock(mode.shape, "MODE");
+        m.modes.push_back(std::move(mode));
+    }
+}
+
+void Parser::ReadHistory(int n)
+{
+    const int steps = static_cast<int>(m.steps.size());
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("HISTORY");
+        CheckRecordLine(kHistory, i, n);
+        if (Tokens() < 2) Fail("a history series needs its plot item, parameters and value count");
+        CompanionHistory h;
+        h.item = IntIn(0, 1, static_cast<int>(m.plotItems.size()), "plot item number") - 1;
+        const CompanionPlotItem& p = m.plotItems[static_cast<size_t>(h.item)];
+        const int kind = p.Kind();
+        if (kind != 1 && kind != 2 && kind != 3 && kind != 7)
+            Fail("plot item %d (kind %d) is not a history item", h.item + 1, kind);
+        const size_t params = p.parameterKinds.size();
+        NeedTokens(params + 2, params + 2, "a history series (plot item, its parameters, value count)");
+        for (size_t k = 0; k < params; ++k) {
+            h.parameters.push_back(Int(1 + k, "parameter"));
+            if (p.parameterKinds[k] == 1) {
+                if (kind == 1) NodeIndex(1 + k);
+                else ElementIndex(1 + k);
+            }
+        }
+        if (!m_seenSeries.insert(std::make_pair(h.item, h.parameters)).second)
+            Fail("second history series of plot item %d with these parameters", h.item + 1);
+        const int count = Count(params + 1, "value count", 1 << 30);
+        if (count != steps) Fail("a history series needs one value per step: %d values for %d steps", count, steps);
+        h.values.reserve(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            ExpectLine("HISTORY");
+            CheckRecordLine(kHistory, i, n);
+            NeedTokens(1, 1, "a history value");
+            h.values.push_back(Real(0, "history value"));
+        }
+        m.histories.push_back(std::move(h));
+    }
+}
+
+void Parser::ReadDynamic(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("DYNAMIC");
+        CheckRecordLine(kDynamic, i, n);
+        NeedTokens(3, 3, "a dynamic series (plot item, TIME or FREQUENCY, pair count)");
+        CompanionDynamic d;
+        d.item = IntIn(0, 1, static_cast<int>(m.plotItems.size()), "plot item number") - 1;
+        if (m.plotItems[static_cast<size_t>(d.item)].Kind() != 5)
+            Fail("plot item %d is not a dynamic item (kind 5)", d.item + 1);
+        if (Token(1) == "FREQUENCY") d.frequency = true;
+        else if (Token(1) != "TIME") Fail("expected TIME or FREQUENCY, found '%.40s'", Token(1).c_str());
+        for (const auto& other : m.dynamics)
+            if (other.item == d.item && other.frequency == d.frequency)
+                Fail("second %s series of plot item %d", Token(1).c_str(), d.item + 1);
+        const int count = Count(2, "pair count", 1 << 30);
+        if (count < 1) Fail("a dynamic series needs at least one pair");
+        d.pairs.reserve(2 * static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            ExpectLine("DYNAMIC");
+            CheckRecordLine(kDynamic, i, n);
+            NeedTokens(2, 2, "a pair (x y)");
+            d.pairs.push_back(Real(0, "x"));
+            d.pairs.push_back(Real(1, "y"));
+        }
+        m.dynamics.push_back(std::move(d));
+    }
+}
+
+void Parser::ReadCurves(int n)
+{
+    const int steps = static_cast<int>(m.steps.size());
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("CURVES");
+        CheckRecordLine(kCurves, i, n);
+        if (Tokens() < 2) Fail("a curve set needs its plot item, step, key and curve count");
+        CompanionCurveSet c;
+        c.item = IntIn(0, 1, static_cast<int>(m.plotItems.size()), "plot item number") - 1;
+        const int kind = m.plotItems[static_cast<size_t>(c.item)].Kind();
+        size_t keys = 0;
+        if (kind == 6) {
+            NeedTokens(7, 7, "material curves (item, step, element ID, end, X component, Y component, count)");
+            const int e = ElementIndex(2);
+            c.key[0] = Int(2, "element ID");
+            c.key[1] = IntIn(3, 1, static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size()), "element end");
+            c.key[2] = IntIn(4, 0, 999, "X component");
+            c.key[3] = IntIn(5, 0, 999, "Y component");
+            keys = 4;
+        } else if (kind == 4) {
+            NeedTokens(5, 5, "verification curves (item, step, node ID, degree of freedom, count)");
+            NodeIndex(2);
+            c.key[0] = Int(2, "node ID");
+            c.key[1] = IntIn(3, 1, 6, "degree of freedom");
+            keys = 2;
+        } else {
+            Fail("plot item %d (kind %d) has no curves; curves belong to kinds 4 and 6", c.item + 1, kind);
+        }
+        c.step = IntIn(1, 0, std::max(steps, 1), "step");
+        if (!m_seenCurves.insert(std::make_tuple(c.item, c.step, c.key[0], c.key[1], c.key[2], c.key[3])).second)
+            Fail("second curve set of plot item %d for this step and key", c.item + 1);
+        const int curves = Count(2 + keys, "curve count", 1 << 30);
+        if (curves < 1) Fail("a curve set needs at least one curve");
+        c.curves.reserve(static_cast<size_t>(curves));
+        for (int k = 0; k < curves; ++k) {
+            ExpectLine("CURVES");
+            CheckRecordLine(kCurves, i, n);
+            if (Tokens() != 2 || Token(0) != "CURVE") Fail("expected 'CURVE <point count>'");
+            const int points = Count(1, "point count", 1 << 30);
+            std::vector<double> pairs;
+            pairs.reserve(2 * static_cast<size_t>(points));
+            for (int q = 0; q < points; ++q) {
+                ExpectLine("CURVE");
+                CheckRecordLine(kCurves, i, n);
+                NeedTokens(2, 2, "a point (x y)");
+                pairs.push_back(Real(0, "x"));
+                pairs.push_back(Real(1, "y"));
+            }
+            c.curves.push_back(std::move(pairs));
+        }
+        m.curveSets.push_back(std::move(c));
+    }
+}
+
+void Parser::ReadAxisTitles(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        ExpectLine("AXISTITLES");
+        CheckRecordLine(kAxisTitles, i, n);
+        if (Tokens() < 3) Fail("an axis title needs its plot item, X or Y, and the title");
+        const int item = IntIn(0, 1, static_cast<int>(m.plotItems.size()), "plot item number") - 1;
+        if (m.plotItems[static_cast<size_t>(item)].Kind() != 4)
+            Fail("plot item %d is not a verification item (kind 4)", item + 1);
+        const bool x = Token(1) == "X";
+        if (!x && Token(1) != "Y") Fail("expected X or Y, found '%.40s'", Token(1).c_str());
+        auto it = std::find_if(m.axisTitles.begin(), m.axisTitles.end(),
+                               [&](const CompanionAxisTitles& t) { return t.item == item; });
+        if (it == m.axisTitles.end()) {
+            m.axisTitles.push_back(CompanionAxisTitles());
+            it = m.axisTitles.end() - 1;
+            it->item = item;
+        }
+        std::string& title = x ? it->x : it->y;
+        if (!title.empty()) Fail("second %s title of plot item %d", Token(1).c_str(), item + 1);
+        title = Name(2, "axis title", true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool Failure(CompanionError& error, int status, const std::string& file, int line, const std::string& text)
+{
+    error = CompanionError();
+    error.status = status;
+    error.file = file;
+    error.line = line;
+    error.text = text;
+    if (!error.text.empty() && error.text[0] >= 'a' && error.text[0] <= 'z')
+        error.text[0] = static_cast<char>(error.text[0] - 'a' + 'A');
+    return false;
+}
+
+}  // namespace
+
+bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                        CompanionError& error)
+{
+    file = CompanionFile();
+    int line = 0;
+    std::string text;
+    int status = kFileContent;
+    try {
+        file.fileName = fileName;
+        Parser parser(data, size, fileName, file);
+        try {
+            parser.Run();
+            return true;
+        } catch (const ParseFailure&) {
+            text = parser.ErrorText();
+            line = parser.ErrorLine();
+            if (parser.OtherFormat()) status = kUnknownFormat;
+        } catch (const std::bad_alloc&) {
+            status = kOutOfMemory;
+            text = "Not enough memory to read the file";
+        }
+    } catch (const std::bad_alloc&) {
+        status = kOutOfMemory;
+        text = "Not enough memory to read the file";
+    }
+    file = CompanionFile();
+    return Failure(error, status, fileName, line, text);
+}
+
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
+{
+    file = CompanionFile();
+    if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given");
+    if (path.find('\0') != std::string::npos)
+        return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte");
+    // Non-blocking, so that opening a FIFO does not wait for a writer; only
+    // regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return Failure(error, kCannotOpenFile, path, 0, std::string("Cannot open the file: ") + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Failure(error, kCannotOpenFile, path, 0, "Not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxCompanionFileBytes) {
+        ::close(fd);
+        return Failure(error, kFileContent, path, 0, "The file is too large");
+    }
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
+    }
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    bytes.resize(got);  // a file that shrank while read is parsed as far as it goes
+    return ParseCompanionText(bytes.data(), bytes.size(), path, file, error);
+}
+
+}  // namespace vorncompanion

@@ -1,0 +1,35 @@
+// Reader of the stand-in's own result and model format "VORNSTD" (described
+// in docs/companion-result-format.md): a line-oriented, versioned text file
+// holding a model (nodes, elements, parts and surface polygons, groups, node
+// sets, boundary conditions, load cases), the result, plot and verification
+// menus, and optionally steps with displacements and result values, eigenmodes
+// and plot data.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "CompanionFile.h"
+#include "CompanionSession.h"
+
+namespace vorncompanion {
+
+// The format name on the first line and the newest version this reader reads.
+constexpr const char* kCompanionFormatName = "VORNSTD";
+constexpr int kCompanionFormatVersion = 1;
+
+// Files above this size are refused before they are read.
+constexpr std::size_t kMaxCompanionFileBytes = std::size_t(1) << 31;
+
+// Reads the file at `path` (a regular file only) into `file`. On failure
+// returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a
+// path that is no readable regular file, kUnknownFormat for a file whose
+// first line names another format, kFileContent for broken content (both with
+// the line), kOutOfMemory; the file name is always set.
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
+
+// Parses `size` bytes as a file named `fileName`.
+bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                        CompanionError& error);
+
+}  // namespace vorncompanion

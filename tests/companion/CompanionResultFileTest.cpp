@@ -1,0 +1,376 @@
+// The stand-in's result format: reading, the delivered arrays, the data of
+// every query code, and refusal of broken files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+
+#include "CompanionArraysValidator.h"
+#include "CompanionTestSupport.h"
+#include "TestSupport.h"
+
+using namespace vorncompanion;
+using namespace formattest;
+
+namespace {
+
+constexpr double U = FLT_MAX;  // undefined value
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ReadText(const std::string& path) { return vorntest::ReadFile(path); }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A model with two shells and nothing else: the smallest valid model file.
+const char* const kModelOnly =
+    "VORNSTD 1\n"
+    "NODES 4\n1 0 0 0 0\n2 1 0 0 0\n3 1 1 0 0\n4 0 1 0 0\n"
+    "ELEMENTS 2\n1 SHELL 3 1 2 3 1\n2 SHELL 3 1 3 4 0\n"
+    "PARTS 1\n1 0 10 20 30 1 0 Two triangles\n"
+    "POLYGONS 2\n1 1 1 2 3\n1 2 1 2 3\n"
+    "END\n";
+
+}  // namespace
+
+// Files the reader accepts deliver arrays that pass every invariant check.
+TEST(CompanionFormat, AcceptedFilesPassTheValidator)
+{
+    const std::string twoElements = ReadText(FixturePath("two-elements.raf"));
+    std::string crlf;
+    for (char c : twoElements) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct { const char* name; std::string text; } cases[] = {
+        {"two elements", twoElements},
+        {"the same with CR LF", crlf},
+        {"model only", kModelOnly},
+        {"no final line end", Replace(kModelOnly, "END\n", "END")},
+        {"members sharing the last lines", Replace(kModelOnly, "END\n", "NODESETS 1\n3 4 All nodes\n1 2 3 4\nEND\n")},
+        {"sample", ReadText(SamplePath())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenModel m;
+        ASSERT_TRUE(m.Parse(c.text)) << m.error;
+        EXPECT_EQ(vorntest::CompanionArrayProblems(m.arrays), "");
+    }
+}
+
+TEST(CompanionFormat, TwoElementArrays)
+{
+    OpenModel m;
+    ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
+    const CompanionModel& a = m.arrays;
+    EXPECT_EQ(a.nodeCount, 5);
+    EXPECT_EQ(a.elementCount, 2);
+    EXPECT_EQ(a.partCount, 2);
+    EXPECT_EQ(a.polygonCount, 2);
+    EXPECT_EQ(a.vertexCount, 6);  // the shell's four corners, the beam's two ends
+    EXPECT_EQ(a.polygonVertexCount, 6);
+    EXPECT_EQ(a.stepCount, 2);
+    EXPECT_EQ(a.partPolygonStart, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(a.polygonVertexStart, (std::vector<int>{1, 5, 7}));
+    EXPECT_EQ(a.polygonElements, (std::vector<int>{1, 4, 2, 12}));
+    EXPECT_EQ(std::vector<int>(a.vertexItems.begin() + 20, a.vertexItems.end()),
+              (std::vector<int>{3, 2, 1, 1, 1, 5, 2, 2, 1, 1}));
+    EXPECT_EQ(a.elementPositions, (std::vector<double>{0.5, 0.5, 0, 1.5, 1, 0.25}));
+    EXPECT_EQ(a.groupMemberStart, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(a.groupMembers, (std::vector<int>{1, 2, 2}));
+    ASSERT_EQ(a.nameLength, 24);
+    EXPECT_EQ(a.groupNames.substr(0, 24), "12 Whole model          ");
+    EXPECT_EQ(a.resultEntryWidth, 6);
+    EXPECT_EQ(std::vector<int>(a.resultEntries.begin() + 12, a.resultEntries.begin() + 18),
+              (std::vector<int>{1004, 1005, 34, 2, 0, 1}));
+    EXPECT_EQ(a.subResults, (std::vector<int>{0, 1}));
+    EXPECT_EQ(a.partAttributeRows, (std::vector<int>{1, 0, 200, 100, 50, 1, 1, 1, 128, 0, 0, 255, 0, 0}));
+    EXPECT_EQ(a.boundaryConditions, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(a.nodeSetMembers, (std::vector<int>{1, 4}));
+    EXPECT_EQ(a.stepValues, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(FilePresentationFormat(m.data.file, 1000), 1);
+    EXPECT_EQ(FilePresentationFormat(m.data.file, 1006), 2);
+
+    // Names are bytes (Latin-1), tabs separate values like blanks, numbers are
+    // read the same whatever the locale.
+    OpenModel latin;
+    ASSERT_TRUE(latin.Parse(Replace(Replace(kModelOnly, "Two triangles", "Zwei Dreiecke \xe4\xdf"),
+                                    "2 1 0 0 0", "2\t1.5e0\t+0\t-0.0\t0")))
+        << latin.error;
+    EXPECT_EQ(latin.arrays.partNames.substr(0, 17), "Zwei Dreiecke \xe4\xdf ");
+    EXPECT_EQ(latin.arrays.nodePositions[3], 1.5);
+    for (int code : {1001, 1007, 1008, 202, 238, 1, 0})
+        EXPECT_EQ(FilePresentationFormat(m.data.file, code), 0) << code;
+}
+
+// Every query code on the two-element fixture. Vertices: the shell's corners
+// (nodes 1 to 4), then the beam's ends (nodes 3 and 5).
+TEST(CompanionFormat, QueryTable)
+{
+    OpenModel m;
+    ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
+    const struct {
+        const char* what;
+        int code, step;
+        std::vector<int> ints;
+        int type;
+        std::vector<double> reals;
+        std::string chars;
+    } cases[] = {
+        {"per node scalar, step 1", 1000, 1, {}, 2, {U, 20, 21, U, 21, 25}, ""},
+        {"per node scalar, step 2", 1000, 2, {}, 2, {U, 30, U, U, U, U}, ""},
+        {"per node scalar range", 1001, 1, {}, 2, {20, 30}, ""},
+        {"per element scalar, step 1", 1002, 1, {}, 2, {U, U, U, U, -4, -4}, ""},
+        {"per element scalar, step 2", 1002, 2, {}, 2, {-1, -1, -1, -1, -8, -8}, ""},
+        {"per element range", 1003, 1, {}, 2, {-8, -1}, ""},
+        {"per element node, sub-result 1", 1004, 1, {0}, 2, {1, U, 3, U, U, 5}, ""},
+        {"per element node, sub-result 2", 1004, 1, {1}, 2, {2, U, 4, U, U, 6}, ""},
+        {"per element node, step without values", 1004, 2, {0}, 2, {U, U, U, U, U, U}, ""},
+        {"sub-result range", 1005, 1, {1}, 2, {2, 6}, ""},
+        {"range of all sub-results", 1005, 1, {}, 2, {1, 6}, ""},
+        {"vector", 1006, 1, {}, 2, {U, U, U, U, U, U, 3, 4, 0, U, U, U, 3, 4, 0, U, U, U}, ""},
+        {"vector range (length)", 1007, 1, {}, 2, {5, 5}, ""},
+        {"displacements", 202, 1, {}, 2,
+         {0, 0, 0, 0.1, 0, 0, 0.1, 0.2, 0, 0, 0.2, 0, 0.1, 0.2, 0, 0.1, 0.4, 0}, ""},
+        {"mode shape", 238, 1, {1}, 2, {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 2}, ""},
+        {"eigenperiods", 123, 1, {}, 2, {0.25}, ""},
+        {"heading", 147, 1, {}, 3, {}, "Two elements\nsecond heading line"},
+        {"master nodes", 118, 2, {}, 2, {0, 0, 0, 0.2, 0, 0, 0.2, 0.4, 0, 0, 0.4, 0, 0.2, 0.8, 0}, ""},
+        {"master elements", 119, 1, {}, 2, {0.05, 0.1, 0, 0.1, 0.3, 0}, ""},
+        {"element text", 111, 1, {20}, 3, {}, "Beam 20\nutilisation 0.5"},
+        {"item text", 3, 2, {1, 5, 3}, 3, {}, "Node 5 dof 3 at step 2"},
+        {"history: time against a node's y displacement", 1, 1,
+         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 2}, 2, {0.5, 0.4, 1.0, 0.8}, ""},
+        {"dynamic, time", 1, 1, {3, 1}, 2, {0, 1, 0.1, 2}, ""},
+        {"material curves", 1, 1, {4, 10, 2, 1, 0, 0, 0, 0, 0, 0, 4, 10, 2, 2}, 2,
+         {2, 5, 9, 11, 0, 0, 1, 10, 2, 20}, ""},
+        {"material ranges", 2, 1, {4, 10, 2, 1, 0, 0, 0, 0, 0, 0, 4, 10, 2, 2}, 2, {0, 2, 0, 20}, ""},
+        {"verification curves", 1, 1, {5, 3, 2, 0, 0, 0, 0, 0, 0, 0, 5, 3, 2}, 2, {1, 4, 8, 0, 0, 0.5, -1}, ""},
+        {"verification ranges and titles", 2, 1, {5, 3, 2, 0, 0, 0, 0, 0, 0, 0, 5, 3, 2}, 23, {0, 0.5, -1, 0},
+         "Displacement\nForce"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanionData d;
+        std::vector<int> ints = c.ints;
+        ASSERT_EQ(m.Query(c.code, c.step, c.ints, d), kOk) << m.error;
+        EXPECT_EQ(d.type, c.type);
+        ASSERT_EQ(d.reals.size(), c.reals.size());
+        for (size_t i = 0; i < c.reals.size(); ++i) {
+            if (c.reals[i] == U) EXPECT_GT(d.reals[i], 2.99e38) << i;
+            else EXPECT_NEAR(d.reals[i], c.reals[i], 1e-12) << i;
+        }
+        EXPECT_EQ(d.chars, c.chars);
+    }
+}
+
+// A mode, step, item, ID or parameter the file lacks is refused, never
+// answered with zeros.
+TEST(CompanionFormat, QueriesTheFileCannotAnswer)
+{
+    OpenModel m;
+    ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
+    const struct { const char* what; int code, step; std::vector<int> ints; int status; const char* message; } cases[] = {
+        {"step 0", 1000, 0, {}, kUnknownStep, "step 0 is not in the file"},
+        {"step 3", 202, 3, {}, kUnknownStep, "step 3 is not in the file"},
+        {"mode 2", 238, 1, {2}, kUnknownParameter, "mode 2 is not in the file"},
+        {"no mode", 238, 1, {}, kUnknownParameter, "mode number is missing"},
+        {"sub-result missing", 1004, 1, {}, kUnknownParameter, "needs its sub-result"},
+        {"sub-result 3", 1004, 1, {2}, kUnknownParameter, "no sub-result parameter 2"},
+        {"parameter for a plain entry", 1000, 1, {4}, kUnknownParameter, "unknown parameter"},
+        {"unknown code", 5, 1, {}, kUnknownCode, "Unknown query code 5"},
+        {"code past the menu", 1008, 1, {}, kUnknownCode, "Unknown query code 1008"},
+        {"unknown element", 111, 1, {99}, kUnknownParameter, "unknown element 99"},
+        {"node without text", 112, 1, {1}, kUnknownParameter, "no verification text for node 1"},
+        {"unknown verification item", 3, 1, {2}, kUnknownParameter, "verification item 2 is not in the file"},
+        {"verification text of unknown node", 3, 1, {1, 99, 1}, kUnknownParameter, "unknown node 99"},
+        {"history of an unknown node", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 99, 2}, kUnknownParameter, "no history data"},
+        {"history of a rotation", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 4}, kUnknownParameter, "no history data"},
+        {"history of a dynamic item", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, kUnknownParameter, "not a history item"},
+        {"frequency data absent", 1, 1, {3, 2}, kUnknownParameter, "no frequency data"},
+        {"plot item 6", 1, 1, {6}, kUnknownParameter, "plot item 6 is not in the file"},
+        {"material curves of another end", 1, 1, {4, 10, 3, 1, 0, 0, 0, 0, 0, 0, 4, 10, 3, 2}, kUnknownParameter, "no curves"},
+        {"verification curves at step 2", 1, 2, {5, 3, 2, 0, 0, 0, 0, 0, 0, 0, 5, 3, 2}, kUnknownParameter, "no curves"},
+        {"ranges of a history item", 2, 1, {1}, kUnknownParameter, "no plot ranges"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanionData d;
+        m.error.clear();
+        EXPECT_EQ(m.Query(c.code, c.step, c.ints, d), c.status);
+        EXPECT_NE(m.error.find(c.message), std::string::npos) << m.error;
+        EXPECT_EQ(d.type, 0);
+        EXPECT_TRUE(d.reals.empty());
+    }
+}
+
+// A model file: no steps, no periods, no heading.
+TEST(CompanionFormat, FileWithoutSteps)
+{
+    OpenModel m;
+    ASSERT_TRUE(m.Parse(kModelOnly)) << m.error;
+    EXPECT_EQ(m.arrays.stepCount, 0);
+    EXPECT_TRUE(m.arrays.stepNumbers.empty());
+    CompanionData d;
+    ASSERT_EQ(m.Query(123, 1, {}, d), kOk);
+    EXPECT_EQ(d.type, 2);
+    EXPECT_TRUE(d.reals.empty());
+    ASSERT_EQ(m.Query(147, 1, {}, d), kOk);
+    EXPECT_EQ(d.type, 3);
+    EXPECT_TRUE(d.chars.empty());
+    EXPECT_EQ(m.Query(202, 1, {}, d), kUnknownStep);
+    EXPECT_NE(m.error.find("has no steps"), std::string::npos) << m.error;
+    EXPECT_EQ(m.Query(118, 1, {}, d), kUnknownStep);
+    // The triangles share their first three element ends' nodes only by
+    // position: each element has its own vertices.
+    EXPECT_EQ(m.arrays.vertexCount, 6);
+}
+
+// One small broken file per line: a clear message naming the file and the
+// line, and no model left behind.
+TEST(CompanionFormat, BrokenFiles)
+{
+    const std::string good = kModelOnly;
+    const struct { const char* what; std::string text; int line; const char* message; } cases[] = {
+        {"empty", "", 1, "the file is empty"},
+        {"wrong first line", "VTF 1\n", 1, "not a VORNSTD file"},
+        {"first line of another format with binary", "\x89PNG\r\n\x1a\n", 1, "not a VORNSTD file"},
+        {"newer version", Replace(good, "VORNSTD 1", "VORNSTD 2"), 1, "version 2 is newer"},
+        {"version zero", Replace(good, "VORNSTD 1", "VORNSTD 0"), 1, "unknown VORNSTD version 0"},
+        {"truncated in a section", good.substr(0, good.find("2 SHELL")), 8, "ends inside ELEMENTS"},
+        {"truncated after a section", good.substr(0, good.find("END")), 14, "without its END line"},
+        {"count above the lines left", Replace(good, "NODES 4", "NODES 400"), 2, "more than the"},
+        {"count below its lines", Replace(good, "NODES 4", "NODES 3"), 6, "expected a section keyword"},
+        {"count above its lines", Replace(good, "ELEMENTS 2", "ELEMENTS 3"), 10,
+         "section ELEMENTS has 2 records, its count says 3"},
+        {"negative count", Replace(good, "NODES 4", "NODES -1"), 2, "negative record count"},
+        {"bad number", Replace(good, "2 1 0 0 0", "2 1,5 0 0 0"), 4, "bad number '1,5'"},
+        {"number too big", Replace(good, "2 1 0 0 0", "2 1e999 0 0 0"), 4, "bad number"},
+        {"not finite", Replace(good, "2 1 0 0 0", "2 nan 0 0 0"), 4, "bad number"},
+        {"integer overflow", Replace(good, "NODES 4", "NODES 99999999999"), 2, "bad number"},
+        {"unknown node", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 3 1 2 9 1"), 8, "unknown node 9"},
+        {"unknown element", Replace(good, "1 2 1 2 3\n", "1 7 1 2 3\n"), 14, "unknown element 7"},
+        {"duplicate node ID", Replace(good, "4 0 1 0 0", "3 0 1 0 0"), 6, "node ID 3 given twice"},
+        {"binary byte", Replace(good, "Two triangles", std::string("Two\0triangles", 13)), 11, "binary byte 0x00"},
+        {"lone CR", Replace(good, "1 0 0 0 0\n", "1 0 0 0 0\r2"), 3, "binary byte 0x0D"},
+        {"element end out of range", Replace(good, "1 1 1 2 3\n", "1 1 1 2 4\n"), 13, "element end 4"},
+        {"polygon of five corners", Replace(good, "1 1 1 2 3\n", "1 1 1 2 3 1 2\n"), 13, "2 to 4 element ends"},
+        {"polygon of one corner", Replace(good, "1 1 1 2 3\n", "1 1 1\n"), 13, "2 to 4 element ends"},
+        {"part out of range", Replace(good, "1 1 1 2 3\n", "2 1 1 2 3\n"), 13, "part number 2"},
+        {"no element ends", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 10 1"), 8, "no element ends"},
+        {"unknown element type", Replace(good, "1 SHELL", "1 PLATE"), 8, "unknown element type"},
+        {"colour out of range", Replace(good, "1 0 10 20 30", "1 0 10 256 30"), 11, "green 256"},
+        {"section missing", Replace(good, "PARTS 1\n1 0 10 20 30 1 0 Two triangles\n", ""), 10,
+         "section PARTS missing before POLYGONS"},
+        {"sections out of order", Replace(good, "END\n", "NODES 1\n9 0 0 0 0\nEND\n"), 15, "out of order"},
+        {"text after END", good + "NODES 1\n", 16, "text after END"},
+        {"no nodes", "VORNSTD 1\nNODES 0\nEND\n", 2, "at least one node"},
+        {"category digit 5", Replace(good, "END\n", "RESULTS 1\n5 1 1 NODE 0 X\nEND\n"), 16,
+         "category digit 5 is outside 1 to 4"},
+        {"location digit 0", Replace(good, "END\n", "RESULTS 1\n1 0 1 NODE 0 X\nEND\n"), 16, "location digit 0"},
+        {"too many result entries", Replace(good, "END\n", "RESULTS 1000\n") + std::string(1000 * 2, '\n'), 15,
+         "at most 999"},
+        {"sub-results of a vector", Replace(good, "END\n", "RESULTS 1\n1 1 2 NODE 1 V\nx\nEND\n"), 16,
+         "vector result entry has no sub-results"},
+        {"ten plot parameters", Replace(good, "END\n", "PLOTITEMS 1\n1 10 1 1 1 1 1 1 1 1 1 1 X\nEND\n"), 16,
+         "parameter count 10 is outside 0 to 9"},
+        {"nine verification parameters",
+         Replace(good, "END\n", "VERIFYITEMS 1\n1 9 1 1 1 1 1 1 1 1 1 X\nEND\n"), 16,
+         "parameter count 9 is outside 0 to 8"},
+        {"history shorter than the steps",
+         Replace(good, "END\n",
+                 "PLOTITEMS 1\n1 0 time\nSTEPS 1\nSTEP 1 1 1.0 s\nHISTORY 1\n1 2\n0.5\n1.0\nEND\n"),
+         20, "one value per step: 2 values for 1 steps"},
+        {"displacements of too few nodes",
+         Replace(good, "END\n", "STEPS 1\nSTEP 1 1 1.0 s\nDISPLACEMENTS 4\n1 0 0 0\n2 0 0 0\nEND\n"), 20,
+         "DISPLACEMENTS has 2 node lines"},
+        {"values of an unknown node",
+         Replace(good, "END\n", "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1.0 s\nVALUES 1 1\n8 1\nEND\n"), 20,
+         "unknown node 8"},
+        {"group member twice", Replace(good, "END\n", "GROUPS 1\n3 2 G\n1 1\nEND\n"), 17, "given twice"},
+        {"group with more members than elements", Replace(good, "END\n", "GROUPS 1\n3 3 G\n1 2 1\nEND\n"), 16,
+         "member count 3 is outside 0 to 2"},
+        {"group with more members than its count", Replace(good, "END\n", "GROUPS 1\n3 1 G\n1 2\nEND\n"), 17,
+         "more members than its count"},
+        {"mode out of order",
+         Replace(good, "END\n", "EIGENMODES 1\nMODE 2 0.5 4\n1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\nEND\n"), 16,
+         "mode 2 where mode 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenModel m;
+        EXPECT_FALSE(m.Parse(c.text));
+        EXPECT_EQ(m.error.rfind("test.raf, line " + std::to_string(c.line) + ": ", 0), 0u) << m.error;
+        EXPECT_NE(Lower(m.error).find(Lower(c.message)), std::string::npos) << m.error;
+        EXPECT_EQ(m.failure.status, std::string(c.message).find("not a VORNSTD file") == 0 ? kUnknownFormat : kFileContent);
+        EXPECT_TRUE(m.data.file.nodes.empty());
+        EXPECT_TRUE(m.data.file.elements.empty());
+    }
+}
+
+// Only regular files are read: a missing file, a folder and a FIFO are
+// refused at once (the FIFO without waiting for a writer).
+TEST(CompanionFormat, PathsThatAreNotRegularFiles)
+{
+    vorntest::TempDir dir;
+    const std::string fifo = dir.File("pipe.raf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct { std::string path; const char* message; } cases[] = {
+        {dir.File("missing.raf"), "Cannot open the file"},
+        {dir.Path(), "Not a regular file"},
+        {fifo, "Not a regular file"},
+        {"/dev/zero", "Not a regular file"},
+        {"", "No file name given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CompanionFile file;
+        CompanionError error;
+        EXPECT_FALSE(ReadCompanionResultFile(c.path, file, error));
+        EXPECT_EQ(error.status, kCannotOpenFile);
+        EXPECT_EQ(error.file, c.path);
+        EXPECT_NE(error.text.find(c.message), std::string::npos) << error.text;
+    }
+}
+
+// The validator is not a formality: each fault planted in good arrays is
+// reported.
+TEST(CompanionFormat, ValidatorFindsPlantedFaults)
+{
+    OpenModel m;
+    ASSERT_TRUE(m.Read(FixturePath("two-elements.raf"))) << m.error;
+    const struct { const char* what; void (*plant)(CompanionModel&); const char* message; } cases[] = {
+        {"start array not ending past its list", [](CompanionModel& a) { a.polygonVertexStart.back() = 6; },
+         "polygon vertex starts ends at 6"},
+        {"polygon of five vertices", [](CompanionModel& a) { a.polygonVertexStart[1] = 6; },
+         "has 5 vertices"},
+        {"vertex node out of range", [](CompanionModel& a) { a.vertexItems[0] = 6; }, "out of range"},
+        {"vertex element end too big", [](CompanionModel& a) { a.vertexItems[2] = 5; }, "element end 5 of 4"},
+        {"terminated name", [](CompanionModel& a) { a.partNames[5] = '\0'; }, "terminating zero"},
+        {"short names", [](CompanionModel& a) { a.stepNames.pop_back(); }, "step names has"},
+        {"part attribute width", [](CompanionModel& a) { a.partAttributeWidth = 6; }, "width 6 is not 7"},
+        {"clashing value code", [](CompanionModel& a) { a.resultEntries[0] = 202; }, "clashes"},
+        {"location digit 5", [](CompanionModel& a) { a.resultEntries[2] = 15; }, "digits 1 to 4"},
+        {"group name without set ID", [](CompanionModel& a) { a.groupNames[0] = 'x'; }, "set ID"},
+        {"no nodes", [](CompanionModel& a) { a.nodeCount = 0; }, "node count 0 is below 1"},
+        {"polygon code disagrees", [](CompanionModel& a) { a.polygonElements[1] = 3; }, "has code 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanionModel a = m.arrays;
+        c.plant(a);
+        const std::string problems = vorntest::CompanionArrayProblems(a);
+        EXPECT_NE(problems.find(c.message), std::string::npos) << problems;
+    }
+}
