@@ -120,12 +120,7 @@ TEST_F(AnimationControl, CyclingTurnsAtBothEndsAndKeepsTheConfiguredDirection) {
     EXPECT_EQ(m_control.GetAnimationDirection(), 0);
 
     // Switching cycling off returns to the configured direction.
-    g_now += 40;
-    m_control.Tick(nullptr);
-    g_now += 40;
-    m_control.Tick(nullptr);
-    g_now += 40;
-    m_control.Tick(nullptr);  // at 4, turned backwards
+    EXPECT_EQ(Play(m_control, 4), (std::vector<int>{1, 2, 3, 4, 3}));
     ASSERT_EQ(m_control.GetCurrentAnimationDirection(), 1);
     SetBool(m_control, VT_PB_AC_CYCLE, false);
     EXPECT_EQ(m_control.GetCurrentAnimationDirection(), 0);
@@ -162,8 +157,8 @@ TEST_F(AnimationControl, SingleStepsWrapWithoutBouncing) {
 
     SetFrameCount(m_control, 1);
     m_control.SetCurrentAnimationFrame(0);
-    EXPECT_TRUE(m_control.StepForward());   // the particle value becomes "none" once
     EXPECT_FALSE(m_control.StepForward());  // nowhere to go
+    EXPECT_FALSE(m_control.StepBackward());
 }
 
 TEST_F(AnimationControl, FrameAndStepIndicesOutsideTheFramesAreRefused) {
@@ -223,7 +218,10 @@ TEST_F(AnimationControl, TheTotalDurationFollowsDelaysAndDurations) {
     m_control.GetAnimationFrame(3)->m_fDuration = -1.0f;
     m_control.SetFrameChangeDelay(10, true);
     EXPECT_FLOAT_EQ(m_control.GetTotalDuration(), 0.04f);
-    SetFrameCount(m_control, 1);
+    SetFrameCount(m_control, 1);  // the frame left has its duration
+    EXPECT_FLOAT_EQ(m_control.GetTotalDuration(), 0.1f);
+    m_control.GetAnimationFrame(0)->m_fDuration = -1.0f;
+    m_control.SetFrameChangeDelay(10, true);
     EXPECT_FLOAT_EQ(m_control.GetTotalDuration(), 0.01f);
     SetFrameCount(m_control, 0);
     EXPECT_FLOAT_EQ(m_control.GetTotalDuration(), 0.0f);
