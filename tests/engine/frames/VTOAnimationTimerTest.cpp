@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeTimerBackend.h"
+#include "VTOAPIInstance.h"
 #include "VTOAnimationControl.h"
 #include "VTOAnimationTimer.h"
 #include "VTOProperties.h"
@@ -203,6 +204,22 @@ TEST_F(ViewManagerTimer, EachTickStepsTheDueViewsAndRearmsTheTimer) {
     EXPECT_FALSE(manager.AnimationTick());
     EXPECT_TRUE(backend.timers.empty());  // nothing animates: not re-armed
     manager.RemoveView(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimationTimer, TheEngineInstanceHandsATimerForItsWindowToTheViewManager) {
+    vorntest::FakeTimerBackend backend;
+    VTDArireAPIInstance instance(1);
+    ASSERT_TRUE(instance.Init());
+    VTViewManager* manager = instance.GetDisplayManager()->GetViewManager();
+    EXPECT_TRUE(instance.SetTimerWindow(nullptr));
+    EXPECT_EQ(manager->GetTimerControl(), nullptr);
+    EXPECT_TRUE(instance.SetTimerWindow(&g_window));
+    ASSERT_NE(manager->GetTimerControl(), nullptr);
+    EXPECT_EQ(manager->GetTimerControl()->GetWindow(), &g_window);
 }
 
 }  // namespace
