@@ -5,6 +5,8 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR  := build/run
+# The bundled sample opens at start when samples/ holds one.
+SAMPLE   := $(firstword $(wildcard samples/*.raf))
 TEST_DIR := build/test
 
 deps:
@@ -15,7 +17,7 @@ build-run: deps
 	@cmake --build $(RUN_DIR) -j $(JOBS)
 
 run: build-run
-	@$(RUN_DIR)/src/app/vorn $(ARGS)
+	@$(RUN_DIR)/src/app/vorn $(SAMPLE) $(ARGS)
 
 build-test: deps
 	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF >/dev/null

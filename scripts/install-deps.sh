@@ -10,6 +10,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev libqwt-qt5-dev qt5keychain-dev
   # file formats and compression
   libtinyxml-dev libzip-dev zlib1g-dev libbz2-dev libjpeg-dev
+  # cipher of the protected setting
+  libssl-dev
   # fonts
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   # OpenGL: Mesa software rendering, GLU, EGL (Mesa's surfaceless platform for

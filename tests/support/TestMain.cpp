@@ -5,11 +5,14 @@
 
 #include "TestSupport.h"
 
-// Fontconfig keeps a block from parsing its configuration files that it
-// never frees (a leak of the library itself, the same in every process that
-// matches a font); the leak checker is told to ignore what fontconfig
-// allocates.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Leaks of libraries, not ours, that the leak checker is told to ignore:
+// fontconfig keeps a block from parsing its configuration files that it never
+// frees (the same in every process that matches a font), and Qt's off-screen
+// platform keeps its screen objects after each application object is gone.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libqoffscreen.so\n";
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

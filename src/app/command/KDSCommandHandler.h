@@ -33,6 +33,7 @@ public:
     void PrintError(const VTString& text, const VTString& details, const VTError* error) override;
 
     int GetNumModules() const { return m_apModules.GetNumItems(); }
+    KDSCommandModuleFile* GetFileModule() { return &m_moduleFile; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
 protected:

@@ -1,5 +1,8 @@
 // The file command module: the built-in commands with IDs 1 to 6. Its
-// commands are not in place yet; it takes no command.
+// commands are not in place yet; it takes no typed command. Its opening
+// operations, called directly by the application, log their calls
+// (KDSStandInLog) and answer with the result code a test sets; by default
+// they report that files cannot be opened yet and fail.
 #pragma once
 
 #include "KDSCommandModule.h"
@@ -10,4 +13,15 @@ public:
     ~KDSCommandModuleFile() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Opens by extension (".raf" result file, ".fem" model file, anything
+    // else a command file); `openedDocument`, when given, tells whether a
+    // result or model file was opened. Result codes of 256 and above are
+    // successes.
+    int Open(const VTString& path, bool* openedDocument = nullptr);
+    int OpenRaf(const VTString& path, bool keepView);
+    int OpenFem(const VTString& path);
+
+private:
+    int OpenStandIn(const char* operation, const VTString& path);
 };

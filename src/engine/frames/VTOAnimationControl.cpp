@@ -166,10 +166,10 @@ VTAnimationFrame* VTAnimationControl::GetCurrentFrame() const { return GetAnimat
 void VTAnimationControl::ApplyPosition() {
     const VTAnimationFrame* frame = GetCurrentFrame();
     if (!m_pView || !frame) return;
-    VTAnimationPosition position(-1, -1);
+    VTFramePosition position(-1, -1);
     position.iFrameSetIndex = frame->m_iFrameSetIndex;
     position.iFrameIndex = frame->m_iFrameIndex;
-    position.fParticleValue = m_fCurrentParticleValue;
+    position.fParticleTime = m_fCurrentParticleValue;
     m_pView->SetAnimationPosition(position);
 }
 

@@ -11,6 +11,7 @@
 #include "VTODrawContext.h"
 #include "VTOFramebuffer.h"
 #include "VTOFrameSet.h"
+#include "VTOLighting.h"
 #include "VTONavigationCube.h"
 #include "VTONavigationHandler.h"
 #include "VTONumeric.h"
@@ -57,6 +58,13 @@ VTView::VTView(int viewID)
     SetClassTag("VTView");
     m_settings.SetView(this);
     m_pDrawContext = VTNew<VTDrawContext>();
+    m_pLighting = VTNew<VTOpenGLLighting>();
+    // The headlight: referenced by the view, applied to its lighting.
+    m_pLightConfig = VTNew<VTLightConfigBasicHeadlight>();
+    if (m_pLightConfig) {
+        VTRefCountClass::AddRef(m_pLightConfig);
+        if (m_pLighting) m_pLightConfig->SetLighting(m_pLighting);
+    }
     m_animationControl.SetView(this);
     m_uChangeStamp = static_cast<unsigned int>(VTGetNextUniqueID());
     for (int& v : m_viewport) v = 0;
@@ -69,7 +77,10 @@ VTView::VTView(int viewID)
 
 VTView::~VTView() {
     m_plots.Clear();  // releases every plot
+    VTRefCountClass::Release(m_pLightConfig);
     m_pLightConfig = nullptr;
+    delete m_pLighting;
+    m_pLighting = nullptr;
     delete m_pNavigationHandler;
     delete m_pNavigationCube;
     delete m_pTextManager;
@@ -389,13 +400,6 @@ bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     return true;
 }
 
-bool VTView::SetAnimationPosition(const VTAnimationPosition& position) {
-    m_currentPosition.iFrameSetIndex = position.iFrameSetIndex;
-    m_currentPosition.iFrameIndex = position.iFrameIndex;
-    m_currentPosition.fParticleTime = position.fParticleValue;
-    return true;
-}
-
 bool VTView::IsValidFramePosition(int frameSetIndex, int frameIndex) const {
     if (frameSetIndex < -1 || frameIndex < -1) return false;
     if (frameSetIndex == -1) return frameIndex == -1;
@@ -487,9 +491,15 @@ VTRenderContext* VTView::DetachRenderContext() {
     return m_pDrawContext ? m_pDrawContext->ReleaseRenderContext() : nullptr;
 }
 
-void VTView::SetLightConfig(VTLightConfigBase*) {}
+void VTView::SetLightConfig(VTLightConfigBase* config) {
+    if (config == m_pLightConfig) return;
+    VTRefCountClass::Release(m_pLightConfig);
+    m_pLightConfig = config;
+    VTRefCountClass::AddRef(m_pLightConfig);
+    if (m_pLightConfig && m_pLighting) m_pLightConfig->SetLighting(m_pLighting);
+}
 
-bool VTView::IsTwoSidedLighting() const { return false; }
+bool VTView::IsTwoSidedLighting() const { return m_pLighting && m_pLighting->IsTwoSided(); }
 
 void VTView::TickAnimation() { m_animationControl.Tick(nullptr); }
 

@@ -2,6 +2,7 @@
 #include "VTOViewSettings.h"
 
 #include "VTODropShadow.h"
+#include "VTOImage.h"
 #include "VTONumeric.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
@@ -300,7 +301,7 @@ VTViewLogo::VTViewLogo()
 
 VTViewLogo::~VTViewLogo() { VTRefCountClass::Release(m_pImage); }
 
-void VTViewLogo::SetImage(VTRefCountClass* image) {
+void VTViewLogo::SetImage(VTRGBImage* image) {
     if (image == m_pImage) return;
     VTRefCountClass::Release(m_pImage);
     m_pImage = image;

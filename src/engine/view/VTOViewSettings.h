@@ -16,6 +16,7 @@
 #include "VTOVector.h"
 
 class VTDropShadow;
+class VTRGBImage;
 class VTPropertyGroup;
 class VTRenderContext;
 class VTStereo;
@@ -371,12 +372,12 @@ public:
 
     // The logo image (an RGB image); the same image again changes nothing,
     // another releases the old one and keeps a reference to the new one.
-    VTRefCountClass* GetImage() const { return m_pImage; }
-    void SetImage(VTRefCountClass* image);
+    VTRGBImage* GetImage() const { return m_pImage; }
+    void SetImage(VTRGBImage* image);
 
 private:
     bool m_bShow;
-    VTRefCountClass* m_pImage;
+    VTRGBImage* m_pImage;
     int m_iPosition;
     float m_fXScale;
     float m_fYScale;

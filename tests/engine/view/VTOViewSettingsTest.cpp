@@ -4,6 +4,7 @@
 
 #include "VTOAPIPropertyIDs.h"
 #include "VTODropShadow.h"
+#include "VTOImage.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 #include "VTOStereo.h"
@@ -118,10 +119,8 @@ TEST(ViewSettingsTest, CustomTextKeepsBlankLines) {
     EXPECT_FALSE(box.SetNumCustomLines(-1));
 }
 
-class Image : public VTRefCountClass {};
-
 TEST(ViewSettingsTest, LogoImageHoldsOneReference) {
-    Image* image = new Image();
+    VTRGBImage* image = new VTRGBImage();
     VTRefCountClass::AddRef(image);
     {
         VTView view(1);

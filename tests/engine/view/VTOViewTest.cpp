@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "VTOFramebuffer.h"
+#include "VTOLighting.h"
 #include "VTOPartitionerPlanes.h"
 #include "VTOPick.h"
 #include "ViewTestSupport.h"
@@ -70,6 +72,46 @@ TEST_F(ViewTest, ViewportKeepsTheVerticalFieldOfView) {
     // A viewport without height keeps the frustum.
     m_view.SetViewport(0, 0, 800, 0);
     ExpectFrustum(m_view.GetFrustum(), -0.0048529f, -kT, 0.0048529f, kT);
+}
+
+TEST_F(ViewTest, LightConfigurationIsCountedAndAppliedToTheLighting) {
+    VTLightConfigBase* headlight = m_view.GetLightConfig();
+    ASSERT_NE(headlight, nullptr);
+    ASSERT_NE(m_view.GetLighting(), nullptr);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(headlight), 1);
+    EXPECT_EQ(headlight->GetLighting(), m_view.GetLighting());
+    EXPECT_EQ(m_view.IsTwoSidedLighting(), m_view.GetLighting()->IsTwoSided());
+
+    VTLightConfigBase* other = VTLightConfigBase::Create(2);
+    ASSERT_NE(other, nullptr);
+    m_view.SetLightConfig(other);
+    EXPECT_EQ(m_view.GetLightConfig(), other);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(other), 1);
+    EXPECT_EQ(other->GetLighting(), m_view.GetLighting());
+    m_view.SetLightConfig(other);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(other), 1);
+}
+
+TEST_F(ViewTest, OnlyAResizeResetsTheFlipbook) {
+    VTRenderContext* rc = &m_gl.Context();
+    if (!VTFlipbookAnimation::IsSupported(rc)) GTEST_SKIP() << "no framebuffer objects";
+    m_view.SetViewport(0, 0, 800, 600);
+    VTFlipbookAnimation* flipbook = DC()->GetFlipbookAnimation();
+    ASSERT_TRUE(flipbook->Enable(rc, true));
+    ASSERT_TRUE(flipbook->Allocate(rc, 1, 800, 600));
+    const unsigned int stamp = m_view.GetChangeStamp();
+    ASSERT_TRUE(flipbook->BeginRecord(rc, 0, stamp));
+    ASSERT_TRUE(flipbook->EndRecord(rc, false));
+    ASSERT_TRUE(flipbook->IsFrameStored(0, stamp));
+
+    m_view.SetViewport(0, 0, 800, 600);
+    m_view.SetViewport(10, 20, 800, 600);
+    EXPECT_TRUE(flipbook->IsFrameStored(0, stamp));
+    EXPECT_EQ(flipbook->GetWidth(), 800);
+    m_view.SetViewport(10, 20, 400, 300);
+    EXPECT_EQ(flipbook->GetWidth(), 400);
+    EXPECT_EQ(flipbook->GetHeight(), 300);
+    EXPECT_FALSE(flipbook->IsFrameStored(0, stamp));
 }
 
 TEST_F(ViewTest, SetClipPlanesCases) {
@@ -303,9 +345,9 @@ TEST_F(ViewTest, CurrentFramePositionFollowsTheFrameSets) {
     m_view.SetCurrentFramePosition(VTFramePosition(1, -1));
     EXPECT_EQ(m_view.GetCurrentFrame(), nullptr);
 
-    // The animation control's position record sets the same store.
-    VTAnimationPosition animation(0, 1);
-    animation.fParticleValue = 2.0f;
+    // The animation control's call sets the same store.
+    VTFramePosition animation(0, 1);
+    animation.fParticleTime = 2.0f;
     EXPECT_TRUE(m_view.SetAnimationPosition(animation));
     EXPECT_EQ(m_view.GetCurrentFrame(), three->GetFrame(1));
     EXPECT_FLOAT_EQ(m_view.GetCurrentFramePosition().fParticleTime, 2.0f);

@@ -1,0 +1,5 @@
+#include "KDSPickResult.h"
+
+KDSPickResult::KDSPickResult() : m_index(-1) {}
+
+KDSPickResult::~KDSPickResult() {}

@@ -1,0 +1,20 @@
+// The document: a database with ID 10 in the engine's data manager that
+// holds the opened result or model file and lends its work area to every
+// companion-library call. Only its identity and work area are in place.
+#pragma once
+
+#include "KDSWorkArea.h"
+#include "VTODatabase.h"
+
+class KDSProject : public VTDatabase {
+public:
+    enum { PROJECT_DATABASE_ID = 10 };
+
+    KDSProject();
+    ~KDSProject() override;
+
+    KDSWorkArea& GetWorkArea() { return m_workArea; }
+
+private:
+    KDSWorkArea m_workArea;
+};

@@ -1,0 +1,11 @@
+#include "KDSNewFileSettings.h"
+
+KDSNewFileSettings::KDSNewFileSettings() : m_bEnabled(false), m_abKeep{true, true, true, true} {}
+
+void KDSNewFileSettings::GetKeepFlags(bool flags[4]) const {
+    for (int i = 0; i < 4; ++i) flags[i] = m_abKeep[i];
+}
+
+void KDSNewFileSettings::SetKeepFlags(const bool flags[4]) {
+    for (int i = 0; i < 4; ++i) m_abKeep[i] = flags[i];
+}

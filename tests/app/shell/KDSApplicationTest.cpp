@@ -1,0 +1,488 @@
+// The application object: command line, start, start-up files, recent
+// files, start folder, quitting and the manuals.
+#include <unistd.h>
+
+#include <QDir>
+
+#include "KDSCommandHandler.h"
+#include "KDSCommandTableManager.h"
+#include "KDSGUIServices.h"
+#include "KDSInfoHandler.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
+#include "KDSQStringToVTString.h"
+#include "KDSSettings.h"
+#include "KDSStandInLog.h"
+#include "KDSWorkArea.h"
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "VTOAPIInstance.h"
+#include "VTOCommandHandler.h"
+#include "VornCompanionTest.h"
+
+using shelltest::AppHolder;
+using shelltest::ShellTest;
+
+namespace {
+
+std::vector<std::string> Calls() { return KDSStandInLog::GetCalls(); }
+
+// The working folder of the test, restored at the end.
+class FolderKeeper {
+public:
+    FolderKeeper() : m_folder(QDir::currentPath()) {}
+    ~FolderKeeper() { QDir::setCurrent(m_folder); }
+    const QString& Folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+// A folder to stand for the program folder, with the start-up files named.
+struct ProgramFolder {
+    explicit ProgramFolder(std::initializer_list<const char*> files) {
+        for (const char* name : files) vorntest::WriteFile(dir.File(name), "# start-up file\n");
+        KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
+    }
+    std::string File(const char* name) const { return dir.File(name); }
+    vorntest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, ProductTexts) {
+    EXPECT_STREQ(KDSGetVersionString().GetStr(), "3.1.8");
+    EXPECT_STREQ(KDSGetTitleWithVersion().GetStr(), "Pelar GUI 3.1.8");
+    EXPECT_STREQ(KDSGetShortAppName().GetStr(), "Pelar GUI");
+    EXPECT_STREQ(KDSGetLongAppName().GetStr(), "Pelar Graphical User Interface");
+}
+
+TEST_F(ShellTest, CommandLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int workArea;
+        bool software;
+        const char* startupFile;
+        bool refused;
+    } cases[] = {
+        {{"-m", "1500000", "model.fem"}, 2, false, "model.fem", false},
+        {{"-M", "1000000"}, 1, false, "", false},
+        {{"-M", "1000001"}, 2, false, "", false},
+        {{"-M", "999999"}, 1, false, "", false},
+        {{"-M"}, 20, false, "", false},
+        {{"-software"}, 20, true, "", false},
+        {{"-SoftWare", "-M", "3000000", "x.raf"}, 3, true, "x.raf", false},
+        {{"model.raf", "-SOFTWARE"}, 20, false, "model.raf", false},
+        {{"  model.raf \t"}, 20, false, "model.raf", false},
+        {{"-M", "-5"}, 20, false, "", true},
+        {{"-M", "-5", "model.fem"}, 20, false, "model.fem", true},
+        {{"-M", "0"}, 0, false, "", false},
+        {{"-M", "many"}, 0, false, "", false},
+        {{"-M", "2147483647000000"}, 2147483647, false, "", false},
+        {{"-M", "2147483647000001"}, 20, false, "", true},
+        {{"-M", "99999999999999999999999"}, 20, false, "", true},
+    };
+    for (const Case& c : cases) {
+        KDSModelWorkAreaSize = 20;
+        AppHolder holder(c.arguments);
+        vorntest::CaptureFd err(2);
+        EXPECT_TRUE(holder.App().ParseCommandLine());
+        const std::string said = err.Text();
+        const std::string label = c.arguments.empty() ? "" : c.arguments[0] + " " + std::to_string(c.arguments.size());
+        EXPECT_EQ(KDSModelWorkAreaSize, c.workArea) << label;
+        EXPECT_EQ(holder.App().UseSoftwareOpenGL(), c.software) << label;
+        EXPECT_STREQ(holder.App().GetStartupFile().GetStr(), c.startupFile) << label;
+        EXPECT_EQ(said.find("stays at 20 million words") != std::string::npos, c.refused) << label << ": " << said;
+    }
+}
+
+TEST_F(ShellTest, AnOutdatedLibraryStopsTheStartBeforeAnyWindow) {
+    VornTestForceVersion(309);
+    std::string argv0 = "vorn";
+    char* argv[] = {&argv0[0], nullptr};
+    int argc = 1;
+    EXPECT_EQ(KDSRunProgram(argc, argv), -1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const shelltest::AskedBox& box = dialogs.boxes[0];
+    EXPECT_EQ(box.icon, KDSDialogService::CRITICAL);
+    EXPECT_EQ(box.title, QString("Pelar GUI"));
+    EXPECT_EQ(box.text, QString("You are using an outdated version of \"Vorn.dll\" (version 309).\nRequired version is 310."));
+    EXPECT_EQ(box.buttons, QStringList("OK"));
+    EXPECT_FALSE(box.hadParent);
+    EXPECT_EQ(box.topLevelWidgets, 0);
+    EXPECT_EQ(KDSGetMainWindow(), nullptr);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+TEST_F(ShellTest, InitRunsInItsOrder) {
+    ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
+    {
+        // An outdated library: the steps before the version check ran, the
+        // start-up files were not read.
+        VornTestForceVersion(309);
+        AppHolder holder;
+        ASSERT_TRUE(holder.App().CreateAPIInstance());
+        EXPECT_FALSE(holder.App().Init());
+        VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
+        EXPECT_STREQ(instance->GetAppName().GetStr(), "Pelar GUI 3.1.8");
+        EXPECT_NE(dynamic_cast<KDSInfoHandler*>(instance->GetInfoHandler()), nullptr);
+        EXPECT_FALSE(VTGetErrorLogging());
+        ASSERT_NE(holder.App().GetCommandHandler(), nullptr);
+        EXPECT_TRUE(holder.App().GetCommandHandler()->IsInitialized());
+        EXPECT_NE(std::string(VornTestCallLog()).find("VornGetDLLInfo"), std::string::npos);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(dialogs.boxes.size(), 1u);
+    }
+    VornTestReset();
+    VTSetErrorLogging(true);
+    dialogs.boxes.clear();
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    EXPECT_EQ(KDSGetCommandHandler(), holder.App().GetCommandHandler());
+    EXPECT_EQ(KDSGetGUIServices(), holder.App().GetGUIServices());
+    EXPECT_EQ(KDSGetApplication(), &holder.App());
+    const std::vector<std::string> expected = {
+        "KDSCommandTableManager::ReadCommandFile " + program.File("Vorn_Config.pfc"),
+        "KDSCommandTableManager::ReadTypeNPickFile " + program.File("vorn_typnpick.pfc"),
+        "KDSWizardHelp::ReadFile " + program.File("Vorn_Wizard.pfc"),
+        "KDSUtilityInfos::ReadFile " + program.File("Vorn_Utils.pfc"),
+    };
+    EXPECT_EQ(Calls(), expected);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(holder.App().GetCommandTableManager()->HasTypeNPick());
+    EXPECT_NE(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_NE(holder.App().GetUtilityInfos(), nullptr);
+    EXPECT_EQ(holder.App().GetUtilityCount(), 0);
+    EXPECT_EQ(holder.App().GetUtilityInfo(0), nullptr);
+    holder.App().DeleteAPIInstance();
+}
+
+TEST_F(ShellTest, MissingStartUpFilesAreSkippedSilently) {
+    ProgramFolder program({});
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_NE(holder.App().GetCommandTableManager(), nullptr);
+    EXPECT_FALSE(holder.App().GetCommandTableManager()->HasCommands());
+    EXPECT_EQ(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_EQ(holder.App().GetUtilityInfos(), nullptr);
+    EXPECT_EQ(holder.App().GetUtilityCount(), 0);
+}
+
+TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
+    ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
+    KDSStandInLog::SetFailure("KDSCommandTableManager::ReadCommandFile", "Unknown keyword in line 3.");
+    KDSStandInLog::SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
+    KDSStandInLog::SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    const QString folder = QString::fromStdString(program.dir.Path());
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nUnknown keyword in line 3.");
+    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nBad help block.");
+    EXPECT_EQ(dialogs.boxes[2].text,
+              "Error reading configuration file '" + folder + "/Vorn_Utils.pfc'.\nMissing program name.");
+    for (const shelltest::AskedBox& box : dialogs.boxes) {
+        EXPECT_EQ(box.icon, KDSDialogService::WARNING);
+        EXPECT_EQ(box.title, QString("Pelar GUI"));
+        EXPECT_EQ(box.buttons, QStringList("OK"));
+        EXPECT_FALSE(box.hadParent);
+    }
+    EXPECT_FALSE(holder.App().GetCommandTableManager()->HasCommands());
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandTableManager::Clear"), calls.end());
+    // The pick file is not read without a catalogue.
+    for (const std::string& call : calls) EXPECT_EQ(call.find("ReadTypeNPickFile"), std::string::npos);
+    EXPECT_EQ(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_EQ(holder.App().GetUtilityInfos(), nullptr);
+}
+
+TEST_F(ShellTest, ABrokenPickFileKeepsTheCatalogue) {
+    ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc"});
+    KDSStandInLog::SetFailure("KDSCommandTableManager::ReadTypeNPickFile", "No such command.");
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error reading config file '" + QString::fromStdString(program.dir.Path()) +
+                                         "/vorn_typnpick.pfc'.\nNo such command.");
+    EXPECT_TRUE(holder.App().GetCommandTableManager()->HasCommands());
+}
+
+TEST_F(ShellTest, RecentFiles) {
+    AppHolder holder;
+    KDSApplication& app = holder.App();
+    EXPECT_TRUE(app.GetRecentFiles().isEmpty());
+    for (int i = 1; i <= 11; ++i) app.AddRecentFile(QString("/data/file%1.raf").arg(i));
+    QStringList files = app.GetRecentFiles();
+    ASSERT_EQ(files.size(), 10);
+    EXPECT_EQ(files.first(), QString("/data/file11.raf"));
+    EXPECT_EQ(files.last(), QString("/data/file2.raf"));
+
+    app.AddRecentFile("/data/file5.raf");
+    files = app.GetRecentFiles();
+    EXPECT_EQ(files.size(), 10);
+    EXPECT_EQ(files.first(), QString("/data/file5.raf"));
+    EXPECT_EQ(files.count("/data/file5.raf"), 1);
+
+    // Equal means equal in letter case too.
+    app.RemoveRecentFile("/data/FILE6.raf");
+    EXPECT_EQ(app.GetRecentFiles().size(), 10);
+    app.RemoveRecentFile("/data/file6.raf");
+    EXPECT_EQ(app.GetRecentFiles().size(), 9);
+    EXPECT_FALSE(app.GetRecentFiles().contains("/data/file6.raf"));
+}
+
+TEST_F(ShellTest, OpeningFilesKeepsTheRecentList) {
+    AppHolder holder;
+    KDSApplication& app = holder.App();
+    ASSERT_TRUE(app.CreateAPIInstance());
+    ProgramFolder program({});
+    ASSERT_TRUE(app.Init());
+    app.AddRecentFile("/data/gone.raf");
+    app.AddRecentFile("/data/gone.fem");
+
+    // The stand-in fails by default: the paths leave the list.
+    EXPECT_FALSE(app.OpenResultFile("/data/gone.raf"));
+    EXPECT_FALSE(app.OpenModelFile("/data/gone.fem"));
+    EXPECT_TRUE(app.GetRecentFiles().isEmpty());
+
+    KDSStandInLog::SetAnswer("KDSCommandModuleFile::OpenRaf", 256);
+    KDSStandInLog::SetAnswer("KDSCommandModuleFile::OpenFem", 256);
+    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    EXPECT_TRUE(app.OpenResultFile("/data/a.raf"));
+    EXPECT_TRUE(app.OpenModelFile("/data/b.fem"));
+    EXPECT_TRUE(app.OpenFile("/data/script.cmd"));
+    EXPECT_TRUE(app.OpenFile("/data/c.RAF"));
+    EXPECT_EQ(app.GetRecentFiles(), QStringList() << "/data/c.RAF" << "/data/b.fem" << "/data/a.raf");
+
+    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 16);
+    EXPECT_FALSE(app.OpenFile("/data/b.fem"));
+    EXPECT_EQ(app.GetRecentFiles(), QStringList() << "/data/c.RAF" << "/data/a.raf");
+
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandModuleFile::OpenRaf /data/a.raf"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandModuleFile::Open /data/script.cmd"), calls.end());
+}
+
+TEST_F(ShellTest, TheStartUpFileOpensByExtensionWithoutTheRecentList) {
+    ProgramFolder program({});
+    AppHolder holder({"-M", "2000000", " model.fem "});
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    holder.App().ParseCommandLine();
+    KDSStandInLog::Reset();
+    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    holder.App().OpenStartupFileOrFolder();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"KDSCommandModuleFile::Open model.fem"});
+    EXPECT_TRUE(holder.App().GetRecentFiles().isEmpty());
+    EXPECT_EQ(KDSModelWorkAreaSize, 2);
+}
+
+TEST_F(ShellTest, StartFolder) {
+    FolderKeeper keeper;
+    vorntest::TempDir target;
+    const QString missing = keeper.Folder() + "/no-such-folder";
+    struct Case {
+        bool fromProgramFolder;
+        bool setOnStartup;
+        QString startupFolder;
+        bool moves;
+        bool box;
+    } cases[] = {
+        {true, true, missing, false, true},
+        {true, true, QString::fromStdString(target.Path()), true, false},
+        {false, true, QString::fromStdString(target.Path()), false, false},
+        {false, true, missing, false, false},
+        {true, false, QString::fromStdString(target.Path()), false, false},
+        {true, true, QString(), false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        QDir::setCurrent(keeper.Folder());
+        dialogs.boxes.clear();
+        vorntest::TempDir elsewhere;
+        KDSApplication::SetProgramFolderOverride(
+            KDSQPathToVTString(c.fromProgramFolder ? keeper.Folder() : QString::fromStdString(elsewhere.Path())));
+        {
+            KDSSettings settings;
+            settings.clear();
+            if (!c.setOnStartup) KDSSettingsSetBool(settings, "preferences/setWorkingFolderOnStartup", false);
+            if (!c.startupFolder.isEmpty()) KDSSettingsSetString(settings, "preferences/startupFolder", c.startupFolder);
+        }
+        AppHolder holder;
+        ASSERT_TRUE(holder.App().CreateAPIInstance());
+        ASSERT_TRUE(holder.App().Init());
+        EXPECT_EQ(holder.App().IsCurrentFolderProgramFolder(), c.fromProgramFolder) << index;
+        holder.App().OpenStartupFileOrFolder();
+        const QString now = QDir::current().canonicalPath();
+        if (c.moves)
+            EXPECT_EQ(now, QDir(c.startupFolder).canonicalPath()) << index;
+        else
+            EXPECT_EQ(now, QDir(keeper.Folder()).canonicalPath()) << index;
+        ASSERT_EQ(dialogs.boxes.size(), c.box ? 1u : 0u) << index;
+        if (c.box) {
+            EXPECT_EQ(dialogs.boxes[0].icon, KDSDialogService::INFORMATION);
+            EXPECT_EQ(dialogs.boxes[0].title, QString("Pelar GUI"));
+            EXPECT_EQ(dialogs.boxes[0].text, "Couldn't set non-existing working folder '" + missing +
+                                                 "' on startup.\nCurrent working folder: '" + QDir::currentPath() +
+                                                 "'\n\nNote that the start folder can be set in the Preferences "
+                                                 "dialog.");
+        }
+        ++index;
+    }
+}
+
+TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
+    FolderKeeper keeper;
+    struct Case {
+        bool remember;
+        int width, height;
+        bool sizeStored;
+    } cases[] = {{true, 500, 350, true}, {false, 0, 300, false}, {true, 640, 0, false}, {false, -1, -1, false}};
+    for (const Case& c : cases) {
+        {
+            KDSSettings settings;
+            settings.clear();
+            KDSSettingsSetString(settings, "preferences/startupFolder", "/old/folder");
+            if (!c.remember) KDSSettingsSetBool(settings, "preferences/rememberLastWorkingFolder", false);
+        }
+        AppHolder holder;
+        KDSMainWindow window;
+        ASSERT_EQ(KDSGetPlotManager(), &window.GetPlotManager());
+        EXPECT_EQ(window.GetPlotManager().GetDefaultFloatingPlotSize(), QSize(400, 300));
+        window.GetPlotManager().SetDefaultFloatingPlotSize(QSize(c.width, c.height));
+        holder.App().slot_AboutToQuit();
+
+        KDSSettings settings;
+        EXPECT_EQ(KDSSettingsGetString(settings, "preferences/startupFolder", ""),
+                  c.remember ? QDir::currentPath() : QString("/old/folder"));
+        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotWidth"), c.sizeStored) << c.width;
+        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotHeight"), c.sizeStored) << c.width;
+        if (c.sizeStored) {
+            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.width);
+            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.height);
+        }
+    }
+}
+
+TEST_F(ShellTest, ThePlotManagerTakesAStoredSizeOnlyWhenBothArePositive) {
+    AppHolder holder;
+    struct Case {
+        int width, height;
+        QSize expected;
+    } cases[] = {{0, 300, QSize(400, 300)}, {500, -1, QSize(400, 300)}, {640, 480, QSize(640, 480)}};
+    for (const Case& c : cases) {
+        {
+            KDSSettings settings;
+            KDSSettingsSetInt(settings, "preferences/defaultFloatingPlotWidth", c.width);
+            KDSSettingsSetInt(settings, "preferences/defaultFloatingPlotHeight", c.height);
+        }
+        KDSMainWindow window;
+        EXPECT_EQ(window.GetPlotManager().GetDefaultFloatingPlotSize(), c.expected) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(ShellTest, Manuals) {
+    ProgramFolder program({"Vorn_UM.pdf", "notes.txt"});
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    KDSApplication& app = holder.App();
+
+    // Missing.
+    EXPECT_FALSE(app.ShowPelarManual());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].icon, KDSDialogService::CRITICAL);
+    EXPECT_EQ(dialogs.boxes[0].text, QString("Can't find the file 'Pelar_UM_06.pdf' in the program directory."));
+    EXPECT_TRUE(dialogs.openedUrls.empty());
+
+    // Opened.
+    dialogs.boxes.clear();
+    EXPECT_TRUE(app.ShowVornManual());
+    ASSERT_EQ(dialogs.openedUrls.size(), 1u);
+    EXPECT_EQ(dialogs.openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(program.File("Vorn_UM.pdf"))));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // No viewer for a PDF; the user asks for the reader, the browser fails.
+    dialogs.openedUrls.clear();
+    dialogs.openAnswers = {false, false};
+    dialogs.buttonAnswers = {0};
+    EXPECT_FALSE(app.ShowVornManual());
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              QString("Unable to display PDF file. Please make sure that Acrobat Reader is installed."));
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList() << "Get Acrobat Reader" << "OK");
+    EXPECT_EQ(dialogs.boxes[0].defaultButton, 1);
+    EXPECT_EQ(dialogs.boxes[1].text, QString("Unable to launch default HTML browser."));
+    ASSERT_EQ(dialogs.openedUrls.size(), 2u);
+    EXPECT_EQ(dialogs.openedUrls[1].scheme(), QString("https"));
+
+    // No viewer; the user says OK.
+    dialogs.boxes.clear();
+    dialogs.openedUrls.clear();
+    dialogs.openAnswers = {false};
+    dialogs.buttonAnswers = {1};
+    EXPECT_FALSE(app.ShowVornManual());
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.openedUrls.size(), 1u);
+
+    // Another kind of file.
+    dialogs.boxes.clear();
+    dialogs.openAnswers = {false};
+    EXPECT_FALSE(app.OpenDocumentInViewer("notes.txt"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, QString("Unable to display the file 'notes.txt'.\nThe file type may not be "
+                                             "associated with a viewer application."));
+}
+
+TEST_F(ShellTest, ProgramWideObjects) {
+    EXPECT_EQ(KDSGetApplication(), nullptr);
+    EXPECT_EQ(KDSGetCurrentProject(), nullptr);
+    EXPECT_EQ(KDSGetPlotManager(), nullptr);
+    ProgramFolder program({});
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    EXPECT_EQ(KDSGetCurrentProject(), nullptr);
+    EXPECT_EQ(KDSGetCurrentView(), nullptr);
+    EXPECT_EQ(KDSGetCurrentFrameSet(), nullptr);
+    EXPECT_EQ(holder.App().CopyViewImageToClipboard(), nullptr);
+
+    KDSProject* project = new KDSProject();
+    holder.App().GetAPIInstance()->GetDataManager()->m_apDatabases.Add(project);
+    EXPECT_EQ(KDSGetCurrentProject(), project);
+
+    // Engine messages reach the GUI services.
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char* text) override { lines.push_back(std::string("info:") + text); }
+        void PrintSecondaryMessage(const char* text) override { lines.push_back(std::string("debug:") + text); }
+        void PrintWarning(const char* text) override { lines.push_back(std::string("warning:") + text); }
+        void PrintError(const char* text) override { lines.push_back(std::string("error:") + text); }
+        void ShowErrorBox(const char*) override {}
+        std::vector<std::string> lines;
+    } output;
+    holder.App().GetGUIServices()->SetOutput(&output);
+    VTInfoHandler* handler = holder.App().GetAPIInstance()->GetInfoHandler();
+    VTInfoHandler::Info(handler, "loaded %d parts", 3);
+    VTInfoHandler::Warning(handler, "100%% done");
+    EXPECT_EQ(output.lines, (std::vector<std::string>{"info:loaded 3 parts", "warning:100% done"}));
+    holder.App().GetGUIServices()->SetOutput(nullptr);
+}
+
+TEST_F(ShellTest, QtStringsToEngineStrings) {
+    const QString latin1 = QString::fromLatin1("Bj\xf8rn \xe5");
+    const VTString text = KDSQStringToVTString(latin1);
+    EXPECT_STREQ(text.GetStr(), "Bj\xf8rn \xe5");
+    // A character without a Latin-1 code becomes '?'.
+    EXPECT_STREQ(KDSQStringToVTString(QString::fromUtf8("a\xe2\x82\xac")).GetStr(), "a?");
+    // Paths take the file system's encoding and come back unchanged.
+    const QString path = QString::fromUtf8("/data/m\xc3\xa5l/\xe2\x82\xac.raf");
+    const VTString encoded = KDSQPathToVTString(path);
+    EXPECT_STREQ(encoded.GetStr(), QFile::encodeName(path).constData());
+    EXPECT_EQ(KDSVTPathToQString(encoded), path);
+}

@@ -1,0 +1,120 @@
+#include "ShellTestSupport.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <cstdlib>
+
+#include "KDSSettings.h"
+#include "KDSStandInLog.h"
+#include "KDSWorkArea.h"
+#include "TestSupport.h"
+#include "VTOObject.h"
+#include "VornCompanionTest.h"
+
+// Every test here makes application objects, whose off-screen platform
+// leaks (suppressed in the test main); full stacks let the leak check tell
+// those apart from ours.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace shelltest {
+
+int FakeDialogService::ShowMessageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                      const QStringList& buttons, int defaultButton) {
+    boxes.push_back({icon, title, text, buttons, defaultButton, parent != nullptr,
+                     QApplication::instance() ? QApplication::topLevelWidgets().size() : 0});
+    if (buttonAnswers.empty()) return 0;
+    const int answer = buttonAnswers.front();
+    buttonAnswers.erase(buttonAnswers.begin());
+    return answer;
+}
+
+int FakeDialogService::ExecDialog(QDialog* dialog) {
+    (void)dialog;
+    return 0;
+}
+
+bool FakeDialogService::OpenUrl(const QUrl& url) {
+    openedUrls.push_back(url);
+    if (openAnswers.empty()) return true;
+    const bool answer = openAnswers.front();
+    openAnswers.erase(openAnswers.begin());
+    return answer;
+}
+
+KDSSecretStore::Result FakeSecretStore::Write(const QString& key, const QByteArray& value) {
+    if (!available) return UNAVAILABLE;
+    values[key] = value;
+    return OK;
+}
+
+KDSSecretStore::Result FakeSecretStore::Read(const QString& key, QByteArray* value) {
+    if (!available) return UNAVAILABLE;
+    if (!values.contains(key)) return NOT_FOUND;
+    *value = values.value(key);
+    return OK;
+}
+
+KDSSecretStore::Result FakeSecretStore::Remove(const QString& key) {
+    if (!available) return UNAVAILABLE;
+    if (!values.contains(key)) return NOT_FOUND;
+    values.remove(key);
+    return OK;
+}
+
+void ShellTest::SetUp() {
+    // Qt fixes the settings folder at its first use in the process: one
+    // folder below the program's private working folder.
+    static const std::string configFolder = [] {
+        char buffer[4096];
+        const std::string folder = std::string(getcwd(buffer, sizeof buffer) ? buffer : ".") + "/config";
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        return folder;
+    }();
+    (void)configFolder;
+    secrets.available = false;
+    KDSSetSecretStore(&secrets);
+    KDSSetDialogService(&dialogs);
+    {
+        KDSSettings settings;
+        settings.clear();
+    }
+    KDSStandInLog::Reset();
+    VornTestReset();
+    KDSModelWorkAreaSize = 20;
+    KDSApplication::SetProgramFolderOverride(VTString());
+    VTSetErrorLogging(true);
+}
+
+void ShellTest::TearDown() {
+    KDSSetDialogService(nullptr);
+    KDSSetSecretStore(nullptr);
+    KDSApplication::SetProgramFolderOverride(VTString());
+    KDSStandInLog::Reset();
+    VornTestReset();
+    KDSModelWorkAreaSize = 20;
+    VTSetErrorLogging(true);
+}
+
+QString ShellTest::SettingsFilePath() const {
+    KDSSettings settings;
+    return settings.fileName();
+}
+
+std::string ShellTest::SettingsFileText() const {
+    return vorntest::ReadFile(QFile::encodeName(SettingsFilePath()).toStdString());
+}
+
+AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
+    m_strings.push_back("vorn");
+    m_strings.insert(m_strings.end(), arguments.begin(), arguments.end());
+    for (std::string& s : m_strings) m_argv.push_back(&s[0]);
+    m_argv.push_back(nullptr);
+    m_argc = static_cast<int>(m_strings.size());
+    m_app.reset(new KDSApplication(m_argc, m_argv.data()));
+}
+
+AppHolder::~AppHolder() { m_app.reset(); }
+
+}  // namespace shelltest
