@@ -1,0 +1,231 @@
+// The view: one 3D view of the engine. It keeps a camera (through its
+// navigation handler) with a perspective or parallel projection, a viewport
+// in the hosting window, counted references to the frame sets it shows with
+// the current frame position, its settings record, embedded plots, view text
+// items and the objects that draw it (draw context, lighting, animation
+// control).
+#pragma once
+
+#include <cfloat>
+
+#include "VTOAnimationControl.h"
+#include "VTOArray.h"
+#include "VTOBoundingBox.h"
+#include "VTOObject.h"
+#include "VTOString.h"
+#include "VTOTemplateArray.h"
+#include "VTOTypes.h"
+#include "VTOVector.h"
+#include "VTOPlot.h"
+#include "VTOViewSettings.h"
+
+class VTDrawContext;
+class VTFrame;
+class VTFrameSet;
+class VTLightConfigBase;
+class VTNavigationCube;
+class VTNavigationHandler;
+class VTOpenGLLighting;
+class VTPartitionerPlanes;
+class VTRenderContext;
+class VTViewManager;
+class VTViewTextManager;
+struct VTPickRay;
+
+// A position in a view's frame sets: frame-set index, frame index (-1 none)
+// and particle-trace time (FLT_MAX none).
+struct VTFramePosition {
+    int iFrameSetIndex;
+    int iFrameIndex;
+    float fParticleTime;
+
+    VTFramePosition() : iFrameSetIndex(-1), iFrameIndex(-1), fParticleTime(FLT_MAX) {}
+    VTFramePosition(int frameSetIndex, int frameIndex)
+        : iFrameSetIndex(frameSetIndex), iFrameIndex(frameIndex), fParticleTime(FLT_MAX) {}
+    void Reset() {
+        iFrameSetIndex = -1;
+        iFrameIndex = -1;
+        fParticleTime = FLT_MAX;
+    }
+    bool operator==(const VTFramePosition& o) const {
+        return iFrameSetIndex == o.iFrameSetIndex && iFrameIndex == o.iFrameIndex && fParticleTime == o.fParticleTime;
+    }
+    bool operator!=(const VTFramePosition& o) const { return !(*this == o); }
+};
+
+// What a view calls to have its host widget repaint it.
+class VTViewInvalidateDelegate {
+public:
+    virtual ~VTViewInvalidateDelegate() {}
+    virtual void Invalidate(bool immediate) = 0;
+};
+
+class VTView : public VTObject, public VTErrorBase {
+public:
+    explicit VTView(int viewID);
+    ~VTView() override;
+    VTView(const VTView&) = delete;
+    VTView& operator=(const VTView&) = delete;
+
+    // --- identity --------------------------------------------------------
+
+    int GetID() const { return m_iViewID; }
+    virtual VTString GetTitle() const { return m_title; }
+    // The title is set through the view's property groups.
+    void SetTitle(const VTString& title) { m_title = title; }
+    virtual void SetDescription(const VTString& description) { m_description = description; }
+    virtual VTString GetDescription() const { return m_description; }
+    // A new change stamp (also makes stored flipbook frames stale).
+    virtual void SetChanged();
+    unsigned int GetChangeStamp() const { return m_uChangeStamp; }
+    int GetDrawCount() const { return m_iDrawCount; }
+
+    VTViewManager* GetOwner() const { return m_pOwner; }
+    void SetOwner(VTViewManager* owner) { m_pOwner = owner; }
+    VTViewManager* GetViewManager() const { return m_pOwner; }
+
+    bool IsActive() const { return m_bActive; }
+    void SetActive(bool active) { m_bActive = active; }
+    bool IsBorderShown() const { return m_bBorderShown; }
+    void SetBorderShown(bool shown) { m_bBorderShown = shown; }
+    const VTColorUbyte& GetBorderColor() const { return m_borderColor; }
+    int GetBorderWidth() const { return m_iBorderWidth; }
+
+    void SetInvalidateDelegate(VTViewInvalidateDelegate* delegate) { m_pInvalidateDelegate = delegate; }
+    VTViewInvalidateDelegate* GetInvalidateDelegate() const { return m_pInvalidateDelegate; }
+    // Asks the host for a repaint; nothing without a render context.
+    void Redraw(bool immediate);
+
+    // --- camera and projection --------------------------------------------
+
+    VTNavigationHandler* GetNavigationHandler() const { return m_pNavigationHandler; }
+    VTNavigationCube* GetNavigationCube() const { return m_pNavigationCube; }
+
+    bool IsPerspectiveProjection() const { return m_bPerspective; }
+    void SetPerspectiveProjection(bool perspective, bool redraw);
+    void GetClipPlanes(float* nearDistance, float* farDistance) const;
+    // False, changing nothing, unless 0 < near < far (FLT_MAX keeps one).
+    bool SetClipPlanes(float nearDistance, float farDistance);
+    const VTFloatRect& GetFrustum() const { return m_frustum; }
+    // Vertical field of view in degrees; the horizontal one when asked.
+    float GetFieldOfView(float* horizontal) const;
+    float GetAspectRatio() const;
+    bool IsAutoClip() const { return m_bAutoClip; }
+    void SetAutoClip(bool on) { m_bAutoClip = on; }
+
+    virtual void SetupProjection(VTDrawContext* dc, bool force);
+    virtual void SetupModelView(VTDrawContext* dc);
+    virtual bool UpdateAutoClip(VTFrameSet* frameSet);
+    virtual void ResetView(bool redraw);
+    bool ZoomToRectangle(int x0, int y0, int x1, int y1);
+
+    bool HasModelScaling() const;
+    const VTVector& GetModelScaleFactors() const { return m_modelScale; }
+    void SetModelScaleFactors(const VTVector& factors);
+    const VTMatrix4& GetModelScaleMatrix(VTMatrix4& out) const;
+
+    // --- viewport -------------------------------------------------------------
+
+    void SetViewport(int x, int y, int width, int height);
+    void GetViewport(int* x, int* y, int* width, int* height) const;
+    void GetViewportSize(int* width, int* height) const;
+
+    // --- frame sets and the current position --------------------------------
+
+    // Takes a counted reference; the new index, or -1 when the list cannot grow.
+    int AddFrameSet(VTFrameSet* frameSet);
+    // Releases every frame set from the index on.
+    bool RemoveFrameSets(int first);
+    int GetNumFrameSets() const { return m_frameSets.GetNumItems(); }
+    VTFrameSet* GetFrameSet(int index) const { return m_frameSets.GetAt(index); }
+    int FindFrameSet(int frameSetID) const;
+    int GetNumFrames(int frameSetIndex) const;
+    VTFrame* GetFrameOfFrameSet(int frameSetIndex, int frameIndex) const;
+    VTFrameSet* GetCurrentFrameSet() const;
+    VTFrame* GetCurrentFrame() const;
+    // Stores all three fields unchanged; true.
+    bool SetCurrentFramePosition(const VTFramePosition& position);
+    // The animation control's name for the same store.
+    bool SetAnimationPosition(const VTFramePosition& position) { return SetCurrentFramePosition(position); }
+    const VTFramePosition& GetCurrentFramePosition() const { return m_currentPosition; }
+    bool IsValidFramePosition(int frameSetIndex, int frameIndex) const;
+    virtual void UpdateCurrentFrameSet();
+    bool IsCurrentFrameSetBlocked() const;
+    virtual bool GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, bool mirrored) const;
+
+    // --- plots ------------------------------------------------------------------
+
+    int AddPlot(VTPlot* plot);
+    int GetNumPlots() const { return m_plots.GetNumItems(); }
+    VTPlot* GetPlot(int index) const { return m_plots.GetAt(index); }
+    int FindPlot(int plotID) const;
+
+    // --- rendering objects ----------------------------------------------------
+
+    VTDrawContext* GetDrawContext() const { return m_pDrawContext; }
+    VTAnimationControl* GetAnimationControl() { return &m_animationControl; }
+    // One tick of the animation control (a running animation goes on while
+    // the user navigates).
+    void TickAnimation();
+    VTViewSettings* GetSettings() { return &m_settings; }
+    const VTViewSettings* GetSettings() const { return &m_settings; }
+    VTBackground* GetBackground() { return m_settings.GetBackground(); }
+    VTViewTextManager* GetTextManager() const { return m_pTextManager; }
+    VTOpenGLLighting* GetLighting() const { return m_pLighting; }
+    VTRenderContext* SetRenderContext(VTRenderContext* rc);
+    VTRenderContext* DetachRenderContext();
+    void SwapBuffers(bool finish);
+    void SetLightConfig(VTLightConfigBase* config);
+    VTLightConfigBase* GetLightConfig() const { return m_pLightConfig; }
+    bool IsTwoSidedLighting() const;
+
+    // --- geometric queries ------------------------------------------------------
+
+    bool ComputePickRay(const int point[2], VTPickRay& ray) const;
+    bool ComputeScreenClipPlanes(int p[2], int q[2], int kind, VTPartitionerPlanes& planes, bool includeOnPlane);
+
+    // --- drawing hooks (drawn elsewhere) -----------------------------------------
+
+    // Hook called with the current position after the current frame set took it.
+    virtual void SetCurrentFrame(const VTFramePosition&) {}
+    // Hook called after the current frame set has drawn itself.
+    virtual void DrawFrameSets(VTDrawContext*) {}
+
+protected:
+    // Increments the draw count (for the drawing code).
+    void CountDraw() { ++m_iDrawCount; }
+    int m_iDrawNesting;
+
+private:
+    void RequestRepaint(bool immediate);
+
+    int m_iViewID;
+    VTString m_title;
+    VTString m_description;
+    VTViewManager* m_pOwner;
+    VTViewSettings m_settings;
+    VTDrawContext* m_pDrawContext;
+    VTOpenGLLighting* m_pLighting;
+    VTLightConfigBase* m_pLightConfig;
+    VTAnimationControl m_animationControl;
+    VTFramePosition m_currentPosition;
+    int m_iDrawCount;
+    unsigned int m_uChangeStamp;
+    int m_viewport[4];
+    bool m_bPerspective;
+    float m_fNear;
+    float m_fFar;
+    VTFloatRect m_frustum;
+    bool m_bAutoClip;
+    VTNavigationHandler* m_pNavigationHandler;
+    VTNavigationCube* m_pNavigationCube;
+    VTVector m_modelScale;
+    VTFrameSetIPNoParentArray m_frameSets;
+    VTPlotIPArray m_plots;
+    bool m_bActive;
+    bool m_bBorderShown;
+    VTColorUbyte m_borderColor;
+    int m_iBorderWidth;
+    VTViewTextManager* m_pTextManager;
+    VTViewInvalidateDelegate* m_pInvalidateDelegate;
+};

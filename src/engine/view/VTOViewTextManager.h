@@ -1,0 +1,20 @@
+// The view text items of a view. The view creates and deletes the manager;
+// the items themselves are kept and drawn elsewhere.
+#pragma once
+
+#include "VTOObject.h"
+
+class VTView;
+
+class VTViewTextManager : public VTObject {
+public:
+    explicit VTViewTextManager(VTView* view) : m_pView(view) { SetClassTag("VTViewTextManager"); }
+    ~VTViewTextManager() override {}
+    VTViewTextManager(const VTViewTextManager&) = delete;
+    VTViewTextManager& operator=(const VTViewTextManager&) = delete;
+
+    VTView* GetView() const { return m_pView; }
+
+private:
+    VTView* m_pView;
+};
