@@ -17,28 +17,6 @@
 
 class VTView;
 
-// The ray of one pick through a view's pixel: origin on the near plane, unit
-// direction towards the far plane, the tolerance (divided by the view's zoom
-// factor), the view, the pixel and the kind of pick.
-struct VTPickRay {
-    VTVector origin;
-    VTVector direction;
-    float fTolerance;
-    VTView* pView;
-    int windowPosition[2];
-    int iKind;
-
-    VTPickRay() { Reset(); }
-    void Reset() {
-        origin.Set(0.0f, 0.0f, 0.0f);
-        direction.Set(0.0f, 0.0f, 0.0f);
-        fTolerance = 0.005f;
-        pView = nullptr;
-        windowPosition[0] = windowPosition[1] = 0;
-        iKind = 2;
-    }
-};
-
 // What a face-set pick looks for: the ray, the tolerances for points and
 // lines, a polygon mask and a distance window along the ray.
 struct VTPickSpec {
