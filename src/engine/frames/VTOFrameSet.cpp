@@ -5,6 +5,7 @@
 #include "VTOAPIInstance.h"
 #include "VTOAnnotation.h"
 #include "VTOClipPlane.h"
+#include "VTOColorLegend.h"
 #include "VTODataFEMModel.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
@@ -72,7 +73,8 @@ VTFrameSet::VTFrameSet()
       m_bDrawingBlocked(false),
       m_bPartVisibilityChanged(false),
       m_fLegendTopMargin(35.0f),
-      m_fLegendBottomMargin(80.0f) {
+      m_fLegendBottomMargin(80.0f),
+      m_pColorLegendHandler(nullptr) {
     SetClassTag("VTFrameSet");
     // Each component on its own; one that cannot be had stays null.
     m_pCutPlaneManager = VTNew<VTCutPlaneManager>(this);
@@ -86,6 +88,7 @@ VTFrameSet::VTFrameSet()
     m_pClipPlaneManager = VTNew<VTClipPlaneManager>();
     m_pAnnotationManager = VTNew<VTAnnotationManager>(this);
     m_pPrimitiveManager = VTNew<VTPrimitiveManager>();
+    m_pColorLegendHandler = VTNew<VTColorLegendHandler>();
     if (m_pSelectionManager) m_pSelectionManager->SetFrameSet(this);
     m_uModifiedStamp = static_cast<unsigned int>(VTGetNextUniqueID());
     m_userBox.Reset();
@@ -115,6 +118,7 @@ VTFrameSet::~VTFrameSet() {
     delete m_pClipPlaneManager;
     delete m_pAnnotationManager;
     delete m_pPrimitiveManager;
+    delete m_pColorLegendHandler;
 }
 
 bool VTFrameSet::MissingComponent(const char* function, int line) {
@@ -130,6 +134,15 @@ VTFrame* VTFrameSet::CreateFrame() { return VTNew<VTFrame>(); }
 
 VTPart* VTFrameSet::CreatePart() { return VTNew<VTPart>(static_cast<VTubyte>(0)); }
 
+VTColorLegend* VTFrameSet::CreateColorLegend() { return VTNew<VTColorLegend>(); }
+
+VTColorLegend* VTFrameSet::GetColorLegend(int kind, VTResultID& id) const {
+    if (!m_pColorLegendHandler) return nullptr;
+    if (kind == VTColorLegend::KIND_RESULT && id.resultID == -1 && id.sectionID == -1 && m_pFrameGenerator)
+        id = m_pFrameGenerator->GetFringeResultID();
+    return m_pColorLegendHandler->GetLegend(kind, id);
+}
+
 void VTFrameSet::Clear() {
     m_undeformedBox.dirty = 1;
     SetNumFrames(0);
@@ -141,7 +154,7 @@ void VTFrameSet::Clear() {
 
     const bool complete = m_pSelectionManager && m_pMirrorHandler && m_pCutPlaneManager && m_pCutSurfaceManager &&
                           m_pIsoSurfaceManager && m_pIsoVolumeManager && m_pParticleTraceManager &&
-                          m_pClipPlaneManager && m_pAnnotationManager;
+                          m_pClipPlaneManager && m_pAnnotationManager && m_pColorLegendHandler;
     if (m_pSelectionManager) m_pSelectionManager->Clear();
     if (m_pMirrorHandler) m_pMirrorHandler->Reset();
     if (m_pCutPlaneManager) m_pCutPlaneManager->Clear();
@@ -151,6 +164,7 @@ void VTFrameSet::Clear() {
     if (m_pParticleTraceManager) m_pParticleTraceManager->Clear();
     if (m_pClipPlaneManager) m_pClipPlaneManager->RemoveAllClipPlanes();
     if (m_pAnnotationManager) m_pAnnotationManager->RemoveAnnotations(-1, -1);
+    if (m_pColorLegendHandler) m_pColorLegendHandler->DeleteAll();
     if (!complete) MissingComponent("VTFrameSet::Clear()", __LINE__);
 }
 

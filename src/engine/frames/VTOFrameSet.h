@@ -16,6 +16,7 @@
 class VTAnnotationManager;
 class VTClipPlaneManager;
 class VTColorLegend;
+class VTColorLegendHandler;
 class VTCutPlaneManager;
 class VTCutSurfaceManager;
 class VTDataManager;
@@ -79,6 +80,8 @@ public:
     // A new frame, part (kind 0) or null when memory runs out.
     virtual VTFrame* CreateFrame();
     virtual VTPart* CreatePart();
+    // A new colour legend, or null when memory runs out.
+    virtual VTColorLegend* CreateColorLegend();
     // Returns the frame set to an empty model: frames, part records, result
     // settings, selection, mirroring, tool items, clip planes, annotations.
     // Set records, attributes, user box, generator settings and ID stay.
@@ -125,6 +128,10 @@ public:
     VTClipPlaneManager* GetClipPlaneManager() const { return m_pClipPlaneManager; }
     VTAnnotationManager* GetAnnotationManager() const { return m_pAnnotationManager; }
     VTPrimitiveManager* GetPrimitiveManager() const { return m_pPrimitiveManager; }
+    VTColorLegendHandler* GetColorLegendHandler() const { return m_pColorLegendHandler; }
+    // The handler's legend of the kind and pair; for kind 0 the pair (-1, -1)
+    // stands for the fringe result and is overwritten with its pair.
+    VTColorLegend* GetColorLegend(int kind, VTResultID& id) const;
 
     // The frame generator's database; null without one.
     VTDatabase* GetDatabase() const;
@@ -260,4 +267,5 @@ private:
     bool m_bPartVisibilityChanged;
     float m_fLegendTopMargin;
     float m_fLegendBottomMargin;
+    VTColorLegendHandler* m_pColorLegendHandler;
 };

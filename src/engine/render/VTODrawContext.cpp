@@ -405,12 +405,47 @@ void VTDrawContext::SetNumberFormat(const VTString& format) {
         m_numberFormat = "%g";
 }
 
+bool VTDrawContext::AddLabel(const VTLabel& label) { return m_pLabelDrawer && m_pLabelDrawer->AddLabel(label); }
+
 bool VTDrawContext::AddTextLabel(const VTVector& position, const VTString& text, const VTubyte* rgb) {
-    (void)position;
-    (void)text;
-    (void)rgb;
-    // The label drawer does not queue labels yet.
-    return false;
+    VTLabel label(text);
+    label.SetPosition(position);
+    if (rgb) label.SetColor(0, rgb[0], rgb[1], rgb[2], 255);
+    return AddLabel(label);
+}
+
+bool VTDrawContext::AddValueLabel(float value, const VTVector& position, const VTubyte* rgb) {
+    // The number format is always checked: one conversion of one double.
+    const char* format = IsValidNumberFormat(m_numberFormat.GetStr()) ? m_numberFormat.GetStr() : "%g";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const VTString text = VTStringFormat(format, double(value));
+#pragma GCC diagnostic pop
+    return AddTextLabel(position, text, rgb);
+}
+
+bool VTDrawContext::DrawQueuedLabels() { return m_pLabelDrawer ? m_pLabelDrawer->DrawLabels() : false; }
+
+void VTDrawContext::ClearQueuedLabels() {
+    if (m_pLabelDrawer) m_pLabelDrawer->ClearLabels();
+}
+
+float VTDrawContext::GetWorldScaleAt(const VTVector& point, float fraction) const {
+    if (m_projectionKind != PROJECTION_PERSPECTIVE) {
+        const float w = std::fabs(m_frustumWindow.GetWidth()), h = std::fabs(m_frustumWindow.GetHeight());
+        return fraction * (w > h ? w : h);
+    }
+    VTVector eye = m_eyePosition, p = point, direction;
+    GetViewDirection(direction);
+    if (m_scaleMatrixSet) {
+        eye.Transform(m_scaleMatrix);
+        p.Transform(m_scaleMatrix);
+        direction.TransformDirection(m_scaleMatrix);
+        direction.Normalize();
+    }
+    if (VTIsZero(m_projectionScale)) return 0.0f;
+    const float depth = (p - eye).Dot(direction);
+    return fraction * depth / m_projectionScale;
 }
 
 bool VTDrawContext::DrawRuler(const VTVector& start, const VTVector& end, const VTubyte* rgb, int divisions,

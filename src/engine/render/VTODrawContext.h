@@ -27,6 +27,7 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTLabel;
 class VTLabelDrawer;
 class VTRenderContext;
 class VTShaderProgramINPArray;
@@ -413,11 +414,25 @@ public:
     void SetHighlightInFrame(bool on) { m_highlightInFrame = on; }
     bool GetHighlightInFrame() const { return m_highlightInFrame; }
 
+    // Queues a copy of the label in the label drawer; false when there is no
+    // label drawer or it cannot take the label.
+    bool AddLabel(const VTLabel& label);
     // Queues a default-style label with the text at the position, in the
     // text colour rgb (three bytes) when given. False when there is no label
     // drawer or it cannot take the label.
     virtual bool AddTextLabel(const VTVector& position, const VTString& text, const VTubyte* rgb);
+    // The same with the value in the number format as its text.
+    bool AddValueLabel(float value, const VTVector& position, const VTubyte* rgb);
+    // Draws the queued labels (the render context current); the queue stays.
+    bool DrawQueuedLabels();
+    void ClearQueuedLabels();
     VTLabelDrawer* GetLabelDrawer() { return m_pLabelDrawer; }
+    // The model length that covers the fraction of the view at the point:
+    // fraction x the larger side of the projection window in parallel
+    // projection, fraction x the point's depth along the viewing direction /
+    // the projection scale in perspective (both through the scale matrix
+    // when one is set).
+    float GetWorldScaleAt(const VTVector& point, float fraction) const;
 
     // Labels values along the segment from start to end: a value range of
     // the segment's length times factor in nice steps of about

@@ -465,7 +465,8 @@ TEST(FrameSet, MissingComponentsAreReportedNotFollowed) {
                               frameSet->GetIsoSurfaceManager() && frameSet->GetIsoVolumeManager() &&
                               frameSet->GetParticleTraceManager() && frameSet->GetFrameGenerator() &&
                               frameSet->GetSelectionManager() && frameSet->GetMirrorHandler() &&
-                              frameSet->GetClipPlaneManager() && frameSet->GetAnnotationManager();
+                              frameSet->GetClipPlaneManager() && frameSet->GetAnnotationManager() &&
+                              frameSet->GetColorLegendHandler();
         Generate(*frameSet, {{1, 1}});
         frameSet->UpdatePartAttributes();
         frameSet->OnPartAttributeChanged(16003);

@@ -218,13 +218,65 @@ TEST(VTOBoundingBoxDraw, ProjectToWindowUsesTheCachedMatricesAndViewport) {
     EXPECT_FALSE(dc.ProjectToWindow(VTVector(1, 1, 1), window, nullptr));
 }
 
-TEST(VTOBoundingBoxDraw, BaseDrawContextHasALabelDrawerThatQueuesNothingYet) {
+TEST(VTOBoundingBoxDraw, BaseDrawContextQueuesRulerLabelsInItsLabelDrawer) {
     VTDrawContext dc;
-    EXPECT_NE(dc.GetLabelDrawer(), nullptr);
-    EXPECT_FALSE(dc.AddTextLabel(VTVector(0, 0, 0), VTString("x"), kWhite));
-    EXPECT_EQ(dc.GetLabelDrawer()->GetNumLabels(), 0);
+    ASSERT_NE(dc.GetLabelDrawer(), nullptr);
     EXPECT_EQ(dc.GetLabelDrawer()->GetDrawContext(), &dc);
+    EXPECT_TRUE(dc.AddTextLabel(VTVector(1, 2, 3), VTString("x"), kWhite));
+    ASSERT_EQ(dc.GetLabelDrawer()->GetNumLabels(), 1);
+    const VTLabel* label = dc.GetLabelDrawer()->GetLabel(0);
+    EXPECT_STREQ(label->GetText().GetStr(), "x");
+    EXPECT_FLOAT_EQ(label->GetPosition().z, 3.0f);
+    EXPECT_FLOAT_EQ(label->GetColor(0)[0], 1.0f);
     EXPECT_EQ(dc.GetViewport()[2], 0x7fffffff);
+
+    // The rulers of a box queue through it too.
+    dc.ClearQueuedLabels();
+    VTBoundingBox(0, 0, 0, 10, 10, 10).Draw(dc, false, true);
+    EXPECT_EQ(dc.GetLabelDrawer()->GetNumLabels(), 120);
+    EXPECT_STREQ(dc.GetLabelDrawer()->GetLabel(1)->GetText().GetStr(), " 1");
+}
+
+TEST(VTOBoundingBoxDraw, AnnotatedBoxShowsItsRulerLabels) {
+    const int size = 128;
+    vorntest::OffscreenGL gl(size, size);
+    ASSERT_TRUE(gl.IsValid());
+    VTDrawContext dc;
+    ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
+    ASSERT_TRUE(dc.MakeCurrent());
+    ASSERT_TRUE(dc.SetViewport(0, 0, size, size, 1));
+    ASSERT_TRUE(dc.SetProjection(-20.0f, 20.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                                 VTFloatRect(-1.0f, -1.0f, 11.0f, 11.0f), 1));
+    dc.UpdateModelViewMatrix();
+    dc.SetLighting(false);
+    dc.SetDepthTest(true);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    VTBoundingBox(0, 0, 0, 10, 10, 10).Draw(dc, false, true);
+    ASSERT_EQ(dc.GetLabelDrawer()->GetNumLabels(), 120);
+    ASSERT_TRUE(dc.DrawQueuedLabels());
+    glFinish();
+    // Light-yellow label boxes with white ruler values in them.
+    int boxes = 0, text = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const vorntest::RGB p = gl.Pixel(x, y);
+            if (p == vorntest::RGB{255, 255, 204}) ++boxes;
+            if (p == vorntest::RGB{255, 255, 255}) ++text;
+        }
+    EXPECT_GT(boxes, 200);
+    EXPECT_GT(text, 20);
+    // The label of the value 5 on the bottom x edge stands at x = 5, y = 0.
+    int window[2];
+    ASSERT_TRUE(dc.ProjectToWindow(VTVector(5, 0, 0), window));
+    int near = 0;
+    for (int y = window[1]; y < window[1] + 10; ++y)
+        for (int x = window[0]; x < window[0] + 10; ++x)
+            if (gl.Pixel(x, y) == vorntest::RGB{255, 255, 204}) ++near;
+    EXPECT_GT(near, 10);
+    dc.ClearQueuedLabels();
+    dc.ReleaseRenderContext();
 }
 
 TEST(VTOBoundingBoxDraw, WireframeDrawsAxisColouredEdgesInOpenGL) {

@@ -818,7 +818,8 @@ TEST(VTODrawContext, AllocationFailuresLeaveOwnedObjectsNullAndNothingCrashes) {
         if (!dc->GetLabelDrawer() || !dc->GetShaderPrograms() || !dc->GetFlipbookAnimation() ||
             !dc->GetSideBySideStereo())
             sawMissing = true;
-        EXPECT_FALSE(dc->AddTextLabel(VTVector(0, 0, 0), VTString("x"), nullptr));
+        // Labels are queued only while there is a label drawer.
+        EXPECT_EQ(dc->AddTextLabel(VTVector(0, 0, 0), VTString("x"), nullptr), dc->GetLabelDrawer() != nullptr);
         dc->SetRenderContext(nullptr);
         delete dc;
     }
