@@ -693,41 +693,46 @@ public:
     explicit FaceTableHash(size_t faces)
     {
         size_t capacity = 16;
-        while (capacity < 2 * faces) capacity *= 2;
-        m_keys.resize(capacity);
-        m_owner.assign(capacity, kEmpty);
+        while (capacity < faces + faces / 2) capacity *= 2;
+        m_slots.resize(capacity);
         m_mask = capacity - 1;
     }
     // Records that `element` has the face.
     void Add(const FaceKey& key, int element)
     {
-        const size_t slot = Find(key);
-        if (m_owner[slot] == kEmpty) {
-            m_keys[slot] = key;
-            m_owner[slot] = element;
-        } else if (m_owner[slot] != element) {
-            m_owner[slot] = -1;
+        Slot& slot = m_slots[Find(key)];
+        if (slot.owner == kEmpty) {
+            slot.key = key;
+            slot.owner = element;
+        } else if (slot.owner != element) {
+            slot.owner = -1;
         }
     }
     // The element that alone has the face, -1 when shared.
-    int Owner(const FaceKey& key) const { return m_owner[Find(key)]; }
+    int Owner(const FaceKey& key) const { return m_slots[Find(key)].owner; }
 
 private:
     static constexpr int kEmpty = -2;
+    struct Slot {
+        FaceKey key;
+        int owner = kEmpty;
+    };
     size_t Find(const FaceKey& key) const
     {
-        uint64_t h = 1469598103934665603ull;
+        // Each node mixed in with the finaliser of MurmurHash3, so that
+        // neighbouring node numbers spread over the whole table.
+        uint64_t h = 0;
         for (int v : key.n) {
-            h ^= static_cast<uint32_t>(v);
-            h *= 1099511628211ull;
+            h = (h ^ static_cast<uint32_t>(v)) * 0xff51afd7ed558ccdull;
+            h ^= h >> 33;
         }
-        h ^= h >> 31;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
         size_t slot = static_cast<size_t>(h) & m_mask;
-        while (m_owner[slot] != kEmpty && !(m_keys[slot] == key)) slot = (slot + 1) & m_mask;
+        while (m_slots[slot].owner != kEmpty && !(m_slots[slot].key == key)) slot = (slot + 1) & m_mask;
         return slot;
     }
-    std::vector<FaceKey> m_keys;
-    std::vector<int> m_owner;
+    std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
 
@@ -749,7 +754,8 @@ bool DistinctEnds(const CardElement& e, const CardElementType& type, const int* 
     }
     if (distinct < least) return false;
     if (key) {
-        std::sort(nodes, nodes + distinct);
+        for (int a = 1; a < distinct; ++a)
+            for (int b = a; b > 0 && nodes[b - 1] > nodes[b]; --b) std::swap(nodes[b - 1], nodes[b]);
         std::copy(nodes, nodes + 4, key->n);
     }
     return true;
@@ -830,6 +836,7 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
         element.type = type->kind;
         element.code = type->cornerCount;
         element.labelFlag = 1;
+        element.nodes.reserve(static_cast<size_t>(type->cornerCount));
         for (int k = 0; k < type->cornerCount; ++k) {
             const int node = e.nodes[static_cast<size_t>(type->corners[k] - 1)];
             element.nodes.push_back(node);
@@ -1070,6 +1077,8 @@ void AppendRecord(std::string& out, const char* name, const std::vector<std::str
 std::string FormatCardFile(const CardModel& model)
 {
     std::string out;
+    // About two cards a node and two to six an element.
+    out.reserve(model.nodes.size() * 2 * 73 + model.elements.size() * 4 * 73 + 1024);
     std::vector<std::string> fields;
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         const CardNode& n = model.nodes[i];

@@ -618,3 +618,24 @@ TEST(CardReaderFuzz, MutatedFilesAreReadClean)
     EXPECT_GT(accepted, 0);
     EXPECT_LT(accepted, 1500);
 }
+
+// The example of the format's documentation.
+TEST_F(CardLibrary, DocumentedExampleOpens)
+{
+    Area area;
+    ASSERT_EQ(area.OpenFem(formattest::FixturePath("plate-and-beam.fem")), 0) << area.Message(-12);
+    EXPECT_EQ(area.Format(), 1);
+    const CompanionModel m = area.Fetch();
+    EXPECT_EQ(vorntest::CompanionArrayProblems(m), "");
+    EXPECT_EQ(m.nodeIds, (std::vector<int>{1, 2, 3, 4, 10}));
+    EXPECT_EQ(m.elementIds, (std::vector<int>{101, 201}));
+    EXPECT_EQ(m.elementCodes, (std::vector<int>{4, 2}));
+    EXPECT_EQ(m.partNames, Padded("Beams", m.nameLength) + Padded("Shells", m.nameLength));
+    EXPECT_EQ(m.polygonCount, 2);
+    EXPECT_EQ(m.vertexCount, 6);
+    EXPECT_EQ(m.groupNames, Padded("1 Whole", m.nameLength));
+    EXPECT_EQ(m.nodeSetIds, (std::vector<int>{2}));
+    EXPECT_EQ(m.nodeSetNames, Padded("Supports", m.nameLength));
+    EXPECT_EQ(m.nodeSetMembers, (std::vector<int>{1, 4}));
+    EXPECT_EQ(m.boundaryConditions, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 0, 0, 0}));
+}
