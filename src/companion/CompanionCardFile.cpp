@@ -151,6 +151,8 @@ private:
         int Integer(const char* what, long long low = INT_MIN, long long high = INT_MAX);
         // Index of the card after the one that held the last field read.
         size_t NextCard() const { return m_card + (m_loaded ? 1 : 0); }
+        // True when the card of the last field read holds further fields.
+        bool CardHasMore() const { return m_loaded && m_next < m_values.size(); }
         int Line() const { return r.cards[std::min(m_card, r.cards.size() - 1)].line; }
         // The cards from `from` on must hold no further fields.
         void Finish(size_t from);
@@ -258,6 +260,15 @@ std::string CardParser::RecordName(const Card& card, bool first)
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) good = false;
     if (!good) {
+        // A record of the subset whose fields begin before column 9.
+        size_t word = 0;
+        while (word < field.size() && std::isalnum(static_cast<unsigned char>(field[word]))) ++word;
+        std::string start(field.substr(0, word));
+        for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const char* known : {"GNODE", "GCOORD", "GELMNT1", "BNBCD", "GSETMEMB", "TDSETNAM", "IEND"})
+            if (start == known)
+                Fail(card.line, "%s record: wrong field widths: columns 1 to 8 hold more than the record name",
+                     known);
         if (first) {
             m_otherFormat = true;
             Fail(card.line, "Not a card file: no record name in columns 1 to 8");
@@ -494,6 +505,7 @@ void CardParser::ReadSetName(const Record& r)
     const int id = f.Integer("the set number (ISREF)", 1);
     const int nameCode = f.Integer("the name size (CODNAM)", 0, 464);
     const int textCode = f.Integer("the description size (CODTXT)", 0);
+    if (f.CardHasMore()) FailRecord(r, f.Line(), "more fields than the record holds");
     const int nameLines = nameCode / 100, nameColumns = nameCode % 100;
     const int textLines = textCode / 100, textColumns = textCode % 100;
     if (nameColumns > kCardFieldsPerCard * kCardFieldColumns || (nameLines > 0) != (nameColumns > 0))

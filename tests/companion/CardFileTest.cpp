@@ -509,6 +509,12 @@ TEST(CardReader, BrokenFileTable)
     const std::vector<Case> cases = {
         {"fields of 12 columns", "GNODE     1.0000E+00  1.0000E+00  6.0000E+00  1.2346E+05\n" + nodes + beam + End(),
          "GNODE record: wrong field widths", 1},
+        {"free-format fields", "GNODE 1 1 6 123456\n" + nodes + beam + End(),
+         "GNODE record: wrong field widths: columns 1 to 8", 1},
+        {"a set name record with five fields", nodes + beam + Card("GSETMEMB", {"6", "1", "1", "2"}) + More({"0", "1"}) +
+                                                   Card("TDSETNAM", {"4", "1", "104"}) + More({"0", "9"}) +
+                                                   "        Name\n" + End(),
+         "TDSETNAM record: more fields than the record holds", 12},
         {"a field that is no number", nodes + Card("GCOORD", {"1", "1.0", "abc", "0"}) + beam + End(),
          "GCOORD record: field 3 is not a number", 7},
         {"a number past column 72", nodes + Card("GCOORD", {"1", "1.0", "2.0", "3.0"}).substr(0, 72) + "  4\n" +
