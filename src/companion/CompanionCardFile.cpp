@@ -709,25 +709,34 @@ public:
         m_slots.resize(capacity);
         m_mask = capacity - 1;
     }
-    // Records that `element` has the face.
-    void Add(const FaceKey& key, int element)
+    // Records that face `face` of `element` has these corner nodes.
+    void Add(const FaceKey& key, int element, int face)
     {
         Slot& slot = m_slots[Find(key)];
         if (slot.owner == kEmpty) {
             slot.key = key;
             slot.owner = element;
+            slot.face = face;
         } else if (slot.owner != element) {
             slot.owner = -1;
         }
     }
-    // The element that alone has the face, -1 when shared.
-    int Owner(const FaceKey& key) const { return m_slots[Find(key)].owner; }
+    // The faces that one element alone has, as (element, face), sorted.
+    std::vector<std::pair<int, int>> Exterior() const
+    {
+        std::vector<std::pair<int, int>> faces;
+        for (const Slot& slot : m_slots)
+            if (slot.owner >= 0) faces.emplace_back(slot.owner, slot.face);
+        std::sort(faces.begin(), faces.end());
+        return faces;
+    }
 
 private:
     static constexpr int kEmpty = -2;
     struct Slot {
         FaceKey key;
         int owner = kEmpty;
+        int face = 0;
     };
     size_t Find(const FaceKey& key) const
     {
@@ -862,30 +871,27 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
 
     // Solid faces by their sorted distinct corner nodes: a face is exterior
     // when no other element has one with the same nodes.
-    struct SolidFace {
-        int element;
-        int face;
-    };
-    std::vector<SolidFace> faces;
     size_t solidFaces = 0;
     for (const CardElement& e : model.elements) {
         const FaceTable* table = FacesOf(FindCardElementType(e.type)->shape);
         if (table) solidFaces += static_cast<size_t>(table->count);
     }
-    faces.reserve(solidFaces);
-    FaceTableHash owner(solidFaces);
-    std::vector<int> ends;
-    for (size_t i = 0; i < model.elements.size(); ++i) {
-        const CardElement& e = model.elements[i];
-        const CardElementType& type = *FindCardElementType(e.type);
-        const FaceTable* table = FacesOf(type.shape);
-        if (!table) continue;
-        for (int f = 0; f < table->count; ++f) {
-            FaceKey key;
-            if (!DistinctEnds(e, type, table->corner[f], table->size[f], 3, ends, &key)) continue;
-            owner.Add(key, static_cast<int>(i));
-            faces.push_back({static_cast<int>(i), f});
+    std::vector<std::pair<int, int>> exterior;  // (element, face), in element order
+    {
+        FaceTableHash owner(solidFaces);
+        std::vector<int> ends;
+        for (size_t i = 0; i < model.elements.size(); ++i) {
+            const CardElement& e = model.elements[i];
+            const CardElementType& type = *FindCardElementType(e.type);
+            const FaceTable* table = FacesOf(type.shape);
+            if (!table) continue;
+            for (int f = 0; f < table->count; ++f) {
+                FaceKey key;
+                if (DistinctEnds(e, type, table->corner[f], table->size[f], 3, ends, &key))
+                    owner.Add(key, static_cast<int>(i), f);
+            }
         }
+        exterior = owner.Exterior();
     }
 
     // Parts: beams, shells and the exterior solid faces, each a part of its
@@ -912,12 +918,11 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
             break;
         default: {
             const FaceTable* table = FacesOf(type.shape);
-            for (; nextFace < faces.size() && faces[nextFace].element == static_cast<int>(i); ++nextFace) {
-                FaceKey key;
-                const int f = faces[nextFace].face;
-                DistinctEnds(e, type, table->corner[f], table->size[f], 3, polygon.ends, &key);
+            for (; nextFace < exterior.size() && exterior[nextFace].first == static_cast<int>(i); ++nextFace) {
+                const int f = exterior[nextFace].second;
+                DistinctEnds(e, type, table->corner[f], table->size[f], 3, polygon.ends, nullptr);
                 polygon.ownVertices = true;
-                if (owner.Owner(key) == static_cast<int>(i)) byKind[kSolids].push_back(polygon);
+                byKind[kSolids].push_back(polygon);
             }
             break;
         }
