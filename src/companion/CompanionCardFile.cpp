@@ -299,6 +299,7 @@ bool CardParser::ReadRecord(Record& record)
     ++m_recordCount;
     record.cards.clear();
     record.cards.push_back(card);
+    if (record.name == "IEND") return true;  // nothing after it is read
     while (NextLine(card)) {
         if (!IsContinuation(card.text)) {
             m_peek = card;

@@ -145,7 +145,9 @@ TEST(CardReader, FixtureValuesComeOutAsWritten)
 {
     std::string crlf;
     for (char c : FrameText()) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    for (const std::string& text : {FrameText(), crlf}) {
+    // Whatever follows IEND is not read.
+    const std::string trailed = FrameText() + "        continued\n\x01\x02 binary after the end\n";
+    for (const std::string& text : {FrameText(), crlf, trailed}) {
         ReadCard r;
         ASSERT_TRUE(r.Parse(text)) << r.problem << " line " << r.error.line;
         const CardModel& m = r.card;
