@@ -129,7 +129,8 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     }
 
     // Surface: polygons grouped by part (file order kept within a part), one
-    // vertex per element-node pair in order of first use.
+    // vertex per element-node pair in order of first use (a polygon with
+    // vertices of its own: one per corner).
     const int parts = static_cast<int>(model.parts.size());
     a.partCount = parts;
     std::vector<int> order(model.polygons.size());
@@ -151,8 +152,9 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         a.polygonElements.push_back(e.code);
         for (int end : p.ends) {
             const size_t item = static_cast<size_t>(enStart[static_cast<size_t>(p.element)] + end - 1);
-            if (vertexOf[item] < 0) {
-                vertexOf[item] = static_cast<int>(surface.vertexNode.size());
+            if (p.ownVertices || vertexOf[item] < 0) {
+                const int vertex = static_cast<int>(surface.vertexNode.size());
+                if (!p.ownVertices) vertexOf[item] = vertex;
                 const int node = e.nodes[static_cast<size_t>(end - 1)];
                 const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
                 surface.vertexNode.push_back(node);
@@ -161,7 +163,8 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
                 a.vertexPositions.insert(a.vertexPositions.end(), {n.x, n.y, n.z});
                 a.vertexItems.insert(a.vertexItems.end(), {node + 1, p.element + 1, end, 1, 1});
             }
-            a.polygonVertices.push_back(vertexOf[item] + 1);
+            a.polygonVertices.push_back(p.ownVertices ? static_cast<int>(surface.vertexNode.size())
+                                                      : vertexOf[item] + 1);
         }
         a.polygonVertexStart.push_back(static_cast<int>(a.polygonVertices.size()) + 1);
     }

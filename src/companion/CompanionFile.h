@@ -88,6 +88,10 @@ struct CompanionPolygon {
     int part = 0;               // part index (0-based)
     int element = 0;            // element index (0-based)
     std::vector<int> ends;      // element ends (1-based), 2 to 4
+    // The polygon's corners get surface vertices of their own instead of
+    // sharing them with the element's other polygons (so that the faces of
+    // a solid stay flat).
+    bool ownVertices = false;
 };
 
 struct CompanionResultEntry {

@@ -992,9 +992,9 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
     return Failure(error, status, fileName, line, text);
 }
 
-bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
+bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error)
 {
-    file = CompanionFile();
+    bytes.clear();
     if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given");
     if (path.find('\0') != std::string::npos)
         return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte");
@@ -1011,7 +1011,6 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
         ::close(fd);
         return Failure(error, kFileContent, path, 0, "The file is too large");
     }
-    std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
@@ -1027,6 +1026,14 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     }
     ::close(fd);
     bytes.resize(got);  // a file that shrank while read is parsed as far as it goes
+    return true;
+}
+
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
+{
+    file = CompanionFile();
+    std::string bytes;
+    if (!ReadCompanionFileBytes(path, bytes, error)) return false;
     return ParseCompanionText(bytes.data(), bytes.size(), path, file, error);
 }
 

@@ -30,6 +30,11 @@ constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 // the line), kOutOfMemory; the file name is always set.
 bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
 
+// Reads the whole regular file at `path` as bytes; on failure false with
+// `error` filled as above (kCannotOpenFile, kFileContent for a file over the
+// size limit, kOutOfMemory).
+bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error);
+
 // Parses `size` bytes as a file named `fileName`.
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);

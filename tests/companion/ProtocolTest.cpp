@@ -427,15 +427,18 @@ TEST_F(ProtocolTest, AFileNameLengthAtOrBelowThePathIsNoCutWhateverItsValue) {
     }
 }
 
-TEST_F(ProtocolTest, WritingAModelNeedsAnOpenModelAndAWriter) {
+TEST_F(ProtocolTest, WritingAModelNeedsAnOpenModelWithElementNodes) {
     WorkArea area;
     int status = 99;
     VornWriteModel(area.iwa(), area.rwa(), "out.fem", 7, &status);
     EXPECT_EQ(-2, status);
+    // The synthetic model has a surface but no element nodes to write.
     OpenAndInitiate(area);
     VornWriteModel(area.iwa(), area.rwa(), "out.fem", 7, &status);
-    EXPECT_EQ(-42, status);
-    EXPECT_NE(std::string::npos, MessageOf(area.iwa(), status).find("cannot write model files (file 'out.fem')"));
+    EXPECT_EQ(-41, status);
+    EXPECT_NE(std::string::npos,
+              MessageOf(area.iwa(), status).find("the open model holds no element nodes (file 'out.fem')"))
+        << MessageOf(area.iwa(), status);
 }
 
 }  // namespace
