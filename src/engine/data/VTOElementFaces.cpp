@@ -223,46 +223,15 @@ inline void SortSmall(int* v, int n)
     }
 }
 
-inline unsigned long long MixHash(unsigned long long h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
 const unsigned long long kFaceHashMul[8] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
                                             0xd6e8feb86659fd93ULL, 0xff51afd7ed558ccdULL, 0xc4ceb9fe1a85ec53ULL,
                                             0x94d049bb133111ebULL, 0xbf58476d1ce4e5b9ULL};
 
-// The sorted node list of a face row (unrolled for triangles and quads).
+// The sorted node list of a face row (the sorting networks above serve
+// triangles and quads).
 inline int SortedFaceNodes(const VTubyte* row, const int* piElementNodes, int* v)
 {
-    const int n = row[0];
-    if (n == 4) {
-        v[0] = piElementNodes[row[1]];
-        v[1] = piElementNodes[row[2]];
-        v[2] = piElementNodes[row[3]];
-        v[3] = piElementNodes[row[4]];
-        SortPair(v[0], v[1]);
-        SortPair(v[2], v[3]);
-        SortPair(v[0], v[2]);
-        SortPair(v[1], v[3]);
-        SortPair(v[1], v[2]);
-        return 4;
-    }
-    if (n == 3) {
-        v[0] = piElementNodes[row[1]];
-        v[1] = piElementNodes[row[2]];
-        v[2] = piElementNodes[row[3]];
-        SortPair(v[0], v[1]);
-        SortPair(v[1], v[2]);
-        SortPair(v[0], v[1]);
-        return 3;
-    }
-    FaceNodes(row, piElementNodes, v);
+    const int n = FaceNodes(row, piElementNodes, v);
     SortSmall(v, n);
     return n;
 }

@@ -1,5 +1,6 @@
 #include "VTOObject.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,9 +12,10 @@
 #include "VTOTrace.h"
 
 namespace {
-// Process-wide switches; the engine runs its code on one thread.
+// Process-wide switches. The flag of a failed allocation is also set by the
+// worker threads of a parallel run, so it is atomic.
 bool g_errorLogging = true;
-bool g_allocFailed = false;
+std::atomic<bool> g_allocFailed{false};
 
 const int kMaxShownInnerErrors = 99;
 
@@ -443,7 +445,7 @@ void VTSetAllocFailed(bool failed) { g_allocFailed = failed; }
 
 bool VTCheckOutOfMemory(bool clear) {
     bool result = g_allocFailed && VTDArireAPIInstanceIsGlobal();
-    if (clear) g_allocFailed = false;
+    if (clear) g_allocFailed.store(false);
     return result;
 }
 

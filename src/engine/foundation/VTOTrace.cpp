@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "VTOAlloc.h"
@@ -19,6 +20,10 @@ const char* const kErrorLogFileName = "DArireAPI.txt";
 
 bool g_firstTraceWrite = true;
 bool g_switches[4] = {true, true, false, false};  // master, console, file, timing
+
+// Reports of errors met on worker threads (allocation failures in a
+// parallel run) go out one at a time.
+std::recursive_mutex g_logMutex;
 
 VTConsoleSink g_sink = nullptr;
 void* g_sinkData = nullptr;
@@ -198,6 +203,7 @@ void VTLogError(const char* kind, const char* text) {
     block += "  message : \n";
     block += text ? text : "";
     block += "\n\n";
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     if (g_switches[VT_LOG_CONSOLE]) {
         ConsoleWriteBytes(block.data(), block.size());
         ConsoleWriteBytes("\n", 1);

@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "VTOAlloc.h"
+#include "VTOObject.h"
 #include "VTOParallel.h"
+#include "VTOTrace.h"
 
 TEST(VTParallel, ThreadCountFromSetterEnvironmentAndMachine)
 {
@@ -86,4 +90,43 @@ TEST(VTParallel, EveryPartRunsOnceAndInjectedFailuresAreCounted)
     });
     VTTestSetAllocFailures(0);
     EXPECT_EQ(failed.load(), 100);
+}
+
+// Allocation failures met by the parts of a parallel run (the cut of a
+// large part grows its arrays on worker threads) are flagged and logged one
+// report at a time: the console sink is called by one thread at a time and
+// every report arrives whole, followed by its empty line.
+TEST(VTParallel, AllocationErrorsOfSeveralThreadsAreReportedWhole)
+{
+    const int kParts = 8, kPerPart = 40;
+    std::string captured;
+    VTConsoleSink oldSink = nullptr;
+    void* oldData = nullptr;
+    VTGetConsoleSink(&oldSink, &oldData);
+    VTSetConsoleSink([](const char* text, size_t length, void* data) { static_cast<std::string*>(data)->append(text, length); },
+                     &captured);
+    const bool logging = VTGetErrorLogging();
+    VTSetErrorLogging(true);
+    VTSetNumWorkerThreads(kParts);
+    VTRunParallel(kParts, [&](int part) {
+        for (int i = 0; i < kPerPart; i++) VTAllocError("Parallel::Part()", "parallel.cpp", part * 1000 + i);
+    });
+    VTSetNumWorkerThreads(0);
+    VTSetErrorLogging(logging);
+    VTSetConsoleSink(oldSink, oldData);
+    VTSetAllocFailed(false);
+
+    const std::string head = "\n" + std::string(79, '-') + "\n!!!ALLOC ERROR  message : \nMemory allocation error.";
+    std::set<int> lines;
+    size_t at = 0;
+    while (at < captured.size()) {
+        ASSERT_EQ(captured.compare(at, head.size(), head), 0) << "report " << lines.size() << " is not whole";
+        const size_t line = captured.find("Line:       ", at);
+        ASSERT_NE(line, std::string::npos);
+        const size_t end = captured.find("\n\n\n", line);
+        ASSERT_NE(end, std::string::npos);
+        lines.insert(std::atoi(captured.c_str() + line + 12));
+        at = end + 3;
+    }
+    EXPECT_EQ((int)lines.size(), kParts * kPerPart);
 }
