@@ -4,7 +4,9 @@
 // So far it hosts no view: its paint makes its context current, clears the
 // window to the empty view's grey (128, 128, 128) and swaps. Without a
 // context (no X display, as under the offscreen platform, or no GLX) it
-// paints nothing.
+// paints nothing. Its window takes the visual of the default surface format,
+// which the engine's application sets to a depth buffer and double
+// buffering.
 #pragma once
 
 #include <QWidget>
