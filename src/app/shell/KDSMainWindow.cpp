@@ -692,15 +692,20 @@ void KDSMainWindow::slot_OpenSomeRecentFile() {
     OpenAsRecentFile(action->data().toString());
 }
 
-void KDSMainWindow::ScaleForDpi(QWidget* dialog, double widthFactor, double heightFactor) {
-    if (!dialog) return;
-    double scale = (logicalDpiX() + logicalDpiY()) / 192.0;
+QSize KDSMainWindow::ScaledForDpi(const QSize& size, int dpiX, int dpiY, double widthFactor, double heightFactor) {
+    double scale = (dpiX + dpiY) / 192.0;
     if (scale > 2.0)
         scale = 2.0;
     else if (scale <= 1.25)
-        return;
-    dialog->resize(static_cast<int>(((scale - 1.0) * widthFactor + 1.0) * dialog->width()),
-                   static_cast<int>(((scale - 1.0) * heightFactor + 1.0) * dialog->height()));
+        return size;
+    return QSize(static_cast<int>(((scale - 1.0) * widthFactor + 1.0) * size.width()),
+                 static_cast<int>(((scale - 1.0) * heightFactor + 1.0) * size.height()));
+}
+
+void KDSMainWindow::ScaleForDpi(QWidget* dialog, double widthFactor, double heightFactor) {
+    if (!dialog) return;
+    const QSize size = ScaledForDpi(dialog->size(), logicalDpiX(), logicalDpiY(), widthFactor, heightFactor);
+    if (size != dialog->size()) dialog->resize(size);
 }
 
 void KDSMainWindow::SlotShowPelarManual() {

@@ -65,6 +65,8 @@ public:
     // Enlarges a dialog for a screen above 120 DPI: the factors say how much
     // of the extra scale each direction takes; the scale is capped at 2.
     void ScaleForDpi(QWidget* dialog, double widthFactor, double heightFactor);
+    // The size ScaleForDpi gives a dialog of `size` at the logical DPI.
+    static QSize ScaledForDpi(const QSize& size, int dpiX, int dpiY, double widthFactor, double heightFactor);
 
     // The dock and toolbar state taken at construction, before the stored
     // layout was applied.
