@@ -157,6 +157,13 @@ TEST_F(ShellTest, MainWindowFirstStart) {
     EXPECT_EQ(window.GetInfoWindow()->parentWidget(), info);
     EXPECT_EQ(window.GetPlotManager().GetMasterHistoryPlot()->parentWidget(), plot);
 
+    // The info window's dock shows on demand; a widget outside a dock is
+    // left alone.
+    KDSShowDockOf(window.GetInfoWindow());
+    EXPECT_TRUE(info->isVisible());
+    KDSShowDockOf(window.GetViewWidget());
+    KDSShowDockOf(nullptr);
+
     EXPECT_EQ(window.statusBar()->currentMessage(), "Ready");
     EXPECT_EQ(window.windowTitle(), "Pelar Graphical User Interface");
     EXPECT_TRUE(window.acceptDrops());
