@@ -16,6 +16,8 @@ public:
     KDSUtilityInfos& operator=(const KDSUtilityInfos&) = delete;
 
     bool ReadFile(const VTString& path, VTString* errorText);
+    // Appends a description (the reader fills the list this way).
+    void Add(const KDSUtilityInfo& info) { m_infos.push_back(info); }
     int GetCount() const { return static_cast<int>(m_infos.size()); }
     // Null for an index outside 0 .. count - 1.
     const KDSUtilityInfo* GetAt(int index) const;

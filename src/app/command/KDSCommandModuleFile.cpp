@@ -1,5 +1,6 @@
 #include "KDSCommandModuleFile.h"
 
+#include <cctype>
 #include <string>
 
 #include "KDSStandInLog.h"
@@ -42,3 +43,11 @@ int KDSCommandModuleFile::OpenRaf(const VTString& path, bool keepView) {
 }
 
 int KDSCommandModuleFile::OpenFem(const VTString& path) { return OpenStandIn("KDSCommandModuleFile::OpenFem", path); }
+
+bool KDSCommandModuleFile::IsScriptFileName(const VTString& path) {
+    std::string name = path.GetStr();
+    for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (name.find(".RAF") != std::string::npos) return false;
+    if (name.find(".FEM") != std::string::npos || name.find(".STD") != std::string::npos) return false;
+    return name.find(".PFF") != std::string::npos;
+}

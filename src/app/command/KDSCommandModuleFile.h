@@ -22,6 +22,11 @@ public:
     int OpenRaf(const VTString& path, bool keepView);
     int OpenFem(const VTString& path);
 
+    // Whether `Open` takes the path's road of a script file, which it runs
+    // as commands: the upper-cased name holds ".PFF" but neither ".RAF",
+    // ".FEM" nor ".STD".
+    static bool IsScriptFileName(const VTString& path);
+
 private:
     int OpenStandIn(const char* operation, const VTString& path);
 };

@@ -6,3 +6,8 @@ KDSProject::KDSProject() {
 }
 
 KDSProject::~KDSProject() {}
+
+VTString KDSProject::GetFileName() const {
+    const VTStringArray& names = GetFileNames();
+    return names.GetNumItems() > 0 ? VTString(names[0]) : VTString();
+}

@@ -12,3 +12,17 @@ KDSPlotManager::KDSPlotManager(KDSMainWindow* mainWindow)
 }
 
 KDSPlotManager::~KDSPlotManager() {}
+
+void KDSPlotManager::CreateMasterHistoryPlotDock() {
+    KDSMainWindow* mainWindow = m_pMainWindow;
+    if (!mainWindow) return;
+    QDockWidget* dock = new QDockWidget(QStringLiteral("Master History Plot"), mainWindow);
+    dock->setObjectName(QStringLiteral("dockMasterHistoryPlot"));
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    KDSHistoryPlot* plot = new KDSHistoryPlot(dock);
+    dock->setWidget(plot);
+    mainWindow->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    m_pMasterHistoryPlotDock = dock;
+    m_pMasterHistoryPlot = plot;
+    m_pCurrentHistoryPlot = plot;
+}

@@ -43,6 +43,9 @@ public:
     // A line in the command window: kind 0 information, 1 debug information,
     // 10 warning; other kinds print nothing.
     static void Print(KDSGUIServices* services, int kind, const VTString& text);
+    // An information line in the command window. (The information box that
+    // may go with it comes with the dialogs.)
+    static void PrintInfo(KDSGUIServices* services, const VTString& text) { Print(services, 0, text); }
     // The composed error text as an error line in the command window.
     static void LogError(KDSGUIServices* services, const VTString& text, const VTString& details,
                          const VTError* error, const VTCommandItem* command);

@@ -26,7 +26,6 @@ int KDSRunProgram(int& argc, char** argv) {
     application->ParseCommandLine();
 
     KDSMainWindow* mainWindow = new KDSMainWindow();
-    mainWindow->setWindowTitle(QString::fromLatin1(KDSGetLongAppName().GetStr()));
     application->RegisterWidget(mainWindow);
     mainWindow->show();
 

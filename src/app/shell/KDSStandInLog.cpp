@@ -17,7 +17,13 @@ StandInState& State() {
 
 }  // namespace
 
-void KDSStandInLog::Record(const std::string& call) { State().calls.push_back(call); }
+void KDSStandInLog::Record(const std::string& call) {
+    // The refresh of the toolbar runs after nearly every user event: the
+    // log keeps its newest calls only.
+    std::vector<std::string>& calls = State().calls;
+    if (calls.size() >= 8192) calls.erase(calls.begin(), calls.begin() + 4096);
+    calls.push_back(call);
+}
 
 const std::vector<std::string>& KDSStandInLog::GetCalls() { return State().calls; }
 

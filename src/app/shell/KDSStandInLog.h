@@ -9,7 +9,8 @@
 
 namespace KDSStandInLog {
 
-// Appends one call, "Class::Operation argument".
+// Appends one call, "Class::Operation argument"; past 8192 calls the oldest
+// half is dropped.
 void Record(const std::string& call);
 const std::vector<std::string>& GetCalls();
 // Forgets the calls and every answer.

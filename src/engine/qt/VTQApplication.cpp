@@ -1,5 +1,7 @@
 #include "VTQApplication.h"
 
+#include <QSurfaceFormat>
+
 #include <QEvent>
 #include <QWidget>
 
@@ -7,7 +9,15 @@
 #include "VTOAlloc.h"
 
 VTQApplication::VTQApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_pAPIInstance(nullptr), m_pTimerWidget(nullptr), m_bIdleProcessing(false) {}
+    : QApplication(argc, argv), m_pAPIInstance(nullptr), m_pTimerWidget(nullptr), m_bIdleProcessing(false) {
+    // An X window keeps the visual it was made with, and Qt makes windows
+    // for the default surface format: the views need a depth buffer and
+    // double buffering.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
+}
 
 VTQApplication::~VTQApplication() {}
 

@@ -1,6 +1,7 @@
 // The built program on the display, started as `make run` starts it: its
 // window appears under its title, shows pixels, and closing it through the
-// window manager's delete message ends the program with status 0.
+// window manager's delete message ends the program with status 0. Its view
+// shows the empty view's grey.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
@@ -162,11 +163,31 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
-    // The empty main window: one light background colour over its middle.
-    const unsigned long centre = XGetPixel(image, attributes.width / 2, attributes.height / 2);
-    const int red = static_cast<int>((centre & image->red_mask) >> 16);
-    const int green = static_cast<int>((centre & image->green_mask) >> 8);
-    const int blue = static_cast<int>(centre & image->blue_mask);
+    // The view, right of the docks and below the toolbars, is the empty
+    // view's grey drawn through GLX, uniformly (no placeholder text).
+    auto channels = [&](int x, int y, int* red, int* green, int* blue) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        *red = static_cast<int>((pixel & image->red_mask) >> 16);
+        *green = static_cast<int>((pixel & image->green_mask) >> 8);
+        *blue = static_cast<int>(pixel & image->blue_mask);
+    };
+    int grey = 0;
+    int other = 0;
+    for (int y = attributes.height * 3 / 10; y < attributes.height * 8 / 10; y += 4) {
+        for (int x = attributes.width * 6 / 10; x < attributes.width * 95 / 100; x += 4) {
+            int red = 0, green = 0, blue = 0;
+            channels(x, y, &red, &green, &blue);
+            if (red == 128 && green == 128 && blue == 128)
+                ++grey;
+            else
+                ++other;
+        }
+    }
+    EXPECT_GT(grey, 1000);
+    EXPECT_EQ(other, 0);
+    // The menu bar at the top left is the light window colour.
+    int red = 0, green = 0, blue = 0;
+    channels(2, 2, &red, &green, &blue);
     EXPECT_GT(red, 160);
     EXPECT_GT(green, 160);
     EXPECT_GT(blue, 160);

@@ -1,0 +1,11 @@
+#include "KDSAnalysisControl.h"
+
+#include <string>
+
+#include "KDSStandInLog.h"
+
+KDSAnalysisControl::KDSAnalysisControl() : QDialog(nullptr), m_analysisProgram(0) {}
+
+KDSAnalysisControl::~KDSAnalysisControl() {
+    KDSStandInLog::Record("KDSAnalysisControl::~KDSAnalysisControl " + std::to_string(m_analysisProgram));
+}

@@ -1,0 +1,13 @@
+// The content of the "Results" dock: the tree of result quantities. So far
+// an empty widget that logs its making (KDSStandInLog).
+#pragma once
+
+#include <QWidget>
+
+class KDSResultsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    KDSResultsWindow(QWidget* parent, Qt::WindowFlags flags);
+    ~KDSResultsWindow() override;
+};
