@@ -166,10 +166,10 @@ VTAnimationFrame* VTAnimationControl::GetCurrentFrame() const { return GetAnimat
 void VTAnimationControl::ApplyPosition() {
     const VTAnimationFrame* frame = GetCurrentFrame();
     if (!m_pView || !frame) return;
-    VTFramePosition position(-1, -1);
+    VTAnimationPosition position(-1, -1);
     position.iFrameSetIndex = frame->m_iFrameSetIndex;
     position.iFrameIndex = frame->m_iFrameIndex;
-    position.fParticleTime = m_fCurrentParticleValue;
+    position.fParticleValue = m_fCurrentParticleValue;
     m_pView->SetAnimationPosition(position);
 }
 

@@ -10,6 +10,17 @@ class VTPropertyGroup;
 class VTPropertyGroupAPI;
 class VTFrame;
 
+// Where a view's animation stands: frame set, frame of that frame set and the
+// particle-trace time shown (3.4028235e38 = none).
+struct VTAnimationPosition {
+    VTAnimationPosition(int frameSetIndex = -1, int frameIndex = -1)
+        : iFrameSetIndex(frameSetIndex), iFrameIndex(frameIndex), fParticleValue(3.4028235e38f) {}
+
+    int iFrameSetIndex;
+    int iFrameIndex;
+    float fParticleValue;
+};
+
 // One frame of an animation: a frame of one of the view's frame sets, with
 // an optional duration and a number of particle-trace steps.
 class VTAnimationFrame : public VTObject, public VTErrorBase {

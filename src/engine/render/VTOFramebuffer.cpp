@@ -442,6 +442,8 @@ bool VTFlipbookAnimation::Replay(VTRenderContext* rc, int index, bool showIndica
     glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, frame->GetName());
+    // The texture is modulated by the current colour: white shows it as stored.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-1.0f, -1.0f);

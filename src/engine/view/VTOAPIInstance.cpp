@@ -1,5 +1,7 @@
 #include "VTOAPIInstance.h"
 
+#include "VTOAnimationTimer.h"
+
 VTDArireAPIInstance::VTDArireAPIInstance(int instanceID)
     : m_bInitialized(false),
       m_iInstanceID(instanceID),
@@ -39,4 +41,16 @@ bool VTDArireAPIInstance::Init() {
 void VTDArireAPIInstance::SetInfoHandler(VTInfoHandler* handler) {
     delete m_pInfoHandler;
     m_pInfoHandler = handler ? handler : VTNew<VTInfoHandler>();
+}
+
+bool VTDArireAPIInstance::SetTimerWindow(void* window) {
+    m_pTimerWindow = window;
+    if (!window) return true;
+    VTViewManager* manager = m_pDisplayManager ? m_pDisplayManager->GetViewManager() : nullptr;
+    if (!manager) return false;
+    VTTimerControl* timer = VTNew<VTTimerControl>();
+    if (!timer) return VTAllocError("VTDArireAPIInstance::SetTimerWindow()", "VTOAPIInstance", __LINE__);
+    timer->SetWindow(window);
+    manager->SetTimerControl(timer);
+    return true;
 }

@@ -67,6 +67,12 @@ public:
     // plain handler (null when that cannot be had).
     void SetInfoHandler(VTInfoHandler* handler);
 
+    // The target that receives the animation ticks (the main window's
+    // registered object). Not null: a new animation timer aimed at it goes to
+    // the view manager, which owns it. False when no timer could be installed.
+    bool SetTimerWindow(void* window);
+    void* GetTimerWindow() const { return m_pTimerWindow; }
+
 private:
     bool m_bInitialized;
     int m_iInstanceID;
@@ -74,4 +80,5 @@ private:
     VTDisplayManager* m_pDisplayManager;
     VTInfoHandler* m_pInfoHandler;
     VTString m_appName;
+    void* m_pTimerWindow = nullptr;
 };

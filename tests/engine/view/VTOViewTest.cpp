@@ -345,9 +345,9 @@ TEST_F(ViewTest, CurrentFramePositionFollowsTheFrameSets) {
     m_view.SetCurrentFramePosition(VTFramePosition(1, -1));
     EXPECT_EQ(m_view.GetCurrentFrame(), nullptr);
 
-    // The animation control's call sets the same store.
-    VTFramePosition animation(0, 1);
-    animation.fParticleTime = 2.0f;
+    // The animation control's position record sets the same store.
+    VTAnimationPosition animation(0, 1);
+    animation.fParticleValue = 2.0f;
     EXPECT_TRUE(m_view.SetAnimationPosition(animation));
     EXPECT_EQ(m_view.GetCurrentFrame(), three->GetFrame(1));
     EXPECT_FLOAT_EQ(m_view.GetCurrentFramePosition().fParticleTime, 2.0f);
