@@ -12,9 +12,16 @@
 
 // Whether two faces, given by their global node indices, are the same face:
 // the same node count and every node of the first among those of the second
-// (order and orientation do not matter).
+// (order and orientation do not matter). The neighbour search matches faces
+// by their sorted node lists, which is the same for faces without repeated
+// nodes; of two degenerate faces it takes those whose nodes repeat alike.
 bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, int iNumB);
 
 // Test and diagnostics support: how often a set has built its table of
 // face-node offsets since the program started.
 int VTTestGetFaceNodeOffsetBuilds();
+
+// Test support: the neighbour search refers to faces through a
+// face-to-element table, as it does for sets too large to pack an element
+// and a face into one int.
+void VTTestSetNeighbourFaceTable(bool on);

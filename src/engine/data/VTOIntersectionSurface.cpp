@@ -3,6 +3,12 @@
 #include "VTOIntersectionSurface.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
@@ -11,6 +17,7 @@
 #include "VTOElementTypeTable.h"
 #include "VTOGeometryMath.h"
 #include "VTOIFSGeometry.h"
+#include "VTOParallel.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOSort.h"
@@ -186,12 +193,191 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
 
 namespace {
 
+// The merge table of the output points: a point merges with the latest
+// earlier output point of the same nearest node whose squared distance to it
+// is within the tolerance. Points are found by their node and the cell of a
+// grid whose cells are a few times the largest distance that can pass that
+// test, probing the neighbouring cells only for a point near a cell's side;
+// so the search costs about the same for any input, also when every cut
+// point is nearest to one node.
+class PointMergeTable {
+public:
+    PointMergeTable() = default;
+    ~PointMergeTable() {
+        VTMemFree(m_slots);
+        VTMemFree(m_next);
+        VTMemFree(m_nodes);
+    }
+    PointMergeTable(const PointMergeTable&) = delete;
+    PointMergeTable& operator=(const PointMergeTable&) = delete;
+
+    // numNodes: nodes that have points (others are kept apart); tolerance:
+    // the squared distance within which points merge. The table starts
+    // small and doubles as points come (a surface is far smaller than its
+    // part, and fresh memory costs its first touch).
+    bool Init(int numNodes, float tolerance) {
+        // A tolerance that is not a number lets no point merge; an infinite
+        // one lets every point merge with the latest of its node that is not
+        // a not-a-number away, so all points of a node share one cell.
+        m_numNodes = tolerance >= 0.0f ? numNodes : 0;
+        m_tolerance = tolerance;
+        m_oneCell = std::isinf(tolerance);
+        // The largest coordinate difference of two points that pass the
+        // test: the root of the tolerance, or what squares to zero in float.
+        double reach = tolerance >= 0.0f && !m_oneCell ? std::sqrt((double)tolerance) : 0.0;
+        if (reach < 0x1p-74) reach = 0x1p-74;
+        m_invCell = 1.0 / (4.0 * 1.01 * reach);
+        return Rehash(1024);
+    }
+
+    // The output point p (index `point`, nearest node `node`) merges with:
+    // the index, or -1.
+    int Find(const VTVector& p, int node, const VTVector* points) const {
+        if (node < 0 || node >= m_numNodes || !Mergeable(p)) return -1;
+        double key[3][3];
+        int numKeys[3];
+        for (int d = 0; d < 3; d++) Cells(p[d], key[d], numKeys[d]);
+        int best = -1;
+        for (int i = 0; i < numKeys[0]; i++)
+            for (int j = 0; j < numKeys[1]; j++)
+                for (int k = 0; k < numKeys[2]; k++) {
+                    const double cell[3] = {key[0][i], key[1][j], key[2][k]};
+                    const unsigned slot = Lookup(node, cell, points);
+                    for (int q = m_slots[slot]; q > best; q = m_next[q]) {
+                        if (points[q].GetSquaredDistance(p) <= m_tolerance) {
+                            best = q;
+                            break;
+                        }
+                    }
+                }
+        return best;
+    }
+
+    // Adds output point `point` (already in points); false when the table
+    // cannot grow.
+    bool Insert(int point, int node, const VTVector* points) {
+        if (node < 0 || node >= m_numNodes || !Mergeable(points[point])) return true;
+        if (point >= m_pointCapacity && !GrowPoints(point + 1)) return false;
+        if (2 * (unsigned long long)(m_used + 1) > m_capacity && !Rehash(m_capacity * 2, points)) return false;
+        m_nodes[point] = node;
+        double cell[3];
+        for (int d = 0; d < 3; d++) cell[d] = Cell(points[point][d]);
+        const unsigned slot = Lookup(node, cell, points);
+        if (m_slots[slot] < 0) m_used++;
+        m_next[point] = m_slots[slot];
+        m_slots[slot] = point;
+        return true;
+    }
+
+private:
+    // A point with a coordinate that is not a number is never within any
+    // tolerance of another; nor, within a finite one, is a point at infinity.
+    bool Mergeable(const VTVector& p) const {
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
+        return m_oneCell || (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    // The cell coordinate of a value. Far from zero, where two different
+    // floats are always farther apart than the reach, the value itself
+    // stands for its cell.
+    double Cell(float x) const {
+        if (m_oneCell) return 0.0;
+        const double v = (double)x * m_invCell;
+        if (!(std::fabs(v) <= 0x1p40)) return v + 0.0;
+        return std::floor(v) + 0.0;
+    }
+    // The cell of x and the neighbouring cells that points within the reach
+    // of x can lie in.
+    void Cells(float x, double* out, int& count) const {
+        count = 1;
+        if (m_oneCell) {
+            out[0] = 0.0;
+            return;
+        }
+        const double v = (double)x * m_invCell;
+        if (!(std::fabs(v) <= 0x1p40)) {
+            out[0] = v + 0.0;
+            return;
+        }
+        const double c = std::floor(v) + 0.0;
+        out[0] = c;
+        const double frac = v - c;
+        if (frac < 0.26) out[count++] = c - 1.0;
+        if (frac > 0.74) out[count++] = c + 1.0;
+    }
+    static unsigned long long Bits(double d) {
+        unsigned long long b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    }
+    static unsigned long long Hash(int node, const double* cell) {
+        unsigned long long h = (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL;
+        for (int d = 0; d < 3; d++) {
+            h ^= Bits(cell[d]) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
+            h *= 0xff51afd7ed558ccdULL;
+        }
+        return h ^ (h >> 31);
+    }
+    bool SameKey(int point, int node, const double* cell, const VTVector* points) const {
+        if (m_nodes[point] != node) return false;
+        for (int d = 0; d < 3; d++)
+            if (Bits(Cell(points[point][d])) != Bits(cell[d])) return false;
+        return true;
+    }
+    // The slot of a key: the one holding it, or the empty one where it goes.
+    unsigned Lookup(int node, const double* cell, const VTVector* points) const {
+        const unsigned mask = m_capacity - 1;
+        unsigned slot = (unsigned)Hash(node, cell) & mask;
+        while (m_slots[slot] >= 0 && !SameKey(m_slots[slot], node, cell, points)) slot = (slot + 1) & mask;
+        return slot;
+    }
+    bool GrowPoints(int needed) {
+        int capacity = m_pointCapacity > 0 ? m_pointCapacity : 64;
+        while (capacity < needed) capacity = capacity > 0x3fffffff ? 0x7fffffff : capacity * 2;
+        int* next = (int*)VTMemRealloc(m_next, sizeof(int) * (size_t)capacity);
+        if (!next) return false;
+        m_next = next;
+        int* nodes = (int*)VTMemRealloc(m_nodes, sizeof(int) * (size_t)capacity);
+        if (!nodes) return false;
+        m_nodes = nodes;
+        m_pointCapacity = capacity;
+        return true;
+    }
+    bool Rehash(unsigned capacity, const VTVector* points = nullptr) {
+        int* slots = (int*)VTMemAlloc(sizeof(int) * (size_t)capacity);
+        if (!slots) return false;
+        for (unsigned i = 0; i < capacity; i++) slots[i] = -1;
+        int* old = m_slots;
+        const unsigned oldCapacity = m_capacity;
+        m_slots = slots;
+        m_capacity = capacity;
+        for (unsigned i = 0; old && i < oldCapacity; i++) {
+            const int head = old[i];
+            if (head < 0) continue;
+            double cell[3];
+            for (int d = 0; d < 3; d++) cell[d] = Cell(points[head][d]);
+            m_slots[Lookup(m_nodes[head], cell, points)] = head;
+        }
+        VTMemFree(old);
+        return true;
+    }
+
+    int* m_slots = nullptr;
+    unsigned m_capacity = 0;
+    unsigned m_used = 0;
+    int* m_next = nullptr;   // per output point: the earlier point of its key
+    int* m_nodes = nullptr;  // per output point: its nearest node
+    int m_pointCapacity = 0;
+    int m_numNodes = 0;
+    float m_tolerance = 0.0f;
+    bool m_oneCell = false;
+    double m_invCell = 1.0;
+};
+
 // Appends a batch's polygons to the outputs, merging its points with those
 // already there (same nearest node and within the tolerance).
-bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance, int mappingA,
-                VTVectorArray& points, VTIntArray& connects, VTUbyteArray& polygonSizes,
-                VTIntArray& polygonElements, VTFloatArray* scalarOut, VTVectorArray* vectorOut,
-                VTFloatArray* secondOut)
+bool MergeChunk(const VTIntersectionChunk& chunk, PointMergeTable& table, int mappingA, VTVectorArray& points,
+                VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
+                VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut)
 {
     const int numConnects = chunk.connects.GetNumItems();
     const int* chunkConnects = chunk.connects.GetData();
@@ -202,26 +388,17 @@ bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance,
     for (int i = 0; i < numConnects; i++) {
         const int e = chunkConnects[i];
         const VTVector& p = chunkPoints[e];
-        const int bucket = nearest[e];
-        // A node outside the coordinates (a connectivity that does not fit
-        // them) has no bucket: its points are kept apart.
-        const bool hashed = bucket >= 0 && bucket < hash.GetNumBuckets();
-        int found = -1;
-        const VTVector* outPoints = points.GetData();
-        for (const VTHashEntry* entry = hashed ? hash.GetBucket(bucket) : nullptr; entry; entry = entry->next) {
-            if (outPoints[entry->value].GetSquaredDistance(p) <= tolerance) {
-                found = entry->value;
-                break;
-            }
-        }
+        const int node = nearest[e];
+        int found = table.Find(p, node, points.GetData());
         if (found < 0) {
             if (scalarPerPoint && !Append(*scalarOut, (*chunk.scalars)[e])) return false;
             if (secondOut && chunk.seconds && !Append(*secondOut, (*chunk.seconds)[e])) return false;
             if (vectorOut && chunk.vectors && !Append(*vectorOut, (*chunk.vectors)[e])) return false;
             found = points.GetNumItems();
             if (!Append(points, p)) return false;
-            // The hash grows past its initial count by further blocks.
-            if (hashed && !hash.Insert(bucket, found)) return false;
+            // A node outside the coordinates (a connectivity that does not
+            // fit them) has no entry: its points are kept apart.
+            if (!table.Insert(found, node, points.GetData())) return false;
         }
         if (!Append(connects, found)) return false;
     }
@@ -243,6 +420,124 @@ bool MergeChunk(const VTIntersectionChunk& chunk, VTHash& hash, float tolerance,
     return polygonSizes.AddGrow(chunk.polygonSizes) && polygonElements.AddGrow(chunk.polygonElements);
 }
 
+// The side of every node, worked out once per node instead of once per
+// element corner, for the intersectors whose side of a node depends on the
+// node alone: planes, and iso surfaces of values per node. Null for others.
+class NodeSides {
+public:
+    ~NodeSides() { VTMemFree(m_above); }
+    // False when the table is wanted but cannot be allocated.
+    bool Build(const VTSurfaceIntersector& intersector) {
+        const VTSurfaceIntersector* base = &intersector;
+        if (typeid(*base) == typeid(VTPlaneIntersector)) {
+            m_count = intersector.GetNumNodes();
+        } else if (typeid(*base) == typeid(VTIsoSurfaceIntersector) && intersector.GetMappingA() == 1) {
+            const VTFloatArray* iso = static_cast<const VTIsoSurfaceIntersector&>(intersector).GetIsoValues();
+            m_count = iso ? iso->GetNumItems() : 0;
+        } else {
+            return true;
+        }
+        if (m_count < 1) return true;
+        // One bit per node; each thread fills whole words.
+        const int words = (int)(((long long)m_count + 63) / 64);
+        m_above = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)words);
+        if (!m_above) return false;
+        if (typeid(*base) == typeid(VTPlaneIntersector))
+            Fill(static_cast<const VTPlaneIntersector&>(intersector), words);
+        else
+            Fill(static_cast<const VTIsoSurfaceIntersector&>(intersector), words);
+        return true;
+    }
+    bool Ready() const { return m_above != nullptr; }
+    // The side of the nodes of words [first, last) of the table, asked of
+    // the intersector's own class (the exact class, so without a virtual
+    // call per node).
+    template <class Intersector>
+    void Fill(const Intersector& intersector, int words) {
+        const int parts = VTGetNumParallelParts(m_count);
+        VTRunParallel(parts, [&](int part) {
+            const int last = VTParallelPartStart(words, parts, part + 1);
+            for (int w = VTParallelPartStart(words, parts, part); w < last; w++) {
+                unsigned long long bits = 0;
+                const int first = 64 * w;
+                const int end = m_count - first < 64 ? m_count - first : 64;
+                for (int b = 0; b < end; b++)
+                    if (intersector.Intersector::IsNodeAbove(first + b, first + b, first + b)) bits |= 1ULL << b;
+                m_above[w] = bits;
+            }
+        });
+    }
+    // The corner sides of an element as bits, for a fixed corner count.
+    template <int N>
+    unsigned Sides(const int* nodes) const {
+        unsigned above = 0;
+        for (int i = 0; i < N; i++) {
+            const unsigned node = (unsigned)nodes[i];
+            const unsigned side = node < (unsigned)m_count ? (unsigned)(m_above[node >> 6] >> (node & 63)) & 1u : 0u;
+            above |= side << i;
+        }
+        return above;
+    }
+    // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
+    // (a node outside it is below, as the intersectors answer).
+    int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
+        *edgeMaskOut = 0;
+        const int type = elements.GetElementType(element);
+        if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return 0;
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        const int corners = rec.iNumCornerNodes;
+        if (corners <= 0 || !rec.pEdges) return 0;
+        const int* nodes = elements.GetConnects().GetData() + elements.GetElementNodeStart(element);
+        unsigned above;
+        switch (corners) {
+            case 8: above = Sides<8>(nodes); break;
+            case 4: above = Sides<4>(nodes); break;
+            case 6: above = Sides<6>(nodes); break;
+            default:
+                above = 0;
+                for (int i = 0; i < corners; i++) {
+                    const unsigned node = (unsigned)nodes[i];
+                    if (node < (unsigned)m_count) above |= (unsigned)((m_above[node >> 6] >> (node & 63)) & 1u) << i;
+                }
+        }
+        if (above == 0 || above == (1u << corners) - 1u) return 0;
+        int cut = 0, mask = 0;
+        for (int k = 0; k < rec.iNumEdges; k++) {
+            if (((above >> rec.pEdges[k][0]) ^ (above >> rec.pEdges[k][1])) & 1u) {
+                mask |= 1 << k;
+                cut++;
+            }
+        }
+        *edgeMaskOut = mask;
+        return cut;
+    }
+
+private:
+    unsigned long long* m_above = nullptr;
+    int m_count = 0;
+};
+
+// Cuts the elements [first, last) that pass the filter into the chunk;
+// false when an append failed.
+bool CutElements(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const NodeSides& sides,
+                 const VTubyte* flags, VTubyte mask, VTubyte value, int first, int last, VTIntersectionChunk& chunk)
+{
+    for (int e = first; e < last; e++) {
+        if (flags && (flags[e] & mask) != value) continue;
+        int edgeMask = 0;
+        const int numCut = sides.Ready() ? sides.Classify(elements, e, &edgeMask)
+                                         : intersector.ClassifyElement(elements, e, &edgeMask);
+        if (numCut < 2) continue;
+        const int numVertices = AddElementPolygon(elements, intersector, e, numCut, edgeMask, chunk);
+        if (numVertices < 0) return false;
+        if (numVertices > 1) {
+            if (!Append(chunk.polygonSizes, (VTubyte)numVertices) || !Append(chunk.polygonElements, e))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
@@ -261,47 +556,74 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (vectorOut && !vectorOut->Alloc(4 * k, 4 * k)) return false;
     if (secondOut && !secondOut->Alloc(4 * k, 4 * k)) return false;
 
-    // One bucket per node; entries for the first output points are made in
-    // advance and further ones as the surface grows.
     // Without node coordinates no cut point can be placed: nothing is cut
     // (this is no allocation failure).
     const int numNodes = intersector.GetNumNodes();
     if (numNodes < 1) return true;
-    VTHash hash;
-    if (!hash.Init(4 * k, numNodes)) return false;
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
     const float tolerance = (diagonal * 1e-30f) * (diagonal * 1e-30f);
+    PointMergeTable table;
+    if (!table.Init(numNodes, tolerance)) return false;
+    NodeSides sides;
+    if (!sides.Build(intersector)) return false;
 
-    const int batch = n < 1000 ? n : 1000;
-    VTIntersectionChunk chunk;
-    if (!chunk.Size(batch / 2, batch * 2, intersector.GetValuesA() && scalarOut,
-                    intersector.GetVectors() && vectorOut, intersector.GetValuesB() && secondOut))
-        return false;
-
+    const bool withScalar = intersector.GetValuesA() && scalarOut;
+    const bool withVector = intersector.GetVectors() && vectorOut;
+    const bool withSecond = intersector.GetValuesB() && secondOut;
     const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
     const int mappingA = intersector.GetMappingA();
-    for (int first = 0; first < n; first += batch) {
-        const int last = first + batch < n ? first + batch : n;
-        chunk.Empty();
-        for (int e = first; e < last; e++) {
-            if (flags && (flags[e] & mask) != value) continue;
-            int edgeMask = 0;
-            const int numCut = intersector.ClassifyElement(elements, e, &edgeMask);
-            if (numCut < 2) continue;
-            const int numVertices = AddElementPolygon(elements, intersector, e, numCut, edgeMask, chunk);
-            if (numVertices < 0) return false;
-            if (numVertices > 1) {
-                if (!Append(chunk.polygonSizes, (VTubyte)numVertices) || !Append(chunk.polygonElements, e))
-                    return false;
-            }
+    auto merge = [&](const VTIntersectionChunk& chunk) {
+        return MergeChunk(chunk, table, mappingA, points, connects, polygonSizes, polygonElements, scalarOut,
+                          vectorOut, secondOut);
+    };
+
+    const int parts = VTGetNumParallelParts(n);
+    if (parts <= 1) {
+        // Batches of elements through one reused chunk, merged in turn.
+        const int batch = n < 1000 ? n : 1000;
+        VTIntersectionChunk chunk;
+        if (!chunk.Size(batch / 2, batch * 2, withScalar, withVector, withSecond)) return false;
+        for (int first = 0; first < n; first += batch) {
+            const int last = first + batch < n ? first + batch : n;
+            chunk.Empty();
+            if (!CutElements(elements, intersector, sides, flags, mask, value, first, last, chunk) || !merge(chunk))
+                return false;
         }
-        if (!MergeChunk(chunk, hash, tolerance, mappingA, points, connects, polygonSizes, polygonElements,
-                        scalarOut, vectorOut, secondOut))
-            return false;
+        return true;
     }
-    return true;
+
+    // Element ranges of about 4096 elements (at least four per thread), each
+    // cut into a small chunk of its own by whichever thread is free; the
+    // chunks are merged in element order, so the result is the one of a
+    // single thread.
+    int tasks = n / 4096;
+    if (tasks < parts * 4) tasks = parts * 4;
+    if (tasks > 65536) tasks = 65536;
+    std::vector<VTIntersectionChunk*> chunks;
+    std::unique_ptr<bool[]> cut;
+    try {
+        chunks.assign((size_t)tasks, nullptr);
+        cut.reset(new bool[(size_t)tasks]());
+    } catch (const std::exception&) {
+        return false;
+    }
+    bool ok = true;
+    for (int p = 0; p < tasks && ok; p++) {
+        const int size = (VTParallelPartStart(n, tasks, p + 1) - VTParallelPartStart(n, tasks, p)) / 16 + 16;
+        chunks[p] = VTNew<VTIntersectionChunk>();
+        ok = chunks[p] && chunks[p]->Size(size, 4 * size, withScalar, withVector, withSecond);
+    }
+    if (ok) {
+        VTRunParallelTasks(tasks, parts, [&](int p) {
+            cut[p] = CutElements(elements, intersector, sides, flags, mask, value, VTParallelPartStart(n, tasks, p),
+                                 VTParallelPartStart(n, tasks, p + 1), *chunks[p]);
+        });
+        for (int p = 0; p < tasks && ok; p++) ok = cut[p] && merge(*chunks[p]);
+    }
+    for (VTIntersectionChunk* chunk : chunks) delete chunk;
+    return ok;
 }
 
 // ===========================================================================

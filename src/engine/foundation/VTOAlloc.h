@@ -13,6 +13,14 @@ void* VTMemAlloc(size_t bytes);
 void* VTMemRealloc(void* block, size_t bytes);
 void VTMemFree(void* block);
 
+// Large scratch blocks (tables of a search over a whole model): mapped
+// straight from the system and, where it offers them, backed by huge pages,
+// which saves most of the page faults of a first pass over fresh memory.
+// Null on failure (and when a failure is injected); free with VTMemFreeLarge
+// and the same size.
+void* VTMemAllocLarge(size_t bytes);
+void VTMemFreeLarge(void* block, size_t bytes);
+
 // True when the next allocation is to fail (consumes one injected failure).
 // Used by VTMemAlloc, VTMemRealloc and VTNew; code that allocates by other
 // means may consult it too.

@@ -237,6 +237,11 @@ struct VTIndexedFloatRange {
         minIndex = maxIndex = -1;
     }
 
+    // Both bounds defined and min <= max.
+    bool IsValid() const {
+        return !VTValueRules::IsUndefined(min) && !VTValueRules::IsUndefined(max) && min <= max;
+    }
+
     // Equal values keep the earlier index.
     bool Include(float v, int index) {
         if (VTValueRules::IsUndefined(v)) return false;

@@ -1,7 +1,8 @@
 // One displayed frame of a frame set: the drawable parts that show the model
 // for one data state (or an interpolated or mode-shape picture), in part
-// index order. The index of a part in the frame is its part index
-// everywhere: the frame set's part attributes, picking and labels.
+// index order, and the tool items computed for that picture. The index of a
+// part in the frame is its part index everywhere: the frame set's part
+// attributes, picking and labels.
 #pragma once
 
 #include "VTOBoundingBox.h"
@@ -10,31 +11,68 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTDataPartScalarResult;
+class VTDataPartVectorResult;
 class VTDataState;
+class VTDisplayCutPlane;
+class VTDisplayCutSurface;
+class VTDisplayIsoSurface;
+class VTDisplayIsoVolume;
+class VTDisplayParticleTrace;
 class VTFrameSet;
+class VTParticleTraceSettings;
 class VTPart;
+class VTPickResult;
+struct VTMatrix4;
+struct VTPickRay;
 
 class VTFrame : public VTObject {
 public:
     // Kinds: 0 state frame, 1 interpolated frame, 2 mode-shape frame.
     VTFrame();
-    // Deletes every part and releases the state.
+    // Deletes every part and tool item and releases the state.
     ~VTFrame() override;
     VTFrame(const VTFrame&) = delete;
     VTFrame& operator=(const VTFrame&) = delete;
 
+    // A new frame with this frame's ID, kind, box, frame set, state and
+    // cloned parts, but no tool items; null (allocation error reported in
+    // "VTFrame::Clone()") when it cannot be made.
+    virtual VTFrame* Clone() const;
+    // Copies the members of the source into this frame (meant for a frame
+    // without parts); false with an allocation error in
+    // "VTFrame::CopyMembers()" when the parts cannot be copied.
+    bool CopyMembers(const VTFrame& source);
+
     VTFrameSet* GetFrameSet() const { return m_pFrameSet; }
     void SetFrameSet(VTFrameSet* frameSet) { m_pFrameSet = frameSet; }
     void SetFrameID(int id) { m_iFrameID = id; }
+    // The stored ID; a mode-shape frame adds its position in the frame set,
+    // so the frames of one mode-shape animation get distinct IDs.
+    int GetFrameID() const;
+    int GetStoredFrameID() const { return m_iFrameID; }
     int GetFrameKind() const { return m_iFrameKind; }
     void SetFrameKind(int kind) { m_iFrameKind = kind; }
     // The data state shown (counted reference).
     void SetState(VTDataState* state);
     VTDataState* GetState() const { return m_pState; }
+    // This frame's position among the frame set's frames, or -1.
+    int GetIndexInFrameSet() const;
+    // The reference value of a time state; FLT_MAX otherwise.
+    float GetReferenceValue() const;
+    // The state's per-part results; null without a state.
+    VTDataPartScalarResult* GetPartScalarResult(const VTItemRef& part, const VTResultID& id) const;
+    VTDataPartVectorResult* GetPartVectorResult(const VTItemRef& part, const VTResultID& id) const;
+    // Formats the text and hands it to the information handler's debug
+    // output while that is switched on.
+    void DebugMessage(const char* fmt, ...) const VT_FORMAT_PRINTF(2, 3);
 
+    // Parts.
     int GetNumParts() const { return m_apParts.GetNumItems(); }
-    // The entry of a slot (no range check).
-    VTPart* GetPart(int index) const { return m_apParts[index]; }
+    // The entry of a slot; null outside the slots.
+    VTPart* GetPart(int index) const {
+        return index >= 0 && index < m_apParts.GetNumItems() ? m_apParts[index] : nullptr;
+    }
     // Appends the part and makes it the part of this frame; -1 (and nothing
     // added) when a part with the same key exists or the array cannot grow.
     // The part's index is set to the result.
@@ -43,35 +81,108 @@ public:
     void SetPart(int index, VTPart* part);
     // The entry of the slot, which becomes null; the part is not deleted.
     VTPart* DetachPart(int index);
+    // Deletes the entries from the slot on and sizes the array to that many
+    // slots (new slots are empty); false when the array cannot be sized.
+    bool RemovePartsFrom(int first);
     // The first part whose reference matches in geometry, part and model ID
     // (a negative value on either side matches anything).
     VTPart* GetPartByKey(const VTItemRef& ref) const;
+    // Sums over the parts.
+    int GetNumNodes() const;
+    int GetNumConnects() const;
+
+    // Tool items, one per settings record of the frame set's managers.
+    int GetNumCutPlanes() const { return Count(m_papCutPlanes); }
+    int GetNumCutSurfaces() const { return Count(m_papCutSurfaces); }
+    int GetNumIsoSurfaces() const { return Count(m_papIsoSurfaces); }
+    int GetNumIsoVolumes() const { return Count(m_papIsoVolumes); }
+    int GetNumParticleTraces() const { return Count(m_papParticleTraces); }
+    // Null outside the array.
+    VTDisplayCutPlane* GetCutPlane(int index) const { return Entry(m_papCutPlanes, index); }
+    VTDisplayCutSurface* GetCutSurface(int index) const { return Entry(m_papCutSurfaces, index); }
+    VTDisplayIsoSurface* GetIsoSurface(int index) const { return Entry(m_papIsoSurfaces, index); }
+    VTDisplayIsoVolume* GetIsoVolume(int index) const { return Entry(m_papIsoVolumes, index); }
+    VTDisplayParticleTrace* GetParticleTrace(int index) const { return Entry(m_papParticleTraces, index); }
+    // Take ownership; false (the item stays with the caller) when the array
+    // cannot grow or is missing.
+    bool AddCutPlane(VTDisplayCutPlane* item);
+    bool AddCutSurface(VTDisplayCutSurface* item);
+    bool AddIsoSurface(VTDisplayIsoSurface* item);
+    bool AddIsoVolume(VTDisplayIsoVolume* item);
+    bool AddParticleTrace(VTDisplayParticleTrace* item);
+    // Delete every entry of one array.
+    bool ClearCutPlanes();
+    bool ClearCutSurfaces();
+    bool ClearIsoSurfaces();
+    bool ClearIsoVolumes();
+    bool ClearParticleTraces();
+    // Keeps the traces whose settings ID is in the list, in the list's order,
+    // and adds an empty trace for every other record; null clears them.
+    bool SyncParticleTraces(const VTOArray<VTParticleTraceSettings*>* settings);
+    // The union of the particle traces' time ranges (undefined when none).
+    void GetParticleTraceRange(VTFloatRange* range) const;
 
     // The position or point of an item of a part: false unless the key is
     // valid for the kind and the frame has the part. The parts answer with
     // their item lookups.
     virtual bool GetItemPosition(int itemKind, const VTSelectItemKey& key, const VTVector* offset, VTVector* position);
     virtual bool GetItemPoint(int itemKind, const VTSelectItemKey& key, int unused, float* point);
+    virtual bool GetItemScalarValue(int itemKind, const VTSelectItemKey& key, float* value, bool* interpolated);
 
-    // The cached box of the frame's parts: given while it is not stale.
+    // Ranges of a result over the parts, else the state, else the cut
+    // planes, iso surfaces and particle traces; false when none is valid.
+    bool GetScalarResultRange(const VTResultID& id, VTIndexedFloatRange* range) const;
+    bool GetVectorResultRange(VTIndexedFloatRange* range, const VTResultID& id) const;
+
+    // Boxes (modes: 0 as drawn, 1 undeformed, 2 deformed). The cached union
+    // of the parts' boxes answers mode 0 with part matrices and stored boxes.
     bool GetBoundingBox(VTBoundingBox* box, int mode, bool noPartMatrix, bool cached, bool withMirrorCopies);
+    void UpdateBoundingBox(bool force);
+    void ComputeOutlinesAndBoundingBox();
     void SetBoundingBox(const VTBoundingBox& box);
     void InvalidateBoundingBox() { m_boundingBox.dirty = 1; }
     bool IsBoundingBoxStale() const { return m_boundingBox.dirty != 0; }
-    // The time range of the frame's particle traces (undefined while the
-    // frame has none); the animation divides it into particle steps.
-    void GetParticleTraceRange(VTFloatRange* range) const;
     void InvalidateFringeVisibility() { m_bFringeVisibilityStale = 1; }
     bool IsFringeVisibilityStale() const { return m_bFringeVisibilityStale != 0; }
 
+    // Picking with the ray's kind as pick mode (0 to 6: which parts and tool
+    // items are tried in which order); only the nearest items are kept, each
+    // carrying the frame's stored ID. True when something was hit.
+    bool Pick(const VTPickRay& ray, VTPickResult* result);
+    // Picks the cut planes, cut surfaces, iso surfaces and iso volumes.
+    bool PickToolItems(const VTPickRay& ray, VTPickResult* result);
+
 private:
+    template <class T>
+    static int Count(const VTOArray<T*>* array) {
+        return array ? array->GetNumItems() : 0;
+    }
+    template <class T>
+    static T* Entry(const VTOArray<T*>* array, int index) {
+        return array && index >= 0 && index < array->GetNumItems() ? (*array)[index] : nullptr;
+    }
+    template <class T>
+    static bool AddItem(VTOArray<T*>* array, T* item);
+    template <class T>
+    static bool ClearItems(VTOArray<T*>* array);
+    void ReplaceSlot(int index, VTPart* part);
+    // The master-plane and rotation-copy matrices of the frame set's mirror
+    // handler for the repetitions of the mirror copies.
+    int GetMirrorRepetitions(VTMatrix4* master, bool* hasMaster, int* numCopies) const;
+    bool GetRepetitionMatrix(int pass, int copy, const VTMatrix4& master, VTMatrix4* matrix) const;
+
     int m_iFrameID;
     int m_iFrameKind;
     // Owned entries, possibly null.
     VTOArray<VTPart*> m_apParts;
-    void ReplaceSlot(int index, VTPart* part);
     VTBoundingBox m_boundingBox;
     VTFrameSet* m_pFrameSet;
     VTDataState* m_pState;
+    // Owned arrays of owned entries; null when their allocation failed.
+    VTOArray<VTDisplayCutPlane*>* m_papCutPlanes;
+    VTOArray<VTDisplayCutSurface*>* m_papCutSurfaces;
+    VTOArray<VTDisplayIsoSurface*>* m_papIsoSurfaces;
+    VTOArray<VTDisplayIsoVolume*>* m_papIsoVolumes;
+    VTOArray<VTDisplayParticleTrace*>* m_papParticleTraces;
     VTubyte m_bFringeVisibilityStale;
 };

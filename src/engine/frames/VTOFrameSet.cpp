@@ -25,71 +25,6 @@
 #define VTO_FRAME_SET_FILE "VTOFrameSet"
 
 // ---------------------------------------------------------------------------
-// VTFrameGenerator
-
-VTFrameGenerator::VTFrameGenerator(VTFrameSet* frameSet) : m_pFrameSet(frameSet), m_iDatabaseID(-1) {
-    SetClassTag("VTFrameGenerator");
-}
-
-VTFrameGenerator::~VTFrameGenerator() {}
-
-VTDatabase* VTFrameGenerator::GetDatabase() const {
-    VTDataManager* dataManager = m_pFrameSet ? m_pFrameSet->GetDataManager() : nullptr;
-    return dataManager ? dataManager->m_apDatabases.FindByID(m_iDatabaseID) : nullptr;
-}
-
-bool VTFrameGenerator::IncludeTools(bool withTools) const {
-    if (withTools) return true;
-    VTDatabase* database = GetDatabase();
-    VTDatabaseMetaData* metaData = database ? database->GetMetaData() : nullptr;
-    return metaData && metaData->m_iPrecomputedItems != 1;
-}
-
-int VTFrameGenerator::GetUsedScalarResultIDs(VTResultIDArray& ids, bool withFringe, bool withContour,
-                                             bool withTools) const {
-    ids.Free();
-    if (withFringe) ids.AddUnique(m_fringeResultID);
-    if (withContour) ids.AddUnique(m_contourResultID);
-    if (m_pFrameSet && IncludeTools(withTools)) {
-        VTResultIDArray used;
-        if (m_pFrameSet->GetIsoSurfaceManager()) m_pFrameSet->GetIsoSurfaceManager()->GetUsedScalarResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetIsoVolumeManager()) m_pFrameSet->GetIsoVolumeManager()->GetUsedScalarResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetCutPlaneManager()) m_pFrameSet->GetCutPlaneManager()->GetUsedScalarResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetCutSurfaceManager()) m_pFrameSet->GetCutSurfaceManager()->GetUsedScalarResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetParticleTraceManager())
-            m_pFrameSet->GetParticleTraceManager()->GetUsedScalarResultIDs(used);
-        ids.Merge(used);
-    }
-    ids.RemoveUndefined();
-    return ids.GetNumItems();
-}
-
-int VTFrameGenerator::GetUsedVectorResultIDs(VTResultIDArray& ids, bool withVectors, bool withTools) const {
-    ids.Free();
-    if (withVectors) ids.AddUnique(m_vectorResultID);
-    if (m_pFrameSet && IncludeTools(withTools)) {
-        VTResultIDArray used;
-        if (m_pFrameSet->GetIsoSurfaceManager()) m_pFrameSet->GetIsoSurfaceManager()->GetUsedVectorResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetIsoVolumeManager()) m_pFrameSet->GetIsoVolumeManager()->GetUsedVectorResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetCutPlaneManager()) m_pFrameSet->GetCutPlaneManager()->GetUsedVectorResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetCutSurfaceManager()) m_pFrameSet->GetCutSurfaceManager()->GetUsedVectorResultIDs(used);
-        ids.Merge(used);
-        if (m_pFrameSet->GetParticleTraceManager())
-            m_pFrameSet->GetParticleTraceManager()->GetUsedVectorResultIDs(used);
-        ids.Merge(used);
-    }
-    ids.RemoveUndefined();
-    return ids.GetNumItems();
-}
-
-// ---------------------------------------------------------------------------
 // VTFrameSetAttributes
 
 VTFrameSetAttributes::VTFrameSetAttributes()
@@ -808,3 +743,15 @@ bool VTFrameSet::UpdateDisplacements(bool scaleChanged) {
     SetModified();
     return complete;
 }
+
+// ---------------------------------------------------------------------------
+// The end of a generation
+
+bool VTFrameSet::PrepareFrameSet(bool recomputeOutlines) {
+    (void)recomputeOutlines;
+    return true;
+}
+
+bool VTFrameSet::UpdateAllContourLines() { return true; }
+
+bool VTFrameSet::UpdatePartLegend() { return true; }

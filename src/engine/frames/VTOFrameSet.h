@@ -7,6 +7,7 @@
 
 #include "VTOArray.h"
 #include "VTOBoundingBox.h"
+#include "VTOFrameGenerator.h"
 #include "VTOObject.h"
 #include "VTOTemplateArray.h"
 #include "VTOTypes.h"
@@ -38,54 +39,6 @@ class VTSelectionManager;
 class VTVectorSettings;
 class VTView;
 class VTViewManager;
-
-// Turns the states of one database into the frames of its frame set. It
-// names the database by its ID among the data manager's databases and holds
-// the results the frames show.
-class VTFrameGenerator : public VTObject {
-public:
-    explicit VTFrameGenerator(VTFrameSet* frameSet);
-    ~VTFrameGenerator() override;
-    VTFrameGenerator(const VTFrameGenerator&) = delete;
-    VTFrameGenerator& operator=(const VTFrameGenerator&) = delete;
-
-    VTFrameSet* GetFrameSet() const { return m_pFrameSet; }
-    int GetDatabaseID() const { return m_iDatabaseID; }
-    // False when the ID is already the generator's database ID.
-    bool SetDatabaseID(int id) {
-        if (id == m_iDatabaseID) return false;
-        m_iDatabaseID = id;
-        return true;
-    }
-    // The database of the frame set's data manager with the generator's
-    // database ID; null when there is none.
-    VTDatabase* GetDatabase() const;
-
-    // The fringe, contour and vector results shown (undefined: none).
-    const VTResultID& GetFringeResultID() const { return m_fringeResultID; }
-    void SetFringeResultID(const VTResultID& id) { m_fringeResultID = id; }
-    const VTResultID& GetContourResultID() const { return m_contourResultID; }
-    void SetContourResultID(const VTResultID& id) { m_contourResultID = id; }
-    const VTResultID& GetVectorResultID() const { return m_vectorResultID; }
-    void SetVectorResultID(const VTResultID& id) { m_vectorResultID = id; }
-
-    // Empties the list; adds the fringe and contour pairs when asked; then,
-    // with the tools (or unless the database delivers precomputed tools),
-    // merges the results of the frame set's iso surfaces, iso volumes, cut
-    // planes, cut surfaces and particle traces; drops undefined pairs.
-    int GetUsedScalarResultIDs(VTResultIDArray& ids, bool withFringe, bool withContour, bool withTools) const;
-    // The same with the vector result and the tools' vector results.
-    int GetUsedVectorResultIDs(VTResultIDArray& ids, bool withVectors, bool withTools) const;
-
-private:
-    bool IncludeTools(bool withTools) const;
-
-    VTFrameSet* m_pFrameSet;
-    int m_iDatabaseID;
-    VTResultID m_fringeResultID;
-    VTResultID m_contourResultID;
-    VTResultID m_vectorResultID;
-};
 
 // The frame-wide display attributes of a frame set (property class 107).
 class VTFrameSetAttributes : public VTObject {
@@ -258,6 +211,13 @@ public:
     const VTBoundingBox& GetUserBoundingBox() const { return m_userBox; }
     void SetUserBoundingBox(const VTBoundingBox& box);
     bool UpdateDisplacements(bool scaleChanged);
+
+    // The end of a generation: ranges, fringe colours, contour lines, fringe
+    // visibility and vector scales of every frame, brought up to date with
+    // the frame-set drawing; until then they succeed without work.
+    bool PrepareFrameSet(bool recomputeOutlines);
+    bool UpdateAllContourLines();
+    bool UpdatePartLegend();
 
     float GetLegendTopMargin() const { return m_fLegendTopMargin; }
     float GetLegendBottomMargin() const { return m_fLegendBottomMargin; }

@@ -78,6 +78,27 @@ public:
     // Takes a counted reference; the new index, -1 when the array cannot grow.
     int AddVectorResult(VTPartVectorResult* result);
 
+    // A new part of the same kind and reference sharing this part's nodes,
+    // surface and results (counted); no frame and index -1. Null when memory
+    // runs out.
+    VTPart* Clone() const {
+        VTPart* copy = VTNew<VTPart>(m_iKind);
+        if (!copy) return nullptr;
+        copy->m_partRef = m_partRef;
+        copy->SetNodes(m_pDisplayNodes);
+        copy->m_pPartIFSObject = m_pPartIFSObject;
+        VTRefCountClass::AddRef(m_pPartIFSObject);
+        copy->SetPartScalarResult(m_pScalarResult);
+        copy->SetPartContourLines(m_pContourLines);
+        for (int i = 0; i < m_vectorResults.GetNumItems(); ++i) {
+            if (copy->AddVectorResult(m_vectorResults[i]) < 0) {
+                delete copy;
+                return nullptr;
+            }
+        }
+        return copy;
+    }
+
 protected:
     void ReleaseResults();
 

@@ -56,3 +56,33 @@ class VTPartVectorResult : public VTPartResultBase<VTDataPartVectorResult> {
 public:
     VTPartVectorResult() { SetClassTag("VTPartVectorResult"); }
 };
+
+#include "VTOPart.h"
+
+// The range of a part's fringe result when it shows the result: the range of
+// its data (node-averaged values with nodeAverage). False when the part has
+// no values for the result.
+inline bool VTGetPartScalarRange(const VTPart* part, const VTResultID& id, VTIndexedFloatRange* range,
+                                 bool nodeAverage) {
+    const VTPartScalarResult* result = part ? part->GetPartScalarResult() : nullptr;
+    if (!range || !result || result->GetResultID() != id || !result->GetDataResult()) return false;
+    const VTDataPartScalarResult* data = result->GetDataResult();
+    VTIndexedFloatRange own = nodeAverage ? data->GetRange(1) : data->GetRange();
+    if (!own.IsValid()) return false;
+    *range = own;
+    return true;
+}
+
+// The length range of the part's vector result for the result.
+inline bool VTGetPartVectorRange(const VTPart* part, const VTResultID& id, VTIndexedFloatRange* range) {
+    if (!part || !range) return false;
+    for (int i = 0; i < part->GetNumVectorResults(); ++i) {
+        const VTPartVectorResult* result = part->GetVectorResult(i);
+        if (!result || result->GetResultID() != id || !result->GetDataResult()) continue;
+        const VTIndexedFloatRange& own = result->GetDataResult()->GetRange();
+        if (!own.IsValid()) continue;
+        *range = own;
+        return true;
+    }
+    return false;
+}

@@ -1,4 +1,5 @@
 #include "VTOMirrorHandler.h"
+#include <cmath>
 
 VTMirrorHandler::VTMirrorHandler() : m_masterOrientation(1.0f, 0.0f, 0.0f) {
     SetClassTag("VTMirrorHandler");
@@ -24,4 +25,97 @@ void VTMirrorHandler::Reset() {
     m_orientation2.Set(1.0f, 0.0f, 0.0f);
     m_bShowMasterPlane = false;
     m_fArrowSize = 1.0f;
+}
+
+namespace {
+
+// The reflection through the plane n . p + d = 0 (n not zero):
+// p' = p - 2 (n . p + d) / |n|^2 n.
+void SetReflection(const double n[3], double d, VTMatrix4* m) {
+    const double len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    m->SetIdentity();
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            m->m[col * 4 + row] = static_cast<float>((row == col ? 1.0 : 0.0) - 2.0 * n[row] * n[col] / len2);
+    for (int row = 0; row < 3; ++row) m->m[12 + row] = static_cast<float>(-2.0 * d * n[row] / len2);
+}
+
+// The right-handed rotation by angle t about the unit axis a through point l.
+void SetRotation(const double a[3], double t, const double l[3], VTMatrix4* m) {
+    const double c = std::cos(t), s = std::sin(t), k = 1.0 - c;
+    const double r[3][3] = {{c + a[0] * a[0] * k, a[0] * a[1] * k - a[2] * s, a[0] * a[2] * k + a[1] * s},
+                            {a[1] * a[0] * k + a[2] * s, c + a[1] * a[1] * k, a[1] * a[2] * k - a[0] * s},
+                            {a[2] * a[0] * k - a[1] * s, a[2] * a[1] * k + a[0] * s, c + a[2] * a[2] * k}};
+    m->SetIdentity();
+    for (int row = 0; row < 3; ++row) {
+        double moved = l[row];
+        for (int col = 0; col < 3; ++col) {
+            m->m[col * 4 + row] = static_cast<float>(r[row][col]);
+            moved -= r[row][col] * l[col];
+        }
+        m->m[12 + row] = static_cast<float>(moved);
+    }
+}
+
+}  // namespace
+
+bool VTMirrorHandler::GetPlaneMirrorMatrix(VTMatrix4* matrix) const {
+    if (!matrix) return false;
+    matrix->SetIdentity();
+    const double n[3] = {m_afMasterPlane[0], m_afMasterPlane[1], m_afMasterPlane[2]};
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) return false;
+    SetReflection(n, m_afMasterPlane[3], matrix);
+    return true;
+}
+
+bool VTMirrorHandler::GetRotationCopyMatrix(int n, VTMatrix4* matrix) const {
+    if (!matrix) return false;
+    matrix->SetIdentity();
+    const double n1[3] = {m_afPlane1[0], m_afPlane1[1], m_afPlane1[2]};
+    const double n2[3] = {m_afPlane2[0], m_afPlane2[1], m_afPlane2[2]};
+    const double len1 = std::sqrt(n1[0] * n1[0] + n1[1] * n1[1] + n1[2] * n1[2]);
+    const double len2 = std::sqrt(n2[0] * n2[0] + n2[1] * n2[1] + n2[2] * n2[2]);
+    if (len1 < 1e-30 || len2 < 1e-30) return false;
+    double cosine = -(n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2]) / (len1 * len2);
+    if (cosine > 0.999999) cosine = 0.999999;
+    if (cosine < -0.999999) cosine = -0.999999;
+    const double e = std::acos(cosine);
+    double axis[3] = {n1[1] * n2[2] - n1[2] * n2[1], n1[2] * n2[0] - n1[0] * n2[2], n1[0] * n2[1] - n1[1] * n2[0]};
+    const double axis2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+    double point[3] = {0.0, 0.0, 0.0};
+    const bool parallel = axis2 < 1e-30;
+    if (parallel) {
+        if (n > 1 || !m_bReflective) return false;
+        axis[0] = 0.0, axis[1] = 1.0, axis[2] = 0.0;
+    } else {
+        // A point of the planes' intersection line.
+        const double h1 = -m_afPlane1[3], h2 = -m_afPlane2[3];
+        const double d11 = len1 * len1, d22 = len2 * len2, d12 = n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2];
+        const double c1 = (h1 * d22 - h2 * d12) / axis2, c2 = (h2 * d11 - h1 * d12) / axis2;
+        for (int i = 0; i < 3; ++i) point[i] = c1 * n1[i] + c2 * n2[i];
+        const double len = std::sqrt(axis2);
+        for (double& a : axis) a /= len;
+    }
+
+    VTMatrix4 mirror;
+    double turn = 0.0;
+    if (m_bReflective) {
+        const int h = n / 2;
+        if (h % 2 == 1) {
+            turn = (h + 1) * e;
+        } else {
+            const float* plane = (n % 2 == 0) ? m_afPlane1 : m_afPlane2;
+            const double normal[3] = {plane[0], plane[1], plane[2]};
+            SetReflection(normal, plane[3], &mirror);
+            turn = h * e;
+        }
+        if (n % 2 == 1) turn = -turn;
+    } else {
+        turn = (n + 1) * e;
+    }
+    VTMatrix4 rotation;
+    SetRotation(axis, turn, point, &rotation);
+    // The reflection first, then the turn about the line.
+    VTMatrix4::Multiply(rotation, mirror, *matrix);
+    return true;
 }

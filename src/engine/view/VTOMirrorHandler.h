@@ -28,12 +28,27 @@ public:
     // With reflective symmetry copy n is mirrored when n div 2 is even.
     bool IsMirroredCopy(int n) const { return m_bReflective && (n / 2) % 2 == 0; }
 
+    // The reflection through the master plane; false (M the identity) when
+    // the master plane's normal is zero.
+    bool GetPlaneMirrorMatrix(VTMatrix4* matrix) const;
+    // The matrix of symmetry copy n about the two mirror planes; false (M the
+    // identity) when the planes are parallel and the copy cannot be made.
+    bool GetRotationCopyMatrix(int n, VTMatrix4* matrix) const;
+
+    // Planes as a, b, c, d.
+    void SetPlane1(const float* plane) { CopyPlane(m_afPlane1, plane); }
+    void SetPlane2(const float* plane) { CopyPlane(m_afPlane2, plane); }
+    void SetMasterPlane(const float* plane) { CopyPlane(m_afMasterPlane, plane); }
     const float* GetPlane1() const { return m_afPlane1; }
     const float* GetPlane2() const { return m_afPlane2; }
     const float* GetMasterPlane() const { return m_afMasterPlane; }
     float GetArrowSize() const { return m_fArrowSize; }
 
 private:
+    static void CopyPlane(float* target, const float* plane) {
+        for (int i = 0; i < 4; ++i) target[i] = plane ? plane[i] : 0.0f;
+    }
+
     bool m_bReflective;
     bool m_bEnabled;
     int m_iNumPasses;

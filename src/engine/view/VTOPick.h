@@ -17,25 +17,27 @@
 
 class VTView;
 
-// The ray of one pick through a view's pixel: origin on the near plane, unit
-// direction towards the far plane, the tolerance (divided by the view's zoom
-// factor), the view, the pixel and the kind of pick.
+// The input of every pick: the ray through a view's pixel (origin on the
+// near plane, unit direction towards the far plane) or the navigation cube's,
+// the tolerance (divided by the view's zoom factor), the view and pixel it
+// came from, and the kind of pick handed on to the frame-set picking.
 struct VTPickRay {
     VTVector origin;
+    // Unit length once set.
     VTVector direction;
-    float fTolerance;
-    VTView* pView;
+    float tolerance;
+    VTView* view;
     int windowPosition[2];
-    int iKind;
+    int kind;
 
     VTPickRay() { Reset(); }
     void Reset() {
-        origin.Set(0.0f, 0.0f, 0.0f);
-        direction.Set(0.0f, 0.0f, 0.0f);
-        fTolerance = 0.005f;
-        pView = nullptr;
+        origin = VTVector(0.0f, 0.0f, 0.0f);
+        direction = VTVector(0.0f, 0.0f, 0.0f);
+        tolerance = 0.005f;
+        view = nullptr;
         windowPosition[0] = windowPosition[1] = 0;
-        iKind = 2;
+        kind = 2;
     }
 };
 
@@ -105,6 +107,16 @@ public:
         m_aiPart[0] = index;
         m_aiPart[1] = id;
     }
+    // The tool key of an item on a tool part: the tool item's index and the
+    // ID of its settings record, then the record's change count.
+    int GetPartTypeItemIndex() const { return m_aiPartTypeItem[0]; }
+    int GetPartTypeItemID() const { return m_aiPartTypeItem[1]; }
+    void SetPartTypeItem(int index, int id) {
+        m_aiPartTypeItem[0] = index;
+        m_aiPartTypeItem[1] = id;
+    }
+    int GetPartItemVersion() const { return m_iPartItemVersion; }
+    void SetPartItemVersion(int version) { m_iPartItemVersion = version; }
     int GetFrameIndex() const { return m_aiFrame[0]; }
     int GetFrameID() const { return m_aiFrame[1]; }
     void SetFrameIndex(int index) { m_aiFrame[0] = index; }
@@ -253,6 +265,20 @@ public:
             }
         }
         return AddAll(other);
+    }
+
+    // Setters applied to every item as the result passes up from the parts.
+    void SetPart(int index, int id) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetPart(index, id);
+    }
+    void SetFrameIndex(int index) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameIndex(index);
+    }
+    void SetFrameID(int id) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameID(id);
     }
 
 private:

@@ -546,8 +546,8 @@ bool VTView::ComputePickRay(const int point[2], VTPickRay& ray) const {
     ray.origin = nearPoint;
     ray.direction = direction;
     const float zoom = m_pNavigationHandler ? m_pNavigationHandler->GetZoomFactor() : 1.0f;
-    ray.fTolerance = 0.005f / zoom;
-    ray.pView = const_cast<VTView*>(this);
+    ray.tolerance = 0.005f / zoom;
+    ray.view = const_cast<VTView*>(this);
     ray.windowPosition[0] = x;
     ray.windowPosition[1] = y;
     return true;

@@ -7,6 +7,7 @@
 #include "VTOTemplateArray.h"
 
 class VTDisplayManager;
+class VTFrameSet;
 class VTTimerControl;
 class VTView;
 
@@ -40,6 +41,11 @@ public:
     // when due and is redrawn; then the timer is armed again. True when a
     // view was redrawn.
     bool AnimationTick();
+
+    // Tells every view that the frame set changed (its frames were
+    // regenerated): each view clamps its current frame-set and frame
+    // indices. The manager holds no views yet, so there is no one to tell.
+    virtual void UpdateCurrentFrameSets(VTFrameSet* frameSet) { (void)frameSet; }
 
 private:
     bool IsAnyViewAnimating() const;

@@ -15,6 +15,7 @@
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOFrameSetSetAttributes.h"
 #include "VTOMirrorHandler.h"
+#include "VTONodes.h"
 #include "VTOProperties.h"
 #include "VTOResultSettings.h"
 #include "VTOSelectionManager.h"
@@ -262,7 +263,7 @@ TEST_F(FrameSetWithDatabase, UsedResultsMergeGeneratorAndTools) {
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     generator->SetFringeResultID(VTResultID(1, 0));
     generator->SetContourResultID(VTResultID(2, -1));
-    generator->SetVectorResultID(VTResultID(7, 0));
+    generator->AddVectorResultID(VTResultID(7, 0));
     VTIsoSurfaceManager* iso = frameSet->GetIsoSurfaceManager();
     for (int i = 0; i < 2; ++i) {
         const int index = iso->Add(-1, false);
@@ -416,8 +417,16 @@ TEST_F(LoneFrameSet, BoxesFromFramesAndUserBox) {
     ASSERT_TRUE(frameSet->GetBoundingBox(&box, 0, false, true, false));
     EXPECT_EQ(box, VTBoundingBox(-1, -2, -3, 1, 2, 3));
 
+    // A frame whose one part spans (0, 0, 0) to (5, 1, 1).
     Generate(*frameSet, {{1, 1}});
-    frameSet->GetFrame(0)->SetBoundingBox(VTBoundingBox(0, 0, 0, 5, 1, 1));
+    VTNodes* nodes = new VTNodes();
+    nodes->SetNumNodes(2);
+    (*nodes->GetCoordinates())[0] = VTVector(0, 0, 0);
+    (*nodes->GetCoordinates())[1] = VTVector(5, 1, 1);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    frameSet->GetFrame(0)->GetPart(0)->SetNodes(display);
+    frameSet->GetFrame(0)->UpdateBoundingBox(true);
     frameSet->UpdateBoundingBoxes(true);
     ASSERT_TRUE(frameSet->GetBoundingBox(&box, 0, false, true, false));
     EXPECT_EQ(box, VTBoundingBox(-1, -2, -3, 5, 2, 3));

@@ -389,9 +389,9 @@ TEST_F(ViewTest, PickRay) {
     const int centre[2] = {400, 300};
     // Not drawn since the viewport changed.
     EXPECT_FALSE(m_view.ComputePickRay(centre, ray));
-    EXPECT_FLOAT_EQ(ray.fTolerance, 0.005f);
-    EXPECT_EQ(ray.iKind, 2);
-    EXPECT_EQ(ray.pView, nullptr);
+    EXPECT_FLOAT_EQ(ray.tolerance, 0.005f);
+    EXPECT_EQ(ray.kind, 2);
+    EXPECT_EQ(ray.view, nullptr);
 
     Nav()->SetZoomFactor(2.0f);
     SetupCamera();
@@ -399,8 +399,8 @@ TEST_F(ViewTest, PickRay) {
     EXPECT_NEAR(ray.direction.z, -1.0f, 1e-4f);
     EXPECT_NEAR(ray.direction.GetLength(), 1.0f, 1e-5f);
     EXPECT_NEAR(ray.origin.z, -0.01f, 1e-5f);
-    EXPECT_FLOAT_EQ(ray.fTolerance, 0.0025f);
-    EXPECT_EQ(ray.pView, &m_view);
+    EXPECT_FLOAT_EQ(ray.tolerance, 0.0025f);
+    EXPECT_EQ(ray.view, &m_view);
     EXPECT_EQ(ray.windowPosition[0], 400);
     EXPECT_EQ(ray.windowPosition[1], 300);
 

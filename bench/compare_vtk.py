@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Runs the model benchmark and the same work through VTK, side by side.
+
+The block of n x n x n unit hexahedra, the node field
+f = sin(3x/n) + cos(2y/n) + (z/n)^2, the cut plane through the centre with
+normal (0.3, 0.4, 1) and the iso value 1.2 are those of vorn_bench_model.
+On the VTK side: vtkDataSetSurfaceFilter (outer surface of the
+unstructured grid), vtkCutter with a vtkPlane, vtkContourFilter. Each step
+is timed as the best of the repeats; the areas of both sides are printed so
+that one can see the same surfaces were made.
+
+Needs VTK's Python module (Debian: python3-vtk9); installs nothing. Not part
+of the tests.
+
+Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+
+def our_figures(bench, n, threads, repeat):
+    cmd = [bench, "--largest", str(n * n * n), "--no-collisions", "--repeat", str(repeat)]
+    if threads:
+        cmd += ["--threads", str(threads)]
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    figures = {}
+    pattern = re.compile(r"^block(\d+)\s+(\d+)\s+(.+?)\s+([\d.]+) ms .*?(\d+) polygons\s+area\s+([\d.]+)")
+    for line in out.splitlines():
+        m = pattern.match(line)
+        if m and int(m.group(1)) == n:
+            figures[m.group(3).strip()] = (float(m.group(4)), int(m.group(5)), float(m.group(6)))
+    return figures, out
+
+
+def vtk_figures(n, threads, repeat):
+    try:
+        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
+        from vtkmodules.vtkCommonDataModel import vtkImageData, vtkPlane
+        from vtkmodules.vtkFiltersCore import (vtkAppendFilter, vtkArrayCalculator, vtkContourFilter, vtkCutter,
+                                               vtkMassProperties, vtkTriangleFilter)
+        from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
+        from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+
+    smp = vtkSMPTools()
+    if threads:
+        smp.Initialize(threads)
+    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
+    used = smp.GetEstimatedNumberOfThreads()
+
+    # The block as an unstructured grid of hexahedra: image -> structured
+    # grid (hexahedral cells) -> unstructured grid.
+    image = vtkImageData()
+    image.SetDimensions(n + 1, n + 1, n + 1)
+    image.SetSpacing(1.0, 1.0, 1.0)
+    to_points = vtkImageDataToPointSet()
+    to_points.SetInputData(image)
+    append = vtkAppendFilter()
+    append.SetInputConnection(to_points.GetOutputPort())
+    calc = vtkArrayCalculator()
+    calc.SetInputConnection(append.GetOutputPort())
+    calc.SetAttributeTypeToPointData()
+    calc.AddCoordinateScalarVariable("x", 0)
+    calc.AddCoordinateScalarVariable("y", 1)
+    calc.AddCoordinateScalarVariable("z", 2)
+    calc.SetFunction("sin(3*x/%d)+cos(2*y/%d)+(z/%d)*(z/%d)" % (n, n, n, n))
+    calc.SetResultArrayName("f")
+    calc.SetResultArrayType(10)  # float, as ours
+    calc.Update()
+    grid = calc.GetOutput()
+    grid.GetPointData().SetActiveScalars("f")
+
+    def area(poly):
+        tri = vtkTriangleFilter()
+        tri.SetInputData(poly)
+        mass = vtkMassProperties()
+        mass.SetInputConnection(tri.GetOutputPort())
+        mass.Update()
+        return mass.GetSurfaceArea()
+
+    def best(make):
+        times = []
+        out = None
+        for _ in range(repeat):
+            filt = make()
+            t0 = time.perf_counter()
+            filt.Update()
+            times.append(time.perf_counter() - t0)
+            out = filt.GetOutput()
+        return min(times) * 1e3, out.GetNumberOfCells(), area(out)
+
+    def surface():
+        f = vtkDataSetSurfaceFilter()
+        f.SetInputData(grid)
+        return f
+
+    def geometry():
+        f = vtkGeometryFilter()
+        f.SetInputData(grid)
+        return f
+
+    plane = vtkPlane()
+    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
+    plane.SetNormal(0.3, 0.4, 1.0)
+
+    def cut():
+        f = vtkCutter()
+        f.SetInputData(grid)
+        f.SetCutFunction(plane)
+        return f
+
+    def iso():
+        f = vtkContourFilter()
+        f.SetInputData(grid)
+        f.SetValue(0, 1.2)
+        return f
+
+    # The outer surface through both of VTK's filters for it; the faster
+    # one is the peer.
+    surface_figures = best(surface)
+    geometry_figures = best(geometry)
+    figures = {
+        "neighbours+surface": min(surface_figures, geometry_figures),
+        "vtkDataSetSurfaceFilter": surface_figures,
+        "vtkGeometryFilter": geometry_figures,
+        "cut plane": best(cut),
+        "iso surface": best(iso),
+    }
+    return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend, used)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    default_bench = os.path.join(here, "..", "build", "run", "bench", "vorn_bench_model")
+    if not os.path.exists(default_bench):
+        default_bench = os.path.join(here, "..", "build", "rel", "bench", "vorn_bench_model")
+    parser.add_argument("--bench", default=default_bench, help="the vorn_bench_model program")
+    parser.add_argument("--n", type=int, default=100, help="cells along each side of the block (22, 46 or 100)")
+    parser.add_argument("--threads", type=int, default=0, help="threads on both sides (default: the machine's)")
+    parser.add_argument("--repeat", type=int, default=3)
+    args = parser.parse_args()
+    if args.n not in (22, 46, 100):
+        parser.error("--n must be 22, 46 or 100 (the sizes the benchmark runs)")
+
+    if not os.path.exists(args.bench):
+        parser.error("no benchmark program at %s (build it, e.g. with make run)" % args.bench)
+    ours, raw = our_figures(args.bench, args.n, args.threads, args.repeat)
+    theirs, what = vtk_figures(args.n, args.threads, args.repeat)
+    print(raw.rstrip())
+    print()
+    print("block of %d^3 = %d hexahedra; %s" % (args.n, args.n ** 3, what))
+    if theirs:
+        for name in ("vtkDataSetSurfaceFilter", "vtkGeometryFilter"):
+            print("VTK outer surface by %s: %.2f ms" % (name, theirs[name][0]))
+    print("%-20s %10s %10s %7s %14s %14s" % ("step", "ours ms", "VTK ms", "ratio", "our area", "VTK area"))
+    for step in ("neighbours+surface", "cut plane", "iso surface"):
+        o = ours.get(step)
+        t = theirs.get(step) if theirs else None
+        print("%-20s %10s %10s %7s %14s %14s" % (
+            step,
+            "%.2f" % o[0] if o else "-",
+            "%.2f" % t[0] if t else "-",
+            "%.2f" % (o[0] / t[0]) if o and t and t[0] > 0 else "-",
+            "%.3f" % o[2] if o else "-",
+            "%.3f" % t[2] if t else "-"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

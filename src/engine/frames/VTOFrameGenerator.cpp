@@ -1,0 +1,785 @@
+#include "VTOFrameGenerator.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+
+#include "VTOAPIInstance.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTODataFEMModel.h"
+#include "VTODataInterface.h"
+#include "VTODataSets.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTOFrame.h"
+#include "VTOFrameSet.h"
+#include "VTOInfoHandler.h"
+#include "VTOProgress.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
+#include "VTOResultSettings.h"
+#include "VTOSelectionManager.h"
+#include "VTOSystem.h"
+#include "VTOToolManagers.h"
+#include "VTOViewManager.h"
+
+#define VTO_FRAME_GENERATOR_FILE "VTOFrameGenerator"
+#define VTO_FG_LOC(function, line) VTErrorLocation(VTO_FRAME_GENERATOR_FILE, function, line)
+
+namespace {
+
+// The element flag that marks membership in a visible set.
+const int kSetModeMask = 4;
+
+bool ContainsID(const VTIntArray& ids, int id) { return ids.Find(id) >= 0; }
+
+// A pushed progress range that is popped when it goes out of scope.
+class ScopedProgressRange {
+public:
+    ScopedProgressRange(VTProgress* progress, int from, int to)
+        : m_pProgress(progress), m_saved(VTProgressPushRange(progress, from, to)), m_bActive(true) {}
+    ~ScopedProgressRange() { Pop(); }
+    void Pop() {
+        if (!m_bActive) return;
+        VTProgressPopRange(m_pProgress, m_saved);
+        m_bActive = false;
+    }
+
+private:
+    VTProgress* m_pProgress;
+    VTIntRange m_saved;
+    bool m_bActive;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and settings
+
+VTFrameGenerator::VTFrameGenerator(VTFrameSet* frameSet) : VTErrorBase(false), m_pFrameSet(frameSet) {
+    SetClassTag("VTFrameGenerator");
+    ResetSettings();
+}
+
+VTFrameGenerator::~VTFrameGenerator() {}
+
+void VTFrameGenerator::ResetSettings() {
+    m_iDatabaseID = -1;
+    m_aiStateIDs.Free();
+    m_aiFEMModelIDs.Free();
+    m_aiVisibleSetIDs.Free();
+    m_iItemColorSource = 2;
+    m_iItemColorSourceID = -1;
+    m_fringeResultID = VTResultID(-1, -1);
+    m_contourResultID = VTResultID(-1, -1);
+    m_iDisplacementResultID = -1;
+    m_vectorResultIDs.Free();
+    m_elementResultIDs.Free();
+    m_iVisibilityResultID = -1;
+    m_aiTransformationResultIDs.Free();
+    m_iNumModeShapeFrames = 0;
+    m_bModeShapeBounce = true;
+    m_bModeShapeOnlyPositive = false;
+    m_iNumInterstateFrames = 0;
+    m_iModeShapeScalarInterpolation = 0;
+    m_uSetFilterMask = 0;
+    m_uSetFilterValue = 0;
+    m_bRemoveInnerSurfaces = true;
+    m_bSameNormalPerFace = false;
+
+    m_uLastSetFilterMask = 0;
+    m_uLastSetFilterValue = 0;
+    m_iLastVisibilityResultID = -1;
+    m_aiLastStateIDs.Free();
+    m_aiLastVisibleSetIDs.Free();
+    m_iLastDataSetChangeCount = -1;
+    m_bLastRemoveInnerSurfaces = true;
+    m_bLastComplementMesh = false;
+}
+
+bool VTFrameGenerator::SetDatabaseID(int id) {
+    if (id == m_iDatabaseID) return false;
+    ResetSettings();
+    m_iDatabaseID = id;
+    if (m_pFrameSet) m_pFrameSet->Clear();
+    return true;
+}
+
+VTDatabase* VTFrameGenerator::GetDatabase() const {
+    VTDataManager* dataManager = m_pFrameSet ? m_pFrameSet->GetDataManager() : nullptr;
+    return dataManager ? dataManager->m_apDatabases.FindByID(m_iDatabaseID) : nullptr;
+}
+
+template <class A>
+bool VTFrameGenerator::CopyList(A& dst, const A& src, const char* function, int line) {
+    VTCheckOutOfMemory(true);
+    dst = src;
+    const bool failed = VTCheckOutOfMemory(true) || dst.GetNumItems() != src.GetNumItems();
+    return failed ? SetAllocError(VTO_FG_LOC(function, line)) : true;
+}
+
+bool VTFrameGenerator::SetStateIDs(const VTIntArray& ids) {
+    return CopyList(m_aiStateIDs, ids, "VTFrameGenerator::SetStateIDs()", __LINE__);
+}
+
+bool VTFrameGenerator::SetFEMModelIDs(const VTIntArray& ids) {
+    return CopyList(m_aiFEMModelIDs, ids, "VTFrameGenerator::SetFEMModelIDs()", __LINE__);
+}
+
+bool VTFrameGenerator::SetVisibleSetIDs(const VTIntArray& ids) {
+    return CopyList(m_aiVisibleSetIDs, ids, "VTFrameGenerator::SetVisibleSetIDs()", __LINE__);
+}
+
+bool VTFrameGenerator::SetVectorResultIDs(const VTResultIDArray& ids) {
+    return CopyList(m_vectorResultIDs, ids, "VTFrameGenerator::SetVectorResultIDs()", __LINE__);
+}
+
+bool VTFrameGenerator::SetElementResultIDs(const VTResultIDArray& ids) {
+    return CopyList(m_elementResultIDs, ids, "VTFrameGenerator::SetElementResultIDs()", __LINE__);
+}
+
+bool VTFrameGenerator::SetTransformationResultIDs(const VTIntArray& ids) {
+    return CopyList(m_aiTransformationResultIDs, ids, "VTFrameGenerator::SetTransformationResultIDs()", __LINE__);
+}
+
+namespace {
+bool SetSingle(VTIntArray& list, int id) {
+    list.Free();
+    return id < 0 || list.Add(id);
+}
+}  // namespace
+
+bool VTFrameGenerator::SetStateID(int id) {
+    return SetSingle(m_aiStateIDs, id) || SetAllocError(VTO_FG_LOC("VTFrameGenerator::SetStateID()", __LINE__));
+}
+
+bool VTFrameGenerator::SetFEMModelID(int id) {
+    return SetSingle(m_aiFEMModelIDs, id) ||
+           SetAllocError(VTO_FG_LOC("VTFrameGenerator::SetFEMModelID()", __LINE__));
+}
+
+bool VTFrameGenerator::SetVisibleSetID(int id) {
+    return SetSingle(m_aiVisibleSetIDs, id) ||
+           SetAllocError(VTO_FG_LOC("VTFrameGenerator::SetVisibleSetID()", __LINE__));
+}
+
+bool VTFrameGenerator::AddVisibleSetID(int id) {
+    return m_aiVisibleSetIDs.AddUnique(id) ||
+           SetAllocError(VTO_FG_LOC("VTFrameGenerator::AddVisibleSetID()", __LINE__));
+}
+
+bool VTFrameGenerator::AddVectorResultID(const VTResultID& id) {
+    return m_vectorResultIDs.AddUnique(id) ||
+           SetAllocError(VTO_FG_LOC("VTFrameGenerator::AddVectorResultID()", __LINE__));
+}
+
+bool VTFrameGenerator::RemoveVisibleSetID(int id) { return m_aiVisibleSetIDs.RemoveValue(id); }
+
+bool VTFrameGenerator::GetStateIDs(VTIntArray& ids) const {
+    ids = m_aiStateIDs;
+    return ids.GetNumItems() == m_aiStateIDs.GetNumItems();
+}
+
+bool VTFrameGenerator::GetFEMModelIDs(VTIntArray& ids) const {
+    ids = m_aiFEMModelIDs;
+    return ids.GetNumItems() == m_aiFEMModelIDs.GetNumItems();
+}
+
+bool VTFrameGenerator::GetVisibleSetIDs(VTIntArray& ids) const {
+    ids = m_aiVisibleSetIDs;
+    return ids.GetNumItems() == m_aiVisibleSetIDs.GetNumItems();
+}
+
+bool VTFrameGenerator::GetVectorResultIDs(VTResultIDArray& ids) const {
+    ids = m_vectorResultIDs;
+    return ids.GetNumItems() == m_vectorResultIDs.GetNumItems();
+}
+
+bool VTFrameGenerator::GetElementResultIDs(VTResultIDArray& ids) const {
+    ids = m_elementResultIDs;
+    return ids.GetNumItems() == m_elementResultIDs.GetNumItems();
+}
+
+bool VTFrameGenerator::GetTransformationResultIDs(VTIntArray& ids) const {
+    ids = m_aiTransformationResultIDs;
+    return ids.GetNumItems() == m_aiTransformationResultIDs.GetNumItems();
+}
+
+void VTFrameGenerator::GetDisplacementResultIDs(VTIntArray& ids) const {
+    ids.Free();
+    if (m_iDisplacementResultID != -1) ids.Add(m_iDisplacementResultID);
+}
+
+void VTFrameGenerator::GetVisibilityResultIDs(VTIntArray& ids) const {
+    ids.Free();
+    if (m_iVisibilityResultID != -1) ids.Add(m_iVisibilityResultID);
+}
+
+bool VTFrameGenerator::SetNumModeShapeFrames(int n) {
+    if (n < 0) return false;
+    m_iNumModeShapeFrames = n;
+    return true;
+}
+
+bool VTFrameGenerator::SetNumInterstateFrames(int n) {
+    if (n < 0) return false;
+    m_iNumInterstateFrames = n;
+    return true;
+}
+
+void VTFrameGenerator::SetSetMode(int mode) {
+    switch (mode) {
+        case 0: m_uSetFilterMask = 0, m_uSetFilterValue = 0; break;
+        case 1: m_uSetFilterMask = kSetModeMask, m_uSetFilterValue = kSetModeMask; break;
+        case 2: m_uSetFilterMask = kSetModeMask, m_uSetFilterValue = 0; break;
+        default: break;
+    }
+}
+
+int VTFrameGenerator::GetSetMode() const {
+    if (!(m_uSetFilterMask & kSetModeMask)) return 0;
+    return (m_uSetFilterValue & kSetModeMask) ? 1 : 2;
+}
+
+// ---------------------------------------------------------------------------
+// Results in use
+
+bool VTFrameGenerator::IncludeTools(bool withTools) const {
+    if (withTools) return true;
+    VTDatabase* database = GetDatabase();
+    VTDatabaseMetaData* metaData = database ? database->GetMetaData() : nullptr;
+    return metaData && metaData->m_iPrecomputedItems != 1;
+}
+
+int VTFrameGenerator::GetUsedScalarResultIDs(VTResultIDArray& ids, bool withFringe, bool withContour,
+                                             bool withTools) const {
+    ids.Free();
+    if (withFringe) ids.AddUnique(m_fringeResultID);
+    if (withContour) ids.AddUnique(m_contourResultID);
+    if (m_pFrameSet && IncludeTools(withTools)) {
+        VTResultIDArray used;
+        if (m_pFrameSet->GetIsoSurfaceManager()) m_pFrameSet->GetIsoSurfaceManager()->GetUsedScalarResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetIsoVolumeManager()) m_pFrameSet->GetIsoVolumeManager()->GetUsedScalarResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetCutPlaneManager()) m_pFrameSet->GetCutPlaneManager()->GetUsedScalarResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetCutSurfaceManager()) m_pFrameSet->GetCutSurfaceManager()->GetUsedScalarResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetParticleTraceManager())
+            m_pFrameSet->GetParticleTraceManager()->GetUsedScalarResultIDs(used);
+        ids.Merge(used);
+    }
+    ids.RemoveUndefined();
+    return ids.GetNumItems();
+}
+
+int VTFrameGenerator::GetUsedVectorResultIDs(VTResultIDArray& ids, bool withVectors, bool withTools) const {
+    ids.Free();
+    if (withVectors) ids.Merge(m_vectorResultIDs);
+    if (m_pFrameSet && IncludeTools(withTools)) {
+        VTResultIDArray used;
+        if (m_pFrameSet->GetIsoSurfaceManager()) m_pFrameSet->GetIsoSurfaceManager()->GetUsedVectorResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetIsoVolumeManager()) m_pFrameSet->GetIsoVolumeManager()->GetUsedVectorResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetCutPlaneManager()) m_pFrameSet->GetCutPlaneManager()->GetUsedVectorResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetCutSurfaceManager()) m_pFrameSet->GetCutSurfaceManager()->GetUsedVectorResultIDs(used);
+        ids.Merge(used);
+        if (m_pFrameSet->GetParticleTraceManager())
+            m_pFrameSet->GetParticleTraceManager()->GetUsedVectorResultIDs(used);
+        ids.Merge(used);
+    }
+    ids.RemoveUndefined();
+    return ids.GetNumItems();
+}
+
+bool VTFrameGenerator::IsFringeFilterOn() const {
+    if (!m_pFrameSet) return false;
+    VTResultID fringe = m_fringeResultID;
+    VTScalarSettings* settings = m_pFrameSet->GetScalarSettings(fringe);
+    return settings && settings->GetFilter();
+}
+
+float VTFrameGenerator::GetModeShapeFactor(int frameIndex) const {
+    if (frameIndex < 1 || m_iNumModeShapeFrames < 1) return 1.0f;
+    const float pi = 3.14159265358979f;
+    float angle = (m_bModeShapeOnlyPositive ? pi / 2.0f : pi) / static_cast<float>(m_iNumModeShapeFrames) *
+                  static_cast<float>(frameIndex);
+    if (m_bModeShapeBounce) angle *= 2.0f;
+    if (m_bModeShapeOnlyPositive && angle > pi / 2.0f) angle = pi - angle;
+    return std::cos(angle);
+}
+
+long long VTFrameGenerator::GetNumFramesToGenerate() const {
+    if (m_iNumModeShapeFrames > 0) return m_iNumModeShapeFrames;
+    const long long states = m_aiStateIDs.GetNumItems();
+    if (m_iNumInterstateFrames > 0 && states > 0)
+        return states + static_cast<long long>(m_iNumInterstateFrames) * (states - 1);
+    return states;
+}
+
+// ---------------------------------------------------------------------------
+// Change detection
+
+bool VTFrameGenerator::EffectiveRemoveInnerSurfaces() const { return m_bRemoveInnerSurfaces && !IsFringeFilterOn(); }
+
+int VTFrameGenerator::DataSetChangeCount() const {
+    VTDatabase* database = GetDatabase();
+    VTDataSetManager* sets = database ? database->GetDataSetManager() : nullptr;
+    return sets ? sets->GetChangeCount() : -1;
+}
+
+bool VTFrameGenerator::ComplementMesh() const { return m_pFrameSet && m_pFrameSet->GetAttributes()->m_bComplementMesh; }
+
+bool VTFrameGenerator::IsRebuildNeeded() const {
+    if (m_uSetFilterMask != m_uLastSetFilterMask || m_uSetFilterValue != m_uLastSetFilterValue) return true;
+    if (m_iVisibilityResultID != m_iLastVisibilityResultID) return true;
+    if (m_iVisibilityResultID >= 0 && m_aiStateIDs != m_aiLastStateIDs) return true;
+    if (m_aiVisibleSetIDs.GetNumItems() > 0) {
+        if (m_aiVisibleSetIDs != m_aiLastVisibleSetIDs || DataSetChangeCount() != m_iLastDataSetChangeCount) return true;
+    } else if (m_aiLastVisibleSetIDs.GetNumItems() > 0) {
+        return true;
+    }
+    if (EffectiveRemoveInnerSurfaces() != m_bLastRemoveInnerSurfaces) return true;
+    return ComplementMesh() != m_bLastComplementMesh;
+}
+
+// ---------------------------------------------------------------------------
+// Property group
+
+bool VTFrameGenerator::GetPropertyGroup(VTPropertyGroupAPI& group) const {
+    group.SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS);
+    if (group.GetNumUserIDs() > 0) group.SetUserID(0, m_pFrameSet ? m_pFrameSet->GetID() : -1);
+    group.SetIntArray(VT_PI_FG_STATE_IDS, &m_aiStateIDs);
+    group.SetIntArray(VT_PI_FG_FEM_MODEL_IDS, &m_aiFEMModelIDs);
+    group.SetIntArray(VT_PI_FG_VISIBLE_SET_IDS, &m_aiVisibleSetIDs);
+    group.SetInt(VT_PI_FG_ITEM_COLOR_SOURCE, m_iItemColorSource);
+    group.SetInt(VT_PI_FG_ITEM_COLOR_SOURCE_ID, m_iItemColorSourceID);
+    group.SetResultID(VT_PR_FG_FRINGE_RESULT_ID, m_fringeResultID);
+    group.SetResultID(VT_PR_FG_CONTOUR_RESULT_ID, m_contourResultID);
+    group.SetInt(VT_PI_FG_DISPLACEMENT_RESULT_ID, m_iDisplacementResultID);
+    group.SetResultIDArray(VT_PR_FG_VECTOR_RESULT_IDS, &m_vectorResultIDs);
+    group.SetResultIDArray(VT_PR_FG_ELEMENT_RESULT_IDS, &m_elementResultIDs);
+    group.SetInt(VT_PI_FG_VISIBILITY_RESULT_ID, m_iVisibilityResultID);
+    group.SetIntArray(VT_PI_FG_TRANSFORMATION_RESULT_IDS, &m_aiTransformationResultIDs);
+    group.SetInt(VT_PI_FG_NUM_MODE_SHAPE_FRAMES, m_iNumModeShapeFrames);
+    group.SetInt(VT_PI_FG_NUM_INTERSTATE_FRAMES, m_iNumInterstateFrames);
+    group.SetInt(VT_PI_FG_SET_MODE, GetSetMode());
+    group.SetBool(VT_PB_FG_REMOVE_INNER_SURFACES, m_bRemoveInnerSurfaces);
+    group.SetBool(VT_PB_FG_SAME_NORMAL_PER_FACE, m_bSameNormalPerFace);
+    group.SetBool(VT_PB_FG_MODE_SHAPE_BOUNCE, m_bModeShapeBounce);
+    group.SetBool(VT_PB_FG_MODE_SHAPE_ONLY_POSITIVE, m_bModeShapeOnlyPositive);
+    group.SetInt(VT_PI_FG_MODE_SHAPE_INTERPOLATE_SCL, m_iModeShapeScalarInterpolation);
+    return true;
+}
+
+bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
+    VTIntArray stateIDs, modelIDs, setIDs, transformationIDs;
+    VTResultIDArray vectorIDs, elementIDs;
+    for (int i = 0; i < group.GetNumProperties(); ++i) {
+        const VTPropertyValue* value = group.GetProperty(i);
+        if (!value) continue;
+        switch (value->GetID()) {
+            case VT_PI_FG_STATE_IDS: stateIDs.Add(value->GetInt()); break;
+            case VT_PI_FG_FEM_MODEL_IDS: modelIDs.Add(value->GetInt()); break;
+            case VT_PI_FG_VISIBLE_SET_IDS: setIDs.Add(value->GetInt()); break;
+            case VT_PI_FG_ITEM_COLOR_SOURCE: m_iItemColorSource = value->GetInt(); break;
+            case VT_PI_FG_ITEM_COLOR_SOURCE_ID: m_iItemColorSourceID = value->GetInt(); break;
+            case VT_PR_FG_FRINGE_RESULT_ID: m_fringeResultID = value->GetResultID(); break;
+            case VT_PR_FG_CONTOUR_RESULT_ID: m_contourResultID = value->GetResultID(); break;
+            case VT_PI_FG_DISPLACEMENT_RESULT_ID: m_iDisplacementResultID = value->GetInt(); break;
+            case VT_PR_FG_VECTOR_RESULT_IDS: vectorIDs.Add(value->GetResultID()); break;
+            case VT_PR_FG_ELEMENT_RESULT_IDS: elementIDs.Add(value->GetResultID()); break;
+            case VT_PI_FG_VISIBILITY_RESULT_ID: m_iVisibilityResultID = value->GetInt(); break;
+            case VT_PI_FG_TRANSFORMATION_RESULT_IDS: transformationIDs.Add(value->GetInt()); break;
+            case VT_PI_FG_NUM_MODE_SHAPE_FRAMES: SetNumModeShapeFrames(value->GetInt()); break;
+            case VT_PI_FG_NUM_INTERSTATE_FRAMES: SetNumInterstateFrames(value->GetInt()); break;
+            case VT_PI_FG_SET_MODE: SetSetMode(value->GetInt()); break;
+            case VT_PB_FG_REMOVE_INNER_SURFACES: m_bRemoveInnerSurfaces = value->GetBool(); break;
+            case VT_PB_FG_SAME_NORMAL_PER_FACE: m_bSameNormalPerFace = value->GetBool(); break;
+            case VT_PB_FG_MODE_SHAPE_BOUNCE: m_bModeShapeBounce = value->GetBool(); break;
+            case VT_PB_FG_MODE_SHAPE_ONLY_POSITIVE: m_bModeShapeOnlyPositive = value->GetBool(); break;
+            case VT_PI_FG_MODE_SHAPE_INTERPOLATE_SCL: m_iModeShapeScalarInterpolation = value->GetInt(); break;
+            default: break;
+        }
+    }
+    // An empty list in the group leaves the current list as it is.
+    if (stateIDs.GetNumItems() > 0) SetStateIDs(stateIDs);
+    if (modelIDs.GetNumItems() > 0) SetFEMModelIDs(modelIDs);
+    if (setIDs.GetNumItems() > 0) SetVisibleSetIDs(setIDs);
+    if (vectorIDs.GetNumItems() > 0) SetVectorResultIDs(vectorIDs);
+    if (elementIDs.GetNumItems() > 0) SetElementResultIDs(elementIDs);
+    if (transformationIDs.GetNumItems() > 0) SetTransformationResultIDs(transformationIDs);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void VTFrameGenerator::DebugMessage(const char* fmt, ...) const {
+    VTInfoHandler* handler = m_pFrameSet ? m_pFrameSet->GetInfoHandler() : nullptr;
+    if (!handler || !handler->IsDebugInfoEnabled()) return;
+    va_list args;
+    va_start(args, fmt);
+    VTString text = VTStringFormatV(fmt, args);
+    va_end(args);
+    VTInfoHandler::DebugInfo(handler, text);
+}
+
+void VTFrameGenerator::InfoMessage(const char* fmt, ...) const {
+    VTInfoHandler* handler = m_pFrameSet ? m_pFrameSet->GetInfoHandler() : nullptr;
+    if (!handler) return;
+    va_list args;
+    va_start(args, fmt);
+    VTString text = VTStringFormatV(fmt, args);
+    va_end(args);
+    VTInfoHandler::Info(handler, text);
+}
+
+// ---------------------------------------------------------------------------
+// The steps of a run that the part update, the interstate and mode-shape
+// frames and the legends complete.
+
+bool VTFrameGenerator::UpdateFrame(VTFrame* frame, int position, VTDataState* state, bool stateChanged, bool rebuild,
+                                   bool removeInner, bool* meshChanged, bool* displacementsChanged,
+                                   VTProgress* progress) {
+    (void)position;
+    (void)stateChanged;
+    (void)rebuild;
+    (void)removeInner;
+    (void)progress;
+    if (meshChanged) *meshChanged = false;
+    if (displacementsChanged) *displacementsChanged = false;
+    if (!frame) return false;
+    // The parts of the state follow with the part update; the frame shows
+    // the state as a state frame.
+    frame->SetState(state);
+    frame->SetFrameKind(0);
+    return true;
+}
+
+bool VTFrameGenerator::EnsureAllFramesHaveSameNumParts() {
+    if (!m_pFrameSet) return true;
+    const int numFrames = m_pFrameSet->GetNumFrames();
+    int most = -1;
+    bool equal = true;
+    for (int i = 0; i < numFrames; ++i) {
+        VTFrame* frame = m_pFrameSet->GetFrame(i);
+        if (!frame) continue;
+        if (most >= 0 && frame->GetNumParts() != most) equal = false;
+        if (frame->GetNumParts() > most) most = frame->GetNumParts();
+    }
+    if (most < 0 || equal) return true;
+    DebugMessage("Warning: Different number of parts found in the FrameSet's frames. Adding empty parts");
+    for (int i = 0; i < numFrames; ++i) {
+        VTFrame* frame = m_pFrameSet->GetFrame(i);
+        if (frame && frame->GetNumParts() < most && !frame->RemovePartsFrom(most))
+            return SetAllocError(VTO_FG_LOC("VTFrameGenerator::EnsureAllFramesHaveSameNumParts()", __LINE__));
+    }
+    return true;
+}
+
+bool VTFrameGenerator::UpdateScalarAndItemColorLegends() { return true; }
+
+bool VTFrameGenerator::UpdateItemColors(VTDatabase*, VTProgress*) { return true; }
+
+bool VTFrameGenerator::UpdateResultSettings() { return true; }
+
+bool VTFrameGenerator::CreateInterpolatedFrames(VTProgress*) { return true; }
+
+bool VTFrameGenerator::CreateModeShapeFrames(VTProgress*) { return true; }
+
+// ---------------------------------------------------------------------------
+// The run
+
+bool VTFrameGenerator::FailRun(bool keepOneFrame, VTProgress* progress, int line) {
+    VTProgressSetPercent(progress, 100);
+    if (m_pFrameSet) {
+        if (keepOneFrame) {
+            m_pFrameSet->SetNumFrames(1);
+            VTFrame* first = m_pFrameSet->GetFrame(0);
+            if (first) {
+                SetStateID(first->GetStoredFrameID());
+            } else {
+                m_pFrameSet->SetNumFrames(0);
+            }
+            // The colour legends without valid levels are computed again
+            // once the frame set keeps its legends.
+        } else {
+            m_pFrameSet->SetNumFrames(0);
+        }
+        m_pFrameSet->SetDrawingBlocked(false);
+    }
+    return SetErrorKeepCode(VTO_FG_LOC("VTFrameGenerator::GenerateDisplayModel()", line), "%s",
+                            "Error creating display model");
+}
+
+bool VTFrameGenerator::GenerateDisplayModel(VTProgress* progress, int stateID, bool clearFrames, bool forceReload) {
+    const char* const function = "VTFrameGenerator::GenerateDisplayModel()";
+    VTStopwatch stopwatch(true);
+    DebugMessage("VTFrameGenerator::GenerateDisplayModel() called");
+
+    VTDatabase* database = GetDatabase();
+    if (!database || !m_pFrameSet)
+        return SetError(VTO_FG_LOC(function, __LINE__), 1500, "Database not found: ID: %d", m_iDatabaseID);
+
+    if (m_iNumModeShapeFrames > 0) {
+        if (m_aiStateIDs.GetNumItems() != 1)
+            return SetError(VTO_FG_LOC(function, __LINE__), 1004, "%s",
+                            "Mode shape animation requires only one state specified.");
+        if (m_iNumInterstateFrames > 0)
+            return SetError(VTO_FG_LOC(function, __LINE__), 1004, "%s",
+                            "Interstate frames is not possible when doing mode shape animation");
+    }
+
+    VTFrameSet* frameSet = m_pFrameSet;
+    frameSet->SetDrawingBlocked(true);
+    frameSet->IncrementDisplayModelCount();
+
+    const bool rebuild = IsRebuildNeeded();
+    const bool removeInner = EffectiveRemoveInnerSurfaces();
+    const bool allStates = stateID == -1;
+
+    if (clearFrames) frameSet->SetNumFrames(0);
+
+    if (!allStates && !ContainsID(m_aiStateIDs, stateID)) {
+        frameSet->SetDrawingBlocked(false);
+        return true;
+    }
+
+    // What the states are loaded with.
+    VTProgressMessage(progress, "%s", "Generating Display Model...");
+    VTCheckOutOfMemory(true);
+    VTResultIDArray scalarIDs;
+    VTResultIDArray vectorIDs;
+    VTIntArray displacementIDs;
+    VTIntArray visibilityIDs;
+    VTResultIDArray elementIDs;
+    GetUsedScalarResultIDs(scalarIDs, true, true, false);
+    GetUsedVectorResultIDs(vectorIDs, true, false);
+    GetDisplacementResultIDs(displacementIDs);
+    GetVisibilityResultIDs(visibilityIDs);
+    elementIDs = m_elementResultIDs;
+    if (VTCheckOutOfMemory(true) || elementIDs.GetNumItems() != m_elementResultIDs.GetNumItems()) {
+        SetAllocError(VTO_FG_LOC(function, __LINE__));
+        return FailRun(false, progress, __LINE__);
+    }
+
+    // The frame count comes from settings, commands and files: computed in
+    // 64 bits and refused, not wrapped, when it cannot be held.
+    const long long numFrames = GetNumFramesToGenerate();
+    if (numFrames > INT_MAX || !frameSet->SetNumFrames(static_cast<int>(numFrames))) {
+        SetAllocError(VTO_FG_LOC(function, __LINE__));
+        return FailRun(false, progress, __LINE__);
+    }
+
+    if (!frameSet->UpdateSetAttributes()) {
+        SetErrorFrom(VTO_FG_LOC(function, __LINE__), *frameSet, 1001, "%s", "Error updating set attributes");
+        return FailRun(false, progress, __LINE__);
+    }
+    if (frameSet->GetCutPlaneManager()) frameSet->GetCutPlaneManager()->SetSetFilter(m_uSetFilterMask, m_uSetFilterValue);
+    if (frameSet->GetIsoSurfaceManager())
+        frameSet->GetIsoSurfaceManager()->SetSetFilter(m_uSetFilterMask, m_uSetFilterValue);
+    if (frameSet->GetIsoVolumeManager()) frameSet->GetIsoVolumeManager()->SetSetFilter(m_uSetFilterMask, m_uSetFilterValue);
+    if (frameSet->GetCutSurfaceManager())
+        frameSet->GetCutSurfaceManager()->SetSetFilter(m_uSetFilterMask, m_uSetFilterValue);
+
+    if (m_iVisibilityResultID >= 0) {
+        VTStateLoadRequest visibility;
+        visibility.pModelIDs = &m_aiFEMModelIDs;
+        visibility.pVisibilityIDs = &visibilityIDs;
+        if (!database->AddStates(m_aiStateIDs, visibility, false, nullptr)) {
+            SetErrorFrom(VTO_FG_LOC(function, __LINE__), *database, 1100, "%s", "Error reading states for visibility.");
+            return FailRun(true, progress, __LINE__);
+        }
+    }
+
+    const int numStates = m_aiStateIDs.GetNumItems();
+    const int weight = m_iNumModeShapeFrames > 0 ? 25 : (m_iNumInterstateFrames > 0 ? 50 : 100);
+    const float share = numStates > 0 ? 100.0f / static_cast<float>(numStates) : 1.0f;
+    ScopedProgressRange loopRange(progress, 0, weight);
+
+    VTStateLoadRequest request;
+    request.pModelIDs = &m_aiFEMModelIDs;
+    request.pScalarResultIDs = &scalarIDs;
+    request.pVectorResultIDs = &vectorIDs;
+    request.pElementResultIDs = &elementIDs;
+    request.pDisplacementIDs = &displacementIDs;
+    request.pTransformationIDs = &m_aiTransformationResultIDs;
+    request.pVisibilityIDs = &visibilityIDs;
+    request.iGeometryOption = GetSetMode();
+    request.pSetIDs = &m_aiVisibleSetIDs;
+
+    const bool reloadOnRebuild =
+        rebuild && database->GetDataInterface() && database->GetDataInterface()->GetPassReRead();
+    bool meshChanged = false;
+    bool displacementsChanged = false;
+    int previousStateIndex = -1;
+
+    for (int i = 0; i < m_aiStateIDs.GetNumItems(); ++i) {
+        const int s = m_aiStateIDs[i];
+        if (!allStates && s != stateID) continue;
+
+        ScopedProgressRange stateRange(progress, static_cast<int>(static_cast<float>(i) * share),
+                                       static_cast<int>(static_cast<float>(i + 1) * share));
+        VTProgressSetPercent(progress, 10);
+
+        if (allStates && i > 0 && VTProgressIsAborted(progress)) {
+            stateRange.Pop();
+            frameSet->SetNumFrames(1);
+            SetStateID(m_aiStateIDs[0]);
+            InfoMessage("%s", "Animation setup aborted.");
+            break;
+        }
+
+        {
+            ScopedProgressRange loadRange(progress, 10, 60);
+            if (!database->AddState(s, request, forceReload || reloadOnRebuild, progress)) {
+                SetErrorFromCode(VTO_FG_LOC(function, __LINE__), *database, "Error reading state ID=%d from DataModel.",
+                                 s);
+                loadRange.Pop();
+                stateRange.Pop();
+                loopRange.Pop();
+                return FailRun(true, progress, __LINE__);
+            }
+        }
+        VTProgressSetPercent(progress, 65);
+
+        VTDatabaseMetaData* metaData = database->GetMetaData();
+        if (m_aiVisibleSetIDs.GetNumItems() > 0 && metaData && metaData->m_apStateInfo.FindByID(s)) {
+            if (!database->AddSets(m_aiVisibleSetIDs)) {
+                SetErrorFrom(VTO_FG_LOC(function, __LINE__), *database, 1100, "%s", "Error reading sets.");
+                stateRange.Pop();
+                loopRange.Pop();
+                return FailRun(true, progress, __LINE__);
+            }
+        }
+        VTProgressSetPercent(progress, 70);
+
+        // The loaded state: first right after the one of the previous position.
+        VTDataState* state = nullptr;
+        const int numLoaded = database->GetNumStates();
+        if (previousStateIndex + 1 < numLoaded && previousStateIndex + 1 >= 0) {
+            VTDataState* next = database->GetState(previousStateIndex + 1);
+            if (next && next->GetID() == s) state = next, ++previousStateIndex;
+        }
+        for (int k = 0; !state && k < numLoaded; ++k) {
+            VTDataState* candidate = database->GetState(k);
+            if (candidate && candidate->GetID() == s) state = candidate, previousStateIndex = k;
+        }
+        if (!state) {
+            // Reported loaded but not in the state list: a read failure.
+            SetError(VTO_FG_LOC(function, __LINE__), 1006, "Error reading state ID=%d from DataModel.", s);
+            stateRange.Pop();
+            loopRange.Pop();
+            return FailRun(true, progress, __LINE__);
+        }
+
+        const long long index = m_iNumInterstateFrames > 0 ? static_cast<long long>(i) * (m_iNumInterstateFrames + 1)
+                                                          : static_cast<long long>(i);
+        const int f = static_cast<int>(index);  // below the frame count, which fits an int
+        bool stateChanged = false;
+        VTFrame* frame = frameSet->GetFrame(f);
+        if (frame) {
+            if (frame->GetFrameID() != s) {
+                frame->SetFrameID(s);
+                stateChanged = true;
+            }
+        } else {
+            frame = frameSet->CreateFrame();
+            if (!frame || !frameSet->SetFrame(f, frame)) {
+                delete frame;
+                SetAllocError(VTO_FG_LOC(function, __LINE__));
+                stateRange.Pop();
+                loopRange.Pop();
+                return FailRun(false, progress, __LINE__);
+            }
+            frame->SetFrameID(s);
+            DebugMessage("VTFrame created. StateID: %d", s);
+            stateChanged = true;
+        }
+
+        {
+            ScopedProgressRange updateRange(progress, 70, 100);
+            bool frameMeshChanged = false;
+            bool frameDisplacementsChanged = false;
+            if (!UpdateFrame(frame, i, state, stateChanged, rebuild, removeInner, &frameMeshChanged,
+                             &frameDisplacementsChanged, progress)) {
+                updateRange.Pop();
+                stateRange.Pop();
+                loopRange.Pop();
+                return FailRun(false, progress, __LINE__);
+            }
+            meshChanged = meshChanged || frameMeshChanged;
+            displacementsChanged = displacementsChanged || frameDisplacementsChanged;
+        }
+
+        frameSet->OnFrameUpdated(f, frame);
+        if (rebuild || stateChanged) frame->InvalidateFringeVisibility();
+    }
+
+    DebugMessage("State loop finished. Time: %s", stopwatch.GetElapsedText().GetStr());
+    UpdateScalarAndItemColorLegends();
+
+    if (!EnsureAllFramesHaveSameNumParts()) {
+        loopRange.Pop();
+        return FailRun(false, progress, __LINE__);
+    }
+    VTProgressSetPercent(progress, 100);
+    loopRange.Pop();
+    if (!UpdateItemColors(database, progress)) return FailRun(false, progress, __LINE__);
+
+    VTProgressMessage(progress, "%s", "Updating Frame Set settings...");
+    if (m_iNumInterstateFrames > 0) {
+        ScopedProgressRange range(progress, weight, 100);
+        if (!CreateInterpolatedFrames(progress)) {
+            range.Pop();
+            return FailRun(false, progress, __LINE__);
+        }
+    } else if (m_iNumModeShapeFrames > 0) {
+        ScopedProgressRange range(progress, weight, 100);
+        if (!CreateModeShapeFrames(progress)) {
+            range.Pop();
+            return FailRun(false, progress, __LINE__);
+        }
+    }
+    if (!frameSet->UpdatePartAttributes() || !UpdateResultSettings()) return FailRun(false, progress, __LINE__);
+
+    if (allStates) {
+        if (!frameSet->PrepareFrameSet(true)) return FailRun(false, progress, __LINE__);
+    } else {
+        const int at = m_aiStateIDs.Find(stateID);
+        VTFrame* frame = frameSet->GetFrame(m_iNumInterstateFrames > 0 ? at * (m_iNumInterstateFrames + 1) : at);
+        if (frame) {
+            frame->ComputeOutlinesAndBoundingBox();
+        }
+    }
+    if ((displacementsChanged && m_contourResultID.resultID >= 0) || IsFringeFilterOn()) {
+        if (!frameSet->UpdateAllContourLines()) return FailRun(false, progress, __LINE__);
+    }
+    if (!frameSet->UpdatePartLegend()) return FailRun(false, progress, __LINE__);
+
+    // Remember what this run was built from.
+    m_uLastSetFilterMask = m_uSetFilterMask;
+    m_uLastSetFilterValue = m_uSetFilterValue;
+    m_iLastVisibilityResultID = m_iVisibilityResultID;
+    m_aiLastStateIDs = m_aiStateIDs;
+    m_aiLastVisibleSetIDs = m_aiVisibleSetIDs;
+    m_iLastDataSetChangeCount = DataSetChangeCount();
+    m_bLastRemoveInnerSurfaces = removeInner;
+    m_bLastComplementMesh = ComplementMesh();
+
+    frameSet->OnDisplayModelGenerated();
+    if (VTViewManager* views = frameSet->GetViewManager()) views->UpdateCurrentFrameSets(frameSet);
+    if (meshChanged && frameSet->GetSelectionManager()) frameSet->GetSelectionManager()->Clear();
+    database->RemoveUnusedStatesAndResults();
+
+    VTProgressSetPercent(progress, 100);
+    VTProgressMessage(progress, "%s", "Done.");
+    InfoMessage("Display model generated. Time used: %s", stopwatch.GetElapsedText().GetStr());
+    frameSet->SetDrawingBlocked(false);
+    return true;
+}

@@ -1,0 +1,329 @@
+// Cut and iso polygons against the former merge of cut points (a chained
+// hash with one bucket per nearest node, kept here as the reference), with
+// one and with several worker threads: the same points, polygons and values.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "CutTestSupport.h"
+#include "VTOCutIsoSettings.h"
+#include "VTODataFEMElements.h"
+#include "VTOIntersectionSurface.h"
+#include "VTOParallel.h"
+#include "VTOSort.h"
+#include "VTOSurfaceIntersector.h"
+
+namespace {
+
+struct Output {
+    std::vector<float> points;
+    std::vector<int> connects;
+    std::vector<int> sizes;
+    std::vector<int> elements;
+    std::vector<float> scalars;
+    std::vector<float> vectors;
+    std::vector<float> seconds;
+    // Floats compare bit for bit (not-a-number values included).
+    static bool Same(const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    }
+    bool operator==(const Output& o) const {
+        return Same(points, o.points) && connects == o.connects && sizes == o.sizes && elements == o.elements &&
+               Same(scalars, o.scalars) && Same(vectors, o.vectors) && Same(seconds, o.seconds);
+    }
+};
+
+std::vector<float> Floats(const VTVectorArray& a)
+{
+    std::vector<float> v;
+    for (int i = 0; i < a.GetNumItems(); i++) v.insert(v.end(), {a[i].x, a[i].y, a[i].z});
+    return v;
+}
+std::vector<float> Floats(const VTFloatArray& a)
+{
+    return std::vector<float>(a.GetData(), a.GetData() + a.GetNumItems());
+}
+
+// The polygons of the builder under test.
+Output Generate(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+{
+    VTVectorArray points, vectors;
+    VTIntArray connects, polygonElements;
+    VTUbyteArray sizes;
+    VTFloatArray scalars, seconds;
+    EXPECT_TRUE(VTIntersectionSurface::GeneratePolygons(
+        elements, intersector, nullptr, 0, 0, points, connects, sizes, polygonElements,
+        intersector.GetValuesA() ? &scalars : nullptr, intersector.GetVectors() ? &vectors : nullptr,
+        intersector.GetValuesB() ? &seconds : nullptr));
+    Output out;
+    out.points = Floats(points);
+    out.connects.assign(connects.GetData(), connects.GetData() + connects.GetNumItems());
+    for (int i = 0; i < sizes.GetNumItems(); i++) out.sizes.push_back(sizes[i]);
+    out.elements.assign(polygonElements.GetData(), polygonElements.GetData() + polygonElements.GetNumItems());
+    out.scalars = Floats(scalars);
+    out.vectors = Floats(vectors);
+    out.seconds = Floats(seconds);
+    return out;
+}
+
+// The former generation: batches of 1000 elements, each cut point looked
+// up among the output points of its nearest node, latest first.
+Output Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+{
+    Output out;
+    const int n = elements.GetNumElements();
+    const int numNodes = intersector.GetNumNodes();
+    VTHash hash;
+    EXPECT_TRUE(hash.Init(16, numNodes));
+    VTBoundingBox box;
+    intersector.GetBoundingBox(box);
+    const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
+    const float tolerance = (diagonal * 1e-30f) * (diagonal * 1e-30f);
+    const int mapping = intersector.GetMappingA();
+    const bool perPoint = mapping != 2 && mapping != 3;
+    std::vector<VTVector> outPoints;
+    const int batch = n < 1000 ? n : 1000;
+    for (int first = 0; first < n; first += batch) {
+        VTIntersectionChunk chunk;
+        EXPECT_TRUE(chunk.Size(batch / 2, batch * 2, intersector.GetValuesA() != nullptr,
+                               intersector.GetVectors() != nullptr, intersector.GetValuesB() != nullptr));
+        for (int e = first; e < first + batch && e < n; e++) {
+            int mask = 0;
+            const int cut = intersector.ClassifyElement(elements, e, &mask);
+            if (cut < 2) continue;
+            const int count = VTIntersectionSurface::AddElementPolygon(elements, intersector, e, cut, mask, chunk);
+            if (count > 1) {
+                chunk.polygonSizes.Add((VTubyte)count);
+                chunk.polygonElements.Add(e);
+            }
+        }
+        for (int i = 0; i < chunk.connects.GetNumItems(); i++) {
+            const int c = chunk.connects[i];
+            const VTVector& p = chunk.points[c];
+            const int bucket = chunk.nearestNodes[c];
+            const bool hashed = bucket >= 0 && bucket < numNodes;
+            int found = -1;
+            for (const VTHashEntry* h = hashed ? hash.GetBucket(bucket) : nullptr; h; h = h->next)
+                if (outPoints[h->value].GetSquaredDistance(p) <= tolerance) {
+                    found = h->value;
+                    break;
+                }
+            if (found < 0) {
+                if (chunk.scalars && perPoint) out.scalars.push_back((*chunk.scalars)[c]);
+                if (chunk.seconds) out.seconds.push_back((*chunk.seconds)[c]);
+                if (chunk.vectors)
+                    out.vectors.insert(out.vectors.end(),
+                                       {(*chunk.vectors)[c].x, (*chunk.vectors)[c].y, (*chunk.vectors)[c].z});
+                found = (int)outPoints.size();
+                outPoints.push_back(p);
+                out.points.insert(out.points.end(), {p.x, p.y, p.z});
+                if (hashed) {
+                    EXPECT_TRUE(hash.Insert(bucket, found));
+                }
+            }
+            out.connects.push_back(found);
+        }
+        if (chunk.scalars && !perPoint) {
+            int position = 0;
+            for (int k = 0; k < chunk.polygonSizes.GetNumItems(); k++) {
+                if (mapping == 2) out.scalars.push_back((*chunk.scalars)[chunk.connects[position]]);
+                position += chunk.polygonSizes[k];
+            }
+            if (mapping == 3)
+                for (int i = 0; i < chunk.connects.GetNumItems(); i++)
+                    out.scalars.push_back((*chunk.scalars)[chunk.connects[i]]);
+        }
+        for (int k = 0; k < chunk.polygonSizes.GetNumItems(); k++) {
+            out.sizes.push_back(chunk.polygonSizes[k]);
+            out.elements.push_back(chunk.polygonElements[k]);
+        }
+    }
+    return out;
+}
+
+void ExpectAsReference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const char* what,
+                       int minPolygons)
+{
+    const Output expected = Reference(elements, intersector);
+    EXPECT_GE((int)expected.sizes.size(), minPolygons) << what;
+    for (int threads : {1, 8}) {
+        VTSetNumWorkerThreads(threads);
+        VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
+        const Output out = Generate(elements, intersector);
+        EXPECT_EQ(out.points.size(), expected.points.size()) << what << ", " << threads << " threads";
+        EXPECT_TRUE(out == expected) << what << ", " << threads << " threads";
+    }
+    VTSetNumWorkerThreads(0);
+    VTTestSetParallelMinimum(0);
+}
+
+VTCutPlaneSettings Plane(const VTVector& point, const VTVector& normal)
+{
+    VTCutPlaneSettings s;
+    s.SetPosition(point);
+    s.SetNormal(normal);
+    return s;
+}
+
+// A plane cut whose points are moved by a small amount that depends on the
+// edge only, so that elements sharing an edge still agree, while points of
+// neighbouring edges come within the merge tolerance of each other.
+class JitteredPlane : public VTPlaneIntersector {
+public:
+    using VTPlaneIntersector::VTPlaneIntersector;
+    float amount = 0.0f;
+    void InterpolateOnEdge(int node0, int node1, int a0, int a1, int b0, int b1, VTVector* positionOut,
+                           float* valueAOut, VTVector* vectorOut, float* valueBOut, VTVector* normalOut,
+                           float* tOut) const override {
+        VTPlaneIntersector::InterpolateOnEdge(node0, node1, a0, a1, b0, b1, positionOut, valueAOut, vectorOut,
+                                              valueBOut, normalOut, tOut);
+        if (positionOut) {
+            std::mt19937 rng((unsigned)(node0 * 7919 + node1));
+            std::uniform_real_distribution<float> u(-amount, amount);
+            positionOut->x += u(rng);
+            positionOut->y += u(rng);
+            positionOut->z += u(rng);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(VTIntersectionMerge, BlockCutAndIsoAsTheFormerMerge)
+{
+    cuttest::HexBlock block(14, 12, 10);
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, block.types, block.nodes);
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, block.points);
+    VTFloatArray field, second;
+    VTVectorArray vectors;
+    for (const VTVector& p : block.points) {
+        field.Set(field.GetNumItems(), std::sin(0.3f * p.x) + std::cos(0.2f * p.y) + 0.01f * p.z * p.z);
+        second.Set(second.GetNumItems(), p.x - p.z);
+        vectors.Set(vectors.GetNumItems(), VTVector(p.y, p.z, p.x));
+    }
+    VTPlaneIntersector plane(Plane(VTVector(7, 6, 5), VTVector(0.3f, 0.4f, 1.0f)), &field, 1, &vectors, &second, 1,
+                             &coords, nullptr);
+    ExpectAsReference(elements, plane, "oblique plane", 100);
+    // A plane through a layer of nodes: many cut points on nodes.
+    VTPlaneIntersector layer(Plane(VTVector(0, 0, 4), VTVector(0, 0, 1)), &field, 1, nullptr, nullptr, 99, &coords,
+                             nullptr);
+    ExpectAsReference(elements, layer, "plane through nodes", 100);
+    VTIsoSurfaceSettings settings;
+    settings.SetIsoValue(1.2f);
+    VTIsoSurfaceIntersector iso(settings, &field, &field, 1, &vectors, &second, 1, &coords, nullptr);
+    ExpectAsReference(elements, iso, "iso surface", 100);
+}
+
+TEST(VTIntersectionMerge, EveryElementTypeByElementAndElementNode)
+{
+    // Elements of every type on a shared pool of random points, cut with
+    // values per element and per element node.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.0f, 10.0f);
+    std::vector<VTVector> points;
+    for (int i = 0; i < 60; i++) points.push_back(VTVector(u(rng), u(rng), u(rng)));
+    std::vector<int> types;
+    std::vector<std::vector<int>> nodes;
+    for (int round = 0; round < 30; round++)
+        for (int type = 0; type < VT_NUM_ELEMENT_TYPES; type++) {
+            const int count = VTElementTypeTable[type].iNumNodes;
+            if (count == 0) continue;
+            std::vector<int> pool(60);
+            for (int i = 0; i < 60; i++) pool[i] = i;
+            std::shuffle(pool.begin(), pool.end(), rng);
+            types.push_back(type);
+            nodes.push_back(std::vector<int>(pool.begin(), pool.begin() + count));
+        }
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, types, nodes);
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, points);
+    VTFloatArray perElement, perElementNode;
+    for (int e = 0; e < (int)types.size(); e++) perElement.Set(perElement.GetNumItems(), (float)e);
+    for (int i = 0; i < elements.GetConnects().GetNumItems(); i++)
+        perElementNode.Set(perElementNode.GetNumItems(), 0.5f * i);
+    VTPlaneIntersector byElement(Plane(VTVector(5, 5, 5), VTVector(1, 0.2f, -0.3f)), &perElement, 2, nullptr,
+                                 nullptr, 99, &coords, nullptr);
+    ExpectAsReference(elements, byElement, "per element", 50);
+    VTPlaneIntersector byElementNode(Plane(VTVector(4, 5, 6), VTVector(0, 1, 0)), &perElementNode, 3, nullptr,
+                                     nullptr, 99, &coords, nullptr);
+    ExpectAsReference(elements, byElementNode, "per element node", 50);
+}
+
+TEST(VTIntersectionMerge, PointsCrowdingOneNodeAndNearPoints)
+{
+    // Tetrahedra around node 0 cut close to it: every cut point is nearest
+    // to node 0.
+    {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f), uz(0.2f, 1.0f);
+        std::vector<VTVector> points = {VTVector(0, 0, 0)};
+        std::vector<int> types;
+        std::vector<std::vector<int>> nodes;
+        for (int t = 0; t < 400; t++) {
+            for (int c = 0; c < 3; c++) points.push_back(VTVector(u(rng), u(rng), uz(rng)));
+            types.push_back(VT_ELEMENT_TETRAHEDRON);
+            // Neighbouring tetrahedra share an edge from node 0.
+            nodes.push_back({0, 1 + 3 * t, 2 + 3 * t, t > 0 ? 3 * t : 3});
+        }
+        VTDataFEMElements elements;
+        cuttest::FillElements(elements, types, nodes);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, points);
+        VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.01f), VTVector(0, 0, 1)), nullptr, 1, nullptr, nullptr, 99,
+                                 &coords, nullptr);
+        ExpectAsReference(elements, plane, "fan", 400);
+    }
+    // A node box so large that points within about 1e-4 of each other merge,
+    // around a small block whose cut points are jittered by up to that much:
+    // points merge with neighbours in the same and in adjacent cells, and
+    // with the latest of several candidates.
+    for (float amount : {0.0f, 2e-5f, 6e-5f, 2e-4f}) {
+        cuttest::HexBlock block(9, 8, 7);
+        for (VTVector& p : block.points) p = p * 1e-3f;
+        VTDataFEMElements elements;
+        cuttest::FillElements(elements, block.types, block.nodes);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, block.points);
+        const VTBoundingBox huge(-5e25f, -5e25f, -5e25f, 5e25f, 5e25f, 5e25f);
+        VTFloatArray field;
+        for (const VTVector& p : block.points) field.Set(field.GetNumItems(), p.x);
+        JitteredPlane plane(Plane(VTVector(4e-3f, 4e-3f, 3e-3f), VTVector(0.2f, 0.1f, 1.0f)), &field, 1, nullptr,
+                            nullptr, 99, &coords, &huge);
+        plane.amount = amount;
+        ExpectAsReference(elements, plane, "jittered", 50);
+    }
+}
+
+TEST(VTIntersectionMerge, PointsNotANumberOrAtInfinity)
+{
+    // Nodes that are not a number or at infinity give cut points that merge
+    // with nothing, as before; within a node box of infinite size every
+    // point of a node merges with the latest one that is not a
+    // not-a-number away.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (bool infiniteBox : {false, true}) {
+        cuttest::HexBlock block(6, 5, 4);
+        block.points[10].x = nan;
+        block.points[40].y = inf;
+        block.points[41].z = -inf;
+        block.points[70] = VTVector(nan, nan, nan);
+        VTDataFEMElements elements;
+        cuttest::FillElements(elements, block.types, block.nodes);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, block.points);
+        const VTBoundingBox box = infiniteBox ? VTBoundingBox(-inf, -inf, -inf, inf, inf, inf)
+                                              : VTBoundingBox(0, 0, 0, 6, 5, 4);
+        VTPlaneIntersector plane(Plane(VTVector(3, 2.5f, 2), VTVector(0.3f, 0.2f, 1.0f)), nullptr, 1, nullptr,
+                                 nullptr, 99, &coords, &box);
+        ExpectAsReference(elements, plane, infiniteBox ? "infinite box" : "finite box", 20);
+    }
+}

@@ -1,0 +1,646 @@
+// The frame generator against a scripted reader: its settings and property
+// group, its change detection and the generation run with its refusals,
+// failures, cancel and frame layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FakeDataInterface.h"
+#include "FakeFrameSource.h"
+#include "VTOAPIInstance.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
+#include "VTODataResults.h"
+#include "VTODataSets.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTOFrame.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTONodes.h"
+#include "VTOProgress.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
+#include "VTOResultSettings.h"
+#include "VTOToolManagers.h"
+
+using vorntest::FakeInterfaceScript;
+using vorntest::FakeVTFReaderInstall;
+
+namespace {
+
+class CaptureInfo : public VTInfoHandler {
+public:
+    CaptureInfo() { m_bDebugInfo = true; }
+    void Message(int kind, const VTString& text) override {
+        kinds.push_back(kind);
+        lines.push_back(text.GetStr());
+    }
+    int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+    int CountPrefix(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.compare(0, prefix.size(), prefix) == 0;
+        }));
+    }
+    std::vector<int> kinds;
+    std::vector<std::string> lines;
+};
+
+// A frame set that counts the generator's hooks.
+class CountingFrameSet : public VTFrameSet {
+public:
+    bool OnFrameUpdated(int index, VTFrame*) override {
+        updated.push_back(index);
+        return true;
+    }
+    bool OnDisplayModelGenerated() override {
+        ++generated;
+        return true;
+    }
+    std::vector<int> updated;
+    int generated = 0;
+};
+
+// Reports an abort once the database holds the given number of states.
+class AbortingProgress : public VTProgress {
+public:
+    AbortingProgress(VTDatabase* database, int states) : m_pDatabase(database), m_iStates(states) {}
+    bool IsAborted() override { return m_pDatabase->GetNumStates() >= m_iStates; }
+
+private:
+    VTDatabase* m_pDatabase;
+    int m_iStates;
+};
+
+// A database that reports the states it is not to have as loaded.
+class ForgetfulDatabase : public VTDatabase {
+public:
+    bool AddState(int stateID, const VTStateLoadRequest& request, bool reload, VTProgress* progress) override {
+        if (stateID == forgotten) return true;
+        return VTDatabase::AddState(stateID, request, reload, progress);
+    }
+    int forgotten = -1;
+};
+
+VTError ErrorOf(VTErrorBase& holder) {
+    VTError e;
+    holder.GetError(e, true);
+    return e;
+}
+
+// The messages of an error and its inner chain, outermost first.
+std::vector<std::string> Chain(const VTError& error) {
+    std::vector<std::string> out;
+    for (const VTError* e = &error; e; e = e->GetInnerError()) out.push_back(e->GetMessage().GetStr());
+    return out;
+}
+
+// Five states (IDs 1 to 5, geometry = state ID) of model 1, one scalar
+// result 10 per node, one set 60; state 1 is a time state at 0.5, state 2 a
+// frequency state.
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override { Build(new VTDatabase()); }
+
+    void Build(VTDatabase* database) {
+        ASSERT_TRUE(m_instance.Init());
+        m_info = new CaptureInfo();
+        m_instance.SetInfoHandler(m_info);
+        m_db = database;
+        m_db->SetID(3);
+        ASSERT_GE(m_instance.GetDataManager()->m_apDatabases.Add(m_db), 0);
+        VTStringArray names;
+        names.Set(0, "result.vtf");
+        m_db->SetFileNames(names);
+
+        FakeInterfaceScript& script = m_install.Script();
+        script.fillMetaData = [this](VTDatabaseMetaData* md, void*) {
+            for (int id = 1; id <= m_numStates; ++id) {
+                VTDataStateInfo* info = new VTDataStateInfo();
+                info->m_iID = id;
+                info->m_fRefValue = 0.5f * id;
+                info->m_iStateType = id == 2 ? 1 : 0;
+                info->m_aiModelIDs.Add(1);
+                info->m_aiGeometryIDs.Add(id);
+                md->m_apStateInfo.Add(info);
+            }
+            VTDataFEMModelInfo* model = new VTDataFEMModelInfo();
+            model->m_iID = 1;
+            model->m_bReadFromInterface = true;
+            md->m_apFEMModelInfo.Add(model);
+            VTDataResultInfo* scalar = new VTDataResultInfo();
+            scalar->m_iID = 10;
+            scalar->m_iMapping = 1;
+            md->m_apScalarInfo.Add(scalar);
+            VTDataSetInfo* set = new VTDataSetInfo();
+            set->m_iID = 60;
+            md->m_apSetInfo.Add(set);
+            return true;
+        };
+        script.getGeometry = [this](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+            if (wanted.stateID == m_unreadableState) return false;
+            target->SetID(wanted.geometryID);
+            VTDataFEMPart* part = new VTDataFEMPart();
+            part->SetID(1);
+            VTNodes* nodes = new VTNodes();
+            nodes->SetNumNodes(2);
+            (*nodes->GetCoordinates())[0] = VTVector(0.0f, 0.0f, 0.0f);
+            (*nodes->GetCoordinates())[1] = VTVector(1.0f, 0.0f, 0.0f);
+            part->SetNodes(nodes);
+            return target->AddPart(part) >= 0;
+        };
+        script.getScalar = [](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
+            VTDataPartScalarResult* part = new VTDataPartScalarResult();
+            part->SetMapping(1);
+            part->SetNumResults(2, false);
+            part->SetValue(0, static_cast<float>(wanted.stateID));
+            part->SetValue(1, 10.0f * wanted.stateID);
+            return target->AddPartResult(part) >= 0;
+        };
+        script.getVisibility = [](const VTFEMResultSpec& wanted, VTDataVisibilityResult* target) {
+            target->SetID(wanted.resultID.resultID);
+            return true;
+        };
+        script.getSet = [](const VTFEMSetSpec& wanted, VTDataSet* target) {
+            target->SetID(wanted.setID);
+            return true;
+        };
+        ASSERT_TRUE(m_db->Open(nullptr));
+
+        m_frameSet = new CountingFrameSet();
+        m_frameSet->SetID(11);
+        ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(m_frameSet), 0);
+        m_gen = m_frameSet->GetFrameGenerator();
+        ASSERT_TRUE(m_gen->SetDatabaseID(3));
+        m_gen->SetFEMModelID(1);
+    }
+
+    void SetStates(std::initializer_list<int> ids) {
+        VTIntArray list;
+        for (int id : ids) list.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(list));
+    }
+
+    std::vector<int> StateIDs() const {
+        std::vector<int> out;
+        for (int i = 0; i < m_gen->GetStateIDList().GetNumItems(); ++i) out.push_back(m_gen->GetStateIDList()[i]);
+        return out;
+    }
+
+    // Frame IDs by slot, -2 for an empty slot.
+    std::vector<int> FrameIDs() const {
+        std::vector<int> out;
+        for (int i = 0; i < m_frameSet->GetNumFrames(); ++i) {
+            VTFrame* frame = m_frameSet->GetFrame(i);
+            out.push_back(frame ? frame->GetFrameID() : -2);
+        }
+        return out;
+    }
+
+    bool Run(VTProgress* progress = nullptr) { return m_gen->GenerateDisplayModel(progress, -1, false, false); }
+
+    FakeVTFReaderInstall m_install;
+    VTDArireAPIInstance m_instance{1};
+    CaptureInfo* m_info = nullptr;
+    VTDatabase* m_db = nullptr;
+    CountingFrameSet* m_frameSet = nullptr;
+    VTFrameGenerator* m_gen = nullptr;
+    int m_unreadableState = -1;
+    int m_numStates = 5;
+};
+
+class RecordingProgress : public VTProgress {
+public:
+    void SetProgress(int percent) override { values.push_back(percent); }
+    void ShowMessage(const VTString& text) override { messages.push_back(text.GetStr()); }
+    std::vector<int> values;
+    std::vector<std::string> messages;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Settings
+
+TEST_F(GeneratorTest, NewDatabaseIDResetsSettingsAndClearsTheFrames) {
+    SetStates({1, 2});
+    m_gen->SetSetMode(1);
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(3));
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+
+    EXPECT_FALSE(m_gen->SetDatabaseID(3)) << "the current ID";
+    EXPECT_EQ(m_gen->GetSetMode(), 1);
+    EXPECT_EQ(m_gen->GetNumInterstateFrames(), 3);
+    EXPECT_EQ(StateIDs(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
+
+    EXPECT_TRUE(m_gen->SetDatabaseID(4));
+    EXPECT_EQ(m_gen->GetDatabaseID(), 4);
+    EXPECT_EQ(m_gen->GetSetMode(), 0);
+    EXPECT_EQ(m_gen->GetNumInterstateFrames(), 0);
+    EXPECT_TRUE(StateIDs().empty());
+    EXPECT_TRUE(m_gen->GetFEMModelIDList().GetNumItems() == 0);
+    EXPECT_EQ(m_gen->GetFringeResultID(), VTResultID(-1, -1));
+    EXPECT_TRUE(m_gen->GetModeShapeBounce());
+    EXPECT_TRUE(m_gen->GetRemoveInnerSurfaces());
+    EXPECT_EQ(m_gen->GetItemColorSource(), 2);
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 0);
+    EXPECT_EQ(m_gen->GetFrameSet(), m_frameSet);
+}
+
+TEST_F(GeneratorTest, SetModesStoreTheirFilterAndOthersAreIgnored) {
+    struct Row {
+        int mode;
+        int mask;
+        int value;
+        int readBack;
+    };
+    // Each row starts from mode 1 (mask 4, value 4).
+    const Row rows[] = {{0, 0, 0, 0}, {1, 4, 4, 1}, {2, 4, 0, 2}, {7, 4, 4, 1}, {-1, 4, 4, 1}};
+    for (const Row& row : rows) {
+        m_gen->SetSetMode(1);
+        m_gen->SetSetMode(row.mode);
+        EXPECT_EQ(m_gen->GetSetFilterMask(), row.mask) << row.mode;
+        EXPECT_EQ(m_gen->GetSetFilterValue(), row.value) << row.mode;
+        EXPECT_EQ(m_gen->GetSetMode(), row.readBack) << row.mode;
+    }
+}
+
+TEST_F(GeneratorTest, ListSettersAndNegativeCounts) {
+    EXPECT_TRUE(m_gen->SetVisibleSetID(60));
+    EXPECT_TRUE(m_gen->AddVisibleSetID(61));
+    EXPECT_TRUE(m_gen->AddVisibleSetID(60)) << "present counts as success";
+    EXPECT_EQ(m_gen->GetVisibleSetIDList().GetNumItems(), 2);
+    EXPECT_TRUE(m_gen->RemoveVisibleSetID(60));
+    EXPECT_FALSE(m_gen->RemoveVisibleSetID(60));
+    EXPECT_TRUE(m_gen->SetVisibleSetID(-1));
+    EXPECT_EQ(m_gen->GetVisibleSetIDList().GetNumItems(), 0);
+
+    m_gen->SetDisplacementResultID(-1);
+    VTIntArray ids(5);
+    m_gen->GetDisplacementResultIDs(ids);
+    EXPECT_EQ(ids.GetNumItems(), 0);
+    m_gen->SetVisibilityResultID(4);
+    m_gen->GetVisibilityResultIDs(ids);
+    ASSERT_EQ(ids.GetNumItems(), 1);
+    EXPECT_EQ(ids[0], 4);
+
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(2));
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(6));
+    EXPECT_FALSE(m_gen->SetNumInterstateFrames(-1));
+    EXPECT_FALSE(m_gen->SetNumModeShapeFrames(-5));
+    EXPECT_EQ(m_gen->GetNumInterstateFrames(), 2);
+    EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 6);
+}
+
+TEST_F(GeneratorTest, PropertyGroupWritesTheSettingsInOrder) {
+    SetStates({1, 2});
+    m_gen->AddVectorResultID(VTResultID(20, -1));
+    m_gen->SetSetMode(2);
+    m_gen->SetNumInterstateFrames(3);
+    VTPropertyGroupAPI group;
+    ASSERT_TRUE(m_gen->GetPropertyGroup(group));
+    EXPECT_EQ(group.GetClassType(), VT_CT_FRAME_GENERATOR_SETTINGS);
+    ASSERT_GE(group.GetNumUserIDs(), 1);
+    EXPECT_EQ(group.GetUserID(0), 11);
+
+    std::vector<int> order;
+    for (int i = 0; i < group.GetNumProperties(); ++i) {
+        const int id = group.GetProperty(i)->GetID();
+        if (order.empty() || order.back() != id) order.push_back(id);
+    }
+    // Empty lists write nothing: 12003 holds model 1, 12004, 12011 and
+    // 12013 are empty.
+    EXPECT_EQ(order, (std::vector<int>{12002, 12003, 12005, 12006, 12007, 12008, 12009, 12010, 12012, 12014, 12016,
+                                       12017, 12022, 12019, 12020, 12021, 12023}));
+    EXPECT_EQ(group.GetInt(VT_PI_FG_SET_MODE, -1), 2);
+    EXPECT_EQ(group.GetInt(VT_PI_FG_NUM_INTERSTATE_FRAMES, -1), 3);
+
+    // Applied to another generator: the same settings; an empty list in a
+    // group leaves the list as it is.
+    VTFrameGenerator other;
+    VTIntArray kept(7, 8);
+    ASSERT_TRUE(other.SetStateIDs(kept));
+    ASSERT_TRUE(other.ApplyPropertyGroup(group));
+    EXPECT_EQ(other.GetStateIDList(), m_gen->GetStateIDList());
+    EXPECT_EQ(other.GetSetMode(), 2);
+    EXPECT_EQ(other.GetNumInterstateFrames(), 3);
+    VTResultIDArray vectors;
+    ASSERT_TRUE(other.GetVectorResultIDs(vectors));
+    EXPECT_EQ(vectors.GetNumItems(), 1);
+
+    VTPropertyGroupAPI partial;
+    partial.SetInt(VT_PI_FG_NUM_MODE_SHAPE_FRAMES, -4);
+    partial.SetInt(VT_PI_FG_SET_MODE, 9);
+    partial.SetInt(VT_PI_FG_DISPLACEMENT_RESULT_ID, 30);
+    ASSERT_TRUE(other.ApplyPropertyGroup(partial));
+    EXPECT_EQ(other.GetStateIDList(), m_gen->GetStateIDList()) << "no 12002 entries: the list stays";
+    EXPECT_EQ(other.GetNumModeShapeFrames(), 0) << "a negative count is refused";
+    EXPECT_EQ(other.GetSetMode(), 2);
+    EXPECT_EQ(other.GetDisplacementResultID(), 30);
+}
+
+TEST_F(GeneratorTest, UsedScalarPairsComeInTheToolOrder) {
+    m_gen->SetFringeResultID(VTResultID(1, 0));
+    m_gen->SetContourResultID(VTResultID(2, 0));
+    auto iso = m_frameSet->GetIsoSurfaceManager();
+    iso->GetSettings(iso->Add(-1, false))->SetIsoScalarResultID(VTResultID(3, 0));
+    auto volume = m_frameSet->GetIsoVolumeManager();
+    volume->GetSettings(volume->Add(-1, false))->SetIsoScalarResultID(VTResultID(4, 0));
+    auto cut = m_frameSet->GetCutPlaneManager();
+    cut->GetSettings(cut->Add(-1, false))->SetMapScalarResultID(VTResultID(5, 0));
+    auto surface = m_frameSet->GetCutSurfaceManager();
+    auto* cutSurface = surface->GetSettings(surface->Add(-1, false));
+    cutSurface->SetMapScalarResultID(VTResultID(6, 0));
+    cutSurface->SetContourLinesResultID(VTResultID(-3, 0));
+    auto traces = m_frameSet->GetParticleTraceManager();
+    traces->GetSettings(traces->Add(-1, false))->SetMapScalarResultID(VTResultID(7, 0));
+
+    VTResultIDArray ids;
+    m_gen->GetUsedScalarResultIDs(ids, true, true, true);
+    std::vector<int> got;
+    for (int i = 0; i < ids.GetNumItems(); ++i) got.push_back(ids.Get(i).resultID);
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    m_gen->SetFringeResultID(VTResultID(-1, 5));
+    m_gen->GetUsedScalarResultIDs(ids, true, false, true);
+    EXPECT_EQ(ids.Get(0).resultID, 3) << "a negative pair is removed";
+}
+
+TEST(FrameGeneratorModeShapes, FactorsOfFourFrames) {
+    struct Row {
+        bool bounce;
+        bool onlyPositive;
+        float factors[4];
+    };
+    const Row rows[] = {{true, false, {1.0f, 0.0f, -1.0f, 0.0f}},
+                        {false, false, {1.0f, 0.707f, 0.0f, -0.707f}},
+                        {true, true, {1.0f, 0.707f, 0.0f, 0.707f}},
+                        {false, true, {1.0f, 0.924f, 0.707f, 0.383f}}};
+    VTFrameGenerator generator;
+    ASSERT_TRUE(generator.SetNumModeShapeFrames(4));
+    for (const Row& row : rows) {
+        generator.SetModeShapeBounce(row.bounce);
+        generator.SetModeShapeOnlyPositive(row.onlyPositive);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(generator.GetModeShapeFactor(i), row.factors[i], 1e-3)
+                << "bounce " << row.bounce << " positive " << row.onlyPositive << " frame " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refusals and failures
+
+TEST_F(GeneratorTest, RefusalsLeaveTheFramesAsTheyWere) {
+    vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+    VTFrame* first = m_frameSet->GetFrame(0);
+
+    // No database with the ID.
+    m_db->SetID(5);
+    SetStates({1});
+    EXPECT_FALSE(Run());
+    VTError error = ErrorOf(*m_gen);
+    EXPECT_EQ(error.GetCode(), 1500);
+    EXPECT_EQ(std::string(error.GetMessage().GetStr()), "Database not found: ID: 3");
+    m_db->SetID(3);
+
+    struct Row {
+        std::vector<int> states;
+        int interstate;
+        const char* text;
+    };
+    const Row rows[] = {{{1, 2}, 0, "Mode shape animation requires only one state specified."},
+                        {{}, 0, "Mode shape animation requires only one state specified."},
+                        {{1}, 2, "Interstate frames is not possible when doing mode shape animation"}};
+    for (const Row& row : rows) {
+        VTIntArray states;
+        for (int id : row.states) states.Add(id);
+        m_gen->SetStateIDs(states);
+        m_gen->SetNumModeShapeFrames(12);
+        m_gen->SetNumInterstateFrames(row.interstate);
+        EXPECT_FALSE(Run());
+        error = ErrorOf(*m_gen);
+        EXPECT_EQ(error.GetCode(), 1004);
+        EXPECT_EQ(std::string(error.GetMessage().GetStr()), row.text);
+        EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
+        EXPECT_EQ(m_frameSet->GetFrame(0), first);
+        EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+    }
+
+    // A single state that the list lacks: nothing to do.
+    m_gen->SetNumModeShapeFrames(0);
+    m_gen->SetNumInterstateFrames(0);
+    SetStates({1, 2});
+    EXPECT_TRUE(m_gen->GenerateDisplayModel(nullptr, 4, false, false));
+    EXPECT_EQ(m_frameSet->GetFrame(0), first);
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 0);
+}
+
+TEST_F(GeneratorTest, UnreadableStateKeepsTheFirstFrame) {
+    SetStates({1, 2, 3});
+    m_unreadableState = 2;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(FrameIDs(), (std::vector<int>{1}));
+    EXPECT_EQ(StateIDs(), (std::vector<int>{1}));
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+    VTError error = ErrorOf(*m_gen);
+    const std::vector<std::string> chain = Chain(error);
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain[0], "Error creating display model");
+    EXPECT_EQ(chain[1], "Error reading state ID=2 from DataModel.");
+    EXPECT_EQ(chain[2], "Error getting geometry from interface");
+    EXPECT_EQ(m_info->CountPrefix("Display model generated."), 0);
+}
+
+TEST_F(GeneratorTest, AbortBeforeTheThirdStateKeepsOneFrame) {
+    SetStates({1, 2, 3, 4});
+    AbortingProgress progress(m_db, 2);
+    EXPECT_TRUE(Run(&progress));
+    EXPECT_EQ(FrameIDs(), (std::vector<int>{1}));
+    EXPECT_EQ(StateIDs(), (std::vector<int>{1}));
+    EXPECT_EQ(m_info->Count("Animation setup aborted."), 1);
+    const auto at = std::find(m_info->lines.begin(), m_info->lines.end(), "Animation setup aborted.");
+    EXPECT_EQ(m_info->kinds[at - m_info->lines.begin()], VTInfoHandler::INFO);
+    EXPECT_EQ(m_info->CountPrefix("Display model generated. Time used: "), 1);
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 2);
+}
+
+// The database reports state 2 as loaded without loading it.
+class ForgetfulDatabaseTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        ForgetfulDatabase* forgetful = new ForgetfulDatabase();
+        forgetful->forgotten = 2;
+        Build(forgetful);
+    }
+};
+
+TEST_F(ForgetfulDatabaseTest, StateReportedLoadedButMissingFailsLikeAReadError) {
+    SetStates({1, 2, 3});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(FrameIDs(), (std::vector<int>{1}));
+    EXPECT_EQ(StateIDs(), (std::vector<int>{1}));
+    const std::vector<std::string> chain = Chain(ErrorOf(*m_gen));
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(chain[0], "Error creating display model");
+    EXPECT_EQ(chain[1], "Error reading state ID=2 from DataModel.");
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+}
+
+TEST_F(GeneratorTest, FrameCountThatCannotBeHeldEndsWith1002AndNoFrames) {
+    vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+    SetStates({1, 2, 3});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(INT_MAX));
+    EXPECT_GT(m_gen->GetNumFramesToGenerate(), static_cast<long long>(INT_MAX));
+    EXPECT_FALSE(Run());
+    VTError error = ErrorOf(*m_gen);
+    EXPECT_EQ(error.GetCode(), 1002);
+    EXPECT_EQ(std::string(error.GetMessage().GetStr()), "Error creating display model");
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 0);
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+}
+
+// ---------------------------------------------------------------------------
+// Frame layout and rebuilds
+
+TEST_F(GeneratorTest, FrameLayoutOfInterstateAndModeShapeFrames) {
+    SetStates({1, 2, 3});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(2));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 7);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetFrameID(), 1);
+    EXPECT_EQ(m_frameSet->GetFrame(3)->GetFrameID(), 2);
+    EXPECT_EQ(m_frameSet->GetFrame(6)->GetFrameID(), 3);
+    EXPECT_EQ(m_frameSet->updated, (std::vector<int>{0, 3, 6}));
+    EXPECT_EQ(m_frameSet->GetFrame(3)->GetState()->GetID(), 2);
+
+    m_gen->SetNumInterstateFrames(0);
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(12));
+    SetStates({2});
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 12);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetFrameID(), 2);
+}
+
+TEST_F(GeneratorTest, SecondRunWithUnchangedSettingsReusesTheFrames) {
+    SetStates({1, 2});
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    ASSERT_TRUE(Run());
+    VTFrame* first = m_frameSet->GetFrame(0);
+    const int geometryReads = m_install.Script().Count("GetGeometry");
+    EXPECT_EQ(geometryReads, 2);
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 2);
+    EXPECT_FALSE(m_gen->IsRebuildNeeded());
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_frameSet->GetFrame(0), first);
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), geometryReads) << "one state load each";
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 2);
+    EXPECT_EQ(m_info->Count("VTFrame created. StateID: 1"), 1);
+    EXPECT_EQ(m_info->CountPrefix("Display model generated. Time used: "), 2);
+    EXPECT_EQ(m_frameSet->generated, 2);
+    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+}
+
+TEST_F(GeneratorTest, RebuildFlagRisesForTheListedChangesOnly) {
+    struct Row {
+        const char* name;
+        std::function<void()> before;  // set up before the reference run
+        std::function<void()> change;
+        bool rebuild;
+    };
+    const std::vector<Row> rows = {
+        {"set mode", nullptr, [this]() { m_gen->SetSetMode(1); }, true},
+        {"visible sets given", nullptr, [this]() { m_gen->SetVisibleSetID(60); }, true},
+        {"visible sets switched", [this]() { m_gen->SetVisibleSetID(60); },
+         [this]() { m_gen->SetVisibleSetID(61); }, true},
+        {"visible sets dropped", [this]() { m_gen->SetVisibleSetID(60); },
+         [this]() { m_gen->SetVisibleSetID(-1); }, true},
+        {"data sets changed", [this]() { m_gen->SetVisibleSetID(60); },
+         [this]() { m_db->GetDataSetManager()->IncrementChangeCount(); }, true},
+        {"data sets changed, no visible sets", nullptr,
+         [this]() { m_db->GetDataSetManager()->IncrementChangeCount(); }, false},
+        {"visibility result", nullptr, [this]() { m_gen->SetVisibilityResultID(5); }, true},
+        {"states with visibility", [this]() { m_gen->SetVisibilityResultID(5); },
+         [this]() { SetStates({1}); }, true},
+        {"states without visibility", nullptr, [this]() { SetStates({1}); }, false},
+        {"fringe filter on",
+         [this]() {
+             m_gen->SetFringeResultID(VTResultID(10, -1));
+             auto* settings = new VTScalarSettings;
+             settings->SetResultID(VTResultID(10, -1));
+             m_frameSet->AddScalarSettings(settings);
+         },
+         [this]() {
+             VTResultID fringe(-1, -1);
+             VTPropertyGroupAPI filter;
+             filter.SetBool(7002, true);  // the scalar filter
+             m_frameSet->GetScalarSettings(fringe)->ApplyPropertyGroup(filter);
+         },
+         true},
+        {"remove inner surfaces", nullptr, [this]() { m_gen->SetRemoveInnerSurfaces(false); }, true},
+        {"complement mesh", nullptr,
+         [this]() { m_frameSet->GetAttributes()->m_bComplementMesh = true; }, true},
+        {"fringe result", nullptr, [this]() { m_gen->SetFringeResultID(VTResultID(10, -1)); }, false},
+        {"interstate frames", nullptr, [this]() { m_gen->SetNumInterstateFrames(1); }, false},
+    };
+    for (const Row& row : rows) {
+        m_gen->SetDatabaseID(-1);
+        m_gen->SetDatabaseID(3);
+        m_frameSet->GetAttributes()->m_bComplementMesh = false;
+        m_gen->SetFEMModelID(1);
+        SetStates({1, 2});
+        if (row.before) row.before();
+        ASSERT_TRUE(Run()) << row.name;
+        EXPECT_FALSE(m_gen->IsRebuildNeeded()) << row.name << ": right after a run";
+        row.change();
+        EXPECT_EQ(m_gen->IsRebuildNeeded(), row.rebuild) << row.name;
+    }
+}
+
+// Five hundred states: one state load each, and a second run loads nothing
+// again; progress stays within 0 to 100 and ends at 100.
+class ManyStatesTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        m_numStates = 500;
+        GeneratorTest::SetUp();
+    }
+};
+
+TEST_F(ManyStatesTest, OneStateLoadEachAndNoReloadOnTheSecondRun) {
+    VTIntArray states;
+    ASSERT_TRUE(states.SetSequence(500, 1));
+    ASSERT_TRUE(m_gen->SetStateIDs(states));
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    RecordingProgress progress;
+    ASSERT_TRUE(Run(&progress));
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 500);
+    EXPECT_EQ(m_frameSet->GetFrame(499)->GetFrameID(), 500);
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 500);
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 500);
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 100);
+    for (int value : progress.values) {
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 100);
+    }
+    EXPECT_EQ(progress.messages.front(), "Generating Display Model...");
+    EXPECT_EQ(progress.messages.back(), "Done.");
+
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 500);
+    EXPECT_EQ(m_install.Script().Count("GetScalar"), 500);
+    EXPECT_EQ(m_info->CountPrefix("VTFrame created."), 500);
+}
