@@ -43,31 +43,6 @@ struct VTPickSpec {
           fMaxDistance(FLT_MAX) {}
 };
 
-class VTView;
-
-// The input of every pick: a ray from the view (or the navigation cube) with
-// its tolerance, the view and mouse position it came from, and the kind of
-// pick handed on to the frame-set picking.
-struct VTPickRay {
-    VTVector origin;
-    // Unit length.
-    VTVector direction;
-    float tolerance;
-    VTView* view;
-    int windowPosition[2];
-    int kind;
-
-    VTPickRay() { Reset(); }
-    void Reset() {
-        origin = VTVector();
-        direction = VTVector(0.0f, 0.0f, -1.0f);
-        tolerance = 0.005f;
-        view = nullptr;
-        windowPosition[0] = windowPosition[1] = 2147483647;
-        kind = 2;
-    }
-};
-
 // One selected item; -1 and 255 mean "not set".
 class VTSelectItem : public VTObject {
 public:

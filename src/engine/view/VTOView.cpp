@@ -400,6 +400,13 @@ bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     return true;
 }
 
+bool VTView::SetAnimationPosition(const VTAnimationPosition& position) {
+    m_currentPosition.iFrameSetIndex = position.iFrameSetIndex;
+    m_currentPosition.iFrameIndex = position.iFrameIndex;
+    m_currentPosition.fParticleTime = position.fParticleValue;
+    return true;
+}
+
 bool VTView::IsValidFramePosition(int frameSetIndex, int frameIndex) const {
     if (frameSetIndex < -1 || frameIndex < -1) return false;
     if (frameSetIndex == -1) return frameIndex == -1;

@@ -145,8 +145,8 @@ public:
     VTFrame* GetCurrentFrame() const;
     // Stores all three fields unchanged; true.
     bool SetCurrentFramePosition(const VTFramePosition& position);
-    // The animation control's name for the same store.
-    bool SetAnimationPosition(const VTFramePosition& position) { return SetCurrentFramePosition(position); }
+    // The same store, from the animation control's position record.
+    bool SetAnimationPosition(const VTAnimationPosition& position);
     const VTFramePosition& GetCurrentFramePosition() const { return m_currentPosition; }
     bool IsValidFramePosition(int frameSetIndex, int frameIndex) const;
     virtual void UpdateCurrentFrameSet();

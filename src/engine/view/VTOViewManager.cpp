@@ -35,6 +35,15 @@ bool VTViewManager::RemoveView(int viewID) {
     return false;
 }
 
+void VTViewManager::UpdateCurrentFrameSets(VTFrameSet* frameSet) {
+    for (int i = 0; i < m_views.GetNumItems(); ++i) {
+        VTView* view = m_views[i];
+        bool shows = frameSet == nullptr;
+        for (int k = 0; !shows && k < view->GetNumFrameSets(); ++k) shows = view->GetFrameSet(k) == frameSet;
+        if (shows) view->UpdateCurrentFrameSet();
+    }
+}
+
 VTView* VTViewManager::GetView(int index) const {
     if (index < 0 || index >= m_views.GetNumItems()) return nullptr;
     return m_views[index];

@@ -21,10 +21,10 @@ public:
 
     VTDisplayManager* GetDisplayManager() const { return m_pDisplayManager; }
 
-    // Tells every view that the frame set changed (its frames were
-    // regenerated): each view clamps its current frame-set and frame
-    // indices. The manager holds no views yet, so there is no one to tell.
-    virtual void UpdateCurrentFrameSets(VTFrameSet* frameSet) { (void)frameSet; }
+    // Tells the views that the frame set changed (its frames were
+    // regenerated): every view that shows it (every view for null) clamps its
+    // current frame-set and frame indices.
+    virtual void UpdateCurrentFrameSets(VTFrameSet* frameSet);
 
     // The views, in order (not owned). AddView refuses null and a second view
     // with the same ID (-1); both re-check the animation timer.

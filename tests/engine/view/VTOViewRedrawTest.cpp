@@ -17,10 +17,12 @@ protected:
         m_display = getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
         if (!m_display) GTEST_SKIP() << "no X display";
         const int screen = DefaultScreen(m_display);
-        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0, 0, 64, 48, 0,
+        // Away from the corner where other tests open their windows: only the
+        // visible part of a window is exposed.
+        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 900, 700, 64, 48, 0,
                                        BlackPixel(m_display, screen), BlackPixel(m_display, screen));
         XSelectInput(m_display, m_window, ExposureMask);
-        XMapWindow(m_display, m_window);
+        XMapRaised(m_display, m_window);
         XSync(m_display, False);
         ASSERT_TRUE(m_context.Create(m_display, m_window, 32, 24, true, false, false));
         m_view.SetRenderContext(&m_context);

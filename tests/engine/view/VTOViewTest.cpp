@@ -10,6 +10,7 @@
 #include "VTOLighting.h"
 #include "VTOPartitionerPlanes.h"
 #include "VTOPick.h"
+#include "VTOViewManager.h"
 #include "ViewTestSupport.h"
 
 using vorntest::MakeBox;
@@ -345,9 +346,9 @@ TEST_F(ViewTest, CurrentFramePositionFollowsTheFrameSets) {
     m_view.SetCurrentFramePosition(VTFramePosition(1, -1));
     EXPECT_EQ(m_view.GetCurrentFrame(), nullptr);
 
-    // The animation control's call sets the same store.
-    VTFramePosition animation(0, 1);
-    animation.fParticleTime = 2.0f;
+    // The animation control's position record sets the same store.
+    VTAnimationPosition animation(0, 1);
+    animation.fParticleValue = 2.0f;
     EXPECT_TRUE(m_view.SetAnimationPosition(animation));
     EXPECT_EQ(m_view.GetCurrentFrame(), three->GetFrame(1));
     EXPECT_FLOAT_EQ(m_view.GetCurrentFramePosition().fParticleTime, 2.0f);
@@ -490,3 +491,41 @@ TEST_F(ViewTest, PlotsTakeTheViewportAndAreCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view that counts the manager's calls to clamp its position.
+class CountingView : public VTView {
+public:
+    explicit CountingView(int id) : VTView(id) {}
+    void UpdateCurrentFrameSet() override {
+        ++updates;
+        VTView::UpdateCurrentFrameSet();
+    }
+    int updates = 0;
+};
+
+}  // namespace
+
+TEST(ViewManagerTest, ARegeneratedFrameSetClampsTheViewsThatShowIt) {
+    VTFrameSet* shown = MakeFrameSet(MakeBox(0, 0, 0, 1, 1, 1), 3);
+    CountingView showing(1);
+    CountingView other(2);
+    showing.AddFrameSet(shown);
+    ASSERT_TRUE(showing.SetCurrentFramePosition(VTFramePosition(0, 2)));
+    VTViewManager manager(nullptr);
+    ASSERT_EQ(manager.AddView(&showing), 0);
+    ASSERT_EQ(manager.AddView(&other), 1);
+
+    shown->Clear();  // the regenerated frame set has no frames left
+    manager.UpdateCurrentFrameSets(shown);
+    EXPECT_EQ(showing.updates, 1);
+    EXPECT_EQ(other.updates, 0);
+    EXPECT_EQ(showing.GetCurrentFramePosition(), VTFramePosition(0, -1));
+
+    manager.UpdateCurrentFrameSets(nullptr);
+    EXPECT_EQ(showing.updates, 2);
+    EXPECT_EQ(other.updates, 1);
+    manager.RemoveView(1);
+    manager.RemoveView(2);
+}
