@@ -17,6 +17,30 @@
 
 class VTView;
 
+// The input of every pick: the ray through a view's pixel (origin on the
+// near plane, unit direction towards the far plane) or the navigation cube's,
+// the tolerance (divided by the view's zoom factor), the view and pixel it
+// came from, and the kind of pick handed on to the frame-set picking.
+struct VTPickRay {
+    VTVector origin;
+    // Unit length once set.
+    VTVector direction;
+    float tolerance;
+    VTView* view;
+    int windowPosition[2];
+    int kind;
+
+    VTPickRay() { Reset(); }
+    void Reset() {
+        origin = VTVector(0.0f, 0.0f, 0.0f);
+        direction = VTVector(0.0f, 0.0f, 0.0f);
+        tolerance = 0.005f;
+        view = nullptr;
+        windowPosition[0] = windowPosition[1] = 2147483647;
+        kind = 2;
+    }
+};
+
 // What a face-set pick looks for: the ray, the tolerances for points and
 // lines, a polygon mask and a distance window along the ray.
 struct VTPickSpec {

@@ -400,10 +400,8 @@ bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     return true;
 }
 
-bool VTView::SetAnimationPosition(const VTAnimationPosition& position) {
-    m_currentPosition.iFrameSetIndex = position.iFrameSetIndex;
-    m_currentPosition.iFrameIndex = position.iFrameIndex;
-    m_currentPosition.fParticleTime = position.fParticleValue;
+bool VTView::SetAnimationPosition(const VTFramePosition& position) {
+    m_currentPosition = position;
     return true;
 }
 

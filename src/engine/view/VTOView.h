@@ -146,7 +146,7 @@ public:
     // Stores all three fields unchanged; true.
     bool SetCurrentFramePosition(const VTFramePosition& position);
     // The same store, from the animation control's position record.
-    bool SetAnimationPosition(const VTAnimationPosition& position);
+    bool SetAnimationPosition(const VTFramePosition& position);
     const VTFramePosition& GetCurrentFramePosition() const { return m_currentPosition; }
     bool IsValidFramePosition(int frameSetIndex, int frameIndex) const;
     virtual void UpdateCurrentFrameSet();

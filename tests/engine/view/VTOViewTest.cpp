@@ -346,9 +346,9 @@ TEST_F(ViewTest, CurrentFramePositionFollowsTheFrameSets) {
     m_view.SetCurrentFramePosition(VTFramePosition(1, -1));
     EXPECT_EQ(m_view.GetCurrentFrame(), nullptr);
 
-    // The animation control's position record sets the same store.
-    VTAnimationPosition animation(0, 1);
-    animation.fParticleValue = 2.0f;
+    // The animation control's position sets the same store.
+    VTFramePosition animation(0, 1);
+    animation.fParticleTime = 2.0f;
     EXPECT_TRUE(m_view.SetAnimationPosition(animation));
     EXPECT_EQ(m_view.GetCurrentFrame(), three->GetFrame(1));
     EXPECT_FLOAT_EQ(m_view.GetCurrentFramePosition().fParticleTime, 2.0f);
@@ -518,14 +518,15 @@ TEST(ViewManagerTest, ARegeneratedFrameSetClampsTheViewsThatShowIt) {
     ASSERT_EQ(manager.AddView(&other), 1);
 
     shown->Clear();  // the regenerated frame set has no frames left
+    const int showingBefore = showing.updates, otherBefore = other.updates;
     manager.UpdateCurrentFrameSets(shown);
-    EXPECT_EQ(showing.updates, 1);
-    EXPECT_EQ(other.updates, 0);
+    EXPECT_EQ(showing.updates, showingBefore + 1);
+    EXPECT_EQ(other.updates, otherBefore);
     EXPECT_EQ(showing.GetCurrentFramePosition(), VTFramePosition(0, -1));
 
     manager.UpdateCurrentFrameSets(nullptr);
-    EXPECT_EQ(showing.updates, 2);
-    EXPECT_EQ(other.updates, 1);
+    EXPECT_EQ(showing.updates, showingBefore + 2);
+    EXPECT_EQ(other.updates, otherBefore + 1);
     manager.RemoveView(1);
     manager.RemoveView(2);
 }
