@@ -651,12 +651,12 @@ bool VTFrameGenerator::UpdatePart(VTFrame* frame, VTDataState* state, int positi
         if (m_iVisibilityResultID != -1) {
             VTDatabase* database = GetDatabase();
             if (!database || !database->GetCommonVisibility(m_iVisibilityResultID, &m_aiStateIDs, ref.geometryID,
-                                                            data->GetIndexInGeometry(), visibility) ||
-                visibility.GetNumItems() < numElements) {
+                                                            data->GetIndexInGeometry(), visibility)) {
                 return SetError(VTO_FG_LOC(function, __LINE__), 1007, "%s",
                                 "Error getting element visibility information.");
             }
-            visible = visibility.GetData();
+            // No listed state has flags for the part: every element counts.
+            if (visibility.GetNumItems() == numElements) visible = visibility.GetData();
             DebugMessage("Getting element visibility from database.");
         }
         VTUbyteArray setFlags;

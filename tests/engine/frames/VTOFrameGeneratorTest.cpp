@@ -773,3 +773,33 @@ TEST_F(PartUpdateTest, PartsOfKind255StayAfterTheGeneratedOnes) {
     EXPECT_EQ(frame->GetPart(0)->GetKind(), 0);
     EXPECT_EQ(frame->GetPart(1), foreign);
 }
+
+TEST_F(PartUpdateTest, VisibilityKeepsFacesTowardsHiddenElementsAndHidesInnerPairs) {
+    // Element 1 is hidden in state 1 and visible in state 2.
+    m_install.Script().getVisibility = [](const VTFEMResultSpec& wanted, VTDataVisibilityResult* target) {
+        target->SetID(wanted.resultID.resultID);
+        VTDataPartVisibilityResult* flags = new VTDataPartVisibilityResult();
+        flags->GetVisibilityArray()->Add(1);
+        flags->GetVisibilityArray()->Add(wanted.stateID == 1 ? 0 : 1);
+        return target->AddPartResult(flags) >= 0;
+    };
+    SetStates({1, 2});
+    m_gen->SetVisibilityResultID(20);
+    ASSERT_TRUE(Run());
+    VTPart* hidden = Part(0);
+    VTPart* shown = Part(1);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    // The face of element 0 towards the element hidden in state 1 stays; the
+    // face of element 1 towards its visible neighbour is left out.
+    ASSERT_EQ(hidden->GetNumPolygons(), 11);
+    int hiddenInState1 = 0;
+    int hiddenInState2 = 0;
+    for (int p = 0; p < 11; ++p) {
+        hiddenInState1 += (hidden->GetPolygonFlag(p) & VTPart::FLAG_INVISIBLE) ? 1 : 0;
+        hiddenInState2 += (shown->GetPolygonFlag(p) & VTPart::FLAG_INVISIBLE) ? 1 : 0;
+    }
+    EXPECT_EQ(hiddenInState1, 5) << "the hidden element's faces only";
+    EXPECT_EQ(hiddenInState2, 1) << "the face between two visible elements";
+    EXPECT_EQ(shown->GetFlagSummary() & VTPart::FLAG_INVISIBLE, VTPart::FLAG_INVISIBLE);
+}
