@@ -639,7 +639,18 @@ bool VTFrameGenerator::UpdatePart(VTFrame* frame, VTDataState* state, int positi
             DebugMessage("Reusing PartIFS from part ID: %d", shared->GetPartRef().partID);
         }
     } else if (data->GetFaceSet()) {
-        part->SetPartIFS(data->GetFaceSet());
+        VTPartIFS* faceSet = data->GetFaceSet();
+        if (faceSet == part->GetPartIFS() &&
+            (rebuild || part->GetDataChangeCount(2) != data->GetFaceSetChangeCount())) {
+            // Refilled in place: fresh size code, edge types and flags.
+            part->SetPartIFS(nullptr);
+        }
+        if (faceSet != part->GetPartIFS()) {
+            faceSet->ComputePolygonSizeCode();
+            faceSet->SetChanged(true);
+            faceSet->SetUserData(false);
+        }
+        part->SetPartIFS(faceSet);
         DebugMessage("Using Data-model IFS");
     } else if (!elementsChanged && !rebuild) {
         // The current surface stays.

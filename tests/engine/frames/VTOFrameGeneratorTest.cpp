@@ -803,3 +803,32 @@ TEST_F(PartUpdateTest, VisibilityKeepsFacesTowardsHiddenElementsAndHidesInnerPai
     EXPECT_EQ(hiddenInState2, 1) << "the face between two visible elements";
     EXPECT_EQ(shown->GetFlagSummary() & VTPart::FLAG_INVISIBLE, VTPart::FLAG_INVISIBLE);
 }
+
+TEST_F(PartUpdateTest, DataModelSurfaceRefilledFromQuadsToTrianglesGetsSizeAndEdgesAnew) {
+    SetStates({1});
+    ASSERT_TRUE(Run());
+    VTPart* part = Part(0);
+    ASSERT_NE(part, nullptr);
+    VTDataFEMPart* data = part->GetFEMPart();
+    VTPartIFS* faceSet = new VTPartIFS();
+    ASSERT_TRUE(data->GetElements()->CreateIFS(faceSet, nullptr, 0, 0, nullptr, true, false));
+    data->SetFaceSet(faceSet);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(part->GetPartIFS(), faceSet);
+    EXPECT_EQ(faceSet->GetPolygonSize(), 4);
+    ASSERT_TRUE(part->ComputeOutlines());
+    ASSERT_NE(faceSet->GetEdgeTypes(), nullptr);
+    EXPECT_FALSE(faceSet->IsChanged());
+
+    // The data model refills the same face set with two triangles.
+    VTDataFEMElements triangles;
+    elementmodels::Fill(&triangles, {{VT_ELEMENT_TRIANGLE, {0, 1, 4}}, {VT_ELEMENT_TRIANGLE, {1, 2, 4}}});
+    ASSERT_TRUE(triangles.CreateIFS(faceSet, nullptr, 0, 0, nullptr, false, false));
+    data->SetFaceSet(faceSet);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(faceSet->GetPolygonSize(), 3);
+    EXPECT_EQ(part->GetPolygonFlags().GetNumItems(), faceSet->GetNumPolygons());
+    EXPECT_TRUE(faceSet->IsChanged());
+    ASSERT_TRUE(part->ComputeOutlines());
+    EXPECT_FALSE(faceSet->IsChanged()) << "edge types redone";
+}
