@@ -2,7 +2,8 @@
 // shares the geometry and carries its own per-node scalar result, as a
 // result file of many time steps does. The first run builds one surface and
 // one set of display nodes that all states share; an unchanged second run
-// creates nothing. Usage: vorn_bench_frames [largest N].
+// creates nothing. Usage: vorn_bench_frames [largest N]; the engine trace
+// file "APItrace.txt" is written into the current folder.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
 #include "VTOPart.h"
+#include "VTOTrace.h"
 
 namespace {
 
@@ -100,6 +102,8 @@ bool RunSize(int edge) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The generator traces every frame update; keep the console to the table.
+    VTSetConsoleSink([](const char*, size_t, void*) {}, nullptr);
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
     bool ok = true;
     for (int edge : {10, 22, 46, 100}) {
