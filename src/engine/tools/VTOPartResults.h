@@ -1,8 +1,9 @@
-// Per-part results of the display: the fringe result, the contour lines and
-// the vector results that a drawable part carries, each bound to the data
-// result that holds its values. The data model creates them for the parts
-// it derives (cut and iso surfaces, iso volumes, resampled parts), so what it
-// uses is inline here and needs nothing from this area's library.
+// Per-part results of the display: the fringe result, the contour lines,
+// the vector and element results, the displacements and the item colours
+// that a drawable part carries, each bound to the data it shows. The data
+// model also creates them for the parts it derives (cut and iso surfaces,
+// iso volumes, resampled parts). Their colour indices, contour lines and
+// item colours are computed with the part drawing and the result tools.
 #pragma once
 
 #include "VTODataResults.h"

@@ -832,3 +832,20 @@ TEST_F(PartUpdateTest, DataModelSurfaceRefilledFromQuadsToTrianglesGetsSizeAndEd
     ASSERT_TRUE(part->ComputeOutlines());
     EXPECT_FALSE(faceSet->IsChanged()) << "edge types redone";
 }
+
+TEST_F(GeneratorTest, FramesArePaddedToTheLargestPartCount) {
+    vorntest::PartKeys ten;
+    vorntest::PartKeys twelve;
+    for (int i = 0; i < 12; ++i) {
+        if (i < 10) ten.push_back({1, i + 1});
+        twelve.push_back({1, i + 1});
+    }
+    ASSERT_TRUE(m_frameSet->SetFrame(0, vorntest::MakeFrame(*m_frameSet, ten)));
+    ASSERT_TRUE(m_frameSet->SetFrame(1, vorntest::MakeFrame(*m_frameSet, twelve)));
+    ASSERT_TRUE(m_frameSet->SetFrame(2, vorntest::MakeFrame(*m_frameSet, twelve)));
+    ASSERT_TRUE(m_gen->EnsureAllFramesHaveSameNumParts());
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(m_frameSet->GetFrame(f)->GetNumParts(), 12);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetPart(11), nullptr);
+    EXPECT_EQ(m_info->Count("Warning: Different number of parts found in the FrameSet's frames. Adding empty parts"),
+              1);
+}
