@@ -129,6 +129,17 @@ public:
     bool SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet, const VTubyte* pElementFlags,
                         VTubyte flagMask, VTubyte flagValue) const;
 
+    // The optional matrix that places the part in the model (null: none).
+    const VTMatrix4* GetMatrix() const { return m_bHasMatrix ? &m_matrix : nullptr; }
+    void SetMatrix(const VTMatrix4* matrix) {
+        m_bHasMatrix = matrix != nullptr;
+        if (matrix) m_matrix = *matrix;
+    }
+    // As a level-of-detail sub-part: the eye distance beyond which it may be
+    // drawn instead of its part (FLT_MAX: never).
+    float GetSwitchDistance() const { return m_fSwitchDistance; }
+    void SetSwitchDistance(float distance) { m_fSwitchDistance = distance; }
+
     // Level-of-detail versions of this part (counted).
     int GetNumLODParts() const { return m_lodParts.GetNumItems(); }
     VTDataFEMPart* GetLODPart(int index) const {
@@ -140,6 +151,9 @@ public:
     void ReleaseLODParts();
 
 private:
+    VTMatrix4 m_matrix;
+    bool m_bHasMatrix = false;
+    float m_fSwitchDistance = 3.4028235e38f;
     int m_iPartID;
     VTDataFEMGeometry* m_pGeometry;  // holder, not counted
     VTDataFEMElements* m_pElements;

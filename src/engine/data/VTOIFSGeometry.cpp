@@ -1188,19 +1188,3 @@ bool VTAddElementSurfacePolygons(int iType, const int* piElementNodes, VTPartIFS
     return pPartIFS->AddPolygonFromElement(piElementNodes, row + 2, row[1], iElementIndex, row[0]);
 }
 
-// ===========================================================================
-// The face set of a drawable part (declared with the part)
-
-void VTPart::SetPartIFS(VTPartIFS* pPartIFS) {
-    if (pPartIFS == GetPartIFS()) return;
-    VTRefCountClass::AddRef(pPartIFS);
-    VTRefCountClass::Release(m_pPartIFSObject);
-    m_pPartIFSObject = pPartIFS;
-}
-
-VTPartIFS* VTPart::GetPartIFS() const { return static_cast<VTPartIFS*>(m_pPartIFSObject); }
-
-int VTPart::GetNumPolygons() const {
-    const VTPartIFS* partIFS = GetPartIFS();
-    return partIFS ? partIFS->GetNumPolygons() : 0;
-}

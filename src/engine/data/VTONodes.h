@@ -97,6 +97,10 @@ public:
     // allocates room for n (undefined content). False, with count 0, when
     // the allocation fails.
     bool SetNumNormals(int n);
+    // Sends normal i to OpenGL: as the three signed bytes when asked, else
+    // as floats scaled by 1/127. Nothing for an index outside the set.
+    // (Defined with the display nodes.)
+    void GLNormal(int i, bool asBytes) const;
 
     void Set(int iIndex, const VTVector& normal) { Encode(normal, m_pcNormals + 3 * iIndex); }
     void Get(int iIndex, VTVector* pNormal) const { Decode(m_pcNormals + 3 * iIndex, pNormal); }

@@ -16,42 +16,6 @@
 #include "VTOVector.h"
 
 // ===========================================================================
-// VTPart: result holders
-
-void VTPart::SetPartScalarResult(VTPartScalarResult* result)
-{
-    if (result == m_pScalarResult) return;
-    VTRefCountClass::AddRef(result);
-    VTRefCountClass::Release(m_pScalarResult);
-    m_pScalarResult = result;
-}
-
-void VTPart::SetPartContourLines(VTPartContourLines* lines)
-{
-    if (lines == m_pContourLines) return;
-    VTRefCountClass::AddRef(lines);
-    VTRefCountClass::Release(m_pContourLines);
-    m_pContourLines = lines;
-}
-
-int VTPart::AddVectorResult(VTPartVectorResult* result)
-{
-    const int index = m_vectorResults.Add(result);
-    if (index >= 0) VTRefCountClass::AddRef(result);
-    return index;
-}
-
-void VTPart::ReleaseResults()
-{
-    VTRefCountClass::Release(m_pScalarResult);
-    m_pScalarResult = nullptr;
-    VTRefCountClass::Release(m_pContourLines);
-    m_pContourLines = nullptr;
-    for (int i = 0; i < m_vectorResults.GetNumItems(); i++) VTRefCountClass::Release(m_vectorResults[i]);
-    m_vectorResults.SetSize(0);
-}
-
-// ===========================================================================
 // Resampling
 
 namespace {

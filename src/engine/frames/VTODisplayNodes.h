@@ -2,8 +2,8 @@
 // coordinates plus the normals computed for drawing, one per node (vertex
 // normals) and one per polygon of the surface drawn with these nodes.
 //
-// The data model sizes and fills the normals, so everything here is inline;
-// the data area does not link the frames library.
+// The data model sizes and fills the normals through the inline members
+// here; sending a normal to OpenGL is in VTODisplayNodes.cpp.
 #pragma once
 
 #include "VTOAlloc.h"

@@ -202,6 +202,29 @@ VTPart* VTFrame::GetPartByKey(const VTItemRef& ref) const {
     return nullptr;
 }
 
+int VTFrame::GetNumElements() const {
+    int n = 0;
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) n += m_apParts[i]->GetNumElements();
+    return n;
+}
+
+void VTFrame::SetPartsUserData(bool value) {
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) m_apParts[i]->SetUserData(value);
+}
+
+bool VTFrame::UpdateFringeVisibility() {
+    bool ok = true;
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i) {
+        VTPart* part = m_apParts[i];
+        // A part without surface has nothing to filter.
+        if (part && part->GetPartIFS() && !part->UpdateFringeVisibility()) ok = false;
+    }
+    m_bFringeVisibilityStale = 0;
+    return ok;
+}
+
 int VTFrame::GetNumNodes() const {
     int sum = 0;
     for (int i = 0; i < m_apParts.GetNumItems(); ++i)
@@ -394,9 +417,17 @@ bool VTFrame::GetVectorResultRange(VTIndexedFloatRange* range, const VTResultID&
 
 namespace {
 
-// The box of a part's display nodes. Parts carry no displacements or
-// matrices of their own yet, so the three box modes agree.
-bool PartBoundingBox(const VTPart* part, VTBoundingBox* box) {
+// The box of a part in a box mode: its surface box (transformed by its
+// matrix unless asked not to); a part without surface gives the box of its
+// display nodes.
+bool PartBoundingBox(const VTPart* part, VTBoundingBox* box, int mode = 0, bool noPartMatrix = false,
+                     bool cached = false) {
+    if (part && part->GetPartIFS()) {
+        VTBoundingBox own;
+        if (cached && part->GetLocalBoundingBox(&own, mode, true) && !own.dirty)
+            return part->GetBoundingBox(box, mode, noPartMatrix, true) && box->IsValid();
+        return part->GetBoundingBox(box, mode, noPartMatrix, false) && box->IsValid();
+    }
     VTDisplayNodes* displayNodes = part ? part->GetDisplayNodes() : nullptr;
     VTNodes* nodes = displayNodes ? displayNodes->GetNodes() : nullptr;
     if (!nodes || !nodes->GetBoundingBox(box)) return false;
@@ -456,7 +487,7 @@ bool VTFrame::GetBoundingBox(VTBoundingBox* box, int mode, bool noPartMatrix, bo
     bool any = false;
     for (int i = 0; i < m_apParts.GetNumItems(); ++i) {
         VTBoundingBox own;
-        if (!PartBoundingBox(m_apParts[i], &own)) continue;
+        if (!PartBoundingBox(m_apParts[i], &own, mode, noPartMatrix, cached)) continue;
         if (!any) box->Reset();
         box->Include(own);
         any = true;
@@ -481,7 +512,8 @@ void VTFrame::UpdateBoundingBox(bool force) {
 }
 
 void VTFrame::ComputeOutlinesAndBoundingBox() {
-    // The parts compute their outlines with their surfaces; then the box.
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) m_apParts[i]->ComputeOutlines();
     UpdateBoundingBox(true);
 }
 

@@ -88,7 +88,12 @@ public:
     // (a negative value on either side matches anything).
     VTPart* GetPartByKey(const VTItemRef& ref) const;
     // Sums over the parts.
+    int GetNumElements() const;
     int GetNumNodes() const;
+    // Marks every part's derived data current or out of date.
+    void SetPartsUserData(bool value);
+    // The scalar filter of every part; false when one fails.
+    bool UpdateFringeVisibility();
     int GetNumConnects() const;
 
     // Tool items, one per settings record of the frame set's managers.

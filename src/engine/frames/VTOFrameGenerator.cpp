@@ -4,10 +4,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
+#include "VTODataResults.h"
+#include "VTODisplayNodes.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOTrace.h"
 #include "VTODataInterface.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
@@ -446,18 +455,527 @@ void VTFrameGenerator::InfoMessage(const char* fmt, ...) const {
 bool VTFrameGenerator::UpdateFrame(VTFrame* frame, int position, VTDataState* state, bool stateChanged, bool rebuild,
                                    bool removeInner, bool* meshChanged, bool* displacementsChanged,
                                    VTProgress* progress) {
-    (void)position;
-    (void)stateChanged;
-    (void)rebuild;
-    (void)removeInner;
-    (void)progress;
+    static const char* const function = "VTFrameGenerator::UpdateFrame()";
     if (meshChanged) *meshChanged = false;
     if (displacementsChanged) *displacementsChanged = false;
     if (!frame) return false;
-    // The parts of the state follow with the part update; the frame shows
-    // the state as a state frame.
+    VTStopwatch stopwatch;
+    const int n = state ? state->GetNumParts(&m_aiFEMModelIDs) : 0;
+    const int step = n / 100 > 1 ? n / 100 : 1;
+
+    // Parts that the generator does not own wait aside.
+    VTOArray<VTPart*> kept;
+    for (int i = 0; i < frame->GetNumParts(); ++i) {
+        VTPart* part = frame->GetPart(i);
+        if (part && part->GetKind() == 255) {
+            if (kept.Add(part) < 0) {
+                frame->SetState(nullptr);
+                return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            }
+            frame->DetachPart(i);
+        }
+    }
+    auto restoreKept = [&]() {
+        for (int i = 0; i < kept.GetNumItems(); ++i)
+            if (frame->AddPart(kept[i]) < 0) delete kept[i];
+        kept.SetSize(0);
+    };
+    if (!frame->RemovePartsFrom(n)) {
+        restoreKept();
+        frame->SetState(nullptr);
+        return SetAllocError(VTO_FG_LOC(function, __LINE__));
+    }
+
+    const float crease = m_pFrameSet ? m_pFrameSet->GetAttributes()->GetNormalEdgeThreshold() : 1.0471976f;
+    bool anyRebuilt = false;
+    bool mesh = false;
+    bool moved = false;
+    for (int j = 0; j < n; ++j) {
+        if (j % step == 0) VTProgressSetStep(progress, j, n);
+        bool partRebuilt = false;
+        if (!UpdatePart(frame, state, position, j, rebuild, removeInner, stateChanged, crease, &partRebuilt, &mesh,
+                        &moved)) {
+            restoreKept();
+            frame->SetState(nullptr);
+            return false;
+        }
+        anyRebuilt = anyRebuilt || partRebuilt;
+    }
+    VTTrace("UpdateFrame: part loop %s", stopwatch.GetElapsedText().GetStr());
+
+    if (m_iDisplacementResultID != -1 && state) {
+        for (int m = 0; m < state->GetNumModels(); ++m) {
+            VTDataFEMModel* model = state->GetModel(m);
+            VTDataDisplacements* displacements = model ? model->GetDisplacements(m_iDisplacementResultID) : nullptr;
+            if (!displacements || !model->GetGeometry()) continue;
+            displacements->ComputeRange(*model->GetGeometry(), false);
+            DebugMessage("Computing displaced min/max.");
+        }
+    }
+    restoreKept();
+    frame->InvalidateBoundingBox();
+    if (anyRebuilt || stateChanged) {
+        frame->ClearCutPlanes();
+        frame->ClearCutSurfaces();
+        frame->ClearIsoSurfaces();
+        frame->ClearIsoVolumes();
+        frame->ClearParticleTraces();
+    }
     frame->SetState(state);
     frame->SetFrameKind(0);
+    VTTrace("UpdateFrame: Total %s", stopwatch.GetElapsedText().GetStr());
+    if (meshChanged) *meshChanged = mesh;
+    if (displacementsChanged) *displacementsChanged = moved;
+    return true;
+}
+
+VTPart* VTFrameGenerator::FindSharedPart(const VTItemRef& ref, int position) const {
+    if (!m_pFrameSet) return nullptr;
+    // Frames of earlier states: state position i sits at frame i, or at
+    // i (n + 1) with n interstate frames between states.
+    const int stride = m_iNumInterstateFrames > 0 ? m_iNumInterstateFrames + 1 : 1;
+    for (int i = 0; i < position; ++i) {
+        const long long index = static_cast<long long>(i) * stride;
+        VTFrame* frame = index < m_pFrameSet->GetNumFrames() ? m_pFrameSet->GetFrame(static_cast<int>(index)) : nullptr;
+        if (!frame) continue;
+        for (int k = 0; k < frame->GetNumParts(); ++k) {
+            VTPart* part = frame->GetPart(k);
+            if (part && part->GetPartRef().geometryID == ref.geometryID && part->GetPartRef().partID == ref.partID)
+                return part;
+        }
+    }
+    return nullptr;
+}
+
+bool VTFrameGenerator::GetVisibleSetElementFlags(VTUbyteArray& flags, const VTItemRef& ref,
+                                                 const VTDataFEMElements* elements) {
+    const int numElements = elements ? elements->GetNumElements() : 0;
+    VTDatabase* database = GetDatabase();
+    VTDataSetManager* sets = database ? database->GetDataSetManager() : nullptr;
+    if (numElements < 1 || !sets) return false;
+    VTIntArray indices;
+    if (!sets->GetElementIndices(ref, m_aiVisibleSetIDs, indices)) return false;
+    if (!flags.Alloc(numElements, -1, true) || flags.GetNumItems() != numElements)
+        return SetAllocError(VTO_FG_LOC("VTFrameGenerator::GetVisibleSetElementFlags()", __LINE__));
+    std::memset(flags.GetData(), 0, static_cast<size_t>(numElements));
+    for (int i = 0; i < indices.GetNumItems(); ++i)
+        if (indices[i] >= 0 && indices[i] < numElements) flags[indices[i]] |= 4;
+    return true;
+}
+
+bool VTFrameGenerator::UpdatePart(VTFrame* frame, VTDataState* state, int position, int partIndex, bool rebuild,
+                                  bool removeInner, bool stateChanged, float creaseAngle, bool* partRebuilt,
+                                  bool* meshChanged, bool* displacementsChanged) {
+    static const char* const function = "VTFrameGenerator::UpdatePart()";
+    if (partRebuilt) *partRebuilt = false;
+    VTDataFEMPart* data = state->GetPartOfGlobalPart(partIndex, &m_aiFEMModelIDs);
+    VTItemRef ref;
+    state->GetPartRefOfGlobalPart(&ref, partIndex, &m_aiFEMModelIDs);
+    ref.stateID = state->GetID();
+    if (data) {
+        ref.geometryID = data->GetGeometryID();
+        ref.partID = data->GetID();
+    }
+
+    VTPart* part = frame->GetPart(partIndex);
+    if (part && part->GetKind() == 255) return true;
+    bool elementsChanged = true;
+    bool nodesChanged = true;
+    if (part) {
+        elementsChanged = !data || part->GetDataChangeCount(1) != data->GetElementChangeCount();
+        nodesChanged = !data || part->GetDataChangeCount(0) != data->GetNodeChangeCount();
+        if (part->GetFEMPart() != data) elementsChanged = nodesChanged = true;
+        if (part->GetPartRef().partID != ref.partID || part->GetPartRef().modelID != ref.modelID) part = nullptr;
+    }
+    if (!part) {
+        part = m_pFrameSet ? m_pFrameSet->CreatePart() : VTNew<VTPart>(VTubyte(0));
+        if (!part) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        frame->SetPart(partIndex, part);
+        part->SetFrame(frame);
+        part->SetIndex(partIndex);
+        part->SetPartRef(ref);
+        DebugMessage("Part %4d: Created", ref.partID);
+        elementsChanged = nodesChanged = true;
+    }
+    if (!data) {
+        part->SetPartRef(ref);
+        return true;
+    }
+    part->SetTransformationMatrix(data->GetMatrix());
+
+    // Nodes: shared with an earlier state of the same geometry, or on the
+    // data nodes.
+    VTPart* shared = FindSharedPart(ref, position);
+    if (shared == part) shared = nullptr;
+    if (shared) {
+        part->SetNodes(shared->GetDisplayNodes());
+        DebugMessage("Copying nodes from part ID: %d", shared->GetPartRef().partID);
+    } else if (data->GetNodes()) {
+        if (!part->GetDisplayNodes()) {
+            VTDisplayNodes* nodes = VTNew<VTDisplayNodes>();
+            if (!nodes) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            part->SetNodes(nodes);
+            DebugMessage("Creating new nodes.");
+        }
+        data->GetNodes()->GetBoundingBox(nullptr);
+        part->GetDisplayNodes()->SetNodes(data->GetNodes());
+    } else {
+        part->SetNodes(nullptr);
+    }
+
+    // Surface.
+    bool built = false;
+    if (shared) {
+        if (IsFringeFilterOn() && shared->GetPartIFS()) {
+            VTPartIFS* surface = VTNew<VTPartIFS>();
+            if (!surface || !surface->Copy(*shared->GetPartIFS(), true)) {
+                delete surface;
+                return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            }
+            part->SetPartIFS(surface);
+            DebugMessage("New PartIFS, reuse IFS from part ID: %d", shared->GetPartRef().partID);
+        } else {
+            part->SetPartIFS(shared->GetPartIFS());
+            DebugMessage("Reusing PartIFS from part ID: %d", shared->GetPartRef().partID);
+        }
+    } else if (data->GetFaceSet()) {
+        VTPartIFS* faceSet = data->GetFaceSet();
+        if (faceSet == part->GetPartIFS() &&
+            (rebuild || part->GetDataChangeCount(2) != data->GetFaceSetChangeCount())) {
+            // Refilled in place: fresh size code, edge types and flags.
+            part->SetPartIFS(nullptr);
+        }
+        if (faceSet != part->GetPartIFS()) {
+            faceSet->ComputePolygonSizeCode();
+            faceSet->SetChanged(true);
+            faceSet->SetUserData(false);
+        }
+        part->SetPartIFS(faceSet);
+        DebugMessage("Using Data-model IFS");
+    } else if (!elementsChanged && !rebuild) {
+        // The current surface stays.
+    } else if (data->GetElements() && data->GetNumElements() > 0) {
+        VTDataFEMElements* elements = data->GetElements();
+        const int numElements = elements->GetNumElements();
+        VTUbyteArray visibility;
+        const VTubyte* visible = nullptr;
+        if (m_iVisibilityResultID != -1) {
+            VTDatabase* database = GetDatabase();
+            if (!database || !database->GetCommonVisibility(m_iVisibilityResultID, &m_aiStateIDs, ref.geometryID,
+                                                            data->GetIndexInGeometry(), visibility)) {
+                return SetError(VTO_FG_LOC(function, __LINE__), 1007, "%s",
+                                "Error getting element visibility information.");
+            }
+            // No listed state has flags for the part: every element counts.
+            if (visibility.GetNumItems() == numElements) visible = visibility.GetData();
+            DebugMessage("Getting element visibility from database.");
+        }
+        VTUbyteArray setFlags;
+        const VTubyte* flags = nullptr;
+        bool emptySurface = false;
+        if (m_aiVisibleSetIDs.GetNumItems() > 0 && GetVisibleSetElementFlags(setFlags, ref, elements))
+            flags = setFlags.GetData();
+        if (!flags && m_uSetFilterMask == 4 && m_uSetFilterValue == 4) emptySurface = true;
+
+        VTPartIFS* surface = VTNew<VTPartIFS>();
+        if (!surface) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        VTRefCountClass::AddRef(surface);
+        bool ok = emptySurface || elements->CreateIFS(surface, flags, flags ? m_uSetFilterMask : 0,
+                                                       flags ? m_uSetFilterValue : 0, visible, removeInner, false);
+        if (ok) {
+            surface->ComputePolygonSizeCode();
+            surface->SetChanged(true);
+        }
+        if (ok && (m_uSetFilterMask & 4) && ComplementMesh()) {
+            VTPartIFS* second = VTNew<VTPartIFS>();
+            VTDisplayNodes* secondNodes = VTNew<VTDisplayNodes>();
+            ok = second && secondNodes;
+            if (ok) {
+                VTRefCountClass::AddRef(second);
+                VTRefCountClass::AddRef(secondNodes);
+                secondNodes->SetNodes(data->GetNodes());
+                ok = elements->CreateIFS(second, flags, flags ? m_uSetFilterMask : 0,
+                                         VTubyte((flags ? m_uSetFilterValue : 0) ^ 4), visible, removeInner, false);
+                if (ok) {
+                    second->ComputePolygonSizeCode();
+                    second->SetChanged(true);
+                    second->ComputeNormals(secondNodes, m_bSameNormalPerFace, elements, creaseAngle);
+                    part->SetSecondSurface(second);
+                    part->SetSecondSurfaceNodes(secondNodes);
+                    DebugMessage("Complement mesh generated.");
+                }
+                VTRefCountClass::Release(second);
+                VTRefCountClass::Release(secondNodes);
+            } else {
+                delete second;
+                delete secondNodes;
+            }
+        } else {
+            part->SetSecondSurface(nullptr);
+            part->SetSecondSurfaceNodes(nullptr);
+        }
+        if (ok) {
+            part->SetPartIFS(surface);
+            DebugMessage("Part %4d: New IFS generated. #elt: %6d, #polys: %6d", ref.partID, numElements,
+                         surface->GetNumPolygons());
+        }
+        VTRefCountClass::Release(surface);
+        if (!ok) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        built = true;
+    } else {
+        part->SetPartIFS(nullptr);
+        DebugMessage("Data part had no elements.");
+    }
+    (void)built;
+
+    if ((elementsChanged || rebuild) && !shared) {
+        part->ClearHighlight();
+        if (meshChanged) *meshChanged = true;
+    }
+    if (part->GetPartIFS() && part->GetDisplayNodes() && !shared && (nodesChanged || elementsChanged || rebuild)) {
+        part->GetPartIFS()->ComputeNormals(part->GetDisplayNodes(), m_bSameNormalPerFace, data->GetElements(),
+                                           creaseAngle);
+        part->GetPartIFS()->SetChanged(true);
+        part->GetPartIFS()->SetUserData(false);
+    }
+
+    part->SetDataPart(data);
+    part->SetPartRef(ref);
+    part->SetFrame(frame);
+    part->SetIndex(partIndex);
+    if (!UpdateLODParts(part, creaseAngle)) return false;
+    bool moved = false;
+    if (!UpdatePartResults(part, state, elementsChanged || nodesChanged || stateChanged || rebuild, &moved))
+        return false;
+    if (moved && displacementsChanged) *displacementsChanged = true;
+    part->ComputeBoundingBoxes(true, true, true);
+
+    const bool countersDiffer = part->GetDataChangeCount(0) != data->GetNodeChangeCount() ||
+                                part->GetDataChangeCount(1) != data->GetElementChangeCount() ||
+                                part->GetDataChangeCount(2) != data->GetFaceSetChangeCount();
+    if (partRebuilt) *partRebuilt = countersDiffer || nodesChanged || elementsChanged;
+    part->SetDataChangeCount(0, data->GetNodeChangeCount());
+    part->SetDataChangeCount(1, data->GetElementChangeCount());
+    part->SetDataChangeCount(2, data->GetFaceSetChangeCount());
+    return true;
+}
+
+bool VTFrameGenerator::UpdateLODParts(VTPart* part, float creaseAngle) {
+    const VTDataFEMPart* data = part ? part->GetFEMPart() : nullptr;
+    if (!data) return true;
+    const int n = data->GetNumLODParts();
+    if (n == 0) {
+        part->DeleteLODs();
+        return true;
+    }
+    bool same = part->GetNumLODs() == n;
+    for (int k = 0; same && k < n; ++k) {
+        const VTDataFEMPart* level = data->GetLODPart(k);
+        const VTPartLOD* lod = part->GetLOD(k);
+        same = level && lod && lod->GetSurface() == level->GetFaceSet() && lod->GetDisplayNodes() &&
+               lod->GetDisplayNodes()->GetNodes() == level->GetNodes();
+    }
+    if (same) return true;
+    part->DeleteLODs();
+    for (int k = 0; k < n; ++k) {
+        VTDataFEMPart* level = data->GetLODPart(k);
+        if (!level) continue;
+        VTPartLOD* lod = VTNew<VTPartLOD>();
+        VTDisplayNodes* nodes = VTNew<VTDisplayNodes>();
+        if (!lod || !nodes) {
+            delete lod;
+            delete nodes;
+            return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateLODParts()", __LINE__));
+        }
+        nodes->SetNodes(level->GetNodes());
+        if (level->GetFaceSet()) level->GetFaceSet()->ComputeNormals(nodes, m_bSameNormalPerFace, nullptr, creaseAngle);
+        lod->SetDisplayNodes(nodes);
+        lod->SetSurface(level->GetFaceSet());
+        lod->SetSwitchDistance(level->GetSwitchDistance());
+        if (!part->AddLOD(lod)) {
+            delete lod;
+            return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateLODParts()", __LINE__));
+        }
+    }
+    DebugMessage("Part %4d: %d LOD Parts updated.", part->GetPartRef().partID, part->GetNumLODs());
+    return true;
+}
+
+bool VTFrameGenerator::UpdatePartResults(VTPart* part, VTDataState* state, bool force, bool* displacementsChanged) {
+    static const char* const function = "VTFrameGenerator::UpdatePartResults()";
+    if (displacementsChanged) *displacementsChanged = false;
+    const VTItemRef& ref = part->GetPartRef();
+    const int id = ref.partID;
+
+    // Fringe and contours.
+    VTDataPartScalarResult* fringe =
+        m_fringeResultID.resultID != -1 ? state->GetPartScalarResult(ref, m_fringeResultID) : nullptr;
+    if (fringe) {
+        VTPartScalarResult* own = part->GetPartScalarResult();
+        if (!own || !(own->GetResultID() == m_fringeResultID) || force) {
+            VTPartScalarResult* result = VTNew<VTPartScalarResult>();
+            if (!result) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            result->SetResultID(m_fringeResultID);
+            result->SetDataResult(fringe);
+            part->SetPartScalarResult(result);
+            DebugMessage("Part %4d: VTPartScalarResult created.", id);
+        }
+    } else {
+        part->SetPartScalarResult(nullptr);
+    }
+    VTDataPartScalarResult* contour =
+        m_contourResultID.resultID != -1 ? state->GetPartScalarResult(ref, m_contourResultID) : nullptr;
+    if (contour) {
+        VTPartContourLines* own = part->GetPartContourLines();
+        if (!own || !(own->GetResultID() == m_contourResultID) || force) {
+            VTPartContourLines* lines = VTNew<VTPartContourLines>();
+            if (!lines) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            lines->SetResultID(m_contourResultID);
+            lines->SetDataResult(contour);
+            part->SetPartContourLines(lines);
+            DebugMessage("Part %4d: VTPartContourLines created.", id);
+        }
+    } else {
+        part->SetPartContourLines(nullptr);
+    }
+
+    // Vectors.
+    for (int i = 0; i < m_vectorResultIDs.GetNumItems(); ++i) {
+        const VTResultID vid = m_vectorResultIDs.Get(i);
+        VTDataPartVectorResult* vdata = state->GetPartVectorResult(ref, vid);
+        if (!vdata) continue;
+        const int index = part->GetVectorResultIndex(vid);
+        if (index >= 0 && !force) continue;
+        VTPartVectorResult* result = VTNew<VTPartVectorResult>();
+        if (!result) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        result->SetResultID(vid);
+        result->SetDataResult(vdata);
+        if (index >= 0) {
+            part->SetVectorResult(index, result);
+        } else if (part->AddVectorResult(result) < 0) {
+            delete result;
+            return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        }
+        DebugMessage("Part %4d: VTPartVectorResult created. ID: %d", id, vid.resultID);
+    }
+    for (int i = part->GetNumVectorResults() - 1; i >= 0; --i) {
+        const VTPartVectorResult* result = part->GetVectorResult(i);
+        bool listed = false;
+        for (int k = 0; result && k < m_vectorResultIDs.GetNumItems() && !listed; ++k)
+            listed = m_vectorResultIDs.Get(k) == result->GetResultID();
+        if (listed) continue;
+        DebugMessage("Part %4d: VTPartVectorResult deleted. ID: %d", id, result ? result->GetResultID().resultID : -1);
+        part->RemoveVectorResult(i);
+    }
+
+    // Displacements.
+    VTDataPartDisplacements* ddata =
+        m_iDisplacementResultID != -1 ? state->GetPartDisplacements(ref, m_iDisplacementResultID) : nullptr;
+    if (!ddata || !ddata->GetNodes()) {
+        if (displacementsChanged) *displacementsChanged = part->GetPartDisplacements() != nullptr;
+        part->SetPartDisplacements(nullptr);
+    } else {
+        VTPartDisplacements* own = part->GetPartDisplacements();
+        if (!own) {
+            own = VTNew<VTPartDisplacements>();
+            if (!own) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            part->SetPartDisplacements(own);
+        }
+        own->SetDataDisplacements(ddata);
+        own->SetDisplacementID(m_iDisplacementResultID);
+        if (!own->GetDisplayNodes()) {
+            VTDisplayNodes* nodes = VTNew<VTDisplayNodes>();
+            if (!nodes) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            own->SetDisplayNodes(nodes);
+        }
+        VTDisplayNodes* nodes = own->GetDisplayNodes();
+        if (nodes->GetNodes() != ddata->GetNodes() || force) {
+            nodes->SetNodes(ddata->GetNodes());
+            ddata->GetNodes()->GetBoundingBox(nullptr);
+            if (part->GetPartIFS() && part->GetFEMPart())
+                part->GetPartIFS()->ComputeNormals(nodes, m_bSameNormalPerFace, part->GetFEMPart()->GetElements(),
+                                                   m_pFrameSet ? m_pFrameSet->GetAttributes()->GetNormalEdgeThreshold()
+                                                               : 1.0471976f);
+            ddata->ComputeRange(part->GetDisplayNodes() ? part->GetDisplayNodes()->GetNodes() : nullptr);
+            if (displacementsChanged) *displacementsChanged = true;
+            DebugMessage("Part %4d: Displacements updated.", id);
+        }
+        part->ComputeBoundingBoxes(true, true, true);
+    }
+
+    // Element results.
+    for (int i = 0; i < m_elementResultIDs.GetNumItems(); ++i) {
+        const VTResultID eid = m_elementResultIDs.Get(i);
+        VTDataPartElementResult* edata = state->GetPartElementResult(ref, eid);
+        if (!edata || part->GetElementResultIndex(eid) >= 0) continue;
+        VTPartElementResult* result = VTNew<VTPartElementResult>();
+        if (!result) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        result->SetResultID(eid);
+        result->SetScaleFactor(edata->GetSize());
+        result->SetDataResult(edata);
+        if (part->AddElementResult(result) < 0) {
+            delete result;
+            return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        }
+        DebugMessage("Part %4d: VTPartElementResult created. ID: %d", id, eid.resultID);
+    }
+    for (int i = part->GetNumElementResults() - 1; i >= 0; --i) {
+        const VTPartElementResult* result = part->GetElementResult(i);
+        bool listed = false;
+        for (int k = 0; result && k < m_elementResultIDs.GetNumItems() && !listed; ++k)
+            listed = m_elementResultIDs.Get(k) == result->GetResultID();
+        if (listed) continue;
+        DebugMessage("Part %4d: VTPartElementResult deleted. ID: %d", id, result ? result->GetResultID().resultID : -1);
+        part->RemoveElementResult(i);
+    }
+
+    // Transformation.
+    const VTDataFEMPart* data = part->GetFEMPart();
+    if (m_aiTransformationResultIDs.GetNumItems() == 0) {
+        part->SetTransformationMatrix(data ? data->GetMatrix() : nullptr);
+    } else {
+        VTMatrix4 matrix;
+        if (data && data->GetMatrix()) matrix = *data->GetMatrix();
+        for (int i = 0; i < m_aiTransformationResultIDs.GetNumItems(); ++i) {
+            const VTMatrix4* step = state->GetPartTransformation(ref, m_aiTransformationResultIDs[i]);
+            if (step) matrix *= *step;
+        }
+        part->SetTransformationMatrix(&matrix);
+    }
+
+    // Visibility.
+    const VTDataPartVisibilityResult* visibility =
+        m_iVisibilityResultID != -1 ? state->GetPartVisibilityResult(ref, m_iVisibilityResultID) : nullptr;
+    VTPartIFS* surface = part->GetPartIFS();
+    if (visibility && surface && surface->GetPolygonElementArray()) {
+        const VTUbyteArray& flags = *visibility->GetVisibilityArray();
+        const int numFlags = flags.GetNumItems();
+        const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
+        const VTubyte* setFlags = surface->GetElementFlags();
+        const int numSetFlags = surface->GetNumElementFlags();
+        bool anyHidden = false;
+        for (int p = 0; p < surface->GetNumPolygons(); ++p) {
+            const int element = surface->GetPolygonElement(p);
+            if (element < 0 || element >= numFlags) {
+                part->SetFlagSummaryBits(VTPart::FLAG_INVISIBLE, anyHidden);
+                continue;
+            }
+            bool hidden = (flags[element] & 1) == 0;
+            const VTubyte face = surface->GetPolygonElementFace(p);
+            if (face == 255) continue;
+            int neighbour = -1;
+            if (!hidden && elements && elements->GetNeighbour(element, face, &neighbour) && neighbour >= 0 &&
+                neighbour < numFlags && (flags[neighbour] & 1)) {
+                const bool passes = !setFlags || neighbour >= numSetFlags ||
+                                    (setFlags[neighbour] & m_uSetFilterMask) == m_uSetFilterValue;
+                if (passes) hidden = true;
+            }
+            part->SetPolygonFlagBits(p, VTPart::FLAG_INVISIBLE, hidden);
+            anyHidden = anyHidden || hidden;
+            part->SetFlagSummaryBits(VTPart::FLAG_INVISIBLE, anyHidden);
+        }
+        DebugMessage("Part %4d: Visibility result updated.", id);
+    }
     return true;
 }
 

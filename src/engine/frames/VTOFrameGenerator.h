@@ -9,7 +9,9 @@
 #include "VTOObject.h"
 #include "VTOTypes.h"
 
+class VTDataFEMElements;
 class VTDataState;
+class VTPart;
 class VTDatabase;
 class VTFrame;
 class VTFrameSet;
@@ -143,6 +145,20 @@ public:
     // Brings the parts of one state frame in line with the state's data.
     bool UpdateFrame(VTFrame* frame, int position, VTDataState* state, bool stateChanged, bool rebuild,
                      bool removeInner, bool* meshChanged, bool* displacementsChanged, VTProgress* progress);
+    // Brings part j of the frame in line with data part j of the state.
+    bool UpdatePart(VTFrame* frame, VTDataState* state, int position, int partIndex, bool rebuild, bool removeInner,
+                    bool stateChanged, float creaseAngle, bool* partRebuilt, bool* meshChanged,
+                    bool* displacementsChanged);
+    // Copies the data part's levels of detail into the part.
+    bool UpdateLODParts(VTPart* part, float creaseAngle);
+    // Fringe, contour, vector, element results, displacements, transformation
+    // and visibility of one part.
+    bool UpdatePartResults(VTPart* part, VTDataState* state, bool force, bool* displacementsChanged);
+    // One byte per element, value 4 for the elements of the visible sets.
+    bool GetVisibleSetElementFlags(VTUbyteArray& flags, const VTItemRef& ref, const VTDataFEMElements* elements);
+    // The first part of an earlier frame with the reference's geometry and
+    // part ID; null when none.
+    VTPart* FindSharedPart(const VTItemRef& ref, int position) const;
     // Pads every frame with empty slots to the largest part count.
     bool EnsureAllFramesHaveSameNumParts();
     bool UpdateScalarAndItemColorLegends();

@@ -1,116 +1,238 @@
 // A drawable part: one part of the finite-element data in one state, bound to
-// what is needed to show it (surface, display nodes, results). Its owner (a
-// frame or a tool display) deletes it.
-//
-// The data model creates parts for cut planes, iso surfaces and iso volumes,
-// so what it uses is defined inline here or in the data area; the data area
-// does not link the frames library.
+// what is needed to show it: surface, display nodes, displacements, fringe,
+// vector, element and contour results, item colours, one flag byte per
+// surface polygon and the levels of detail. Its owner (a frame or a tool
+// display) deletes it.
 #pragma once
 
+#include "VTOBoundingBox.h"
 #include "VTODisplayNodes.h"
 #include "VTOTemplateArray.h"
 #include "VTOTypes.h"
+#include "VTOVector.h"
 
-class VTPartIFS;
-class VTPartScalarResult;
-class VTPartContourLines;
-class VTPartVectorResult;
+class VTColorLegend;
+class VTDataFEMPart;
 class VTFrame;
+class VTFrameSet;
+class VTFrameSetPartAttributes;
+class VTPartContourLines;
+class VTPartDisplacements;
+class VTPartElementResult;
+class VTPartIFS;
+class VTPartItemColors;
+class VTPartScalarResult;
+class VTPartVectorResult;
+
+// One level of detail: a coarser surface of the part with its own nodes,
+// used when the eye is farther from the part's box than the switch distance.
+class VTPartLOD : public VTObject {
+public:
+    VTPartLOD();
+    ~VTPartLOD() override;
+    VTPartLOD(const VTPartLOD&) = delete;
+    VTPartLOD& operator=(const VTPartLOD&) = delete;
+
+    void SetSurface(VTPartIFS* surface);
+    void SetDisplayNodes(VTDisplayNodes* nodes);
+    void SetSwitchDistance(float distance) { m_fSwitchDistance = distance; }
+    VTPartIFS* GetSurface() const { return m_pSurface; }
+    VTDisplayNodes* GetDisplayNodes() const { return m_pDisplayNodes; }
+    float GetSwitchDistance() const { return m_fSwitchDistance; }
+
+private:
+    VTPartIFS* m_pSurface;
+    VTDisplayNodes* m_pDisplayNodes;
+    float m_fSwitchDistance;
+};
 
 class VTPart : public VTObject {
 public:
-    // Kinds: 0 FE part, 1 iso surface, 2 cut plane, 3 cut surface, 4 iso volume.
-    explicit VTPart(VTubyte iKind)
-        : m_iIndex(-1),
-          m_iKind(iKind),
-          m_pFrame(nullptr),
-          m_pPartIFSObject(nullptr),
-          m_pDisplayNodes(nullptr),
-          m_pScalarResult(nullptr),
-          m_pContourLines(nullptr) {
-        SetClassTag("VTPart");
-    }
-    ~VTPart() override {
-        ReleaseResults();
-        VTRefCountClass::Release(m_pPartIFSObject);
-        VTRefCountClass::Release(m_pDisplayNodes);
-    }
+    // Polygon flag bits.
+    enum : VTubyte {
+        FLAG_INTERIOR = 1,   // interior face pair, or whole part without result
+        FLAG_FILTERED = 2,   // hidden by the scalar filter
+        FLAG_HIGHLIGHT = 4,  // highlighted polygon or element
+        FLAG_INVISIBLE = 8   // hidden by the visibility result
+    };
+    // Fringe types of the part attributes.
+    enum { FRINGES_RESULT = 0, FRINGES_NODE_AVERAGE = 1, FRINGES_ITEM_COLORS = 2, FRINGES_AUTO = 3, FRINGES_NONE = 4 };
 
+    // Kinds: 0 FE part, 1 iso surface, 2 cut plane, 3 cut surface, 4 iso
+    // volume; 255 a part that the generator and the filter leave alone.
+    explicit VTPart(VTubyte iKind);
+    ~VTPart() override;
     VTPart(const VTPart&) = delete;
     VTPart& operator=(const VTPart&) = delete;
+
+    // A new FE part filled from this one: shares surface, nodes and results
+    // (new references), without highlight, levels of detail and second
+    // surface. Null (allocation error in "VTPart::Clone()") on failure.
+    VTPart* Clone() const;
+    // For a newly constructed part: overwrites the fields from the source.
+    bool CopyMembers(const VTPart& source);
 
     VTubyte GetKind() const { return m_iKind; }
     int GetIndex() const { return m_iIndex; }
     void SetIndex(int iIndex) { m_iIndex = iIndex; }
-
     // The key of the data part: geometry ID, part ID, state ID, FE model ID.
     const VTItemRef& GetPartRef() const { return m_partRef; }
     void SetPartRef(const VTItemRef& ref) { m_partRef = ref; }
-    // The frame holding the part (not owned).
+    // The frame holding the part (not owned) and its frame set.
     VTFrame* GetFrame() const { return m_pFrame; }
     void SetFrame(VTFrame* frame) { m_pFrame = frame; }
+    VTFrameSet* GetFrameSet() const;
 
-    // Counted setter of the display nodes.
-    void SetNodes(VTDisplayNodes* pNodes) {
-        if (pNodes == m_pDisplayNodes) return;
-        VTRefCountClass::Release(m_pDisplayNodes);
-        m_pDisplayNodes = pNodes;
-        VTRefCountClass::AddRef(m_pDisplayNodes);
-    }
-    VTDisplayNodes* GetDisplayNodes() const { return m_pDisplayNodes; }
-    int GetNumNodes() const { return m_pDisplayNodes ? m_pDisplayNodes->GetNumNodes() : 0; }
+    // The FE data part (counted).
+    VTDataFEMPart* GetFEMPart() const { return m_pDataPart; }
+    void SetDataPart(VTDataFEMPart* part);
+    int GetGeometryID() const;
 
-    // The surface (counted). Defined with the face sets, in the data area.
+    // The surface (counted). A new surface resets the polygon flags: one zero
+    // byte per polygon, summary 0.
     void SetPartIFS(VTPartIFS* pPartIFS);
-    VTPartIFS* GetPartIFS() const;
-    int GetNumPolygons() const;
-
-    // The part's results (counted references). Defined with the result
-    // resampling, in the data area.
+    VTPartIFS* GetPartIFS() const { return m_pPartIFS; }
+    // Counted setters of the remaining shared objects.
+    void SetNodes(VTDisplayNodes* pNodes);
+    VTDisplayNodes* GetDisplayNodes() const { return m_pDisplayNodes; }
+    void SetPartDisplacements(VTPartDisplacements* displacements);
+    VTPartDisplacements* GetPartDisplacements() const { return m_pDisplacements; }
     void SetPartScalarResult(VTPartScalarResult* result);
     VTPartScalarResult* GetPartScalarResult() const { return m_pScalarResult; }
     void SetPartContourLines(VTPartContourLines* lines);
     VTPartContourLines* GetPartContourLines() const { return m_pContourLines; }
+    void SetPartItemColors(VTPartItemColors* colors);
+    VTPartItemColors* GetPartItemColors() const { return m_pItemColors; }
+    bool SetSecondSurface(VTPartIFS* surface);
+    bool SetSecondSurfaceNodes(VTDisplayNodes* nodes);
+    VTPartIFS* GetSecondSurface() const { return m_pSecondSurface; }
+    VTDisplayNodes* GetSecondSurfaceNodes() const { return m_pSecondSurfaceNodes; }
+
+    // The part's own matrix; null frees it.
+    void SetTransformationMatrix(const VTMatrix4* matrix);
+    const VTMatrix4* GetOwnMatrix() const { return m_pMatrix; }
+
+    void SetHighlighted(VTubyte on) { m_bHighlighted = on; }
+    VTubyte IsHighlighted() const { return m_bHighlighted; }
+    // The highlight is owned by the selection; clearing drops the mark and
+    // bit 4 of every polygon.
+    void ClearHighlight();
+
+    int GetNumElements() const;
+    int GetNumNodes() const { return m_pDisplayNodes ? m_pDisplayNodes->GetNumNodes() : 0; }
+    int GetNumPolygons() const;
+    int GetNumPolygonNodes() const;
+    // The displaced nodes when displacements are shown and present, else the
+    // display nodes.
+    VTDisplayNodes* GetCurrentNodes(VTubyte* displaced) const;
+    VTVectorArray* GetCurrentNodeArray() const;
+
+    // Polygon flags and their summary.
+    const VTUbyteArray& GetPolygonFlags() const { return m_polygonFlags; }
+    VTubyte GetPolygonFlag(int i) const {
+        return i >= 0 && i < m_polygonFlags.GetNumItems() ? m_polygonFlags[i] : VTubyte(0);
+    }
+    // Sets or clears bits of one polygon (and sets them in the summary).
+    void SetPolygonFlagBits(int i, VTubyte bits, bool on);
+    VTubyte GetFlagSummary() const { return m_uFlagSummary; }
+    void SetFlagSummaryBits(VTubyte bits, bool on);
+    // 13, or 15 while fringes are drawn.
+    VTubyte GetStandardMask() const;
+
+    // Vector and element results (counted entries).
+    int AddVectorResult(VTPartVectorResult* result);
     int GetNumVectorResults() const { return m_vectorResults.GetNumItems(); }
+    // Null outside the list.
     VTPartVectorResult* GetVectorResult(int index) const {
         return index >= 0 && index < m_vectorResults.GetNumItems() ? m_vectorResults[index] : nullptr;
     }
-    // Takes a counted reference; the new index, -1 when the array cannot grow.
-    int AddVectorResult(VTPartVectorResult* result);
-
-    // A new part of the same kind and reference sharing this part's nodes,
-    // surface and results (counted); no frame and index -1. Null when memory
-    // runs out.
-    VTPart* Clone() const {
-        VTPart* copy = VTNew<VTPart>(m_iKind);
-        if (!copy) return nullptr;
-        copy->m_partRef = m_partRef;
-        copy->SetNodes(m_pDisplayNodes);
-        copy->m_pPartIFSObject = m_pPartIFSObject;
-        VTRefCountClass::AddRef(m_pPartIFSObject);
-        copy->SetPartScalarResult(m_pScalarResult);
-        copy->SetPartContourLines(m_pContourLines);
-        for (int i = 0; i < m_vectorResults.GetNumItems(); ++i) {
-            if (copy->AddVectorResult(m_vectorResults[i]) < 0) {
-                delete copy;
-                return nullptr;
-            }
-        }
-        return copy;
+    void SetVectorResult(int index, VTPartVectorResult* result);
+    int GetVectorResultIndex(const VTResultID& id) const;
+    VTPartVectorResult* GetVectorResult(const VTResultID& id) const { return GetVectorResult(GetVectorResultIndex(id)); }
+    // Nothing outside the list.
+    void RemoveVectorResult(int index);
+    int AddElementResult(VTPartElementResult* result);
+    int GetNumElementResults() const { return m_elementResults.GetNumItems(); }
+    VTPartElementResult* GetElementResult(int index) const {
+        return index >= 0 && index < m_elementResults.GetNumItems() ? m_elementResults[index] : nullptr;
     }
+    int GetElementResultIndex(const VTResultID& id) const;
+    VTPartElementResult* GetElementResult(const VTResultID& id) const {
+        return GetElementResult(GetElementResultIndex(id));
+    }
+    void RemoveElementResult(int index);
 
-protected:
-    void ReleaseResults();
+    // Display attributes by kind and index; null without frame set or record.
+    VTFrameSetPartAttributes* GetPartAttributes() const;
+    // The view's override (7 none) for FE parts, else the attribute style.
+    virtual int GetDrawStyle(int viewDrawStyleOverride) const;
+    // Attribute matrix x part matrix while transformations are on.
+    bool GetTransformationMatrix(VTMatrix4* matrix) const;
+    bool ComputeBoundingBoxes(bool force, bool undeformed, bool deformed);
+    // which: 0 current, 1 undeformed, 2 deformed.
+    bool GetLocalBoundingBox(VTBoundingBox* box, int which, bool cached) const;
+    bool GetBoundingBox(VTBoundingBox* box, int which, bool untransformed, bool cached) const;
+
+    // Fringes and derived data.
+    int GetFringeMapping() const;
+    // The legend type (0 result, 1 item colours, 2 no result) and pair the
+    // fringes use; the frame set's legends answer with the legend itself.
+    int GetColorLegendType(VTResultID* id) const;
+    void UpdateFringeColors(bool force);
+    void UpdateContourLines();
+    void UpdateSurfaceGeometry(bool deformed);
+    bool ComputeOutlines();
+    bool UpdateFringeVisibility();
+    bool GetScalarRange(const VTResultID& id, VTIndexedFloatRange* range, bool surfaceOnly, bool nodeAverage) const;
+    bool GetVectorRange(VTIndexedFloatRange* range, const VTResultID& id) const;
+    void SetUserData(bool value);
+
+    // Levels of detail (owned).
+    bool AddLOD(VTPartLOD* lod);
+    int GetNumLODs() const { return m_lods.GetNumItems(); }
+    // Null outside the list.
+    VTPartLOD* GetLOD(int index) const {
+        return index >= 0 && index < m_lods.GetNumItems() ? m_lods[index] : nullptr;
+    }
+    void DeleteLODs();
+    // The level for an eye distance: the last level with a surface whose
+    // switch distance the distance exceeds; 0 for the full part.
+    int ChooseLOD(float distance) const;
+
+    // The data part's change counters as of the last update.
+    int GetDataChangeCount(int i) const { return m_aiDataChangeCounts[i]; }
+    void SetDataChangeCount(int i, int count) { m_aiDataChangeCounts[i] = count; }
+
+private:
+    void ReleaseAll();
+    bool BoxOfNodes(const VTDisplayNodes* nodes, VTBoundingBox* box) const;
+    void ClearFlagBitsAll(VTubyte bits);
+    void SetFlagBitsAll(VTubyte bits);
+    float OutlineCreaseAngle() const;
+    float NormalEdgeThreshold() const;
+    bool SameNormalPerFace() const;
 
     int m_iIndex;
     VTItemRef m_partRef;
     VTubyte m_iKind;
-    VTFrame* m_pFrame;
-    // The face set, held through its counted base so that releasing it needs
-    // no more than this header.
-    VTRefCountClass* m_pPartIFSObject;
+    VTBoundingBox m_undeformedBox;
+    VTBoundingBox m_deformedBox;
+    VTMatrix4* m_pMatrix;
+    VTUbyteArray m_polygonFlags;
+    VTubyte m_uFlagSummary;
+    VTPartIFS* m_pPartIFS;
     VTDisplayNodes* m_pDisplayNodes;
+    VTPartDisplacements* m_pDisplacements;
     VTPartScalarResult* m_pScalarResult;
-    VTPartContourLines* m_pContourLines;
     VTOArray<VTPartVectorResult*> m_vectorResults;
+    VTOArray<VTPartElementResult*> m_elementResults;
+    VTPartContourLines* m_pContourLines;
+    VTPartItemColors* m_pItemColors;
+    VTDataFEMPart* m_pDataPart;
+    VTFrame* m_pFrame;
+    VTubyte m_bHighlighted;
+    int m_aiDataChangeCounts[3];
+    VTOArray<VTPartLOD*> m_lods;
+    VTPartIFS* m_pSecondSurface;
+    VTDisplayNodes* m_pSecondSurfaceNodes;
 };

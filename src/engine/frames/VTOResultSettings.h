@@ -28,6 +28,14 @@ public:
 
     // False when unchanged.
     bool SetAutoFullRange(bool on);
+    bool SetFilter(bool on) { return Change(m_bFilter, on); }
+    bool SetInvertedFiltering(bool on) { return Change(m_bInvertedFiltering, on); }
+    bool SetFilterPartsWithoutResult(bool on) { return Change(m_bFilterPartsWithoutResult, on); }
+    bool SetVisibleRange(float min, float max) {
+        if (m_visibleRange.min == min && m_visibleRange.max == max) return false;
+        m_visibleRange.Set(min, max);
+        return true;
+    }
 
     bool GetAutoFullRange() const { return m_bAutoFullRange; }
     bool GetFilter() const { return m_bFilter; }
@@ -48,6 +56,11 @@ public:
     bool GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const;
 
 private:
+    static bool Change(bool& field, bool value) {
+        if (field == value) return false;
+        field = value;
+        return true;
+    }
     VTResultID m_resultID;
     bool m_bAutoFullRange;
     bool m_bFilter;

@@ -1,8 +1,9 @@
-// Per-part results of the display: the fringe result, the contour lines and
-// the vector results that a drawable part carries, each bound to the data
-// result that holds its values. The data model creates them for the parts
-// it derives (cut and iso surfaces, iso volumes, resampled parts), so what it
-// uses is inline here and needs nothing from this area's library.
+// Per-part results of the display: the fringe result, the contour lines,
+// the vector and element results, the displacements and the item colours
+// that a drawable part carries, each bound to the data it shows. The data
+// model also creates them for the parts it derives (cut and iso surfaces,
+// iso volumes, resampled parts). Their colour indices, contour lines and
+// item colours are computed with the part drawing and the result tools.
 #pragma once
 
 #include "VTODataResults.h"
@@ -39,50 +40,114 @@ protected:
     DataResult* m_pDataResult;
 };
 
-// The fringe result of a part.
+// The fringe result of a part. Its colour indices come with the part
+// drawing; the user-data value marks them current (1) or stale (0).
 class VTPartScalarResult : public VTPartResultBase<VTDataPartScalarResult> {
 public:
     VTPartScalarResult() { SetClassTag("VTPartScalarResult"); }
+    // A new data result interpolated between those of a and b at t; false
+    // when one is missing or the data cannot be made.
+    bool CreateInterpolatedResult(const VTPartScalarResult& a, const VTPartScalarResult& b, float t);
+    // A copy of the source's data with every value multiplied by the factor.
+    bool CreateScaledResult(const VTPartScalarResult& source, float factor);
 };
 
-// The contour-line result of a part.
+// The contour-line result of a part; the lines themselves come with the
+// contour computation.
 class VTPartContourLines : public VTPartResultBase<VTDataPartScalarResult> {
 public:
     VTPartContourLines() { SetClassTag("VTPartContourLines"); }
+    // A copy sharing the data result; null when memory runs out.
+    VTPartContourLines* Clone() const;
 };
 
 // One vector result of a part.
 class VTPartVectorResult : public VTPartResultBase<VTDataPartVectorResult> {
 public:
-    VTPartVectorResult() { SetClassTag("VTPartVectorResult"); }
+    VTPartVectorResult() : m_fScale(1.0f) { SetClassTag("VTPartVectorResult"); }
+    // The data result's mapping; 99 without data.
+    int GetMapping() const;
+    float GetScale() const { return m_fScale; }
+    void SetScale(float scale) { m_fScale = scale; }
+    bool CreateInterpolatedResult(const VTPartVectorResult& a, const VTPartVectorResult& b, float t);
+
+private:
+    float m_fScale;
+};
+
+// One element result of a part.
+class VTPartElementResult : public VTPartResultBase<VTDataPartElementResult> {
+public:
+    VTPartElementResult() : m_fScaleFactor(1.0f), m_bSurfaceOnly(false) { SetClassTag("VTPartElementResult"); }
+    float GetScaleFactor() const { return m_fScaleFactor; }
+    void SetScaleFactor(float factor) { m_fScaleFactor = factor; }
+    bool GetSurfaceOnly() const { return m_bSurfaceOnly; }
+    void SetSurfaceOnly(bool on) { m_bSurfaceOnly = on; }
+
+private:
+    float m_fScaleFactor;
+    bool m_bSurfaceOnly;
+};
+
+class VTDisplayNodes;
+
+// The displacements of a part in one state: the data displacements and the
+// display nodes on the displaced coordinates.
+class VTPartDisplacements : public VTRefCountClass {
+public:
+    VTPartDisplacements();
+    ~VTPartDisplacements() override;
+    VTPartDisplacements(const VTPartDisplacements&) = delete;
+    VTPartDisplacements& operator=(const VTPartDisplacements&) = delete;
+
+    int GetDisplacementID() const { return m_iDisplacementID; }
+    void SetDisplacementID(int id) { m_iDisplacementID = id; }
+    // Counted setters.
+    void SetDataDisplacements(VTDataPartDisplacements* data);
+    VTDataPartDisplacements* GetDataDisplacements() const { return m_pData; }
+    void SetDisplayNodes(VTDisplayNodes* nodes);
+    VTDisplayNodes* GetDisplayNodes() const { return m_pDisplayNodes; }
+    // a's displacement ID and display nodes between a's and b's displaced
+    // coordinates at t (scale factor of a's data, 1 without); without both
+    // coordinate sets the own nodes are dropped.
+    bool CreateInterpolated(const VTPartDisplacements& a, const VTPartDisplacements& b, float t);
+    // Display nodes at undeformed + factor x (displaced - undeformed).
+    bool CreateInterpolatedDisplacements(const VTNodes& undeformed, const VTNodes& displaced, float factor,
+                                         float scaleFactor);
+
+private:
+    int m_iDisplacementID;
+    VTDataPartDisplacements* m_pData;
+    VTDisplayNodes* m_pDisplayNodes;
+};
+
+// Item colours of a part: one colour index per polygon by set or user
+// property; computed with the item-colour legends.
+class VTPartItemColors : public VTRefCountClass {
+public:
+    VTPartItemColors() : m_iSource(0), m_iSourceID(-1) { SetClassTag("VTPartItemColors"); }
+    int GetSource() const { return m_iSource; }
+    void SetSource(int source) { m_iSource = source; }
+    int GetSourceID() const { return m_iSourceID; }
+    void SetSourceID(int id) { m_iSourceID = id; }
+    const VTUshortArray& GetColorIndices() const { return m_colorIndices; }
+
+private:
+    int m_iSource;
+    int m_iSourceID;
+    VTUshortArray m_colorIndices;
 };
 
 #include "VTOPart.h"
 
-// The range of a part's fringe result when it shows the result: the range of
-// its data (node-averaged values with nodeAverage). False when the part has
-// no values for the result.
+// The range of a part's scalar result (node-averaged with nodeAverage);
+// false when the part has no values for the result.
 inline bool VTGetPartScalarRange(const VTPart* part, const VTResultID& id, VTIndexedFloatRange* range,
                                  bool nodeAverage) {
-    const VTPartScalarResult* result = part ? part->GetPartScalarResult() : nullptr;
-    if (!range || !result || result->GetResultID() != id || !result->GetDataResult()) return false;
-    const VTDataPartScalarResult* data = result->GetDataResult();
-    VTIndexedFloatRange own = nodeAverage ? data->GetRange(1) : data->GetRange();
-    if (!own.IsValid()) return false;
-    *range = own;
-    return true;
+    return part && range && part->GetScalarRange(id, range, false, nodeAverage);
 }
 
-// The length range of the part's vector result for the result.
+// The length range of the part's vector results for the result.
 inline bool VTGetPartVectorRange(const VTPart* part, const VTResultID& id, VTIndexedFloatRange* range) {
-    if (!part || !range) return false;
-    for (int i = 0; i < part->GetNumVectorResults(); ++i) {
-        const VTPartVectorResult* result = part->GetVectorResult(i);
-        if (!result || result->GetResultID() != id || !result->GetDataResult()) continue;
-        const VTIndexedFloatRange& own = result->GetDataResult()->GetRange();
-        if (!own.IsValid()) continue;
-        *range = own;
-        return true;
-    }
-    return false;
+    return part && range && part->GetVectorRange(range, id);
 }

@@ -13,6 +13,10 @@
 
 #include "FakeDataInterface.h"
 #include "FakeFrameSource.h"
+#include "../data/ElementModels.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTODataFEMElements.h"
@@ -129,7 +133,7 @@ protected:
                 info->m_fRefValue = 0.5f * id;
                 info->m_iStateType = id == 2 ? 1 : 0;
                 info->m_aiModelIDs.Add(1);
-                info->m_aiGeometryIDs.Add(id);
+                info->m_aiGeometryIDs.Add(m_sharedGeometry ? 1 : id);
                 md->m_apStateInfo.Add(info);
             }
             VTDataFEMModelInfo* model = new VTDataFEMModelInfo();
@@ -140,6 +144,10 @@ protected:
             scalar->m_iID = 10;
             scalar->m_iMapping = 1;
             md->m_apScalarInfo.Add(scalar);
+            VTDataResultInfo* second = new VTDataResultInfo();
+            second->m_iID = 11;
+            second->m_iMapping = 1;
+            md->m_apScalarInfo.Add(second);
             VTDataSetInfo* set = new VTDataSetInfo();
             set->m_iID = 60;
             md->m_apSetInfo.Add(set);
@@ -150,6 +158,14 @@ protected:
             target->SetID(wanted.geometryID);
             VTDataFEMPart* part = new VTDataFEMPart();
             part->SetID(1);
+            if (m_hexParts) {
+                VTDataFEMElements* elements = new VTDataFEMElements();
+                VTNodes* nodes = new VTNodes();
+                elementmodels::HexBlock(2, 1, 1, elements, nodes);
+                part->SetElements(elements);
+                part->SetNodes(nodes);
+                return target->AddPart(part) >= 0;
+            }
             VTNodes* nodes = new VTNodes();
             nodes->SetNumNodes(2);
             (*nodes->GetCoordinates())[0] = VTVector(0.0f, 0.0f, 0.0f);
@@ -215,6 +231,22 @@ protected:
     VTFrameGenerator* m_gen = nullptr;
     int m_unreadableState = -1;
     int m_numStates = 5;
+    bool m_sharedGeometry = false;
+    bool m_hexParts = false;
+};
+
+// Two hexahedra per state in one part; the states share geometry 1.
+class PartUpdateTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        m_sharedGeometry = true;
+        m_hexParts = true;
+        Build(new VTDatabase());
+    }
+    VTPart* Part(int frame, int index = 0) const {
+        VTFrame* f = m_frameSet->GetFrame(frame);
+        return f ? f->GetPart(index) : nullptr;
+    }
 };
 
 class RecordingProgress : public VTProgress {
@@ -643,4 +675,177 @@ TEST_F(ManyStatesTest, OneStateLoadEachAndNoReloadOnTheSecondRun) {
     EXPECT_EQ(m_install.Script().Count("GetGeometry"), 500);
     EXPECT_EQ(m_install.Script().Count("GetScalar"), 500);
     EXPECT_EQ(m_info->CountPrefix("VTFrame created."), 500);
+}
+
+// ---------------------------------------------------------------------------
+// Part update
+
+TEST_F(PartUpdateTest, SecondUpdateKeepsEveryObjectAndStatesShareTheGeometry) {
+    SetStates({1, 2});
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    ASSERT_TRUE(Run());
+    VTPart* first = Part(0);
+    VTPart* second = Part(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->GetPartIFS(), nullptr);
+    EXPECT_EQ(first->GetNumPolygons(), 10);
+    EXPECT_EQ(first->GetPartIFS()->GetPolygonSize(), 4);
+    EXPECT_EQ(second->GetPartIFS(), first->GetPartIFS()) << "one surface for one geometry";
+    EXPECT_EQ(second->GetDisplayNodes(), first->GetDisplayNodes());
+    EXPECT_EQ(m_info->CountPrefix("Reusing PartIFS from part ID: 1"), 1);
+    VTPartIFS* surface = first->GetPartIFS();
+    VTPartScalarResult* scalar = first->GetPartScalarResult();
+    ASSERT_NE(scalar, nullptr);
+
+    m_info->lines.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Part(0), first);
+    EXPECT_EQ(first->GetPartIFS(), surface);
+    EXPECT_EQ(first->GetPartScalarResult(), scalar);
+    EXPECT_EQ(m_info->CountPrefix("Part    1: Created"), 0);
+    EXPECT_EQ(m_info->CountPrefix("Part    1: New IFS generated."), 0);
+    EXPECT_EQ(m_info->CountPrefix("Part    1: VTPartScalarResult created."), 0);
+    bool mesh = true;
+    bool moved = true;
+    bool rebuilt = true;
+    ASSERT_TRUE(m_gen->UpdatePart(m_frameSet->GetFrame(0), m_frameSet->GetFrame(0)->GetState(), 0, 0, false, true,
+                                  false, 1.0f, &rebuilt, &mesh, &moved));
+    EXPECT_FALSE(rebuilt);
+
+    // Only the fringe result changes: new scalar results, the same surfaces.
+    m_gen->SetFringeResultID(VTResultID(11, -1));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(first->GetPartIFS(), surface);
+    ASSERT_NE(first->GetPartScalarResult(), nullptr);
+    EXPECT_NE(first->GetPartScalarResult(), scalar);
+    EXPECT_TRUE(first->GetPartScalarResult()->GetResultID() == VTResultID(11, -1));
+}
+
+TEST_F(PartUpdateTest, NewCoordinatesKeepTheSurfaceAndGetNewNormals) {
+    SetStates({1});
+    ASSERT_TRUE(Run());
+    VTPart* part = Part(0);
+    ASSERT_NE(part, nullptr);
+    VTPartIFS* surface = part->GetPartIFS();
+    VTDataFEMPart* data = part->GetFEMPart();
+    ASSERT_NE(data, nullptr);
+    const signed char before = part->GetDisplayNodes()->GetPolygonNormals()->GetData()[0];
+    // The same shape turned: every x becomes -x.
+    VTNodes* turned = new VTNodes();
+    ASSERT_TRUE(turned->SetNumNodes(data->GetNumNodes()));
+    for (int i = 0; i < data->GetNumNodes(); ++i) {
+        VTVector p = (*data->GetNodes()->GetCoordinates())[i];
+        (*turned->GetCoordinates())[i] = VTVector(-p.x, p.y, p.z);
+    }
+    data->SetNodes(turned);
+    m_info->lines.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(part->GetPartIFS(), surface);
+    EXPECT_EQ(m_info->CountPrefix("Part    1: New IFS generated."), 0);
+    EXPECT_EQ(part->GetDisplayNodes()->GetNodes(), turned);
+    EXPECT_EQ(part->GetDisplayNodes()->GetPolygonNormals()->GetData()[0], -before);
+}
+
+TEST_F(PartUpdateTest, SetModesGiveAnEmptyOrTheWholeSurface) {
+    SetStates({1});
+    ASSERT_TRUE(m_gen->SetVisibleSetID(60));
+    m_gen->SetSetMode(1);
+    ASSERT_TRUE(Run());
+    ASSERT_NE(Part(0), nullptr);
+    ASSERT_NE(Part(0)->GetPartIFS(), nullptr);
+    EXPECT_EQ(Part(0)->GetNumPolygons(), 0);
+    m_gen->SetSetMode(2);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Part(0)->GetNumPolygons(), 10);
+}
+
+TEST_F(PartUpdateTest, PartsOfKind255StayAfterTheGeneratedOnes) {
+    SetStates({1});
+    ASSERT_TRUE(Run());
+    VTPart* foreign = new VTPart(255);
+    foreign->SetPartRef(VTItemRef(1, 7, 1, 99));
+    ASSERT_EQ(m_frameSet->GetFrame(0)->AddPart(foreign), 1);
+    m_gen->SetRemoveInnerSurfaces(!m_gen->GetRemoveInnerSurfaces());
+    ASSERT_TRUE(Run());
+    VTFrame* frame = m_frameSet->GetFrame(0);
+    ASSERT_EQ(frame->GetNumParts(), 2);
+    EXPECT_EQ(frame->GetPart(0)->GetKind(), 0);
+    EXPECT_EQ(frame->GetPart(1), foreign);
+}
+
+TEST_F(PartUpdateTest, VisibilityKeepsFacesTowardsHiddenElementsAndHidesInnerPairs) {
+    // Element 1 is hidden in state 1 and visible in state 2.
+    m_install.Script().getVisibility = [](const VTFEMResultSpec& wanted, VTDataVisibilityResult* target) {
+        target->SetID(wanted.resultID.resultID);
+        VTDataPartVisibilityResult* flags = new VTDataPartVisibilityResult();
+        flags->GetVisibilityArray()->Add(1);
+        flags->GetVisibilityArray()->Add(wanted.stateID == 1 ? 0 : 1);
+        return target->AddPartResult(flags) >= 0;
+    };
+    SetStates({1, 2});
+    m_gen->SetVisibilityResultID(20);
+    ASSERT_TRUE(Run());
+    VTPart* hidden = Part(0);
+    VTPart* shown = Part(1);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    // The face of element 0 towards the element hidden in state 1 stays; the
+    // face of element 1 towards its visible neighbour is left out.
+    ASSERT_EQ(hidden->GetNumPolygons(), 11);
+    int hiddenInState1 = 0;
+    int hiddenInState2 = 0;
+    for (int p = 0; p < 11; ++p) {
+        hiddenInState1 += (hidden->GetPolygonFlag(p) & VTPart::FLAG_INVISIBLE) ? 1 : 0;
+        hiddenInState2 += (shown->GetPolygonFlag(p) & VTPart::FLAG_INVISIBLE) ? 1 : 0;
+    }
+    EXPECT_EQ(hiddenInState1, 5) << "the hidden element's faces only";
+    EXPECT_EQ(hiddenInState2, 1) << "the face between two visible elements";
+    EXPECT_EQ(shown->GetFlagSummary() & VTPart::FLAG_INVISIBLE, VTPart::FLAG_INVISIBLE);
+}
+
+TEST_F(PartUpdateTest, DataModelSurfaceRefilledFromQuadsToTrianglesGetsSizeAndEdgesAnew) {
+    SetStates({1});
+    ASSERT_TRUE(Run());
+    VTPart* part = Part(0);
+    ASSERT_NE(part, nullptr);
+    VTDataFEMPart* data = part->GetFEMPart();
+    VTPartIFS* faceSet = new VTPartIFS();
+    ASSERT_TRUE(data->GetElements()->CreateIFS(faceSet, nullptr, 0, 0, nullptr, true, false));
+    data->SetFaceSet(faceSet);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(part->GetPartIFS(), faceSet);
+    EXPECT_EQ(faceSet->GetPolygonSize(), 4);
+    ASSERT_TRUE(part->ComputeOutlines());
+    ASSERT_NE(faceSet->GetEdgeTypes(), nullptr);
+    EXPECT_FALSE(faceSet->IsChanged());
+
+    // The data model refills the same face set with two triangles.
+    VTDataFEMElements triangles;
+    elementmodels::Fill(&triangles, {{VT_ELEMENT_TRIANGLE, {0, 1, 4}}, {VT_ELEMENT_TRIANGLE, {1, 2, 4}}});
+    ASSERT_TRUE(triangles.CreateIFS(faceSet, nullptr, 0, 0, nullptr, false, false));
+    data->SetFaceSet(faceSet);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(faceSet->GetPolygonSize(), 3);
+    EXPECT_EQ(part->GetPolygonFlags().GetNumItems(), faceSet->GetNumPolygons());
+    EXPECT_TRUE(faceSet->IsChanged());
+    ASSERT_TRUE(part->ComputeOutlines());
+    EXPECT_FALSE(faceSet->IsChanged()) << "edge types redone";
+}
+
+TEST_F(GeneratorTest, FramesArePaddedToTheLargestPartCount) {
+    vorntest::PartKeys ten;
+    vorntest::PartKeys twelve;
+    for (int i = 0; i < 12; ++i) {
+        if (i < 10) ten.push_back({1, i + 1});
+        twelve.push_back({1, i + 1});
+    }
+    ASSERT_TRUE(m_frameSet->SetFrame(0, vorntest::MakeFrame(*m_frameSet, ten)));
+    ASSERT_TRUE(m_frameSet->SetFrame(1, vorntest::MakeFrame(*m_frameSet, twelve)));
+    ASSERT_TRUE(m_frameSet->SetFrame(2, vorntest::MakeFrame(*m_frameSet, twelve)));
+    ASSERT_TRUE(m_gen->EnsureAllFramesHaveSameNumParts());
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(m_frameSet->GetFrame(f)->GetNumParts(), 12);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetPart(11), nullptr);
+    EXPECT_EQ(m_info->Count("Warning: Different number of parts found in the FrameSet's frames. Adding empty parts"),
+              1);
 }
