@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -23,11 +24,14 @@
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
 #include "KDSUtilityInfos.h"
+#include "KDSView.h"
 #include "KDSWizardHelp.h"
 #include "KDSWorkArea.h"
 #include "VTOAPIInstance.h"
 #include "VTOAlloc.h"
 #include "VTOFile.h"
+#include "VTOImage.h"
+#include "VTOViewManager.h"
 #include "VornCompanion.h"
 
 namespace {
@@ -363,7 +367,14 @@ int KDSApplication::Run() {
 }
 
 KDSView* KDSApplication::GetCurrentView() const {
-    // The engine has no view manager yet, so there is no view.
+    VTDArireAPIInstance* instance = GetAPIInstance();
+    VTDisplayManager* display = instance ? instance->GetDisplayManager() : nullptr;
+    VTViewManager* viewManager = display ? display->GetViewManager() : nullptr;
+    if (!viewManager) return nullptr;
+    for (int i = 0; i < viewManager->GetNumViews(); ++i) {
+        VTView* view = viewManager->GetView(i);
+        if (view && view->IsActive()) return dynamic_cast<KDSView*>(view);
+    }
     return nullptr;
 }
 
@@ -385,10 +396,51 @@ const KDSUtilityInfo* KDSApplication::GetUtilityInfo(int index) const {
     return m_pUtilityInfos ? m_pUtilityInfos->GetAt(index) : nullptr;
 }
 
+namespace {
+
+// The image as a top-down RGB image (engine images keep row 0 at the bottom).
+QImage ToQImage(const VTRGBImage& image) {
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    if (width <= 0 || height <= 0) return QImage();
+    QImage result(width, height, QImage::Format_RGB32);
+    if (result.isNull()) return result;
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(height - 1 - y));
+        for (int x = 0; x < width; ++x) {
+            const VTColorUbyte c = image.GetPixel(x, y);
+            line[x] = qRgb(c.red, c.green, c.blue);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 KDSView* KDSApplication::CopyViewImageToClipboard(const QRect* rectangle) {
-    (void)rectangle;
-    // Without a current view there is nothing to copy.
-    return GetCurrentView();
+    KDSView* view = GetCurrentView();
+    if (!view) return nullptr;
+
+    VTIntRect windowRect;
+    if (rectangle) windowRect.Set(rectangle->left(), rectangle->top(), rectangle->right(), rectangle->bottom());
+    VTRGBImage* image = VTNew<VTRGBImage>();
+    if (image) VTRefCountClass::AddRef(image);
+    const bool rendered = image && view->RenderImage(image, rectangle ? &windowRect : nullptr);
+    view->Redraw(false);
+
+    QImage copy;
+    if (rendered) copy = ToQImage(*image);
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!copy.isNull() && clipboard) {
+        clipboard->setImage(copy);
+        KDSGUIServices::PrintInfo(m_pGUIServices, rectangle ? "Rubberband image copied to clipboard."
+                                                            : "Image copied to clipboard.");
+    } else {
+        KDSGUIServices::ReportErrorWithDetails(m_pGUIServices, "Copy to clipboard failed, error rendering image.",
+                                               VTString(), nullptr, nullptr);
+    }
+    if (image) VTRefCountClass::Release(image);
+    return view;
 }
 
 bool KDSApplication::OpenDocumentInViewer(const VTString& fileName) {

@@ -6,6 +6,7 @@
 #include "VTOAlloc.h"
 #include "VTOArray.h"
 #include "VTOFrameSet.h"
+#include "VTOMaterial.h"
 #include "VTONumeric.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
@@ -39,6 +40,52 @@ const int kGroupOrder[] = {
 void VTGetDefaultPartColor(VTColorUbyte* color, int index) {
     if (!color) return;
     *color = kPartPalette[index < 0 ? 0 : index % 16];
+}
+
+namespace {
+
+void SetRGBA(float out[4], const VTColor& color, float alpha) {
+    out[0] = color.red;
+    out[1] = color.green;
+    out[2] = color.blue;
+    out[3] = alpha;
+}
+
+}  // namespace
+
+void VTGetDefaultPartMaterial(int index, VTMaterial* material) {
+    if (!material) return;
+    VTColorUbyte paletteColor;
+    VTGetDefaultPartColor(&paletteColor, index);
+    const VTColor color(paletteColor);
+    const float alpha = 127.0f / 255.0f;
+    VTMaterial::Side& front = material->front;
+    SetRGBA(front.ambient, color, alpha);
+    SetRGBA(front.diffuse, color, alpha);
+    SetRGBA(front.specular, VTColor(0.4f, 0.4f, 0.4f), alpha);
+    SetRGBA(front.emission, VTColor(0.0f, 0.0f, 0.0f), alpha);
+    front.shininess = 10;
+}
+
+void VTFrameSetPartAttributes::ApplyMaterial() const {
+    VTMaterial material;
+    const Material& m = m_material;
+    const float alphaFront = static_cast<float>(m.alphaFront) / 255.0f;
+    SetRGBA(material.front.ambient, m.ambientFront, alphaFront);
+    SetRGBA(material.front.diffuse, m.diffuseFront, alphaFront);
+    SetRGBA(material.front.specular, m.specularFront, alphaFront);
+    SetRGBA(material.front.emission, m.emissiveFront, alphaFront);
+    material.front.shininess = m.shininessFront;
+    if (m.differentFrontAndBack) {
+        const float alphaBack = static_cast<float>(m.alphaBack) / 255.0f;
+        SetRGBA(material.back.ambient, m.ambientBack, alphaBack);
+        SetRGBA(material.back.diffuse, m.diffuseBack, alphaBack);
+        SetRGBA(material.back.specular, m.specularBack, alphaBack);
+        SetRGBA(material.back.emission, m.emissiveBack, alphaBack);
+        material.back.shininess = m.shininessBack;
+        material.differentFrontAndBack = true;
+    }
+    material.Apply();
 }
 
 VTFrameSetPartAttributes::VTFrameSetPartAttributes()

@@ -16,12 +16,17 @@
 #include "VTOVector.h"
 
 class VTFrameSet;
+class VTMaterial;
 class VTPropertyGroupAPI;
 class VTPropertyValue;
 
 // The default part palette (16 entries, 8 to 15 repeating 0 to 7): the
 // entry of index modulo 16; a negative index takes entry 0.
 void VTGetDefaultPartColor(VTColorUbyte* color, int index);
+// Fills the front side of the material with the default part material of the
+// index: ambient and diffuse the palette entry, specular (0.4, 0.4, 0.4), no
+// emission, alpha 127 of 255 and shininess 10. The back side is left alone.
+void VTGetDefaultPartMaterial(int index, VTMaterial* material);
 
 // OpenGL wrap modes stored by the texture attributes.
 enum { VT_TEXTURE_WRAP_CLAMP = 10496, VT_TEXTURE_WRAP_REPEAT = 10497 };
@@ -242,6 +247,10 @@ public:
     bool SetAutoCoordBox(bool on) { return Change(m_texture.autoCoordBox, on, 16113); }
     bool SetTextureImageScale(float scaleI, float scaleJ);
     bool SetAutoImageScale(bool on) { return Change(m_texture.autoImageScale, on, 16116); }
+
+    // Sends the material to OpenGL: the front side, and the back side as a
+    // material of its own when the sides differ. Alphas are bytes of 255.
+    void ApplyMaterial() const;
 
     // Getters.
     const General& GetGeneral() const { return m_general; }

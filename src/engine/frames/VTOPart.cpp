@@ -450,6 +450,14 @@ int VTPart::GetColorLegendType(VTResultID* id) const {
     return legendType;
 }
 
+VTColorLegend* VTPart::GetColorLegend() const {
+    const VTFrameSet* frameSet = GetFrameSet();
+    if (!frameSet) return nullptr;
+    VTResultID pair(-1, -1);
+    const int legendType = GetColorLegendType(&pair);
+    return frameSet->GetColorLegend(legendType, pair);
+}
+
 void VTPart::UpdateFringeColors(bool force) {
     if (!m_pPartIFS || !m_pScalarResult) return;
     if (!force && m_pScalarResult->GetUserData()) return;

@@ -178,6 +178,9 @@ public:
     // The legend type (0 result, 1 item colours, 2 no result) and pair the
     // fringes use; the frame set's legends answer with the legend itself.
     int GetColorLegendType(VTResultID* id) const;
+    // The frame set's legend of that type and pair; null without frame set
+    // or when the frame set has no such legend.
+    VTColorLegend* GetColorLegend() const;
     void UpdateFringeColors(bool force);
     void UpdateContourLines();
     void UpdateSurfaceGeometry(bool deformed);

@@ -2,7 +2,9 @@
 // files, start folder, quitting and the manuals.
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QImage>
 
 #include "KDSCommandHandler.h"
 #include "KDSCommandTableManager.h"
@@ -13,11 +15,14 @@
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
 #include "KDSStandInLog.h"
+#include "KDSView.h"
 #include "KDSWorkArea.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOCommandHandler.h"
+#include "VTOImage.h"
+#include "VTOViewManager.h"
 #include "VornCompanionTest.h"
 
 using shelltest::AppHolder;
@@ -472,6 +477,97 @@ TEST_F(ShellTest, ProgramWideObjects) {
     VTInfoHandler::Warning(handler, "100%% done");
     EXPECT_EQ(output.lines, (std::vector<std::string>{"info:loaded 3 parts", "warning:100% done"}));
     holder.App().GetGUIServices()->SetOutput(nullptr);
+}
+
+namespace {
+
+// A view whose off-screen image is a fixed 2 x 1 image (red left, blue
+// right) when asked to succeed; it records the rectangles it was given.
+class ImageView : public KDSView {
+public:
+    bool RenderImage(VTRGBImage* target, const VTIntRect* rectangle) override {
+        calls.push_back(rectangle ? *rectangle : VTIntRect(-1, -1, -1, -1));
+        if (!succeed) return KDSView::RenderImage(target, rectangle);
+        const VTubyte pixels[6] = {255, 0, 0, 0, 0, 255};
+        return target->SetFromRGBBuffer(pixels, 2, 1);
+    }
+    bool succeed = false;
+    std::vector<VTIntRect> calls;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, CopyingTheViewImageRendersTheCurrentView) {
+    ProgramFolder program({});
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char* text) override { lines.push_back(std::string("info:") + text); }
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { lines.push_back(std::string("error:") + text); }
+        void ShowErrorBox(const char* text) override { lines.push_back(std::string("box:") + text); }
+        std::vector<std::string> lines;
+    } output;
+    holder.App().GetGUIServices()->SetOutput(&output);
+
+    // The plain view has no off-screen image yet.
+    KDSView plain;
+    EXPECT_EQ(plain.GetID(), -1);
+    VTRGBImage* scratch = new VTRGBImage();
+    VTRefCountClass::AddRef(scratch);
+    EXPECT_FALSE(plain.RenderImage(scratch, nullptr));
+    VTRefCountClass::Release(scratch);
+
+    // A view that is not active is not the current view.
+    VTViewManager* viewManager = holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager();
+    ASSERT_NE(viewManager, nullptr);
+    ImageView view;
+    ASSERT_GE(viewManager->AddView(&view), 0);
+    // Undone before the view and the output go, also when a check stops the test.
+    struct Undo {
+        KDSApplication& app;
+        VTViewManager* viewManager;
+        ~Undo() {
+            viewManager->RemoveView(-1);
+            app.GetGUIServices()->SetOutput(nullptr);
+        }
+    } undo{holder.App(), viewManager};
+    EXPECT_EQ(KDSGetCurrentView(), nullptr);
+    EXPECT_EQ(holder.App().CopyViewImageToClipboard(), nullptr);
+    EXPECT_TRUE(view.calls.empty());
+    view.SetActive(true);
+    EXPECT_EQ(KDSGetCurrentView(), &view);
+
+    // Rendering fails: an error line and box, the clipboard untouched.
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(holder.App().CopyViewImageToClipboard(), &view);
+    ASSERT_EQ(view.calls.size(), 1u);
+    EXPECT_EQ(view.calls[0].x0, -1);
+    EXPECT_EQ(output.lines, (std::vector<std::string>{"error:Copy to clipboard failed, error rendering image.",
+                                                      "box:Copy to clipboard failed, error rendering image."}));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+
+    // Rendering a rectangle succeeds: the image, top row first, on the clipboard.
+    output.lines.clear();
+    view.succeed = true;
+    const QRect rectangle(QPoint(3, 4), QPoint(10, 20));
+    EXPECT_EQ(holder.App().CopyViewImageToClipboard(&rectangle), &view);
+    ASSERT_EQ(view.calls.size(), 2u);
+    EXPECT_EQ(view.calls[1].x0, 3);
+    EXPECT_EQ(view.calls[1].y0, 4);
+    EXPECT_EQ(view.calls[1].x1, 10);
+    EXPECT_EQ(view.calls[1].y1, 20);
+    EXPECT_EQ(output.lines, (std::vector<std::string>{"info:Rubberband image copied to clipboard."}));
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(2, 1));
+    EXPECT_EQ(copied.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(copied.pixel(1, 0), qRgb(0, 0, 255));
+    output.lines.clear();
+    EXPECT_EQ(holder.App().CopyViewImageToClipboard(), &view);
+    EXPECT_EQ(output.lines, (std::vector<std::string>{"info:Image copied to clipboard."}));
+
 }
 
 TEST_F(ShellTest, QtStringsToEngineStrings) {

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "FakeFrameSource.h"
+#include "GLTestSupport.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOCutPlanePartAttributes.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOMaterial.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 
@@ -238,4 +242,83 @@ TEST(PartAttributes, CutPlaneRecordsCarryGridSwitches) {
     copy.SetDefaults(3);
     EXPECT_FALSE(copy.GetShowGridLines());
     EXPECT_TRUE(copy.GetShowGridVectors());
+}
+
+namespace {
+
+void ExpectRGBA(const float* c, float r, float g, float b, float a) {
+    EXPECT_FLOAT_EQ(c[0], r);
+    EXPECT_FLOAT_EQ(c[1], g);
+    EXPECT_FLOAT_EQ(c[2], b);
+    EXPECT_FLOAT_EQ(c[3], a);
+}
+
+struct GLSide {
+    GLfloat ambient[4], diffuse[4], specular[4], emission[4], shininess;
+};
+
+GLSide ReadSide(GLenum face) {
+    GLSide side{};
+    glGetMaterialfv(face, GL_AMBIENT, side.ambient);
+    glGetMaterialfv(face, GL_DIFFUSE, side.diffuse);
+    glGetMaterialfv(face, GL_SPECULAR, side.specular);
+    glGetMaterialfv(face, GL_EMISSION, side.emission);
+    glGetMaterialfv(face, GL_SHININESS, &side.shininess);
+    return side;
+}
+
+}  // namespace
+
+TEST(PartAttributes, DefaultMaterialFillsTheFrontOnly) {
+    VTMaterial material;
+    material.back.diffuse[0] = 0.25f;
+    VTGetDefaultPartMaterial(3, &material);
+    ExpectRGBA(material.front.ambient, 0.0f, 0.0f, 1.0f, 127.0f / 255.0f);
+    ExpectRGBA(material.front.diffuse, 0.0f, 0.0f, 1.0f, 127.0f / 255.0f);
+    ExpectRGBA(material.front.specular, 0.4f, 0.4f, 0.4f, 127.0f / 255.0f);
+    ExpectRGBA(material.front.emission, 0.0f, 0.0f, 0.0f, 127.0f / 255.0f);
+    EXPECT_EQ(material.front.shininess, 10);
+    EXPECT_FLOAT_EQ(material.back.diffuse[0], 0.25f);
+    EXPECT_FALSE(material.differentFrontAndBack);
+
+    // Index -1 (parts drawn with fringes) takes the first palette entry.
+    VTGetDefaultPartMaterial(-1, &material);
+    ExpectRGBA(material.front.diffuse, 1.0f, 0.0f, 0.0f, 127.0f / 255.0f);
+    VTGetDefaultPartMaterial(0, nullptr);
+}
+
+TEST(PartAttributes, ApplyMaterialLoadsTheSidesIntoOpenGL) {
+    vorntest::OffscreenGL gl(8, 8);
+    ASSERT_TRUE(gl.IsValid());
+    VTFrameSetPartAttributes record;
+    record.SetDefaults(6);
+    record.SetEmissive(VTColor(0.1f, 0.2f, 0.3f), true);
+    record.SetAlpha(255, true);
+    record.SetShininess(40, true);
+    record.SetAmbient(VTColor(0.5f, 0.5f, 0.5f), false);
+    record.SetDiffuse(VTColor(0.0f, 0.25f, 0.0f), false);
+    record.SetShininess(90, false);
+    record.SetAlpha(51, false);
+
+    // Same sides: the front material on both faces.
+    record.ApplyMaterial();
+    for (GLenum face : {GL_FRONT, GL_BACK}) {
+        const GLSide side = ReadSide(face);
+        ExpectRGBA(side.ambient, 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+        ExpectRGBA(side.diffuse, 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+        ExpectRGBA(side.specular, 0.4f, 0.4f, 0.4f, 1.0f);
+        ExpectRGBA(side.emission, 0.1f, 0.2f, 0.3f, 1.0f);
+        EXPECT_EQ(side.shininess, 40.0f);
+    }
+
+    // Different sides: the back material of its own, with its alpha.
+    record.SetDifferentFrontAndBack(true);
+    record.ApplyMaterial();
+    const GLSide front = ReadSide(GL_FRONT);
+    const GLSide back = ReadSide(GL_BACK);
+    ExpectRGBA(front.diffuse, 1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+    EXPECT_EQ(front.shininess, 40.0f);
+    ExpectRGBA(back.ambient, 0.5f, 0.5f, 0.5f, 0.2f);
+    ExpectRGBA(back.diffuse, 0.0f, 0.25f, 0.0f, 0.2f);
+    EXPECT_EQ(back.shininess, 90.0f);
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "../data/ElementModels.h"
+#include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
@@ -219,6 +220,51 @@ TEST_F(PartTest, ScalarFilterTable) {
     VTResultID legendPair(5, 5);
     EXPECT_EQ(part->GetColorLegendType(&legendPair), 1);
     EXPECT_TRUE(legendPair == VTResultID(-1, -1));
+}
+
+// The fringes take the frame set's legend by fringe type and result: the
+// scalar result's legend, the item-colour legend, the no-result legend.
+TEST_F(PartTest, ColorLegendComesFromTheFrameSet) {
+    VTColorLegendHandler* handler = frameSet->GetColorLegendHandler();
+    ASSERT_NE(handler, nullptr);
+    auto addLegend = [&](int kind, const VTResultID& id) {
+        VTColorLegend* legend = new VTColorLegend();
+        legend->SetKind(kind);
+        legend->SetResultID(id);
+        EXPECT_GE(handler->AddLegend(legend), 0);
+        return legend;
+    };
+    VTFrameSetPartAttributes* attributes = part->GetPartAttributes();
+    attributes->SetFringesType(VTPart::FRINGES_RESULT);
+
+    // No legend yet.
+    EXPECT_EQ(part->GetColorLegend(), nullptr);
+
+    VTColorLegend* other = addLegend(VTColorLegend::KIND_RESULT, VTResultID(6, -1));
+    VTColorLegend* parts = addLegend(VTColorLegend::KIND_PARTS, VTResultID(-1, -1));
+    VTColorLegend* items = addLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID(-1, -1));
+
+    // Without a scalar result: the no-result legend.
+    EXPECT_EQ(part->GetColorLegend(), parts);
+
+    // With result 5 but no legend for it: none (the legend of 6 is not taken).
+    SetElementResult({1.0f, 2.0f});
+    EXPECT_EQ(part->GetColorLegend(), nullptr);
+    VTColorLegend* fringe = addLegend(VTColorLegend::KIND_RESULT, VTResultID(5, -1));
+    EXPECT_EQ(part->GetColorLegend(), fringe);
+    EXPECT_NE(part->GetColorLegend(), other);
+
+    // Item colours: always the item-colour legend; AUTO only with colours.
+    attributes->SetFringesType(VTPart::FRINGES_ITEM_COLORS);
+    EXPECT_EQ(part->GetColorLegend(), items);
+    attributes->SetFringesType(VTPart::FRINGES_AUTO);
+    EXPECT_EQ(part->GetColorLegend(), fringe);
+    part->SetPartItemColors(new VTPartItemColors());
+    EXPECT_EQ(part->GetColorLegend(), items);
+
+    // A part outside a frame has no frame set and so no legend.
+    VTPart loose(0);
+    EXPECT_EQ(loose.GetColorLegend(), nullptr);
 }
 
 TEST(PartLevels, ChoiceFollowsTheListOrder) {
