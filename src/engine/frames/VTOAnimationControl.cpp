@@ -439,7 +439,7 @@ void VTAnimationControl::ComputeTotalDuration() {
 }
 
 bool VTAnimationControl::ResizeFrames(int count) {
-    if (count < 0) return false;
+    if (count < 0 || count > MAX_NUM_ANIMATION_FRAMES) return false;
     const int n = m_frames.GetNumItems();
     if (count < n) {
         m_frames.RemoveItems(count, n - count);

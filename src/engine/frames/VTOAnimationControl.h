@@ -44,6 +44,10 @@ public:
 
 class VTAnimationControl : public VTObject, public VTErrorBase {
 public:
+    // The most animation frames a property group may ask for: the count
+    // comes from settings files and sizes the list.
+    enum { MAX_NUM_ANIMATION_FRAMES = 1000000 };
+
     VTAnimationControl();
     ~VTAnimationControl() override;
     VTAnimationControl(const VTAnimationControl&) = delete;
