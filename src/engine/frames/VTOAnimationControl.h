@@ -124,6 +124,9 @@ protected:
     float GetFrameValue(const VTAnimationFrame* f) const;
     // Hands the current animation frame and particle value to the view.
     void ApplyPosition();
+    // Makes (frame, particle step, value) the position and applies it; false
+    // when it is the present one.
+    bool MoveTo(int frame, int particleStep, float value);
     void ComputeTotalDuration();
     // Makes the list count frames (new ones with defaults).
     bool ResizeFrames(int count);
