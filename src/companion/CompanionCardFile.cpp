@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -1176,7 +1177,11 @@ int WriteCardFile(const std::string& path, const CardModel& model, CompanionErro
     if (fd < 0) return fail(std::string("Cannot write the model file: ") + std::strerror(errno));
     size_t written = 0;
     int problem = 0;
-    while (written < text.size()) {
+    // A file that is replaced keeps its permissions (a private file stays private).
+    struct stat target;
+    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && ::fchmod(fd, target.st_mode & 07777) != 0)
+        problem = errno;
+    while (!problem && written < text.size()) {
         const ssize_t w = ::write(fd, text.data() + written, text.size() - written);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {

@@ -457,6 +457,13 @@ TEST_F(CardLibrary, WritingReplacesAFileWholeOrNotAtAll)
     EXPECT_EQ(vorntest::ReadFile("out/old.fem").substr(0, 5), "GNODE");
     EXPECT_EQ(FolderEntries("out"), (std::vector<std::string>{"old.fem"}));
 
+    // The new content keeps the permissions of the file it replaces.
+    ASSERT_EQ(chmod("out/old.fem", 0604), 0);
+    ASSERT_EQ(area.Write("out/old.fem"), 0);
+    struct stat st;
+    ASSERT_EQ(stat("out/old.fem", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+
     // A folder that does not exist, and a path that is a folder.
     for (const char* path : {"missing/model.fem", "out"}) {
         SCOPED_TRACE(path);

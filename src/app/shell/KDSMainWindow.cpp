@@ -630,9 +630,8 @@ void KDSMainWindow::RefreshTitleAndDialogs() {
     if (IsBlank(fileName.GetStr())) {
         setWindowTitle(QString::fromLatin1(longName.GetStr()));
     } else {
-        VTString title;
-        title.Format("%s - %s", fileName.GetStr(), longName.GetStr());
-        setWindowTitle(QString::fromLatin1(title.GetStr()));
+        // The file name is a path: bytes in the file system's encoding.
+        setWindowTitle(KDSVTPathToQString(fileName) + QStringLiteral(" - ") + QString::fromLatin1(longName.GetStr()));
     }
     if (m_pAnimationExportAviDialog) m_pAnimationExportAviDialog->ClearLineEdit();
 }

@@ -349,12 +349,17 @@ bool VTAnimationControl::Step(int direction, bool particle, bool wrap, bool boun
             value = GetFrameValue(frame);
     }
 
-    if (target == m_iCurrentFrame && particleStep == m_iCurrentParticleStep && value == m_fCurrentParticleValue)
+    if (!MoveTo(target, particleStep, value)) return false;
+    if (GetCurrentAnimationStep() == n - 1) ++m_iPassCounter;
+    return true;
+}
+
+bool VTAnimationControl::MoveTo(int frame, int particleStep, float value) {
+    if (frame == m_iCurrentFrame && particleStep == m_iCurrentParticleStep && value == m_fCurrentParticleValue)
         return false;
-    m_iCurrentFrame = target;
+    m_iCurrentFrame = frame;
     m_iCurrentParticleStep = particleStep;
     m_fCurrentParticleValue = value;
-    if (GetCurrentAnimationStep() == n - 1) ++m_iPassCounter;
     ApplyPosition();
     return true;
 }
@@ -405,13 +410,7 @@ bool VTAnimationControl::Rewind() {
         ComputeParticleStep(m_iDirection, frame, true, &particleStep, &value);
     else
         value = GetFrameValue(frame);
-    if (target == m_iCurrentFrame && particleStep == m_iCurrentParticleStep && value == m_fCurrentParticleValue)
-        return false;
-    m_iCurrentFrame = target;
-    m_iCurrentParticleStep = particleStep;
-    m_fCurrentParticleValue = value;
-    ApplyPosition();
-    return true;
+    return MoveTo(target, particleStep, value);
 }
 
 void VTAnimationControl::ComputeTotalDuration() {
@@ -439,7 +438,7 @@ void VTAnimationControl::ComputeTotalDuration() {
 }
 
 bool VTAnimationControl::ResizeFrames(int count) {
-    if (count < 0) return false;
+    if (count < 0 || count > MAX_NUM_ANIMATION_FRAMES) return false;
     const int n = m_frames.GetNumItems();
     if (count < n) {
         m_frames.RemoveItems(count, n - count);

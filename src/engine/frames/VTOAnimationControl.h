@@ -44,6 +44,10 @@ public:
 
 class VTAnimationControl : public VTObject, public VTErrorBase {
 public:
+    // The most animation frames a property group may ask for: the count
+    // comes from settings files and sizes the list.
+    enum { MAX_NUM_ANIMATION_FRAMES = 1000000 };
+
     VTAnimationControl();
     ~VTAnimationControl() override;
     VTAnimationControl(const VTAnimationControl&) = delete;
@@ -120,6 +124,9 @@ protected:
     float GetFrameValue(const VTAnimationFrame* f) const;
     // Hands the current animation frame and particle value to the view.
     void ApplyPosition();
+    // Makes (frame, particle step, value) the position and applies it; false
+    // when it is the present one.
+    bool MoveTo(int frame, int particleStep, float value);
     void ComputeTotalDuration();
     // Makes the list count frames (new ones with defaults).
     bool ResizeFrames(int count);

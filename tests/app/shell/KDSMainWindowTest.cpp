@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -176,6 +177,11 @@ TEST_F(ShellTest, MainWindowFirstStart) {
     app.holder.App().GetAPIInstance()->GetDataManager()->m_apDatabases.Add(project);
     window.RefreshTitleAndDialogs();
     EXPECT_EQ(window.windowTitle(), "frame.raf - Pelar Graphical User Interface");
+    // The file name is a path in the file system's encoding, not Latin-1 text.
+    names.Set(0, "/some/folder/Br\xC3\xBC" "cke.raf");
+    project->SetFileNames(names);
+    window.RefreshTitleAndDialogs();
+    EXPECT_EQ(window.windowTitle(), QFile::decodeName("Br\xC3\xBC" "cke.raf") + " - Pelar Graphical User Interface");
     names.Set(0, "/some/folder/ \t");
     project->SetFileNames(names);
     window.RefreshTitleAndDialogs();

@@ -252,6 +252,11 @@ TEST_F(AnimationControl, GroupsForFramesOutsideTheListOrNegativeCountsAreRefused
     ASSERT_TRUE(m_control.GetError(error, true));
     EXPECT_EQ(error.GetCode(), 1001);
     EXPECT_STREQ(error.GetMessage().GetStr(), "Error applying Animation Control settings");
+
+    // A count from a settings file never sizes an unbounded list.
+    control->SetInt(VT_PI_AC_NUM_ANIMATION_FRAMES, VTAnimationControl::MAX_NUM_ANIMATION_FRAMES + 1);
+    EXPECT_FALSE(m_control.ApplyAllPropertyGroups(all));
+    EXPECT_EQ(m_control.GetNumAnimationFrames(), 5);
 }
 
 // A view with one frame set of five frames.
