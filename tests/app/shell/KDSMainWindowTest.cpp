@@ -50,7 +50,7 @@ std::vector<std::string> RefreshCalls() {
     std::vector<std::string> calls;
     for (const std::string& call : KDSStandInLog::GetCalls())
         if (call.find("KDSMainWindow::") == 0 &&
-            (call.size() > 2 && call.compare(call.size() - 2, 2, "_R") == 0 || call.find("Refresh") != std::string::npos))
+            ((call.size() > 2 && call.compare(call.size() - 2, 2, "_R") == 0) || call.find("Refresh") != std::string::npos))
             calls.push_back(call.substr(15));
     return calls;
 }
