@@ -423,38 +423,38 @@ const ActionSpec kNavigateActions[] = {
 
 }  // namespace
 
-QList<QAction*> KDSMainWindow::NewActions(const ActionSpecList& specs) {
+QList<QAction*> KDSMainWindow::NewActions(const ActionSpecList& rows) {
     QList<QAction*> actions;
-    for (size_t i = 0; i < specs.count; ++i) {
-        const ActionSpec& spec = specs.items[i];
-        if (!spec.text) {
+    for (size_t i = 0; i < rows.count; ++i) {
+        const ActionSpec& row = rows.items[i];
+        if (!row.text) {
             actions.append(nullptr);
             continue;
         }
-        const QString icon = spec.icon ? QString::fromLatin1(spec.icon) : QString();
+        const QString icon = row.icon ? QString::fromLatin1(row.icon) : QString();
         QAction* action = nullptr;
-        if (spec.checkable)
-            action = spec.icon ? KDSNewCheckableActionWithIcon(this, spec.text, icon, spec.tip)
-                               : KDSNewCheckableAction(this, spec.text, spec.tip);
+        if (row.checkable)
+            action = row.icon ? KDSNewCheckableActionWithIcon(this, row.text, icon, row.tip)
+                               : KDSNewCheckableAction(this, row.text, row.tip);
         else
-            action = spec.icon ? KDSNewActionWithIcon(this, spec.text, icon, spec.tip)
-                               : KDSNewAction(this, spec.text, spec.tip);
+            action = row.icon ? KDSNewActionWithIcon(this, row.text, icon, row.tip)
+                               : KDSNewAction(this, row.text, row.tip);
         // The string forms of SIGNAL() and SLOT().
         const QByteArray slot =
-            QByteArray("1") + spec.slot + (spec.connection == 0 ? QByteArray("()") : QByteArray("(bool)"));
+            QByteArray("1") + row.slot + (row.connection == 0 ? QByteArray("()") : QByteArray("(bool)"));
         const char* signal =
-            spec.connection == 0 ? SIGNAL(triggered()) : spec.connection == 1 ? SIGNAL(triggered(bool))
+            row.connection == 0 ? SIGNAL(triggered()) : row.connection == 1 ? SIGNAL(triggered(bool))
                                                                               : SIGNAL(toggled(bool));
         connect(action, signal, this, slot.constData());
-        if (spec.refreshSlot) KDSSetRefreshSlot(this, action, spec.refreshSlot);
+        if (row.refreshSlot) KDSSetRefreshSlot(this, action, row.refreshSlot);
         m_actions.insert(action->text(), action);
         actions.append(action);
     }
     return actions;
 }
 
-QMenu* KDSMainWindow::AddMenu(const QString& title, const ActionSpecList& specs, bool refreshOnShow) {
-    const QList<QAction*> actions = NewActions(specs);
+QMenu* KDSMainWindow::AddMenu(const QString& title, const ActionSpecList& rows, bool refreshOnShow) {
+    const QList<QAction*> actions = NewActions(rows);
     QMenu* menu = menuBar()->addMenu(title);
     if (refreshOnShow) connect(menu, SIGNAL(aboutToShow()), this, SLOT(SlotRefreshAnyMenu()));
     for (QAction* action : actions) {

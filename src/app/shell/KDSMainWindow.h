@@ -276,9 +276,9 @@ public:
 private:
     // The actions of a table, connected and with their refresh slots; a
     // null entry for each separator.
-    QList<QAction*> NewActions(const ActionSpecList& specs);
+    QList<QAction*> NewActions(const ActionSpecList& rows);
     // A menu of the menu bar holding the table's actions.
-    QMenu* AddMenu(const QString& title, const ActionSpecList& specs, bool refreshOnShow);
+    QMenu* AddMenu(const QString& title, const ActionSpecList& rows, bool refreshOnShow);
     QToolBar* AddToolBar(const QString& title, const char* objectName, const QList<QAction*>& actions);
     // A dock of the window, not yet added.
     QDockWidget* NewDock(const QString& title, const char* objectName, Qt::DockWidgetAreas allowedAreas);

@@ -389,16 +389,16 @@ bool VTNavigationHandler::GetViewpoint(VTVector* eye, VTVector* reference, VTVec
     return true;
 }
 
-bool VTNavigationHandler::GetLookAt(VTLookAtSpec& spec) const {
-    if (GetViewpoint(&spec.eye, &spec.reference, &spec.up)) return true;
-    spec.Clear();
+bool VTNavigationHandler::GetLookAt(VTLookAtSpec& lookAt) const {
+    if (GetViewpoint(&lookAt.eye, &lookAt.reference, &lookAt.up)) return true;
+    lookAt.Clear();
     return false;
 }
 
 VTLookAtSpec VTNavigationHandler::GetLookAt() const {
-    VTLookAtSpec spec;
-    GetLookAt(spec);
-    return spec;
+    VTLookAtSpec lookAt;
+    GetLookAt(lookAt);
+    return lookAt;
 }
 
 bool VTNavigationHandler::ApplyLookAt(const VTVector& eye, const VTVector& reference, const VTVector& up) {
@@ -407,9 +407,9 @@ bool VTNavigationHandler::ApplyLookAt(const VTVector& eye, const VTVector& refer
     return ok;
 }
 
-bool VTNavigationHandler::SetLookAt(const VTLookAtSpec& spec) {
-    if (!spec.IsValid()) return false;
-    return ApplyLookAt(spec.eye, spec.reference, spec.up);
+bool VTNavigationHandler::SetLookAt(const VTLookAtSpec& lookAt) {
+    if (!lookAt.IsValid()) return false;
+    return ApplyLookAt(lookAt.eye, lookAt.reference, lookAt.up);
 }
 
 bool VTNavigationHandler::RotateView(float angle, int type) {

@@ -100,10 +100,10 @@ public:
     // Eye, view reference point (half a model radius ahead) and up vector of
     // the camera; false, outputs untouched, for a singular matrix.
     bool GetViewpoint(VTVector* eye, VTVector* reference, VTVector* up) const;
-    bool GetLookAt(VTLookAtSpec& spec) const;
+    bool GetLookAt(VTLookAtSpec& lookAt) const;
     VTLookAtSpec GetLookAt() const;
     bool ApplyLookAt(const VTVector& eye, const VTVector& reference, const VTVector& up);
-    bool SetLookAt(const VTLookAtSpec& spec);
+    bool SetLookAt(const VTLookAtSpec& lookAt);
     // Turns the camera about the rotation point: type 0 about the screen's
     // vertical axis, 1 about its horizontal axis, 2 about the viewing axis.
     bool RotateView(float angle, int type);

@@ -4,13 +4,13 @@
 
 namespace cmdtest {
 
-bool FillTable(VTCommandTableBase& table, const std::vector<ItemSpec>& specs) {
+bool FillTable(VTCommandTableBase& table, const std::vector<ItemSpec>& rows) {
     VTOArray<VTCommandItem*> items;
-    for (const ItemSpec& spec : specs) {
+    for (const ItemSpec& row : rows) {
         VTCommandItem* item = new VTCommandItem;
-        item->SetID(spec.id);
-        item->SetKeyword(VTString(spec.keyword));
-        item->SetFlags(spec.flags);
+        item->SetID(row.id);
+        item->SetKeyword(VTString(row.keyword));
+        item->SetFlags(row.flags);
         items.Add(item);
     }
     bool ok = table.AddItems(items);

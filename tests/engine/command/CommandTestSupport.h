@@ -18,7 +18,7 @@ struct ItemSpec {
 };
 
 // Fills the table with the items in the given order and builds it.
-bool FillTable(VTCommandTableBase& table, const std::vector<ItemSpec>& specs);
+bool FillTable(VTCommandTableBase& table, const std::vector<ItemSpec>& rows);
 
 // The candidates as (index, phrase) pairs.
 std::vector<std::pair<int, std::string>> Candidates(const VTIntStringArrayPair& list);

@@ -180,9 +180,9 @@ TEST_F(NavigationTest, RotateViewKeepsTheDistanceToTheRotationPoint) {
     Nav()->SetNavigationMatrix(singular);
     EXPECT_FALSE(Nav()->RotateView(0.3f, 0));
     EXPECT_EQ(Nav()->GetNavigationMatrix(), singular);
-    VTLookAtSpec spec(VTVector(1, 1, 1), VTVector(1, 1, 1), VTVector(1, 1, 1));
-    EXPECT_FALSE(Nav()->GetLookAt(spec));
-    EXPECT_EQ(spec.eye, VTVector(0, 0, 0));
+    VTLookAtSpec lookAt(VTVector(1, 1, 1), VTVector(1, 1, 1), VTVector(1, 1, 1));
+    EXPECT_FALSE(Nav()->GetLookAt(lookAt));
+    EXPECT_EQ(lookAt.eye, VTVector(0, 0, 0));
     Nav()->FitView(1.0f);
     EXPECT_EQ(Nav()->GetNavigationMatrix(), singular);
 }
