@@ -7,7 +7,7 @@ NAMES = """fileopen imageToClip imageToClipRubberband exit cloud clip surface li
 outline hiddenline mesh legend vectors verifyplot distMeasurementAdd distMeasurementDelete
 fringes eigen animation dynamicplot historyplot materialplot animcontrol commandwindow about
 zoom zoomout zoomin squareup iso xysquared setrotpoint autorotpoint showrotpoint rotateup
-rotatedown rotateright rotateleft rotatecw rotateccw perspective""".split()
+rotatedown rotateright rotateleft rotatecw rotateccw projection""".split()
 
 def png(pixels, size=16):
     raw = b"".join(b"\x00" + bytes(sum(pixels[y * size:(y + 1) * size], ())) for y in range(size))
