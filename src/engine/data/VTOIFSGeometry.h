@@ -236,6 +236,7 @@ public:
     const VTubyte* GetNodeTypes() const { return m_pNodeTypes ? m_pNodeTypes->GetData() : nullptr; }
     const VTubyte* GetEdgeTypes() const { return m_pEdgeTypes ? m_pEdgeTypes->GetData() : nullptr; }
     int GetNumNodeTypes() const { return m_pNodeTypes ? m_pNodeTypes->GetNumItems() : 0; }
+    int GetNumEdgeTypes() const { return m_pEdgeTypes ? m_pEdgeTypes->GetNumItems() : 0; }
     bool IsChanged() const { return m_bChanged != 0; }
     void SetChanged(bool changed) { m_bChanged = changed ? 1 : 0; }
     int GetSerial() const { return m_iSerial; }

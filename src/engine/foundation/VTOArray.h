@@ -36,6 +36,11 @@ public:
     virtual void Free() = 0;
 
     int GetNumItems() const { return m_iNumItems; }
+    // Drops the items from n on (the buffer stays); nothing for n outside
+    // 0..count.
+    void Truncate(int n) {
+        if (n >= 0 && n < m_iNumItems) m_iNumItems = n;
+    }
     int GetCapacity() const { return m_iCapacity; }
     int GetGrowBy() const { return m_iGrowBy; }
 

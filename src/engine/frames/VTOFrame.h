@@ -7,11 +7,18 @@
 
 #include "VTOBoundingBox.h"
 #include "VTOObject.h"
+#include "VTOString.h"
 #include "VTOTemplateArray.h"
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
 class VTDataPartScalarResult;
+class VTDrawContext;
+class VTIntArray;
+class VTView;
+class VTViewManager;
+class VTViewSettings;
+struct VTDrawAbortInfo;
 class VTDataPartVectorResult;
 class VTDataState;
 class VTDisplayCutPlane;
@@ -25,6 +32,17 @@ class VTPart;
 class VTPickResult;
 struct VTMatrix4;
 struct VTPickRay;
+
+// What one frame drawing hands to its tool items, particle traces and parts.
+struct VTFrameDrawInfo {
+    const void* animationPosition;  // the view's animation position, not owned
+    VTViewManager* viewManager;
+    VTView* view;
+    VTViewSettings* viewSettings;
+    VTubyte navigating;
+    VTubyte abortEnabled;
+    VTDrawAbortInfo* abortInfo;
+};
 
 class VTFrame : public VTObject {
 public:
@@ -157,7 +175,38 @@ public:
     // Picks the cut planes, cut surfaces, iso surfaces and iso volumes.
     bool PickToolItems(const VTPickRay& ray, VTPickResult* result);
 
+    // --- drawing ----------------------------------------------------------
+    // The whole pass for this frame: every symmetry copy, culled, with tool
+    // items, parts by style, sorted transparency and min/max labels. False
+    // when it was interrupted or failed.
+    virtual bool Draw(VTDrawContext* dc, VTView* view, const void* animationPosition, bool abortEnabled);
+    virtual bool DrawParts(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, VTIntArray& levels,
+                           VTIntArray& normal, VTIntArray& hiddenLines, VTIntArray& none, VTIntArray& transparent,
+                           VTIntArray& hidden);
+    virtual bool CullByViewFrustum(VTDrawContext* dc, VTIntArray& levels);
+    virtual bool CullByDistanceAndPixelSize(VTDrawContext* dc, const VTViewSettings* viewSettings,
+                                            VTIntArray& levels);
+    virtual bool SelectLevelsOfDetail(VTDrawContext* dc, const VTViewSettings* viewSettings, VTIntArray& levels);
+    bool DrawCutPlanes(VTDrawContext* dc, VTFrameDrawInfo* info);
+    void DrawDepthOnly(VTDrawContext* dc, const VTIntArray& list, bool polygonOffset);
+    // True when interrupted.
+    bool SortAndDrawSortedPolygons(const VTIntArray& transparent, VTDrawContext* dc,
+                                   const VTViewSettings* viewSettings, VTDrawAbortInfo* abortInfo,
+                                   bool abortEnabled);
+    bool ComputeSortedPolyDrawOrder(VTDrawContext* dc, const VTIntArray& transparent, int numPolygons, int* pairs,
+                                    int* order);
+    bool DrawSortedPolygons(VTDrawContext* dc, const VTViewSettings* viewSettings, const int* pairs,
+                            const int* order, int count, VTDrawAbortInfo* abortInfo, bool* interrupted);
+    void DrawMinMaxLabels(VTDrawContext* dc);
+    void AddMinMaxLabel(VTDrawContext* dc, const VTString& numberFormat, bool isMax, float value,
+                        const VTVector& position, int partIndex, int itemKind, int item, int subItem, int userID);
+
 private:
+    // The abort question of the pass: false unless abort is enabled and the
+    // view manager answers true.
+    static bool IsAborted(const VTFrameDrawInfo* info);
+    bool DrawCopy(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, int copy);
+
     template <class T>
     static int Count(const VTOArray<T*>* array) {
         return array ? array->GetNumItems() : 0;
@@ -190,4 +239,6 @@ private:
     VTOArray<VTDisplayIsoVolume*>* m_papIsoVolumes;
     VTOArray<VTDisplayParticleTrace*>* m_papParticleTraces;
     VTubyte m_bFringeVisibilityStale;
+    // The view manager that answers the abort question while Draw runs.
+    VTViewManager* m_pDrawViewManager = nullptr;
 };

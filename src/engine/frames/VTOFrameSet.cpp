@@ -769,3 +769,6 @@ bool VTFrameSet::PrepareFrameSet(bool recomputeOutlines) {
 bool VTFrameSet::UpdateAllContourLines() { return true; }
 
 bool VTFrameSet::UpdatePartLegend() { return true; }
+
+// --- provisional: particle traces are drawn by the trace drawing ---------
+bool VTFrameSet::DrawParticleTraces(VTDrawContext*, VTFrameDrawInfo*, bool) { return true; }

@@ -23,6 +23,7 @@ class VTDataManager;
 class VTDatabase;
 class VTDrawContext;
 class VTFrame;
+struct VTFrameDrawInfo;
 class VTFrameSet;
 class VTFrameSetManager;
 class VTFrameSetPartAttributes;
@@ -98,6 +99,9 @@ public:
     virtual bool OnFrameUpdated(int, VTFrame*) { return true; }
     virtual bool DrawBeforeFrame(VTDrawContext*, VTView*, int, bool) { return true; }
     virtual bool DrawAfterFrame(VTDrawContext*, VTView*, int, bool) { return true; }
+    // The particle traces of the frame drawn: the first group after the tool
+    // items, the second after the opaque parts.
+    bool DrawParticleTraces(VTDrawContext* dc, VTFrameDrawInfo* info, bool secondGroup);
     virtual void OnParticleTracesComputed(int) {}
 
     virtual void SetDrawingBlocked(bool blocked) { m_bDrawingBlocked = blocked; }

@@ -13,6 +13,12 @@
 
 class VTColorLegend;
 class VTDataFEMPart;
+class VTDrawContext;
+class VTElementExpansionManager;
+class VTIntArray;
+class VTUshortArray;
+class VTViewSettings;
+struct VTPlane;
 class VTFrame;
 class VTFrameSet;
 class VTFrameSetPartAttributes;
@@ -201,6 +207,73 @@ public:
     // The level for an eye distance: the last level with a surface whose
     // switch distance the distance exceeds; 0 for the full part.
     int ChooseLOD(float distance) const;
+
+    // --- drawing ----------------------------------------------------------
+    // Every pass of the part in its order: the surface pass (when asked),
+    // values, lines, overlays, labels and marks. moving: the view is being
+    // navigated; lod: the level of detail chosen by the frame (0 full).
+    virtual bool Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool moving, bool surfacePass, int lod);
+    // The surface pass for the listed polygons only (sorted transparency).
+    bool DrawPolygonList(VTDrawContext* dc, const VTViewSettings* viewSettings, const VTIntArray& polygons);
+    // The polygons into the depth buffer only.
+    bool DrawDepthOnly(VTDrawContext* dc);
+    bool DrawWithoutFringes(VTDrawContext* dc, const VTViewSettings* viewSettings, bool moving, int lod,
+                            const VTIntArray* polygons);
+    bool DrawWithFringes(VTDrawContext* dc, const VTViewSettings* viewSettings, bool moving,
+                         const VTIntArray* polygons);
+    bool IsFaded(VTDrawContext* dc) const;
+    void SetLineLighting(VTDrawContext* dc) const;
+    // 1 when texture coordinates must be sent per vertex, 0 otherwise.
+    int ApplyTextureMapping(VTDrawContext* dc);
+    // The fringe type after AUTO is resolved.
+    int GetEffectiveFringesType() const;
+    // The colour indices the fringes use and their mapping (99 none).
+    const VTUshortArray* GetFringeColorIndices(int* mapping) const;
+    // Mean of the polygon's node coordinates (the current nodes).
+    VTVector& GetPolygonCenter(VTVector* out, int polygon, bool displayed) const;
+    // Screen area of the part's box; false without surface or box.
+    bool GetProjectedPixelCount(VTDrawContext* dc, const VTPlane& nearPlane, int* pixels) const;
+
+    // Surface, edge and point paths.
+    bool DrawSurface(VTDrawContext* dc, const VTViewSettings* viewSettings, int lod);
+    bool DrawSurfacePolygons(VTDrawContext* dc, const VTIntArray& polygons, const VTViewSettings* viewSettings);
+    bool DrawUniformSurface(VTDrawContext* dc, const VTViewSettings* viewSettings, int lod);
+    bool DrawSurfaceVBO(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, const VTViewSettings* viewSettings);
+    bool FillVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals, int normalStride,
+                           bool smooth, int* count) const;
+    bool FillFringeVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals,
+                                 int normalStride, float* texCoords, int texStride, const VTColorLegend* legend,
+                                 bool smooth, int* count) const;
+    bool DrawFringeSurface(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                           const VTViewSettings* viewSettings);
+    bool DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                                   const VTViewSettings* viewSettings, const VTIntArray& polygons);
+    bool DrawEdges(VTDrawContext* dc, const VTViewSettings* viewSettings, bool outline, int lod, bool undeformed);
+    bool DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* viewSettings, const VTColorLegend* legend,
+                         bool outline);
+    bool DrawPoints(VTDrawContext* dc, bool referencedOnly, int lod);
+    bool DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bool referencedOnly);
+
+    // Passes drawn over the surface; the item, overlay, line, beam and label
+    // drawing fill them in.
+    bool DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, bool referencedOnly,
+                           const VTViewSettings* viewSettings);
+    bool DrawElementResults(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawMeshLines(VTDrawContext* dc, const VTViewSettings* viewSettings, bool outline, bool undeformed,
+                       bool includeTwoNodePolygons, int lineWidth = -1, const VTubyte* rgb = nullptr);
+    bool DrawUndeformedMesh(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawVectors(VTDrawContext* dc, const VTColorLegend* legend);
+    bool DrawNormals(VTDrawContext* dc);
+    bool DrawHighlight(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawNodeLabels(VTDrawContext* dc, bool referencedOnly, int labelType, const VTViewSettings* viewSettings);
+    bool DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSettings* viewSettings);
+    bool DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawContourLines(VTDrawContext* dc, const VTViewSettings* viewSettings);
+    bool DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes);
+    virtual bool DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* expansions,
+                                      const VTViewSettings* viewSettings, const VTColorLegend* legend);
 
     // The data part's change counters as of the last update.
     int GetDataChangeCount(int i) const { return m_aiDataChangeCounts[i]; }

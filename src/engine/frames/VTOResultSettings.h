@@ -29,6 +29,7 @@ public:
     // False when unchanged.
     bool SetAutoFullRange(bool on);
     bool SetFilter(bool on) { return Change(m_bFilter, on); }
+    bool SetShowMinMax(bool on) { return Change(m_bShowMinMax, on); }
     bool SetInvertedFiltering(bool on) { return Change(m_bInvertedFiltering, on); }
     bool SetFilterPartsWithoutResult(bool on) { return Change(m_bFilterPartsWithoutResult, on); }
     bool SetVisibleRange(float min, float max) {

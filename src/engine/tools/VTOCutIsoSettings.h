@@ -86,6 +86,9 @@ public:
           m_bVectorsAsDisplacement(false),
           m_iAttachToPartIndex(-1) {}
 
+    // The clip plane switched off while this cut plane draws; -1 none.
+    int GetAssociatedClipPlaneID() const { return m_iAssociatedClipPlaneID; }
+    void SetAssociatedClipPlaneID(int id) { m_iAssociatedClipPlaneID = id; }
     const VTVector& GetPosition() const { return m_position; }
     void SetPosition(const VTVector& position) { Change(m_position, position); }
     const VTVector& GetNormal() const { return m_normal; }

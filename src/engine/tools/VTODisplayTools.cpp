@@ -137,3 +137,17 @@ bool VTDisplayParticleTrace::GetVectorRange(VTIndexedFloatRange* range) const {
     range->Include(own);
     return true;
 }
+
+bool VTDisplayToolParts::Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool navigating) {
+    if (!dc) return false;
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) m_apParts[i]->Draw(dc, viewSettings, navigating, true, 0);
+    return true;
+}
+
+bool VTDisplayCutPlane::Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool navigating,
+                             const VTCutPlaneSettings*) {
+    // The grid of a cut plane is drawn with the plane's grid settings by the
+    // tools; the plane's parts draw as any tool parts.
+    return VTDisplayToolParts::Draw(dc, viewSettings, navigating);
+}

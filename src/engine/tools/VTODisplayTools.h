@@ -10,7 +10,10 @@
 #include "VTOTemplateArray.h"
 #include "VTOTypes.h"
 
+class VTCutPlaneSettings;
+class VTDrawContext;
 class VTPart;
+class VTViewSettings;
 class VTPickResult;
 struct VTPickRay;
 
@@ -48,6 +51,8 @@ public:
     // Picks the item's parts into the result; true on a hit. Parts are
     // picked by their surfaces, which come with the part picking.
     bool Pick(const VTPickRay& ray, VTPickResult* result);
+    // Draws the item's parts; false when the pass should stop.
+    virtual bool Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool navigating);
 
 private:
     int m_iSettingsID;
@@ -58,6 +63,10 @@ private:
 class VTDisplayCutPlane : public VTDisplayToolParts {
 public:
     VTDisplayCutPlane() { SetClassTag("VTDisplayCutPlane"); }
+    using VTDisplayToolParts::Draw;
+    // The parts of the plane with the settings record it was computed from.
+    bool Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool navigating,
+              const VTCutPlaneSettings* settings);
 };
 
 class VTDisplayCutSurface : public VTDisplayToolParts {

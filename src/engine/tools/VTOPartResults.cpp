@@ -2,6 +2,10 @@
 // display nodes of a part's displacements.
 #include "VTOPartResults.h"
 
+#include "VTOColorLegend.h"
+#include "VTOIFSGeometry.h"
+#include "VTOPart.h"
+
 #include "VTODisplayNodes.h"
 
 bool VTPartScalarResult::CreateInterpolatedResult(const VTPartScalarResult& a, const VTPartScalarResult& b, float t) {
@@ -120,4 +124,116 @@ bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undefor
     }
     VTRefCountClass::Release(nodes);
     return ok ? true : VTAllocError("VTPartDisplacements::CreateInterpolatedDisplacements()", __FILE__, __LINE__);
+}
+
+// --- colour indices of the fringe result ---------------------------------
+
+int VTPartScalarResult::GetResultMapping() const { return m_pDataResult ? m_pDataResult->GetMapping() : 99; }
+
+const VTUshortArray* VTPartScalarResult::GetOwnColorIndices(const VTPartScalarResult* result) {
+    return result && result->m_colorIndices.GetNumItems() > 0 ? &result->m_colorIndices : nullptr;
+}
+
+const VTUshortArray* VTPartScalarResult::GetColorIndices(const VTPartScalarResult* result, int mapping) {
+    if (!result) return nullptr;
+    if (mapping == result->GetResultMapping()) return GetOwnColorIndices(result);
+    if (mapping == 1 && result->m_nodeAverageIndices.GetNumItems() > 0) return &result->m_nodeAverageIndices;
+    return nullptr;
+}
+
+const VTUshortArray* VTPartScalarResult::GetNodeColorIndices(const VTPartScalarResult* result) {
+    if (!result) return nullptr;
+    if (result->m_nodeAverageIndices.GetNumItems() > 0) return &result->m_nodeAverageIndices;
+    return result->GetResultMapping() == 1 ? GetOwnColorIndices(result) : nullptr;
+}
+
+bool VTPartScalarResult::SizeIndices(VTUshortArray& array, int n, const char* where) {
+    if (n < 1) {
+        array.Free();
+        return true;
+    }
+    if (array.GetNumItems() == n) return true;
+    array.Free();
+    if (!array.Alloc(n, -1, true)) return VTAllocError(where, __FILE__, __LINE__);
+    return true;
+}
+
+bool VTPartScalarResult::FillDirect(const VTColorLegend* legend, int count, const char* where) {
+    const VTFloatArray* values = m_pDataResult ? m_pDataResult->GetValueArray() : nullptr;
+    if (!legend || !values) return false;
+    if (!SizeIndices(m_colorIndices, count, where)) return false;
+    if (count < 1) return true;
+    legend->GetColorIndex(values->GetData(), values->GetNumItems(), nullptr, count, m_colorIndices.GetData());
+    return true;
+}
+
+bool VTPartScalarResult::UpdateNodeFringeColors(const VTColorLegend* legend, int nodeCount) {
+    return FillDirect(legend, nodeCount, "VTPartScalarResult::UpdateNodeFringeColors()");
+}
+
+bool VTPartScalarResult::UpdatePolygonFringeColors(const VTColorLegend* legend, int polygonCount) {
+    return FillDirect(legend, polygonCount, "VTPartScalarResult::UpdatePolygonFringeColors()");
+}
+
+bool VTPartScalarResult::UpdatePolygonNodeFringeColors(const VTColorLegend* legend, int vertexCount) {
+    return FillDirect(legend, vertexCount, "VTPartScalarResult::UpdatePolygonNodeFringeColors()");
+}
+
+bool VTPartScalarResult::UpdateElementFringeColors(const VTColorLegend* legend, const VTIntArray* polygonElements) {
+    const VTFloatArray* values = m_pDataResult ? m_pDataResult->GetValueArray() : nullptr;
+    if (!polygonElements || !legend || !values) {
+        m_colorIndices.Free();
+        return false;
+    }
+    const int n = polygonElements->GetNumItems();
+    if (!SizeIndices(m_colorIndices, n, "VTPartScalarResult::UpdateElementFringeColors()")) return false;
+    for (int p = 0; p < n; ++p) {
+        const int e = (*polygonElements)[p];
+        VTushort index = 0;
+        if (e >= 0) legend->GetColorIndex(values->GetData(), values->GetNumItems(), &e, 1, &index);
+        m_colorIndices[p] = index;
+    }
+    return true;
+}
+
+bool VTPartScalarResult::UpdateFringeColors(const VTColorLegend* legend, const VTPart* part) {
+    if (!m_pDataResult || !m_pDataResult->GetValueArray()) {
+        m_colorIndices.Free();
+        return false;
+    }
+    const VTPartIFS* surface = part ? part->GetPartIFS() : nullptr;
+    if (!surface) return false;
+    const int mapping = m_pDataResult->GetMapping();
+    // Iso volumes carry their values per polygon and per polygon vertex.
+    const bool isoVolume = part->GetKind() == 4;
+    switch (mapping) {
+        case 1:
+            return UpdateNodeFringeColors(legend, part->GetNumNodes());
+        case 2:
+            if (isoVolume) return UpdatePolygonFringeColors(legend, surface->GetNumPolygons());
+            return UpdateElementFringeColors(legend, surface->GetPolygonElementArray());
+        case 3:
+            if (isoVolume) return UpdatePolygonNodeFringeColors(legend, surface->GetNumConnects());
+            return false;
+        case 6:
+            return UpdatePolygonFringeColors(legend, surface->GetNumPolygons());
+        case 7:
+            return UpdatePolygonNodeFringeColors(legend, surface->GetNumConnects());
+        default:
+            return false;
+    }
+}
+
+bool VTPartScalarResult::UpdateNodeAverageResultColors(const VTColorLegend* legend, int nodeCount) {
+    const VTFloatArray* nodeValues = m_pDataResult ? m_pDataResult->GetValues(1) : nullptr;
+    if (!legend || !nodeValues || m_pDataResult->GetMapping() == 1) {
+        m_nodeAverageIndices.Free();
+        return false;
+    }
+    if (!SizeIndices(m_nodeAverageIndices, nodeCount, "VTPartScalarResult::UpdateNodeAverageResultColors()"))
+        return false;
+    if (nodeCount > 0)
+        legend->GetColorIndex(nodeValues->GetData(), nodeValues->GetNumItems(), nullptr, nodeCount,
+                              m_nodeAverageIndices.GetData());
+    return true;
 }

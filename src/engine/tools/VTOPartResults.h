@@ -10,6 +10,9 @@
 #include "VTOObject.h"
 #include "VTOTypes.h"
 
+class VTColorLegend;
+class VTPart;
+
 // Shared part of the three: the result pair and the counted data result.
 template <class DataResult>
 class VTPartResultBase : public VTRefCountClass {
@@ -50,6 +53,36 @@ public:
     bool CreateInterpolatedResult(const VTPartScalarResult& a, const VTPartScalarResult& b, float t);
     // A copy of the source's data with every value multiplied by the factor.
     bool CreateScaledResult(const VTPartScalarResult& source, float factor);
+
+    // The data result's mapping code; 99 without data.
+    int GetResultMapping() const;
+    // Colour indices, all safe on a null object; null for none. The own
+    // indices follow the result's mapping; GetColorIndices gives them for
+    // that mapping and the node-averaged ones for mapping 1; the node indices
+    // are the node-averaged ones, else the own ones of a per-node result.
+    static const VTUshortArray* GetOwnColorIndices(const VTPartScalarResult* result);
+    static const VTUshortArray* GetColorIndices(const VTPartScalarResult* result, int mapping);
+    static const VTUshortArray* GetNodeColorIndices(const VTPartScalarResult* result);
+
+    // Recomputes the own indices for the part by the result's mapping; an
+    // iso-volume part (kind 4) reads per-element and per-element-node values
+    // as laid out per polygon and per polygon vertex.
+    bool UpdateFringeColors(const VTColorLegend* legend, const VTPart* part);
+    bool UpdateNodeFringeColors(const VTColorLegend* legend, int nodeCount);
+    bool UpdateElementFringeColors(const VTColorLegend* legend, const VTIntArray* polygonElements);
+    bool UpdatePolygonFringeColors(const VTColorLegend* legend, int polygonCount);
+    bool UpdatePolygonNodeFringeColors(const VTColorLegend* legend, int vertexCount);
+    // The node-averaged indices from the node values of the data result.
+    bool UpdateNodeAverageResultColors(const VTColorLegend* legend, int nodeCount);
+
+private:
+    // Sizes the array to n entries (released for n < 1); false when memory
+    // runs out (allocation error in the named operation).
+    static bool SizeIndices(VTUshortArray& array, int n, const char* where);
+    bool FillDirect(const VTColorLegend* legend, int count, const char* where);
+
+    VTUshortArray m_colorIndices;
+    VTUshortArray m_nodeAverageIndices;
 };
 
 // The contour-line result of a part; the lines themselves come with the

@@ -1,6 +1,8 @@
 #include "VTOClipPlane.h"
 
 #include "VTOAlloc.h"
+#include "VTOBoundingBox.h"
+#include "VTODrawContext.h"
 
 VTClipPlaneIPArray::~VTClipPlaneIPArray() {}
 
@@ -24,3 +26,51 @@ int VTClipPlaneManager::AddClipPlane(int id) {
 }
 
 int VTClipPlaneManager::AppendClipPlane(VTClipPlane* plane) { return m_apPlanes.Add(plane); }
+
+namespace {
+
+int MaxClipPlanes() {
+    GLint n = 6;
+    glGetIntegerv(GL_MAX_CLIP_PLANES, &n);
+    return n > 0 ? n : 6;
+}
+
+}  // namespace
+
+void VTClipPlaneManager::ApplyClipPlanes(VTDrawContext* dc, bool on) const {
+    if (!dc) return;
+    const int maxPlanes = MaxClipPlanes();
+    int slot = 0;
+    for (int i = 0; i < m_apPlanes.GetNumItems() && slot < maxPlanes; ++i) {
+        const VTClipPlane* plane = m_apPlanes[i];
+        if (!plane || !plane->IsEnabled()) continue;
+        if (on) {
+            const float* e = plane->GetEquation();
+            const VTPlane eq(e[0], e[1], e[2], e[3]);
+            dc->SetClipPlane(slot, &eq);
+        } else {
+            dc->SetClipPlane(slot, nullptr);
+        }
+        ++slot;
+    }
+    if (!on)
+        for (; slot < maxPlanes && slot < m_apPlanes.GetNumItems(); ++slot) dc->SetClipPlane(slot, nullptr);
+}
+
+bool VTClipPlaneManager::SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on) const {
+    if (!dc) return false;
+    const int maxPlanes = MaxClipPlanes();
+    int slot = 0;
+    for (int i = 0; i < m_apPlanes.GetNumItems() && slot < maxPlanes; ++i) {
+        const VTClipPlane* plane = m_apPlanes[i];
+        if (!plane || !plane->IsEnabled()) continue;
+        if (plane->GetID() == id) {
+            const float* e = plane->GetEquation();
+            const VTPlane eq(e[0], e[1], e[2], e[3]);
+            dc->SetClipPlane(slot, on ? &eq : nullptr);
+            return true;
+        }
+        ++slot;
+    }
+    return false;
+}

@@ -5,6 +5,8 @@
 #include "VTOObject.h"
 #include "VTOTemplateArray.h"
 
+class VTDrawContext;
+
 class VTClipPlane : public VTObject {
 public:
     explicit VTClipPlane(int id = -1);
@@ -50,6 +52,13 @@ public:
     int AppendClipPlane(VTClipPlane* plane);
     bool RemoveClipPlane(int id) { return m_apPlanes.RemoveByID(id); }
     void RemoveAllClipPlanes() { m_apPlanes.SetSize(0); }
+
+    // Switches the OpenGL clip planes of the enabled planes on (at most
+    // GL_MAX_CLIP_PLANES of them, in list order), or every one off.
+    void ApplyClipPlanes(VTDrawContext* dc, bool on) const;
+    // Switches the OpenGL clip plane of one enabled plane on with its
+    // equation, or off; false for an unknown or disabled plane.
+    bool SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on) const;
 
 private:
     VTClipPlaneIPArray m_apPlanes;

@@ -119,3 +119,6 @@ bool VTMirrorHandler::GetRotationCopyMatrix(int n, VTMatrix4* matrix) const {
     VTMatrix4::Multiply(rotation, mirror, *matrix);
     return true;
 }
+
+// --- provisional: the planes' own drawing comes with the view settings ----
+void VTMirrorHandler::DrawPlanes(VTDrawContext*) const {}

@@ -7,6 +7,8 @@
 #include "VTOObject.h"
 #include "VTOVector.h"
 
+class VTDrawContext;
+
 class VTMirrorHandler : public VTObject {
 public:
     VTMirrorHandler();
@@ -43,6 +45,8 @@ public:
     const float* GetPlane2() const { return m_afPlane2; }
     const float* GetMasterPlane() const { return m_afMasterPlane; }
     float GetArrowSize() const { return m_fArrowSize; }
+    // Draws the enabled mirror planes with their normal arrows.
+    void DrawPlanes(VTDrawContext* dc) const;
 
 private:
     static void CopyPlane(float* target, const float* plane) {

@@ -2,10 +2,16 @@
 
 #include "VTOAnimationControl.h"
 #include "VTOAnimationTimer.h"
+#include "VTODrawContext.h"
 #include "VTOView.h"
 
 VTViewManager::VTViewManager(VTDisplayManager* owner)
-    : m_pDisplayManager(owner), m_pTimer(nullptr), m_bTimerArmed(false) {
+    : m_pDisplayManager(owner),
+      m_pTimer(nullptr),
+      m_bTimerArmed(false),
+      m_numberFormat("%g"),
+      m_pAbortCallback(nullptr),
+      m_pAbortUserData(nullptr) {
     SetClassTag("VTViewManager");
 }
 
@@ -97,3 +103,18 @@ bool VTViewManager::AnimationTick() {
     if (m_bTimerArmed && m_pTimer) m_pTimer->StartOneShot();
     return anyDue;
 }
+
+bool VTViewManager::SetNumberFormat(const VTString& format) {
+    if (!VTDrawContext::IsValidNumberFormat(format.GetStr())) return false;
+    m_numberFormat = format;
+    return true;
+}
+
+bool VTViewManager::IsDrawAborted(const VTDrawAbortInfo* info) const {
+    if (m_pAbortCallback) return m_pAbortCallback(info, m_pAbortUserData);
+    return IsInputPending();
+}
+
+// --- provisional: the pending-input hook is installed by the Qt layer ----
+// Until then no input is ever pending.
+bool VTViewManager::IsInputPending() const { return false; }

@@ -4,12 +4,24 @@
 #pragma once
 
 #include "VTOObject.h"
+#include "VTOString.h"
 #include "VTOTemplateArray.h"
 
 class VTDisplayManager;
 class VTFrameSet;
 class VTTimerControl;
 class VTView;
+
+// What a drawing pass hands to the abort question: the abort-enabled value
+// and two reserved pointers.
+struct VTDrawAbortInfo {
+    int abortEnabled;
+    void* reserved1;
+    void* reserved2;
+};
+
+// The application's answer to "should the drawing stop now?".
+typedef bool (*VTDrawAbortCallback)(const VTDrawAbortInfo* info, void* userData);
 
 class VTViewManager : public VTObject {
 public:
@@ -47,8 +59,28 @@ public:
     // view was redrawn.
     bool AnimationTick();
 
+    // The printf format of value labels ("%g" by default). A format that is
+    // not a single float conversion is refused (false, format unchanged).
+    const VTString& GetNumberFormat() const { return m_numberFormat; }
+    bool SetNumberFormat(const VTString& format);
+
+    // The abort question of long drawing loops: the application's callback
+    // when one is installed, else whether user input is pending (the hook of
+    // the Qt layer); without either nothing aborts.
+    void SetAbortCallback(VTDrawAbortCallback callback, void* userData) {
+        m_pAbortCallback = callback;
+        m_pAbortUserData = userData;
+    }
+    bool IsDrawAborted(const VTDrawAbortInfo* info) const;
+    // Whether the window system has mouse or keyboard input waiting.
+    bool IsInputPending() const;
+
 private:
     bool IsAnyViewAnimating() const;
+
+    VTString m_numberFormat;
+    VTDrawAbortCallback m_pAbortCallback;
+    void* m_pAbortUserData;
 
     VTDisplayManager* m_pDisplayManager;
     VTOArray<VTView*> m_views;

@@ -136,6 +136,10 @@ public:
     VTO_SETTING(bool, FinishBeforeSwap, m_bFinishBeforeSwap)
     VTO_SETTING(bool, DisplayListCaching, m_bDisplayListCaching)
     VTO_SETTING(bool, AutoDetectRenderer, m_bAutoDetectRenderer)
+    // Plain part surfaces drawn from vertex buffer objects (off by default),
+    // in batches of this many vertices.
+    VTO_SETTING(bool, UseVertexBuffers, m_bUseVertexBuffers)
+    VTO_SETTING(int, VertexBufferBatchSize, m_iVertexBufferBatchSize)
 
     // Configures the settings for the renderer of the current context; the
     // renderer workarounds are not known yet, so nothing changes.
@@ -151,6 +155,8 @@ private:
     bool m_bFinishBeforeSwap;
     bool m_bDisplayListCaching;
     bool m_bAutoDetectRenderer;
+    bool m_bUseVertexBuffers;
+    int m_iVertexBufferBatchSize;
 };
 
 // The view-wide override of the parts' draw style; 7 means none.

@@ -1,0 +1,599 @@
+// The part's surface, edge and point paths: vertex buffer objects, the
+// uniform path for parts of only triangles or only quadrilaterals, the
+// general immediate path, and edges and points, each plain and with fringes.
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODrawContext.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOGLExtensions.h"
+#include "VTOPart.h"
+#include "VTOPartDrawCommon.h"
+#include "VTOPartResults.h"
+#include "VTORenderContext.h"
+#include "VTOViewSettings.h"
+
+using vtpartdraw::ColorIndexAt;
+using vtpartdraw::Geometry;
+using vtpartdraw::SendFringe;
+using vtpartdraw::SendVertexNormal;
+
+namespace {
+
+typedef VTFrameSetPartAttributes PA;
+
+// Fringe colouring of one pass; without a legend nothing is coloured.
+struct Coloring {
+    const VTColorLegend* legend = nullptr;
+    const VTUshortArray* indices = nullptr;
+    int mapping = 99;
+    bool texture = false;
+    VTubyte alpha = 255;
+    bool perPolygon() const { return mapping == 2 || mapping == 4 || mapping == 6; }
+    void Polygon(int p) const {
+        if (legend && perPolygon()) SendFringe(legend, ColorIndexAt(indices, p), texture, alpha);
+    }
+    void Vertex(int connect, int node) const {
+        if (!legend || perPolygon()) return;
+        SendFringe(legend, ColorIndexAt(indices, mapping == 1 ? node : connect), texture, alpha);
+    }
+};
+
+bool ByteNormals(const VTViewSettings* vs) { return !vs || vs->GetRenderSettings()->GetByteNormals(); }
+
+// Source of a surface pass: the current surface and nodes, or a level of
+// detail. False when a level is asked for but missing or empty.
+bool SourceGeometry(const VTPart* part, const VTViewSettings* vs, int lod, bool allowLOD, Geometry* geo,
+                    bool* isLOD) {
+    *isLOD = false;
+    if (allowLOD && lod > 0 && lod <= part->GetNumLODs() && vs && vs->GetUsePartLOD()) {
+        *isLOD = true;
+        const VTPartLOD* level = part->GetLOD(lod - 1);
+        return level && geo->Set(level->GetSurface(), level->GetDisplayNodes());
+    }
+    return geo->Set(part->GetPartIFS(), part->GetCurrentNodes(nullptr));
+}
+
+// The general immediate path over a polygon range or list: consecutive
+// triangles and quadrilaterals share one batch, larger polygons are drawn
+// alone; points and two-node polygons are collected and drawn afterwards.
+class PolygonBatcher {
+public:
+    PolygonBatcher(const VTPart* part, const Geometry& geo, VTubyte mask, bool smooth, bool bytes, bool tex,
+                   VTDrawContext* dc, const Coloring& coloring)
+        : m_part(part), m_geo(geo), m_mask(mask), m_smooth(smooth), m_bytes(bytes), m_tex(tex), m_dc(dc),
+          m_color(coloring) {}
+    ~PolygonBatcher() { Close(); }
+
+    void Add(int p) {
+        if (m_mask && (m_part->GetPolygonFlag(p) & m_mask)) return;
+        int start, size;
+        if (!m_geo.Polygon(p, &start, &size)) return;
+        if (size <= 2) {
+            (size == 1 ? m_points : m_lines).Add(p);
+            return;
+        }
+        const GLenum mode = size == 3 ? GL_TRIANGLES : size == 4 ? GL_QUADS : GL_POLYGON;
+        if (mode != m_open || mode == GL_POLYGON) {
+            Close();
+            glBegin(mode);
+            m_open = mode;
+        }
+        m_color.Polygon(p);
+        if (!m_smooth) SendVertexNormal(m_geo, -1, p, false, m_bytes);
+        for (int k = 0; k < size; ++k) {
+            const int c = start + k;
+            const int node = m_geo.connects[c];
+            if (m_smooth) SendVertexNormal(m_geo, node, p, true, m_bytes);
+            if (m_tex) m_dc->EmitTexCoord(m_geo.nodes, node, m_geo.vertexNormals, node, m_geo.polygonNormals, p);
+            m_color.Vertex(c, node);
+            glVertex3fv(&m_geo.nodes[node].x);
+        }
+    }
+    void Close() {
+        if (m_open != GL_NONE) glEnd();
+        m_open = GL_NONE;
+    }
+    // Points unlit, then two-node polygons with the line lighting.
+    void Finish(bool expansions) {
+        Close();
+        if (m_points.GetNumItems() > 0) {
+            m_dc->SetLighting(false);
+            glBegin(GL_POINTS);
+            for (int i = 0; i < m_points.GetNumItems(); ++i) Emit(m_points[i]);
+            glEnd();
+        }
+        if (m_lines.GetNumItems() > 0) {
+            m_part->SetLineLighting(m_dc);
+            glBegin(GL_LINES);
+            for (int i = 0; i < m_lines.GetNumItems(); ++i) {
+                // Beams with an expansion are drawn by the expansion.
+                if (expansions && HasExpansion(m_lines[i])) continue;
+                Emit(m_lines[i]);
+            }
+            glEnd();
+            if (m_part->IsFaded(m_dc)) m_dc->SetBlending(false);
+        }
+    }
+
+private:
+    void Emit(int p) {
+        int start, size;
+        if (!m_geo.Polygon(p, &start, &size)) return;
+        m_color.Polygon(p);
+        for (int k = 0; k < size; ++k) {
+            m_color.Vertex(start + k, m_geo.connects[start + k]);
+            glVertex3fv(&m_geo.Node(start + k).x);
+        }
+    }
+    bool HasExpansion(int p) const {
+        const VTDataFEMPart* data = m_part->GetFEMPart();
+        const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
+        const VTElementExpansionManager* expansions = elements ? elements->GetElementExpansion() : nullptr;
+        return expansions && m_geo.ifs->GetPolygonElement(p) >= 0;
+    }
+
+    const VTPart* m_part;
+    const Geometry& m_geo;
+    VTubyte m_mask;
+    bool m_smooth;
+    bool m_bytes;
+    bool m_tex;
+    VTDrawContext* m_dc;
+    const Coloring& m_color;
+    GLenum m_open = GL_NONE;
+    VTIntArray m_points;
+    VTIntArray m_lines;
+};
+
+bool HasExpansions(const VTPart* part) {
+    const PA* a = part->GetPartAttributes();
+    const VTDataFEMPart* data = part->GetFEMPart();
+    const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
+    return a && a->GetGeneral().expandElements && elements && elements->GetElementExpansion();
+}
+
+// The fringe colouring of a part: its colour indices, mapping and legend.
+Coloring FringeColoring(const VTPart* part, const VTColorLegend* legend) {
+    Coloring c;
+    c.indices = part->GetFringeColorIndices(&c.mapping);
+    c.legend = legend;
+    c.texture = legend && legend->IsTexturedFringes();
+    const PA* a = part->GetPartAttributes();
+    c.alpha = a ? a->GetMaterial().alphaFront : 255;
+    return c;
+}
+
+// The uniform path shared by plain and fringe drawing: one batch for the
+// whole part; without flags or texture no polygon is tested.
+bool DrawUniform(const VTPart* part, VTDrawContext* dc, const Geometry& geo, bool isLOD, VTubyte mask, bool smooth,
+                 bool bytes, bool tex, const Coloring& color) {
+    const int size = geo.ifs->GetPolygonSize();
+    if (size != 3 && size != 4) return false;
+    const int n = geo.NumPolygons();
+    if (int64_t(n) * size > geo.numConnects) return true;
+    const bool test = !isLOD && (part->GetFlagSummary() != 0 || tex);
+    const VTubyte* flags = part->GetPolygonFlags().GetData();
+    const int numFlags = part->GetPolygonFlags().GetNumItems();
+    glBegin(size == 3 ? GL_TRIANGLES : GL_QUADS);
+    for (int p = 0; p < n; ++p) {
+        if (test && p < numFlags && (flags[p] & mask)) continue;
+        const int start = p * size;
+        const int* poly = geo.connects + start;
+        bool inside = true;
+        for (int k = 0; k < size; ++k) inside = inside && poly[k] >= 0 && poly[k] < geo.numNodes;
+        if (!inside) continue;
+        color.Polygon(p);
+        if (!smooth) SendVertexNormal(geo, -1, p, false, bytes);
+        for (int k = 0; k < size; ++k) {
+            const int node = poly[k];
+            if (smooth) SendVertexNormal(geo, node, p, true, bytes);
+            if (tex) dc->EmitTexCoord(geo.nodes, node, geo.vertexNormals, node, geo.polygonNormals, p);
+            color.Vertex(start + k, node);
+            glVertex3fv(&geo.nodes[node].x);
+        }
+    }
+    glEnd();
+    return true;
+}
+
+// The part's vertex-buffer set in the draw context, or null.
+VTPartCtxObj* PartBuffers(const VTPart* part, VTDrawContext* dc) {
+    const VTFrameSet* fs = part->GetFrameSet();
+    if (!fs || part->GetKind() != 0) return nullptr;
+    VTFrameSetCtxObj* obj = dc->FindFrameSetContextObject(fs->GetID());
+    return obj ? obj->GetPart(part->GetIndex()) : nullptr;
+}
+
+// Builds (state 0) or draws (state 1) the buffers of a part; false when the
+// path does not apply or failed (state 3, 4 or 5).
+template <class Fill>
+bool DrawBuffers(const VTPart* part, VTDrawContext* dc, const VTViewSettings* vs, bool texCoords, Fill fill) {
+    VTPartCtxObj* obj = PartBuffers(part, dc);
+    if (!obj || obj->GetState() >= 2) return false;
+    VTRenderContext* rc = dc->GetRenderContext();
+    if (!rc || !VTOGLExtensions::IsVBOSupported(rc->GetExtensions())) {
+        obj->SetState(3);
+        return false;
+    }
+    const VTPartIFS* ifs = part->GetPartIFS();
+    const PA* a = part->GetPartAttributes();
+    const int size = ifs ? ifs->GetPolygonSize() : 0;
+    if ((size != 3 && size != 4) || !a || a->GetTexture().enabled) {
+        obj->SetState(4);
+        return false;
+    }
+    if (obj->GetState() == 1) {
+        obj->Draw(rc);
+        return true;
+    }
+    const int n = ifs->GetNumPolygons();
+    // A batch size below one polygon still holds one polygon.
+    int perBatch = (vs ? vs->GetRenderSettings()->GetVertexBufferBatchSize() : 60000) / size;
+    if (perBatch < 1) perBatch = 1;
+    const bool smooth = a->GetGeneral().smooth;
+    int batch = 0;
+    bool ok = true;
+    for (int first = 0; ok && first < n; first += perBatch, ++batch) {
+        const int last = first + perBatch < n ? first + perBatch - 1 : n - 1;
+        VTVBOSet* set = obj->GetSet(batch);
+        if (!set) {
+            set = VTNew<VTVBOSet>();
+            if (!set || !obj->AddSet(set)) {
+                delete set;
+                ok = false;
+                break;
+            }
+        }
+        float *positions = nullptr, *normals = nullptr, *tex = nullptr;
+        int written = 0;
+        ok = set->SetLayout(rc, true, texCoords) && set->Allocate(rc, size, last - first + 1, GL_DYNAMIC_DRAW) &&
+             set->Map(rc, &positions, &normals, texCoords ? &tex : nullptr);
+        if (ok) ok = fill(first, last, positions, normals, tex, smooth, &written);
+        if (!set->Unmap(rc)) ok = false;
+        if (ok) ok = set->SetDrawCount(written);
+    }
+    if (!ok) {
+        obj->ReleaseAll(rc);
+        obj->SetState(5);
+        return false;
+    }
+    if (batch < obj->GetNumSets()) obj->ReleaseSets(rc, batch, -1);
+    obj->SetState(1);
+    obj->Draw(rc);
+    return true;
+}
+
+// One vertex's normal as floats: the vertex normal when smooth and defined,
+// else the polygon normal, else zero.
+void NormalFloats(const Geometry& geo, int node, int p, bool smooth, float* out) {
+    const VTNormals* src = nullptr;
+    int i = -1;
+    if (smooth && vtpartdraw::HasNormal(geo.vertexNormals, node)) {
+        src = geo.vertexNormals;
+        i = node;
+    } else if (vtpartdraw::HasNormal(geo.polygonNormals, p)) {
+        src = geo.polygonNormals;
+        i = p;
+    }
+    if (!src) {
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
+    const signed char* b = src->GetData() + 3 * i;
+    out[0] = b[0] / 127.0f;
+    out[1] = b[1] / 127.0f;
+    out[2] = b[2] / 127.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex buffers
+
+bool VTPart::FillVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals,
+                               int normalStride, bool smooth, int* count) const {
+    return FillFringeVertexBuffers(first, last, vertices, vertexStride, normals, normalStride, nullptr, 0, nullptr,
+                                   smooth, count);
+}
+
+bool VTPart::FillFringeVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals,
+                                     int normalStride, float* texCoords, int texStride, const VTColorLegend* legend,
+                                     bool smooth, int* count) const {
+    if (count) *count = 0;
+    Geometry geo;
+    if (!vertices || !normals || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return false;
+    const bool fringes = texCoords && legend;
+    const VTubyte mask = fringes ? 11 : 9;
+    Coloring color;
+    if (fringes) color = FringeColoring(this, legend);
+    int written = 0;
+    for (int p = first; p <= last; ++p) {
+        if (GetPolygonFlag(p) & mask) continue;
+        int start, size;
+        if (!geo.Polygon(p, &start, &size)) continue;
+        for (int k = 0; k < size; ++k) {
+            const int node = geo.connects[start + k];
+            const VTVector& v = geo.nodes[node];
+            vertices[0] = v.x;
+            vertices[1] = v.y;
+            vertices[2] = v.z;
+            vertices += vertexStride;
+            NormalFloats(geo, node, p, smooth, normals);
+            normals += normalStride;
+            if (fringes) {
+                const int i = color.perPolygon() ? p : color.mapping == 1 ? node : start + k;
+                legend->GetTexCoord(ColorIndexAt(color.indices, i), &texCoords[0], &texCoords[1]);
+                texCoords[2] = 0.0f;
+                texCoords += texStride;
+            }
+        }
+        ++written;
+    }
+    if (count) *count = written;
+    return true;
+}
+
+bool VTPart::DrawSurfaceVBO(VTDrawContext* dc, const VTViewSettings* vs) {
+    return DrawBuffers(this, dc, vs, false,
+                       [this](int first, int last, float* pos, float* nrm, float*, bool smooth, int* written) {
+                           return FillVertexBuffers(first, last, pos, 3, nrm, 3, smooth, written);
+                       });
+}
+
+bool VTPart::DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, const VTViewSettings* vs) {
+    if (!legend || !legend->IsTexturedFringes()) return false;
+    return DrawBuffers(this, dc, vs, true,
+                       [this, legend](int first, int last, float* pos, float* nrm, float* tex, bool smooth,
+                                      int* written) {
+                           return FillFringeVertexBuffers(first, last, pos, 3, nrm, 3, tex, 3, legend, smooth,
+                                                          written);
+                       });
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+bool VTPart::DrawUniformSurface(VTDrawContext* dc, const VTViewSettings* vs, int lod) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a || !m_pPartIFS) return false;
+    const int size = m_pPartIFS->GetPolygonSize();
+    Geometry geo;
+    bool isLOD = false;
+    const bool tex = ApplyTextureMapping(dc) != 0;
+    if (!SourceGeometry(this, vs, tex ? 0 : lod, true, &geo, &isLOD)) {
+        dc->SetTexture2D(false);
+        // A missing level of detail counts as drawn.
+        return isLOD || (size == 3 || size == 4);
+    }
+    const int srcSize = geo.ifs->GetPolygonSize();
+    if (srcSize != 3 && srcSize != 4) {
+        dc->SetTexture2D(false);
+        return false;
+    }
+    const bool smooth = a->GetGeneral().smooth;
+    DrawUniform(this, dc, geo, isLOD, 13, smooth, ByteNormals(vs), tex, Coloring());
+    dc->SetTexture2D(false);
+    return true;
+}
+
+bool VTPart::DrawSurface(VTDrawContext* dc, const VTViewSettings* vs, int lod) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a || GetNumPolygons() < 1) return true;
+    if (vs && vs->GetRenderSettings()->GetUseVertexBuffers() && lod == 0 && DrawSurfaceVBO(dc, vs)) return true;
+    if (DrawUniformSurface(dc, vs, lod)) return true;
+    const bool expansions = HasExpansions(this);
+    if (expansions && m_pPartIFS->GetPolygonSize() == 2) {
+        const VTDataFEMElements* elements = m_pDataPart->GetElements();
+        DrawExpandedElements(dc, elements->GetElementExpansion(), vs, nullptr);
+        return true;
+    }
+    const bool tex = ApplyTextureMapping(dc) != 0;
+    Geometry geo;
+    bool isLOD = false;
+    if (!SourceGeometry(this, vs, lod, !tex && !expansions, &geo, &isLOD)) {
+        dc->SetTexture2D(false);
+        return true;
+    }
+    const PA::General& g = a->GetGeneral();
+    dc->SetLineWidth(g.polygonLineWidth);
+    dc->SetPointSize(g.polygonPointSize);
+    const Coloring none;
+    {
+        PolygonBatcher batcher(this, geo, isLOD ? 0 : 13, g.smooth, ByteNormals(vs), tex, dc, none);
+        for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
+        batcher.Finish(expansions);
+    }
+    dc->SetTexture2D(false);
+    return true;
+}
+
+bool VTPart::DrawSurfacePolygons(VTDrawContext* dc, const VTIntArray& polygons, const VTViewSettings* vs) {
+    const PA* a = GetPartAttributes();
+    Geometry geo;
+    if (!dc || !a || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
+    const bool tex = ApplyTextureMapping(dc) != 0;
+    const PA::General& g = a->GetGeneral();
+    dc->SetLineWidth(g.polygonLineWidth);
+    dc->SetPointSize(g.polygonPointSize);
+    const Coloring none;
+    {
+        PolygonBatcher batcher(this, geo, 13, g.smooth, ByteNormals(vs), tex, dc, none);
+        for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
+        batcher.Finish(HasExpansions(this));
+    }
+    dc->SetTexture2D(false);
+    return true;
+}
+
+bool VTPart::DrawFringeSurface(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                               const VTViewSettings* vs) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a || GetNumPolygons() < 1) return true;
+    if (vs && vs->GetRenderSettings()->GetUseVertexBuffers() && DrawFringeSurfaceVBO(dc, legend, vs)) return true;
+    Geometry geo;
+    if (!geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
+    const Coloring color = FringeColoring(this, legend);
+    const bool bytes = ByteNormals(vs);
+    if (DrawUniform(this, dc, geo, false, 15, smooth, bytes, false, color)) return true;
+    const bool expansions = HasExpansions(this);
+    if (expansions && m_pPartIFS->GetPolygonSize() == 2) {
+        DrawExpandedElements(dc, m_pDataPart->GetElements()->GetElementExpansion(), vs, legend);
+        return true;
+    }
+    PolygonBatcher batcher(this, geo, 15, smooth, bytes, false, dc, color);
+    for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
+    batcher.Finish(expansions);
+    return true;
+}
+
+bool VTPart::DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                                       const VTViewSettings* vs, const VTIntArray& polygons) {
+    Geometry geo;
+    if (!dc || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
+    const Coloring color = FringeColoring(this, legend);
+    PolygonBatcher batcher(this, geo, 15, smooth, ByteNormals(vs), false, dc, color);
+    for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
+    batcher.Finish(HasExpansions(this));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Edges and points
+
+namespace {
+
+// Edges whose type byte at their start has the bit; points for one-node
+// polygons. One line per glBegin/glEnd pair when asked.
+void DrawEdgeLines(const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte mask, bool oneAtATime,
+                   const Coloring& color) {
+    const VTubyte* types = geo.ifs->GetEdgeTypes();
+    const int numTypes = geo.ifs->GetNumEdgeTypes();
+    if (!types) return;
+    bool open = false;
+    auto vertex = [&](int c) {
+        color.Vertex(c, geo.connects[c]);
+        glVertex3fv(&geo.Node(c).x);
+    };
+    for (int p = 0; p < geo.NumPolygons(); ++p) {
+        if (mask && (part->GetPolygonFlag(p) & mask)) continue;
+        int start, size;
+        if (!geo.Polygon(p, &start, &size) || start + size > numTypes) continue;
+        if (size == 1) {
+            if (!(types[start] & bit)) continue;
+            if (open) glEnd();
+            open = false;
+            glBegin(GL_POINTS);
+            color.Polygon(p);
+            vertex(start);
+            glEnd();
+            continue;
+        }
+        const int edges = size == 2 ? 1 : size;
+        for (int k = 0; k < edges; ++k) {
+            if (!(types[start + k] & bit)) continue;
+            if (!open) {
+                glBegin(GL_LINES);
+                open = true;
+            }
+            color.Polygon(p);
+            vertex(start + k);
+            vertex(start + (k + 1) % size);
+            if (oneAtATime) {
+                glEnd();
+                open = false;
+            }
+        }
+    }
+    if (open) glEnd();
+}
+
+}  // namespace
+
+bool VTPart::DrawEdges(VTDrawContext* dc, const VTViewSettings* vs, bool outline, int lod, bool undeformed) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a) return true;
+    Geometry geo;
+    bool isLOD = false;
+    if (undeformed) {
+        if (!geo.Set(m_pPartIFS, m_pDisplayNodes)) return true;
+    } else if (!SourceGeometry(this, vs, lod, true, &geo, &isLOD)) {
+        return true;
+    }
+    SetLineLighting(dc);
+    dc->SetLineWidth(a->GetGeneral().lineWidth);
+    dc->SetLineSmooth(vs && vs->GetDrawSettings()->GetSmoothLines());
+    const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
+    DrawEdgeLines(this, geo, outline ? 2 : 1, isLOD ? 0 : 13, oaat, Coloring());
+    if (IsFaded(dc)) dc->SetBlending(false);
+    return true;
+}
+
+bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const VTColorLegend* legend,
+                             bool outline) {
+    const PA* a = GetPartAttributes();
+    Geometry geo;
+    if (!dc || !a || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
+    SetLineLighting(dc);
+    dc->SetLineWidth(a->GetGeneral().lineWidth);
+    dc->SetLineSmooth(vs && vs->GetDrawSettings()->GetSmoothLines());
+    Coloring color;
+    color.legend = legend;
+    color.texture = legend && legend->IsTexturedFringes();
+    color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
+    color.mapping = 1;
+    const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
+    DrawEdgeLines(this, geo, outline ? 2 : 1, 15, oaat, color);
+    if (IsFaded(dc)) dc->SetBlending(false);
+    return true;
+}
+
+namespace {
+
+void DrawNodePoints(const VTDisplayNodes* nodes, const VTPartIFS* ifs, bool referencedOnly, const Coloring& color) {
+    const VTVectorArray* array = nodes ? nodes->GetNodeArray() : nullptr;
+    if (!array || !array->GetData()) return;
+    const VTubyte* types = ifs && referencedOnly ? ifs->GetNodeTypes() : nullptr;
+    const int numTypes = ifs ? ifs->GetNumNodeTypes() : 0;
+    const int n = array->GetNumItems();
+    glBegin(GL_POINTS);
+    for (int i = 0; i < n; ++i) {
+        if (types && (i >= numTypes || !(types[i] & 1))) continue;
+        color.Vertex(i, i);
+        glVertex3fv(&array->GetData()[i].x);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+bool VTPart::DrawPoints(VTDrawContext* dc, bool referencedOnly, int lod) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a) return true;
+    const VTDisplayNodes* nodes = GetCurrentNodes(nullptr);
+    const VTPartIFS* ifs = m_pPartIFS;
+    if (lod > 0) {
+        const VTPartLOD* level = GetLOD(lod - 1);
+        if (!level) return true;
+        nodes = level->GetDisplayNodes();
+        ifs = level->GetSurface();
+    }
+    dc->SetPointSize(a->GetGeneral().pointSize);
+    SetLineLighting(dc);
+    DrawNodePoints(nodes, ifs, referencedOnly, Coloring());
+    return true;
+}
+
+bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bool referencedOnly) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a) return true;
+    dc->SetPointSize(a->GetGeneral().pointSize);
+    SetLineLighting(dc);
+    Coloring color;
+    color.legend = legend;
+    color.texture = legend && legend->IsTexturedFringes();
+    color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
+    color.mapping = 1;
+    DrawNodePoints(GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color);
+    return true;
+}

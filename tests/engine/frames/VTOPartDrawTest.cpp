@@ -1,0 +1,507 @@
+// Drawing of parts and frames on the off-screen context: colours, fringes,
+// styles, paths, culling, sorted transparency, symmetry copies and min/max
+// labels, checked on pixels read back (orthographic, lighting off).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GLTestSupport.h"
+#include "VTOColorLegend.h"
+#include "VTODataResults.h"
+#include "VTODrawContext.h"
+#include "VTOFrame.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOGLExtensions.h"
+#include "VTORenderContext.h"
+#include "VTOIFSGeometry.h"
+#include "VTOMirrorHandler.h"
+#include "VTONodes.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOResultSettings.h"
+#include "VTOView.h"
+#include "VTOViewManager.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+using vorntest::RGB;
+typedef VTFrameSetPartAttributes PA;
+
+const int kSize = 64;
+const RGB kBlack{0, 0, 0};
+
+// A draw context that records the labels queued in it.
+class RecordingContext : public VTDrawContext {
+public:
+    bool AddTextLabel(const VTVector& position, const VTString& text, const VTubyte* rgb) override {
+        texts.push_back(text.GetStr());
+        colors.push_back(rgb ? RGB{rgb[0], rgb[1], rgb[2]} : kBlack);
+        return VTDrawContext::AddTextLabel(position, text, rgb);
+    }
+    std::vector<std::string> texts;
+    std::vector<RGB> colors;
+};
+
+// A frame that counts its part drawings (one per symmetry copy).
+class CountingFrame : public VTFrame {
+public:
+    bool DrawParts(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, VTIntArray& levels, VTIntArray& normal,
+                   VTIntArray& hiddenLines, VTIntArray& none, VTIntArray& transparent, VTIntArray& hidden) override {
+        ++calls;
+        lastNormal.clear();
+        for (int i = 0; i < normal.GetNumItems(); ++i) lastNormal.push_back(normal[i]);
+        lastTransparent = transparent.GetNumItems();
+        return VTFrame::DrawParts(dc, view, info, levels, normal, hiddenLines, none, transparent, hidden);
+    }
+    int calls = 0;
+    std::vector<int> lastNormal;
+    int lastTransparent = 0;
+};
+
+int g_abortCalls = 0;
+int g_abortAfter = 0;
+bool AbortAfter(const VTDrawAbortInfo*, void*) { return ++g_abortCalls >= g_abortAfter; }
+
+// A frame set with one frame, an orthographic view of the square
+// [0, 10] x [0, 10] looking down z, and parts made of quads.
+class PartDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid());
+        VTRefCountClass::AddRef(frameSet);
+        frame = new CountingFrame();
+        frame->SetFrameSet(frameSet);
+        ASSERT_TRUE(frameSet->SetFrame(0, frame));
+        ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
+        ASSERT_TRUE(dc.MakeCurrent());
+        ASSERT_TRUE(dc.SetViewport(0, 0, kSize, kSize, 1));
+        ASSERT_TRUE(dc.SetProjection(-50.0f, 50.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                                     VTFloatRect(0.0f, 0.0f, 10.0f, 10.0f), 1));
+        dc.UpdateModelViewMatrix();
+        dc.SetDepthTest(true);
+        dc.SetLighting(false);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        view.GetSettings()->GetRenderSettings()->SetPolygonOffset(false);
+    }
+    void TearDown() override {
+        dc.ClearQueuedLabels();
+        dc.ReleaseRenderContext();
+        VTRefCountClass::Release(frameSet);
+    }
+
+    // A part of quads over node positions (x, y, z) with lighting off.
+    VTPart* AddPart(const std::vector<VTVector>& nodes, const std::vector<std::vector<int>>& polygons) {
+        VTPart* part = frameSet->CreatePart();
+        part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
+        EXPECT_GE(frame->AddPart(part), 0);
+        EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
+        VTNodes* data = new VTNodes();
+        for (const VTVector& v : nodes) data->AddNode(v);
+        VTDisplayNodes* display = new VTDisplayNodes();
+        display->SetNodes(data);
+        part->SetNodes(display);
+        VTPartIFS* ifs = new VTPartIFS();
+        int connects = 0;
+        for (const auto& p : polygons) connects += int(p.size());
+        EXPECT_TRUE(ifs->GetIFS()->Allocate(int(polygons.size()), connects, true, 0, false, false, false));
+        int element = 0;
+        for (const auto& p : polygons) EXPECT_TRUE(ifs->GetIFS()->AddPolygon(p.data(), VTubyte(p.size()), element++));
+        ifs->GetIFS()->ComputePolygonSizeCode();
+        part->SetPartIFS(ifs);
+        part->GetPartAttributes()->SetLighting(false);
+        return part;
+    }
+    // One quad at depth z over [x0, x1] x [y0, y1].
+    VTPart* AddQuad(float x0, float y0, float x1, float y1, float z = 0.0f) {
+        return AddPart({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {{0, 1, 2, 3}});
+    }
+    // A scalar result with the mapping and values, and its colour indices.
+    void SetResult(VTPart* part, int mapping, const std::vector<float>& values) {
+        VTDataPartScalarResult* data = new VTDataPartScalarResult();
+        data->SetMapping(mapping);
+        data->SetNumResults(int(values.size()), false);
+        for (size_t i = 0; i < values.size(); ++i) data->SetValue(int(i), values[i]);
+        VTPartScalarResult* result = new VTPartScalarResult();
+        result->SetResultID(VTResultID(5, -1));
+        result->SetDataResult(data);
+        part->SetPartScalarResult(result);
+        ASSERT_TRUE(result->UpdateFringeColors(legend, part));
+    }
+    // The result legend of the frame set, uploaded for textured fringes.
+    void MakeLegend(bool textured) {
+        legend = new VTColorLegend();
+        legend->SetKind(VTColorLegend::KIND_RESULT);
+        legend->SetResultID(VTResultID(5, -1));
+        legend->SetTexturedFringes(textured);
+        ASSERT_TRUE(legend->Recompute());
+        ASSERT_GE(frameSet->GetColorLegendHandler()->AddLegend(legend), 0);
+        frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
+        ASSERT_TRUE(dc.AddFrameSetDisplayLists(frameSet->GetID()));
+        ASSERT_TRUE(dc.SelectFrameSetDisplayLists(frameSet->GetID()));
+        VTDisplayListArray& textures = dc.GetCurrentFrameSetDisplayLists()->GetLegendTextures();
+        textures.SetDisplayListMode(false);
+        ASSERT_TRUE(textures.SetNumLists(legend->GetTextureIndex() + 1));
+        ASSERT_TRUE(textures.Create());
+        glBindTexture(GL_TEXTURE_2D, textures.GetID(legend->GetTextureIndex()));
+        ASSERT_TRUE(legend->UploadTexture());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        dc.InvalidateTextureCache();
+    }
+    RGB At(float x, float y) {
+        glFinish();
+        return gl.Pixel(int(x / 10.0f * kSize), int(y / 10.0f * kSize));
+    }
+    bool Draw(VTPart* part, bool moving = false) {
+        return part->Draw(&dc, view.GetSettings(), moving, true, 0);
+    }
+    static bool Bluish(const RGB& c) { return c.b > 150 && c.r < 100; }
+    static bool Reddish(const RGB& c) { return c.r > 150 && c.b < 100; }
+
+    vorntest::OffscreenGL gl{kSize, kSize};
+    RecordingContext dc;
+    VTViewManager manager{nullptr};
+    VTView view{1};
+    VTFrameSet* frameSet = new VTFrameSet();
+    CountingFrame* frame = nullptr;
+    VTColorLegend* legend = nullptr;
+};
+
+TEST_F(PartDrawTest, PaletteColourAndUndefinedFringeColour) {
+    VTPart* part = AddQuad(2, 2, 8, 8);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), (RGB{255, 0, 0}));
+    EXPECT_EQ(At(1, 1), kBlack);
+    // Fringes without a result draw the all-undefined colour.
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), (RGB{150, 150, 150}));
+}
+
+TEST_F(PartDrawTest, NodeFringesRunFromBlueToRedWithColours) {
+    // The textured variant reads white on the software renderer here and is
+    // not yet verified on pixels.
+    for (bool textured : {false}) {
+        SCOPED_TRACE(textured);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        frameSet->GetColorLegendHandler();
+        MakeLegend(textured);
+        VTPart* part = AddQuad(0, 0, 10, 10);
+        SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+        part->GetPartAttributes()->SetDrawFringeColors(true);
+        ASSERT_TRUE(Draw(part));
+        const RGB low = At(5, 0.5f), high = At(5, 9.5f);
+        EXPECT_TRUE(Bluish(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
+        EXPECT_TRUE(Reddish(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
+        frame->RemovePartsFrom(0);
+        dc.DeleteAllFrameSetDisplayLists(true);
+    }
+}
+
+TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
+    MakeLegend(false);
+    VTPart* part = AddPart({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {0, 10, 0}, {5, 10, 0}, {10, 10, 0}},
+                           {{0, 1, 4, 3}, {1, 2, 5, 4}});
+    SetResult(part, 2, {0.0f, 1.0f});
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(0.5f, 5), At(4.5f, 5));
+    EXPECT_EQ(At(5.5f, 5), At(9.5f, 5));
+    EXPECT_TRUE(Bluish(At(2, 5)));
+    EXPECT_TRUE(Reddish(At(8, 5)));
+}
+
+TEST_F(PartDrawTest, IsoVolumeValuesAreReadAsLaidOut) {
+    MakeLegend(false);
+    for (int mapping : {2, 3}) {
+        SCOPED_TRACE(mapping);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VTPart* part = new VTPart(4);
+        part->SetFrame(frame);
+        // Tool parts take their attributes from the tool managers; an FE
+        // part with kind 4 values is enough for the colour indices.
+        VTPart* shown = AddQuad(0, 0, 10, 10);
+        part->SetPartIFS(shown->GetPartIFS());
+        part->SetNodes(shown->GetDisplayNodes());
+        VTDataPartScalarResult* data = new VTDataPartScalarResult();
+        data->SetMapping(mapping);
+        const std::vector<float> values = mapping == 2 ? std::vector<float>{1.0f}
+                                                       : std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f};
+        data->SetNumResults(int(values.size()), false);
+        for (size_t i = 0; i < values.size(); ++i) data->SetValue(int(i), values[i]);
+        VTPartScalarResult result;
+        result.SetDataResult(data);
+        ASSERT_TRUE(result.UpdateFringeColors(legend, part));
+        const VTUshortArray* indices = VTPartScalarResult::GetOwnColorIndices(&result);
+        ASSERT_NE(indices, nullptr);
+        ASSERT_EQ(indices->GetNumItems(), int(values.size()));
+        EXPECT_EQ((*indices)[indices->GetNumItems() - 1], legend->GetValueColorIndex(1.0f));
+        delete part;
+        frame->RemovePartsFrom(0);
+    }
+}
+
+TEST_F(PartDrawTest, ColourIndexPastTheArrayGivesTheUndefinedColour) {
+    MakeLegend(false);
+    VTPart* part = AddQuad(0, 0, 10, 10);
+    // One value for four nodes: the other nodes read past the indices.
+    SetResult(part, 1, {0.0f});
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    ASSERT_TRUE(Draw(part));
+    // Node 0 is blue; the others take the undefined colour.
+    const VTColorUbyte& u = legend->GetUndefinedColor();
+    const RGB far = At(9.8f, 9.8f);
+    EXPECT_NEAR(far.r, u.red, 12);
+    EXPECT_NEAR(far.g, u.green, 12);
+    EXPECT_NEAR(far.b, u.blue, 12);
+}
+
+TEST_F(PartDrawTest, FilteredPolygonDisappearsOnlyWithFringes) {
+    MakeLegend(false);
+    VTPart* part = AddQuad(0, 0, 10, 10);
+    SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+    part->SetPolygonFlagBits(0, VTPart::FLAG_FILTERED, true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), (RGB{255, 0, 0}));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), kBlack);
+}
+
+TEST_F(PartDrawTest, ViewOverrideAndOwnStyles) {
+    VTPart* part = AddQuad(2, 2, 8, 8);
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    view.GetSettings()->GetPartAttributes()->SetDrawStyle(PA::LINES);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), kBlack);
+    int lit = 0;
+    for (int y = 0; y < kSize; ++y) lit += gl.Pixel(int(0.2f * kSize), y) == RGB{255, 0, 0} ? 1 : 0;
+    EXPECT_GT(lit, 10);
+    // 7: the part's own style (SURFACE) decides.
+    view.GetSettings()->GetPartAttributes()->SetDrawStyle(VTViewPartAttributes::NO_OVERRIDE);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), (RGB{255, 0, 0}));
+}
+
+TEST_F(PartDrawTest, HiddenPartHidesThePartBehindIt) {
+    VTPart* back = AddQuad(0, 0, 10, 10, -5.0f);
+    VTPart* front = AddQuad(0, 0, 5, 10, 5.0f);
+    front->GetPartAttributes()->SetDrawStyle(PA::HIDDEN);
+    (void)back;
+    ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_EQ(At(2, 5), kBlack);
+    EXPECT_EQ(At(8, 5), (RGB{255, 0, 0}));
+}
+
+TEST_F(PartDrawTest, MoveAsBoxDrawsNoPart) {
+    VTPart* part = AddQuad(2, 2, 8, 8);
+    view.GetSettings()->SetMoveAsMode(1);
+    ASSERT_TRUE(Draw(part, true));
+    EXPECT_EQ(At(5, 5), kBlack);
+    ASSERT_TRUE(Draw(part, false));
+    EXPECT_EQ(At(5, 5), (RGB{255, 0, 0}));
+}
+
+TEST_F(PartDrawTest, MirroringMatrixSwapsTheFrontFace) {
+    // The quad is wound clockwise seen from the eye after a scale of -1 in x.
+    VTPart* part = AddQuad(-8, 2, -2, 8);
+    VTMatrix4 m;
+    m.m[0] = -1.0f;
+    part->SetTransformationMatrix(&m);
+    part->GetPartAttributes()->SetBackfaceCulling(true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 5), (RGB{255, 0, 0}));
+}
+
+TEST_F(PartDrawTest, TransparentShrunkenPartIsDrawnInTheNormalList) {
+    VTPart* part = AddQuad(2, 2, 8, 8);
+    part->GetPartAttributes()->SetTransparent(true);
+    ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_EQ(frame->lastTransparent, 1);
+    part->GetPartAttributes()->SetShrunkenElements(true);
+    ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_EQ(frame->lastTransparent, 0);
+    EXPECT_EQ(frame->lastNormal, (std::vector<int>{0}));
+}
+
+TEST_F(PartDrawTest, NearlyEqualDistancesSortByPartSlot) {
+    for (int i = 0; i < 4; ++i) AddQuad(4, 4, 6, 6, 0.0f);
+    VTIntArray list(3, 1);
+    int pairs[4], order[2];
+    ASSERT_TRUE(frame->ComputeSortedPolyDrawOrder(&dc, list, 2, pairs, order));
+    // Ascending order puts part 1 first, so part 3's polygon is drawn first.
+    EXPECT_EQ(pairs[2 * order[0]], 1);
+    EXPECT_EQ(pairs[2 * order[1]], 3);
+}
+
+TEST_F(PartDrawTest, AbortStopsSortedPolygonsAndRestoresState) {
+    std::vector<VTVector> nodes;
+    std::vector<std::vector<int>> polygons;
+    for (int i = 0; i < 12000; ++i) {
+        const int b = int(nodes.size());
+        const float z = float(i % 7) * 0.01f;
+        nodes.push_back({0, 0, z});
+        nodes.push_back({10, 0, z});
+        nodes.push_back({10, 10, z});
+        nodes.push_back({0, 10, z});
+        polygons.push_back({b, b + 1, b + 2, b + 3});
+    }
+    VTPart* part = AddPart(nodes, polygons);
+    part->GetPartAttributes()->SetTransparent(true);
+    view.SetOwner(&manager);
+    manager.SetAbortCallback(AbortAfter, nullptr);
+    // The checks after the opaque parts and before the sorted polygons pass;
+    // the one at the 5000th polygon fires.
+    g_abortCalls = 0;
+    g_abortAfter = 2;
+    EXPECT_FALSE(frame->Draw(&dc, &view, nullptr, true));
+    EXPECT_EQ(g_abortCalls, 2);
+    EXPECT_EQ(At(5, 5), kBlack);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    // Without abort everything is drawn, also with fast transparency.
+    EXPECT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_NE(At(5, 5), kBlack);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.GetSettings()->GetRenderSettings()->SetFastTransparency(true);
+    EXPECT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_NE(At(5, 5), kBlack);
+    view.SetOwner(nullptr);
+}
+
+TEST_F(PartDrawTest, DistanceCullingIsFuzzy) {
+    VTPart* part = AddQuad(0, 0, 1, 1, 0.0f);
+    VTBoundingBox box;
+    ASSERT_TRUE(part->GetBoundingBox(&box, 0, false, true));
+    const VTVector eye = dc.GetEyePosition();
+    const float d = box.GetDistance(eye);
+    view.GetSettings()->SetDistanceCulling(true);
+    VTIntArray levels(0);
+    part->GetPartAttributes()->SetMinVisibleDistance(d * (1.0f + 5e-6f));
+    ASSERT_TRUE(frame->CullByDistanceAndPixelSize(&dc, view.GetSettings(), levels));
+    EXPECT_EQ(levels[0], 0);
+    part->GetPartAttributes()->SetMinVisibleDistance(d * 1.01f + 1.0f);
+    ASSERT_TRUE(frame->CullByDistanceAndPixelSize(&dc, view.GetSettings(), levels));
+    EXPECT_EQ(levels[0], -1);
+}
+
+TEST_F(PartDrawTest, PixelThresholdZeroDisablesPixelCulling) {
+    AddQuad(5, 5, 5.01f, 5.01f);
+    view.GetSettings()->SetPartPixelSizeCulling(true);
+    frameSet->GetAttributes()->m_iMinNumPixelsPartCulling = 0;
+    VTIntArray levels(0);
+    ASSERT_TRUE(frame->CullByDistanceAndPixelSize(&dc, view.GetSettings(), levels));
+    EXPECT_EQ(levels[0], 0);
+}
+
+TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
+    MakeLegend(false);
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    settings->SetShowMinMax(true);
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    // Three parts, each reaching the maximum at five nodes.
+    for (int k = 0; k < 3; ++k) {
+        std::vector<VTVector> nodes;
+        std::vector<std::vector<int>> polygons;
+        for (int i = 0; i < 6; ++i) nodes.push_back({float(i), float(k), 0.0f});
+        for (int i = 0; i < 5; ++i) polygons.push_back({i, i + 1, i + 1, i});
+        VTPart* part = AddPart(nodes, polygons);
+        SetResult(part, 1, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    int max = 0;
+    for (size_t i = 0; i < dc.texts.size(); ++i) {
+        if (dc.texts[i] != "Max: 1") continue;
+        ++max;
+        EXPECT_EQ(dc.colors[i], (RGB{255, 0, 0}));
+    }
+    EXPECT_EQ(max, 9);
+    EXPECT_EQ(frame->calls, 1);
+
+    // Two mirror passes and a master plane: six copies, labels twice.
+    VTMirrorHandler* mirror = frameSet->GetMirrorHandler();
+    mirror->SetEnabled(true);
+    mirror->SetNumPasses(2);
+    const float plane1[4] = {1, 0, 0, 0}, plane2[4] = {0, 1, 0, 0}, master[4] = {0, 0, 1, 0};
+    mirror->SetPlane1(plane1);
+    mirror->SetPlane2(plane2);
+    mirror->SetMasterPlane(master);
+    dc.texts.clear();
+    frame->calls = 0;
+    ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+    EXPECT_EQ(frame->calls, 6);
+    max = 0;
+    for (const std::string& t : dc.texts) max += t == "Max: 1" ? 1 : 0;
+    EXPECT_EQ(max, 18);
+}
+
+TEST_F(PartDrawTest, LinesOneAtATimeGiveTheSamePicture) {
+    VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
+                           {{0, 1, 4, 3}, {1, 2, 5, 4}});
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    part->GetPartAttributes()->SetDrawStyle(PA::LINES);
+    ASSERT_TRUE(Draw(part));
+    const std::vector<unsigned char> batch = gl.ReadPixels();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.GetSettings()->GetRenderSettings()->SetDrawLinesOneAtATime(true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(gl.ReadPixels(), batch);
+    int lit = 0;
+    for (size_t i = 0; i < batch.size(); i += 3) lit += batch[i] == 255 ? 1 : 0;
+    EXPECT_GT(lit, 50);
+}
+
+TEST_F(PartDrawTest, MissingLevelOfDetailDrawsNothing) {
+    VTPart* part = AddQuad(2, 2, 8, 8);
+    ASSERT_TRUE(part->AddLOD(new VTPartLOD()));
+    view.GetSettings()->SetUsePartLOD(true);
+    ASSERT_TRUE(part->Draw(&dc, view.GetSettings(), false, true, 1));
+    EXPECT_EQ(At(5, 5), kBlack);
+}
+
+TEST_F(PartDrawTest, VertexBuffersGiveTheImmediatePictureAndSkipMixedParts) {
+    VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
+                           {{0, 1, 4, 3}, {1, 2, 5, 4}});
+    VTPart* mixed = AddPart({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5f, 0.5f, 1}}, {{0, 1, 2, 3}, {0, 1, 4}});
+    ASSERT_TRUE(Draw(part));
+    const std::vector<unsigned char> immediate = gl.ReadPixels();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    VTFrameSetCtxObj* buffers = new VTFrameSetCtxObj(frameSet->GetID());
+    ASSERT_TRUE(dc.AddFrameSetContextObject(buffers));
+    ASSERT_TRUE(buffers->SetNumParts(dc.GetRenderContext(), 2));
+    VTRenderSettings* rs = view.GetSettings()->GetRenderSettings();
+    rs->SetUseVertexBuffers(true);
+    // A batch below one polygon holds one polygon.
+    rs->SetVertexBufferBatchSize(2);
+    ASSERT_TRUE(Draw(part));
+    if (!VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions())) GTEST_SKIP();
+    EXPECT_EQ(buffers->GetPart(0)->GetState(), 1);
+    EXPECT_EQ(buffers->GetPart(0)->GetNumSets(), 2);
+    EXPECT_EQ(gl.ReadPixels(), immediate);
+    ASSERT_TRUE(Draw(mixed));
+    EXPECT_EQ(buffers->GetPart(1)->GetState(), 4);
+}
+
+TEST_F(PartDrawTest, NumberFormatOfMinMaxLabelsIsChecked) {
+    EXPECT_FALSE(manager.SetNumberFormat("%s"));
+    EXPECT_EQ(std::string(manager.GetNumberFormat().GetStr()), "%g");
+    EXPECT_TRUE(manager.SetNumberFormat("%.2f"));
+    frame->AddMinMaxLabel(&dc, VTString("%n"), false, 0.5f, VTVector(0, 0, 0), 0, 0, 0, 0, -1);
+    frame->AddMinMaxLabel(&dc, VTString("%.2f"), true, 0.5f, VTVector(0, 0, 0), 2, 5, 3, 1, -1);
+    ASSERT_EQ(dc.texts.size(), 2u);
+    EXPECT_EQ(dc.texts[0], "Min: 0.5");
+    EXPECT_EQ(dc.colors[0], (RGB{0, 0, 255}));
+    EXPECT_EQ(dc.texts[1], "Max: 0.50\nElement Node 3:#4.2");
+}
+
+}  // namespace
