@@ -1,0 +1,160 @@
+// Frames per second of a fringed part of N triangles at 1024 x 768 off
+// screen: the general immediate path (mixed sizes), the uniform path, the
+// vertex-buffer path and sorted transparency (one sort per frame).
+//
+// Usage: vorn_bench_partdraw [largest N, default 1000000]
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchBlock.h"
+#include "VTOColorLegend.h"
+#include "VTODataResults.h"
+#include "VTODrawContext.h"
+#include "VTOFrame.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOIFSGeometry.h"
+#include "VTONodes.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTORenderContextWin.h"
+#include "VTOView.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+using vornbench::Seconds;
+
+const int kWidth = 1024;
+const int kHeight = 768;
+
+// A grid part of about n triangles over [0, 1] x [0, 1] with a per-node
+// result; with `mixed` one quadrilateral replaces the last two triangles,
+// so the part takes the general path.
+VTPart* MakePart(VTFrameSet* frameSet, VTFrame* frame, VTColorLegend* legend, int n, bool mixed) {
+    int columns = 1;
+    while (columns * columns * 2 < n) ++columns;
+    VTNodes* nodes = new VTNodes();
+    for (int j = 0; j <= columns; ++j)
+        for (int i = 0; i <= columns; ++i) nodes->AddNode(VTVector(float(i) / columns, float(j) / columns, 0.0f));
+    VTPartIFS* ifs = new VTPartIFS();
+    const int triangles = columns * columns * 2;
+    ifs->GetIFS()->Allocate(triangles, triangles * 3, true, 0, false, false, false);
+    for (int q = 0; q < columns * columns; ++q) {
+        const int i = q % columns, j = q / columns;
+        const int a = j * (columns + 1) + i, b = a + 1, c = a + columns + 2, d = a + columns + 1;
+        if (mixed && q == columns * columns - 1) {
+            const int quad[4] = {a, b, c, d};
+            ifs->GetIFS()->AddPolygon(quad, 4, q);
+            continue;
+        }
+        const int t1[3] = {a, b, c}, t2[3] = {a, c, d};
+        ifs->GetIFS()->AddPolygon(t1, 3, q);
+        ifs->GetIFS()->AddPolygon(t2, 3, q);
+    }
+    ifs->GetIFS()->ComputePolygonSizeCode();
+    VTPart* part = frameSet->CreatePart();
+    part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
+    frame->AddPart(part);
+    frameSet->SetNumPartAttributes(frame->GetNumParts());
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    part->SetNodes(display);
+    part->SetPartIFS(ifs);
+    VTDataPartScalarResult* data = new VTDataPartScalarResult();
+    data->SetMapping(1);
+    data->SetNumResults(nodes->GetNumNodes(), false);
+    for (int k = 0; k < nodes->GetNumNodes(); ++k) data->SetValue(k, (*nodes->GetCoordinates())[k].y);
+    VTPartScalarResult* result = new VTPartScalarResult();
+    result->SetResultID(VTResultID(5, -1));
+    result->SetDataResult(data);
+    part->SetPartScalarResult(result);
+    result->UpdateFringeColors(legend, part);
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    part->GetPartAttributes()->SetLighting(false);
+    return part;
+}
+
+double Fps(VTDrawContext& dc, VTFrame* frame, VTView& view) {
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    while (frames < 3 || elapsed < 1.0) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        frame->Draw(&dc, &view, nullptr, false);
+        glFinish();
+        ++frames;
+        elapsed = Seconds(start);
+        if (frames >= 50) break;
+    }
+    return frames / elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    VTRenderContextWin rc;
+    if (!rc.CreatePBuffer(kWidth, kHeight) || !rc.MakeCurrent()) {
+        std::fprintf(stderr, "no off-screen OpenGL context\n");
+        return 1;
+    }
+    rc.SetAutoDelete(false);
+    VTDrawContext dc;
+    dc.SetRenderContext(&rc);
+    dc.MakeCurrent();
+    dc.SetDefaultState();
+    dc.SetViewport(0, 0, kWidth, kHeight, 1);
+    dc.SetProjection(-10.0f, 10.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC, VTFloatRect(0, 0, 1, 1), 1);
+    dc.UpdateModelViewMatrix();
+    dc.SetDepthTest(true);
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    for (int n = 100000; n <= largest; n *= 10) {
+        const char* paths[] = {"general", "uniform", "vertex-buffer", "sorted-transparent"};
+        for (int path = 0; path < 4; ++path) {
+            VTFrameSet* frameSet = new VTFrameSet();
+            VTRefCountClass::AddRef(frameSet);
+            VTFrame* frame = frameSet->CreateFrame();
+            frameSet->SetFrame(0, frame);
+            VTColorLegend* legend = new VTColorLegend();
+            legend->SetKind(VTColorLegend::KIND_RESULT);
+            legend->SetResultID(VTResultID(5, -1));
+            legend->SetTexturedFringes(false);
+            legend->Recompute();
+            frameSet->GetColorLegendHandler()->AddLegend(legend);
+            frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
+            VTView view(1);
+            VTRenderSettings* rs = view.GetSettings()->GetRenderSettings();
+            rs->SetPolygonOffset(false);
+            VTPart* part = MakePart(frameSet, frame, legend, n, path == 0);
+            if (path == 2) {
+                // The vertex-buffer path draws fringes through the legend's
+                // texture coordinates.
+                legend->SetTexturedFringes(true);
+                legend->Recompute();
+                VTFrameSetCtxObj* buffers = new VTFrameSetCtxObj(frameSet->GetID());
+                dc.AddFrameSetContextObject(buffers);
+                buffers->SetNumParts(&rc, 1);
+                rs->SetUseVertexBuffers(true);
+            }
+            if (path == 3) part->GetPartAttributes()->SetTransparent(true);
+            const auto build = std::chrono::steady_clock::now();
+            frame->Draw(&dc, &view, nullptr, false);
+            glFinish();
+            const double first = Seconds(build);
+            const double fps = Fps(dc, frame, view);
+            std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),
+                        paths[path], fps, first);
+            std::fflush(stdout);
+            dc.ReleaseAllFrameSetContextObjects(&rc);
+            VTRefCountClass::Release(frameSet);
+        }
+    }
+    dc.ReleaseRenderContext();
+    return 0;
+}
