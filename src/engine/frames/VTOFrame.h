@@ -13,7 +13,15 @@
 
 class VTDataPartScalarResult;
 class VTDataPartVectorResult;
+class VTCutPlaneSettings;
+class VTCutSurfaceSettings;
 class VTDataState;
+class VTDrawContext;
+class VTIsoSurfaceSettings;
+class VTIsoVolumeSettings;
+class VTProgress;
+class VTView;
+struct VTFramePosition;
 class VTDisplayCutPlane;
 class VTDisplayCutSurface;
 class VTDisplayIsoSurface;
@@ -149,6 +157,19 @@ public:
     bool IsBoundingBoxStale() const { return m_boundingBox.dirty != 0; }
     void InvalidateFringeVisibility() { m_bFringeVisibilityStale = 1; }
     bool IsFringeVisibilityStale() const { return m_bFringeVisibilityStale != 0; }
+
+    // Draws the frame: its parts and tool items (false when abort is enabled
+    // and the drawing was interrupted).
+    virtual bool Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& position, bool abortEnabled);
+    // Brings the tool items in step with the settings list and recomputes
+    // the changed ones; true when any item changed.
+    bool UpdateCutPlanes(const VTOArray<VTCutPlaneSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateCutSurfaces(const VTOArray<VTCutSurfaceSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateIsoSurfaces(const VTOArray<VTIsoSurfaceSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateIsoVolumes(const VTOArray<VTIsoVolumeSettings*>& settings, bool force, VTProgress* progress);
+    // Refreshes the fringe colours and contour lines of whatever shows the
+    // result.
+    bool UpdateResultColors(const VTResultID& id, bool force);
 
     // Picking with the ray's kind as pick mode (0 to 6: which parts and tool
     // items are tried in which order); only the nearest items are kept, each

@@ -130,7 +130,9 @@ VTRenderSettings::VTRenderSettings()
       m_bDrawLinesOneAtATime(false),
       m_bFinishBeforeSwap(false),
       m_bDisplayListCaching(false),
-      m_bAutoDetectRenderer(true) {
+      m_bAutoDetectRenderer(true),
+      m_bUseVertexBuffers(false),
+      m_iVertexBatchSize(60000) {
     SetClassTag("VTRenderSettings");
 }
 

@@ -136,6 +136,10 @@ public:
     VTO_SETTING(bool, FinishBeforeSwap, m_bFinishBeforeSwap)
     VTO_SETTING(bool, DisplayListCaching, m_bDisplayListCaching)
     VTO_SETTING(bool, AutoDetectRenderer, m_bAutoDetectRenderer)
+    // Parts drawn from vertex buffers (off by default), in batches of at
+    // most this many vertices.
+    VTO_SETTING(bool, UseVertexBuffers, m_bUseVertexBuffers)
+    VTO_SETTING(int, VertexBatchSize, m_iVertexBatchSize)
 
     // Configures the settings for the renderer of the current context; the
     // renderer workarounds are not known yet, so nothing changes.
@@ -151,6 +155,8 @@ private:
     bool m_bFinishBeforeSwap;
     bool m_bDisplayListCaching;
     bool m_bAutoDetectRenderer;
+    bool m_bUseVertexBuffers;
+    int m_iVertexBatchSize;
 };
 
 // The view-wide override of the parts' draw style; 7 means none.
