@@ -12,10 +12,12 @@
 #include "VTOColorLegend.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTODataManager.h"
 #include "VTODrawContext.h"
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOImage.h"
 #include "VTONavigationCube.h"
 #include "VTOPart.h"
 #include "VTOPick.h"
@@ -240,11 +242,35 @@ bool VTFrameSet::UpdateLegendTextures(VTDrawContext* dc, VTDisplayListArray& lis
 }
 
 bool VTFrameSet::UpdateImageTextures(VTDrawContext* dc, VTDisplayListArray& lists, bool force) {
-    // The part textures come from the engine's image manager, which is not
-    // kept by the data manager yet: the array stays as it is.
-    (void)lists;
-    (void)force;
-    return dc != nullptr;
+    if (!dc) return false;
+    VTDataManager* dataManager = GetDataManager();
+    VTDataImageManager* images = dataManager ? dataManager->GetImageManager() : nullptr;
+    if (!images) return true;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    bool rebuilt = false;
+    const bool ok = UpdateListArray(
+        lists, images->GetNumImages(), lists.GetSourceStamp() != images->GetChangeStamp(), force,
+        [&](int i, int* key) {
+            const VTRGBImage* image = images->GetImage(i);
+            if (!image) return false;
+            *key = image->GetChangeCount();
+            return true;
+        },
+        [&](int i) {
+            if (lists.IsDisplayListMode())
+                glNewList(lists.GetID(i), GL_COMPILE);
+            else
+                glBindTexture(GL_TEXTURE_2D, lists.GetID(i));
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            images->GetImage(i)->BuildMipmaps();
+            if (lists.IsDisplayListMode()) glEndList();
+            dc->InvalidateTextureCache();
+            rebuilt = true;
+        });
+    if (rebuilt) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    lists.SetSourceStamp(images->GetChangeStamp());
+    return ok;
 }
 
 bool VTFrameSet::UpdateContextObject(VTDrawContext* dc) {

@@ -8,6 +8,8 @@
 #include "GLTestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
+#include "VTODataManager.h"
+#include "VTOImage.h"
 #include "VTODataResults.h"
 #include "VTODatabase.h"
 #include "VTODrawContext.h"
@@ -469,4 +471,46 @@ TEST_F(FrameSetDrawing, PartBuffersAreReleasedWhileAnimating) {
     EXPECT_EQ(object->GetFrameIndex(), -1);
     EXPECT_EQ(object->GetModelStamp(), -1);
     view.GetAnimationControl()->SetAnimationRunning(false);
+}
+
+TEST(FrameSetImageTextures, FollowTheEngineImages) {
+    vorntest::OffscreenGL gl(64, 64);
+    ASSERT_TRUE(gl.IsValid());
+    VTDArireAPIInstance instance{1};
+    ASSERT_TRUE(instance.Init());
+    VTFrameSet* frameSet = new VTFrameSet();
+    frameSet->SetID(12);
+    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    VTDataImageManager* images = instance.GetDataManager()->GetImageManager();
+    ASSERT_NE(images, nullptr);
+
+    VTRGBImage* image = new VTRGBImage();
+    VTRefCountClass::AddRef(image);
+    ASSERT_TRUE(image->Alloc(4, 4, false));
+    ASSERT_EQ(images->AddImage(image), 0);
+    EXPECT_EQ(image->GetImageID(), 0);
+    EXPECT_STREQ(image->GetName().GetStr(), "ID:0");
+    VTRGBImage* twin = new VTRGBImage();
+    twin->SetName("ID:0");
+    VTRefCountClass::AddRef(twin);
+    EXPECT_EQ(images->AddImage(twin), -1);  // a duplicate name
+    VTRefCountClass::Release(twin);
+
+    VTDrawContext dc;
+    dc.SetRenderContext(&gl.Context());
+    ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
+    VTDisplayListArray& textures = dc.GetCurrentFrameSetDisplayLists()->GetPartTextures();
+    ASSERT_EQ(textures.GetNumLists(), 1);
+    EXPECT_EQ(textures.GetKey(0), image->GetChangeCount());
+    EXPECT_EQ(textures.GetSourceStamp(), images->GetChangeStamp());
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);  // restored
+
+    images->RemoveAll();
+    EXPECT_EQ(image->GetManagerIndex(), -1);
+    ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
+    EXPECT_EQ(textures.GetNumLists(), 0);
+    dc.ReleaseRenderContext();
+    VTRefCountClass::Release(image);
 }
