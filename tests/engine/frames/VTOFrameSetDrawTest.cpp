@@ -351,6 +351,20 @@ TEST(FrameSetTools, NoChangeKeepsTheModifiedStamp) {
     VTRefCountClass::Release(frameSet);
 }
 
+TEST(FrameSetTools, CurrentFrameClearsTheVisibilityFlag) {
+    VTFrameSet* frameSet = new VTFrameSet();
+    VTRefCountClass::AddRef(frameSet);
+    Generate(*frameSet, {{1, 1}}, 2);
+    frameSet->SetPartVisibilityChanged(true);
+    frameSet->SetCurrentFrame(VTFramePosition(0, 1));
+    EXPECT_FALSE(frameSet->GetPartVisibilityChanged());
+    // A position past the frames changes nothing and does not fail.
+    frameSet->SetCurrentFrame(VTFramePosition(0, 9));
+    EXPECT_FALSE(frameSet->UpdateVectorScaleFactors(VTResultID()));  // no vector settings
+    EXPECT_TRUE(frameSet->PrepareFrameSet(true));
+    VTRefCountClass::Release(frameSet);
+}
+
 // Drawing into an off-screen context.
 class FrameSetDrawing : public ::testing::Test {
 protected:
