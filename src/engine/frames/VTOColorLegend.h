@@ -16,6 +16,8 @@ class VTDrawContext;
 class VTIntArray;
 class VTPropertyGroupAPI;
 class VTRGBImage;
+class VTScalarSettings;
+struct VTFloatRect;
 
 // One level of a legend: a value range with a bottom colour at its minimum
 // and a top colour at its maximum.
@@ -133,6 +135,56 @@ public:
     void SetHandlerIndex(int index) { m_handlerIndex = index; }
     const VTRGBImage* GetTextureImage() const { return m_pTexture; }
 
+    // --- drawing (inside the draw context's 2D projection) ----------------
+
+    // The bar with its lower left corner at position and the size in
+    // pixels, its description, boxes, texts, ticks and, with settings, the
+    // filter range. onLeftSide: the legend stands in the window's left
+    // column (texts right of the bar). False, drawing nothing, without
+    // levels, colour table or texture coordinates.
+    bool Draw(VTDrawContext* dc, const float position[2], const float size[2], const VTScalarSettings* settings,
+              const VTubyte* textColor, bool onLeftSide);
+    // Draw at the legend's own draw position and size.
+    bool DrawAtOwnPosition(VTDrawContext* dc, const VTScalarSettings* settings, const VTubyte* textColor,
+                           bool onLeftSide);
+    // Ticks and value texts of interpolated mode.
+    virtual void DrawTickMarks(VTDrawContext* dc, const VTFloatRect& bar, const VTubyte* textColor, float scale,
+                               bool onLeftSide);
+    void DrawLevelBox(VTDrawContext* dc, const VTFloatRect& box, const VTubyte* textColor, int colorIndex,
+                      const VTString& text);
+    bool ShouldDrawAboveBelow() const;
+    void DrawFilterRange(VTDrawContext* dc, const VTFloatRect& bar, const VTScalarSettings& settings, float scale);
+
+    // Placement and display.
+    bool IsAutoPlacement() const { return m_autoPlacement; }
+    void SetAutoPlacement(bool on) { m_autoPlacement = on; }
+    int GetDisplayModeValue() const { return m_displayMode; }
+    void SetDisplayMode(int mode) { m_displayMode = mode; }
+    void SetDrawPosition(float x, float y) {
+        m_drawPosition[0] = x;
+        m_drawPosition[1] = y;
+    }
+    void SetDrawSize(float w, float h) {
+        m_drawSize[0] = w;
+        m_drawSize[1] = h;
+    }
+    bool GetDrawUndefined() const { return m_drawUndefined; }
+    void SetDrawUndefined(bool on) { m_drawUndefined = on; }
+    int GetDrawAboveBelowMode() const { return m_drawAboveBelow; }
+    void SetDrawAboveBelowMode(int mode) { m_drawAboveBelow = mode; }
+    int GetMaxNumDrawLevels() const { return m_maxDrawLevels; }
+    int GetMaxNumTickMarks() const { return m_maxTickMarks; }
+    void SetMaxNumTickMarks(int n) {
+        if (n > 0) m_maxTickMarks = n;
+    }
+    float GetMinTickMarkTextDistance() const { return m_minTickTextDistance; }
+    bool GetDrawTickMarks() const { return m_drawTickMarks; }
+    void SetDrawTickMarks(bool on) { m_drawTickMarks = on; }
+    // Whether the legend stands in the left column when drawn at its own
+    // position; true from construction.
+    bool IsOnLeftSide() const { return m_onLeftSide; }
+    bool IsEmpty() const { return GetNumLevels() <= 0; }
+
     // --- colours for drawing (no allocation) -----------------------------
 
     void GetColorIndex(const float* values, int numValues, const int* indices, int count, VTushort* out) const;
@@ -209,6 +261,7 @@ protected:
     bool m_changed;
     bool m_logarithmic;
     int m_coloring;
+    bool m_onLeftSide = true;
 };
 
 // The frame set's owning list of legends.

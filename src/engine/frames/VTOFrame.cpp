@@ -647,3 +647,14 @@ bool VTFrame::Pick(const VTPickRay& ray, VTPickResult* result) {
     result->SetFrameID(m_iFrameID);
     return result->GetNumItems() > 0;
 }
+
+bool VTFrame::UpdateResultColors(const VTResultID& id, bool force) {
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i) {
+        VTPart* part = m_apParts[i];
+        const VTPartScalarResult* result = part ? part->GetPartScalarResult() : nullptr;
+        if (!result || !(result->GetResultID() == id)) continue;
+        part->UpdateFringeColors(force);
+        part->UpdateContourLines();
+    }
+    return true;
+}

@@ -20,7 +20,15 @@ class VTViewManager;
 class VTViewSettings;
 struct VTDrawAbortInfo;
 class VTDataPartVectorResult;
+class VTCutPlaneSettings;
+class VTCutSurfaceSettings;
 class VTDataState;
+class VTDrawContext;
+class VTIsoSurfaceSettings;
+class VTIsoVolumeSettings;
+class VTProgress;
+class VTView;
+struct VTFramePosition;
 class VTDisplayCutPlane;
 class VTDisplayCutSurface;
 class VTDisplayIsoSurface;
@@ -35,7 +43,7 @@ struct VTPickRay;
 
 // What one frame drawing hands to its tool items, particle traces and parts.
 struct VTFrameDrawInfo {
-    const void* animationPosition;  // the view's animation position, not owned
+    const VTFramePosition* animationPosition;  // the view's animation position, not owned
     VTViewManager* viewManager;
     VTView* view;
     VTViewSettings* viewSettings;
@@ -168,6 +176,16 @@ public:
     void InvalidateFringeVisibility() { m_bFringeVisibilityStale = 1; }
     bool IsFringeVisibilityStale() const { return m_bFringeVisibilityStale != 0; }
 
+    // Brings the tool items in step with the settings list and recomputes
+    // the changed ones; true when any item changed.
+    bool UpdateCutPlanes(const VTOArray<VTCutPlaneSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateCutSurfaces(const VTOArray<VTCutSurfaceSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateIsoSurfaces(const VTOArray<VTIsoSurfaceSettings*>& settings, bool force, VTProgress* progress);
+    bool UpdateIsoVolumes(const VTOArray<VTIsoVolumeSettings*>& settings, bool force, VTProgress* progress);
+    // Refreshes the fringe colours and contour lines of whatever shows the
+    // result.
+    bool UpdateResultColors(const VTResultID& id, bool force);
+
     // Picking with the ray's kind as pick mode (0 to 6: which parts and tool
     // items are tried in which order); only the nearest items are kept, each
     // carrying the frame's stored ID. True when something was hit.
@@ -179,7 +197,7 @@ public:
     // The whole pass for this frame: every symmetry copy, culled, with tool
     // items, parts by style, sorted transparency and min/max labels. False
     // when it was interrupted or failed.
-    virtual bool Draw(VTDrawContext* dc, VTView* view, const void* animationPosition, bool abortEnabled);
+    virtual bool Draw(VTDrawContext* dc, VTView* view, const VTFramePosition* position, bool abortEnabled);
     virtual bool DrawParts(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, VTIntArray& levels,
                            VTIntArray& normal, VTIntArray& hiddenLines, VTIntArray& none, VTIntArray& transparent,
                            VTIntArray& hidden);

@@ -65,7 +65,7 @@ bool VTFrame::IsAborted(const VTFrameDrawInfo* info) {
     return info && info->abortEnabled && info->viewManager && info->viewManager->IsDrawAborted(info->abortInfo);
 }
 
-bool VTFrame::Draw(VTDrawContext* dc, VTView* view, const void* animationPosition, bool abortEnabled) {
+bool VTFrame::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition* animationPosition, bool abortEnabled) {
     if (!dc || !view) return false;
     VTDrawAbortInfo abortInfo = {abortEnabled ? 1 : 0, nullptr, nullptr};
     VTFrameDrawInfo info;
@@ -178,7 +178,7 @@ bool VTFrame::DrawCopy(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, i
         if (IsAborted(info)) return false;
         if (GetIsoVolume(i) && !GetIsoVolume(i)->Draw(dc, vs, navigating)) return false;
     }
-    if (m_pFrameSet && !m_pFrameSet->DrawParticleTraces(dc, info, false)) return false;
+    if (m_pFrameSet && !m_pFrameSet->DrawParticleTraces(dc, *info, false)) return false;
     if (!DrawParts(dc, view, info, levels, normal, hiddenLines, none, transparent, hidden)) return false;
 
     if (copy == 0) DrawMinMaxLabels(dc);
@@ -259,7 +259,7 @@ bool VTFrame::DrawParts(VTDrawContext* dc, VTView*, VTFrameDrawInfo* info, VTInt
             if (IsAborted(info)) return false;
         }
     }
-    if (m_pFrameSet && !m_pFrameSet->DrawParticleTraces(dc, info, true)) return false;
+    if (m_pFrameSet && !m_pFrameSet->DrawParticleTraces(dc, *info, true)) return false;
     if (transparent.GetNumItems() == 0) return true;
     if (!vs->GetRenderSettings()->GetFastTransparency()) {
         const bool interrupted =

@@ -757,18 +757,3 @@ bool VTFrameSet::UpdateDisplacements(bool scaleChanged) {
     SetModified();
     return complete;
 }
-
-// ---------------------------------------------------------------------------
-// The end of a generation
-
-bool VTFrameSet::PrepareFrameSet(bool recomputeOutlines) {
-    (void)recomputeOutlines;
-    return true;
-}
-
-bool VTFrameSet::UpdateAllContourLines() { return true; }
-
-bool VTFrameSet::UpdatePartLegend() { return true; }
-
-// --- provisional: particle traces are drawn by the trace drawing ---------
-bool VTFrameSet::DrawParticleTraces(VTDrawContext*, VTFrameDrawInfo*, bool) { return true; }

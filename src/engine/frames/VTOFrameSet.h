@@ -35,6 +35,13 @@ class VTMirrorHandler;
 class VTParticleTraceManager;
 class VTPart;
 class VTPrimitiveManager;
+class VTProgress;
+class VTDisplayListArray;
+class VTPickResult;
+struct VTPickRay;
+struct VTFramePosition;
+struct VTFrameDrawInfo;
+struct VTIndexedFloatRange;
 class VTPropertyValue;
 class VTScalarSettings;
 class VTSelectionManager;
@@ -99,9 +106,6 @@ public:
     virtual bool OnFrameUpdated(int, VTFrame*) { return true; }
     virtual bool DrawBeforeFrame(VTDrawContext*, VTView*, int, bool) { return true; }
     virtual bool DrawAfterFrame(VTDrawContext*, VTView*, int, bool) { return true; }
-    // The particle traces of the frame drawn: the first group after the tool
-    // items, the second after the opaque parts.
-    bool DrawParticleTraces(VTDrawContext* dc, VTFrameDrawInfo* info, bool secondGroup);
     virtual void OnParticleTracesComputed(int) {}
 
     virtual void SetDrawingBlocked(bool blocked) { m_bDrawingBlocked = blocked; }
@@ -223,12 +227,79 @@ public:
     void SetUserBoundingBox(const VTBoundingBox& box);
     bool UpdateDisplacements(bool scaleChanged);
 
-    // The end of a generation: ranges, fringe colours, contour lines, fringe
-    // visibility and vector scales of every frame, brought up to date with
-    // the frame-set drawing; until then they succeed without work.
-    bool PrepareFrameSet(bool recomputeOutlines);
-    bool UpdateAllContourLines();
+    // --- drawing -----------------------------------------------------------
+
+    // Draws the frame at the position's frame index (none for an index
+    // outside the frames) between the two hooks, then the queued labels and,
+    // unless skipLegends or the view hides them, the legends. False only
+    // when abort is enabled and a hook or the frame reported an interruption.
+    virtual bool Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& position, bool skipLegends,
+                      bool abortEnabled);
+    // Brings the compiled materials, legend textures and image textures of
+    // this frame set in the draw context up to date (all entries with force).
+    bool UpdateDisplayLists(VTDrawContext* dc, bool force);
+    bool UpdateMaterialLists(VTDrawContext* dc, VTDisplayListArray& lists, bool force);
+    bool UpdateLegendTextures(VTDrawContext* dc, VTDisplayListArray& lists, bool force);
+    bool UpdateImageTextures(VTDrawContext* dc, VTDisplayListArray& lists, bool force);
+    // Makes (or finds) the part buffers of this frame set in the draw
+    // context and sizes them to the parts of the first frame.
+    bool UpdateContextObject(VTDrawContext* dc);
+    // Called twice by the frame's drawing: before (false) and after (true)
+    // the opaque parts.
+    bool DrawParticleTraces(VTDrawContext* dc, const VTFrameDrawInfo& drawInfo, bool secondGroup);
+
+    // --- legends --------------------------------------------------------------
+
+    // The legend "Parts" with one level per part record.
     bool UpdatePartLegend();
+    // 0 the fringe result's legend, 1 the item-colour legend, 2 the part
+    // legend: the legend kind the parts' colours need.
+    int GetColoringLegendType() const;
+    // Appends the automatically placed legends to be drawn, in drawing order.
+    void CollectLegendsToDraw(VTOArray<VTColorLegend*>& legends);
+    // Where legend i of n stands in the window; false when it would be lower
+    // than the minimum legend height.
+    bool ComputeLegendPlacement(VTDrawContext* dc, int index, int count, float position[2], float size[2],
+                                bool* leftSide, VTView* view);
+    bool DrawColorLegend(VTDrawContext* dc, VTColorLegend* legend, int index, int count, const VTubyte* textColor,
+                         const VTScalarSettings* settings, VTView* view);
+
+    // --- picking ------------------------------------------------------------
+
+    // Empties the result and picks in the frame at the index; false for an
+    // index outside the frames or a missing frame.
+    bool Pick(const VTPickRay& ray, int frameIndex, VTPickResult* result);
+    // Pick, and with select hand the result to the selection manager.
+    bool PickAndSelect(const VTPickRay& ray, int frameIndex, VTPickResult* result, bool select);
+
+    // --- animation and tools -------------------------------------------------
+
+    void SetCurrentFrame(const VTFramePosition& position);
+    void UpdatePrecomputedItems(const VTFramePosition* position);
+    // With a position only its frame, else every frame; true when a frame
+    // reported a change.
+    bool UpdateCutPlanes(const VTFramePosition* position, bool force, VTProgress* progress);
+    bool UpdateCutSurfaces(const VTFramePosition* position, bool force, VTProgress* progress);
+    bool UpdateIsoSurfaces(const VTFramePosition* position, bool force, VTProgress* progress);
+    bool UpdateIsoVolumes(const VTFramePosition* position, bool force, VTProgress* progress);
+    bool ComputeParticleTraces(const VTFramePosition* position, bool force, VTProgress* progress);
+
+    // --- ranges, fringes and vectors -------------------------------------
+
+    bool GetScalarResultRange(const VTResultID& id, VTIndexedFloatRange* range) const;
+    bool GetVectorResultRange(VTIndexedFloatRange* range, const VTResultID& id) const;
+    // (-1, -1) stands for every result; min > max asks for the full range.
+    bool SetScalarRange(float min, float max, const VTResultID& id);
+    void SetFullScalarRange(const VTResultID& id);
+    void UpdateFringesAndContours(const VTResultID& id, bool force);
+    bool UpdateAllContourLines();
+    void UpdateFringeVisibility(bool force);
+    void UpdateFilteredFringeVisibility(const VTFramePosition* position);
+    bool UpdateVectorScaleFactors(const VTResultID& id);
+    void SetPartsUserData(bool value);
+    // The end of a generation: fringe visibility, outlines, boxes and vector
+    // scales.
+    bool PrepareFrameSet(bool recomputeOutlines);
 
     float GetLegendTopMargin() const { return m_fLegendTopMargin; }
     float GetLegendBottomMargin() const { return m_fLegendBottomMargin; }

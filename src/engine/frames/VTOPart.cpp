@@ -461,7 +461,10 @@ VTColorLegend* VTPart::GetColorLegend() const {
 void VTPart::UpdateFringeColors(bool force) {
     if (!m_pPartIFS || !m_pScalarResult) return;
     if (!force && m_pScalarResult->GetUserData()) return;
-    // The colour indices are computed with the legend by the part drawing.
+    const VTColorLegend* legend = GetColorLegend();
+    if (!legend) return;
+    m_pScalarResult->UpdateFringeColors(legend, this);
+    m_pScalarResult->UpdateNodeAverageResultColors(legend, GetNumNodes());
     m_pScalarResult->SetUserData(true);
 }
 

@@ -31,6 +31,7 @@ public:
     bool SetFilter(bool on) { return Change(m_bFilter, on); }
     bool SetShowMinMax(bool on) { return Change(m_bShowMinMax, on); }
     bool SetInvertedFiltering(bool on) { return Change(m_bInvertedFiltering, on); }
+    bool SetShowFilterRange(bool on) { return Change(m_bShowFilterRange, on); }
     bool SetFilterPartsWithoutResult(bool on) { return Change(m_bFilterPartsWithoutResult, on); }
     bool SetVisibleRange(float min, float max) {
         if (m_visibleRange.min == min && m_visibleRange.max == max) return false;

@@ -45,6 +45,12 @@ public:
         return -1;
     }
 
+    // The settings records in order (entries may be null), as the frames'
+    // update operations take them.
+    void GetSettingsList(VTOArray<S*>& list) const {
+        list.SetSize(0);
+        for (int i = 0; i < GetNumItems(); ++i) list.Add(m_apSettings[i]);
+    }
     S& GetDefaultSettings() { return m_defaultSettings; }
     A& GetDefaultPartAttributes() { return m_defaultAttributes; }
 

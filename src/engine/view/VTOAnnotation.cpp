@@ -36,3 +36,5 @@ void VTAnnotationManager::RemoveAnnotations(int type, int categoryID) {
     }
     if (m_pFrameSet) m_pFrameSet->SetModified();
 }
+
+void VTAnnotationManager::Draw(VTDrawContext*, VTView*, VTFrame*) {}

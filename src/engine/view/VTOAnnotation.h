@@ -5,7 +5,10 @@
 #include "VTOObject.h"
 #include "VTOTemplateArray.h"
 
+class VTDrawContext;
+class VTFrame;
 class VTFrameSet;
+class VTView;
 
 class VTAnnotation : public VTObject {
 public:
@@ -39,6 +42,8 @@ public:
     VTAnnotation* GetAnnotation(int index) const {
         return index >= 0 && index < m_apAnnotations.GetNumItems() ? m_apAnnotations[index] : nullptr;
     }
+    // Draws the visible annotations for the frame; nothing is drawn yet.
+    virtual void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame);
     // Takes ownership; a negative ID becomes the lowest free one; the frame
     // set is marked modified. -1 when the list cannot grow.
     int AddAnnotation(VTAnnotation* annotation);

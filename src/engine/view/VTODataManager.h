@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VTOAlloc.h"
+#include "VTODataImageManager.h"
 #include "VTODataInterface.h"
 #include "VTODatabase.h"
 #include "VTOObject.h"
@@ -22,16 +23,20 @@ public:
     explicit VTDataManager(VTDArireAPIInstance* instance)
         : VTErrorBase(false),
           m_pInterfaceDirectory(nullptr),
+          m_pImageManager(nullptr),
           m_pAPIInstance(instance),
           m_bDeleteUnusedStates(true),
           m_bDeleteUnusedResults(true) {
         SetClassTag("VTDataManager");
         m_apDatabases.SetParent(this);
+        m_pImageManager = VTNew<VTDataImageManager>();
         m_pInterfaceDirectory = VTNew<VTDataInterfaceDirectory>(this, instance);
         if (m_pInterfaceDirectory) m_pInterfaceDirectory->AddInterfaceFactory(VT_DATA_INTERFACE_VTF);
     }
     // The directory goes first, then every database.
     ~VTDataManager() override {
+        delete m_pImageManager;
+        m_pImageManager = nullptr;
         delete m_pInterfaceDirectory;
         m_pInterfaceDirectory = nullptr;
         m_apDatabases.SetSize(0);
@@ -54,6 +59,8 @@ public:
         return m_pInterfaceDirectory->FindInterfaceType(fileNames);
     }
     VTDataInterfaceDirectory* GetInterfaceDirectory() const { return m_pInterfaceDirectory; }
+    // The engine's images; null when it could not be made.
+    VTDataImageManager* GetImageManager() const { return m_pImageManager; }
 
     // Whether a database may delete the states that nothing else references,
     // and the results that no frame set uses.
@@ -68,6 +75,7 @@ public:
 
 private:
     VTDataInterfaceDirectory* m_pInterfaceDirectory;
+    VTDataImageManager* m_pImageManager;
     VTDArireAPIInstance* m_pAPIInstance;
     bool m_bDeleteUnusedStates;
     bool m_bDeleteUnusedResults;

@@ -31,6 +31,16 @@ public:
         if (x) *x = m_anchorOffset[0];
         if (y) *y = m_anchorOffset[1];
     }
+    void SetEnabled(bool on) { m_bEnabled = on; }
+    void SetAnchor(int anchor) { m_iAnchor = anchor; }
+    void SetAnchorOffset(int x, int y) {
+        m_anchorOffset[0] = x;
+        m_anchorOffset[1] = y;
+    }
+    void SetViewportSize(int x, int y) {
+        m_viewportSize[0] = x;
+        m_viewportSize[1] = y;
+    }
     // Where the cube's own viewport lies in the view's window, and its size.
     void GetViewportOrigin(int* x, int* y) const {
         if (x) *x = m_viewportOrigin[0];

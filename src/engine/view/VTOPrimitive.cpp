@@ -5,3 +5,7 @@ VTPrimitiveINPArray::~VTPrimitiveINPArray() {}
 VTPrimitiveManager::VTPrimitiveManager() { SetClassTag("VTPrimitiveManager"); }
 
 VTPrimitiveManager::~VTPrimitiveManager() { m_apPrimitives.SetSize(0); }
+
+void VTPrimitiveManager::Draw(VTDrawContext*, VTView*, VTFrameSet*) {}
+
+void VTPrimitiveManager::SetCurrentFrame(VTFrameSet*) {}

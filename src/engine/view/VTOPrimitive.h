@@ -6,6 +6,10 @@
 #include "VTOString.h"
 #include "VTOTemplateArray.h"
 
+class VTDrawContext;
+class VTFrameSet;
+class VTView;
+
 class VTPrimitive : public VTObject {
 public:
     VTPrimitive() : m_iID(-1) { SetClassTag("VTPrimitive"); }
@@ -32,6 +36,10 @@ public:
     VTPrimitiveManager& operator=(const VTPrimitiveManager&) = delete;
 
     int GetNumPrimitives() const { return m_apPrimitives.GetNumItems(); }
+    // Draws the visible primitives before the frame; nothing is drawn yet.
+    void Draw(VTDrawContext* dc, VTView* view, VTFrameSet* frameSet);
+    // Follows the frame set to its current frame.
+    void SetCurrentFrame(VTFrameSet* frameSet);
 
 private:
     VTPrimitiveINPArray m_apPrimitives;

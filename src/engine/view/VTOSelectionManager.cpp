@@ -32,3 +32,16 @@ void VTSelectionManager::Clear() {
     m_apItems.SetSize(0);
     if (m_pFrameSet) m_pFrameSet->SetModified();
 }
+
+void VTSelectionManager::AddPickResult(const VTPickResult& result) {
+    if (result.GetNumItems() == 0) {
+        Clear();
+        return;
+    }
+    for (int i = 0; i < result.GetNumItems(); ++i) {
+        const VTPickItem* item = result.GetItem(i);
+        if (!item || !item->IsSelectable()) continue;
+        if (!Add(*item)) return;
+    }
+    if (m_pFrameSet) m_pFrameSet->SetModified();
+}

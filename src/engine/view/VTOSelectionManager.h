@@ -7,6 +7,7 @@
 #include "VTOTemplateArray.h"
 
 class VTFrameSet;
+class VTPickResult;
 class VTSelectItem;
 
 class VTSelectionManager : public VTObject {
@@ -27,6 +28,10 @@ public:
     }
     // Appends a copy of the item; false when memory runs out.
     bool Add(const VTSelectItem& item);
+    // Adds the selectable items of a pick result in order (stopping at the
+    // first failure) and marks the frame set modified; an empty result
+    // clears the selection.
+    void AddPickResult(const VTPickResult& result);
     // Deletes every selected item and marks the frame set modified.
     void Clear();
 

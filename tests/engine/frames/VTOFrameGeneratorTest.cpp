@@ -828,8 +828,8 @@ TEST_F(PartUpdateTest, DataModelSurfaceRefilledFromQuadsToTrianglesGetsSizeAndEd
     ASSERT_TRUE(Run());
     EXPECT_EQ(faceSet->GetPolygonSize(), 3);
     EXPECT_EQ(part->GetPolygonFlags().GetNumItems(), faceSet->GetNumPolygons());
-    EXPECT_TRUE(faceSet->IsChanged());
-    ASSERT_TRUE(part->ComputeOutlines());
+    // The end of the generation prepared the outlines of the new surface.
+    ASSERT_NE(faceSet->GetEdgeTypes(), nullptr);
     EXPECT_FALSE(faceSet->IsChanged()) << "edge types redone";
 }
 

@@ -203,6 +203,32 @@ TEST_F(PartDrawTest, NodeFringesRunFromBlueToRedWithColours) {
     }
 }
 
+TEST_F(PartDrawTest, FrameSetFringeUpdateGivesThePartsItsColours) {
+    // No colour indices by hand: the frame set's update computes them.
+    MakeLegend(false);
+    VTPart* part = AddQuad(0, 0, 10, 10);
+    VTDataPartScalarResult* data = new VTDataPartScalarResult();
+    data->SetMapping(1);
+    data->SetNumResults(4, false);
+    const float values[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) data->SetValue(i, values[i]);
+    VTPartScalarResult* result = new VTPartScalarResult();
+    result->SetResultID(VTResultID(5, -1));
+    result->SetDataResult(data);
+    part->SetPartScalarResult(result);
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    EXPECT_EQ(VTPartScalarResult::GetOwnColorIndices(result), nullptr);
+
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    frameSet->UpdateFringesAndContours(VTResultID(5, -1), true);
+    ASSERT_NE(VTPartScalarResult::GetOwnColorIndices(result), nullptr);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_TRUE(Bluish(At(5, 0.5f)));
+    EXPECT_TRUE(Reddish(At(5, 9.5f)));
+}
+
 TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
     MakeLegend(false);
     VTPart* part = AddPart({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {0, 10, 0}, {5, 10, 0}, {10, 10, 0}},
