@@ -769,3 +769,10 @@ bool VTFrameSet::PrepareFrameSet(bool recomputeOutlines) {
 bool VTFrameSet::UpdateAllContourLines() { return true; }
 
 bool VTFrameSet::UpdatePartLegend() { return true; }
+
+// ---------------------------------------------------------------------------
+// Range and fringe updates of the frame-set drawing (completed with it).
+
+bool VTFrameSet::SetFullScalarRange(const VTResultID&) { return true; }
+
+bool VTFrameSet::UpdateFringesAndContours(const VTResultID&, bool) { return true; }

@@ -224,6 +224,12 @@ public:
     // the frame-set drawing; until then they succeed without work.
     bool PrepareFrameSet(bool recomputeOutlines);
     bool UpdateAllContourLines();
+    // The full range of the result (every result for (-1, -1)) as the range
+    // of its legend, with fringes and contour lines updated.
+    bool SetFullScalarRange(const VTResultID& id);
+    // Fringe colours and contour lines of the result's parts in every frame;
+    // force recomputes also when the legend did not change.
+    bool UpdateFringesAndContours(const VTResultID& id, bool force);
     bool UpdatePartLegend();
 
     float GetLegendTopMargin() const { return m_fLegendTopMargin; }

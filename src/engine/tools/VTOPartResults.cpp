@@ -2,6 +2,8 @@
 // display nodes of a part's displacements.
 #include "VTOPartResults.h"
 
+#include <cfloat>
+
 #include "VTODisplayNodes.h"
 
 bool VTPartScalarResult::CreateInterpolatedResult(const VTPartScalarResult& a, const VTPartScalarResult& b, float t) {
@@ -109,7 +111,13 @@ bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undefor
         VTVectorArray& out = *nodes->GetCoordinates();
         const VTVectorArray& a = *undeformed.GetCoordinates();
         const VTVectorArray& b = *displaced.GetCoordinates();
-        for (int i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * factor;
+        for (int i = 0; i < n; ++i) {
+            // A coordinate undefined in either input stays undefined.
+            if (a[i].IsUndefined() || b[i].IsUndefined())
+                out[i].x = out[i].y = out[i].z = FLT_MAX;
+            else
+                out[i] = a[i] + (b[i] - a[i]) * factor;
+        }
         nodes->ComputeBoundingBox();
         if (!m_pDisplayNodes) {
             VTDisplayNodes* display = VTNew<VTDisplayNodes>();
@@ -121,3 +129,8 @@ bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undefor
     VTRefCountClass::Release(nodes);
     return ok ? true : VTAllocError("VTPartDisplacements::CreateInterpolatedDisplacements()", __FILE__, __LINE__);
 }
+
+// ---------------------------------------------------------------------------
+// Item colours (the index computation is completed with the results on demand).
+
+bool VTPartItemColors::ComputeItemColorIndices(VTPart*, VTColorLegend*, VTDatabase*) { return true; }

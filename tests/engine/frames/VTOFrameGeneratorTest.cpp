@@ -19,6 +19,7 @@
 #include "VTOPartResults.h"
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -191,13 +192,15 @@ protected:
         };
         ASSERT_TRUE(m_db->Open(nullptr));
 
-        m_frameSet = new CountingFrameSet();
+        m_frameSet = MakeFrameSet();
         m_frameSet->SetID(11);
         ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(m_frameSet), 0);
         m_gen = m_frameSet->GetFrameGenerator();
         ASSERT_TRUE(m_gen->SetDatabaseID(3));
         m_gen->SetFEMModelID(1);
     }
+
+    virtual CountingFrameSet* MakeFrameSet() { return new CountingFrameSet(); }
 
     void SetStates(std::initializer_list<int> ids) {
         VTIntArray list;
@@ -848,4 +851,398 @@ TEST_F(GeneratorTest, FramesArePaddedToTheLargestPartCount) {
     EXPECT_EQ(m_frameSet->GetFrame(0)->GetPart(11), nullptr);
     EXPECT_EQ(m_info->Count("Warning: Different number of parts found in the FrameSet's frames. Adding empty parts"),
               1);
+}
+
+// ---------------------------------------------------------------------------
+// Interstate and mode-shape frames, built from hand-made state frames
+
+namespace {
+
+VTDataPartScalarResult* ScalarData(std::initializer_list<float> values) {
+    VTDataPartScalarResult* data = new VTDataPartScalarResult();
+    data->SetMapping(1);
+    data->SetNumResults(static_cast<int>(values.size()), false);
+    int i = 0;
+    for (float v : values) data->SetValue(i++, v);
+    return data;
+}
+
+VTPartScalarResult* Scalar(const VTResultID& id, std::initializer_list<float> values) {
+    VTPartScalarResult* result = new VTPartScalarResult();
+    result->SetResultID(id);
+    result->SetDataResult(ScalarData(values));
+    return result;
+}
+
+VTDisplayNodes* NodesAtX(std::initializer_list<float> xs) {
+    VTNodes* nodes = new VTNodes();
+    nodes->SetNumNodes(static_cast<int>(xs.size()));
+    int i = 0;
+    for (float x : xs) (*nodes->GetCoordinates())[i++] = VTVector(x, 0.0f, 0.0f);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    return display;
+}
+
+VTPartDisplacements* DisplacedAtX(std::initializer_list<float> xs) {
+    VTPartDisplacements* d = new VTPartDisplacements();
+    d->SetDisplacementID(7);
+    d->SetDisplayNodes(NodesAtX(xs));
+    return d;
+}
+
+std::vector<float> Values(const VTPart* part) {
+    std::vector<float> out;
+    const VTPartScalarResult* s = part ? part->GetPartScalarResult() : nullptr;
+    const VTFloatArray* values = s && s->GetDataResult() ? s->GetDataResult()->GetValueArray() : nullptr;
+    for (int i = 0; values && i < values->GetNumItems(); ++i) out.push_back((*values)[i]);
+    return out;
+}
+
+float DisplacedX(const VTPart* part, int node) {
+    const VTPartDisplacements* d = part ? part->GetPartDisplacements() : nullptr;
+    const VTDisplayNodes* nodes = d ? d->GetDisplayNodes() : nullptr;
+    return nodes && nodes->GetNodes() ? (*nodes->GetNodes()->GetCoordinates())[node].x : FLT_MAX;
+}
+
+}  // namespace
+
+class DerivedFramesTest : public GeneratorTest {
+protected:
+    // A state frame at the slot with one part per entry (null: empty slot).
+    VTFrame* StateFrame(int slot, int id, std::vector<VTPart*> parts) {
+        VTFrame* frame = m_frameSet->CreateFrame();
+        frame->SetFrameID(id);
+        EXPECT_TRUE(m_frameSet->SetFrame(slot, frame));
+        for (size_t k = 0; k < parts.size(); ++k) {
+            frame->RemovePartsFrom(static_cast<int>(k) + 1);
+            frame->SetPart(static_cast<int>(k), parts[k]);
+            if (parts[k]) parts[k]->SetFrame(frame);
+        }
+        return frame;
+    }
+    VTPart* NewPart() {
+        VTPart* part = m_frameSet->CreatePart();
+        part->SetNodes(NodesAtX({0.0f, 1.0f}));
+        return part;
+    }
+    VTPart* PartAt(int frame, int k = 0) const {
+        VTFrame* f = m_frameSet->GetFrame(frame);
+        return f ? f->GetPart(k) : nullptr;
+    }
+    void TwoStatesWithThreeInterstateFrames() {
+        SetStates({1, 2});
+        ASSERT_TRUE(m_gen->SetNumInterstateFrames(3));
+        m_frameSet->SetNumFrames(5);
+    }
+};
+
+TEST_F(DerivedFramesTest, InterstateFramesBlendAtQuarterStepsAndTheLastSlotIsTheSecondState) {
+    TwoStatesWithThreeInterstateFrames();
+    const VTResultID fringe(10, -1);
+    m_gen->SetFringeResultID(fringe);
+    VTPart* a = NewPart();
+    a->SetPartScalarResult(Scalar(fringe, {0.0f, 10.0f}));
+    a->SetPartDisplacements(DisplacedAtX({0.0f, 1.0f}));
+    VTPart* b = NewPart();
+    b->SetPartScalarResult(Scalar(fringe, {4.0f, 30.0f}));
+    b->SetPartDisplacements(DisplacedAtX({4.0f, 1.0f}));
+    StateFrame(0, 1, {a});
+    VTFrame* second = StateFrame(4, 2, {b});
+
+    RecordingProgress progress;
+    ASSERT_TRUE(m_gen->CreateInterpolatedFrames(&progress));
+    ASSERT_EQ(m_frameSet->GetNumFrames(), 5);
+    EXPECT_EQ(m_frameSet->GetFrame(4), second);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetFrameKind(), 0);
+    for (int e = 1; e <= 3; ++e) {
+        SCOPED_TRACE(e);
+        ASSERT_NE(m_frameSet->GetFrame(e), nullptr);
+        EXPECT_EQ(m_frameSet->GetFrame(e)->GetFrameKind(), 1);
+        EXPECT_EQ(Values(PartAt(e)), (std::vector<float>{1.0f * e, 10.0f + 5.0f * e}));
+        EXPECT_FLOAT_EQ(DisplacedX(PartAt(e), 0), 1.0f * e);
+        EXPECT_EQ(PartAt(e)->GetPartDisplacements()->GetDisplacementID(), 7);
+    }
+    ASSERT_FALSE(progress.messages.empty());
+    EXPECT_EQ(progress.messages.front(), "Generating interstate frames...");
+    EXPECT_EQ(progress.values.back(), 100);
+}
+
+TEST_F(DerivedFramesTest, ResultsMissingOrOfAnotherSizeInOneStateAreClonedFromTheFirst) {
+    TwoStatesWithThreeInterstateFrames();
+    const VTResultID fringe(10, -1);
+    m_gen->SetFringeResultID(fringe);
+    VTPart* a0 = NewPart();
+    a0->SetPartScalarResult(Scalar(fringe, {1.0f, 2.0f}));
+    VTPart* b0 = NewPart();  // no scalar result in the second state
+    VTPart* a1 = NewPart();
+    a1->SetPartScalarResult(Scalar(fringe, {1.0f, 2.0f}));
+    a1->SetPartDisplacements(DisplacedAtX({0.0f, 1.0f}));
+    VTPart* b1 = NewPart();  // the geometry changed: three values, three nodes
+    b1->SetPartScalarResult(Scalar(fringe, {5.0f, 6.0f, 7.0f}));
+    b1->SetPartDisplacements(DisplacedAtX({4.0f, 1.0f, 2.0f}));
+    StateFrame(0, 1, {a0, a1});
+    StateFrame(4, 2, {b0, b1});
+
+    ASSERT_TRUE(m_gen->CreateInterpolatedFrames(nullptr));
+    for (int e = 1; e <= 3; ++e) {
+        EXPECT_EQ(PartAt(e, 0)->GetPartScalarResult(), a0->GetPartScalarResult());
+        EXPECT_EQ(PartAt(e, 1)->GetPartScalarResult(), a1->GetPartScalarResult());
+        EXPECT_EQ(PartAt(e, 1)->GetPartDisplacements(), a1->GetPartDisplacements());
+    }
+}
+
+TEST_F(DerivedFramesTest, InterstateContourLinesFollowTheFringeDataWhenBothShowOneResult) {
+    struct Row {
+        VTResultID contour;
+        bool sharesFringeData;
+    };
+    for (const Row& row : {Row{VTResultID(10, -1), true}, Row{VTResultID(11, -1), false}}) {
+        SCOPED_TRACE(row.contour.resultID);
+        TwoStatesWithThreeInterstateFrames();
+        m_gen->SetFringeResultID(VTResultID(10, -1));
+        m_gen->SetContourResultID(row.contour);
+        VTPart* parts[2];
+        for (int s = 0; s < 2; ++s) {
+            parts[s] = NewPart();
+            parts[s]->SetPartScalarResult(Scalar(VTResultID(10, -1), {0.0f + 4 * s, 1.0f}));
+            VTPartContourLines* lines = new VTPartContourLines();
+            lines->SetResultID(row.contour);
+            lines->SetDataResult(ScalarData({100.0f + 400.0f * s, 0.0f}));
+            parts[s]->SetPartContourLines(lines);
+        }
+        StateFrame(0, 1, {parts[0]});
+        StateFrame(4, 2, {parts[1]});
+        ASSERT_TRUE(m_gen->CreateInterpolatedFrames(nullptr));
+        const VTPart* g = PartAt(2);
+        ASSERT_NE(g->GetPartContourLines(), nullptr);
+        EXPECT_NE(g->GetPartContourLines(), parts[0]->GetPartContourLines());
+        const VTDataPartScalarResult* data = g->GetPartContourLines()->GetDataResult();
+        ASSERT_NE(data, nullptr);
+        if (row.sharesFringeData) {
+            EXPECT_EQ(data, g->GetPartScalarResult()->GetDataResult());
+        } else {
+            EXPECT_FLOAT_EQ((*data->GetValueArray())[0], 300.0f);
+        }
+    }
+}
+
+TEST_F(DerivedFramesTest, OneModeShapeFrameMakesNoOtherFrame) {
+    SetStates({1});
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(1));
+    m_frameSet->SetNumFrames(1);
+    StateFrame(0, 1, {NewPart()});
+    ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 1);
+}
+
+TEST_F(DerivedFramesTest, ModeShapeScalarsFollowTheInterpolationMode) {
+    struct Row {
+        int mode;
+        float expected[4];  // first value (2) in frames 0 to 3; factors 1, 0.707, 0, -0.707
+    };
+    const float c = std::cos(3.14159265f / 4.0f);
+    const Row rows[] = {{0, {2.0f, 2.0f, 2.0f, 2.0f}}, {1, {2.0f, 2 * c, 0.0f, -2 * c}}, {2, {2.0f, 2 * c, 0.0f, 2 * c}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        SetStates({1});
+        ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+        m_gen->SetModeShapeScalarInterpolation(row.mode);
+        m_gen->SetModeShapeBounce(false);
+        m_gen->SetModeShapeOnlyPositive(false);
+        m_frameSet->SetNumFrames(4);
+        // Only parts with displacements move and scale their scalars.
+        VTPart* part = NewPart();
+        part->SetPartScalarResult(Scalar(VTResultID(10, -1), {2.0f, 4.0f}));
+        part->SetPartDisplacements(DisplacedAtX({1.0f, 1.0f}));
+        StateFrame(0, 1, {part});
+        ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+        ASSERT_EQ(m_frameSet->GetNumFrames(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m_frameSet->GetFrame(i)->GetFrameKind(), i == 0 ? 0 : 2);
+            std::vector<float> values = Values(PartAt(i));
+            ASSERT_EQ(values.size(), 2u);
+            EXPECT_NEAR(values[0], row.expected[i], 1e-5f) << "frame " << i;
+            if (row.mode == 2) EXPECT_GE(values[1], 0.0f);
+        }
+        if (row.mode == 0) EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+    }
+}
+
+TEST_F(DerivedFramesTest, ModeShapeDisplacementsSwingThroughTheUndeformedShape) {
+    SetStates({1});
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+    m_gen->SetModeShapeBounce(true);  // factors 1, 0, -1, 0
+    m_frameSet->SetNumFrames(4);
+    VTPart* moving = NewPart();
+    moving->SetPartDisplacements(DisplacedAtX({2.0f, 1.0f}));
+    VTPart* still = NewPart();
+    StateFrame(0, 1, {moving, still});
+    ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+    EXPECT_NEAR(DisplacedX(PartAt(1, 0), 0), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(DisplacedX(PartAt(2, 0), 0), -2.0f);
+    EXPECT_FLOAT_EQ(DisplacedX(PartAt(2, 0), 1), 1.0f);
+    EXPECT_EQ(PartAt(2, 0)->GetPartDisplacements()->GetDisplacementID(), 7);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(PartAt(i, 1)->GetPartDisplacements(), nullptr);
+        EXPECT_EQ(PartAt(i, 1)->GetDisplayNodes(), still->GetDisplayNodes());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Generated legends, item colours and result settings
+
+namespace {
+
+// A frame set that counts the legend and settings hooks.
+class HookFrameSet : public CountingFrameSet {
+public:
+    void OnColorLegendCreated(VTColorLegend*) override { ++legends; }
+    bool OnScalarSettingsCreated(VTScalarSettings*) override {
+        ++scalars;
+        return true;
+    }
+    void OnVectorSettingsCreated(VTVectorSettings*) override { ++vectors; }
+    int legends = 0;
+    int scalars = 0;
+    int vectors = 0;
+};
+
+}  // namespace
+
+class GeneratedLegendsTest : public DerivedFramesTest {
+protected:
+    VTColorLegend* ResultLegend(int resultID) const {
+        return m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_RESULT, VTResultID(resultID, -1));
+    }
+    std::string Description(int resultID) const {
+        VTColorLegend* legend = ResultLegend(resultID);
+        return legend ? legend->GetDescription().GetStr() : "<none>";
+    }
+    void Name(int resultID, const char* name) {
+        m_db->GetMetaData()->m_apScalarInfo.FindByID(resultID)->m_sName = name;
+    }
+};
+
+TEST_F(GeneratedLegendsTest, DescriptionsNameTheFirstUseAndTheResultInfo) {
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    m_gen->SetContourResultID(VTResultID(11, -1));
+    VTCutPlaneManager* cuts = m_frameSet->GetCutPlaneManager();
+    ASSERT_GE(cuts->Add(-1, false), 0);
+    cuts->GetSettings(0)->SetMapScalarResultID(VTResultID(10, -1));
+    Name(11, "Von Mises");
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Frin [10]");
+    EXPECT_EQ(Description(11), "Cont [11]\nVon Mises");
+
+    // Blank names end after the bracket; a legend without automatic
+    // description keeps its text.
+    Name(11, "  ");
+    ResultLegend(10)->SetAutoDescription(false);
+    ResultLegend(10)->SetDescription("Mine");
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Mine");
+    EXPECT_EQ(Description(11), "Cont [11]");
+}
+
+TEST_F(GeneratedLegendsTest, ToolPrefixesInTheirOrder) {
+    m_gen->SetItemColorSource(2);
+    VTIsoSurfaceManager* isos = m_frameSet->GetIsoSurfaceManager();
+    ASSERT_GE(isos->Add(-1, false), 0);
+    isos->GetSettings(0)->SetIsoScalarResultID(VTResultID(10, -1));
+    isos->GetSettings(0)->SetMapScalarResultID(VTResultID(11, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Iso [10]");
+    EXPECT_EQ(Description(11), "Iso Map [11]");
+}
+
+TEST_F(GeneratedLegendsTest, DroppedResultKeepsItsClearedLegend) {
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    VTColorLegend* legend = ResultLegend(10);
+    ASSERT_NE(legend, nullptr);
+    legend->Recompute();
+    m_gen->SetFringeResultID(VTResultID(11, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(ResultLegend(10), legend);
+    EXPECT_TRUE(legend->IsMarkedForUpdate());
+    EXPECT_NE(ResultLegend(11), nullptr);
+}
+
+TEST_F(GeneratedLegendsTest, UserPropertyValuesBecomeSortedDistinctLevels) {
+    m_gen->SetItemColorSource(1);
+    m_gen->SetItemColorSourceID(0);
+    VTDataFEMElements* elements = new VTDataFEMElements();
+    VTNodes* nodes = new VTNodes();
+    elementmodels::HexBlock(5, 1, 1, elements, nodes);
+    VTIntArray property;
+    for (int v : {7, 3, 7, 5, 2147483647}) property.Add(v);
+    ASSERT_TRUE(elements->AddPropertyArray(property));
+    VTDataFEMPart* data = new VTDataFEMPart();
+    data->SetElements(elements);
+    data->SetNodes(nodes);
+    VTPart* part = NewPart();
+    part->SetDataPart(data);
+    m_frameSet->SetNumFrames(1);
+    StateFrame(0, 1, {part});
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    VTColorLegend* legend = m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_STREQ(legend->GetDescription().GetStr(), "User");
+    ASSERT_EQ(legend->GetNumLevels(), 3);
+    EXPECT_EQ(legend->GetLevel(0)->levelID, 3);
+    EXPECT_EQ(legend->GetLevel(1)->levelID, 5);
+    EXPECT_EQ(legend->GetLevel(2)->levelID, 7);
+}
+
+TEST_F(GeneratedLegendsTest, SourceNoneRemovesItemColorsInEveryFrameInterstateOnesIncluded) {
+    SetStates({1, 2});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(1));
+    m_frameSet->SetNumFrames(3);
+    std::vector<VTPart*> parts;
+    for (int f = 0; f < 3; ++f) {
+        VTPart* part = NewPart();
+        part->SetPartItemColors(new VTPartItemColors());
+        parts.push_back(part);
+        StateFrame(f, f + 1, {part});
+    }
+    m_gen->SetItemColorSource(2);
+    ASSERT_TRUE(m_gen->UpdateItemColors(nullptr, nullptr));
+    for (VTPart* part : parts) EXPECT_EQ(part->GetPartItemColors(), nullptr);
+}
+
+TEST_F(GeneratedLegendsTest, SetLegendHasOneLevelPerSetRecordNamedFromTheMetaData) {
+    m_gen->SetItemColorSource(0);
+    ASSERT_TRUE(Run());
+    VTColorLegend* legend = m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_STREQ(legend->GetDescription().GetStr(), "Sets");
+    ASSERT_EQ(legend->GetNumLevels(), m_frameSet->GetNumSetAttributes());
+    if (legend->GetNumLevels() > 0) {
+        EXPECT_EQ(legend->GetLevel(0)->levelID, 60);
+        EXPECT_STREQ(legend->GetLevel(0)->name.GetStr(), "Set 60");
+        EXPECT_TRUE(legend->GetLevel(0)->colorSpecified);
+    }
+}
+
+class ResultSettingsHooksTest : public GeneratorTest {
+protected:
+    CountingFrameSet* MakeFrameSet() override { return new HookFrameSet(); }
+};
+
+TEST_F(ResultSettingsHooksTest, MissingSettingsAreCreatedOnceWithTheirHooks) {
+    HookFrameSet* hooks = static_cast<HookFrameSet*>(m_frameSet);
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    m_gen->AddVectorResultID(VTResultID(20, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(hooks->legends, 1);
+    ASSERT_TRUE(m_gen->UpdateResultSettings());
+    ASSERT_TRUE(m_gen->UpdateResultSettings());
+    EXPECT_EQ(hooks->scalars, 1);
+    EXPECT_EQ(hooks->vectors, 1);
+    EXPECT_GE(hooks->FindScalarSettings(VTResultID(10, -1)), 0);
+    EXPECT_GE(hooks->FindVectorSettings(VTResultID(20, -1)), 0);
 }
