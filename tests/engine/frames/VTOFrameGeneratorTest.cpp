@@ -8,6 +8,7 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOColorLegend.h"
+#include "VTOCutIsoSettings.h"
+#include "VTODisplayTools.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -1245,4 +1248,131 @@ TEST_F(ResultSettingsHooksTest, MissingSettingsAreCreatedOnceWithTheirHooks) {
     EXPECT_EQ(hooks->vectors, 1);
     EXPECT_GE(hooks->FindScalarSettings(VTResultID(10, -1)), 0);
     EXPECT_GE(hooks->FindVectorSettings(VTResultID(20, -1)), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Tool items of a frame
+
+namespace {
+
+template <class S>
+std::unique_ptr<VTOArray<S*>> ListOf(std::initializer_list<S*> records) {
+    auto list = std::make_unique<VTOArray<S*>>();
+    for (S* r : records) list->Add(r);
+    return list;
+}
+
+}  // namespace
+
+class FrameToolsTest : public PartUpdateTest {
+protected:
+    void SetUp() override {
+        PartUpdateTest::SetUp();
+        SetStates({1});
+        ASSERT_TRUE(Run());
+        m_frame = m_frameSet->GetFrame(0);
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_NE(Part(0), nullptr);
+    }
+    VTCutPlaneSettings* CutAt(VTCutPlaneSettings& s, int id, float x) {
+        s.SetID(id);
+        s.SetPosition(VTVector(x, 0.5f, 0.5f));
+        s.SetNormal(VTVector(1.0f, 0.0f, 0.0f));
+        return &s;
+    }
+    VTFrame* m_frame = nullptr;
+};
+
+TEST_F(FrameToolsTest, ReorderedCutPlanesSwapTheirItemsWithoutRecomputingAndTakeTheNewIndex) {
+    VTCutPlaneSettings a, b;
+    CutAt(a, 4, 0.5f);
+    CutAt(b, 9, 1.5f);
+    ASSERT_TRUE(m_frame->UpdateCutPlanes(ListOf({&a, &b}).get(), false, nullptr));
+    ASSERT_EQ(m_frame->GetNumCutPlanes(), 2);
+    VTDisplayCutPlane* first = m_frame->GetCutPlane(0);
+    VTDisplayCutPlane* second = m_frame->GetCutPlane(1);
+    ASSERT_GT(first->GetNumParts(), 0);
+    ASSERT_GT(second->GetNumParts(), 0);
+    VTPart* secondPart = second->GetPart(0);
+    EXPECT_EQ(secondPart->GetKind(), 2);
+    EXPECT_EQ(secondPart->GetIndex(), 1);
+    VTBoundingBox box;
+    ASSERT_TRUE(secondPart->GetBoundingBox(&box, 0, true, false));
+    EXPECT_NEAR(box.min.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(box.max.x, 1.5f, 1e-5f);
+
+    EXPECT_FALSE(m_frame->UpdateCutPlanes(ListOf({&b, &a}).get(), false, nullptr));
+    EXPECT_EQ(m_frame->GetCutPlane(0), second);
+    EXPECT_EQ(m_frame->GetCutPlane(1), first);
+    EXPECT_EQ(second->GetPart(0), secondPart);
+    EXPECT_EQ(secondPart->GetIndex(), 0);
+    EXPECT_EQ(first->GetPart(0)->GetIndex(), 1);
+
+    // Force recomputes; null clears.
+    EXPECT_TRUE(m_frame->UpdateCutPlanes(ListOf({&b, &a}).get(), true, nullptr));
+    EXPECT_FALSE(m_frame->UpdateCutPlanes(nullptr, false, nullptr));
+    EXPECT_EQ(m_frame->GetNumCutPlanes(), 0);
+}
+
+TEST_F(FrameToolsTest, RemovingTheFirstOfThreeIsoSurfacesKeepsTheOthers) {
+    VTIsoSurfaceSettings s[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i].SetID(10 + i);
+        s[i].SetIsoValue(1.0f + i);
+    }
+    ASSERT_TRUE(m_frame->UpdateIsoSurfaces(ListOf({&s[0], &s[1], &s[2]}).get(), false, nullptr));
+    VTDisplayIsoSurface* kept[2] = {m_frame->GetIsoSurface(1), m_frame->GetIsoSurface(2)};
+    EXPECT_FALSE(m_frame->UpdateIsoSurfaces(ListOf({&s[1], &s[2]}).get(), false, nullptr));
+    ASSERT_EQ(m_frame->GetNumIsoSurfaces(), 2);
+    EXPECT_EQ(m_frame->GetIsoSurface(0), kept[0]);
+    EXPECT_EQ(m_frame->GetIsoSurface(1), kept[1]);
+    EXPECT_EQ(kept[0]->GetSettingsID(), 11);
+}
+
+TEST_F(FrameToolsTest, NewRecordWithoutChangesIsComputedOnlyWhenForced) {
+    VTIsoVolumeSettings fresh;  // change count 0
+    EXPECT_FALSE(m_frame->UpdateIsoVolumes(ListOf({&fresh}).get(), false, nullptr));
+    EXPECT_TRUE(m_frame->UpdateIsoVolumes(ListOf({&fresh}).get(), true, nullptr));
+}
+
+TEST_F(FrameToolsTest, StoredCutPlaneIsTakenFromTheReaderAndIsoVolumesAreComputed) {
+    m_db->GetMetaData()->m_iPrecomputedItems = 1;
+    int asked = 0;
+    m_install.Script().getCutPlane = [&](VTFrame* frame, const VTCutPlaneSettings*, int frameID, int item,
+                                         VTDisplayCutPlane* target) {
+        ++asked;
+        EXPECT_EQ(frame, m_frame);
+        EXPECT_EQ(frameID, 1);
+        EXPECT_EQ(item, 0);
+        VTPart* stored = new VTPart(2);
+        return target->AddPart(stored) >= 0;
+    };
+    VTCutPlaneSettings cut;
+    CutAt(cut, 1, 0.5f);
+    ASSERT_TRUE(m_frame->UpdateCutPlanes(ListOf({&cut}).get(), false, nullptr));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(m_frame->GetCutPlane(0)->GetNumParts(), 1);
+    EXPECT_EQ(m_frame->GetCutPlane(0)->GetPart(0)->GetDisplayNodes(), nullptr);  // the stored one, not a cut
+
+    VTIsoVolumeSettings volume;
+    volume.SetID(2);
+    volume.SetMaxIsoValue(5.0f);
+    EXPECT_TRUE(m_frame->UpdateIsoVolumes(ListOf({&volume}).get(), false, nullptr));
+    EXPECT_EQ(m_install.Script().Count("GetIsoVolume"), 0);
+}
+
+TEST(NormalPacking, ComponentsRoundTowardsTheirByteRange) {
+    struct Row {
+        float in[3];
+        signed char out[3];
+    };
+    const Row rows[] = {{{0.0f, 0.0f, -1.0f}, {0, 0, -128}}, {{0.5f, -0.5f, 1.0f}, {64, -64, 127}}};
+    for (const Row& row : rows) {
+        signed char packed[3];
+        VTPackNormal(packed, row.in);
+        EXPECT_EQ(std::vector<int>(packed, packed + 3), std::vector<int>(row.out, row.out + 3));
+        float back[3];
+        VTUnpackNormal(back, packed);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], row.in[i], 0.01f);
+    }
 }
