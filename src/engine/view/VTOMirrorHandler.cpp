@@ -1,4 +1,7 @@
 #include "VTOMirrorHandler.h"
+
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
 #include <cmath>
 
 VTMirrorHandler::VTMirrorHandler() : m_masterOrientation(1.0f, 0.0f, 0.0f) {
@@ -117,5 +120,16 @@ bool VTMirrorHandler::GetRotationCopyMatrix(int n, VTMatrix4* matrix) const {
     SetRotation(axis, turn, point, &rotation);
     // The reflection first, then the turn about the line.
     VTMatrix4::Multiply(rotation, mirror, *matrix);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Property group (its properties are completed with the mirror settings).
+
+bool VTMirrorHandler::ApplyPropertyGroup(const VTPropertyGroupAPI&) { return true; }
+
+bool VTMirrorHandler::GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const {
+    group.SetClassType(VT_CT_MIRROR_SETTINGS);
+    if (group.GetNumUserIDs() > 0) group.SetUserID(0, frameSetID);
     return true;
 }

@@ -1376,3 +1376,133 @@ TEST(NormalPacking, ComponentsRoundTowardsTheirByteRange) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], row.in[i], 0.01f);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Frame-set property groups
+
+namespace {
+
+VTPropertyGroupAPI* NewGroup(int classType, std::initializer_list<int> userIDs) {
+    VTPropertyGroupAPI* group = new VTPropertyGroupAPI();
+    group->SetClassType(classType);
+    int i = 0;
+    for (int id : userIDs) {
+        if (i < group->GetNumUserIDs()) group->SetUserID(i, id);
+        ++i;
+    }
+    return group;
+}
+
+std::vector<int> ClassesOf(const VTPropertyGroup& collection) {
+    std::vector<int> out;
+    for (int i = 0; i < collection.GetNumSubGroups(); ++i) out.push_back(collection.GetSubGroup(i)->GetClassType());
+    return out;
+}
+
+}  // namespace
+
+class FrameSetGroupsTest : public ResultSettingsHooksTest {};
+
+TEST_F(FrameSetGroupsTest, LevelGroupBeforeItsLegendIsAppliedInTheSecondPass) {
+    VTPropertyGroupAPI collection;
+    VTPropertyGroupAPI* level = NewGroup(VT_CT_COLOR_LEGEND_LEVEL, {11, 0, 12, -1, 1});
+    level->SetString(VT_PS_LL_LEVEL_NAME, "second");
+    VTPropertyGroupAPI* legend = NewGroup(VT_CT_COLOR_LEGEND_SETTINGS, {11, 0, 12, -1});
+    ASSERT_TRUE(collection.AddSubGroupAutoID(level));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(legend));
+    // The legend needs its levels before the level group can land.
+    VTColorLegend* made = m_frameSet->CreateColorLegend();
+    made->SetKind(0);
+    made->SetResultID(VTResultID(12, -1));
+    made->SetNumLevels(3, false);
+    ASSERT_GE(m_frameSet->GetColorLegendHandler()->AddLegend(made), 0);
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_STREQ(made->GetLevel(1)->name.GetStr(), "second");
+}
+
+TEST_F(FrameSetGroupsTest, ScalarSettingsGroupsCreateOnceAndNeedTheirResultID) {
+    HookFrameSet* hooks = static_cast<HookFrameSet*>(m_frameSet);
+    VTPropertyGroupAPI collection;
+    for (int copy = 0; copy < 2; ++copy) {
+        VTPropertyGroupAPI* group = NewGroup(VT_CT_SCALAR_SETTINGS, {11, 5, 0});
+        group->SetBool(VT_PB_SA_FILTER, true);
+        ASSERT_TRUE(collection.AddSubGroupAutoID(group));
+    }
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_EQ(hooks->scalars, 1);
+    VTResultID pair(5, 0);
+    ASSERT_NE(m_frameSet->GetScalarSettings(pair), nullptr);
+    EXPECT_TRUE(m_frameSet->GetScalarSettings(pair)->GetFilter());
+
+    VTPropertyGroupAPI broken;
+    ASSERT_TRUE(broken.AddSubGroupAutoID(NewGroup(VT_CT_SCALAR_SETTINGS, {11})));
+    EXPECT_FALSE(m_frameSet->ApplyAllPropertyGroups(broken));
+    const VTError error = ErrorOf(*m_frameSet);
+    EXPECT_EQ(error.GetCode(), 1001);
+    EXPECT_STREQ(error.GetMessage().GetStr(), "Illegal context for Scalar Settings");
+}
+
+TEST_F(FrameSetGroupsTest, PartAttributesGroupAppendsARecordWithThePaletteColourOfItsPosition) {
+    const int before = m_frameSet->GetNumPartAttributes();
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(VT_CT_PART_ATTRIBUTES, {11, 0, 1, 9})));
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    ASSERT_EQ(m_frameSet->GetNumPartAttributes(), before + 1);
+    const VTFrameSetPartAttributes* record = m_frameSet->GetPartAttributes(before);
+    EXPECT_EQ(record->GetPartID(), 9);
+    EXPECT_EQ(record->GetModelID(), 1);
+    VTFrameSetPartAttributes expected;
+    expected.SetDefaults(before);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.red, expected.GetMaterial().diffuseFront.red);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.green, expected.GetMaterial().diffuseFront.green);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.blue, expected.GetMaterial().diffuseFront.blue);
+}
+
+TEST_F(FrameSetGroupsTest, ForeignClassesAreIgnoredOrRefusedAndTheRestApplied) {
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(VT_CT_VIEW_SETTINGS, {1})));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(600, {})));
+    VTPropertyGroupAPI* attributes = NewGroup(VT_CT_FRAME_SET_ATTRIBUTES, {11});
+    attributes->SetInt(VT_PI_FS_MAX_NUM_LABELS_TO_DRAW, 77);
+    attributes->SetVector(VT_PV_FS_USER_BOUNDING_BOX_MIN, VTVector(-1.0f, -2.0f, -3.0f));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(attributes));
+    const VTVector maxBefore = m_frameSet->GetUserBoundingBox().max;
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_EQ(m_frameSet->GetAttributes()->m_iMaxNumLabelsToDraw, 77);
+    EXPECT_EQ(m_frameSet->GetUserBoundingBox().min, VTVector(-1.0f, -2.0f, -3.0f));
+    EXPECT_EQ(m_frameSet->GetUserBoundingBox().max, maxBefore);
+    VTPropertyGroup refused(1, 600);
+    EXPECT_FALSE(m_frameSet->ApplyAttributesPropertyGroup(refused));
+}
+
+TEST_F(FrameSetGroupsTest, NewFrameSetWritesAttributesMirrorAndGeneratorOnly) {
+    VTFrameSet fresh;
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(fresh.GetAllPropertyGroups(collection));
+    EXPECT_EQ(ClassesOf(collection), (std::vector<int>{107, 120, 114}));
+}
+
+TEST_F(FrameSetGroupsTest, WrittenGroupsAppliedToAFreshFrameSetReproduceEveryRecord) {
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    SetStates({1, 2});
+    ASSERT_TRUE(Run());
+    m_frameSet->GetAttributes()->m_iMinNumLegendRows = 13;
+    VTResultID pair(10, -1);
+    ASSERT_NE(m_frameSet->GetScalarSettings(pair), nullptr);
+    m_frameSet->GetScalarSettings(pair)->SetFilter(true);
+    VTPropertyGroupAPI written;
+    ASSERT_TRUE(m_frameSet->GetAllPropertyGroups(written));
+
+    VTFrameSet copy;
+    copy.SetID(11);
+    ASSERT_TRUE(copy.ApplyAllPropertyGroups(written));
+    VTPropertyGroupAPI again;
+    ASSERT_TRUE(copy.GetAllPropertyGroups(again));
+    EXPECT_EQ(ClassesOf(again), ClassesOf(written));
+    EXPECT_EQ(copy.GetAttributes()->m_iMinNumLegendRows, 13);
+    EXPECT_EQ(copy.GetNumScalarSettings(), m_frameSet->GetNumScalarSettings());
+    EXPECT_EQ(copy.GetNumPartAttributes(), m_frameSet->GetNumPartAttributes());
+    EXPECT_EQ(copy.GetNumSetAttributes(), m_frameSet->GetNumSetAttributes());
+    ASSERT_NE(copy.GetScalarSettings(pair), nullptr);
+    EXPECT_TRUE(copy.GetScalarSettings(pair)->GetFilter());
+}
