@@ -174,6 +174,12 @@ bool FakeDataInterface::GetProperties(VTPropertyGroupAPI* target) {
     return m_script->getProperties ? m_script->getProperties(target) : false;
 }
 
+bool FakeDataInterface::GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* settings, int frameID, int item,
+                                    VTDisplayCutPlane* target, VTProgress*) {
+    if (!Enter("GetCutPlane", "frame=" + std::to_string(frameID) + " item=" + std::to_string(item))) return false;
+    return m_script->getCutPlane ? m_script->getCutPlane(frame, settings, frameID, item, target) : false;
+}
+
 // ---------------------------------------------------------------------------
 // FakeVTFReaderInstall
 

@@ -39,6 +39,8 @@ struct FakeInterfaceScript {
     std::function<bool(const VTFEMResultSpec&, VTDataTransformations*)> getTransformations;
     std::function<bool(const VTFEMQuerySpec&, VTDataValueCollection*)> query;
     std::function<bool(VTPropertyGroupAPI*)> getProperties;
+    // Stored tool items: when set, it decides whether the item is delivered.
+    std::function<bool(VTFrame*, const VTCutPlaneSettings*, int, int, VTDisplayCutPlane*)> getCutPlane;
 
     // Makes the named operation ("Open", "GetScalar", ...) fail with the code
     // and message in the interface's error holder, `times` times (-1: always).
@@ -92,6 +94,8 @@ public:
     bool GetTransformations(const VTFEMResultSpec& wanted, VTDataTransformations* target,
                             VTProgress* progress) override;
     bool GetProperties(VTPropertyGroupAPI* target) override;
+    bool GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* settings, int frameID, int item,
+                     VTDisplayCutPlane* target, VTProgress* progress) override;
 
 private:
     // Logs the call; false (with the scripted error set) when it is to fail.

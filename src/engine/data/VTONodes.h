@@ -142,3 +142,15 @@ private:
     signed char* m_pcNormals;
     int m_iNumNormals;
 };
+
+// A float normal as three signed bytes (the rule of VTNormals::Encode).
+inline void VTPackNormal(signed char* out, const float* normal) {
+    out[0] = VTNormals::EncodeComponent(normal[0]);
+    out[1] = VTNormals::EncodeComponent(normal[1]);
+    out[2] = VTNormals::EncodeComponent(normal[2]);
+}
+
+// The inverse for vertex buffers: c / 127 for c >= 0, c / 128 below.
+inline void VTUnpackNormal(float* out, const signed char* packed) {
+    for (int i = 0; i < 3; ++i) out[i] = packed[i] >= 0 ? packed[i] / 127.0f : packed[i] / 128.0f;
+}

@@ -131,6 +131,9 @@ public:
     void SetAboveColor(const VTColorUbyte& c, VTubyte alpha);
     const VTString& GetDescription() const { return m_description; }
     void SetDescription(const VTString& text) { m_description = text; }
+    // Whether the frame generator writes the description.
+    bool GetAutoDescription() const { return m_autoDescription; }
+    void SetAutoDescription(bool on) { m_autoDescription = on; }
     int GetHandlerIndex() const { return m_handlerIndex; }
     void SetHandlerIndex(int index) { m_handlerIndex = index; }
     const VTRGBImage* GetTextureImage() const { return m_pTexture; }

@@ -270,36 +270,7 @@ bool VTFrame::ClearParticleTraces() { return ClearItems(m_papParticleTraces); }
 bool VTFrame::SyncParticleTraces(const VTOArray<VTParticleTraceSettings*>* settings) {
     if (!settings) return ClearParticleTraces();
     if (!m_papParticleTraces) return false;
-    const int n = settings->GetNumItems();
-    VTOArray<VTDisplayParticleTrace*> synced;
-    if (!synced.SetSize(n)) return false;
-    bool complete = true;
-    for (int i = 0; i < n; ++i) {
-        const VTParticleTraceSettings* record = (*settings)[i];
-        const int id = record ? record->GetID() : -1;
-        VTDisplayParticleTrace* trace = nullptr;
-        for (int k = 0; !trace && k < m_papParticleTraces->GetNumItems(); ++k) {
-            VTDisplayParticleTrace* candidate = (*m_papParticleTraces)[k];
-            if (candidate && candidate->GetSettingsID() == id) {
-                trace = candidate;
-                m_papParticleTraces->RemoveAt(k);
-                m_papParticleTraces->InsertAt(k, nullptr);
-            }
-        }
-        if (!trace) {
-            trace = VTNew<VTDisplayParticleTrace>();
-            if (trace) trace->SetSettingsIdentity(id, 0);
-            else complete = false;
-        }
-        synced.RemoveAt(i);
-        synced.InsertAt(i, trace);
-    }
-    ClearParticleTraces();
-    m_papParticleTraces->SetSize(0);
-    for (int i = 0; i < n; ++i)
-        if (synced[i] && m_papParticleTraces->Add(synced[i]) < 0) delete synced[i], complete = false;
-    synced.SetSize(0);
-    return complete;
+    return VTMatchDisplayObjects(*m_papParticleTraces, *settings);
 }
 
 void VTFrame::GetParticleTraceRange(VTFloatRange* range) const {

@@ -12,6 +12,9 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTCutPlaneSettings;
+class VTCutSurfaceSettings;
+class VTDataInterface;
 class VTDataPartScalarResult;
 class VTDrawContext;
 class VTIntArray;
@@ -35,9 +38,12 @@ class VTDisplayIsoSurface;
 class VTDisplayIsoVolume;
 class VTDisplayParticleTrace;
 class VTFrameSet;
+class VTIsoSurfaceSettings;
+class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
 class VTPart;
 class VTPickResult;
+class VTProgress;
 struct VTMatrix4;
 struct VTPickRay;
 
@@ -150,6 +156,24 @@ public:
     // Keeps the traces whose settings ID is in the list, in the list's order,
     // and adds an empty trace for every other record; null clears them.
     bool SyncParticleTraces(const VTOArray<VTParticleTraceSettings*>* settings);
+    // Tool items in step with the managers' settings lists (null clears
+    // them): an item is recomputed when forced or when its settings' change
+    // count moved, else only its parts are renumbered. True when one was
+    // recomputed.
+    bool UpdateCutPlanes(const VTOArray<VTCutPlaneSettings*>* settings, bool force, VTProgress* progress);
+    bool UpdateCutSurfaces(const VTOArray<VTCutSurfaceSettings*>* settings, bool force, VTProgress* progress);
+    bool UpdateIsoSurfaces(const VTOArray<VTIsoSurfaceSettings*>* settings, bool force, VTProgress* progress);
+    bool UpdateIsoVolumes(const VTOArray<VTIsoVolumeSettings*>* settings, bool force, VTProgress* progress);
+    // One item: taken from the database's reader when it stores it, else
+    // computed from the frame's parts.
+    bool ComputeCutPlane(const VTCutPlaneSettings& settings, int itemIndex, VTDisplayCutPlane* item,
+                         VTProgress* progress);
+    bool ComputeCutSurface(const VTCutSurfaceSettings& settings, int itemIndex, VTDisplayCutSurface* item,
+                           VTProgress* progress);
+    bool ComputeIsoSurface(const VTIsoSurfaceSettings& settings, int itemIndex, VTDisplayIsoSurface* item,
+                           VTProgress* progress);
+    bool ComputeIsoVolume(const VTIsoVolumeSettings& settings, int itemIndex, VTDisplayIsoVolume* item,
+                          VTProgress* progress);
     // The union of the particle traces' time ranges (undefined when none).
     void GetParticleTraceRange(VTFloatRange* range) const;
 
@@ -176,12 +200,6 @@ public:
     void InvalidateFringeVisibility() { m_bFringeVisibilityStale = 1; }
     bool IsFringeVisibilityStale() const { return m_bFringeVisibilityStale != 0; }
 
-    // Brings the tool items in step with the settings list and recomputes
-    // the changed ones; true when any item changed.
-    bool UpdateCutPlanes(const VTOArray<VTCutPlaneSettings*>& settings, bool force, VTProgress* progress);
-    bool UpdateCutSurfaces(const VTOArray<VTCutSurfaceSettings*>& settings, bool force, VTProgress* progress);
-    bool UpdateIsoSurfaces(const VTOArray<VTIsoSurfaceSettings*>& settings, bool force, VTProgress* progress);
-    bool UpdateIsoVolumes(const VTOArray<VTIsoVolumeSettings*>& settings, bool force, VTProgress* progress);
     // Refreshes the fringe colours and contour lines of whatever shows the
     // result.
     bool UpdateResultColors(const VTResultID& id, bool force);
@@ -238,6 +256,13 @@ private:
     template <class T>
     static bool ClearItems(VTOArray<T*>* array);
     void ReplaceSlot(int index, VTPart* part);
+    // The database's reader when its items are stored in the file (source
+    // type 1, or 1 or 2 unless only 1 is wanted); null otherwise.
+    VTDataInterface* GetPrecomputedItemSource(int wantedSourceType) const;
+    bool IsToolPartConsidered(int slot, bool visiblePartsOnly) const;
+    // Identity, mode-shape scaling, fringes, outlines, boxes and contour
+    // lines of a new tool part.
+    void FinishToolPart(VTPart* part, const VTPart* source, int itemIndex, bool contourLines);
     // The master-plane and rotation-copy matrices of the frame set's mirror
     // handler for the repetitions of the mirror copies.
     int GetMirrorRepetitions(VTMatrix4* master, bool* hasMaster, int* numCopies) const;

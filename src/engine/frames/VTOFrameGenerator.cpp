@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
+#include "VTOFrameSetSetAttributes.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODataResults.h"
@@ -1000,15 +1004,499 @@ bool VTFrameGenerator::EnsureAllFramesHaveSameNumParts() {
     return true;
 }
 
-bool VTFrameGenerator::UpdateScalarAndItemColorLegends() { return true; }
+// ---------------------------------------------------------------------------
+// Legends, item colours and result settings
 
-bool VTFrameGenerator::UpdateItemColors(VTDatabase*, VTProgress*) { return true; }
+VTString VTFrameGenerator::GetResultUsePrefix(const VTResultID& id) const {
+    if (m_fringeResultID == id) return "Frin";
+    if (m_contourResultID == id) return "Cont";
+    if (!m_pFrameSet) return "";
+    if (const VTCutPlaneManager* m = m_pFrameSet->GetCutPlaneManager()) {
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetMapScalarResultID() == id) return "Cut";
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetContourLinesResultID() == id) return "Cut Cont";
+    }
+    if (const VTCutSurfaceManager* m = m_pFrameSet->GetCutSurfaceManager()) {
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetMapScalarResultID() == id) return "CSu";
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetContourLinesResultID() == id) return "CSu Cont";
+    }
+    if (const VTIsoSurfaceManager* m = m_pFrameSet->GetIsoSurfaceManager()) {
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetIsoScalarResultID() == id) return "Iso";
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetMapScalarResultID() == id) return "Iso Map";
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetContourLinesResultID() == id) return "Iso Cont";
+    }
+    if (const VTIsoVolumeManager* m = m_pFrameSet->GetIsoVolumeManager()) {
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetIsoScalarResultID() == id) return "IsoVol";
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetMapScalarResultID() == id) return "IsoVol Map";
+    }
+    if (const VTParticleTraceManager* m = m_pFrameSet->GetParticleTraceManager()) {
+        for (int i = 0; i < m->GetNumItems(); ++i)
+            if (m->GetSettings(i) && m->GetSettings(i)->GetMapScalarResultID() == id) return "Particle";
+    }
+    return "";
+}
 
-bool VTFrameGenerator::UpdateResultSettings() { return true; }
+bool VTFrameGenerator::UpdateScalarAndItemColorLegends() {
+    const char* function = "VTFrameGenerator::UpdateScalarAndItemColorLegends()";
+    VTDatabase* database = GetDatabase();
+    if (!database || !m_pFrameSet) return false;
+    VTColorLegendHandler* handler = m_pFrameSet->GetColorLegendHandler();
+    if (!handler) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+    VTResultIDArray used;
+    GetUsedScalarResultIDs(used, true, true, true);
+    VTDatabaseMetaData* metaData = database->GetMetaData();
 
-bool VTFrameGenerator::CreateInterpolatedFrames(VTProgress*) { return true; }
+    for (int i = 0; i < used.GetNumItems(); ++i) {
+        const VTResultID r = used.Get(i);
+        VTColorLegend* legend = handler->GetLegend(VTColorLegend::KIND_RESULT, r);
+        if (!legend) {
+            legend = m_pFrameSet->CreateColorLegend();
+            if (!legend) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            legend->SetKind(VTColorLegend::KIND_RESULT);
+            legend->SetResultID(r);
+            if (handler->AddLegend(legend) < 0) {
+                delete legend;
+                return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            }
+            m_pFrameSet->OnColorLegendCreated(legend);
+        } else if (legend->IsMarkedForUpdate()) {
+            legend->Recompute();
+        }
+        if (legend->GetAutoDescription()) {
+            VTString text = VTStringFormat("%s [%i]", GetResultUsePrefix(r).GetStr(), r.resultID);
+            const VTDataResultInfo* info = metaData ? metaData->m_apScalarInfo.FindByID(r.resultID) : nullptr;
+            if (info && !info->m_sName.IsBlank()) text += VTStringFormat("\n%s", info->m_sName.GetStr());
+            legend->SetDescription(text);
+        }
+    }
 
-bool VTFrameGenerator::CreateModeShapeFrames(VTProgress*) { return true; }
+    // Legends of results no longer in use keep their settings for later use.
+    for (int i = 0; i < handler->GetNumLegends(); ++i) {
+        VTColorLegend* legend = handler->GetLegendAt(i);
+        if (legend && legend->GetKind() == VTColorLegend::KIND_RESULT && used.Find(legend->GetResultID()) < 0)
+            legend->FreeColorTables();
+    }
+
+    if (m_iItemColorSource == 2) return true;
+    bool created = false;
+    VTColorLegend* legend = handler->GetLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID());
+    if (!legend) {
+        legend = m_pFrameSet->CreateColorLegend();
+        if (!legend) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        legend->SetKind(VTColorLegend::KIND_ITEM_COLORS);
+        legend->SetResultID(VTResultID());
+        legend->SetDescription(m_iItemColorSource == 0 ? "Sets" : "User");
+        if (handler->AddLegend(legend) < 0) {
+            delete legend;
+            return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        }
+        m_pFrameSet->OnColorLegendCreated(legend);
+        created = true;
+    }
+    if (m_iItemColorSource == 0) {
+        UpdateSetLegend(legend, created);
+        return true;
+    }
+
+    // User property: the distinct values over the elements of the parts shown.
+    std::vector<const VTDataFEMPart*> seen;
+    std::vector<int> values;
+    for (int f = 0; f < m_pFrameSet->GetNumFrames(); ++f) {
+        const VTFrame* frame = m_pFrameSet->GetFrame(f);
+        for (int k = 0; frame && k < frame->GetNumParts(); ++k) {
+            const VTPart* part = frame->GetPart(k);
+            const VTDataFEMPart* data = part ? part->GetFEMPart() : nullptr;
+            const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
+            if (!elements || std::find(seen.begin(), seen.end(), data) != seen.end()) continue;
+            seen.push_back(data);
+            const int slot = m_iItemColorSourceID;
+            const VTIntArray* property =
+                slot >= 0 && slot < elements->GetNumPropertyArrays() ? elements->GetPropertyArray(slot) : nullptr;
+            for (int e = 0; property && e < property->GetNumItems(); ++e)
+                if ((*property)[e] != 2147483647) values.push_back((*property)[e]);
+        }
+    }
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    legend->SetLegendMode(VTColorLegend::MODE_LEVELS);
+    if (static_cast<long long>(values.size()) > VTColorLegend::MAX_NUM_LEVELS ||
+        !legend->SetNumLevels(static_cast<int>(values.size()), false))
+        return SetError(VTO_FG_LOC(function, __LINE__), 1001, "Too many user property values: %d",
+                        static_cast<int>(values.size()));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+        VTColorLegendLevel* level = legend->GetLevel(i);
+        if (level) level->levelID = values[i];
+    }
+    if (created) m_pFrameSet->OnColorLegendCreated(legend);
+    legend->AssignDefaultLevelColors(false, true);
+    legend->Recompute();
+    return true;
+}
+
+void VTFrameGenerator::UpdateSetLegend(VTColorLegend* legend, bool created) {
+    if (!legend || !m_pFrameSet) return;
+    const int n = m_pFrameSet->GetNumSetAttributes();
+    legend->SetLegendMode(VTColorLegend::MODE_LEVELS);
+    if (!legend->SetNumLevels(n, false)) return;
+    VTDatabase* database = GetDatabase();
+    VTDatabaseMetaData* metaData = database ? database->GetMetaData() : nullptr;
+    for (int i = 0; i < n; ++i) {
+        VTColorLegendLevel* level = legend->GetLevel(i);
+        if (!level) continue;
+        const VTFrameSetSetAttributes* record = m_pFrameSet->GetSetAttributesAt(i);
+        if (!record) {
+            level->SetFlatColor(VTColorUbyte(255, 255, 255), 255);
+            level->levelID = -1;
+            level->name = "NULL set";
+            continue;
+        }
+        level->SetFlatColor(record->GetColor(), 255);
+        level->colorSpecified = true;
+        level->levelID = record->GetSetID();
+        const VTDataSetInfo* info = metaData ? metaData->m_apSetInfo.FindByID(record->GetSetID()) : nullptr;
+        if (info && !info->m_sName.IsBlank())
+            level->name = info->m_sName;
+        else
+            level->name = VTStringFormat("Set %d", record->GetSetID());
+    }
+    if (created) m_pFrameSet->OnColorLegendCreated(legend);
+    legend->Recompute();
+}
+
+bool VTFrameGenerator::UpdateItemColors(VTDatabase* database, VTProgress* progress) {
+    const char* function = "VTFrameGenerator::UpdateItemColors()";
+    if (!m_pFrameSet) return false;
+    VTStopwatch stopwatch;
+    if (m_iItemColorSource == 0 && database) {
+        VTProgressMessage(progress, "%s", "Loading Sets...");
+        VTIntArray setIDs;
+        if (VTDatabaseMetaData* metaData = database->GetMetaData())
+            for (int i = 0; i < metaData->m_apSetInfo.GetNumItems(); ++i)
+                if (metaData->m_apSetInfo[i]) setIDs.Add(metaData->m_apSetInfo[i]->m_iID);
+        if (!database->AddSets(setIDs))
+            return SetErrorFrom(VTO_FG_LOC(function, __LINE__), *database, 1100, "%s", "Error reading sets.");
+    }
+    DebugMessage("UpdateItemColors(): Sets loaded. Time: %s", stopwatch.GetElapsedText().GetStr());
+    VTColorLegend* legend = m_pFrameSet->GetColorLegendHandler()
+                                ? m_pFrameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_ITEM_COLORS,
+                                                                                  VTResultID())
+                                : nullptr;
+    const long long count = GetNumFramesToGenerate();
+    for (int f = 0; f < count && f < m_pFrameSet->GetNumFrames(); ++f) {
+        VTFrame* frame = m_pFrameSet->GetFrame(f);
+        for (int k = 0; frame && k < frame->GetNumParts(); ++k) {
+            VTPart* part = frame->GetPart(k);
+            if (part && !UpdatePartItemColors(part, legend, database)) return false;
+        }
+    }
+    DebugMessage("UpdateItemColors() (set colors) finished. Time: %s", stopwatch.GetElapsedText().GetStr());
+    return true;
+}
+
+bool VTFrameGenerator::UpdatePartItemColors(VTPart* part, VTColorLegend* legend, VTDatabase* database) {
+    if (!part) return true;
+    if (m_iItemColorSource == 2 || !legend || legend->GetNumLevels() < 1) {
+        part->SetPartItemColors(nullptr);
+        return true;
+    }
+    VTPartItemColors* colors = VTNew<VTPartItemColors>();
+    if (!colors) return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdatePartItemColors()", __LINE__));
+    VTRefCountClass::AddRef(colors);
+    colors->SetSource(m_iItemColorSource);
+    colors->SetSourceID(m_iItemColorSourceID);
+    const bool ok = colors->ComputeItemColorIndices(part, legend, database);
+    if (ok) part->SetPartItemColors(colors);
+    VTRefCountClass::Release(colors);
+    if (!ok)
+        return SetError(VTO_FG_LOC("VTFrameGenerator::UpdatePartItemColors()", __LINE__), 1001, "%s",
+                        "Error computing indices for item colors");
+    return true;
+}
+
+bool VTFrameGenerator::LoadStateSets(VTDatabase* database, int stateID) {
+    if (!database) return false;
+    VTDatabaseMetaData* metaData = database->GetMetaData();
+    if (metaData && metaData->m_apStateInfo.FindByID(stateID)) return database->AddSets(m_aiVisibleSetIDs);
+    return true;
+}
+
+bool VTFrameGenerator::EnsureScalarSettings(const VTResultID& r, bool withRange) {
+    VTColorLegendHandler* handler = m_pFrameSet->GetColorLegendHandler();
+    VTColorLegend* legend = handler ? handler->GetLegend(VTColorLegend::KIND_RESULT, r) : nullptr;
+    VTResultID key = r;
+    if (VTScalarSettings* settings = m_pFrameSet->GetScalarSettings(key)) {
+        if (!withRange) return true;
+        if (legend && legend->IsMarkedForUpdate()) legend->Recompute();
+        if (settings->GetAutoFullRange())
+            m_pFrameSet->SetFullScalarRange(r);
+        else
+            m_pFrameSet->UpdateFringesAndContours(r, false);
+        return true;
+    }
+    VTScalarSettings* settings = VTNew<VTScalarSettings>();
+    if (!settings) return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateResultSettings()", __LINE__));
+    settings->SetResultID(r);
+    if (!m_pFrameSet->AddScalarSettings(settings)) {
+        delete settings;
+        return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateResultSettings()", __LINE__));
+    }
+    if (legend && legend->IsMarkedForUpdate()) legend->Recompute();
+    const bool fullRange = m_pFrameSet->OnScalarSettingsCreated(settings);
+    if (!withRange) return true;
+    if (fullRange) {
+        DebugMessage("%s", "Creating scalar settings and setting full range");
+        m_pFrameSet->SetFullScalarRange(r);
+    } else {
+        m_pFrameSet->UpdateFringesAndContours(r, true);
+    }
+    return true;
+}
+
+bool VTFrameGenerator::EnsureVectorSettings(const VTResultID& r) {
+    if (m_pFrameSet->GetVectorSettings(r)) return true;
+    VTVectorSettings* settings = VTNew<VTVectorSettings>();
+    if (!settings) return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateResultSettings()", __LINE__));
+    settings->SetResultID(r);
+    if (!m_pFrameSet->AddVectorSettings(settings)) {
+        delete settings;
+        return SetAllocError(VTO_FG_LOC("VTFrameGenerator::UpdateResultSettings()", __LINE__));
+    }
+    m_pFrameSet->OnVectorSettingsCreated(settings);
+    return true;
+}
+
+bool VTFrameGenerator::UpdateResultSettings() {
+    if (!m_pFrameSet) return false;
+    VTResultIDArray scalars;
+    GetUsedScalarResultIDs(scalars, true, true, true);
+    for (int i = 0; i < scalars.GetNumItems(); ++i)
+        if (!EnsureScalarSettings(scalars.Get(i), true)) return false;
+    VTResultIDArray vectors;
+    GetUsedVectorResultIDs(vectors, true, true);
+    for (int i = 0; i < vectors.GetNumItems(); ++i)
+        if (!EnsureVectorSettings(vectors.Get(i))) return false;
+    for (int i = 0; i < m_elementResultIDs.GetNumItems(); ++i) {
+        const VTResultID r = m_elementResultIDs.Get(i);
+        if (r.resultID == -1) continue;
+        if (!EnsureScalarSettings(r, false) || !EnsureVectorSettings(r)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Interstate and mode-shape frames
+
+namespace {
+
+int NumNodesOf(const VTPartDisplacements* d) {
+    const VTDisplayNodes* nodes = d ? d->GetDisplayNodes() : nullptr;
+    return nodes ? nodes->GetNumNodes() : -1;
+}
+
+int NumValuesOf(const VTDataPartScalarResult* r) {
+    return r && r->GetValueArray() ? r->GetValueArray()->GetNumItems() : -1;
+}
+
+int NumVectorsOf(const VTDataPartVectorResult* r) {
+    return r && r->GetVectorArray() ? r->GetVectorArray()->GetNumItems() : -1;
+}
+
+// A counted new object held by the caller until it is handed to a part.
+template <class T>
+class NewCounted {
+public:
+    NewCounted() : m_p(VTNew<T>()) { VTRefCountClass::AddRef(m_p); }
+    explicit NewCounted(T* adopted) : m_p(adopted) { VTRefCountClass::AddRef(m_p); }
+    ~NewCounted() { VTRefCountClass::Release(m_p); }
+    NewCounted(const NewCounted&) = delete;
+    NewCounted& operator=(const NewCounted&) = delete;
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p;
+};
+
+}  // namespace
+
+bool VTFrameGenerator::ComputeDisplacedNormals(VTPart* part, VTPartDisplacements* displacements) {
+    VTDisplayNodes* nodes = displacements ? displacements->GetDisplayNodes() : nullptr;
+    if (!part || !nodes || !part->GetPartIFS()) return true;
+    const float crease = m_pFrameSet ? m_pFrameSet->GetAttributes()->GetNormalEdgeThreshold() : 1.0471976f;
+    const VTDataFEMElements* elements = part->GetFEMPart() ? part->GetFEMPart()->GetElements() : nullptr;
+    if (!part->GetPartIFS()->ComputeNormals(nodes, m_bSameNormalPerFace, elements, crease))
+        return SetAllocError(VTO_FG_LOC("VTFrameGenerator::ComputeDisplacedNormals()", __LINE__));
+    return true;
+}
+
+bool VTFrameGenerator::InterpolatePart(VTPart* g, const VTPart* h, const VTPart* l, float t) {
+    const char* function = "VTFrameGenerator::InterpolatePart()";
+    // Parts whose geometry changed between the states (other node or value
+    // counts) keep what was cloned: nothing is read past the shorter array.
+    VTPartDisplacements* hd = h->GetPartDisplacements();
+    VTPartDisplacements* ld = l->GetPartDisplacements();
+    if (hd && ld && NumNodesOf(hd) == NumNodesOf(ld)) {
+        NewCounted<VTPartDisplacements> d;
+        if (!d) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        d->SetDataDisplacements(hd->GetDataDisplacements());
+        if (!d->CreateInterpolated(*hd, *ld, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        g->SetPartDisplacements(d.get());
+        if (!ComputeDisplacedNormals(g, d.get())) return false;
+    }
+
+    VTPartScalarResult* hs = h->GetPartScalarResult();
+    VTPartScalarResult* ls = l->GetPartScalarResult();
+    if (hs && ls && hs->GetDataResult() && ls->GetDataResult() &&
+        NumValuesOf(hs->GetDataResult()) == NumValuesOf(ls->GetDataResult())) {
+        NewCounted<VTPartScalarResult> s;
+        if (!s || !s->CreateInterpolatedResult(*hs, *ls, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        g->SetPartScalarResult(s.get());
+    }
+
+    for (int j = 0; j < g->GetNumVectorResults(); ++j) {
+        VTPartVectorResult* hv = h->GetVectorResult(j);
+        VTPartVectorResult* lv = l->GetVectorResult(j);
+        if (!hv || !lv || !hv->GetDataResult() || !lv->GetDataResult() ||
+            NumVectorsOf(hv->GetDataResult()) != NumVectorsOf(lv->GetDataResult()))
+            continue;
+        NewCounted<VTPartVectorResult> v;
+        if (!v || !v->CreateInterpolatedResult(*hv, *lv, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        v->SetScale(hv->GetScale());
+        g->SetVectorResult(j, v.get());
+    }
+
+    VTPartContourLines* hc = h->GetPartContourLines();
+    VTPartContourLines* lc = l->GetPartContourLines();
+    if (hc && lc) {
+        NewCounted<VTPartContourLines> c(hc->Clone());
+        if (!c) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        VTPartScalarResult* gs = g->GetPartScalarResult();
+        if (m_contourResultID == m_fringeResultID && gs && gs->GetDataResult()) {
+            c->SetDataResult(gs->GetDataResult());
+        } else if (hc->GetDataResult() && lc->GetDataResult() &&
+                   NumValuesOf(hc->GetDataResult()) == NumValuesOf(lc->GetDataResult())) {
+            NewCounted<VTDataPartScalarResult> data;
+            if (!data || !data->CreateInterpolatedResult(*hc->GetDataResult(), *lc->GetDataResult(), t))
+                return SetAllocError(VTO_FG_LOC(function, __LINE__));
+            c->SetDataResult(data.get());
+        }
+        g->SetPartContourLines(c.get());
+    }
+    return true;
+}
+
+bool VTFrameGenerator::CreateInterpolatedFrames(VTProgress* progress) {
+    const char* function = "VTFrameGenerator::CreateInterpolatedFrames()";
+    const int numStates = m_aiStateIDs.GetNumItems();
+    if (numStates < 1 || !m_pFrameSet) return true;
+    const int n = m_iNumInterstateFrames;
+    if (n < 1) return true;
+    VTProgressMessage(progress, "%s", "Generating interstate frames...");
+    const int total = (numStates - 1) * n;
+    int made = 0;
+    for (int i = 0; i + 1 < numStates; ++i) {
+        VTFrame* a = m_pFrameSet->GetFrame(i * (n + 1));
+        VTFrame* b = m_pFrameSet->GetFrame((i + 1) * (n + 1));
+        for (int d = 0; d < n; ++d) {
+            const int e = i * (n + 1) + d + 1;
+            m_pFrameSet->SetFrame(e, nullptr);
+            VTFrame* f = a ? a->Clone() : nullptr;
+            if (!f) {
+                VTProgressSetPercent(progress, 100);
+                return a ? SetAllocError(VTO_FG_LOC(function, __LINE__))
+                         : SetError(VTO_FG_LOC(function, __LINE__), 1001, "Missing state frame %d", i * (n + 1));
+            }
+            f->SetFrameKind(1);
+            const float t = (1.0f / static_cast<float>(n + 1)) * static_cast<float>(d + 1);
+            bool ok = true;
+            for (int k = 0; ok && k < f->GetNumParts(); ++k) {
+                VTPart* g = f->GetPart(k);
+                const VTPart* h = a->GetPart(k);
+                const VTPart* l = b ? b->GetPart(k) : nullptr;
+                if (g && h && l) ok = InterpolatePart(g, h, l, t);
+            }
+            if (!ok || !m_pFrameSet->SetFrame(e, f)) {
+                if (ok) SetAllocError(VTO_FG_LOC(function, __LINE__));
+                delete f;
+                VTProgressSetPercent(progress, 100);
+                return false;
+            }
+            VTProgressSetStep(progress, ++made, total);
+        }
+    }
+    VTProgressSetPercent(progress, 100);
+    return true;
+}
+
+bool VTFrameGenerator::CreateModeShapeFrames(VTProgress* progress) {
+    const char* function = "VTFrameGenerator::CreateModeShapeFrames()";
+    VTFrame* f0 = m_pFrameSet ? m_pFrameSet->GetFrame(0) : nullptr;
+    if (!f0) return false;
+    VTProgressMessage(progress, "%s", "Setting up mode shape animation...");
+    const int count = m_iNumModeShapeFrames;
+    for (int i = 1; i < count; ++i) {
+        m_pFrameSet->SetFrame(i, nullptr);
+        VTFrame* f = f0->Clone();
+        if (!f) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        f->SetFrameKind(2);
+        const float a = GetModeShapeFactor(i);
+        bool ok = true;
+        for (int k = 0; ok && k < f->GetNumParts(); ++k) {
+            VTPart* g = f->GetPart(k);
+            const VTPart* b = f0->GetPart(k);
+            VTPartDisplacements* c = b ? b->GetPartDisplacements() : nullptr;
+            if (!g || !c) continue;
+            const VTDisplayNodes* undeformed = b->GetDisplayNodes();
+            const VTDisplayNodes* displaced = c->GetDisplayNodes();
+            if (undeformed && displaced && undeformed->GetNodes() && displaced->GetNodes()) {
+                NewCounted<VTPartDisplacements> d;
+                ok = bool(d);
+                if (ok) {
+                    d->SetDisplacementID(c->GetDisplacementID());
+                    d->SetDataDisplacements(c->GetDataDisplacements());
+                    const float scale = c->GetDataDisplacements() ? c->GetDataDisplacements()->GetScaleFactor() : 1.0f;
+                    // Node counts that differ leave the part as cloned.
+                    if (undeformed->GetNumNodes() == displaced->GetNumNodes()) {
+                        ok = d->CreateInterpolatedDisplacements(*undeformed->GetNodes(), *displaced->GetNodes(), a,
+                                                                scale);
+                        if (ok) g->SetPartDisplacements(d.get());
+                        if (ok) ok = ComputeDisplacedNormals(g, d.get());
+                    }
+                }
+                if (!ok) break;
+            }
+            if (b->GetPartContourLines()) {
+                NewCounted<VTPartContourLines> lines(b->GetPartContourLines()->Clone());
+                ok = bool(lines);
+                if (!ok) break;
+                g->SetPartContourLines(lines.get());
+            }
+            if (b->GetPartScalarResult() && m_iModeShapeScalarInterpolation != 0) {
+                NewCounted<VTPartScalarResult> s;
+                ok = s && s->CreateScaledResult(*b->GetPartScalarResult(),
+                                                m_iModeShapeScalarInterpolation == 2 ? std::fabs(a) : a);
+                if (ok) g->SetPartScalarResult(s.get());
+            }
+        }
+        if (!ok || !m_pFrameSet->SetFrame(i, f)) {
+            SetAllocError(VTO_FG_LOC(function, __LINE__));
+            delete f;
+            return false;
+        }
+        VTProgressSetStep(progress, i + 1, count);
+    }
+    VTProgressSetPercent(progress, 100);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // The run

@@ -7,11 +7,14 @@
 
 #include "VTOArray.h"
 #include "VTOObject.h"
+#include "VTOString.h"
 #include "VTOTypes.h"
 
+class VTColorLegend;
 class VTDataFEMElements;
 class VTDataState;
 class VTPart;
+class VTPartDisplacements;
 class VTDatabase;
 class VTFrame;
 class VTFrameSet;
@@ -164,10 +167,26 @@ public:
     bool UpdateScalarAndItemColorLegends();
     bool UpdateItemColors(VTDatabase* database, VTProgress* progress);
     bool UpdateResultSettings();
+    // The item-colour legend's levels from the frame set's set records.
+    void UpdateSetLegend(VTColorLegend* legend, bool created);
+    // Item colours of one part from the item-colour legend (none: removed).
+    bool UpdatePartItemColors(VTPart* part, VTColorLegend* legend, VTDatabase* database);
+    // Loads the visible sets when the database knows the state.
+    bool LoadStateSets(VTDatabase* database, int stateID);
+    // The legend-description prefix of the first use of the result.
+    VTString GetResultUsePrefix(const VTResultID& id) const;
     bool CreateInterpolatedFrames(VTProgress* progress);
     bool CreateModeShapeFrames(VTProgress* progress);
 
 private:
+    // One part of an interstate frame: displacements, scalar, vector and
+    // contour results of g between those of h and l at t.
+    bool InterpolatePart(VTPart* g, const VTPart* h, const VTPart* l, float t);
+    // The surface normals of the part on the displaced nodes.
+    bool ComputeDisplacedNormals(VTPart* part, VTPartDisplacements* displacements);
+    // Scalar or vector settings for a result when it has none.
+    bool EnsureScalarSettings(const VTResultID& id, bool withRange);
+    bool EnsureVectorSettings(const VTResultID& id);
     bool IncludeTools(bool withTools) const;
     bool EffectiveRemoveInnerSurfaces() const;
     int DataSetChangeCount() const;

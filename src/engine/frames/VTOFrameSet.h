@@ -42,6 +42,8 @@ struct VTPickRay;
 struct VTFramePosition;
 struct VTFrameDrawInfo;
 struct VTIndexedFloatRange;
+class VTPropertyGroup;
+class VTPropertyGroupAPI;
 class VTPropertyValue;
 class VTScalarSettings;
 class VTSelectionManager;
@@ -301,6 +303,14 @@ public:
     // scales.
     bool PrepareFrameSet(bool recomputeOutlines);
 
+    // Settings as property groups: the frame set's own group (class 107),
+    // a whole collection applied (objects the groups name are created) and
+    // written.
+    virtual bool ApplyAttributesPropertyGroup(const VTPropertyGroup& group);
+    bool GetAttributesPropertyGroup(VTPropertyGroupAPI& group) const;
+    bool ApplyAllPropertyGroups(const VTPropertyGroup& collection);
+    bool GetAllPropertyGroups(VTPropertyGroupAPI& collection) const;
+
     float GetLegendTopMargin() const { return m_fLegendTopMargin; }
     float GetLegendBottomMargin() const { return m_fLegendBottomMargin; }
 
@@ -311,6 +321,7 @@ protected:
 
 private:
     bool FormBox(VTBoundingBox* box, int mode, bool noPartMatrix, bool cached, bool withMirrorCopies);
+    bool ApplyPartAttributesGroup(const VTPropertyGroupAPI& group);
     bool IncrementToolChangeCounts(bool visiblePartsOnly, bool withParticleTraces);
     static bool RecordMatches(const VTFrameSetPartAttributes* record, const VTItemRef& ref);
 

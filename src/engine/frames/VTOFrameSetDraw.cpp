@@ -586,28 +586,28 @@ bool VTFrameSet::UpdateCutPlanes(const VTFramePosition* position, bool force, VT
     if (!m_pCutPlaneManager) return false;
     VTOArray<VTCutPlaneSettings*> list;
     m_pCutPlaneManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutPlanes(list, force, progress); });
+    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutPlanes(&list, force, progress); });
 }
 
 bool VTFrameSet::UpdateCutSurfaces(const VTFramePosition* position, bool force, VTProgress* progress) {
     if (!m_pCutSurfaceManager) return false;
     VTOArray<VTCutSurfaceSettings*> list;
     m_pCutSurfaceManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutSurfaces(list, force, progress); });
+    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutSurfaces(&list, force, progress); });
 }
 
 bool VTFrameSet::UpdateIsoSurfaces(const VTFramePosition* position, bool force, VTProgress* progress) {
     if (!m_pIsoSurfaceManager) return false;
     VTOArray<VTIsoSurfaceSettings*> list;
     m_pIsoSurfaceManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoSurfaces(list, force, progress); });
+    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoSurfaces(&list, force, progress); });
 }
 
 bool VTFrameSet::UpdateIsoVolumes(const VTFramePosition* position, bool force, VTProgress* progress) {
     if (!m_pIsoVolumeManager) return false;
     VTOArray<VTIsoVolumeSettings*> list;
     m_pIsoVolumeManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoVolumes(list, force, progress); });
+    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoVolumes(&list, force, progress); });
 }
 
 bool VTFrameSet::ComputeParticleTraces(const VTFramePosition* position, bool force, VTProgress* progress) {

@@ -12,6 +12,10 @@
 #include "VTOVector.h"
 
 class VTColorLegend;
+class VTCutPlaneSettings;
+class VTCutSurfaceSettings;
+class VTIsoSurfaceSettings;
+class VTIsoVolumeSettings;
 class VTDataFEMPart;
 class VTDrawContext;
 class VTElementExpansionManager;
@@ -195,6 +199,15 @@ public:
     bool GetScalarRange(const VTResultID& id, VTIndexedFloatRange* range, bool surfaceOnly, bool nodeAverage) const;
     bool GetVectorRange(VTIndexedFloatRange* range, const VTResultID& id) const;
     void SetUserData(bool value);
+
+    // Derived parts (new, owned by the caller; null when nothing results).
+    // The cut of a cut plane through the part, in part coordinates, with the
+    // part's matrix; vectors as displacement bulge the cut along the normal.
+    VTPart* CreateCutPlanePart(const VTCutPlaneSettings& settings) const;
+    // Carries the part's results onto the cut-surface part.
+    bool ResampleToCutSurface(const VTCutSurfaceSettings& settings, VTPart* target) const;
+    VTPart* ComputeIsoSurfacePart(const VTIsoSurfaceSettings& settings) const;
+    VTPart* ComputeIsoVolumePart(const VTIsoVolumeSettings& settings) const;
 
     // Levels of detail (owned).
     bool AddLOD(VTPartLOD* lod);

@@ -102,7 +102,18 @@ public:
     void SetMapVectorResultID(const VTResultID& id) { Change(m_mapVector, id); }
 
     bool GetUsePerNodeScalar() const { return m_bUsePerNodeScalar; }
+    void SetUsePerNodeScalar(bool on) { Change(m_bUsePerNodeScalar, on); }
     bool GetVectorsAsDisplacement() const { return m_bVectorsAsDisplacement; }
+    void SetVectorsAsDisplacement(bool on) { Change(m_bVectorsAsDisplacement, on); }
+    int GetAttachToPartIndex() const { return m_iAttachToPartIndex; }
+    void SetAttachToPartIndex(int index) { Change(m_iAttachToPartIndex, index); }
+    bool GetComputeGrid() const { return m_bComputeGrid; }
+    void SetComputeGrid(bool on) { Change(m_bComputeGrid, on); }
+    float GetGridSpacing() const { return m_fGridSpacing; }
+    bool GetRelativeGridSpacing() const { return m_bRelativeGridSpacing; }
+    float GetGridOffsetI() const { return m_fGridOffsetI; }
+    float GetGridOffsetJ() const { return m_fGridOffsetJ; }
+    float GetGridRotation() const { return m_fGridRotation; }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
     void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 

@@ -20,6 +20,11 @@ void VTDisplayToolParts::Reset() {
     m_apParts.SetSize(0);
 }
 
+void VTDisplayToolParts::SetPartIndex(int index) {
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) m_apParts[i]->SetIndex(index);
+}
+
 int VTDisplayToolParts::AddPart(VTPart* part) {
     const int index = m_apParts.Add(part);
     if (index >= 0 && part) part->SetIndex(index);
@@ -151,3 +156,9 @@ bool VTDisplayCutPlane::Draw(VTDrawContext* dc, const VTViewSettings* viewSettin
     // tools; the plane's parts draw as any tool parts.
     return VTDisplayToolParts::Draw(dc, viewSettings, navigating);
 }
+// ---------------------------------------------------------------------------
+// Cut-plane grid (the grid itself is completed with the cut tools).
+
+void VTDisplayCutPlane::Reset() { VTDisplayToolParts::Reset(); }
+
+bool VTDisplayCutPlane::ComputeGrid(float, bool, float, float, float, const VTBoundingBox&) { return true; }

@@ -8,6 +8,9 @@
 #include "VTOArray.h"
 #include "VTOObject.h"
 #include "VTOTemplateArray.h"
+#include "VTOAlloc.h"
+#include "VTOBoundingBox.h"
+#include "VTOCutIsoSettings.h"
 #include "VTOTypes.h"
 
 class VTCutPlaneSettings;
@@ -43,6 +46,8 @@ public:
     // Takes ownership; -1 (the part stays with the caller) when the array
     // cannot grow.
     int AddPart(VTPart* part);
+    // Gives every part the index (the item's position in its tool list).
+    void SetPartIndex(int index);
 
     // Unions of the ranges of the parts that show the result; false when no
     // part gave one.
@@ -60,26 +65,48 @@ private:
     VTOArray<VTPart*> m_apParts;
 };
 
-class VTDisplayCutPlane : public VTDisplayToolParts {
+// A display object that keeps a copy of the settings record it was
+// computed from.
+template <class S>
+class VTDisplayToolPartsOf : public VTDisplayToolParts {
+public:
+    // Copies the record, its ID and change count included.
+    void CopySettings(const S& settings) {
+        m_settings = settings;
+        SetSettingsIdentity(settings.GetID(), settings.GetChangeCount());
+    }
+    const S& GetSettings() const { return m_settings; }
+
+private:
+    S m_settings;
+};
+
+class VTDisplayCutPlane : public VTDisplayToolPartsOf<VTCutPlaneSettings> {
 public:
     VTDisplayCutPlane() { SetClassTag("VTDisplayCutPlane"); }
     using VTDisplayToolParts::Draw;
     // The parts of the plane with the settings record it was computed from.
     bool Draw(VTDrawContext* dc, const VTViewSettings* viewSettings, bool navigating,
               const VTCutPlaneSettings* settings);
+    // The parts and the grid.
+    void Reset() override;
+    // The regular grid of points in the plane for vector display, over the
+    // box.
+    bool ComputeGrid(float spacing, bool relativeSpacing, float offsetI, float offsetJ, float rotation,
+                     const VTBoundingBox& box);
 };
 
-class VTDisplayCutSurface : public VTDisplayToolParts {
+class VTDisplayCutSurface : public VTDisplayToolPartsOf<VTCutSurfaceSettings> {
 public:
     VTDisplayCutSurface() { SetClassTag("VTDisplayCutSurface"); }
 };
 
-class VTDisplayIsoSurface : public VTDisplayToolParts {
+class VTDisplayIsoSurface : public VTDisplayToolPartsOf<VTIsoSurfaceSettings> {
 public:
     VTDisplayIsoSurface() { SetClassTag("VTDisplayIsoSurface"); }
 };
 
-class VTDisplayIsoVolume : public VTDisplayToolParts {
+class VTDisplayIsoVolume : public VTDisplayToolPartsOf<VTIsoVolumeSettings> {
 public:
     VTDisplayIsoVolume() { SetClassTag("VTDisplayIsoVolume"); }
 };
@@ -125,3 +152,43 @@ private:
     VTFloatArray m_scalars;
     VTVectorArray m_vectors;
 };
+
+// Keeps a frame's display objects of one tool in step with the tool's
+// settings list: slot i ends up holding the display object of settings
+// record i. An object already in place stays; one found further on moves
+// into the slot (its old slot is left empty); otherwise a new, empty object
+// with the record's ID and change count 0 is made. Objects beyond the list
+// are deleted. False (the array still consistent) when memory runs out.
+template <class D, class S>
+bool VTMatchDisplayObjects(VTOArray<D*>& items, const VTOArray<S*>& settings) {
+    const int n = settings.GetNumItems();
+    if (items.GetNumItems() < n && !items.SetSize(n)) return false;
+    bool complete = true;
+    for (int i = 0; i < n; ++i) {
+        const S* record = settings[i];
+        const int id = record ? record->GetID() : -1;
+        D* here = items[i];
+        if (here && here->GetSettingsID() == id) continue;
+        if (!items.InsertAt(i, nullptr)) {
+            complete = false;
+            break;
+        }
+        D* found = nullptr;
+        for (int k = i + 1; k < items.GetNumItems() && !found; ++k) {
+            D* candidate = items[k];
+            if (candidate && candidate->GetSettingsID() == id) {
+                found = candidate;
+                items.SetAt(k, nullptr);
+            }
+        }
+        if (!found) {
+            found = VTNew<D>();
+            if (found) found->SetSettingsIdentity(id, 0);
+            else complete = false;
+        }
+        items.SetAt(i, found);
+    }
+    for (int k = n; k < items.GetNumItems(); ++k) delete items[k];
+    if (items.GetNumItems() > n) items.SetSize(n);
+    return complete;
+}

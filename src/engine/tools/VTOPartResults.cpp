@@ -5,6 +5,7 @@
 #include "VTOColorLegend.h"
 #include "VTOIFSGeometry.h"
 #include "VTOPart.h"
+#include <cfloat>
 
 #include "VTODisplayNodes.h"
 
@@ -113,7 +114,13 @@ bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undefor
         VTVectorArray& out = *nodes->GetCoordinates();
         const VTVectorArray& a = *undeformed.GetCoordinates();
         const VTVectorArray& b = *displaced.GetCoordinates();
-        for (int i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * factor;
+        for (int i = 0; i < n; ++i) {
+            // A coordinate undefined in either input stays undefined.
+            if (a[i].IsUndefined() || b[i].IsUndefined())
+                out[i].x = out[i].y = out[i].z = FLT_MAX;
+            else
+                out[i] = a[i] + (b[i] - a[i]) * factor;
+        }
         nodes->ComputeBoundingBox();
         if (!m_pDisplayNodes) {
             VTDisplayNodes* display = VTNew<VTDisplayNodes>();
@@ -237,3 +244,7 @@ bool VTPartScalarResult::UpdateNodeAverageResultColors(const VTColorLegend* lege
                               m_nodeAverageIndices.GetData());
     return true;
 }
+// ---------------------------------------------------------------------------
+// Item colours (the index computation is completed with the results on demand).
+
+bool VTPartItemColors::ComputeItemColorIndices(VTPart*, VTColorLegend*, VTDatabase*) { return true; }

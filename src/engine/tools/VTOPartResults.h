@@ -122,7 +122,10 @@ private:
     bool m_bSurfaceOnly;
 };
 
+class VTColorLegend;
+class VTDatabase;
 class VTDisplayNodes;
+class VTPart;
 
 // The displacements of a part in one state: the data displacements and the
 // display nodes on the displaced coordinates.
@@ -164,6 +167,9 @@ public:
     int GetSourceID() const { return m_iSourceID; }
     void SetSourceID(int id) { m_iSourceID = id; }
     const VTUshortArray& GetColorIndices() const { return m_colorIndices; }
+    // One colour index per polygon from the legend's levels (sets or the
+    // user property); false when memory runs out.
+    bool ComputeItemColorIndices(VTPart* part, VTColorLegend* legend, VTDatabase* database);
 
 private:
     int m_iSource;

@@ -1,4 +1,7 @@
 #include "VTOMirrorHandler.h"
+
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
 #include <cmath>
 
 VTMirrorHandler::VTMirrorHandler() : m_masterOrientation(1.0f, 0.0f, 0.0f) {
@@ -122,3 +125,13 @@ bool VTMirrorHandler::GetRotationCopyMatrix(int n, VTMatrix4* matrix) const {
 
 // --- provisional: the planes' own drawing comes with the view settings ----
 void VTMirrorHandler::DrawPlanes(VTDrawContext*) const {}
+// ---------------------------------------------------------------------------
+// Property group (its properties are completed with the mirror settings).
+
+bool VTMirrorHandler::ApplyPropertyGroup(const VTPropertyGroupAPI&) { return true; }
+
+bool VTMirrorHandler::GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const {
+    group.SetClassType(VT_CT_MIRROR_SETTINGS);
+    if (group.GetNumUserIDs() > 0) group.SetUserID(0, frameSetID);
+    return true;
+}

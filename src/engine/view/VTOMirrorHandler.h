@@ -8,6 +8,7 @@
 #include "VTOVector.h"
 
 class VTDrawContext;
+class VTPropertyGroupAPI;
 
 class VTMirrorHandler : public VTObject {
 public:
@@ -18,6 +19,10 @@ public:
 
     // Every setting to its default (the master orientation stays).
     void Reset();
+    // Settings as a property group (class 120, user ID 0 the frame set's
+    // ID).
+    bool ApplyPropertyGroup(const VTPropertyGroupAPI& group);
+    bool GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const;
 
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool on) { m_bEnabled = on; }

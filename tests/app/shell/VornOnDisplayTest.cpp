@@ -214,3 +214,77 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+namespace {
+
+// The window's pixels as packed RGB values; empty when the grab fails.
+std::vector<unsigned long> Grab(Display* display, Window window) {
+    std::vector<unsigned long> out;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return out;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int y = 0; y < attributes.height; y += 2)
+        for (int x = 0; x < attributes.width; x += 2) out.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace
+
+// Mode-shape frames and set colours driven by a start-up command file.
+// Disabled: the start-up command file and the handlers of "results
+// modeshape" and "set colors" are not in the application yet.
+TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+
+    vorntest::TempDir config;
+    const std::string sample = BundledSample();
+    ASSERT_FALSE(sample.empty());
+    const std::string script = config.File("startup.cmd");
+    ASSERT_TRUE(vorntest::WriteFile(script, "results modeshape 1\n"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        std::string program = VORN_PROGRAM_PATH;
+        std::string sampleArgument = sample;
+        std::string scriptArgument = script;
+        char* argv[] = {&program[0], &sampleArgument[0], &scriptArgument[0], nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u);
+
+    // The animation plays the mode-shape frames: within 30 s some picture
+    // differs from the first one grabbed (the state frame, white background
+    // counted as background).
+    const std::vector<unsigned long> first = Grab(display, window);
+    bool differs = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!differs && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        differs = Grab(display, window) != first;
+    }
+    EXPECT_TRUE(differs);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!WaitForExit(pid, 30, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    XCloseDisplay(display);
+}

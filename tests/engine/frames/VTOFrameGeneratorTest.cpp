@@ -8,6 +8,7 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "VTOPartResults.h"
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTOColorLegend.h"
+#include "VTOCutIsoSettings.h"
+#include "VTODisplayTools.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -191,13 +195,15 @@ protected:
         };
         ASSERT_TRUE(m_db->Open(nullptr));
 
-        m_frameSet = new CountingFrameSet();
+        m_frameSet = MakeFrameSet();
         m_frameSet->SetID(11);
         ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(m_frameSet), 0);
         m_gen = m_frameSet->GetFrameGenerator();
         ASSERT_TRUE(m_gen->SetDatabaseID(3));
         m_gen->SetFEMModelID(1);
     }
+
+    virtual CountingFrameSet* MakeFrameSet() { return new CountingFrameSet(); }
 
     void SetStates(std::initializer_list<int> ids) {
         VTIntArray list;
@@ -848,4 +854,655 @@ TEST_F(GeneratorTest, FramesArePaddedToTheLargestPartCount) {
     EXPECT_EQ(m_frameSet->GetFrame(0)->GetPart(11), nullptr);
     EXPECT_EQ(m_info->Count("Warning: Different number of parts found in the FrameSet's frames. Adding empty parts"),
               1);
+}
+
+// ---------------------------------------------------------------------------
+// Interstate and mode-shape frames, built from hand-made state frames
+
+namespace {
+
+VTDataPartScalarResult* ScalarData(std::initializer_list<float> values) {
+    VTDataPartScalarResult* data = new VTDataPartScalarResult();
+    data->SetMapping(1);
+    data->SetNumResults(static_cast<int>(values.size()), false);
+    int i = 0;
+    for (float v : values) data->SetValue(i++, v);
+    return data;
+}
+
+VTPartScalarResult* Scalar(const VTResultID& id, std::initializer_list<float> values) {
+    VTPartScalarResult* result = new VTPartScalarResult();
+    result->SetResultID(id);
+    result->SetDataResult(ScalarData(values));
+    return result;
+}
+
+VTDisplayNodes* NodesAtX(std::initializer_list<float> xs) {
+    VTNodes* nodes = new VTNodes();
+    nodes->SetNumNodes(static_cast<int>(xs.size()));
+    int i = 0;
+    for (float x : xs) (*nodes->GetCoordinates())[i++] = VTVector(x, 0.0f, 0.0f);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    return display;
+}
+
+VTPartDisplacements* DisplacedAtX(std::initializer_list<float> xs) {
+    VTPartDisplacements* d = new VTPartDisplacements();
+    d->SetDisplacementID(7);
+    d->SetDisplayNodes(NodesAtX(xs));
+    return d;
+}
+
+std::vector<float> Values(const VTPart* part) {
+    std::vector<float> out;
+    const VTPartScalarResult* s = part ? part->GetPartScalarResult() : nullptr;
+    const VTFloatArray* values = s && s->GetDataResult() ? s->GetDataResult()->GetValueArray() : nullptr;
+    for (int i = 0; values && i < values->GetNumItems(); ++i) out.push_back((*values)[i]);
+    return out;
+}
+
+float DisplacedX(const VTPart* part, int node) {
+    const VTPartDisplacements* d = part ? part->GetPartDisplacements() : nullptr;
+    const VTDisplayNodes* nodes = d ? d->GetDisplayNodes() : nullptr;
+    return nodes && nodes->GetNodes() ? (*nodes->GetNodes()->GetCoordinates())[node].x : FLT_MAX;
+}
+
+}  // namespace
+
+class DerivedFramesTest : public GeneratorTest {
+protected:
+    // A state frame at the slot with one part per entry (null: empty slot).
+    VTFrame* StateFrame(int slot, int id, std::vector<VTPart*> parts) {
+        VTFrame* frame = m_frameSet->CreateFrame();
+        frame->SetFrameID(id);
+        EXPECT_TRUE(m_frameSet->SetFrame(slot, frame));
+        for (size_t k = 0; k < parts.size(); ++k) {
+            frame->RemovePartsFrom(static_cast<int>(k) + 1);
+            frame->SetPart(static_cast<int>(k), parts[k]);
+            if (parts[k]) parts[k]->SetFrame(frame);
+        }
+        return frame;
+    }
+    VTPart* NewPart() {
+        VTPart* part = m_frameSet->CreatePart();
+        part->SetNodes(NodesAtX({0.0f, 1.0f}));
+        return part;
+    }
+    VTPart* PartAt(int frame, int k = 0) const {
+        VTFrame* f = m_frameSet->GetFrame(frame);
+        return f ? f->GetPart(k) : nullptr;
+    }
+    void TwoStatesWithThreeInterstateFrames() {
+        SetStates({1, 2});
+        ASSERT_TRUE(m_gen->SetNumInterstateFrames(3));
+        m_frameSet->SetNumFrames(5);
+    }
+};
+
+TEST_F(DerivedFramesTest, InterstateFramesBlendAtQuarterStepsAndTheLastSlotIsTheSecondState) {
+    TwoStatesWithThreeInterstateFrames();
+    const VTResultID fringe(10, -1);
+    m_gen->SetFringeResultID(fringe);
+    VTPart* a = NewPart();
+    a->SetPartScalarResult(Scalar(fringe, {0.0f, 10.0f}));
+    a->SetPartDisplacements(DisplacedAtX({0.0f, 1.0f}));
+    VTPart* b = NewPart();
+    b->SetPartScalarResult(Scalar(fringe, {4.0f, 30.0f}));
+    b->SetPartDisplacements(DisplacedAtX({4.0f, 1.0f}));
+    StateFrame(0, 1, {a});
+    VTFrame* second = StateFrame(4, 2, {b});
+
+    RecordingProgress progress;
+    ASSERT_TRUE(m_gen->CreateInterpolatedFrames(&progress));
+    ASSERT_EQ(m_frameSet->GetNumFrames(), 5);
+    EXPECT_EQ(m_frameSet->GetFrame(4), second);
+    EXPECT_EQ(m_frameSet->GetFrame(0)->GetFrameKind(), 0);
+    for (int e = 1; e <= 3; ++e) {
+        SCOPED_TRACE(e);
+        ASSERT_NE(m_frameSet->GetFrame(e), nullptr);
+        EXPECT_EQ(m_frameSet->GetFrame(e)->GetFrameKind(), 1);
+        EXPECT_EQ(Values(PartAt(e)), (std::vector<float>{1.0f * e, 10.0f + 5.0f * e}));
+        EXPECT_FLOAT_EQ(DisplacedX(PartAt(e), 0), 1.0f * e);
+        EXPECT_EQ(PartAt(e)->GetPartDisplacements()->GetDisplacementID(), 7);
+    }
+    ASSERT_FALSE(progress.messages.empty());
+    EXPECT_EQ(progress.messages.front(), "Generating interstate frames...");
+    EXPECT_EQ(progress.values.back(), 100);
+}
+
+TEST_F(DerivedFramesTest, ResultsMissingOrOfAnotherSizeInOneStateAreClonedFromTheFirst) {
+    TwoStatesWithThreeInterstateFrames();
+    const VTResultID fringe(10, -1);
+    m_gen->SetFringeResultID(fringe);
+    VTPart* a0 = NewPart();
+    a0->SetPartScalarResult(Scalar(fringe, {1.0f, 2.0f}));
+    VTPart* b0 = NewPart();  // no scalar result in the second state
+    VTPart* a1 = NewPart();
+    a1->SetPartScalarResult(Scalar(fringe, {1.0f, 2.0f}));
+    a1->SetPartDisplacements(DisplacedAtX({0.0f, 1.0f}));
+    VTPart* b1 = NewPart();  // the geometry changed: three values, three nodes
+    b1->SetPartScalarResult(Scalar(fringe, {5.0f, 6.0f, 7.0f}));
+    b1->SetPartDisplacements(DisplacedAtX({4.0f, 1.0f, 2.0f}));
+    StateFrame(0, 1, {a0, a1});
+    StateFrame(4, 2, {b0, b1});
+
+    ASSERT_TRUE(m_gen->CreateInterpolatedFrames(nullptr));
+    for (int e = 1; e <= 3; ++e) {
+        EXPECT_EQ(PartAt(e, 0)->GetPartScalarResult(), a0->GetPartScalarResult());
+        EXPECT_EQ(PartAt(e, 1)->GetPartScalarResult(), a1->GetPartScalarResult());
+        EXPECT_EQ(PartAt(e, 1)->GetPartDisplacements(), a1->GetPartDisplacements());
+    }
+}
+
+TEST_F(DerivedFramesTest, InterstateContourLinesFollowTheFringeDataWhenBothShowOneResult) {
+    struct Row {
+        VTResultID contour;
+        bool sharesFringeData;
+    };
+    for (const Row& row : {Row{VTResultID(10, -1), true}, Row{VTResultID(11, -1), false}}) {
+        SCOPED_TRACE(row.contour.resultID);
+        TwoStatesWithThreeInterstateFrames();
+        m_gen->SetFringeResultID(VTResultID(10, -1));
+        m_gen->SetContourResultID(row.contour);
+        VTPart* parts[2];
+        for (int s = 0; s < 2; ++s) {
+            parts[s] = NewPart();
+            parts[s]->SetPartScalarResult(Scalar(VTResultID(10, -1), {0.0f + 4 * s, 1.0f}));
+            VTPartContourLines* lines = new VTPartContourLines();
+            lines->SetResultID(row.contour);
+            lines->SetDataResult(ScalarData({100.0f + 400.0f * s, 0.0f}));
+            parts[s]->SetPartContourLines(lines);
+        }
+        StateFrame(0, 1, {parts[0]});
+        StateFrame(4, 2, {parts[1]});
+        ASSERT_TRUE(m_gen->CreateInterpolatedFrames(nullptr));
+        const VTPart* g = PartAt(2);
+        ASSERT_NE(g->GetPartContourLines(), nullptr);
+        EXPECT_NE(g->GetPartContourLines(), parts[0]->GetPartContourLines());
+        const VTDataPartScalarResult* data = g->GetPartContourLines()->GetDataResult();
+        ASSERT_NE(data, nullptr);
+        if (row.sharesFringeData) {
+            EXPECT_EQ(data, g->GetPartScalarResult()->GetDataResult());
+        } else {
+            EXPECT_FLOAT_EQ((*data->GetValueArray())[0], 300.0f);
+        }
+    }
+}
+
+TEST_F(DerivedFramesTest, OneModeShapeFrameMakesNoOtherFrame) {
+    SetStates({1});
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(1));
+    m_frameSet->SetNumFrames(1);
+    StateFrame(0, 1, {NewPart()});
+    ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 1);
+}
+
+TEST_F(DerivedFramesTest, ModeShapeScalarsFollowTheInterpolationMode) {
+    struct Row {
+        int mode;
+        float expected[4];  // first value (2) in frames 0 to 3; factors 1, 0.707, 0, -0.707
+    };
+    const float c = std::cos(3.14159265f / 4.0f);
+    const Row rows[] = {{0, {2.0f, 2.0f, 2.0f, 2.0f}}, {1, {2.0f, 2 * c, 0.0f, -2 * c}}, {2, {2.0f, 2 * c, 0.0f, 2 * c}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        SetStates({1});
+        ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+        m_gen->SetModeShapeScalarInterpolation(row.mode);
+        m_gen->SetModeShapeBounce(false);
+        m_gen->SetModeShapeOnlyPositive(false);
+        m_frameSet->SetNumFrames(4);
+        // Only parts with displacements move and scale their scalars.
+        VTPart* part = NewPart();
+        part->SetPartScalarResult(Scalar(VTResultID(10, -1), {2.0f, 4.0f}));
+        part->SetPartDisplacements(DisplacedAtX({1.0f, 1.0f}));
+        StateFrame(0, 1, {part});
+        ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+        ASSERT_EQ(m_frameSet->GetNumFrames(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m_frameSet->GetFrame(i)->GetFrameKind(), i == 0 ? 0 : 2);
+            std::vector<float> values = Values(PartAt(i));
+            ASSERT_EQ(values.size(), 2u);
+            EXPECT_NEAR(values[0], row.expected[i], 1e-5f) << "frame " << i;
+            if (row.mode == 2) EXPECT_GE(values[1], 0.0f);
+        }
+        if (row.mode == 0) EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+    }
+}
+
+TEST_F(DerivedFramesTest, ModeShapeDisplacementsSwingThroughTheUndeformedShape) {
+    SetStates({1});
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+    m_gen->SetModeShapeBounce(true);  // factors 1, 0, -1, 0
+    m_frameSet->SetNumFrames(4);
+    VTPart* moving = NewPart();
+    moving->SetPartDisplacements(DisplacedAtX({2.0f, 1.0f}));
+    VTPart* still = NewPart();
+    StateFrame(0, 1, {moving, still});
+    ASSERT_TRUE(m_gen->CreateModeShapeFrames(nullptr));
+    EXPECT_NEAR(DisplacedX(PartAt(1, 0), 0), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(DisplacedX(PartAt(2, 0), 0), -2.0f);
+    EXPECT_FLOAT_EQ(DisplacedX(PartAt(2, 0), 1), 1.0f);
+    EXPECT_EQ(PartAt(2, 0)->GetPartDisplacements()->GetDisplacementID(), 7);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(PartAt(i, 1)->GetPartDisplacements(), nullptr);
+        EXPECT_EQ(PartAt(i, 1)->GetDisplayNodes(), still->GetDisplayNodes());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Generated legends, item colours and result settings
+
+namespace {
+
+// A frame set that counts the legend and settings hooks.
+class HookFrameSet : public CountingFrameSet {
+public:
+    void OnColorLegendCreated(VTColorLegend*) override { ++legends; }
+    bool OnScalarSettingsCreated(VTScalarSettings*) override {
+        ++scalars;
+        return true;
+    }
+    void OnVectorSettingsCreated(VTVectorSettings*) override { ++vectors; }
+    int legends = 0;
+    int scalars = 0;
+    int vectors = 0;
+};
+
+}  // namespace
+
+class GeneratedLegendsTest : public DerivedFramesTest {
+protected:
+    VTColorLegend* ResultLegend(int resultID) const {
+        return m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_RESULT, VTResultID(resultID, -1));
+    }
+    std::string Description(int resultID) const {
+        VTColorLegend* legend = ResultLegend(resultID);
+        return legend ? legend->GetDescription().GetStr() : "<none>";
+    }
+    void Name(int resultID, const char* name) {
+        m_db->GetMetaData()->m_apScalarInfo.FindByID(resultID)->m_sName = name;
+    }
+};
+
+TEST_F(GeneratedLegendsTest, DescriptionsNameTheFirstUseAndTheResultInfo) {
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    m_gen->SetContourResultID(VTResultID(11, -1));
+    VTCutPlaneManager* cuts = m_frameSet->GetCutPlaneManager();
+    ASSERT_GE(cuts->Add(-1, false), 0);
+    cuts->GetSettings(0)->SetMapScalarResultID(VTResultID(10, -1));
+    Name(11, "Von Mises");
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Frin [10]");
+    EXPECT_EQ(Description(11), "Cont [11]\nVon Mises");
+
+    // Blank names end after the bracket; a legend without automatic
+    // description keeps its text.
+    Name(11, "  ");
+    ResultLegend(10)->SetAutoDescription(false);
+    ResultLegend(10)->SetDescription("Mine");
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Mine");
+    EXPECT_EQ(Description(11), "Cont [11]");
+}
+
+TEST_F(GeneratedLegendsTest, ToolPrefixesInTheirOrder) {
+    m_gen->SetItemColorSource(2);
+    VTIsoSurfaceManager* isos = m_frameSet->GetIsoSurfaceManager();
+    ASSERT_GE(isos->Add(-1, false), 0);
+    isos->GetSettings(0)->SetIsoScalarResultID(VTResultID(10, -1));
+    isos->GetSettings(0)->SetMapScalarResultID(VTResultID(11, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(Description(10), "Iso [10]");
+    EXPECT_EQ(Description(11), "Iso Map [11]");
+}
+
+TEST_F(GeneratedLegendsTest, DroppedResultKeepsItsClearedLegend) {
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    VTColorLegend* legend = ResultLegend(10);
+    ASSERT_NE(legend, nullptr);
+    legend->Recompute();
+    m_gen->SetFringeResultID(VTResultID(11, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(ResultLegend(10), legend);
+    EXPECT_TRUE(legend->IsMarkedForUpdate());
+    EXPECT_NE(ResultLegend(11), nullptr);
+}
+
+TEST_F(GeneratedLegendsTest, UserPropertyValuesBecomeSortedDistinctLevels) {
+    m_gen->SetItemColorSource(1);
+    m_gen->SetItemColorSourceID(0);
+    VTDataFEMElements* elements = new VTDataFEMElements();
+    VTNodes* nodes = new VTNodes();
+    elementmodels::HexBlock(5, 1, 1, elements, nodes);
+    VTIntArray property;
+    for (int v : {7, 3, 7, 5, 2147483647}) property.Add(v);
+    ASSERT_TRUE(elements->AddPropertyArray(property));
+    VTDataFEMPart* data = new VTDataFEMPart();
+    data->SetElements(elements);
+    data->SetNodes(nodes);
+    VTPart* part = NewPart();
+    part->SetDataPart(data);
+    m_frameSet->SetNumFrames(1);
+    StateFrame(0, 1, {part});
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    VTColorLegend* legend = m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_STREQ(legend->GetDescription().GetStr(), "User");
+    ASSERT_EQ(legend->GetNumLevels(), 3);
+    EXPECT_EQ(legend->GetLevel(0)->levelID, 3);
+    EXPECT_EQ(legend->GetLevel(1)->levelID, 5);
+    EXPECT_EQ(legend->GetLevel(2)->levelID, 7);
+}
+
+TEST_F(GeneratedLegendsTest, SourceNoneRemovesItemColorsInEveryFrameInterstateOnesIncluded) {
+    SetStates({1, 2});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(1));
+    m_frameSet->SetNumFrames(3);
+    std::vector<VTPart*> parts;
+    for (int f = 0; f < 3; ++f) {
+        VTPart* part = NewPart();
+        part->SetPartItemColors(new VTPartItemColors());
+        parts.push_back(part);
+        StateFrame(f, f + 1, {part});
+    }
+    m_gen->SetItemColorSource(2);
+    ASSERT_TRUE(m_gen->UpdateItemColors(nullptr, nullptr));
+    for (VTPart* part : parts) EXPECT_EQ(part->GetPartItemColors(), nullptr);
+}
+
+TEST_F(GeneratedLegendsTest, SetLegendHasOneLevelPerSetRecordNamedFromTheMetaData) {
+    m_gen->SetItemColorSource(0);
+    ASSERT_TRUE(Run());
+    VTColorLegend* legend = m_frameSet->GetColorLegendHandler()->GetLegend(VTColorLegend::KIND_ITEM_COLORS, VTResultID());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_STREQ(legend->GetDescription().GetStr(), "Sets");
+    ASSERT_EQ(legend->GetNumLevels(), m_frameSet->GetNumSetAttributes());
+    if (legend->GetNumLevels() > 0) {
+        EXPECT_EQ(legend->GetLevel(0)->levelID, 60);
+        EXPECT_STREQ(legend->GetLevel(0)->name.GetStr(), "Set 60");
+        EXPECT_TRUE(legend->GetLevel(0)->colorSpecified);
+    }
+}
+
+class ResultSettingsHooksTest : public GeneratorTest {
+protected:
+    CountingFrameSet* MakeFrameSet() override { return new HookFrameSet(); }
+};
+
+TEST_F(ResultSettingsHooksTest, MissingSettingsAreCreatedOnceWithTheirHooks) {
+    HookFrameSet* hooks = static_cast<HookFrameSet*>(m_frameSet);
+    m_gen->SetItemColorSource(2);
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    m_gen->AddVectorResultID(VTResultID(20, -1));
+    ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
+    EXPECT_EQ(hooks->legends, 1);
+    ASSERT_TRUE(m_gen->UpdateResultSettings());
+    ASSERT_TRUE(m_gen->UpdateResultSettings());
+    EXPECT_EQ(hooks->scalars, 1);
+    EXPECT_EQ(hooks->vectors, 1);
+    EXPECT_GE(hooks->FindScalarSettings(VTResultID(10, -1)), 0);
+    EXPECT_GE(hooks->FindVectorSettings(VTResultID(20, -1)), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Tool items of a frame
+
+namespace {
+
+template <class S>
+std::unique_ptr<VTOArray<S*>> ListOf(std::initializer_list<S*> records) {
+    auto list = std::make_unique<VTOArray<S*>>();
+    for (S* r : records) list->Add(r);
+    return list;
+}
+
+}  // namespace
+
+class FrameToolsTest : public PartUpdateTest {
+protected:
+    void SetUp() override {
+        PartUpdateTest::SetUp();
+        SetStates({1});
+        ASSERT_TRUE(Run());
+        m_frame = m_frameSet->GetFrame(0);
+        ASSERT_NE(m_frame, nullptr);
+        ASSERT_NE(Part(0), nullptr);
+    }
+    VTCutPlaneSettings* CutAt(VTCutPlaneSettings& s, int id, float x) {
+        s.SetID(id);
+        s.SetPosition(VTVector(x, 0.5f, 0.5f));
+        s.SetNormal(VTVector(1.0f, 0.0f, 0.0f));
+        return &s;
+    }
+    VTFrame* m_frame = nullptr;
+};
+
+TEST_F(FrameToolsTest, ReorderedCutPlanesSwapTheirItemsWithoutRecomputingAndTakeTheNewIndex) {
+    VTCutPlaneSettings a, b;
+    CutAt(a, 4, 0.5f);
+    CutAt(b, 9, 1.5f);
+    ASSERT_TRUE(m_frame->UpdateCutPlanes(ListOf({&a, &b}).get(), false, nullptr));
+    ASSERT_EQ(m_frame->GetNumCutPlanes(), 2);
+    VTDisplayCutPlane* first = m_frame->GetCutPlane(0);
+    VTDisplayCutPlane* second = m_frame->GetCutPlane(1);
+    ASSERT_GT(first->GetNumParts(), 0);
+    ASSERT_GT(second->GetNumParts(), 0);
+    VTPart* secondPart = second->GetPart(0);
+    EXPECT_EQ(secondPart->GetKind(), 2);
+    EXPECT_EQ(secondPart->GetIndex(), 1);
+    VTBoundingBox box;
+    ASSERT_TRUE(secondPart->GetBoundingBox(&box, 0, true, false));
+    EXPECT_NEAR(box.min.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(box.max.x, 1.5f, 1e-5f);
+
+    EXPECT_FALSE(m_frame->UpdateCutPlanes(ListOf({&b, &a}).get(), false, nullptr));
+    EXPECT_EQ(m_frame->GetCutPlane(0), second);
+    EXPECT_EQ(m_frame->GetCutPlane(1), first);
+    EXPECT_EQ(second->GetPart(0), secondPart);
+    EXPECT_EQ(secondPart->GetIndex(), 0);
+    EXPECT_EQ(first->GetPart(0)->GetIndex(), 1);
+
+    // Force recomputes; null clears.
+    EXPECT_TRUE(m_frame->UpdateCutPlanes(ListOf({&b, &a}).get(), true, nullptr));
+    EXPECT_FALSE(m_frame->UpdateCutPlanes(nullptr, false, nullptr));
+    EXPECT_EQ(m_frame->GetNumCutPlanes(), 0);
+}
+
+TEST_F(FrameToolsTest, RemovingTheFirstOfThreeIsoSurfacesKeepsTheOthers) {
+    VTIsoSurfaceSettings s[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i].SetID(10 + i);
+        s[i].SetIsoValue(1.0f + i);
+    }
+    ASSERT_TRUE(m_frame->UpdateIsoSurfaces(ListOf({&s[0], &s[1], &s[2]}).get(), false, nullptr));
+    VTDisplayIsoSurface* kept[2] = {m_frame->GetIsoSurface(1), m_frame->GetIsoSurface(2)};
+    EXPECT_FALSE(m_frame->UpdateIsoSurfaces(ListOf({&s[1], &s[2]}).get(), false, nullptr));
+    ASSERT_EQ(m_frame->GetNumIsoSurfaces(), 2);
+    EXPECT_EQ(m_frame->GetIsoSurface(0), kept[0]);
+    EXPECT_EQ(m_frame->GetIsoSurface(1), kept[1]);
+    EXPECT_EQ(kept[0]->GetSettingsID(), 11);
+}
+
+TEST_F(FrameToolsTest, NewRecordWithoutChangesIsComputedOnlyWhenForced) {
+    VTIsoVolumeSettings fresh;  // change count 0
+    EXPECT_FALSE(m_frame->UpdateIsoVolumes(ListOf({&fresh}).get(), false, nullptr));
+    EXPECT_TRUE(m_frame->UpdateIsoVolumes(ListOf({&fresh}).get(), true, nullptr));
+}
+
+TEST_F(FrameToolsTest, StoredCutPlaneIsTakenFromTheReaderAndIsoVolumesAreComputed) {
+    m_db->GetMetaData()->m_iPrecomputedItems = 1;
+    int asked = 0;
+    m_install.Script().getCutPlane = [&](VTFrame* frame, const VTCutPlaneSettings*, int frameID, int item,
+                                         VTDisplayCutPlane* target) {
+        ++asked;
+        EXPECT_EQ(frame, m_frame);
+        EXPECT_EQ(frameID, 1);
+        EXPECT_EQ(item, 0);
+        VTPart* stored = new VTPart(2);
+        return target->AddPart(stored) >= 0;
+    };
+    VTCutPlaneSettings cut;
+    CutAt(cut, 1, 0.5f);
+    ASSERT_TRUE(m_frame->UpdateCutPlanes(ListOf({&cut}).get(), false, nullptr));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(m_frame->GetCutPlane(0)->GetNumParts(), 1);
+    EXPECT_EQ(m_frame->GetCutPlane(0)->GetPart(0)->GetDisplayNodes(), nullptr);  // the stored one, not a cut
+
+    VTIsoVolumeSettings volume;
+    volume.SetID(2);
+    volume.SetMaxIsoValue(5.0f);
+    EXPECT_TRUE(m_frame->UpdateIsoVolumes(ListOf({&volume}).get(), false, nullptr));
+    EXPECT_EQ(m_install.Script().Count("GetIsoVolume"), 0);
+}
+
+TEST(NormalPacking, ComponentsRoundTowardsTheirByteRange) {
+    struct Row {
+        float in[3];
+        signed char out[3];
+    };
+    const Row rows[] = {{{0.0f, 0.0f, -1.0f}, {0, 0, -128}}, {{0.5f, -0.5f, 1.0f}, {64, -64, 127}}};
+    for (const Row& row : rows) {
+        signed char packed[3];
+        VTPackNormal(packed, row.in);
+        EXPECT_EQ(std::vector<int>(packed, packed + 3), std::vector<int>(row.out, row.out + 3));
+        float back[3];
+        VTUnpackNormal(back, packed);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], row.in[i], 0.01f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame-set property groups
+
+namespace {
+
+VTPropertyGroupAPI* NewGroup(int classType, std::initializer_list<int> userIDs) {
+    VTPropertyGroupAPI* group = new VTPropertyGroupAPI();
+    group->SetClassType(classType);
+    int i = 0;
+    for (int id : userIDs) {
+        if (i < group->GetNumUserIDs()) group->SetUserID(i, id);
+        ++i;
+    }
+    return group;
+}
+
+std::vector<int> ClassesOf(const VTPropertyGroup& collection) {
+    std::vector<int> out;
+    for (int i = 0; i < collection.GetNumSubGroups(); ++i) out.push_back(collection.GetSubGroup(i)->GetClassType());
+    return out;
+}
+
+}  // namespace
+
+class FrameSetGroupsTest : public ResultSettingsHooksTest {};
+
+TEST_F(FrameSetGroupsTest, LevelGroupBeforeItsLegendIsAppliedInTheSecondPass) {
+    VTPropertyGroupAPI collection;
+    VTPropertyGroupAPI* level = NewGroup(VT_CT_COLOR_LEGEND_LEVEL, {11, 0, 12, -1, 1});
+    level->SetString(VT_PS_LL_LEVEL_NAME, "second");
+    VTPropertyGroupAPI* legend = NewGroup(VT_CT_COLOR_LEGEND_SETTINGS, {11, 0, 12, -1});
+    ASSERT_TRUE(collection.AddSubGroupAutoID(level));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(legend));
+    // The legend needs its levels before the level group can land.
+    VTColorLegend* made = m_frameSet->CreateColorLegend();
+    made->SetKind(0);
+    made->SetResultID(VTResultID(12, -1));
+    made->SetNumLevels(3, false);
+    ASSERT_GE(m_frameSet->GetColorLegendHandler()->AddLegend(made), 0);
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_STREQ(made->GetLevel(1)->name.GetStr(), "second");
+}
+
+TEST_F(FrameSetGroupsTest, ScalarSettingsGroupsCreateOnceAndNeedTheirResultID) {
+    HookFrameSet* hooks = static_cast<HookFrameSet*>(m_frameSet);
+    VTPropertyGroupAPI collection;
+    for (int copy = 0; copy < 2; ++copy) {
+        VTPropertyGroupAPI* group = NewGroup(VT_CT_SCALAR_SETTINGS, {11, 5, 0});
+        group->SetBool(VT_PB_SA_FILTER, true);
+        ASSERT_TRUE(collection.AddSubGroupAutoID(group));
+    }
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_EQ(hooks->scalars, 1);
+    VTResultID pair(5, 0);
+    ASSERT_NE(m_frameSet->GetScalarSettings(pair), nullptr);
+    EXPECT_TRUE(m_frameSet->GetScalarSettings(pair)->GetFilter());
+
+    VTPropertyGroupAPI broken;
+    ASSERT_TRUE(broken.AddSubGroupAutoID(NewGroup(VT_CT_SCALAR_SETTINGS, {11})));
+    EXPECT_FALSE(m_frameSet->ApplyAllPropertyGroups(broken));
+    const VTError error = ErrorOf(*m_frameSet);
+    EXPECT_EQ(error.GetCode(), 1001);
+    EXPECT_STREQ(error.GetMessage().GetStr(), "Illegal context for Scalar Settings");
+}
+
+TEST_F(FrameSetGroupsTest, PartAttributesGroupAppendsARecordWithThePaletteColourOfItsPosition) {
+    const int before = m_frameSet->GetNumPartAttributes();
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(VT_CT_PART_ATTRIBUTES, {11, 0, 1, 9})));
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    ASSERT_EQ(m_frameSet->GetNumPartAttributes(), before + 1);
+    const VTFrameSetPartAttributes* record = m_frameSet->GetPartAttributes(before);
+    EXPECT_EQ(record->GetPartID(), 9);
+    EXPECT_EQ(record->GetModelID(), 1);
+    VTFrameSetPartAttributes expected;
+    expected.SetDefaults(before);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.red, expected.GetMaterial().diffuseFront.red);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.green, expected.GetMaterial().diffuseFront.green);
+    EXPECT_EQ(record->GetMaterial().diffuseFront.blue, expected.GetMaterial().diffuseFront.blue);
+}
+
+TEST_F(FrameSetGroupsTest, ForeignClassesAreIgnoredOrRefusedAndTheRestApplied) {
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(VT_CT_VIEW_SETTINGS, {1})));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(NewGroup(600, {})));
+    VTPropertyGroupAPI* attributes = NewGroup(VT_CT_FRAME_SET_ATTRIBUTES, {11});
+    attributes->SetInt(VT_PI_FS_MAX_NUM_LABELS_TO_DRAW, 77);
+    attributes->SetVector(VT_PV_FS_USER_BOUNDING_BOX_MIN, VTVector(-1.0f, -2.0f, -3.0f));
+    ASSERT_TRUE(collection.AddSubGroupAutoID(attributes));
+    const VTVector maxBefore = m_frameSet->GetUserBoundingBox().max;
+    ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
+    EXPECT_EQ(m_frameSet->GetAttributes()->m_iMaxNumLabelsToDraw, 77);
+    EXPECT_EQ(m_frameSet->GetUserBoundingBox().min, VTVector(-1.0f, -2.0f, -3.0f));
+    EXPECT_EQ(m_frameSet->GetUserBoundingBox().max, maxBefore);
+    VTPropertyGroup refused(1, 600);
+    EXPECT_FALSE(m_frameSet->ApplyAttributesPropertyGroup(refused));
+}
+
+TEST_F(FrameSetGroupsTest, NewFrameSetWritesAttributesMirrorAndGeneratorOnly) {
+    VTFrameSet fresh;
+    VTPropertyGroupAPI collection;
+    ASSERT_TRUE(fresh.GetAllPropertyGroups(collection));
+    EXPECT_EQ(ClassesOf(collection), (std::vector<int>{107, 120, 114}));
+}
+
+TEST_F(FrameSetGroupsTest, WrittenGroupsAppliedToAFreshFrameSetReproduceEveryRecord) {
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    SetStates({1, 2});
+    ASSERT_TRUE(Run());
+    m_frameSet->GetAttributes()->m_iMinNumLegendRows = 13;
+    VTResultID pair(10, -1);
+    ASSERT_NE(m_frameSet->GetScalarSettings(pair), nullptr);
+    m_frameSet->GetScalarSettings(pair)->SetFilter(true);
+    VTPropertyGroupAPI written;
+    ASSERT_TRUE(m_frameSet->GetAllPropertyGroups(written));
+
+    VTFrameSet copy;
+    copy.SetID(11);
+    ASSERT_TRUE(copy.ApplyAllPropertyGroups(written));
+    VTPropertyGroupAPI again;
+    ASSERT_TRUE(copy.GetAllPropertyGroups(again));
+    EXPECT_EQ(ClassesOf(again), ClassesOf(written));
+    EXPECT_EQ(copy.GetAttributes()->m_iMinNumLegendRows, 13);
+    EXPECT_EQ(copy.GetNumScalarSettings(), m_frameSet->GetNumScalarSettings());
+    EXPECT_EQ(copy.GetNumPartAttributes(), m_frameSet->GetNumPartAttributes());
+    EXPECT_EQ(copy.GetNumSetAttributes(), m_frameSet->GetNumSetAttributes());
+    ASSERT_NE(copy.GetScalarSettings(pair), nullptr);
+    EXPECT_TRUE(copy.GetScalarSettings(pair)->GetFilter());
 }
