@@ -22,6 +22,7 @@ class VTDisplayParticleTrace;
 class VTFrameSet;
 class VTParticleTraceSettings;
 class VTPart;
+class VTIntArray;
 class VTPickResult;
 struct VTMatrix4;
 struct VTPickRay;
@@ -156,6 +157,11 @@ public:
     bool Pick(const VTPickRay& ray, VTPickResult* result);
     // Picks the cut planes, cut surfaces, iso surfaces and iso volumes.
     bool PickToolItems(const VTPickRay& ray, VTPickResult* result);
+    // The part (its index) and element holding a point in model coordinates,
+    // among the parts not excluded whose box holds it; ties go to the
+    // earlier part. False (part index -1) when none does.
+    bool FindPartElementAtPoint(const VTVector& point, int* partIndex, int* element, VTubyte* face,
+                                const VTIntArray* excluded, float tolerance, bool useTree) const;
 
 private:
     template <class T>

@@ -5,6 +5,8 @@
 #include "VTOObject.h"
 #include "VTOTemplateArray.h"
 
+struct VTPickRay;
+
 class VTClipPlane : public VTObject {
 public:
     explicit VTClipPlane(int id = -1);
@@ -50,6 +52,12 @@ public:
     int AppendClipPlane(VTClipPlane* plane);
     bool RemoveClipPlane(int id) { return m_apPlanes.RemoveByID(id); }
     void RemoveAllClipPlanes() { m_apPlanes.SetSize(0); }
+
+    // The part of the ray that the enabled planes keep, as parameters along
+    // the ray (units of the direction's length), in the coordinates of the
+    // stored equations. A limit passed in as 0 is not wanted and stays 0;
+    // any other becomes FLT_MAX (no limit) unless a plane limits it. True.
+    bool GetClipDistances(const VTPickRay& ray, float* farLimit, float* nearLimit) const;
 
 private:
     VTClipPlaneIPArray m_apPlanes;
