@@ -12,6 +12,8 @@
 #include "VTOVector.h"
 
 class VTColorLegend;
+class VTDrawContext;
+class VTViewSettings;
 class VTDataFEMPart;
 class VTFrame;
 class VTFrameSet;
@@ -280,6 +282,20 @@ public:
     bool GetElementNodeInfoText(int element, int localNode, int labelType, const VTString& prefix,
                                 const VTString& numberFormat, const VTVector& eye, VTString* out,
                                 VTVector* position) const;
+
+    // --- overlays (VTOPartOverlays.cpp) --------------------------------------
+    // Labels of highlighted items (kind 1, 2, 4 or 5; second: the local
+    // nodes of kind 5) and of highlighted points, queued in the draw
+    // context's label drawer.
+    bool DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int userProperty, const VTString& prefix,
+                        const VTIntArray& items, const VTIntArray* second, const VTViewSettings& view);
+    bool DrawCoordinateLabels(VTDrawContext* dc, int labelType, const VTString& prefix, const VTVectorArray& points,
+                              const VTViewSettings& view);
+    // Polygon normals (smooth: the vertex normals) as short white lines with
+    // a point at the tip; none for polygons of mask 13.
+    bool DrawNormals(VTDrawContext* dc);
+    // The edges of the second surface whose edge-type byte has bit 1.
+    bool DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings& view);
 
 private:
     void ReleaseAll();

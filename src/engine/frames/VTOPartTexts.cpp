@@ -17,12 +17,11 @@ bool InRange(int i, int n) { return i >= 0 && i < n; }
 
 // Values are formatted only through a checked number format.
 VTString FormatValue(const VTString& numberFormat, float value) {
-    VTString text;
-    if (VTDrawContext::IsValidNumberFormat(numberFormat.GetStr()))
-        text.Format(numberFormat.GetStr(), static_cast<double>(value));
-    else
-        text.Format("%g", static_cast<double>(value));
-    return text;
+    const char* format = VTDrawContext::IsValidNumberFormat(numberFormat.GetStr()) ? numberFormat.GetStr() : "%g";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return VTStringFormat(format, static_cast<double>(value));
+#pragma GCC diagnostic pop
 }
 
 }  // namespace

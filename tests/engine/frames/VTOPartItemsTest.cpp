@@ -7,6 +7,11 @@
 
 #include "../data/ElementModels.h"
 #include "VTOClipPlane.h"
+#include "GLTestSupport.h"
+#include "VTODisplayNodes.h"
+#include "VTODrawContext.h"
+#include "VTONodes.h"
+#include "VTOLabels.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
@@ -20,6 +25,7 @@
 #include "VTOPick.h"
 #include "VTOSelectionManager.h"
 #include "VTOString.h"
+#include "VTOViewSettings.h"
 
 namespace {
 
@@ -504,4 +510,99 @@ TEST_F(PartItemsTest, LabelAndInfoTexts) {
     ASSERT_TRUE(part->GetElementNodeInfoText(1, 2, 1, "", "%g", VTVector(0, 0, 5), &text, nullptr));
     EXPECT_STREQ(text.GetStr(), "1:#2.3") << "no element IDs: part and index";
     EXPECT_FALSE(part->GetElementNodeInfoText(1, 4, 1, "", "%g", VTVector(0, 0, 5), &text, nullptr));
+}
+
+TEST_F(PartItemsTest, ItemLabelsAreQueuedByKindAndType) {
+    VTPart* part = AddPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                           {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0)});
+    ASSERT_TRUE(part->GetFEMPart()->GetElements()->AddPropertyArray(Ints({42})));
+    VTDrawContext dc;
+    VTViewSettings view;
+    VTLabelDrawer* queue = dc.GetLabelDrawer();
+    ASSERT_NE(queue, nullptr);
+    auto texts = [&]() {
+        std::vector<std::string> out;
+        for (int i = 0; i < queue->GetNumLabels(); ++i) out.push_back(queue->GetLabel(i)->GetText().GetStr());
+        return out;
+    };
+
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 2, 2, 0, "n", Ints({0, 7}), nullptr, view));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"n1:#1", "n1:#2", "n1:#3", "n1:#4"}))
+        << "type 2: each node of the polygon; the polygon outside the part is skipped";
+    queue->ClearLabels();
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 2, 1, 0, "", Ints({0}), nullptr, view));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1:#1"}));
+    queue->ClearLabels();
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 4, 3, 0, "U", Ints({0}), nullptr, view));
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 4, 3, 2, "U", Ints({0}), nullptr, view));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"U42"})) << "no third property array: no label";
+    queue->ClearLabels();
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 1, 1, 0, "", Ints({3, 9}), nullptr, view));
+    ASSERT_TRUE(part->DrawItemLabels(&dc, 5, 1, 0, "", Ints({0}), nullptr, view)) << "no local nodes: no label";
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1:#4"}));
+    queue->ClearLabels();
+    VTVectorArray points;
+    points.Set(0, VTVector(1, 2.5f, 3));
+    ASSERT_TRUE(part->DrawCoordinateLabels(&dc, 1, "P", points, view));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"P<1 2.5 3>"}));
+}
+
+// Two quads in the plane y = 0.05 side by side, seen from the front (x
+// right, y up) on a 40 x 40 picture of -2..2 (coordinates chosen on pixel
+// centres): their normals point up the picture.
+TEST_F(PartItemsTest, NormalsAreDrawnPerPolygonOrPerNode) {
+    vorntest::OffscreenGL gl(40, 40);
+    ASSERT_TRUE(gl.IsValid());
+    const float y = 0.05f;
+    VTPart* part = AddPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}},
+                           {VTVector(-1.55f, y, 0), VTVector(0.05f, y, 0), VTVector(0.05f, y, -1),
+                            VTVector(-1.55f, y, -1), VTVector(1.65f, y, 0), VTVector(1.65f, y, -1)});
+    VTDisplayNodes* display = part->GetDisplayNodes();
+    ASSERT_TRUE(display->SetConstantNormals(VTVector(0, 1, 0), 2));
+    display->GetVertexNormals()->SetUndefined(0);
+    display->GetVertexNormals()->Set(4, VTVector(1, 0, 0));
+    display->GetVertexNormals()->Set(5, VTVector(1, 0, 0));
+    VTDrawContext dc;
+    dc.SetRenderContext(&gl.Context());
+    dc.SetModelRadius(1.0f / 0.03f);  // normals of length 1
+
+    auto render = [&]() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2, 2, -2, 2, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        dc.InvalidateStateCache(true);
+        EXPECT_TRUE(part->DrawNormals(&dc));
+        glFinish();
+    };
+    // Pixel of model point (x, y): 10 pixels per unit from -2.
+    auto lit = [&](float px, float py) {
+        const vorntest::RGB p = gl.Pixel(static_cast<int>((px + 2) * 10), static_cast<int>((py + 2) * 10));
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    };
+    const float up = y + 0.5f;
+
+    part->GetPartAttributes()->SetSmooth(false);
+    render();
+    EXPECT_TRUE(lit(-0.75f, up)) << "first polygon's normal at its centre";
+    EXPECT_TRUE(lit(0.85f, up));
+    EXPECT_FALSE(lit(-1.55f, up));
+
+    part->GetPartAttributes()->SetSmooth(true);
+    render();
+    EXPECT_TRUE(lit(-1.55f, up)) << "undefined vertex normal: the polygon normal";
+    EXPECT_TRUE(lit(0.05f, up)) << "a normal per node";
+    EXPECT_FALSE(lit(-0.75f, up)) << "no centre normals when smooth";
+    EXPECT_FALSE(lit(1.65f, up)) << "nodes 4 and 5: normals along x";
+    EXPECT_TRUE(lit(1.95f, y));
+
+    part->SetPolygonFlagBits(0, VTPart::FLAG_HIGHLIGHT, true);
+    render();
+    EXPECT_FALSE(lit(-1.55f, up)) << "highlighted polygons get no normals";
+    EXPECT_TRUE(lit(0.05f, up)) << "the second polygon still has its own";
+    dc.SetRenderContext(nullptr);
 }

@@ -1,0 +1,224 @@
+// Overlays of a part: the labels of highlighted items and points, queued in
+// the draw context's label drawer at their positions lifted towards the eye.
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODisplayNodes.h"
+#include "VTODrawContext.h"
+#include "VTONodes.h"
+#include "VTOIFSGeometry.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOPart.h"
+#include "VTOPick.h"
+#include "VTOString.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+bool InRange(int i, int n) { return i >= 0 && i < n; }
+
+}  // namespace
+
+bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int userProperty, const VTString& prefix,
+                            const VTIntArray& items, const VTIntArray* second, const VTViewSettings& view) {
+    if (!dc) return false;
+    const VTDrawSettings* draw = view.GetDrawSettings();
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw->GetVectorAndLabelLiftFactor(), lift);
+    const VTColorUbyte& colour = draw->GetTextColor();
+    const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+    const VTString& numberFormat = dc->GetNumberFormat();
+    const VTVector eye = dc->GetEyePosition();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    VTString text;
+    VTVector at;
+    // Each node of a polygon or element: prefix + its number or "part:#index".
+    auto labelNodes = [&](const int* nodes, int count) {
+        for (int k = 0; k < count; ++k) {
+            if (!coords || !InRange(nodes[k], coords->GetNumItems())) continue;
+            text = prefix;
+            text += VTFormatItemLabel(GetNodeID(nodes[k], false), nodes[k], m_iIndex);
+            dc->AddTextLabel((*coords)[nodes[k]] + lift, text, rgb);
+        }
+    };
+    for (int i = 0; i < items.GetNumItems(); ++i) {
+        const int item = items[i];
+        switch (kind) {
+            case 1:
+                if ((labelType == 1 || labelType == 4) && coords && InRange(item, coords->GetNumItems()) &&
+                    GetNodeInfoText(item, labelType, prefix, numberFormat, &text))
+                    dc->AddTextLabel((*coords)[item] + lift, text, rgb);
+                break;
+            case 2:
+                if (!InRange(item, GetNumPolygons())) break;
+                if (labelType == 1 || labelType == 4) {
+                    if (GetPolygonInfoText(item, labelType, prefix, numberFormat, &text) &&
+                        GetPolygonCenter(&at, item, true))
+                        dc->AddTextLabel(at + lift, text, rgb);
+                } else if (labelType == 2) {
+                    labelNodes(m_pPartIFS->GetPolygon(item), m_pPartIFS->GetPolygonNumNodes(item));
+                }
+                break;
+            case 4:
+                if (!elements || !InRange(item, elements->GetNumElements())) break;
+                if (labelType == 3) {
+                    const VTIntArray* values =
+                        InRange(userProperty, 3) ? elements->GetPropertyArray(userProperty) : nullptr;
+                    if (!values) break;
+                }
+                if (labelType == 1 || labelType == 3 || labelType == 4) {
+                    if (GetElementInfoText(item, labelType, userProperty, prefix, numberFormat, eye, &text, &at))
+                        dc->AddTextLabel(at + lift, text, rgb);
+                } else if (labelType == 2) {
+                    labelNodes(elements->GetElementNodes(item), elements->GetNumElementNodes(item));
+                }
+                break;
+            case 5:
+                if ((labelType == 1 || labelType == 4) && second && i < second->GetNumItems() &&
+                    GetElementNodeInfoText(item, (*second)[i], labelType, prefix, numberFormat, eye, &text, &at))
+                    dc->AddTextLabel(at + lift, text, rgb);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+bool VTPart::DrawCoordinateLabels(VTDrawContext* dc, int labelType, const VTString& prefix,
+                                  const VTVectorArray& points, const VTViewSettings& view) {
+    (void)labelType;
+    if (!dc) return false;
+    const VTDrawSettings* draw = view.GetDrawSettings();
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw->GetVectorAndLabelLiftFactor(), lift);
+    const VTColorUbyte& colour = draw->GetTextColor();
+    const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+    VTString text;
+    for (int i = 0; i < points.GetNumItems(); ++i) {
+        const VTVector& v = points[i];
+        text.Format("%s<%g %g %g>", prefix.GetStr(), static_cast<double>(v.x), static_cast<double>(v.y),
+                    static_cast<double>(v.z));
+        dc->AddTextLabel(v + lift, text, rgb);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Normals and second-surface edges
+
+namespace {
+
+// Stored normals are three signed bytes: c / 127 for c >= 0, c / 128 below.
+VTVector DecodeNormal(const VTNormals& normals, int i) {
+    const signed char* c = normals.GetData() + 3 * i;
+    auto one = [](signed char v) { return v >= 0 ? v / 127.0f : v / 128.0f; };
+    return VTVector(one(c[0]), one(c[1]), one(c[2]));
+}
+
+}  // namespace
+
+bool VTPart::DrawNormals(VTDrawContext* dc) {
+    if (!dc || !m_pPartIFS || m_pPartIFS->GetNumPolygons() < 1) return false;
+    const VTDisplayNodes* current = GetCurrentNodes(nullptr);
+    const VTVectorArray* coords = current ? current->GetNodeArray() : nullptr;
+    const VTNormals* polygonNormals = current ? current->GetPolygonNormals() : nullptr;
+    const VTNormals* vertexNormals = current ? current->GetVertexNormals() : nullptr;
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!coords || !polygonNormals || !attributes) return false;
+    const int numNodes = coords->GetNumItems();
+    const int numPolygons = m_pPartIFS->GetNumPolygons();
+    const bool smooth = attributes->GetGeneral().smooth;
+    const float length = dc->GetModelRadius() * 0.03f;
+    dc->SetPointSize(attributes->GetGeneral().pointSize * 2);
+    dc->SetLighting(false);
+    const VTubyte white[3] = {255, 255, 255};
+    dc->SetColor3ub(white);
+    auto draw = [&](const VTVector& from, const VTVector& n) {
+        const VTVector tip = from + n * length;
+        glBegin(GL_LINES);
+        glVertex3f(from.x, from.y, from.z);
+        glVertex3f(tip.x, tip.y, tip.z);
+        glEnd();
+        glBegin(GL_POINTS);
+        glVertex3f(tip.x, tip.y, tip.z);
+        glEnd();
+    };
+    for (int p = 0; p < numPolygons; ++p) {
+        if (GetPolygonFlag(p) & 13) continue;
+        if (p >= polygonNormals->GetNumNormals()) break;
+        const int size = m_pPartIFS->GetPolygonNumNodes(p);
+        const int* nodes = m_pPartIFS->GetPolygon(p);
+        const VTVector polygonNormal = DecodeNormal(*polygonNormals, p);
+        if (!smooth) {
+            VTVector centre;
+            if (GetPolygonCenter(&centre, p, true)) draw(centre, polygonNormal);
+            continue;
+        }
+        for (int k = 0; k < size; ++k) {
+            if (!InRange(nodes[k], numNodes)) continue;
+            const bool defined = vertexNormals && nodes[k] < vertexNormals->GetNumNormals() &&
+                                 !vertexNormals->IsUndefined(nodes[k]);
+            draw((*coords)[nodes[k]], defined ? DecodeNormal(*vertexNormals, nodes[k]) : polygonNormal);
+        }
+    }
+    return true;
+}
+
+bool VTPart::DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings& view) {
+    if (!dc || !m_pSecondSurface || m_pSecondSurface->GetNumPolygons() < 1) return false;
+    const VTubyte* edgeTypes = m_pSecondSurface->GetEdgeTypes();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!edgeTypes || !coords || !attributes) return false;
+    const int numNodes = coords->GetNumItems();
+    const int numConnects = m_pSecondSurface->GetNumConnects();
+    dc->SetLighting(false);
+    dc->SetLineWidth(attributes->GetGeneral().lineWidth);
+    dc->SetLineSmooth(view.GetDrawSettings()->GetSmoothLines());
+    dc->SetLineStipple(2);
+    const VTColorUbyte& undefined = attributes->GetFringes().allUndefinedColor;
+    const VTubyte rgb[3] = {undefined.red, undefined.green, undefined.blue};
+    dc->SetColor3ub(rgb);
+    const bool oneAtATime = view.GetRenderSettings()->GetDrawLinesOneAtATime();
+    auto vertex = [&](int node) {
+        const VTVector& v = (*coords)[node];
+        glVertex3f(v.x, v.y, v.z);
+    };
+    bool open = false;
+    auto begin = [&](GLenum mode) {
+        if (!open) glBegin(mode);
+        open = true;
+    };
+    auto end = [&]() {
+        if (open) glEnd();
+        open = false;
+    };
+    for (int p = 0; p < m_pSecondSurface->GetNumPolygons(); ++p) {
+        const int size = m_pSecondSurface->GetPolygonNumNodes(p);
+        const int start = m_pSecondSurface->GetPolygonStart(p);
+        if (size < 1 || start < 0 || start + size > numConnects) continue;
+        const int* nodes = m_pSecondSurface->GetPolygon(p);
+        bool inside = true;
+        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        if (!inside) continue;
+        if (size == 1) {
+            if (!(edgeTypes[start] & 1)) continue;
+            end();
+            glBegin(GL_POINTS);
+            vertex(nodes[0]);
+            glEnd();
+            continue;
+        }
+        for (int k = 0; k < size; ++k) {
+            if (!(edgeTypes[start + k] & 1)) continue;
+            begin(GL_LINES);
+            vertex(nodes[k]);
+            vertex(nodes[(k + 1) % size]);
+            if (oneAtATime) end();
+        }
+    }
+    end();
+    dc->SetLineStipple(0);
+    return true;
+}
