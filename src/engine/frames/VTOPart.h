@@ -296,6 +296,14 @@ public:
     bool DrawNormals(VTDrawContext* dc);
     // The edges of the second surface whose edge-type byte has bit 1.
     bool DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings& view);
+    // Highlighted items of the highlight record and their labels, with the
+    // settings of the frame set's selection manager.
+    bool DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings& view);
+    // Spheres (lit, flat, 0.005 of the view, 6 slices) or points of size 4.
+    bool DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres);
+    bool DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view);
+    // For each (slot, polygon) pair the edge from the slot's node to the next.
+    bool DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons);
 
 private:
     void ReleaseAll();

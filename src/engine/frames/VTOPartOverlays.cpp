@@ -4,6 +4,9 @@
 #include "VTODataFEMGeometry.h"
 #include "VTODisplayNodes.h"
 #include "VTODrawContext.h"
+#include "VTODrawPrimitives.h"
+#include "VTOFrameSet.h"
+#include "VTOSelectionManager.h"
 #include "VTONodes.h"
 #include "VTOIFSGeometry.h"
 #include "VTOFrameSetPartAttributes.h"
@@ -220,5 +223,113 @@ bool VTPart::DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings& vie
     }
     end();
     dc->SetLineStipple(0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Selection marks
+
+bool VTPart::DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres) {
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!dc || !coords) return false;
+    const int numNodes = coords->GetNumItems();
+    if (asSpheres) {
+        dc->SetLighting(true);
+        dc->SetSmoothShading(false);
+        for (int i = 0; i < nodes.GetNumItems(); ++i)
+            if (InRange(nodes[i], numNodes)) dc->DrawSphereMarker((*coords)[nodes[i]], 0.005f, 6, false);
+        return true;
+    }
+    dc->SetPointSize(4);
+    dc->SetLighting(false);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < nodes.GetNumItems(); ++i) {
+        if (!InRange(nodes[i], numNodes)) continue;
+        const VTVector& v = (*coords)[nodes[i]];
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    return true;
+}
+
+bool VTPart::DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons) {
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!dc || !coords || !m_pPartIFS) return false;
+    const int numNodes = coords->GetNumItems();
+    const int* connects = m_pPartIFS->GetConnects().GetData();
+    dc->SetLineWidth(4);
+    dc->SetLighting(false);
+    glBegin(GL_LINES);
+    const int n = slots.GetNumItems() < polygons.GetNumItems() ? slots.GetNumItems() : polygons.GetNumItems();
+    for (int i = 0; i < n; ++i) {
+        const int polygon = polygons[i];
+        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        const int start = m_pPartIFS->GetPolygonStart(polygon);
+        const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
+        const int slot = slots[i];
+        if (slot < start || slot >= start + size) continue;
+        const int next = slot + 1 < start + size ? slot + 1 : start;
+        if (!InRange(connects[slot], numNodes) || !InRange(connects[next], numNodes)) continue;
+        const VTVector& a = (*coords)[connects[slot]];
+        const VTVector& b = (*coords)[connects[next]];
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+    }
+    glEnd();
+    return true;
+}
+
+bool VTPart::DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view) {
+    const VTDisplayNodes* current = GetCurrentNodes(nullptr);
+    const VTVectorArray* coords = current ? current->GetNodeArray() : nullptr;
+    if (!coords || !m_pPartIFS) return false;
+    const VTNormals* normals = current->GetPolygonNormals();
+    const bool asBytes = view.GetRenderSettings()->GetByteNormals();
+    const int numNodes = coords->GetNumItems();
+    for (int i = 0; i < polygons.GetNumItems(); ++i) {
+        const int polygon = polygons[i];
+        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
+        const int* nodes = m_pPartIFS->GetPolygon(polygon);
+        bool inside = size > 0;
+        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        if (!inside) continue;
+        if (normals && polygon < normals->GetNumNormals()) normals->GLNormal(polygon, asBytes);
+        VTDrawPolygon(coords->GetData(), nodes, size, false, nullptr, nullptr, false, true);
+    }
+    return true;
+}
+
+bool VTPart::DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings& view) {
+    const HighlightRecord* h = m_pHighlight;
+    if (!dc || !h) return false;
+    if (h->polygons.GetNumItems() == 0 && h->elements.GetNumItems() == 0 && h->nodes.GetNumItems() == 0 &&
+        h->polygonNodes.GetNumItems() == 0 && h->elementNodeElements.GetNumItems() == 0 &&
+        h->coordinates.GetNumItems() == 0)
+        return false;
+    const VTFrameSet* frameSet = GetFrameSet();
+    const VTSelectionManager* selection = frameSet ? frameSet->GetSelectionManager() : nullptr;
+    if (!selection) return false;
+    const int labelType = selection->GetLabelType();
+    if (selection->GetDrawMarks()) {
+        dc->SetColorMaterial(true);
+        dc->SetLighting(true);
+        const VTColorUbyte& colour = view.GetDrawSettings()->GetTextColor();
+        const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+        dc->SetColor3ub(rgb);
+        dc->SetLineWidth(selection->GetMarkLineWidth());
+        DrawHighlightPolygons(h->polygons, view);
+        if (labelType != 1 && labelType != 4) DrawHighlightNodes(dc, h->nodes, true);
+        DrawHighlightPolygonEdges(dc, h->polygonNodes, h->polygonNodePolygons);
+    }
+    if (labelType != 0) {
+        const int property = selection->GetUserPropertyNumber();
+        const VTString& prefix = selection->GetLabelPrefix();
+        DrawItemLabels(dc, 2, labelType, property, prefix, h->polygons, nullptr, view);
+        DrawItemLabels(dc, 4, labelType, property, prefix, h->elements, nullptr, view);
+        DrawItemLabels(dc, 1, labelType, property, prefix, h->nodes, nullptr, view);
+        DrawItemLabels(dc, 5, labelType, property, prefix, h->elementNodeElements, &h->elementNodeLocalNodes, view);
+        DrawCoordinateLabels(dc, labelType, prefix, h->coordinates, view);
+    }
     return true;
 }

@@ -606,3 +606,47 @@ TEST_F(PartItemsTest, NormalsAreDrawnPerPolygonOrPerNode) {
     EXPECT_TRUE(lit(0.05f, up)) << "the second polygon still has its own";
     dc.SetRenderContext(nullptr);
 }
+
+// Marks of highlighted items in the text colour: a filled polygon, and a
+// sphere marker held to half the model radius on a tiny model.
+TEST_F(PartItemsTest, SelectionMarksDrawHighlightedPolygonsAndNodes) {
+    vorntest::OffscreenGL gl(40, 40);
+    ASSERT_TRUE(gl.IsValid());
+    VTPart* part = AddPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}},
+                           {VTVector(-1.5f, -1, 0), VTVector(0, -1, 0), VTVector(0, 1, 0), VTVector(-1.5f, 1, 0),
+                            VTVector(1.5f, -1, 0), VTVector(1.5f, 1, 0)});
+    VTDrawContext dc;
+    dc.SetRenderContext(&gl.Context());
+    VTViewSettings view;
+    view.GetDrawSettings()->SetTextColor(VTColorUbyte(0, 255, 255));
+    EXPECT_FALSE(part->DrawSelectionMarks(&dc, view)) << "nothing highlighted";
+    ASSERT_EQ(part->AddHighlightItems(2, Ints({1}), nullptr), 1);
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    dc.InvalidateStateCache(true);
+    ASSERT_TRUE(part->DrawSelectionMarks(&dc, view));
+    dc.SetLighting(false);
+    glFinish();
+    const vorntest::RGB inside = gl.Pixel(27, 20);
+    // Lit without lights in this picture: the text colour at ambient strength.
+    EXPECT_TRUE(inside.r == 0 && inside.g > 20 && inside.g == inside.b) << int(inside.r) << " " << int(inside.g);
+    EXPECT_EQ(gl.Pixel(12, 20), (vorntest::RGB{0, 0, 0})) << "the first polygon is not highlighted";
+
+    VTFloatRect window;
+    window.x0 = -2;
+    window.y0 = -2;
+    window.x1 = 2;
+    window.y1 = 2;
+    ASSERT_TRUE(dc.SetProjection(-10, 10, 0, window, 1));
+    dc.SetModelRadius(0.001f);
+    EXPECT_FLOAT_EQ(dc.DrawSphereMarker(VTVector(0, 0, 0), 0.005f, 6, false), 0.0005f);
+    dc.SetModelRadius(100.0f);
+    EXPECT_FLOAT_EQ(dc.DrawSphereMarker(VTVector(0, 0, 0), 0.005f, 6, false), 0.02f);
+    dc.SetRenderContext(nullptr);
+}
