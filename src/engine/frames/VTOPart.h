@@ -296,6 +296,9 @@ public:
     bool DrawNormals(VTDrawContext* dc);
     // The edges of the second surface whose edge-type byte has bit 1.
     bool DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings& view);
+    // Builds (once per render context, OpenGL 2.0 or later) and binds the
+    // program that blends transparent fringes over the part colour.
+    bool UseTransparentLegendShader(VTDrawContext* dc, const VTFrameSetPartAttributes& attributes);
     // Highlighted items of the highlight record and their labels, with the
     // settings of the frame set's selection manager.
     bool DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings& view);

@@ -1,5 +1,7 @@
 // Overlays of a part: the labels of highlighted items and points, queued in
 // the draw context's label drawer at their positions lifted towards the eye.
+#include <new>
+
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODisplayNodes.h"
@@ -11,6 +13,8 @@
 #include "VTOIFSGeometry.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOPart.h"
+#include "VTORenderContext.h"
+#include "VTOShaderProgram.h"
 #include "VTOPick.h"
 #include "VTOString.h"
 #include "VTOViewSettings.h"
@@ -331,5 +335,78 @@ bool VTPart::DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings& view) {
         DrawItemLabels(dc, 5, labelType, property, prefix, h->elementNodeElements, &h->elementNodeLocalNodes, view);
         DrawCoordinateLabels(dc, labelType, prefix, h->coordinates, view);
     }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Transparent fringes: the fringe colour blended over the part colour by the
+// texture's alpha, darkened as lighting darkened the part colour.
+
+namespace {
+
+const int kTransparentLegendProgramID = 10001;
+
+const char* const kTransparentLegendFragment =
+    "uniform vec3 g_partColor;\n"
+    "uniform sampler2D u_s2DFringeTexture;\n"
+    "void main()\n"
+    "{\n"
+    "    float diff = max(max(g_partColor.r - gl_Color.r, g_partColor.g - gl_Color.g), g_partColor.b - gl_Color.b);\n"
+    "    vec4 t = texture2D(u_s2DFringeTexture, gl_TexCoord[0].st);\n"
+    "    vec3 c = mix(g_partColor, t.rgb, t.a);\n"
+    "    gl_FragColor = vec4(c * (1.0 - diff), gl_Color.a);\n"
+    "}\n";
+
+const char* const kTransparentLegendVertex =
+    "void main()\n"
+    "{\n"
+    "    vec3 n = normalize(gl_NormalMatrix * gl_Normal);\n"
+    "    vec3 l = vec3(0.0, 0.0, 1.0);\n"
+    "    float d = max(dot(n, l), 0.0) + max(-dot(n, l), 0.0);\n"
+    "    gl_FrontColor = d * gl_FrontMaterial.diffuse + vec4(0.3, 0.3, 0.3, 1.0) * gl_FrontMaterial.ambient;\n"
+    "    gl_FrontColor.a = gl_FrontMaterial.diffuse.a;\n"
+    "    gl_Position = ftransform();\n"
+    "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "}\n";
+
+}  // namespace
+
+bool VTPart::UseTransparentLegendShader(VTDrawContext* dc, const VTFrameSetPartAttributes& attributes) {
+    VTRenderContext* rc = dc ? dc->GetRenderContext() : nullptr;
+    VTShaderProgramINPArray* programs = dc ? dc->GetShaderPrograms() : nullptr;
+    if (!rc || !programs) return false;
+    VTShaderProgram* program = programs->GetByID(kTransparentLegendProgramID);
+    if (!program) {
+        if (!rc->IsVersionAtLeast(2, 0)) return false;
+        program = new (std::nothrow) VTShaderProgram(kTransparentLegendProgramID, "TransparentLegendShaderProgram");
+        if (!program) return false;
+        if (!programs->Add(program)) {
+            delete program;
+            return false;
+        }
+        VTShaderSource* fragment =
+            new (std::nothrow) VTShaderSource(VTShaderSource::FRAGMENT, "TransparentLegendFragmentShader");
+        if (fragment) {
+            fragment->SetSourceCode(kTransparentLegendFragment);
+            program->SetFragmentShaderSource(fragment);
+        }
+        if (rc->GetVendorString().Find("ATI") >= 0) {
+            VTShaderSource* vertex =
+                new (std::nothrow) VTShaderSource(VTShaderSource::VERTEX, "TransparentLegendVertexShader");
+            if (vertex) {
+                vertex->SetSourceCode(kTransparentLegendVertex);
+                program->SetVertexShaderSource(vertex);
+            }
+        }
+    }
+    if (!rc->IsVersionAtLeast(2, 0)) return false;
+    if (!program->IsAssembled() && !program->Assemble(rc)) {
+        program->Disband(rc);
+        return false;
+    }
+    if (!program->IsInUse(rc) && !program->BeginUse(rc)) return false;
+    const VTColor& colour = attributes.GetMaterial().diffuseFront;
+    program->SetUniformVec3("g_partColor", colour.red, colour.green, colour.blue);
+    program->SetUniformInt("u_s2DFringeTexture", 0);
     return true;
 }

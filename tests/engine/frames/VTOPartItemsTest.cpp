@@ -11,6 +11,8 @@
 #include "VTODisplayNodes.h"
 #include "VTODrawContext.h"
 #include "VTONodes.h"
+#include "VTORenderContext.h"
+#include "VTOShaderProgram.h"
 #include "VTOLabels.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -649,4 +651,56 @@ TEST_F(PartItemsTest, SelectionMarksDrawHighlightedPolygonsAndNodes) {
     dc.SetModelRadius(100.0f);
     EXPECT_FLOAT_EQ(dc.DrawSphereMarker(VTVector(0, 0, 0), 0.005f, 6, false), 0.02f);
     dc.SetRenderContext(nullptr);
+}
+
+namespace {
+
+// A context that reports OpenGL 1.5 and is never current.
+class OldContext : public VTRenderContext {
+public:
+    OldContext() { SetVersionFromString("1.5 Old"); }
+    bool IsValid() const override { return true; }
+    void Destroy() override {}
+    bool MakeCurrent() override { return false; }
+    void DoneCurrent() override {}
+    bool IsCurrent() const override { return false; }
+    void SwapBuffers(bool) override {}
+    VTWindowHandle GetWindow() const override { return VTWindowHandle(); }
+    VTDeviceContext* GetDeviceContext() const override { return nullptr; }
+    bool IsWindowValid() const override { return false; }
+};
+
+}  // namespace
+
+TEST_F(PartItemsTest, TransparentLegendProgramIsMadeOncePerContext) {
+    VTPart* part = AddQuad(0.0f, 0.0f);
+    const VTFrameSetPartAttributes& attributes = *part->GetPartAttributes();
+    {
+        OldContext old;
+        VTDrawContext dc;
+        dc.SetRenderContext(&old);
+        EXPECT_FALSE(part->UseTransparentLegendShader(&dc, attributes));
+        EXPECT_FALSE(part->UseTransparentLegendShader(&dc, attributes));
+        ASSERT_NE(dc.GetShaderPrograms(), nullptr);
+        EXPECT_EQ(dc.GetShaderPrograms()->GetByID(10001), nullptr) << "no program below OpenGL 2.0";
+        dc.SetRenderContext(nullptr);
+    }
+    vorntest::OffscreenGL gl(8, 8);
+    ASSERT_TRUE(gl.IsValid());
+    if (!gl.Context().IsVersionAtLeast(2, 0)) GTEST_SKIP() << "the test renderer is below OpenGL 2.0";
+    VTDrawContext dc;
+    dc.SetRenderContext(&gl.Context());
+    // The draw context lets go of the test's context however the test ends.
+    struct Release {
+        VTDrawContext& dc;
+        ~Release() { dc.SetRenderContext(nullptr); }
+    } release{dc};
+    ASSERT_TRUE(part->UseTransparentLegendShader(&dc, attributes));
+    VTShaderProgram* program = dc.GetShaderPrograms()->GetByID(10001);
+    ASSERT_NE(program, nullptr);
+    EXPECT_STREQ(program->GetName().GetStr(), "TransparentLegendShaderProgram");
+    EXPECT_TRUE(program->IsAssembled());
+    ASSERT_TRUE(part->UseTransparentLegendShader(&dc, attributes));
+    EXPECT_EQ(dc.GetShaderPrograms()->GetByID(10001), program) << "the same program the second time";
+    program->EndUse(&gl.Context());
 }
