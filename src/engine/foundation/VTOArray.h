@@ -172,6 +172,7 @@ public:
     bool InsertSorted(int value, bool* added = nullptr, int* pos = nullptr);
     bool InsertSortedAlways(int value);
     bool RemoveValue(int value);
+    void Remove(int index, int n = 1) { RemovePlain(index, n, sizeof(int)); }
     bool RemoveValues(const VTIntArray& other);
     // Removes every item found among values[0..n-1]; always true.
     bool RemoveValues(const int* values, int n);

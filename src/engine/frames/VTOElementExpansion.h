@@ -29,6 +29,10 @@ public:
     // Scales the offsets and the length parameters; returns one scaled value.
     virtual float Scale(float fFactor) = 0;
 
+    // A size of the section for picking, culling and level of detail; -1
+    // (no size) unless the section says otherwise.
+    virtual float GetExtent() const { return -1.0f; }
+
     int GetTypeCode() const { return m_iTypeCode; }
     int GetDisabled() const { return m_iDisabled; }
     void SetDisabled(int iDisabled) { m_iDisabled = iDisabled; }

@@ -292,27 +292,32 @@ void VTFrame::GetParticleTraceRange(VTFloatRange* range) const {
 // Items of one part
 
 bool VTFrame::GetItemPosition(int itemKind, const VTSelectItemKey& key, const VTVector* offset, VTVector* position) {
-    (void)offset;
-    (void)position;
-    if (!key.IsValid(itemKind) || !GetPartByKey(key.part)) return false;
-    // Items of a part are located by the part's item lookups, which come
-    // with part picking; until then no position is known.
-    return false;
+    if (!key.IsValid(itemKind)) return false;
+    const VTPart* part = GetPartByKey(key.part);
+    return part && part->GetItemPosition(itemKind, key, offset, position);
 }
 
 bool VTFrame::GetItemPoint(int itemKind, const VTSelectItemKey& key, int unused, float* point) {
     (void)unused;
-    (void)point;
+    if (!point) return false;
     if (key.part.geometryID < 0 || key.part.partID < 0 || key.part.modelID < 0) return false;
-    if (!key.IsValid(itemKind) || !GetPartByKey(key.part)) return false;
-    return false;
+    if (!key.IsValid(itemKind)) return false;
+    const VTPart* part = GetPartByKey(key.part);
+    VTVector out;
+    if (!part || !part->GetItemPoint(itemKind, key, nullptr, nullptr, &out)) return false;
+    point[0] = out.x;
+    point[1] = out.y;
+    point[2] = out.z;
+    return true;
 }
 
 bool VTFrame::GetItemScalarValue(int itemKind, const VTSelectItemKey& key, float* value, bool* interpolated) {
-    (void)value;
-    (void)interpolated;
-    if (!key.IsValid(itemKind) || !GetPartByKey(key.part)) return false;
-    return false;
+    if (!key.IsValid(itemKind)) return false;
+    const VTPart* part = GetPartByKey(key.part);
+    VTubyte derived = 0;
+    const bool ok = part && part->GetItemScalarValue(itemKind, key, value, &derived);
+    if (interpolated) *interpolated = derived != 0;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -500,14 +505,22 @@ void VTFrame::SetBoundingBox(const VTBoundingBox& box) {
 namespace {
 
 // A pass over the parts that the filter selects by their draw style (SURFACE
-// 0, OUTLINE 3). Parts pick through their surfaces with the part picking;
-// until then a pass over the parts finds nothing.
+// 0, OUTLINE 3); each part picks into a fresh result merged by nearness.
 bool PickParts(VTFrame& frame, const VTPickRay& ray, VTPickResult* result, PartFilter filter) {
-    (void)frame;
-    (void)ray;
-    (void)result;
-    (void)filter;
-    return false;
+    bool hit = false;
+    for (int i = 0; i < frame.GetNumParts(); ++i) {
+        const VTPart* part = frame.GetPart(i);
+        if (!part) continue;
+        const int style = part->GetDrawStyle(7);
+        if (filter == SURFACE_PARTS && style != 0) continue;
+        if (filter == NOT_OUTLINE_PARTS && style == 3) continue;
+        if (filter == OUTLINE_PARTS && style != 3) continue;
+        VTPickResult own;
+        if (!part->Pick(ray, &own)) continue;
+        result->MergeNearest(own);
+        hit = true;
+    }
+    return hit;
 }
 
 void TransformPickRay(VTPickRay* ray, const VTMatrix4& matrix) {
@@ -516,6 +529,31 @@ void TransformPickRay(VTPickRay* ray, const VTMatrix4& matrix) {
 }
 
 }  // namespace
+
+bool VTFrame::FindPartElementAtPoint(const VTVector& point, int* partIndex, int* element, VTubyte* face,
+                                     const VTIntArray* excluded, float tolerance, bool useTree) const {
+    if (!partIndex) return false;
+    *partIndex = -1;
+    float best = 1e30f;
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i) {
+        const VTPart* part = m_apParts[i];
+        if (!part) continue;
+        if (excluded && excluded->Find(part->GetIndex()) >= 0) continue;
+        VTBoundingBox box;
+        if (!part->GetBoundingBox(&box, 0, false, true) || !box.Contains(point)) continue;
+        int foundElement = -1;
+        VTubyte foundFace = 255;
+        float distance = 1e30f;
+        if (!part->FindElementAtPoint(point, &foundElement, &foundFace, tolerance, &distance, useTree)) continue;
+        if (distance < best) {
+            best = distance;
+            *partIndex = part->GetIndex();
+            if (element) *element = foundElement;
+            if (face) *face = foundFace;
+        }
+    }
+    return *partIndex >= 0;
+}
 
 bool VTFrame::PickToolItems(const VTPickRay& ray, VTPickResult* result) {
     if (!result) return false;

@@ -42,6 +42,7 @@ class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
 class VTPart;
+class VTIntArray;
 class VTPickResult;
 class VTProgress;
 struct VTMatrix4;
@@ -210,6 +211,11 @@ public:
     bool Pick(const VTPickRay& ray, VTPickResult* result);
     // Picks the cut planes, cut surfaces, iso surfaces and iso volumes.
     bool PickToolItems(const VTPickRay& ray, VTPickResult* result);
+    // The part (its index) and element holding a point in model coordinates,
+    // among the parts not excluded whose box holds it; ties go to the
+    // earlier part. False (part index -1) when none does.
+    bool FindPartElementAtPoint(const VTVector& point, int* partIndex, int* element, VTubyte* face,
+                                const VTIntArray* excluded, float tolerance, bool useTree) const;
 
     // --- drawing ----------------------------------------------------------
     // The whole pass for this frame: every symmetry copy, culled, with tool

@@ -263,6 +263,9 @@ public:
     bool GetDisplacements() const { return m_general.displacements; }
     bool GetTransformations() const { return m_general.transformations; }
     bool GetTransparent() const { return m_general.transparent; }
+    bool GetExpandElements() const { return m_general.expandElements; }
+    int GetNodeLabelType() const { return m_general.nodeLabelType; }
+    int GetElementLabelType() const { return m_general.elementLabelType; }
     int GetMaterialRevision() const { return m_material.revision; }
     bool GetDrawFringeColors() const { return m_fringes.drawFringeColors; }
     int GetFringesType() const { return m_fringes.fringesType; }

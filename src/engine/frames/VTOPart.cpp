@@ -94,6 +94,8 @@ void VTPart::ReleaseAll() {
     SetCounted<VTDisplayNodes>(m_pSecondSurfaceNodes, nullptr);
     SetCounted<VTDataFEMPart>(m_pDataPart, nullptr);
     m_polygonFlags.Free();
+    delete m_pHighlight;
+    m_pHighlight = nullptr;
 }
 
 VTPart* VTPart::Clone() const {
@@ -192,6 +194,15 @@ void VTPart::SetTransformationMatrix(const VTMatrix4* matrix) {
 void VTPart::ClearHighlight() {
     m_bHighlighted = 0;
     if (m_uFlagSummary & FLAG_HIGHLIGHT) ClearFlagBitsAll(FLAG_HIGHLIGHT);
+    if (!m_pHighlight) return;
+    m_pHighlight->elements.Free();
+    m_pHighlight->polygons.Free();
+    m_pHighlight->nodes.Free();
+    m_pHighlight->polygonNodes.Free();
+    m_pHighlight->polygonNodePolygons.Free();
+    m_pHighlight->elementNodeElements.Free();
+    m_pHighlight->elementNodeLocalNodes.Free();
+    m_pHighlight->coordinates.Free();
 }
 
 int VTPart::GetNumElements() const { return m_pDataPart ? m_pDataPart->GetNumElements() : 0; }

@@ -16,6 +16,8 @@ class VTCutPlaneSettings;
 class VTCutSurfaceSettings;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
+class VTDrawContext;
+class VTViewSettings;
 class VTDataFEMPart;
 class VTDrawContext;
 class VTElementExpansionManager;
@@ -33,6 +35,10 @@ class VTPartIFS;
 class VTPartItemColors;
 class VTPartScalarResult;
 class VTPartVectorResult;
+class VTString;
+struct VTPickRay;
+class VTPickResult;
+struct VTSelectItemKey;
 
 // One level of detail: a coarser surface of the part with its own nodes,
 // used when the eye is farther from the part's box than the switch distance.
@@ -124,8 +130,8 @@ public:
 
     void SetHighlighted(VTubyte on) { m_bHighlighted = on; }
     VTubyte IsHighlighted() const { return m_bHighlighted; }
-    // The highlight is owned by the selection; clearing drops the mark and
-    // bit 4 of every polygon.
+    // The highlight is owned by the selection; clearing drops the mark, bit 4
+    // of every polygon and the highlighted items (the record stays).
     void ClearHighlight();
 
     int GetNumElements() const;
@@ -242,7 +248,9 @@ public:
     int GetEffectiveFringesType() const;
     // The colour indices the fringes use and their mapping (99 none).
     const VTUshortArray* GetFringeColorIndices(int* mapping) const;
-    // Mean of the polygon's node coordinates (the current nodes).
+    // Mean of the polygon's node coordinates: the current nodes when
+    // displayed, otherwise the node coordinates without display scaling. The
+    // zero vector for a polygon or node outside the part.
     VTVector& GetPolygonCenter(VTVector* out, int polygon, bool displayed) const;
     // Screen area of the part's box; false without surface or box.
     bool GetProjectedPixelCount(VTDrawContext* dc, const VTPlane& nearPlane, int* pixels) const;
@@ -292,8 +300,98 @@ public:
     int GetDataChangeCount(int i) const { return m_aiDataChangeCounts[i]; }
     void SetDataChangeCount(int i, int count) { m_aiDataChangeCounts[i] = count; }
 
+    // --- items (VTOPartItems.cpp) -------------------------------------------
+    // Item kinds: 1 node, 2 polygon, 3 polygon node, 4 element, 5 element
+    // node (sub-index: local node), 9 a point on the part. Indices come from
+    // selection keys that commands and files supply: an index outside its
+    // array gives false.
+    virtual bool GetItemPosition(int kind, const VTSelectItemKey& key, const VTVector* offset, VTVector* out) const;
+    virtual bool GetItemPoint(int kind, const VTSelectItemKey& key, void* context, const VTVector* point,
+                              VTVector* out) const;
+    virtual bool GetItemLocalPoint(int kind, const VTSelectItemKey& key, const VTVector& point, VTVector* out) const;
+    virtual bool GetItemScalarValue(int kind, const VTSelectItemKey& key, float* value, VTubyte* interpolated) const;
+
+    // Coordinate of a node; false (out untouched) outside the display nodes.
+    bool GetNodeCoordinate(VTVector* out, int node, bool displayed) const;
+    int GetNodeID(int node, bool indexFallback) const;
+    int GetElementID(int element, bool indexFallback) const;
+    int GetPolygonElement(int polygon) const;
+    int GetElementNodeOfPolygonNode(int polygon, int j) const;
+    int GetElementPolygons(int element, VTIntArray* polygons) const;
+    bool ShrinkToElementCentroid(int element, VTVector* points, int count, float factor) const;
+    bool FindNearestElementFace(int element, const VTVector& point, VTubyte* face, const int* filterNode) const;
+    bool GetNearestElementFaceCenter(int element, const VTVector& point, VTVector* out, bool transform) const;
+    bool GetElementNodeMarkerPosition(int element, int localNode, const VTVector& eye, VTVector* out) const;
+
+    // Picking in model coordinates; the result is emptied first.
+    bool Pick(const VTPickRay& ray, VTPickResult* result) const;
+    bool PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const;
+    bool FindElementAtPoint(const VTVector& point, int* element, VTubyte* face, float tolerance, float* distance,
+                            bool useTree) const;
+
+    // Index mappings of the listed polygons (see the exporters).
+    bool GetUsedNodes(VTIntArray* out, bool outlineOnly, bool includeHidden) const;
+    bool GetPolygonToElementMapping(VTIntArray* out, bool bySize, bool includeHidden) const;
+    bool GetPolygonToElementSurfaceMapping(VTIntArray* out, bool includeHidden) const;
+    bool GetPolygonNodeToElementNodeMapping(VTIntArray* out, bool bySize, bool includeHidden) const;
+    bool GetPolygonNodeToPartNodeMapping(VTIntArray* out, bool outlineOnly, bool includeHidden) const;
+    bool GetPartNodeToPolygonNodeMapping(VTIntArray* out, bool outlineOnly) const;
+
+    // Highlight record (created on first use, owned).
+    int AddHighlightItems(int kind, const VTIntArray& items, const VTIntArray* second);
+    bool RemoveHighlightItems(int kind, const VTIntArray& items, const VTIntArray* second);
+    int AddHighlight3DCoordinates(const VTVectorArray& points);
+    bool RemoveHighlight3DCoordinates(const VTVectorArray& points);
+    struct HighlightRecord {
+        VTIntArray elements;
+        VTIntArray polygons;
+        VTIntArray nodes;
+        VTIntArray polygonNodes;
+        VTIntArray polygonNodePolygons;
+        VTIntArray elementNodeElements;
+        VTIntArray elementNodeLocalNodes;
+        VTVectorArray coordinates;
+    };
+    const HighlightRecord* GetHighlightRecord() const { return m_pHighlight; }
+
+    // --- texts (VTOPartTexts.cpp) --------------------------------------------
+    bool GetNodeLabelText(int node, int labelType, VTString* out) const;
+    bool GetElementLabelText(int element, VTubyte face, int labelType, VTString* out) const;
+    bool AppendScalarText(int kind, const VTSelectItemKey& key, const VTString& numberFormat, VTString* text) const;
+    bool GetNodeInfoText(int node, int labelType, const VTString& prefix, const VTString& numberFormat,
+                         VTString* out) const;
+    bool GetPolygonInfoText(int polygon, int labelType, const VTString& prefix, const VTString& numberFormat,
+                            VTString* out) const;
+    // Label type 3 reads the element's user property array userProperty.
+    bool GetElementInfoText(int element, int labelType, int userProperty, const VTString& prefix,
+                            const VTString& numberFormat, const VTVector& eye, VTString* out,
+                            VTVector* position) const;
+    bool GetElementNodeInfoText(int element, int localNode, int labelType, const VTString& prefix,
+                                const VTString& numberFormat, const VTVector& eye, VTString* out,
+                                VTVector* position) const;
+
+    // --- overlays (VTOPartOverlays.cpp) --------------------------------------
+    // Labels of highlighted items (kind 1, 2, 4 or 5; second: the local
+    // nodes of kind 5) and of highlighted points, queued in the draw
+    // context's label drawer.
+    bool DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int userProperty, const VTString& prefix,
+                        const VTIntArray& items, const VTIntArray* second, const VTViewSettings& view);
+    bool DrawCoordinateLabels(VTDrawContext* dc, int labelType, const VTString& prefix, const VTVectorArray& points,
+                              const VTViewSettings& view);
+    // Builds (once per render context, OpenGL 2.0 or later) and binds the
+    // program that blends transparent fringes over the part colour.
+    bool UseTransparentLegendShader(VTDrawContext* dc, const VTFrameSetPartAttributes& attributes);
+    // Spheres (lit, flat, 0.005 of the view, 6 slices) or points of size 4.
+    bool DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres);
+    bool DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view);
+    // For each (slot, polygon) pair the edge from the slot's node to the next.
+    bool DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons);
+
 private:
     void ReleaseAll();
+    bool EnsureHighlight(const char* function);
+    VTubyte HiddenMask(bool includeHidden) const;
+    bool ListedPolygons(VTIntArray* out, bool bySize, bool includeHidden) const;
     bool BoxOfNodes(const VTDisplayNodes* nodes, VTBoundingBox* box) const;
     void ClearFlagBitsAll(VTubyte bits);
     void SetFlagBitsAll(VTubyte bits);
@@ -324,4 +422,5 @@ private:
     VTOArray<VTPartLOD*> m_lods;
     VTPartIFS* m_pSecondSurface;
     VTDisplayNodes* m_pSecondSurfaceNodes;
+    HighlightRecord* m_pHighlight = nullptr;
 };

@@ -159,21 +159,25 @@ const VTUshortArray* VTPart::GetFringeColorIndices(int* mapping) const {
     return indices;
 }
 
-VTVector& VTPart::GetPolygonCenter(VTVector* out, int polygon, bool) const {
+VTVector& VTPart::GetPolygonCenter(VTVector* out, int polygon, bool displayed) const {
     out->Set(0.0f, 0.0f, 0.0f);
-    Geometry g;
-    if (!g.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return *out;
-    int start, size;
-    if (!g.Polygon(polygon, &start, &size)) return *out;
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!m_pPartIFS || !coords || polygon < 0 || polygon >= m_pPartIFS->GetNumPolygons()) return *out;
+    const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
+    const int* nodes = m_pPartIFS->GetPolygon(polygon);
+    if (size < 1 || !nodes) return *out;
+    VTVector sum(0.0f, 0.0f, 0.0f);
     for (int k = 0; k < size; ++k) {
-        const VTVector& p = g.Node(start + k);
-        out->x += p.x;
-        out->y += p.y;
-        out->z += p.z;
+        VTVector p;
+        if (displayed) {
+            if (nodes[k] < 0 || nodes[k] >= coords->GetNumItems()) return *out;
+            p = (*coords)[nodes[k]];
+        } else if (!GetNodeCoordinate(&p, nodes[k], false)) {
+            return *out;
+        }
+        sum += p;
     }
-    out->x /= float(size);
-    out->y /= float(size);
-    out->z /= float(size);
+    *out = sum / static_cast<float>(size);
     return *out;
 }
 

@@ -5,7 +5,6 @@
 // place they draw nothing.
 #include "VTOPart.h"
 
-bool VTPart::DrawSecondSurfaceEdges(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawNumericValues(VTDrawContext*, const VTColorLegend*, bool, const VTViewSettings*) { return true; }
 bool VTPart::DrawElementResults(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawMeshLines(VTDrawContext*, const VTViewSettings*, bool, bool, bool, int, const VTubyte*) {
@@ -13,11 +12,9 @@ bool VTPart::DrawMeshLines(VTDrawContext*, const VTViewSettings*, bool, bool, bo
 }
 bool VTPart::DrawUndeformedMesh(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
-bool VTPart::DrawNormals(VTDrawContext*) { return true; }
 bool VTPart::DrawHighlight(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawNodeLabels(VTDrawContext*, bool, int, const VTViewSettings*) { return true; }
 bool VTPart::DrawElementLabels(VTDrawContext*, int, const VTViewSettings*) { return true; }
-bool VTPart::DrawSelectionMarks(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawContourLines(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawShrunkenElements(VTDrawContext*, const float*, bool, bool) { return false; }
 bool VTPart::DrawExpandedElements(VTDrawContext*, VTElementExpansionManager*, const VTViewSettings*,

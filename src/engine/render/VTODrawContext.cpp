@@ -430,6 +430,27 @@ void VTDrawContext::ClearQueuedLabels() {
     if (m_pLabelDrawer) m_pLabelDrawer->ClearLabels();
 }
 
+float VTDrawContext::DrawSphereMarker(const VTVector& point, float fraction, int slices, bool smooth) {
+    float radius = GetWorldScaleAt(point, fraction);
+    const float limit = 0.5f * m_modelRadius;
+    if (limit > 0.0f && radius > limit) radius = limit;
+    glPushMatrix();
+    VTVector at = point;
+    if (m_scaleMatrixSet) {
+        at.Transform(m_scaleMatrix);
+        VTMatrix4 inverse;
+        if (m_scaleMatrix.Invert(inverse)) glMultMatrixf(inverse.m);
+    }
+    glTranslatef(at.x, at.y, at.z);
+    if (GLUquadric* quadric = gluNewQuadric()) {
+        gluQuadricNormals(quadric, smooth ? GLU_SMOOTH : GLU_FLAT);
+        gluSphere(quadric, double(radius), slices, slices);
+        gluDeleteQuadric(quadric);
+    }
+    glPopMatrix();
+    return radius;
+}
+
 float VTDrawContext::GetWorldScaleAt(const VTVector& point, float fraction) const {
     if (m_projectionKind != PROJECTION_PERSPECTIVE) {
         const float w = std::fabs(m_frustumWindow.GetWidth()), h = std::fabs(m_frustumWindow.GetHeight());

@@ -433,6 +433,10 @@ public:
     // the projection scale in perspective (both through the scale matrix
     // when one is set).
     float GetWorldScaleAt(const VTVector& point, float fraction) const;
+    // A sphere at the point whose radius covers the fraction of the view
+    // there, at most half the model radius; round also under the scale
+    // matrix. Returns the radius.
+    float DrawSphereMarker(const VTVector& point, float fraction, int slices, bool smooth);
 
     // Labels values along the segment from start to end: a value range of
     // the segment's length times factor in nice steps of about

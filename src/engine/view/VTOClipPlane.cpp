@@ -1,8 +1,13 @@
 #include "VTOClipPlane.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "VTOAlloc.h"
 #include "VTOBoundingBox.h"
 #include "VTODrawContext.h"
+#include "VTOPick.h"
 
 VTClipPlaneIPArray::~VTClipPlaneIPArray() {}
 
@@ -73,4 +78,34 @@ bool VTClipPlaneManager::SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on)
         ++slot;
     }
     return false;
+}
+
+bool VTClipPlaneManager::GetClipDistances(const VTPickRay& ray, float* farLimit, float* nearLimit) const {
+    const bool wantFar = farLimit && *farLimit != 0.0f;
+    const bool wantNear = nearLimit && *nearLimit != 0.0f;
+    if (wantFar) *farLimit = FLT_MAX;
+    if (wantNear) *nearLimit = FLT_MAX;
+    for (int i = 0; i < m_apPlanes.GetNumItems(); ++i) {
+        const VTClipPlane* plane = m_apPlanes[i];
+        if (!plane || !plane->IsEnabled()) continue;
+        const float* e = plane->GetEquation();
+        const double a = e[0], b = e[1], c = e[2], d = e[3];
+        const double length2 = a * a + b * b + c * c;
+        if (length2 <= 0.0) continue;
+        const double length = std::sqrt(length2);
+        const double nx = a / length, ny = b / length, nz = c / length;
+        // Point of the plane nearest the origin.
+        const double px = -d / length2 * a, py = -d / length2 * b, pz = -d / length2 * c;
+        const double nd = nx * ray.direction.x + ny * ray.direction.y + nz * ray.direction.z;
+        if (std::fabs(nd) < 1e-60) continue;
+        const double nP = nx * px + ny * py + nz * pz;
+        const double nO = nx * ray.origin.x + ny * ray.origin.y + nz * ray.origin.z;
+        const float t = static_cast<float>((nP - nO) / nd);
+        if (nd < 0.0) {
+            if (wantFar) *farLimit = *farLimit > 2.99e38f ? t : std::min(*farLimit, t);
+        } else if (wantNear) {
+            *nearLimit = *nearLimit > 2.99e38f ? t : std::max(*nearLimit, t);
+        }
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "VTOTemplateArray.h"
 
 class VTDrawContext;
+struct VTPickRay;
 
 class VTClipPlane : public VTObject {
 public:
@@ -59,6 +60,11 @@ public:
     // Switches the OpenGL clip plane of one enabled plane on with its
     // equation, or off; false for an unknown or disabled plane.
     bool SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on) const;
+    // The part of the ray that the enabled planes keep, as parameters along
+    // the ray (units of the direction's length), in the coordinates of the
+    // stored equations. A limit passed in as 0 is not wanted and stays 0;
+    // any other becomes FLT_MAX (no limit) unless a plane limits it. True.
+    bool GetClipDistances(const VTPickRay& ray, float* farLimit, float* nearLimit) const;
 
 private:
     VTClipPlaneIPArray m_apPlanes;

@@ -12,6 +12,7 @@
 #include "VTOAlloc.h"
 #include "VTODefs.h"
 #include "VTOObject.h"
+#include "VTOString.h"
 #include "VTOTemplateArray.h"
 #include "VTOVector.h"
 
@@ -285,3 +286,14 @@ private:
     VTAEX<VTPickItem*, VTANRC<VTPickItem*>, VTADP*, VTANP<VTPickItem*, VTADP*>> m_items;
     bool m_bKeepAll = true;
 };
+
+// The text of an item from its number: the number itself, or "%d:#%d" (part
+// + 1, index + 1) when the number is negative (no number known).
+inline VTString VTFormatItemLabel(int number, int index, int part) {
+    VTString text;
+    if (number < 0)
+        text.Format("%d:#%d", part + 1, index + 1);
+    else
+        text.Format("%d", number);
+    return text;
+}

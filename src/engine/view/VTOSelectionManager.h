@@ -40,6 +40,13 @@ public:
     int GetLabelType() const { return m_iLabelType; }
     int GetUserPropertyNumber() const { return m_iUserPropertyNumber; }
     const VTString& GetLabelPrefix() const { return m_labelPrefix; }
+    void SetDrawMarks(bool on) { m_bDrawMarks = on; }
+    void SetMarkLineWidth(int width) { m_iMarkLineWidth = width; }
+    // 0 none, 1 own label, 2 node IDs of the item, 3 element user property,
+    // 4 own label with the scalar value.
+    void SetLabelType(int type) { m_iLabelType = type; }
+    void SetUserPropertyNumber(int number) { m_iUserPropertyNumber = number; }
+    void SetLabelPrefix(const VTString& prefix) { m_labelPrefix = prefix; }
 
 private:
     VTFrameSet* m_pFrameSet;

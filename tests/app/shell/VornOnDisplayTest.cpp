@@ -229,6 +229,79 @@ std::vector<unsigned long> Grab(Display* display, Window window) {
         for (int x = 0; x < attributes.width; x += 2) out.push_back(XGetPixel(image, x, y));
     XDestroyImage(image);
     return out;
+// Cyan pixels of the picked element's overlay in the view area.
+int CountCyan(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return -1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return -1;
+    int cyan = 0;
+    for (int y = attributes.height * 2 / 10; y < attributes.height * 9 / 10; y += 2) {
+        for (int x = attributes.width * 4 / 10; x < attributes.width * 98 / 100; x += 2) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int red = static_cast<int>((pixel & image->red_mask) >> 16);
+            const int green = static_cast<int>((pixel & image->green_mask) >> 8);
+            const int blue = static_cast<int>(pixel & image->blue_mask);
+            if (red < 90 && green > 180 && blue > 180) ++cyan;
+        }
+    }
+    XDestroyImage(image);
+    return cyan;
+}
+
+// Pixels of the view area that are not the white background.
+bool FindModelPixel(Display* display, Window window, int* atX, int* atY) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const int cx = attributes.width * 7 / 10, cy = attributes.height / 2;
+    bool found = false;
+    for (int r = 0; r < attributes.height / 3 && !found; r += 2) {
+        for (int dx = -r; dx <= r && !found; dx += 2) {
+            const unsigned long pixel = XGetPixel(image, cx + dx, cy + r / 2);
+            if ((pixel & 0xffffff) != 0xffffff) {
+                *atX = cx + dx;
+                *atY = cy + r / 2;
+                found = true;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+// A Ctrl+click sent to the deepest window under the point.
+void SendCtrlClick(Display* display, Window top, int x, int y) {
+    Window target = top, child = 0;
+    int tx = x, ty = y;
+    for (;;) {
+        int nx = 0, ny = 0;
+        if (!XTranslateCoordinates(display, target, target, tx, ty, &nx, &ny, &child) || !child) break;
+        int cx = 0, cy = 0;
+        Window ignored = 0;
+        XTranslateCoordinates(display, target, child, tx, ty, &cx, &cy, &ignored);
+        target = child;
+        tx = cx;
+        ty = cy;
+    }
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.window = target;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.x = tx;
+        event.xbutton.y = ty;
+        event.xbutton.same_screen = True;
+        event.xbutton.button = Button1;
+        event.xbutton.state = ControlMask | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.time = CurrentTime;
+        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace
@@ -239,6 +312,14 @@ std::vector<unsigned long> Grab(Display* display, Window window) {
 TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+// A Ctrl+click on the drawn model picks an element through the part picking
+// and its overlay shows in cyan; a Ctrl+click on the background clears it.
+// Disabled until the model is drawn in the program's view.
+TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    const std::string sample = BundledSample();
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
     Display* display = XOpenDisplay(displayName);
     if (!display) GTEST_SKIP() << "the X display cannot be opened";
     XSetErrorHandler(IgnoreXErrors);
@@ -248,6 +329,8 @@ TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes)
     ASSERT_FALSE(sample.empty());
     const std::string script = config.File("startup.cmd");
     ASSERT_TRUE(vorntest::WriteFile(script, "results modeshape 1\n"));
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -260,6 +343,23 @@ TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes)
         execv(program.c_str(), argv);
         _exit(127);
     }
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions =
+            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+        std::string program = VORN_PROGRAM_PATH;
+        std::string sampleArgument = sample;
+        char* argv[] = {&program[0], &sampleArgument[0], nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    auto stop = [&]() {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        XCloseDisplay(display);
+    };
+
     Window window = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!window && std::chrono::steady_clock::now() < deadline) {
@@ -287,4 +387,41 @@ TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes)
         waitpid(pid, &status, 0);
     }
     XCloseDisplay(display);
+    if (!window) {
+        stop();
+        FAIL() << "no window appeared";
+    }
+    // Poll until the model's pixels show (white is the background).
+    int x = 0, y = 0;
+    bool drawn = false;
+    const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drawn && std::chrono::steady_clock::now() < drawDeadline) {
+        drawn = FindModelPixel(display, window, &x, &y);
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!drawn) {
+        stop();
+        FAIL() << "the model was not drawn";
+    }
+    const int before = CountCyan(display, window);
+    SendCtrlClick(display, window, x, y);
+    int after = before;
+    const auto pickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (after <= before && std::chrono::steady_clock::now() < pickDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        after = CountCyan(display, window);
+    }
+    EXPECT_GT(after, before) << "the picked element's overlay shows";
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    SendCtrlClick(display, window, attributes.width - 8, attributes.height - 40);
+    int cleared = after;
+    const auto clearDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cleared > before && std::chrono::steady_clock::now() < clearDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        cleared = CountCyan(display, window);
+    }
+    EXPECT_LE(cleared, before) << "a click on the background clears the selection";
+    stop();
 }

@@ -1,0 +1,415 @@
+// Overlays of a part: the labels of highlighted items and points, queued in
+// the draw context's label drawer at their positions lifted towards the eye.
+#include <new>
+
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODisplayNodes.h"
+#include "VTODrawContext.h"
+#include "VTODrawPrimitives.h"
+#include "VTOFrameSet.h"
+#include "VTOSelectionManager.h"
+#include "VTONodes.h"
+#include "VTOIFSGeometry.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOPart.h"
+#include "VTORenderContext.h"
+#include "VTOShaderProgram.h"
+#include "VTOPick.h"
+#include "VTOString.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+bool InRange(int i, int n) { return i >= 0 && i < n; }
+
+}  // namespace
+
+bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int userProperty, const VTString& prefix,
+                            const VTIntArray& items, const VTIntArray* second, const VTViewSettings& view) {
+    if (!dc) return false;
+    const VTDrawSettings* draw = view.GetDrawSettings();
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw->GetVectorAndLabelLiftFactor(), lift);
+    const VTColorUbyte& colour = draw->GetTextColor();
+    const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+    const VTString& numberFormat = dc->GetNumberFormat();
+    const VTVector eye = dc->GetEyePosition();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    VTString text;
+    VTVector at;
+    // Each node of a polygon or element: prefix + its number or "part:#index".
+    auto labelNodes = [&](const int* nodes, int count) {
+        for (int k = 0; k < count; ++k) {
+            if (!coords || !InRange(nodes[k], coords->GetNumItems())) continue;
+            text = prefix;
+            text += VTFormatItemLabel(GetNodeID(nodes[k], false), nodes[k], m_iIndex);
+            dc->AddTextLabel((*coords)[nodes[k]] + lift, text, rgb);
+        }
+    };
+    for (int i = 0; i < items.GetNumItems(); ++i) {
+        const int item = items[i];
+        switch (kind) {
+            case 1:
+                if ((labelType == 1 || labelType == 4) && coords && InRange(item, coords->GetNumItems()) &&
+                    GetNodeInfoText(item, labelType, prefix, numberFormat, &text))
+                    dc->AddTextLabel((*coords)[item] + lift, text, rgb);
+                break;
+            case 2:
+                if (!InRange(item, GetNumPolygons())) break;
+                if (labelType == 1 || labelType == 4) {
+                    if (GetPolygonInfoText(item, labelType, prefix, numberFormat, &text))
+                        dc->AddTextLabel(GetPolygonCenter(&at, item, true) + lift, text, rgb);
+                } else if (labelType == 2) {
+                    labelNodes(m_pPartIFS->GetPolygon(item), m_pPartIFS->GetPolygonNumNodes(item));
+                }
+                break;
+            case 4:
+                if (!elements || !InRange(item, elements->GetNumElements())) break;
+                if (labelType == 3) {
+                    const VTIntArray* values =
+                        InRange(userProperty, 3) ? elements->GetPropertyArray(userProperty) : nullptr;
+                    if (!values) break;
+                }
+                if (labelType == 1 || labelType == 3 || labelType == 4) {
+                    if (GetElementInfoText(item, labelType, userProperty, prefix, numberFormat, eye, &text, &at))
+                        dc->AddTextLabel(at + lift, text, rgb);
+                } else if (labelType == 2) {
+                    labelNodes(elements->GetElementNodes(item), elements->GetNumElementNodes(item));
+                }
+                break;
+            case 5:
+                if ((labelType == 1 || labelType == 4) && second && i < second->GetNumItems() &&
+                    GetElementNodeInfoText(item, (*second)[i], labelType, prefix, numberFormat, eye, &text, &at))
+                    dc->AddTextLabel(at + lift, text, rgb);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+bool VTPart::DrawCoordinateLabels(VTDrawContext* dc, int labelType, const VTString& prefix,
+                                  const VTVectorArray& points, const VTViewSettings& view) {
+    (void)labelType;
+    if (!dc) return false;
+    const VTDrawSettings* draw = view.GetDrawSettings();
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw->GetVectorAndLabelLiftFactor(), lift);
+    const VTColorUbyte& colour = draw->GetTextColor();
+    const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+    VTString text;
+    for (int i = 0; i < points.GetNumItems(); ++i) {
+        const VTVector& v = points[i];
+        text.Format("%s<%g %g %g>", prefix.GetStr(), static_cast<double>(v.x), static_cast<double>(v.y),
+                    static_cast<double>(v.z));
+        dc->AddTextLabel(v + lift, text, rgb);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Normals and second-surface edges
+
+namespace {
+
+// Stored normals are three signed bytes: c / 127 for c >= 0, c / 128 below.
+VTVector DecodeNormal(const VTNormals& normals, int i) {
+    const signed char* c = normals.GetData() + 3 * i;
+    auto one = [](signed char v) { return v >= 0 ? v / 127.0f : v / 128.0f; };
+    return VTVector(one(c[0]), one(c[1]), one(c[2]));
+}
+
+}  // namespace
+
+bool VTPart::DrawNormals(VTDrawContext* dc) {
+    if (!dc || !m_pPartIFS || m_pPartIFS->GetNumPolygons() < 1) return false;
+    const VTDisplayNodes* current = GetCurrentNodes(nullptr);
+    const VTVectorArray* coords = current ? current->GetNodeArray() : nullptr;
+    const VTNormals* polygonNormals = current ? current->GetPolygonNormals() : nullptr;
+    const VTNormals* vertexNormals = current ? current->GetVertexNormals() : nullptr;
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!coords || !polygonNormals || !attributes) return false;
+    const int numNodes = coords->GetNumItems();
+    const int numPolygons = m_pPartIFS->GetNumPolygons();
+    const bool smooth = attributes->GetGeneral().smooth;
+    const float length = dc->GetModelRadius() * 0.03f;
+    dc->SetPointSize(attributes->GetGeneral().pointSize * 2);
+    dc->SetLighting(false);
+    const VTubyte white[3] = {255, 255, 255};
+    dc->SetColor3ub(white);
+    auto draw = [&](const VTVector& from, const VTVector& n) {
+        const VTVector tip = from + n * length;
+        glBegin(GL_LINES);
+        glVertex3f(from.x, from.y, from.z);
+        glVertex3f(tip.x, tip.y, tip.z);
+        glEnd();
+        glBegin(GL_POINTS);
+        glVertex3f(tip.x, tip.y, tip.z);
+        glEnd();
+    };
+    for (int p = 0; p < numPolygons; ++p) {
+        if (GetPolygonFlag(p) & 13) continue;
+        if (p >= polygonNormals->GetNumNormals()) break;
+        const int size = m_pPartIFS->GetPolygonNumNodes(p);
+        const int* nodes = m_pPartIFS->GetPolygon(p);
+        const VTVector polygonNormal = DecodeNormal(*polygonNormals, p);
+        if (!smooth) {
+            VTVector centre;
+            draw(GetPolygonCenter(&centre, p, true), polygonNormal);
+            continue;
+        }
+        for (int k = 0; k < size; ++k) {
+            if (!InRange(nodes[k], numNodes)) continue;
+            const bool defined = vertexNormals && nodes[k] < vertexNormals->GetNumNormals() &&
+                                 !vertexNormals->IsUndefined(nodes[k]);
+            draw((*coords)[nodes[k]], defined ? DecodeNormal(*vertexNormals, nodes[k]) : polygonNormal);
+        }
+    }
+    return true;
+}
+
+bool VTPart::DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings* viewSettings) {
+    if (!viewSettings) return false;
+    const VTViewSettings& view = *viewSettings;
+    if (!dc || !m_pSecondSurface || m_pSecondSurface->GetNumPolygons() < 1) return false;
+    const VTubyte* edgeTypes = m_pSecondSurface->GetEdgeTypes();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!edgeTypes || !coords || !attributes) return false;
+    const int numNodes = coords->GetNumItems();
+    const int numConnects = m_pSecondSurface->GetNumConnects();
+    dc->SetLighting(false);
+    dc->SetLineWidth(attributes->GetGeneral().lineWidth);
+    dc->SetLineSmooth(view.GetDrawSettings()->GetSmoothLines());
+    dc->SetLineStipple(2);
+    const VTColorUbyte& undefined = attributes->GetFringes().allUndefinedColor;
+    const VTubyte rgb[3] = {undefined.red, undefined.green, undefined.blue};
+    dc->SetColor3ub(rgb);
+    const bool oneAtATime = view.GetRenderSettings()->GetDrawLinesOneAtATime();
+    auto vertex = [&](int node) {
+        const VTVector& v = (*coords)[node];
+        glVertex3f(v.x, v.y, v.z);
+    };
+    bool open = false;
+    auto begin = [&](GLenum mode) {
+        if (!open) glBegin(mode);
+        open = true;
+    };
+    auto end = [&]() {
+        if (open) glEnd();
+        open = false;
+    };
+    for (int p = 0; p < m_pSecondSurface->GetNumPolygons(); ++p) {
+        const int size = m_pSecondSurface->GetPolygonNumNodes(p);
+        const int start = m_pSecondSurface->GetPolygonStart(p);
+        if (size < 1 || start < 0 || start + size > numConnects) continue;
+        const int* nodes = m_pSecondSurface->GetPolygon(p);
+        bool inside = true;
+        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        if (!inside) continue;
+        if (size == 1) {
+            if (!(edgeTypes[start] & 1)) continue;
+            end();
+            glBegin(GL_POINTS);
+            vertex(nodes[0]);
+            glEnd();
+            continue;
+        }
+        for (int k = 0; k < size; ++k) {
+            if (!(edgeTypes[start + k] & 1)) continue;
+            begin(GL_LINES);
+            vertex(nodes[k]);
+            vertex(nodes[(k + 1) % size]);
+            if (oneAtATime) end();
+        }
+    }
+    end();
+    dc->SetLineStipple(0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Selection marks
+
+bool VTPart::DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres) {
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!dc || !coords) return false;
+    const int numNodes = coords->GetNumItems();
+    if (asSpheres) {
+        dc->SetLighting(true);
+        dc->SetSmoothShading(false);
+        for (int i = 0; i < nodes.GetNumItems(); ++i)
+            if (InRange(nodes[i], numNodes)) dc->DrawSphereMarker((*coords)[nodes[i]], 0.005f, 6, false);
+        return true;
+    }
+    dc->SetPointSize(4);
+    dc->SetLighting(false);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < nodes.GetNumItems(); ++i) {
+        if (!InRange(nodes[i], numNodes)) continue;
+        const VTVector& v = (*coords)[nodes[i]];
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    return true;
+}
+
+bool VTPart::DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons) {
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!dc || !coords || !m_pPartIFS) return false;
+    const int numNodes = coords->GetNumItems();
+    const int* connects = m_pPartIFS->GetConnects().GetData();
+    dc->SetLineWidth(4);
+    dc->SetLighting(false);
+    glBegin(GL_LINES);
+    const int n = slots.GetNumItems() < polygons.GetNumItems() ? slots.GetNumItems() : polygons.GetNumItems();
+    for (int i = 0; i < n; ++i) {
+        const int polygon = polygons[i];
+        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        const int start = m_pPartIFS->GetPolygonStart(polygon);
+        const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
+        const int slot = slots[i];
+        if (slot < start || slot >= start + size) continue;
+        const int next = slot + 1 < start + size ? slot + 1 : start;
+        if (!InRange(connects[slot], numNodes) || !InRange(connects[next], numNodes)) continue;
+        const VTVector& a = (*coords)[connects[slot]];
+        const VTVector& b = (*coords)[connects[next]];
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+    }
+    glEnd();
+    return true;
+}
+
+bool VTPart::DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view) {
+    const VTDisplayNodes* current = GetCurrentNodes(nullptr);
+    const VTVectorArray* coords = current ? current->GetNodeArray() : nullptr;
+    if (!coords || !m_pPartIFS) return false;
+    const VTNormals* normals = current->GetPolygonNormals();
+    const bool asBytes = view.GetRenderSettings()->GetByteNormals();
+    const int numNodes = coords->GetNumItems();
+    for (int i = 0; i < polygons.GetNumItems(); ++i) {
+        const int polygon = polygons[i];
+        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
+        const int* nodes = m_pPartIFS->GetPolygon(polygon);
+        bool inside = size > 0;
+        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        if (!inside) continue;
+        if (normals && polygon < normals->GetNumNormals()) normals->GLNormal(polygon, asBytes);
+        VTDrawPolygon(coords->GetData(), nodes, size, false, nullptr, nullptr, false, true);
+    }
+    return true;
+}
+
+bool VTPart::DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSettings) {
+    if (!viewSettings) return false;
+    const VTViewSettings& view = *viewSettings;
+    const HighlightRecord* h = m_pHighlight;
+    if (!dc || !h) return false;
+    if (h->polygons.GetNumItems() == 0 && h->elements.GetNumItems() == 0 && h->nodes.GetNumItems() == 0 &&
+        h->polygonNodes.GetNumItems() == 0 && h->elementNodeElements.GetNumItems() == 0 &&
+        h->coordinates.GetNumItems() == 0)
+        return false;
+    const VTFrameSet* frameSet = GetFrameSet();
+    const VTSelectionManager* selection = frameSet ? frameSet->GetSelectionManager() : nullptr;
+    if (!selection) return false;
+    const int labelType = selection->GetLabelType();
+    if (selection->GetDrawMarks()) {
+        dc->SetColorMaterial(true);
+        dc->SetLighting(true);
+        const VTColorUbyte& colour = view.GetDrawSettings()->GetTextColor();
+        const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+        dc->SetColor3ub(rgb);
+        dc->SetLineWidth(selection->GetMarkLineWidth());
+        DrawHighlightPolygons(h->polygons, view);
+        if (labelType != 1 && labelType != 4) DrawHighlightNodes(dc, h->nodes, true);
+        DrawHighlightPolygonEdges(dc, h->polygonNodes, h->polygonNodePolygons);
+    }
+    if (labelType != 0) {
+        const int property = selection->GetUserPropertyNumber();
+        const VTString& prefix = selection->GetLabelPrefix();
+        DrawItemLabels(dc, 2, labelType, property, prefix, h->polygons, nullptr, view);
+        DrawItemLabels(dc, 4, labelType, property, prefix, h->elements, nullptr, view);
+        DrawItemLabels(dc, 1, labelType, property, prefix, h->nodes, nullptr, view);
+        DrawItemLabels(dc, 5, labelType, property, prefix, h->elementNodeElements, &h->elementNodeLocalNodes, view);
+        DrawCoordinateLabels(dc, labelType, prefix, h->coordinates, view);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Transparent fringes: the fringe colour blended over the part colour by the
+// texture's alpha, darkened as lighting darkened the part colour.
+
+namespace {
+
+const int kTransparentLegendProgramID = 10001;
+
+const char* const kTransparentLegendFragment =
+    "uniform vec3 g_partColor;\n"
+    "uniform sampler2D u_s2DFringeTexture;\n"
+    "void main()\n"
+    "{\n"
+    "    float diff = max(max(g_partColor.r - gl_Color.r, g_partColor.g - gl_Color.g), g_partColor.b - gl_Color.b);\n"
+    "    vec4 t = texture2D(u_s2DFringeTexture, gl_TexCoord[0].st);\n"
+    "    vec3 c = mix(g_partColor, t.rgb, t.a);\n"
+    "    gl_FragColor = vec4(c * (1.0 - diff), gl_Color.a);\n"
+    "}\n";
+
+const char* const kTransparentLegendVertex =
+    "void main()\n"
+    "{\n"
+    "    vec3 n = normalize(gl_NormalMatrix * gl_Normal);\n"
+    "    vec3 l = vec3(0.0, 0.0, 1.0);\n"
+    "    float d = max(dot(n, l), 0.0) + max(-dot(n, l), 0.0);\n"
+    "    gl_FrontColor = d * gl_FrontMaterial.diffuse + vec4(0.3, 0.3, 0.3, 1.0) * gl_FrontMaterial.ambient;\n"
+    "    gl_FrontColor.a = gl_FrontMaterial.diffuse.a;\n"
+    "    gl_Position = ftransform();\n"
+    "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "}\n";
+
+}  // namespace
+
+bool VTPart::UseTransparentLegendShader(VTDrawContext* dc, const VTFrameSetPartAttributes& attributes) {
+    VTRenderContext* rc = dc ? dc->GetRenderContext() : nullptr;
+    VTShaderProgramINPArray* programs = dc ? dc->GetShaderPrograms() : nullptr;
+    if (!rc || !programs) return false;
+    VTShaderProgram* program = programs->GetByID(kTransparentLegendProgramID);
+    if (!program) {
+        if (!rc->IsVersionAtLeast(2, 0)) return false;
+        program = new (std::nothrow) VTShaderProgram(kTransparentLegendProgramID, "TransparentLegendShaderProgram");
+        if (!program) return false;
+        if (!programs->Add(program)) {
+            delete program;
+            return false;
+        }
+        VTShaderSource* fragment =
+            new (std::nothrow) VTShaderSource(VTShaderSource::FRAGMENT, "TransparentLegendFragmentShader");
+        if (fragment) {
+            fragment->SetSourceCode(kTransparentLegendFragment);
+            program->SetFragmentShaderSource(fragment);
+        }
+        if (rc->GetVendorString().Find("ATI") >= 0) {
+            VTShaderSource* vertex =
+                new (std::nothrow) VTShaderSource(VTShaderSource::VERTEX, "TransparentLegendVertexShader");
+            if (vertex) {
+                vertex->SetSourceCode(kTransparentLegendVertex);
+                program->SetVertexShaderSource(vertex);
+            }
+        }
+    }
+    if (!rc->IsVersionAtLeast(2, 0)) return false;
+    if (!program->IsAssembled() && !program->Assemble(rc)) {
+        program->Disband(rc);
+        return false;
+    }
+    if (!program->IsInUse(rc) && !program->BeginUse(rc)) return false;
+    const VTColor& colour = attributes.GetMaterial().diffuseFront;
+    program->SetUniformVec3("g_partColor", colour.red, colour.green, colour.blue);
+    program->SetUniformInt("u_s2DFringeTexture", 0);
+    return true;
+}
