@@ -354,3 +354,20 @@ TEST(VTElementExpansionManager, LargestExtentSkipsDisabledSections) {
     EXPECT_EQ(table.GetMaxExtent(), 2.0f);
     EXPECT_EQ(*table.GetOffsetVector(0, 0), VTVector(0, 0, 0));  // no offset vectors at all
 }
+
+TEST(VTBeamCrossSectionDrawing, ThreeNodeBeamIsTwoSegmentsThroughItsNodes) {
+    SectionPicture pic;
+    if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
+    VTBeamCrossSectionBar bar;
+    ASSERT_TRUE(bar.SetValues(Values({0, 0, 0.4f, 0.4f, 0.4f})));
+    const VTVector zero(0, 0, 0);
+    // A bend: along +x to the middle node, then along +y.
+    bar.DrawThreeNodeBeam(VTVector(0, 0, 1), VTVector(-2, 0.05f, 0), VTVector(0.05f, 0.05f, 0),
+                          VTVector(0.05f, 2, 0), zero, zero, zero, 1, false, nullptr, 0, 0, 0);
+    std::vector<bool> m = pic.Mask();
+    EXPECT_TRUE(SectionPicture::At(m, -1, 0.05f));
+    EXPECT_TRUE(SectionPicture::At(m, 0.05f, 1));
+    EXPECT_FALSE(SectionPicture::At(m, 1, 0.05f));
+    EXPECT_FALSE(SectionPicture::At(m, -1, 1));
+    EXPECT_FALSE(SectionPicture::At(m, 0.05f, -1));
+}
