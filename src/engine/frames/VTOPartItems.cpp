@@ -383,7 +383,7 @@ bool VTPart::PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const
         if (m_pPartIFS->GetPolygonNumNodes(p) != 2 || (GetPolygonFlag(p) & 13)) continue;
         const int element = m_pPartIFS->GetPolygonElement(p);
         if (!InRange(element, elements->GetNumElements())) continue;
-        const VTElementExpansion* expansion = expansions->GetExpansion(element);
+        const VTElementExpansion* expansion = expansions->GetByID(element);
         if (!expansion || expansion->GetDisabled()) continue;
         const int* nodes = m_pPartIFS->GetPolygon(p);
         if (!InRange(nodes[0], numNodes) || !InRange(nodes[1], numNodes)) continue;

@@ -1,6 +1,9 @@
 #include "VTODrawPrimitives.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
 
 #include "VTOColorLegend.h"
 #include "VTOGeometryMath.h"
@@ -29,4 +32,262 @@ void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool
         glVertex3f(v.x, v.y, v.z);
     }
     glEnd();
+}
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+void Vertex(const VTVector& v) { glVertex3f(v.x, v.y, v.z); }
+
+// The unit normal of the first three vertices of a face.
+void FaceNormal(const VTVector& a, const VTVector& b, const VTVector& c) {
+    VTVector n = (b - a).Cross(c - a);
+    n.Normalize();
+    glNormal3f(n.x, n.y, n.z);
+}
+
+void Quad(const VTVector& a, const VTVector& b, const VTVector& c, const VTVector& d) {
+    FaceNormal(a, b, c);
+    Vertex(a);
+    Vertex(b);
+    Vertex(c);
+    Vertex(d);
+}
+
+// The side of a cylinder or cone along +z as one quad strip.
+void DrawConeSide(float fBase, float fTop, float fLength, int iSegments, bool bSmooth, const VTColorLegend* pLegend,
+                  int iBaseColor, int iTopColor) {
+    if (iSegments < 1) return;
+    const double step = 2.0 * kPi / iSegments;
+    const double nz = fLength != 0.0f ? (double)(fBase - fTop) / fLength : 0.0;
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= iSegments; i++) {
+        const double theta = i * step;
+        const double phi = bSmooth ? theta : theta - 0.5 * step;
+        VTVector n((float)-std::sin(phi), (float)std::cos(phi), (float)nz);
+        n.Normalize();
+        glNormal3f(n.x, n.y, n.z);
+        const float sx = (float)-std::sin(theta), cy = (float)std::cos(theta);
+        VTSetResultColor(pLegend, iTopColor);
+        glVertex3f(sx * fTop, cy * fTop, fLength);
+        VTSetResultColor(pLegend, iBaseColor);
+        glVertex3f(sx * fBase, cy * fBase, 0.0f);
+    }
+    glEnd();
+}
+
+// A disk (or ring) cap at z, facing -z (base) or +z (top).
+void DrawDiskCap(float fInner, float fOuter, float z, bool bTop, int iSegments, const VTColorLegend* pLegend,
+                 int iColor) {
+    GLUquadric* q = gluNewQuadric();
+    if (!q) return;
+    gluQuadricNormals(q, GLU_FLAT);
+    gluQuadricOrientation(q, bTop ? GLU_OUTSIDE : GLU_INSIDE);
+    VTSetResultColor(pLegend, iColor);
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, z);
+    gluDisk(q, fInner, fOuter, iSegments < 1 ? 1 : iSegments, 1);
+    glPopMatrix();
+    gluDeleteQuadric(q);
+}
+
+void DrawSphereCap(float fRadius, float z, int iSegments, const VTColorLegend* pLegend, int iColor) {
+    GLUquadric* q = gluNewQuadric();
+    if (!q) return;
+    gluQuadricNormals(q, GLU_SMOOTH);
+    VTSetResultColor(pLegend, iColor);
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, z);
+    const int n = iSegments < 3 ? 3 : iSegments;
+    gluSphere(q, fRadius, n, n);
+    glPopMatrix();
+    gluDeleteQuadric(q);
+}
+
+void DrawCap(int iCap, float fInner, float fRadius, float z, bool bTop, int iSegments, const VTColorLegend* pLegend,
+             int iColor) {
+    if (iCap == VT_CAP_DISK)
+        DrawDiskCap(fInner, fRadius, z, bTop, iSegments, pLegend, iColor);
+    else if (iCap == VT_CAP_SPHERE)
+        DrawSphereCap(fRadius, z, iSegments, pLegend, iColor);
+}
+
+// Pushes the model-view matrix and turns +z onto the segment; the segment's
+// length, or a negative value (nothing pushed) for a degenerate segment.
+float PushSegmentFrame(const VTVector& start, const VTVector& end) {
+    VTVector d = end - start;
+    const float length = d.GetLength();
+    if (!(length > 0.0f)) return -1.0f;
+    d /= length;
+    const VTVector zAxis(0.0f, 0.0f, 1.0f);
+    VTVector axis = zAxis.Cross(d);
+    if (axis.GetSquaredLength() < 1e-12f) axis = VTVector(1.0f, 0.0f, 0.0f);
+    float cosA = zAxis.Dot(d);
+    cosA = cosA > 1.0f ? 1.0f : (cosA < -1.0f ? -1.0f : cosA);
+    const float angle = (float)(std::acos(cosA) * 180.0 / kPi);
+    glPushMatrix();
+    glTranslatef(start.x, start.y, start.z);
+    glRotatef(angle, axis.x, axis.y, axis.z);
+    // The phase about the axis: turn by the angle between the world x axis
+    // and the x axis as the first rotation leaves it.
+    VTVector turned(1.0f, 0.0f, 0.0f);
+    VTVector rotAxis = axis;
+    turned.RotateAboutAxis(rotAxis, (float)std::acos(cosA));
+    float c = turned.GetNormalized().x;
+    c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c);
+    float twist = (float)(std::acos(c) * 180.0 / kPi);
+    if (turned.y < 0.0f) twist = 360.0f - twist;
+    glRotatef(twist, 0.0f, 0.0f, 1.0f);
+    return length;
+}
+
+}  // namespace
+
+void VTSetResultColor(const VTColorLegend* pLegend, int iColorIndex) {
+    if (!pLegend) return;
+    if (pLegend->IsTexturedFringes()) {
+        float s = 0.0f, t = 0.0f;
+        pLegend->GetTexCoord(iColorIndex, &s, &t);
+        glTexCoord2f(s, t);
+    } else {
+        pLegend->SetGLColor(iColorIndex, 255);
+    }
+}
+
+void VTDrawArrow3D(const VTVector& tail, const VTVector& tip, float fSize, int iHeadType) {
+    VTVector u = tip - tail;
+    const float L = u.GetLength();
+    if (L < 1e-5f) return;
+    u /= L;
+    VTVector e1 = u.GetPerpendicular();
+    if (e1.GetLength() < 1e-5f) return;
+    e1.Normalize();
+    VTVector e2 = u.Cross(e1);
+    e2.Normalize();
+    const float headLength = 0.2f * fSize * L;
+    const float r = 0.05f * fSize * L;
+    const VTVector b = tip - u * headLength;
+    auto crossedHead = [&](const VTVector& point, const VTVector& base) {
+        Vertex(point);
+        Vertex(base + e2 * r);
+        Vertex(base - e2 * r);
+        Vertex(point);
+        Vertex(base + e1 * r);
+        Vertex(base - e1 * r);
+    };
+    switch (iHeadType) {
+        case 1:
+        case 101:
+        case 999:
+            glBegin(GL_TRIANGLES);
+            crossedHead(tip, b);
+            glEnd();
+            break;
+        case 2:
+        case 102:
+            glBegin(GL_TRIANGLES);
+            crossedHead(b, tip);
+            glEnd();
+            break;
+        case 3:
+        case 103: {
+            const VTVector b2 = b - u * headLength;
+            glBegin(GL_TRIANGLES);
+            crossedHead(tip, b);
+            crossedHead(b, b2);
+            glEnd();
+            break;
+        }
+        case 4:
+            glBegin(GL_LINE_LOOP);
+            Vertex(tip);
+            Vertex(b + e2 * r);
+            Vertex(b - e2 * r);
+            glEnd();
+            glBegin(GL_LINE_LOOP);
+            Vertex(tip);
+            Vertex(b + e1 * r);
+            Vertex(b - e1 * r);
+            glEnd();
+            break;
+        case 105:
+            glBegin(GL_LINES);
+            Vertex(tip + e2 * (2.0f * r));
+            Vertex(tip - e2 * (2.0f * r));
+            glEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+void VTDrawBeamSectionFaces(const VTVector c[8], const VTColorLegend* pLegend, int iColor1, int iColor2) {
+    const VTVector &a1 = c[0], &b1 = c[1], &c1 = c[2], &d1 = c[3];
+    const VTVector &a2 = c[4], &b2 = c[5], &c2 = c[6], &d2 = c[7];
+    glBegin(GL_QUADS);
+    VTSetResultColor(pLegend, iColor1);
+    Quad(a1, b1, d1, c1);
+    VTSetResultColor(pLegend, iColor2);
+    Quad(a2, c2, d2, b2);
+    // The sides: each vertex in the colour of its section.
+    const VTVector* sides[4][4] = {
+        {&a1, &a2, &b2, &b1}, {&c1, &d1, &d2, &c2}, {&a1, &c1, &c2, &a2}, {&d1, &b1, &b2, &d2}};
+    for (const auto& s : sides) {
+        FaceNormal(*s[0], *s[1], *s[2]);
+        for (const VTVector* v : s) {
+            if (pLegend) {
+                const bool first = v == &a1 || v == &b1 || v == &c1 || v == &d1;
+                VTSetResultColor(pLegend, first ? iColor1 : iColor2);
+            }
+            Vertex(*v);
+        }
+    }
+    glEnd();
+}
+
+void VTDrawCylinder(float fRadius, float fLength, int iSegments, bool bSmooth, const VTColorLegend* pLegend,
+                    int iBaseColor, int iTopColor, int iBaseCap, int iTopCap) {
+    DrawConeSide(fRadius, fRadius, fLength, iSegments, bSmooth, pLegend, iBaseColor, iTopColor);
+    DrawCap(iBaseCap, 0.0f, fRadius, 0.0f, false, iSegments, pLegend, iBaseColor);
+    DrawCap(iTopCap, 0.0f, fRadius, fLength, true, iSegments, pLegend, iTopColor);
+}
+
+void VTDrawCylinderBetween(const VTVector& start, const VTVector& end, float fRadius, bool bSmooth, int iSegments,
+                           const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap, int iEndCap) {
+    const float length = PushSegmentFrame(start, end);
+    if (length < 0.0f) return;
+    VTDrawCylinder(fRadius, length, iSegments, bSmooth, pLegend, iStartColor, iEndColor, iStartCap, iEndCap);
+    glPopMatrix();
+}
+
+void VTDrawTubeBetween(const VTVector& start, const VTVector& end, float fOuterRadius, float fThickness, bool bSmooth,
+                       int iSegments, const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap,
+                       int iEndCap) {
+    const float length = PushSegmentFrame(start, end);
+    if (length < 0.0f) return;
+    float inner = fOuterRadius - fThickness;
+    if (inner < 0.0f) inner = 0.0f;
+    DrawConeSide(fOuterRadius, fOuterRadius, length, iSegments, bSmooth, pLegend, iStartColor, iEndColor);
+    if (inner > 0.0f) DrawConeSide(inner, inner, length, iSegments, bSmooth, pLegend, iStartColor, iEndColor);
+    DrawCap(iStartCap, inner, fOuterRadius, 0.0f, false, iSegments, pLegend, iStartColor);
+    DrawCap(iEndCap, inner, fOuterRadius, length, true, iSegments, pLegend, iEndColor);
+    glPopMatrix();
+}
+
+void VTDrawCone(float fBaseRadius, float fTopRadius, float fLength, int iSegments, bool bSmooth,
+                const VTColorLegend* pLegend, int iBaseColor, int iTopColor, int iBaseCap, int iTopCap) {
+    DrawConeSide(fBaseRadius, fTopRadius, fLength, iSegments, bSmooth, pLegend, iBaseColor, iTopColor);
+    DrawCap(iBaseCap, 0.0f, fBaseRadius, 0.0f, false, iSegments, pLegend, iBaseColor);
+    DrawCap(iTopCap, 0.0f, fTopRadius, fLength, true, iSegments, pLegend, iTopColor);
+}
+
+void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRadius, float fTopRadius, int iSegments,
+                       bool bSmooth, const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap,
+                       int iEndCap) {
+    const float length = PushSegmentFrame(start, end);
+    if (length < 0.0f) return;
+    VTDrawCone(fBaseRadius, fTopRadius, length, iSegments, bSmooth, pLegend, iStartColor, iEndColor, iStartCap,
+               iEndCap);
+    glPopMatrix();
 }

@@ -1,5 +1,11 @@
-// Drawing helpers of the view area that parts and overlays share: one
-// polygon from indexed vertices, optionally coloured through a legend.
+// Free drawing functions of the view area that only issue OpenGL and GLU
+// calls: one polygon from indexed vertices, arrow heads, cylinders, tubes and cones between two points, and the
+// faces of one segment of a beam section. None keeps state between calls.
+//
+// Functions that colour by result take an optional colour legend and colour
+// indices: with a legend that draws textured fringes an index becomes a
+// texture coordinate of the legend's band, otherwise the legend sets the
+// index's colour with alpha 255. Without a legend the current colour applies.
 #pragma once
 
 #include "VTODefs.h"
@@ -15,3 +21,39 @@ class VTColorLegend;
 // colours[indices[i]].
 void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool normal, const VTushort* colours,
                    const VTColorLegend* legend, bool coloursPerPosition, bool filled);
+// Cap types of cylinders, tubes and cones.
+enum { VT_CAP_NONE = 0, VT_CAP_DISK = 1, VT_CAP_SPHERE = 2 };
+
+// Sends the result colour of a colour index (nothing without a legend).
+void VTSetResultColor(const VTColorLegend* pLegend, int iColorIndex);
+
+// An arrow head at the tip of the segment from the tail; its length is
+// 0.2 x size x the segment length. Head types: 1, 101, 999 crossed head
+// planes; 2, 102 a head pointing back from the tip; 3, 103 two heads in a
+// row; 4 the type 1 head as line loops; 105 a line across the tip; any other
+// type nothing.
+void VTDrawArrow3D(const VTVector& tail, const VTVector& tip, float fSize, int iHeadType);
+
+// The six faces of a beam-section segment. Corners 0..3 are the first
+// section and 4..7 the second, each a 2 x 2 grid a, b, c, d (a, b, d, c runs
+// round the section); colour index 1 at the first, 2 at the second section.
+void VTDrawBeamSectionFaces(const VTVector aCorners[8], const VTColorLegend* pLegend, int iColor1, int iColor2);
+
+// A cylinder along +z from 0 to the length.
+void VTDrawCylinder(float fRadius, float fLength, int iSegments, bool bSmooth, const VTColorLegend* pLegend,
+                    int iBaseColor, int iTopColor, int iBaseCap, int iTopCap);
+// The cylinder turned onto the segment from start to end.
+void VTDrawCylinderBetween(const VTVector& start, const VTVector& end, float fRadius, bool bSmooth, int iSegments,
+                           const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap, int iEndCap);
+// A tube: outer cylinder and inner cylinder (outer radius - thickness); a
+// disk cap is a ring between the radii, a sphere cap one of the outer radius.
+void VTDrawTubeBetween(const VTVector& start, const VTVector& end, float fOuterRadius, float fThickness, bool bSmooth,
+                       int iSegments, const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap,
+                       int iEndCap);
+// A truncated cone along +z.
+void VTDrawCone(float fBaseRadius, float fTopRadius, float fLength, int iSegments, bool bSmooth,
+                const VTColorLegend* pLegend, int iBaseColor, int iTopColor, int iBaseCap, int iTopCap);
+// The cone turned onto the segment from start to end.
+void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRadius, float fTopRadius, int iSegments,
+                       bool bSmooth, const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap,
+                       int iEndCap);

@@ -302,6 +302,62 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         XFlush(display);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+// Starts the program with a start-up script (".pff") on the display and
+// counts, once its window shows, the pure red pixels of its view, polling
+// up to 30 seconds for at least minRed of them (the last count); -1 when no
+// window appeared.
+int CountRedPixelsWithScript(Display* display, const std::string& scriptText, int minRed) {
+    vorntest::TempDir config;
+    const std::string script = config.File("startup.pff");
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    if (!vorntest::WriteFile(script, scriptText) || !vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"))
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions =
+            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+        std::string program = VORN_PROGRAM_PATH;
+        std::string scriptArgument = script;
+        char* argv[] = {&program[0], &scriptArgument[0], nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    int red = -1;
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (window) {
+        const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes)) break;
+            XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+            if (!image) break;
+            red = 0;
+            for (int y = attributes.height / 10; y < attributes.height * 9 / 10; y += 2)
+                for (int x = attributes.width / 3; x < attributes.width * 98 / 100; x += 2) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    if (((pixel & image->red_mask) >> 16) == 255 && ((pixel & image->green_mask) >> 8) == 0 &&
+                        (pixel & image->blue_mask) == 0)
+                        ++red;
+                }
+            XDestroyImage(image);
+        } while (red < minRed && std::chrono::steady_clock::now() < paintDeadline);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return red;
 }
 
 }  // namespace
@@ -316,6 +372,9 @@ TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes)
 // and its overlay shows in cyan; a Ctrl+click on the background clears it.
 // Disabled until the model is drawn in the program's view.
 TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
+// Needs the drawing of the sample's parts in the application's view and the
+// start-up script runner, which are not in the program yet.
+TEST(VornOnDisplay, DISABLED_MeshLinesDrawOverTheModelInTheirColour) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
     const std::string sample = BundledSample();
@@ -424,4 +483,12 @@ TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
     }
     EXPECT_LE(cleared, before) << "a click on the background clears the selection";
     stop();
+    const std::string open = "open " + sample + "\n";
+    const int withMesh = CountRedPixelsWithScript(display, open + "display mesh on\ndisplay meshcolor 255 0 0\n", 50);
+    const int meshOff =
+        CountRedPixelsWithScript(display, open + "display meshcolor 255 0 0\ndisplay mesh on\ndisplay mesh off\n",
+                                 1 << 30);  // watches the whole 30 s
+    XCloseDisplay(display);
+    EXPECT_GE(withMesh, 50);  // red lines over the (white-background) model
+    EXPECT_EQ(meshOff, 0);
 }

@@ -16,7 +16,7 @@ struct CountedExpansion : VTElementExpansion {
     ~CountedExpansion() override { ++*m_deleted; }
     VTFloatArray* GetValues(VTFloatArray* values) const override { return values; }
     void GetNamesAndValues(VTStringArray*, VTFloatArray*) const override {}
-    void SetValues(const VTFloatArray&) override {}
+    bool SetValues(const VTFloatArray&) override { return true; }
     float Scale(float) override { return 0.0f; }
     int* m_deleted;
 };
@@ -221,7 +221,7 @@ TEST(VTDataFEMElements, CopyHasEverythingButTheExpansionTable) {
     elements.SetElementExpansion(table);
     elements.SetElementExpansion(table);  // the same table again stays
     ASSERT_EQ(elements.GetElementExpansion(), table);
-    EXPECT_EQ(table->GetExpansion(1), nullptr);
+    EXPECT_EQ(table->GetByID(1), nullptr);
 
     VTDataFEMElements* copy = elements.CreateCopy();
     ASSERT_NE(copy, nullptr);
@@ -257,10 +257,10 @@ TEST(VTDataFEMElements, ExpansionTableIsOwnedBySet) {
     table->SetExpansionIndex(2, 0);
     table->SetExpansionIndex(1, 1);
     table->SetOffsetVector(2, 1, VTVector(1, 2, 3));
-    EXPECT_EQ(table->GetExpansion(0), nullptr);  // index -1
-    EXPECT_EQ(table->GetExpansion(1), nullptr);  // a null section
-    ASSERT_NE(table->GetExpansion(2), nullptr);
-    EXPECT_EQ(table->GetExpansion(2)->GetTypeCode(), 3);
+    EXPECT_EQ(table->GetByID(0), nullptr);  // index -1
+    EXPECT_EQ(table->GetByID(1), nullptr);  // a null section
+    ASSERT_NE(table->GetByID(2), nullptr);
+    EXPECT_EQ(table->GetByID(2)->GetTypeCode(), 3);
     EXPECT_EQ(*table->GetOffsetVector(2, 1), VTVector(1, 2, 3));
     EXPECT_EQ(*table->GetOffsetVector(2, 3), VTVector(0, 0, 0));
     elements->SetElementExpansion(table);
