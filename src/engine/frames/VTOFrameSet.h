@@ -39,6 +39,7 @@ class VTScalarSettings;
 class VTSelectionManager;
 class VTVectorSettings;
 class VTView;
+struct VTFramePosition;
 class VTViewManager;
 
 // The frame-wide display attributes of a frame set (property class 107).
@@ -102,6 +103,24 @@ public:
 
     virtual void SetDrawingBlocked(bool blocked) { m_bDrawingBlocked = blocked; }
     bool IsDrawingBlocked() const { return m_bDrawingBlocked; }
+
+    // --- drawing -----------------------------------------------------------
+
+    // Draws the frame at the position's frame index with its tools and
+    // legends. False only when abort is enabled and the drawing was
+    // interrupted.
+    virtual bool Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& position, bool skipLegends,
+                      bool abortEnabled);
+    // Brings the compiled materials and textures of this frame set in the
+    // draw context up to date (all entries with force).
+    bool UpdateDisplayLists(VTDrawContext* dc, bool force);
+    // Makes (or finds) the part buffers of this frame set in the draw context.
+    bool UpdateContextObject(VTDrawContext* dc);
+    // Applies a view's current position to the frame set.
+    void SetCurrentFrame(const VTFramePosition& position);
+    // Called by a view instead of drawing the scene when an opaque plot
+    // covers the whole view; the base does nothing.
+    virtual void OnViewCovered(const VTFramePosition&) {}
 
     // Forward to the frame; false for a frame index outside the frames.
     virtual bool GetItemPosition(int frameIndex, int itemKind, const VTSelectItemKey& key, const VTVector* offset,

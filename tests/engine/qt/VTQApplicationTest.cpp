@@ -1,0 +1,294 @@
+// The engine's Qt layer under the offscreen platform: idle passes, the
+// animation timer's tick event, the view widget without a context, the
+// mouse state and navigation modes, and images through Qt.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+#include "VTOAPIInstance.h"
+#include "VTOAnimationTimer.h"
+#include "VTONavigationHandler.h"
+#include "VTOProperties.h"
+#include "VTOView.h"
+#include "VTQAPIViewWidget.h"
+#include "VTQApplication.h"
+#include "VTQRGBImage.h"
+
+// Marks an event as coming from the window system, as Qt's own test tools
+// do (QEvent names this class its friend for that purpose).
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent* event) { event->spont = 1; }
+};
+
+namespace {
+
+class IdleCountingApp : public VTQApplication {
+public:
+    IdleCountingApp(int& argc, char** argv) : VTQApplication(argc, argv) {}
+    bool OnIdle(int pass) override {
+        passes.push_back(pass);
+        return false;
+    }
+    void OnEngineTimer() override {
+        ++ticks;
+        VTQApplication::OnEngineTimer();
+    }
+    std::vector<int> passes;
+    int ticks = 0;
+};
+
+int g_argc = 1;
+char g_arg0[] = "test_engine_qt";
+char* g_argv[] = {g_arg0, nullptr};
+
+IdleCountingApp* App() {
+    static IdleCountingApp* app = [] {
+        auto* a = new IdleCountingApp(g_argc, g_argv);
+        a->EnableIdleProcessing();
+        a->CreateAPIInstance();
+        return a;
+    }();
+    return app;
+}
+
+VTViewManager* Views() { return App()->GetAPIInstance()->GetDisplayManager()->GetViewManager(); }
+
+void Spontaneous(QEvent* event) { QSpontaneKeyEvent::setSpontaneous(event); }
+
+// ---------------------------------------------------------------------------
+// Idle passes
+
+TEST(QtIdle, OneSpontaneousKeyPressSchedulesOnePass) {
+    IdleCountingApp* app = App();
+    QCoreApplication::processEvents();
+    app->passes.clear();
+    QWidget target;
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QEvent paint(QEvent::Paint);
+    QEvent timer(QEvent::Timer);
+    for (QEvent* event : {static_cast<QEvent*>(&move), &paint, &timer}) {
+        Spontaneous(event);
+        EXPECT_FALSE(app->eventFilter(&target, event));
+        EXPECT_FALSE(app->IsIdlePassPending()) << event->type();
+    }
+    QKeyEvent notSpontaneous(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    app->eventFilter(&target, &notSpontaneous);
+    EXPECT_FALSE(app->IsIdlePassPending());
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    Spontaneous(&key);
+    EXPECT_FALSE(app->eventFilter(&target, &key));
+    EXPECT_TRUE(app->IsIdlePassPending());
+    QKeyEvent second(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    Spontaneous(&second);
+    app->eventFilter(&target, &second);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->IsIdlePassPending());
+    // One pass; its first call returned false, so it was called once.
+    EXPECT_EQ(app->passes, std::vector<int>{0});
+}
+
+// ---------------------------------------------------------------------------
+// The animation timer
+
+TEST(QtTimer, TheTickEventDrivesTheAnimationUntilItStops) {
+    IdleCountingApp* app = App();
+    QWidget mainWindow;
+    app->RegisterWidget(&mainWindow);
+    VTViewManager* views = Views();
+    ASSERT_NE(views->GetTimerControl(), nullptr);
+
+    VTView* view = new VTView(views->GetFreeViewID());
+    ASSERT_GE(views->AddView(view), 0);
+    VTPropertyGroup group(0, 103);
+    group.SetInt(3001, 3);
+    ASSERT_TRUE(view->GetAnimationControl()->ApplyPropertyGroup(group));
+    view->GetAnimationControl()->SetFrameChangeDelay(0, true);
+    ASSERT_TRUE(view->GetAnimationControl()->SetCurrentAnimationFrame(0));
+    app->ticks = 0;
+    ASSERT_TRUE(view->GetAnimationControl()->SetAnimationRunning(true));
+    EXPECT_TRUE(views->IsAnimationTimerArmed());
+
+    QElapsedTimer clock;
+    clock.start();
+    while (app->ticks < 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(app->ticks, 3);
+    EXPECT_NE(view->GetAnimationControl()->GetCurrentFrameIndex(), -1);
+
+    // Stopped: the timer is no longer re-armed and no tick follows.
+    ASSERT_TRUE(view->GetAnimationControl()->SetAnimationRunning(false));
+    EXPECT_FALSE(views->IsAnimationTimerArmed());
+    QCoreApplication::processEvents();
+    const int ticks = app->ticks;
+    clock.restart();
+    while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(app->ticks, ticks);
+    EXPECT_TRUE(views->DeleteView(view));
+}
+
+// ---------------------------------------------------------------------------
+// The view widget without a render context
+
+class ProbeWidget : public VTQAPIViewWidget {
+public:
+    ProbeWidget() : VTQAPIViewWidget(true) {}
+    using VTQAPIViewWidget::NavigationModeForPress;
+};
+
+TEST(QtViewWidget, WithoutAContextViewsAreRefusedAndNullIsAccepted) {
+    App();
+    ProbeWidget widget;
+    EXPECT_EQ(widget.GetRenderContext(), nullptr);  // offscreen: no X window
+    EXPECT_STREQ(widget.GetPlaceholderText().GetStr(), "No view");
+    VTView view(77);
+    EXPECT_FALSE(widget.AttachView(&view));
+    EXPECT_EQ(widget.GetView(), nullptr);
+    EXPECT_TRUE(widget.AttachView(nullptr));
+    EXPECT_EQ(widget.GetViewManager(), Views());
+
+    // The placeholder: grey with the text.
+    widget.resize(120, 80);
+    QImage picture = widget.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(128, 128, 128));
+}
+
+TEST(QtViewWidget, PressButtonsChooseTheNavigationMode) {
+    App();
+    ProbeWidget widget;
+    VTView view(78);
+    // Without a hosted view walking counts as not allowed.
+    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton | Qt::RightButton, Qt::NoModifier), 2);
+    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton, Qt::NoModifier), 0);
+    EXPECT_EQ(widget.NavigationModeForPress(Qt::RightButton, Qt::NoModifier), 1);
+    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier), 4);
+}
+
+struct MouseStep {
+    QEvent::Type type;
+    int x, y;
+    Qt::MouseButton button;
+    Qt::MouseButtons buttons;
+    int clicked;
+};
+
+TEST(QtMouseState, ClicksNeedOneButtonAndATolerance) {
+    struct Case {
+        const char* name;
+        std::vector<MouseStep> steps;
+    };
+    const Case cases[] = {
+        {"release within 3 pixels",
+         {{QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton, 0},
+          {QEvent::MouseButtonRelease, 13, 7, Qt::LeftButton, Qt::NoButton, Qt::LeftButton}}},
+        {"release 4 pixels away",
+         {{QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton, 0},
+          {QEvent::MouseButtonRelease, 14, 10, Qt::LeftButton, Qt::NoButton, 0}}},
+        {"two buttons held",
+         {{QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::LeftButton | Qt::RightButton, 0},
+          {QEvent::MouseButtonRelease, 10, 10, Qt::RightButton, Qt::LeftButton, 0},
+          {QEvent::MouseButtonRelease, 10, 10, Qt::LeftButton, Qt::NoButton, 0}}},
+        {"another button released",
+         {{QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::LeftButton, 0},
+          {QEvent::MouseButtonRelease, 10, 10, Qt::RightButton, Qt::LeftButton, 0}}},
+    };
+    for (const Case& c : cases) {
+        VTQMouseState state;
+        VTQInitMouseState(&state);
+        EXPECT_EQ(state.clickTolerance, 3);
+        for (const MouseStep& step : c.steps) {
+            QMouseEvent event(step.type, QPointF(step.x, step.y), step.button, step.buttons, Qt::ShiftModifier);
+            VTQFillMouseState(&state, &event);
+            EXPECT_EQ(VTQGetClickedButton(&state), step.clicked) << c.name;
+            EXPECT_EQ(VTQGetMouseButtons(&state), static_cast<int>(step.buttons)) << c.name;
+            EXPECT_EQ(VTQGetMouseModifiers(&state), static_cast<int>(Qt::ShiftModifier)) << c.name;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+TEST(QtImage, FormatCodesByName) {
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName("PNG"), 906);
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName("BMP"), 901);
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName("GIF"), 910);
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName("png"), 0);
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName("JPG"), 0);
+    EXPECT_EQ(VTQRGBImage::FormatCodeFromName(nullptr), 0);
+    EXPECT_STREQ(VTQRGBImage::FormatNameFromCode(902), "JPEG");
+    EXPECT_EQ(VTQRGBImage::FormatNameFromCode(911), nullptr);
+    EXPECT_EQ(VTQRGBImage::SaveQuality(906), -1);
+    EXPECT_EQ(VTQRGBImage::SaveQuality(902), 100);
+}
+
+VTString Path(const QTemporaryDir& dir, const char* name) {
+    return VTString(QFile::encodeName(dir.filePath(name)).constData());
+}
+
+TEST(QtImage, LoadsBottomRowFirstAndReportsFailures) {
+    App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage fixture(2, 2, QImage::Format_RGB32);
+    fixture.setPixel(0, 0, qRgb(255, 0, 0));  // top row
+    fixture.setPixel(1, 0, qRgb(0, 255, 0));
+    fixture.setPixel(0, 1, qRgb(0, 0, 255));  // bottom row
+    fixture.setPixel(1, 1, qRgb(255, 255, 255));
+    ASSERT_TRUE(fixture.save(dir.filePath("fixture.png"), "PNG"));
+
+    VTQRGBImage image;
+    ASSERT_TRUE(image.Load(Path(dir, "fixture.png"), 0, nullptr));
+    int size[2] = {0, 0};
+    image.GetSize(size);
+    ASSERT_EQ(size[0], 2);
+    ASSERT_EQ(size[1], 2);
+    const VTubyte* p = image.GetData();
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 255);  // blue first
+    EXPECT_EQ(p[6], 255);  // top left red on the second row
+    EXPECT_EQ(p[7], 0);
+
+    // Saved and read back through both formats.
+    ASSERT_TRUE(image.Save(906, Path(dir, "out.png")));
+    ASSERT_TRUE(image.Save(902, Path(dir, "out.jpg")));
+    QImage back(dir.filePath("out.png"));
+    EXPECT_EQ(QColor(back.pixel(0, 1)), QColor(0, 0, 255));
+    EXPECT_FALSE(QImage(dir.filePath("out.jpg")).isNull());
+    EXPECT_EQ(image.GetFileFormat(Path(dir, "out.jpg")), 902);
+
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image\n");
+    text.close();
+    VTQRGBImage undetected;
+    EXPECT_FALSE(undetected.Load(Path(dir, "notes.txt"), 0, nullptr));
+    EXPECT_EQ(undetected.GetErrorCode(), 1303);
+    VTQRGBImage unreadable;
+    EXPECT_FALSE(unreadable.Load(Path(dir, "missing.png"), 906, nullptr));
+    EXPECT_EQ(unreadable.GetErrorCode(), 1105);
+    EXPECT_FALSE(image.Save(950, Path(dir, "x.img")));
+}
+
+TEST(QtImage, ColourConversions) {
+    const VTubyte rgb[3] = {10, 20, 30};
+    const QColor color = VTQColorFromRGB(rgb);
+    EXPECT_EQ(color, QColor(10, 20, 30, 255));
+    VTubyte back[3] = {0, 0, 0};
+    VTQColorToRGB(QColor(1, 2, 3), back);
+    EXPECT_EQ(back[0], 1);
+    EXPECT_EQ(back[2], 3);
+}
+
+}  // namespace
