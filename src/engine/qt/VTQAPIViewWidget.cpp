@@ -178,7 +178,13 @@ void VTQAPIViewWidget::MakeViewActive() {
     emit signalActiveViewChanged();
 }
 
-int VTQAPIViewWidget::NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const {
+int VTQAPIViewWidget::WheelStep(int viewportHeight, bool backwards) {
+    const int step = viewportHeight / 5;
+    return backwards ? -step : step;
+}
+
+int VTQAPIViewWidget::NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                             bool allowWalk) {
     const Qt::MouseButtons held = buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
     int mode = 4;
     if (held == Qt::LeftButton)
@@ -187,10 +193,7 @@ int VTQAPIViewWidget::NavigationModeForPress(Qt::MouseButtons buttons, Qt::Keybo
         mode = 1;
     else if (held == Qt::MiddleButton || held == (Qt::LeftButton | Qt::RightButton))
         mode = 3;
-    if (mode == 3) {
-        VTNavigationHandler* nav = m_pView ? m_pView->GetNavigationHandler() : nullptr;
-        if ((modifiers & Qt::ShiftModifier) || !nav || !nav->GetAllowWalk()) mode = 2;
-    }
+    if (mode == 3 && ((modifiers & Qt::ShiftModifier) || !allowWalk)) mode = 2;
     return mode;
 }
 
@@ -203,8 +206,8 @@ void VTQAPIViewWidget::mousePressEvent(QMouseEvent* event) {
     if (cube && cube->IsEnabled()) m_bPressHitCube = cube->HitTest(event->pos().x(), event->pos().y());
     VTNavigationHandler* nav = m_pView->GetNavigationHandler();
     if (nav)
-        nav->StartNavigation(NavigationModeForPress(event->buttons(), event->modifiers()), event->pos().x(),
-                             event->pos().y());
+        nav->StartNavigation(NavigationModeForPress(event->buttons(), event->modifiers(), nav->GetAllowWalk()),
+                             event->pos().x(), event->pos().y());
 }
 
 void VTQAPIViewWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -235,8 +238,7 @@ void VTQAPIViewWidget::wheelEvent(QWheelEvent* event) {
     if (!nav) return;
     int viewportHeight = 0;
     m_pView->GetViewportSize(nullptr, &viewportHeight);
-    int step = viewportHeight / 5;
-    if (event->angleDelta().y() < 0) step = -step;
+    const int step = WheelStep(viewportHeight, event->angleDelta().y() < 0);
     const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
     nav->StartNavigation(nav->GetAllowZoom() ? 2 : 3, x, y);
     nav->MouseMove(x, y - step, true);

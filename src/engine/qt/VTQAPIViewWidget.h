@@ -89,8 +89,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // The navigation mode a press with these buttons and modifiers starts.
-    int NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const;
+public:
+    // The navigation mode a press with these buttons and modifiers starts:
+    // left 0 (pan), right 1 (rotate), middle or left and right 3 (walk; zoom
+    // 2 with Shift or when walking is not allowed), else 4 (none).
+    static int NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, bool allowWalk);
+    // The pixels one wheel event moves the virtual mouse: a fifth of the
+    // viewport height, negative when the wheel turned backwards.
+    static int WheelStep(int viewportHeight, bool backwards);
 
 private:
     VTRenderContextWin* m_pRenderContext;

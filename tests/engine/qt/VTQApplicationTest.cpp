@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <cstring>
+#include <QTimer>
+#include <QGuiApplication>
 
 #include "VTOAPIInstance.h"
 #include "VTOAnimationTimer.h"
@@ -22,6 +25,11 @@
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 #include "VTQRGBImage.h"
+#include "VTQRubberBand.h"
+#include "VTORenderContextWin.h"
+#include "VTOFrameSet.h"
+#include "VTOViewSettings.h"
+#include <GL/gl.h>
 
 // Marks an event as coming from the window system, as Qt's own test tools
 // do (QEvent names this class its friend for that purpose).
@@ -51,8 +59,11 @@ int g_argc = 1;
 char g_arg0[] = "test_engine_qt";
 char* g_argv[] = {g_arg0, nullptr};
 
-IdleCountingApp* App() {
-    static IdleCountingApp* app = [] {
+// The application of this process; the first call picks its platform (the
+// display tests ask for xcb and run in a process of their own).
+IdleCountingApp* App(const char* platform = nullptr) {
+    static IdleCountingApp* app = [platform] {
+        if (platform) qputenv("QT_QPA_PLATFORM", platform);
         auto* a = new IdleCountingApp(g_argc, g_argv);
         a->EnableIdleProcessing();
         a->CreateAPIInstance();
@@ -143,7 +154,6 @@ TEST(QtTimer, TheTickEventDrivesTheAnimationUntilItStops) {
 class ProbeWidget : public VTQAPIViewWidget {
 public:
     ProbeWidget() : VTQAPIViewWidget(true) {}
-    using VTQAPIViewWidget::NavigationModeForPress;
 };
 
 TEST(QtViewWidget, WithoutAContextViewsAreRefusedAndNullIsAccepted) {
@@ -165,14 +175,28 @@ TEST(QtViewWidget, WithoutAContextViewsAreRefusedAndNullIsAccepted) {
 }
 
 TEST(QtViewWidget, PressButtonsChooseTheNavigationMode) {
-    App();
-    ProbeWidget widget;
-    VTView view(78);
-    // Without a hosted view walking counts as not allowed.
-    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton | Qt::RightButton, Qt::NoModifier), 2);
-    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton, Qt::NoModifier), 0);
-    EXPECT_EQ(widget.NavigationModeForPress(Qt::RightButton, Qt::NoModifier), 1);
-    EXPECT_EQ(widget.NavigationModeForPress(Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier), 4);
+    struct Case {
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        bool allowWalk;
+        int mode;
+    };
+    const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, true, 0},         {Qt::RightButton, Qt::NoModifier, true, 1},
+        {Qt::MiddleButton, Qt::NoModifier, true, 3},       {both, Qt::NoModifier, true, 3},
+        {both, Qt::ShiftModifier, true, 2},                {both, Qt::NoModifier, false, 2},
+        {Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier, true, 4}, {Qt::NoButton, Qt::NoModifier, true, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VTQAPIViewWidget::NavigationModeForPress(c.buttons, c.modifiers, c.allowWalk), c.mode)
+            << int(c.buttons) << " " << int(c.modifiers) << " " << c.allowWalk;
+}
+
+TEST(QtViewWidget, AWheelStepIsAFifthOfTheViewportHeight) {
+    EXPECT_EQ(VTQAPIViewWidget::WheelStep(301, false), 60);
+    EXPECT_EQ(VTQAPIViewWidget::WheelStep(301, true), -60);
+    EXPECT_EQ(VTQAPIViewWidget::WheelStep(4, false), 0);
 }
 
 struct MouseStep {
@@ -289,6 +313,137 @@ TEST(QtImage, ColourConversions) {
     VTQColorToRGB(QColor(1, 2, 3), back);
     EXPECT_EQ(back[0], 1);
     EXPECT_EQ(back[2], 3);
+}
+
+// ---------------------------------------------------------------------------
+// On a display: a live view in the widget and the rubber band
+
+// A view that draws a red square over the middle of the model space.
+class SquareView : public VTView {
+public:
+    SquareView() : VTView(90) {}
+    bool DrawFrameSets(VTDrawContext* dc, const VTFramePosition& position, bool flag) override {
+        ++draws;
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glColor3ub(255, 0, 0);
+        glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        return VTView::DrawFrameSets(dc, position, flag);
+    }
+    int draws = 0;
+};
+
+class ViewWidgetOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
+        IdleCountingApp* app = App("xcb");
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
+        (void)app;
+        m_widget.reset(new VTQAPIViewWidget(true));
+        m_widget->resize(160, 120);
+        m_widget->show();
+        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_widget->isVisible() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        m_view = new SquareView();
+        m_frameSet = new VTFrameSet();
+        m_frameSet->SetNumFrames(1);
+        VTRefCountClass::AddRef(m_frameSet);
+        m_view->AddFrameSet(m_frameSet);
+        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
+        VTColorUbyte green(0, 160, 0);
+        m_view->GetSettings()->GetBackground()->SetCenterColor(green);
+        ASSERT_GE(Views()->AddView(m_view), 0);
+        ASSERT_TRUE(m_widget->AttachView(m_view));
+    }
+    void TearDown() override {
+        if (!m_widget) return;
+        m_widget->DeleteView();
+        m_widget.reset();
+        VTRefCountClass::Release(m_frameSet);
+    }
+    // Repaints until the paint event drew the view (at most 30 s: the
+    // window may be exposed late), then reads the front buffer.
+    QImage Grab() {
+        QElapsedTimer clock;
+        clock.start();
+        const int before = m_view->draws;
+        m_widget->update();
+        while (m_view->draws == before && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return ReadFront();
+    }
+    QImage ReadFront() { return Read(GL_FRONT); }
+    QImage Read(GLenum buffer) {
+        const int w = m_widget->width(), h = m_widget->height();
+        QImage image(w, h, QImage::Format_RGB888);
+        if (!m_widget->GetRenderContext()->MakeCurrent()) return QImage();
+        glFinish();
+        glReadBuffer(buffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(image.scanLine(h - 1 - y), pixels.data() + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
+        return image;
+    }
+
+    std::unique_ptr<VTQAPIViewWidget> m_widget;
+    SquareView* m_view = nullptr;
+    VTFrameSet* m_frameSet = nullptr;
+};
+
+TEST_F(ViewWidgetOnDisplay, TheHostedViewIsDrawnIntoTheWindow) {
+    Grab();
+    EXPECT_GT(m_view->draws, 0);  // the paint event drew the view
+    EXPECT_EQ(m_view->GetViewManager(), Views());
+    // The picture of a draw, read from the back buffer before it is shown
+    // (Xvfb's front buffer of a fresh window reads back black).
+    ASSERT_TRUE(m_view->Draw(true));
+    const QImage picture = Read(GL_BACK);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QColor(picture.pixel(80, 60)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(picture.pixel(3, 3)), QColor(0, 160, 0));
+}
+
+TEST_F(ViewWidgetOnDisplay, TheRubberBandRestoresThePictureAndCancelsOnEscape) {
+    const QImage before = Grab();
+    ASSERT_FALSE(before.isNull());
+    VTQRubberBand band;
+    // A drag to (20, 20), then Escape.
+    QTimer::singleShot(50, [this]() {
+        QCoreApplication::postEvent(m_widget.get(), new QMouseEvent(QEvent::MouseMove, QPointF(20, 20),
+                                                                    m_widget->mapToGlobal(QPoint(20, 20)),
+                                                                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    });
+    QImage during;
+    QTimer::singleShot(300, [this, &during]() {
+        during = ReadFront();
+        QCoreApplication::postEvent(m_widget.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    EXPECT_FALSE(band.Run(m_widget.get(), 500, 500, true));
+    VTIntRect rect;
+    band.GetRect(&rect);
+    // Started outside: clamped to the last pixel.
+    EXPECT_EQ(rect.x0, 159);
+    EXPECT_EQ(rect.y1, 119);
+    EXPECT_EQ(rect.x1, 20);
+    EXPECT_EQ(rect.y0, 20);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_NE(during, before);  // the band was visible
+    EXPECT_EQ(ReadFront(), before);
 }
 
 }  // namespace
