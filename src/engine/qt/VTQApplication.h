@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWidget>
 
 class QWidget;
 class VTDArireAPIInstance;
