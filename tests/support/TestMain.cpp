@@ -8,10 +8,12 @@
 // Leaks of libraries, not ours, that the leak checker is told to ignore:
 // fontconfig keeps a block from parsing its configuration files that it never
 // frees (the same in every process that matches a font), and Qt's off-screen
-// platform keeps its screen objects after each application object is gone.
+// platform keeps its screen objects after each application object is gone,
+// and the D-Bus library that Qt's xcb platform loads keeps a buffer.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           "leak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv) {
