@@ -9,11 +9,13 @@
 // fontconfig keeps a block from parsing its configuration files that it never
 // frees (the same in every process that matches a font), and Qt's off-screen
 // platform keeps its screen objects after each application object is gone;
-// Mesa's software rasteriser keeps blocks of compiled display lists.
+// Mesa's software rasteriser keeps blocks of compiled display lists, and the
+// D-Bus library that Qt's xcb platform loads keeps a buffer.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libqoffscreen.so\n"
-           "leak:swrast_dri.so\n";
+           "leak:swrast_dri.so\n"
+           "leak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -49,6 +49,7 @@ class VTScalarSettings;
 class VTSelectionManager;
 class VTVectorSettings;
 class VTView;
+struct VTFramePosition;
 class VTViewManager;
 
 // The frame-wide display attributes of a frame set (property class 107).
@@ -112,6 +113,12 @@ public:
 
     virtual void SetDrawingBlocked(bool blocked) { m_bDrawingBlocked = blocked; }
     bool IsDrawingBlocked() const { return m_bDrawingBlocked; }
+
+    // --- drawing -----------------------------------------------------------
+
+    // Called by a view instead of drawing the scene when an opaque plot
+    // covers the whole view; the base does nothing.
+    virtual void OnViewCovered(const VTFramePosition&) {}
 
     // Forward to the frame; false for a frame index outside the frames.
     virtual bool GetItemPosition(int frameIndex, int itemKind, const VTSelectItemKey& key, const VTVector* offset,

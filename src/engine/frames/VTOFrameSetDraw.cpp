@@ -250,7 +250,7 @@ bool VTFrameSet::UpdateImageTextures(VTDrawContext* dc, VTDisplayListArray& list
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     bool rebuilt = false;
     const bool ok = UpdateListArray(
-        lists, images->GetNumImages(), lists.GetSourceStamp() != images->GetChangeStamp(), force,
+        lists, images->GetNumImages(), lists.GetSourceStamp() != images->GetChangeCounter(), force,
         [&](int i, int* key) {
             const VTRGBImage* image = images->GetImage(i);
             if (!image) return false;
@@ -269,7 +269,7 @@ bool VTFrameSet::UpdateImageTextures(VTDrawContext* dc, VTDisplayListArray& list
             rebuilt = true;
         });
     if (rebuilt) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    lists.SetSourceStamp(images->GetChangeStamp());
+    lists.SetSourceStamp(images->GetChangeCounter());
     return ok;
 }
 

@@ -1,28 +1,99 @@
 #include "VTQAPIViewWidget.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
+#include "VTOAPIInstance.h"
+#include "VTONavigationCube.h"
+#include "VTONavigationHandler.h"
 #include "VTORenderContextWin.h"
-// Xlib last: its macros (None, Bool) break Qt's headers.
+#include "VTOTypes.h"
+#include "VTOView.h"
+#include "VTQApplication.h"
+// OpenGL and Xlib last: Xlib's macros (None, Bool) break Qt's headers.
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 
+namespace {
+const int kUnset = 0x7fffffff;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse state
+
+void VTQInitMouseState(VTQMouseState* state) {
+    if (!state) return;
+    state->buttons = 0;
+    state->modifiers = 0;
+    state->clickTolerance = 3;
+    state->pressedButton = 0;
+    state->pressPosition[0] = state->pressPosition[1] = kUnset;
+    state->clickedButton = 0;
+}
+
+void VTQFillMouseState(VTQMouseState* state, const QMouseEvent* event) {
+    if (!state || !event) return;
+    state->buttons = static_cast<int>(event->buttons());
+    state->modifiers = static_cast<int>(event->modifiers());
+    const int x = event->pos().x(), y = event->pos().y();
+    if (event->type() == QEvent::MouseButtonPress) {
+        state->clickedButton = 0;
+        state->pressedButton = 0;
+        state->pressPosition[0] = state->pressPosition[1] = kUnset;
+        const Qt::MouseButtons held = event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
+        if (held == Qt::LeftButton || held == Qt::RightButton || held == Qt::MiddleButton) {
+            state->pressedButton = static_cast<int>(event->button());
+            state->pressPosition[0] = x;
+            state->pressPosition[1] = y;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        state->clickedButton = 0;
+        if (static_cast<int>(event->button()) != state->pressedButton || state->pressPosition[0] == kUnset ||
+            state->pressPosition[1] == kUnset)
+            return;
+        const int dx = state->pressPosition[0] - x, dy = state->pressPosition[1] - y;
+        if ((dx < 0 ? -dx : dx) <= state->clickTolerance && (dy < 0 ? -dy : dy) <= state->clickTolerance)
+            state->clickedButton = static_cast<int>(event->button());
+        state->pressedButton = 0;
+        state->pressPosition[0] = state->pressPosition[1] = kUnset;
+    }
+}
+
+int VTQGetMouseButtons(const VTQMouseState* state) { return state ? state->buttons : 0; }
+int VTQGetMouseModifiers(const VTQMouseState* state) { return state ? state->modifiers : 0; }
+int VTQGetClickedButton(const VTQMouseState* state) { return state ? state->clickedButton : 0; }
+
+// ---------------------------------------------------------------------------
+// The widget
+
 VTQAPIViewWidget::VTQAPIViewWidget(bool createRenderContext, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_pRenderContext(nullptr), m_pDisplay(nullptr) {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_PaintOnScreen);
-    setAttribute(Qt::WA_NoSystemBackground);
+    : QWidget(parent, flags),
+      m_pRenderContext(nullptr),
+      m_pView(nullptr),
+      m_placeholderText("No view"),
+      m_bMouseNavigation(true),
+      m_bPressHitCube(false),
+      m_pDisplay(nullptr) {
     if (createRenderContext) CreateRenderContext(true, false, false);
     setAttribute(Qt::WA_MouseTracking);
 }
 
 VTQAPIViewWidget::~VTQAPIViewWidget() {
+    if (m_pView) m_pView->DetachRenderContext();
+    m_pView = nullptr;
     if (m_pRenderContext) {
         m_pRenderContext->Destroy();
         delete m_pRenderContext;
         m_pRenderContext = nullptr;
     }
     if (m_pDisplay) XCloseDisplay(m_pDisplay);
+    m_pDisplay = nullptr;
+}
+
+QPaintEngine* VTQAPIViewWidget::paintEngine() const {
+    return m_pRenderContext ? nullptr : QWidget::paintEngine();
 }
 
 bool VTQAPIViewWidget::CreateRenderContext(bool doubleBuffer, bool software, bool stereo) {
@@ -31,38 +102,175 @@ bool VTQAPIViewWidget::CreateRenderContext(bool doubleBuffer, bool software, boo
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
     if (!m_pDisplay) m_pDisplay = XOpenDisplay(nullptr);
     if (!m_pDisplay) return false;
+    // The engine paints the native window itself; without a context the
+    // placeholder paints through Qt.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
     const VTWindowHandle window = static_cast<VTWindowHandle>(winId());
     // The native window must exist on the server before another connection
     // uses it.
     XSync(m_pDisplay, False);
     VTRenderContextWin* context = new VTRenderContextWin();
     if (!context->Create(m_pDisplay, window, 24, 32, doubleBuffer, software, stereo)) {
+        setAttribute(Qt::WA_PaintOnScreen, false);
         delete context;
         XCloseDisplay(m_pDisplay);
         m_pDisplay = nullptr;
         return false;
     }
+    // The draw context must not delete a context the widget owns.
+    context->SetAutoDelete(false);
     m_pRenderContext = context;
     return true;
 }
 
+VTDArireAPIInstance* VTQAPIViewWidget::GetAPIInstance() {
+    VTQApplication* app = qobject_cast<VTQApplication*>(QCoreApplication::instance());
+    return app ? app->GetAPIInstance() : nullptr;
+}
+
+VTViewManager* VTQAPIViewWidget::GetViewManager() {
+    VTDArireAPIInstance* instance = GetAPIInstance();
+    VTDisplayManager* display = instance ? instance->GetDisplayManager() : nullptr;
+    return display ? display->GetViewManager() : nullptr;
+}
+
+bool VTQAPIViewWidget::AttachView(VTView* view) {
+    if (m_pView) m_pView->DetachRenderContext();
+    if (!view) {
+        m_pView = nullptr;
+        return true;
+    }
+    m_pView = nullptr;
+    if (!m_pRenderContext || !m_pRenderContext->IsValid()) return false;
+    m_pView = view;
+    view->SetRenderContext(m_pRenderContext);
+    view->SetViewport(0, 0, width(), height());
+    return true;
+}
+
 bool VTQAPIViewWidget::CreateView(int viewID) {
-    (void)viewID;
-    return false;
+    VTViewManager* manager = GetViewManager();
+    if (!manager) return false;
+    const int id = viewID == -1 ? manager->GetFreeViewID() : viewID;
+    VTView* view = new (std::nothrow) VTView(id);
+    if (!view) return false;
+    if (manager->AddView(view) < 0) {
+        delete view;
+        return false;
+    }
+    return AttachView(view);
+}
+
+void VTQAPIViewWidget::DeleteView() {
+    if (!m_pView) return;
+    VTView* view = m_pView;
+    AttachView(nullptr);
+    VTViewManager* manager = GetViewManager();
+    if (manager) manager->DeleteView(view);
+}
+
+void VTQAPIViewWidget::MakeViewActive() {
+    VTViewManager* manager = GetViewManager();
+    if (!m_pView || !manager || m_pView->GetID() == manager->GetActiveViewID()) return;
+    manager->SetActiveViewByID(m_pView->GetID(), true);
+    emit signalActiveViewChanged();
+}
+
+int VTQAPIViewWidget::WheelStep(int viewportHeight, bool backwards) {
+    const int step = viewportHeight / 5;
+    return backwards ? -step : step;
+}
+
+int VTQAPIViewWidget::NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                             bool allowWalk) {
+    const Qt::MouseButtons held = buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
+    int mode = 4;
+    if (held == Qt::LeftButton)
+        mode = 0;
+    else if (held == Qt::RightButton)
+        mode = 1;
+    else if (held == Qt::MiddleButton || held == (Qt::LeftButton | Qt::RightButton))
+        mode = 3;
+    if (mode == 3 && ((modifiers & Qt::ShiftModifier) || !allowWalk)) mode = 2;
+    return mode;
+}
+
+void VTQAPIViewWidget::mousePressEvent(QMouseEvent* event) {
+    if (!m_pView) return;
+    MakeViewActive();
+    if (!m_bMouseNavigation) return;
+    m_bPressHitCube = false;
+    VTNavigationCube* cube = m_pView->GetNavigationCube();
+    if (cube && cube->IsEnabled()) m_bPressHitCube = cube->HitTest(event->pos().x(), event->pos().y());
+    VTNavigationHandler* nav = m_pView->GetNavigationHandler();
+    if (nav)
+        nav->StartNavigation(NavigationModeForPress(event->buttons(), event->modifiers(), nav->GetAllowWalk()),
+                             event->pos().x(), event->pos().y());
+}
+
+void VTQAPIViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pView) return;
+    VTNavigationHandler* nav = m_pView->GetNavigationHandler();
+    VTNavigationCube* cube = m_pView->GetNavigationCube();
+    if (cube && cube->IsEnabled()) {
+        if (nav && nav->IsNavigating())
+            cube->ClearHighlight();
+        else
+            cube->MouseHover(event->pos().x(), event->pos().y());
+    }
+    if (nav) nav->MouseMove(event->pos().x(), event->pos().y(), true);
+}
+
+void VTQAPIViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pView || !m_bMouseNavigation) return;
+    VTNavigationCube* cube = m_pView->GetNavigationCube();
+    if (m_bPressHitCube && cube && cube->IsEnabled() && event->button() == Qt::LeftButton)
+        cube->OnClick(event->pos().x(), event->pos().y());
+    VTNavigationHandler* nav = m_pView->GetNavigationHandler();
+    if (nav) nav->EndNavigation(true);
+}
+
+void VTQAPIViewWidget::wheelEvent(QWheelEvent* event) {
+    if (!m_pView) return;
+    VTNavigationHandler* nav = m_pView->GetNavigationHandler();
+    if (!nav) return;
+    int viewportHeight = 0;
+    m_pView->GetViewportSize(nullptr, &viewportHeight);
+    const int step = WheelStep(viewportHeight, event->angleDelta().y() < 0);
+    const int x = event->position().toPoint().x(), y = event->position().toPoint().y();
+    nav->StartNavigation(nav->GetAllowZoom() ? 2 : 3, x, y);
+    nav->MouseMove(x, y - step, true);
+    nav->EndNavigation(true);
+    event->accept();
 }
 
 void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
     (void)event;
-    if (!m_pRenderContext || !m_pRenderContext->MakeCurrent()) return;
-    const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
-    glClearColor(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_pRenderContext->SwapBuffers(true);
-    m_pRenderContext->DoneCurrent();
+    if (m_pView) {
+        m_pView->Draw(false);
+        return;
+    }
+    if (m_pRenderContext) {
+        // No Qt paint engine on a native GL window: clear it to the
+        // placeholder's grey through the context.
+        if (!m_pRenderContext->MakeCurrent()) return;
+        glViewport(0, 0, width(), height());
+        glClearColor(128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pRenderContext->SwapBuffers(true);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(128, 128, 128));
+    if (!m_placeholderText.IsBlank()) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::fromLatin1(m_placeholderText.GetStr()));
+    }
 }
 
 void VTQAPIViewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    update();
+    if (m_pView) m_pView->SetViewport(0, 0, width(), height());
 }

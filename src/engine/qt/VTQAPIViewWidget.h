@@ -1,19 +1,45 @@
 // The widget that hosts an engine view in a Qt window. It owns a GLX render
-// context on its own native X window and paints without Qt's painter.
+// context on its own native X window, paints the hosted view through the
+// engine (which makes the context current and swaps itself) and turns mouse
+// input into navigation.
 //
-// So far it hosts no view: its paint makes its context current, clears the
-// window to the empty view's grey (128, 128, 128) and swaps. Without a
-// context (no X display, as under the offscreen platform, or no GLX) it
-// paints nothing. Its window takes the visual of the default surface format,
-// which the engine's application sets to a depth buffer and double
-// buffering.
+// Without a context (no X display, as under the offscreen platform, or no
+// GLX) it refuses views and paints the grey "No view" placeholder through
+// QPainter. Its window takes the visual of the default surface format, which
+// the engine's application sets to a depth buffer and double buffering.
 #pragma once
 
 #include <QWidget>
 
 #include "VTOPixelFormat.h"
+#include "VTOString.h"
 
+class QMouseEvent;
+class VTDArireAPIInstance;
 class VTRenderContextWin;
+class VTView;
+class VTViewManager;
+
+// The mouse-state record the application's widget fills from Qt mouse
+// events to learn the buttons, the modifiers and whether a press and a
+// release made a click.
+struct VTQMouseState {
+    int buttons;
+    int modifiers;
+    int clickTolerance;
+    int pressedButton;
+    int pressPosition[2];
+    int clickedButton;
+};
+
+// Buttons, modifiers, pressed and clicked button 0, tolerance 3, press
+// position unset.
+void VTQInitMouseState(VTQMouseState* state);
+// Updates the record from a mouse event.
+void VTQFillMouseState(VTQMouseState* state, const QMouseEvent* event);
+int VTQGetMouseButtons(const VTQMouseState* state);
+int VTQGetMouseModifiers(const VTQMouseState* state);
+int VTQGetClickedButton(const VTQMouseState* state);
 
 class VTQAPIViewWidget : public QWidget {
     Q_OBJECT
@@ -22,6 +48,8 @@ public:
     // With `createRenderContext`, the context is made at once (double
     // buffered, hardware, no stereo).
     explicit VTQAPIViewWidget(bool createRenderContext, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // The hosted view releases the context (the view manager keeps the
+    // view); then the context goes, before the native window.
     ~VTQAPIViewWidget() override;
 
     // A GLX context on the widget's native window, 32 colour and 24 depth
@@ -30,21 +58,52 @@ public:
     bool CreateRenderContext(bool doubleBuffer, bool software, bool stereo);
     VTRenderContextWin* GetRenderContext() const { return m_pRenderContext; }
 
-    // No view is hosted yet: false.
+    // Hosts the view (null: releases the hosted one, true). A view is
+    // refused (false) without a valid render context.
+    virtual bool AttachView(VTView* view);
+    // A new view with the ID (-1: the lowest free one) added to the view
+    // manager and hosted.
     virtual bool CreateView(int viewID);
+    // Releases the hosted view and deletes it through the view manager.
+    virtual void DeleteView();
+    // Makes the hosted view the active one (signalActiveViewChanged).
+    virtual void MakeViewActive();
+    virtual VTDArireAPIInstance* GetAPIInstance();
+    virtual VTViewManager* GetViewManager();
 
-    // Qt paints nothing here; the engine draws into the native window.
-    QPaintEngine* paintEngine() const override { return nullptr; }
+    VTView* GetView() const { return m_pView; }
+    const VTString& GetPlaceholderText() const { return m_placeholderText; }
+
+    // The engine draws into the native window while a context exists; the
+    // placeholder paints through QPainter otherwise.
+    QPaintEngine* paintEngine() const override;
 
 signals:
     void signalActiveViewChanged();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+public:
+    // The navigation mode a press with these buttons and modifiers starts:
+    // left 0 (pan), right 1 (rotate), middle or left and right 3 (walk; zoom
+    // 2 with Shift or when walking is not allowed), else 4 (none).
+    static int NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, bool allowWalk);
+    // The pixels one wheel event moves the virtual mouse: a fifth of the
+    // viewport height, negative when the wheel turned backwards.
+    static int WheelStep(int viewportHeight, bool backwards);
+
 private:
     VTRenderContextWin* m_pRenderContext;
+    VTView* m_pView;
+    VTString m_placeholderText;
+    bool m_bMouseNavigation;
+    bool m_bPressHitCube;
     // The widget's own connection to the X server, open while it has a
     // context.
     VTXDisplay* m_pDisplay;

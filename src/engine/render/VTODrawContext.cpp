@@ -365,6 +365,10 @@ bool VTDrawContext::DrawText2D(float x, float y, const VTString& text) {
     return m_fonts[m_currentFont].DrawTextAtRasterPos(text);
 }
 
+bool VTDrawContext::DrawText2D(float x, float y, const VTString& text, int hAlign, int vAlign) {
+    return m_fonts[m_currentFont].DrawText(x, y, text, hAlign, vAlign, -1, nullptr, false, false);
+}
+
 bool VTDrawContext::DrawText3D(const VTVector& p, const VTString& text) {
     glRasterPos3fv(&p.x);
     return m_fonts[m_currentFont].DrawTextAtRasterPos(text);

@@ -399,6 +399,9 @@ public:
     // Null outside 0 to 9.
     VTBitmapFont* GetFont(int index) { return (index >= 0 && index < NUM_FONTS) ? &m_fonts[index] : nullptr; }
     bool DrawText2D(float x, float y, const VTString& text);
+    // Aligned 2D text with the current font (alignments of
+    // VTBitmapFont::DrawText).
+    virtual bool DrawText2D(float x, float y, const VTString& text, int hAlign, int vAlign);
     bool DrawText3D(const VTVector& p, const VTString& text);
 
     // The printf format of value labels. A format that is not plain text

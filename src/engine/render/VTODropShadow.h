@@ -7,6 +7,8 @@
 #include "VTOObject.h"
 #include "VTOTypes.h"
 
+class VTDrawContext;
+class VTView;
 class VTViewSettings;
 
 class VTDropShadow : public VTObject {
@@ -46,6 +48,12 @@ public:
 
     VTViewSettings* GetOwner() const { return m_pOwner; }
     void SetOwner(VTViewSettings* owner) { m_pOwner = owner; }
+
+    // The shadow pass of a view (before its scene), the shadow quad in the
+    // scene, and the model and shadow-model clip planes (which 0 model).
+    bool RenderShadowTexture(VTView* view);
+    void DrawShadow(VTDrawContext* dc);
+    bool UpdateClipPlane(int which, VTDrawContext* dc, bool add);
 
 private:
     bool m_enabled;

@@ -7,7 +7,9 @@
 #include "VTOObject.h"
 #include "VTOVector.h"
 
+class VTDrawContext;
 class VTRenderContext;
+class VTView;
 class VTViewSettings;
 
 // The stereo settings of one view, owned by the view's settings record.
@@ -39,6 +41,12 @@ public:
     VTViewSettings* GetOwner() const { return m_pOwner; }
     void SetOwner(VTViewSettings* owner) { m_pOwner = owner; }
 
+    // Selects the eye's buffer (unless side by side), saves the projection
+    // and model-view matrices and, with apply, shifts the eye.
+    void BeginEye(bool right, VTView* view, VTDrawContext* dc, bool apply);
+    // Restores both matrices and the back (or front) buffer.
+    void EndEye(VTView* view, VTDrawContext* dc);
+
 private:
     bool m_enabled;
     int m_focusMode;
@@ -64,6 +72,16 @@ public:
     bool Enable(VTRenderContext* rc, bool on);
     // Deletes the eye textures and the framebuffer made in rc.
     void Free(VTRenderContext* rc);
+
+    // The eye targets of width x height (Resize does the same).
+    bool Allocate(VTRenderContext* rc, int width, int height);
+    bool Resize(VTRenderContext* rc, int width, int height);
+    void GetSize(int* width, int* height) const;
+    // Drawing goes into the left or right eye's target between the two.
+    void BeginEye(VTRenderContext* rc, bool left);
+    void EndEye(VTRenderContext* rc);
+    // Puts both eyes into the window.
+    void DrawBothEyes(VTRenderContext* rc);
 
 protected:
     bool m_enabled;

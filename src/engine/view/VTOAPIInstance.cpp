@@ -1,6 +1,30 @@
 #include "VTOAPIInstance.h"
 
 #include "VTOAnimationTimer.h"
+#include "VTOAPIInstanceOption.h"
+
+// ---------------------------------------------------------------------------
+// The display manager
+
+VTDisplayManager::VTDisplayManager(VTDArireAPIInstance* instance)
+    : m_pViewManager(nullptr), m_pPlotManager(nullptr), m_pFrameSetManager(nullptr), m_pAPIInstance(instance) {
+    SetClassTag("VTDisplayManager");
+    m_pViewManager = VTNew<VTViewManager>(this);
+    m_pPlotManager = VTNew<VTPlotManager>();
+    m_pFrameSetManager = VTNew<VTFrameSetManager>(this);
+}
+
+VTDisplayManager::~VTDisplayManager() {
+    delete m_pViewManager;
+    m_pViewManager = nullptr;
+    delete m_pPlotManager;
+    m_pPlotManager = nullptr;
+    delete m_pFrameSetManager;
+    m_pFrameSetManager = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The instance
 
 VTDArireAPIInstance::VTDArireAPIInstance(int instanceID)
     : m_bInitialized(false),
@@ -13,6 +37,8 @@ VTDArireAPIInstance::VTDArireAPIInstance(int instanceID)
 }
 
 VTDArireAPIInstance::~VTDArireAPIInstance() {
+    if (m_pDisplayManager && m_pDisplayManager->GetViewManager())
+        m_pDisplayManager->GetViewManager()->StopAnimationTimer();
     m_bInitialized = false;
     delete m_pDataManager;
     m_pDataManager = nullptr;
@@ -20,9 +46,12 @@ VTDArireAPIInstance::~VTDArireAPIInstance() {
     m_pDisplayManager = nullptr;
     delete m_pInfoHandler;
     m_pInfoHandler = nullptr;
+    m_pTimerWindow = nullptr;
 }
 
 bool VTDArireAPIInstance::Init() {
+    // A second call must not leak the managers of the first.
+    if (m_pDataManager && m_pDisplayManager && m_pInfoHandler) return true;
     m_bInitialized = true;
     m_pDataManager = VTNew<VTDataManager>(this);
     if (m_pDataManager) m_pDisplayManager = VTNew<VTDisplayManager>(this);
@@ -54,3 +83,13 @@ bool VTDArireAPIInstance::SetTimerWindow(void* window) {
     manager->SetTimerControl(timer);
     return true;
 }
+
+int VTDArireAPIInstance::GetVersion(int* major, int* minor, VTString* text, int* build) {
+    if (major) *major = 2;
+    if (minor) *minor = 4;
+    if (build) *build = 21;
+    if (text) text->Format("%s.%s%s", "2", "4", "Vorn");
+    return 2;
+}
+
+bool VTDArireAPIInstance::GetGlobalSwitch() { return VTDArireAPIInstanceIsGlobal(); }

@@ -1,9 +1,9 @@
 // The engine's data manager: owner of the databases (the application's
-// document among them) and of the directory of data-interface readers.
+// document among them), the image manager and the directory of
+// data-interface readers.
 //
 // The databases of the data model reach their manager to create readers and
-// to read the purge switches, so the manager is defined here in full; the
-// data area does not link the view area.
+// to read the purge switches. The manager also keeps the engine's images.
 #pragma once
 
 #include "VTOAlloc.h"
@@ -14,52 +14,29 @@
 #include "VTOTemplateArray.h"
 
 class VTDArireAPIInstance;
+class VTRGBImage;
 
 class VTDataManager : public VTObject, public VTErrorBase {
 public:
     // An empty database list with the manager as parent, both purge switches
-    // on, and a reader directory in which the VTF reader (type 1) is
-    // registered when it is installed. Without memory the directory is null.
-    explicit VTDataManager(VTDArireAPIInstance* instance)
-        : VTErrorBase(false),
-          m_pInterfaceDirectory(nullptr),
-          m_pImageManager(nullptr),
-          m_pAPIInstance(instance),
-          m_bDeleteUnusedStates(true),
-          m_bDeleteUnusedResults(true) {
-        SetClassTag("VTDataManager");
-        m_apDatabases.SetParent(this);
-        m_pImageManager = VTNew<VTDataImageManager>();
-        m_pInterfaceDirectory = VTNew<VTDataInterfaceDirectory>(this, instance);
-        if (m_pInterfaceDirectory) m_pInterfaceDirectory->AddInterfaceFactory(VT_DATA_INTERFACE_VTF);
-    }
-    // The directory goes first, then every database.
-    ~VTDataManager() override {
-        delete m_pImageManager;
-        m_pImageManager = nullptr;
-        delete m_pInterfaceDirectory;
-        m_pInterfaceDirectory = nullptr;
-        m_apDatabases.SetSize(0);
-    }
+    // on, an image manager and a reader directory in which the VTF reader
+    // (type 1) is registered. Without memory either stays null.
+    explicit VTDataManager(VTDArireAPIInstance* instance);
+    // The image manager goes first, then the directory, then every database.
+    ~VTDataManager() override;
     VTDataManager(const VTDataManager&) = delete;
     VTDataManager& operator=(const VTDataManager&) = delete;
 
     // A new empty database, not yet in the list; null without memory.
-    virtual VTDatabase* CreateDatabase() { return VTNew<VTDatabase>(); }
+    virtual VTDatabase* CreateDatabase();
 
     // A new reader of that type (the caller owns it); null when no
     // registered reader has the type.
-    VTDataInterface* CreateDataInterface(int type) {
-        return m_pInterfaceDirectory ? m_pInterfaceDirectory->CreateInterface(type) : nullptr;
-    }
+    VTDataInterface* CreateDataInterface(int type);
     // The type of the first registered reader that accepts the files; 0 for
     // an empty list or when none does.
-    int FindDataInterfaceType(const VTStringArray& fileNames) {
-        if (fileNames.GetNumItems() <= 0 || !m_pInterfaceDirectory) return 0;
-        return m_pInterfaceDirectory->FindInterfaceType(fileNames);
-    }
+    int FindDataInterfaceType(const VTStringArray& fileNames);
     VTDataInterfaceDirectory* GetInterfaceDirectory() const { return m_pInterfaceDirectory; }
-    // The engine's images; null when it could not be made.
     VTDataImageManager* GetImageManager() const { return m_pImageManager; }
 
     // Whether a database may delete the states that nothing else references,

@@ -56,6 +56,11 @@ public:
     // Whether the window position (y downwards) hits the cube; nothing is
     // hit yet.
     bool HitTest(int, int) const { return false; }
+    // The part under the mouse is highlighted; nothing yet.
+    void ClearHighlight() {}
+    bool MouseHover(int, int) { return false; }
+    // Acts on a click at the window position; nothing yet.
+    bool OnClick(int, int) { return false; }
 
 private:
     VTView* m_pView;

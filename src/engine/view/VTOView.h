@@ -90,6 +90,7 @@ public:
     void SetBorderShown(bool shown) { m_bBorderShown = shown; }
     const VTColorUbyte& GetBorderColor() const { return m_borderColor; }
     int GetBorderWidth() const { return m_iBorderWidth; }
+    void SetBorderWidth(int width) { m_iBorderWidth = width; }
 
     void SetInvalidateDelegate(VTViewInvalidateDelegate* delegate) { m_pInvalidateDelegate = delegate; }
     VTViewInvalidateDelegate* GetInvalidateDelegate() const { return m_pInvalidateDelegate; }
@@ -184,16 +185,33 @@ public:
     bool ComputePickRay(const int point[2], VTPickRay& ray) const;
     bool ComputeScreenClipPlanes(int p[2], int q[2], int kind, VTPartitionerPlanes& planes, bool includeOnPlane);
 
-    // --- drawing hooks (drawn elsewhere) -----------------------------------------
+    // --- drawing ----------------------------------------------------------------
 
-    // Hook called with the current position after the current frame set took it.
-    virtual void SetCurrentFrame(const VTFramePosition&) {}
-    // Hook called after the current frame set has drawn itself.
-    virtual void DrawFrameSets(VTDrawContext*) {}
+    // Draws the view into its render context and, unless noSwap, swaps the
+    // buffers. False when a draw of this view is already running, when the
+    // view has no render context (nothing is touched then) or a step failed.
+    virtual bool Draw(bool noSwap);
+    // The scene in its fixed order: background, logo, the lit model with its
+    // decorations, texts, plots and the border. True.
+    virtual bool DrawScene(VTDrawContext* dc);
+    // Hook called after the current frame set has drawn itself; true.
+    virtual bool DrawFrameSets(VTDrawContext* dc, const VTFramePosition& position, bool flag);
+    // Hook called with the current position after the current frame set took it; true.
+    virtual bool SetCurrentFrame(const VTFramePosition& position);
+    // Replays the current animation step from the flipbook, or starts
+    // recording it; replayed tells which.
+    bool UpdateFlipbookFrame(bool* replayed, bool invalidateAll);
+    // Title, description, state information and frame number.
+    void DrawStateText(VTDrawContext* dc);
+    void DrawViewBorder(VTDrawContext* dc);
 
 protected:
     // Increments the draw count (for the drawing code).
     void CountDraw() { ++m_iDrawCount; }
+    // Replaces the view's draw context (the view owns the new one); for a
+    // host that records or redirects drawing. The render context of the old
+    // one is detached first.
+    void ReplaceDrawContext(VTDrawContext* dc);
     int m_iDrawNesting;
 
 private:

@@ -15,7 +15,9 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTDrawContext;
 class VTDropShadow;
+class VTFrameSet;
 class VTRGBImage;
 class VTPropertyGroup;
 class VTRenderContext;
@@ -54,6 +56,9 @@ private:
 // The background of a view (property class 102).
 class VTBackground : public VTViewSettingsRecord {
 public:
+    // Draws a background of a type other than a single colour (depth is
+    // cleared by the view before).
+    void Draw(VTDrawContext* dc);
     // Background types.
     enum { SINGLE = 0, TOP_BOTTOM = 1, TOP_MIDDLE_BOTTOM = 2, CORNERS = 3, RADIAL = 4, IMAGE = 5 };
 
@@ -174,6 +179,8 @@ private:
 
 class VTFog : public VTViewSettingsRecord {
 public:
+    // Sets the draw context's fog up for the far distance and the background.
+    void Apply(VTDrawContext* dc, float farDistance, const VTBackground* background);
     enum { LINEAR = 0, EXP = 1, EXP2 = 2 };
     VTFog();
     ~VTFog() override {}
@@ -200,6 +207,9 @@ private:
 
 class VTInfoBox : public VTViewSettingsRecord {
 public:
+    // Rebuilds the texts from the frame set and its frame at the index.
+    void UpdateTexts(VTFrameSet* frameSet, int frameIndex);
+    void Draw(VTDrawContext* dc);
     VTInfoBox();
     ~VTInfoBox() override {}
 
@@ -284,6 +294,10 @@ private:
 
 class VTAxisCross : public VTViewSettingsRecord {
 public:
+    // The floating axis cross in 3D at its origin, and the fixed one in 2D in
+    // its corner, both with the text colour.
+    void DrawOriginAxis(VTDrawContext* dc, VTView* view, const VTColorUbyte& textColor);
+    void DrawFixedAxis(VTDrawContext* dc, VTView* view, const VTColorUbyte& textColor);
     // Anchors of the fixed axis.
     enum { TOP_LEFT = 0, TOP_RIGHT = 1, BOTTOM_LEFT = 2, BOTTOM_RIGHT = 3, CENTER = 4 };
 
@@ -358,6 +372,7 @@ private:
 // model). The image is held by a counted reference.
 class VTViewLogo : public VTViewSettingsRecord {
 public:
+    void Draw(VTDrawContext* dc, VTView* view);
     // Positions.
     enum { TOP_LEFT = 0, BOTTOM_LEFT = 1, TOP_RIGHT = 2, BOTTOM_RIGHT = 3, WHOLE_VIEW = 4 };
 

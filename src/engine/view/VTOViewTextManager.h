@@ -4,6 +4,7 @@
 
 #include "VTOObject.h"
 
+class VTDrawContext;
 class VTView;
 
 class VTViewTextManager : public VTObject {
@@ -14,6 +15,8 @@ public:
     VTViewTextManager& operator=(const VTViewTextManager&) = delete;
 
     VTView* GetView() const { return m_pView; }
+    // Draws the view's text items.
+    void Draw(VTDrawContext* dc);
 
 private:
     VTView* m_pView;

@@ -525,15 +525,17 @@ TEST_F(ShellTest, CopyingTheViewImageRendersTheCurrentView) {
     ASSERT_NE(viewManager, nullptr);
     ImageView view;
     ASSERT_GE(viewManager->AddView(&view), 0);
+    viewManager->SetActiveView(-1, false);  // the first view added is active
     // Undone before the view and the output go, also when a check stops the test.
     struct Undo {
         KDSApplication& app;
         VTViewManager* viewManager;
+        VTView* view;
         ~Undo() {
-            viewManager->RemoveView(-1);
+            viewManager->RemoveView(view);
             app.GetGUIServices()->SetOutput(nullptr);
         }
-    } undo{holder.App(), viewManager};
+    } undo{holder.App(), viewManager, &view};
     EXPECT_EQ(KDSGetCurrentView(), nullptr);
     EXPECT_EQ(holder.App().CopyViewImageToClipboard(), nullptr);
     EXPECT_TRUE(view.calls.empty());

@@ -229,6 +229,68 @@ std::vector<unsigned long> Grab(Display* display, Window window) {
         for (int x = 0; x < attributes.width; x += 2) out.push_back(XGetPixel(image, x, y));
     XDestroyImage(image);
     return out;
+}
+
+}  // namespace
+
+// Mode-shape frames and set colours driven by a start-up command file.
+// Disabled: the start-up command file and the handlers of "results
+// modeshape" and "set colors" are not in the application yet.
+TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+
+    vorntest::TempDir config;
+    const std::string sample = BundledSample();
+    ASSERT_FALSE(sample.empty());
+    const std::string script = config.File("startup.cmd");
+    ASSERT_TRUE(vorntest::WriteFile(script, "results modeshape 1\n"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        std::string program = VORN_PROGRAM_PATH;
+        std::string sampleArgument = sample;
+        std::string scriptArgument = script;
+        char* argv[] = {&program[0], &sampleArgument[0], &scriptArgument[0], nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u);
+
+    // The animation plays the mode-shape frames: within 30 s some picture
+    // differs from the first one grabbed (the state frame, white background
+    // counted as background).
+    const std::vector<unsigned long> first = Grab(display, window);
+    bool differs = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!differs && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        differs = Grab(display, window) != first;
+    }
+    EXPECT_TRUE(differs);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!WaitForExit(pid, 30, &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    XCloseDisplay(display);
+}
+
+namespace {
+
 // Cyan pixels of the picked element's overlay in the view area.
 int CountCyan(Display* display, Window window) {
     XWindowAttributes attributes;
@@ -302,6 +364,94 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         XFlush(display);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+}  // namespace
+
+// A Ctrl+click on the drawn model picks an element through the part picking
+// and its overlay shows in cyan; a Ctrl+click on the background clears it.
+// Disabled until the model is drawn in the program's view.
+TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    const std::string sample = BundledSample();
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+
+    vorntest::TempDir config;
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions =
+            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+        std::string program = VORN_PROGRAM_PATH;
+        std::string sampleArgument = sample;
+        char* argv[] = {&program[0], &sampleArgument[0], nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    auto stop = [&]() {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        XCloseDisplay(display);
+    };
+
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!window) {
+        stop();
+        FAIL() << "no window appeared";
+    }
+    // Poll until the model's pixels show (white is the background).
+    int x = 0, y = 0;
+    bool drawn = false;
+    const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drawn && std::chrono::steady_clock::now() < drawDeadline) {
+        drawn = FindModelPixel(display, window, &x, &y);
+        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!drawn) {
+        stop();
+        FAIL() << "the model was not drawn";
+    }
+    const int before = CountCyan(display, window);
+    SendCtrlClick(display, window, x, y);
+    int after = before;
+    const auto pickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (after <= before && std::chrono::steady_clock::now() < pickDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        after = CountCyan(display, window);
+    }
+    EXPECT_GT(after, before) << "the picked element's overlay shows";
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    SendCtrlClick(display, window, attributes.width - 8, attributes.height - 40);
+    int cleared = after;
+    const auto clearDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cleared > before && std::chrono::steady_clock::now() < clearDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        cleared = CountCyan(display, window);
+    }
+    EXPECT_LE(cleared, before) << "a click on the background clears the selection";
+    stop();
+}
+
+namespace {
+
 // Starts the program with a start-up script (".pff") on the display and
 // counts, once its window shows, the pure red pixels of its view, polling
 // up to 30 seconds for at least minRed of them (the last count); -1 when no
@@ -362,16 +512,6 @@ int CountRedPixelsWithScript(Display* display, const std::string& scriptText, in
 
 }  // namespace
 
-// Mode-shape frames and set colours driven by a start-up command file.
-// Disabled: the start-up command file and the handlers of "results
-// modeshape" and "set colors" are not in the application yet.
-TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-// A Ctrl+click on the drawn model picks an element through the part picking
-// and its overlay shows in cyan; a Ctrl+click on the background clears it.
-// Disabled until the model is drawn in the program's view.
-TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
 // Needs the drawing of the sample's parts in the application's view and the
 // start-up script runner, which are not in the program yet.
 TEST(VornOnDisplay, DISABLED_MeshLinesDrawOverTheModelInTheirColour) {
@@ -382,107 +522,6 @@ TEST(VornOnDisplay, DISABLED_MeshLinesDrawOverTheModelInTheirColour) {
     Display* display = XOpenDisplay(displayName);
     if (!display) GTEST_SKIP() << "the X display cannot be opened";
     XSetErrorHandler(IgnoreXErrors);
-
-    vorntest::TempDir config;
-    const std::string sample = BundledSample();
-    ASSERT_FALSE(sample.empty());
-    const std::string script = config.File("startup.cmd");
-    ASSERT_TRUE(vorntest::WriteFile(script, "results modeshape 1\n"));
-    const std::string suppressions = config.File("lsan-suppressions.txt");
-    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-        std::string program = VORN_PROGRAM_PATH;
-        std::string sampleArgument = sample;
-        std::string scriptArgument = script;
-        char* argv[] = {&program[0], &sampleArgument[0], &scriptArgument[0], nullptr};
-        execv(program.c_str(), argv);
-        _exit(127);
-    }
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string lsanOptions =
-            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
-        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-        std::string program = VORN_PROGRAM_PATH;
-        std::string sampleArgument = sample;
-        char* argv[] = {&program[0], &sampleArgument[0], nullptr};
-        execv(program.c_str(), argv);
-        _exit(127);
-    }
-    auto stop = [&]() {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        XCloseDisplay(display);
-    };
-
-    Window window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && std::chrono::steady_clock::now() < deadline) {
-        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
-        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_NE(window, 0u);
-
-    // The animation plays the mode-shape frames: within 30 s some picture
-    // differs from the first one grabbed (the state frame, white background
-    // counted as background).
-    const std::vector<unsigned long> first = Grab(display, window);
-    bool differs = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!differs && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        differs = Grab(display, window) != first;
-    }
-    EXPECT_TRUE(differs);
-
-    kill(pid, SIGTERM);
-    int status = 0;
-    if (!WaitForExit(pid, 30, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    XCloseDisplay(display);
-    if (!window) {
-        stop();
-        FAIL() << "no window appeared";
-    }
-    // Poll until the model's pixels show (white is the background).
-    int x = 0, y = 0;
-    bool drawn = false;
-    const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!drawn && std::chrono::steady_clock::now() < drawDeadline) {
-        drawn = FindModelPixel(display, window, &x, &y);
-        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (!drawn) {
-        stop();
-        FAIL() << "the model was not drawn";
-    }
-    const int before = CountCyan(display, window);
-    SendCtrlClick(display, window, x, y);
-    int after = before;
-    const auto pickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (after <= before && std::chrono::steady_clock::now() < pickDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        after = CountCyan(display, window);
-    }
-    EXPECT_GT(after, before) << "the picked element's overlay shows";
-
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    SendCtrlClick(display, window, attributes.width - 8, attributes.height - 40);
-    int cleared = after;
-    const auto clearDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (cleared > before && std::chrono::steady_clock::now() < clearDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        cleared = CountCyan(display, window);
-    }
-    EXPECT_LE(cleared, before) << "a click on the background clears the selection";
-    stop();
     const std::string open = "open " + sample + "\n";
     const int withMesh = CountRedPixelsWithScript(display, open + "display mesh on\ndisplay meshcolor 255 0 0\n", 50);
     const int meshOff =

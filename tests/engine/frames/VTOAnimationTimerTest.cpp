@@ -157,11 +157,11 @@ TEST_F(ViewManagerTimer, TheTimerRunsWhileAnyViewAnimates) {
 
     // A view that leaves takes its animation with it.
     EXPECT_TRUE(a.GetAnimationControl()->SetAnimationRunning(true));
-    EXPECT_TRUE(manager.RemoveView(1));
-    EXPECT_FALSE(manager.RemoveView(1));
+    EXPECT_TRUE(manager.RemoveView(&a));
+    EXPECT_FALSE(manager.RemoveView(&a));
     EXPECT_FALSE(manager.IsAnimationTimerArmed());
     EXPECT_TRUE(backend.timers.empty());
-    manager.RemoveView(2);
+    manager.RemoveView(&b);
 }
 
 TEST_F(ViewManagerTimer, EachTickStepsTheDueViewsAndRearmsTheTimer) {
@@ -203,7 +203,7 @@ TEST_F(ViewManagerTimer, EachTickStepsTheDueViewsAndRearmsTheTimer) {
     g_now += 100;
     EXPECT_FALSE(manager.AnimationTick());
     EXPECT_TRUE(backend.timers.empty());  // nothing animates: not re-armed
-    manager.RemoveView(1);
+    manager.RemoveView(&view);
 }
 
 }  // namespace

@@ -516,12 +516,12 @@ TEST(FrameSetImageTextures, FollowTheEngineImages) {
     VTDisplayListArray& textures = dc.GetCurrentFrameSetDisplayLists()->GetPartTextures();
     ASSERT_EQ(textures.GetNumLists(), 1);
     EXPECT_EQ(textures.GetKey(0), image->GetChangeCount());
-    EXPECT_EQ(textures.GetSourceStamp(), images->GetChangeStamp());
+    EXPECT_EQ(textures.GetSourceStamp(), images->GetChangeCounter());
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);  // restored
 
-    images->RemoveAll();
+    images->RemoveImages(nullptr);
     EXPECT_EQ(image->GetManagerIndex(), -1);
     ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
     EXPECT_EQ(textures.GetNumLists(), 0);

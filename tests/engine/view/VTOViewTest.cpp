@@ -527,6 +527,6 @@ TEST(ViewManagerTest, ARegeneratedFrameSetClampsTheViewsThatShowIt) {
     manager.UpdateCurrentFrameSets(nullptr);
     EXPECT_EQ(showing.updates, showingBefore + 2);
     EXPECT_EQ(other.updates, otherBefore + 1);
-    manager.RemoveView(1);
-    manager.RemoveView(2);
+    manager.RemoveView(&showing);
+    manager.RemoveView(&other);
 }
