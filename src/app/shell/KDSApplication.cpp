@@ -1,5 +1,7 @@
 #include "KDSApplication.h"
 
+#include "KDSFrameSet.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -380,7 +382,8 @@ KDSView* KDSApplication::GetCurrentView() const {
 
 KDSFrameSet* KDSApplication::GetCurrentFrameSet() const {
     // The current frame set is the current view's.
-    return nullptr;
+    KDSView* view = GetCurrentView();
+    return view ? dynamic_cast<KDSFrameSet*>(view->GetCurrentFrameSet()) : nullptr;
 }
 
 KDSProject* KDSApplication::GetCurrentProject() const {

@@ -1,5 +1,7 @@
 #include "VTQAPIViewWidget.h"
 
+#include "VTOView.h"
+
 #include <QGuiApplication>
 
 #include "VTORenderContextWin.h"
@@ -17,6 +19,9 @@ VTQAPIViewWidget::VTQAPIViewWidget(bool createRenderContext, QWidget* parent, Qt
 }
 
 VTQAPIViewWidget::~VTQAPIViewWidget() {
+    // The view manager keeps the view; it lets go of this widget's context.
+    if (m_pView) m_pView->DetachRenderContext();
+    m_pView = nullptr;
     if (m_pRenderContext) {
         m_pRenderContext->Destroy();
         delete m_pRenderContext;
@@ -46,13 +51,12 @@ bool VTQAPIViewWidget::CreateRenderContext(bool doubleBuffer, bool software, boo
     return true;
 }
 
-bool VTQAPIViewWidget::CreateView(int viewID) {
-    (void)viewID;
-    return false;
-}
-
 void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
     (void)event;
+    if (m_pView && m_pRenderContext) {
+        m_pView->Draw(false);
+        return;
+    }
     if (!m_pRenderContext || !m_pRenderContext->MakeCurrent()) return;
     const qreal ratio = devicePixelRatioF();
     glViewport(0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
@@ -64,5 +68,6 @@ void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
 
 void VTQAPIViewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (m_pView) m_pView->SetViewport(0, 0, width(), height());
     update();
 }

@@ -6,6 +6,7 @@
 #include "VTOObject.h"
 
 class VTDrawContext;
+class VTRGBImage;
 class VTView;
 
 class VTNavigationCube : public VTObject {
@@ -19,8 +20,10 @@ public:
         m_anchorOffset[0] = m_anchorOffset[1] = 0;
         m_viewportOrigin[0] = m_viewportOrigin[1] = 0;
         m_viewportSize[0] = m_viewportSize[1] = 0;
+        m_bShowAxisLabels = false;
+        for (VTRGBImage*& image : m_apFaceImages) image = nullptr;
     }
-    ~VTNavigationCube() override {}
+    ~VTNavigationCube() override;
     VTNavigationCube(const VTNavigationCube&) = delete;
     VTNavigationCube& operator=(const VTNavigationCube&) = delete;
 
@@ -41,6 +44,25 @@ public:
         if (y) *y = m_viewportSize[1];
     }
 
+    void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+    void SetAnchor(int anchor) { m_iAnchor = anchor; }
+    void SetViewportSize(int width, int height) {
+        m_viewportSize[0] = width;
+        m_viewportSize[1] = height;
+    }
+    bool GetShowAxisLabels() const { return m_bShowAxisLabels; }
+    void SetShowAxisLabels(bool show) { m_bShowAxisLabels = show; }
+    // The picture of face 1 to 6 (+x, -x, +y, -y, +z, -z); a counted
+    // reference is held. False for another face number.
+    bool SetFaceImage(int face, VTRGBImage* image);
+    VTRGBImage* GetFaceImage(int face) const { return face >= 1 && face <= 6 ? m_apFaceImages[face - 1] : nullptr; }
+    // Highlights the part under the window point (y downwards); nothing is
+    // highlighted yet.
+    void MouseHover(int, int) {}
+    // A click at the window point (y downwards) on a part of the cube turns
+    // the view; false when the cube was not hit (nothing is hit yet).
+    bool OnClick(int x, int y) { return HitTest(x, y); }
+
     // Draws nothing yet.
     bool Draw(VTDrawContext*) { return true; }
     // Whether the window position (y downwards) hits the cube; nothing is
@@ -54,4 +76,6 @@ private:
     int m_anchorOffset[2];
     int m_viewportOrigin[2];
     int m_viewportSize[2];
+    bool m_bShowAxisLabels;
+    VTRGBImage* m_apFaceImages[6];
 };

@@ -70,6 +70,8 @@ public:
     // --- identity --------------------------------------------------------
 
     int GetID() const { return m_iViewID; }
+    // The ID under which the view manager keeps the view; set before adding.
+    void SetViewID(int viewID) { m_iViewID = viewID; }
     virtual VTString GetTitle() const { return m_title; }
     // The title is set through the view's property groups.
     void SetTitle(const VTString& title) { m_title = title; }
@@ -178,6 +180,10 @@ public:
     void SetLightConfig(VTLightConfigBase* config);
     VTLightConfigBase* GetLightConfig() const { return m_pLightConfig; }
     bool IsTwoSidedLighting() const;
+
+    // Draws the view into its render context; with `noSwap` the buffers are
+    // not swapped. False when the view was already drawing or a step failed.
+    virtual bool Draw(bool noSwap);
 
     // --- geometric queries ------------------------------------------------------
 
