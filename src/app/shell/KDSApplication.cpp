@@ -180,6 +180,7 @@ KDSApplication::~KDSApplication() {
     m_pWizardHelp = nullptr;
     delete m_pUtilityInfos;
     m_pUtilityInfos = nullptr;
+    if (m_pNewFileSettings) m_pNewFileSettings->ClearRetainedState();
     delete m_pNewFileSettings;
     m_pNewFileSettings = nullptr;
     delete m_pGUIServices;

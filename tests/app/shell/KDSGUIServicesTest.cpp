@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "KDSAPIViewWidget.h"
 #include "KDSCommandHandler.h"
 #include "KDSGUIServices.h"
+#include "KDSNewFileSettings.h"
 #include "KDSProgress.h"
 #include "KDSSignalBlocker.h"
 #include "KDSWaitCursor.h"
@@ -258,4 +260,64 @@ TEST_F(ShellTest, ProgressShowsTextsInTheStatusBar) {
     KDSProgress progress(gone);
     delete gone;
     progress.ShowMessage("late");
+}
+
+TEST_F(ShellTest, ViewWidgetCursorFollowsTheInteractionState) {
+    ServicesApp app;
+    KDSGUIServices* services = app.Services();
+    KDSAPIViewWidget widget(nullptr);
+    struct Case {
+        int pickMode, clipSide, cursor;
+    };
+    const Case cases[] = {
+        {0, 0, KDSAPIViewWidget::CURSOR_ARROW},         {1, 0, KDSAPIViewWidget::CURSOR_ROTATION_POINT},
+        {2, 0, KDSAPIViewWidget::CURSOR_RUBBERBAND},    {3, 3, KDSAPIViewWidget::CURSOR_RUBBERBAND},
+        {4, 0, KDSAPIViewWidget::CURSOR_MEASURE_FIRST}, {5, 1, KDSAPIViewWidget::CURSOR_MEASURE_SECOND},
+        {0, 1, KDSAPIViewWidget::CURSOR_CLIP},          {0, 5, KDSAPIViewWidget::CURSOR_CLIP},
+    };
+    for (const Case& c : cases) {
+        services->SetMousePickMode(c.pickMode);
+        services->SetPendingClipSide(c.clipSide);
+        EXPECT_EQ(widget.ChooseCursor(), c.cursor) << c.pickMode << " " << c.clipSide;
+    }
+    // The table's entries are built once, with their hot spots.
+    EXPECT_EQ(KDSGetCursor(KDSAPIViewWidget::CURSOR_RUBBERBAND).hotSpot(), QPoint(2, 6));
+    EXPECT_EQ(KDSGetCursor(KDSAPIViewWidget::CURSOR_PICK_DIALOG).hotSpot(), QPoint(16, 17));
+    EXPECT_FALSE(KDSGetCursor(KDSAPIViewWidget::CURSOR_MEASURE_SECOND).pixmap().isNull());
+    EXPECT_EQ(KDSGetCursor(KDSAPIViewWidget::CURSOR_ARROW).shape(), Qt::ArrowCursor);
+    // Offscreen the widget cannot host a view: creating it fails cleanly.
+    EXPECT_FALSE(widget.CreateView(20));
+    EXPECT_EQ(widget.GetView(), nullptr);
+}
+
+TEST_F(ShellTest, NewFileSettingsKeepACopyOfTheRetainedState) {
+    KDSNewFileSettings settings;
+    EXPECT_FALSE(settings.HasRetainedState());
+    KDSRetainedViewState empty = settings.GetRetainedState();
+    EXPECT_FALSE(empty.HasId() || empty.HasPair() || empty.HasStep() || empty.HasCamera());
+
+    KDSRetainedViewState state;
+    state.SetId(11001001);
+    state.SetPair(VTFloatRange(-1.0f, 2.0f));
+    state.SetStep(3);
+    const VTLookAtSpec camera(VTVector(0, 0, 10), VTVector(0, 0, 0), VTVector(0, 1, 0));
+    state.SetCamera(true, 30.0, camera);
+    settings.SetRetainedState(state);
+    state.ClearCamera();
+    state.SetStep(-1);
+
+    const KDSRetainedViewState kept = settings.GetRetainedState();
+    EXPECT_TRUE(kept.HasId() && kept.HasPair() && kept.HasStep() && kept.HasCamera());
+    bool perspective = false;
+    double zoom = 0.0;
+    VTLookAtSpec got;
+    ASSERT_TRUE(kept.GetCamera(perspective, zoom, got));
+    EXPECT_TRUE(perspective);
+    EXPECT_EQ(zoom, 30.0);
+    EXPECT_TRUE(got.eye == camera.eye);
+    // A zero zoom makes no usable camera.
+    state.SetCamera(false, 0.0, camera);
+    EXPECT_FALSE(state.HasCamera());
+    settings.ClearRetainedState();
+    EXPECT_FALSE(settings.HasRetainedState());
 }

@@ -14,6 +14,7 @@
 #include "ShellTestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOFrameGenerator.h"
+#include "VTOImage.h"
 #include "VTOLighting.h"
 #include "VTONavigationCube.h"
 #include "VTONavigationHandler.h"
@@ -202,4 +203,45 @@ TEST_F(ShellTest, ViewTwoDimensionalLabels) {
     manager.CollectLabelIds(found, 12, -1, false);
     EXPECT_EQ(found.size(), 4u);
     EXPECT_EQ(manager.CountVisibleLabels(), 2);
+}
+
+TEST_F(ShellTest, ViewImageOfARectangleInEveryDragDirection) {
+    {
+        std::unique_ptr<KDSSettings> settings = KDSInitSettings();
+        KDSSettingsSetColor(*settings, "preferences/backgroundClr", VTColorUbyte(0, 128, 255));
+    }
+    KDSView view;
+    view.SetViewport(0, 0, 40, 30);
+    VTRGBImage* image = new VTRGBImage();
+    VTRefCountClass::AddRef(image);
+    // The whole view.
+    if (!view.RenderImage(image, nullptr)) {
+        VTRefCountClass::Release(image);
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    }
+    int size[2] = {0, 0};
+    image->GetSize(size);
+    EXPECT_EQ(size[0], 40);
+    EXPECT_EQ(size[1], 30);
+    EXPECT_TRUE(image->GetPixel(5, 5) == VTColorUbyte(0, 128, 255));
+
+    // Any drag direction up to the widget's edges gives the dragged size.
+    struct Case {
+        VTIntRect rect;
+        int width, height;
+    };
+    const Case cases[] = {
+        {VTIntRect(0, 0, 39, 29), 40, 30},  {VTIntRect(39, 29, 0, 0), 40, 30}, {VTIntRect(39, 0, 0, 29), 40, 30},
+        {VTIntRect(0, 29, 39, 0), 40, 30},  {VTIntRect(10, 5, 19, 24), 10, 20}, {VTIntRect(19, 24, 10, 5), 10, 20},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(view.RenderImage(image, &c.rect)) << c.rect.x0 << "," << c.rect.y0;
+        image->GetSize(size);
+        EXPECT_EQ(size[0], c.width);
+        EXPECT_EQ(size[1], c.height);
+    }
+    // A rectangle that starts beyond the view fails.
+    const VTIntRect outside(45, 0, 50, 10);
+    EXPECT_FALSE(view.RenderImage(image, &outside));
+    VTRefCountClass::Release(image);
 }
