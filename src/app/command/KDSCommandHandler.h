@@ -34,6 +34,8 @@ public:
 
     int GetNumModules() const { return m_apModules.GetNumItems(); }
     KDSCommandModuleFile* GetFileModule() { return &m_moduleFile; }
+    KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
+    KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOArray.h"
 
 class KDSCommandModuleClip : public KDSCommandModule {
 public:
@@ -10,4 +11,20 @@ public:
     ~KDSCommandModuleClip() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Clip the model on that side of the line through the window points p
+    // and q, and redraw.
+    int ClipLeft(const int p[2], const int q[2]);
+    int ClipRight(const int p[2], const int q[2]);
+    int ClipTop(const int p[2], const int q[2]);
+    int ClipBottom(const int p[2], const int q[2]);
+    // Clips the element with this ID away and reports it.
+    int Remove(int elementId);
+
+    // Placeholder: the calls made, as "left x y x y" or "remove id", until
+    // the module clips.
+    VTStringArray m_placeholderCalls;
+
+private:
+    int RecordPlaceholderCall(const char* side, const int p[2], const int q[2]);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOArray.h"
 
 class KDSCommandModuleMisc : public KDSCommandModule {
 public:
@@ -10,4 +11,13 @@ public:
     ~KDSCommandModuleMisc() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // The verification information of a node or an element in the command
+    // window.
+    int VerifyNode(int nodeId);
+    int VerifyElement(int elementId);
+
+    // Placeholder: the calls made, as "node id" or "element id", until the
+    // module verifies.
+    VTStringArray m_placeholderCalls;
 };

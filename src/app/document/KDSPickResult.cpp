@@ -1,5 +1,5 @@
 #include "KDSPickResult.h"
 
-KDSPickResult::KDSPickResult() : m_index(-1) {}
+KDSPickResult::KDSPickResult() : m_index(-1), m_polygon(-1) {}
 
 KDSPickResult::~KDSPickResult() {}

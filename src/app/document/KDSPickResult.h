@@ -1,5 +1,5 @@
 // What a pick on the document's surface gave: the surface vertex index (-1:
-// nothing picked) and the engine's pick item.
+// nothing picked), the surface polygon index and the engine's pick item.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,6 @@ public:
     ~KDSPickResult();
 
     int64_t m_index;
+    int64_t m_polygon;
     VTPickItem m_item;
 };

@@ -1,5 +1,7 @@
 #include "KDSApplication.h"
 
+#include "KDSFrameSet.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -178,6 +180,7 @@ KDSApplication::~KDSApplication() {
     m_pWizardHelp = nullptr;
     delete m_pUtilityInfos;
     m_pUtilityInfos = nullptr;
+    if (m_pNewFileSettings) m_pNewFileSettings->ClearRetainedState();
     delete m_pNewFileSettings;
     m_pNewFileSettings = nullptr;
     delete m_pGUIServices;
@@ -380,7 +383,8 @@ KDSView* KDSApplication::GetCurrentView() const {
 
 KDSFrameSet* KDSApplication::GetCurrentFrameSet() const {
     // The current frame set is the current view's.
-    return nullptr;
+    KDSView* view = GetCurrentView();
+    return view ? dynamic_cast<KDSFrameSet*>(view->GetCurrentFrameSet()) : nullptr;
 }
 
 KDSProject* KDSApplication::GetCurrentProject() const {

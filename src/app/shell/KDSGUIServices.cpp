@@ -1,7 +1,23 @@
 #include "KDSGUIServices.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopWidget>
+#include <QRegExp>
+#include <QStatusBar>
+#include <QVariant>
+#include <QWidget>
 #include <cstdio>
 
+#include "KDSApplication.h"
+#include "KDSCommandHandler.h"
+#include "KDSDialogService.h"
+#include "KDSFrameSet.h"
+#include "KDSProject.h"
+#include "KDSMainWindow.h"
+#include "KDSSettings.h"
+#include "KDSView.h"
 #include "VTOCommandHandler.h"
 #include "VTOCommandItem.h"
 #include "VTOObject.h"
@@ -15,17 +31,77 @@ void WriteLine(const char* text) {
     std::fputc('\n', stderr);
 }
 
+QString ShortName() { return QString::fromLatin1(KDSGetShortAppName().GetStr()); }
+
+KDSCommandModuleClip* ClipModule() {
+    KDSCommandHandler* handler = KDSGetCommandHandler();
+    return handler ? handler->GetClipModule() : nullptr;
+}
+
 }  // namespace
 
 KDSGUIServices* KDSGetGUIServices() { return g_pServices; }
 
-KDSGUIServices::KDSGUIServices() : m_pOutput(nullptr) {
+void KDSGUIServices::Output::ShowErrorBox(const char* text) { KDSGUIServices::ShowCriticalBox(QString::fromLatin1(text)); }
+
+KDSGUIServices::KDSGUIServices()
+    : m_pOutput(nullptr),
+      m_iPendingClipSide(CLIP_NONE),
+      m_bKeepClipSide(false),
+      m_bVerifyNodeOnPick(false),
+      m_bVerifyElementOnPick(false),
+      m_iMousePickMode(PICK_NONE) {
     if (!g_pServices) g_pServices = this;
 }
 
 KDSGUIServices::~KDSGUIServices() {
     if (g_pServices == this) g_pServices = nullptr;
 }
+
+// --- interaction state -----------------------------------------------------------
+
+void KDSGUIServices::ClearPickModeIf(int mode) {
+    if (m_iMousePickMode == mode) m_iMousePickMode = PICK_NONE;
+}
+
+void KDSGUIServices::ResetInteractionState() {
+    m_iPendingClipSide = CLIP_NONE;
+    m_bKeepClipSide = false;
+    m_bVerifyNodeOnPick = false;
+    m_bVerifyElementOnPick = false;
+    m_iMousePickMode = PICK_NONE;
+}
+
+bool KDSGUIServices::ApplyClipSide(const int p[2], const int q[2]) {
+    KDSCommandModuleClip* clip = ClipModule();
+    if (clip) {
+        switch (m_iPendingClipSide) {
+            case CLIP_LEFT:
+                clip->ClipLeft(p, q);
+                break;
+            case CLIP_RIGHT:
+                clip->ClipRight(p, q);
+                break;
+            case CLIP_TOP:
+                clip->ClipTop(p, q);
+                break;
+            case CLIP_BOTTOM:
+                clip->ClipBottom(p, q);
+                break;
+            default:
+                break;
+        }
+    }
+    if (!m_bKeepClipSide) m_iPendingClipSide = CLIP_NONE;
+    return true;
+}
+
+void KDSGUIServices::ForwardToClipModule(int elementId) {
+    KDSCommandModuleClip* clip = ClipModule();
+    if (clip) clip->Remove(elementId);
+}
+
+// --- output ----------------------------------------------------------------------
 
 void KDSGUIServices::Print(KDSGUIServices* services, int kind, const VTString& text) {
     if (!services) return;
@@ -44,6 +120,27 @@ void KDSGUIServices::Print(KDSGUIServices* services, int kind, const VTString& t
         default:
             break;
     }
+}
+
+void KDSGUIServices::PrintError(KDSGUIServices* services, const VTString& text) { Print(services, 10, text); }
+
+void KDSGUIServices::PrintInfo(KDSGUIServices* services, const VTString& text, bool showBox) {
+    Print(services, 0, text);
+    if (showBox) ShowInformationBox(services, text);
+}
+
+void KDSGUIServices::ShowInformationBox(KDSGUIServices* services, const VTString& text) {
+    if (!services) return;
+    KDSGetDialogService()->ShowMessageBox(KDSGetMainWindow(), KDSDialogService::INFORMATION, ShortName(),
+                                          QString::fromLatin1(text.GetStr()), QStringList("OK"), 0);
+}
+
+void KDSGUIServices::ShowCriticalBox(const QString& text) {
+    // A wait cursor shown around the failed operation must not hide the box.
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    KDSGetDialogService()->ShowMessageBox(KDSGetMainWindow(), KDSDialogService::CRITICAL, ShortName() + " Error", text,
+                                          QStringList("OK"), 0);
+    QApplication::restoreOverrideCursor();
 }
 
 VTString KDSGUIServices::ComposeErrorText(const VTString& text, const VTString& details, const VTError* error,
@@ -69,6 +166,7 @@ void KDSGUIServices::LogError(KDSGUIServices* services, const VTString& text, co
 
 void KDSGUIServices::ShowErrorBox(KDSGUIServices* services, const VTString& text, const VTString& details,
                                   const VTError* error, const VTCommandItem* command) {
+    // Without a receiver there is no window to show a box on.
     if (!services || !services->m_pOutput) return;
     const VTString message = ComposeErrorText(text, details, error, command);
     services->m_pOutput->ShowErrorBox(message.GetStr());
@@ -79,3 +177,152 @@ void KDSGUIServices::ReportErrorWithDetails(KDSGUIServices* services, const VTSt
     LogError(services, text, details, error, command);
     ShowErrorBox(services, text, details, error, command);
 }
+
+void KDSGUIServices::ReportError(KDSGUIServices* services, const VTString& text) {
+    ReportErrorWithDetails(services, text, VTString(), nullptr, nullptr);
+}
+
+void KDSGUIServices::ShowStatusMessage(KDSGUIServices* services, const VTString& text) {
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (!services || !mainWindow) return;
+    mainWindow->statusBar()->showMessage(QString::fromLatin1(text.GetStr()));
+}
+
+// --- the GUI around documents and results ---------------------------------------
+
+void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
+    if (!services) return;
+    services->ResetInteractionState();
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (!mainWindow) return;
+    mainWindow->RefreshTitleAndDialogs();
+    mainWindow->RefreshAllToolbarActions();
+}
+
+void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
+    if (!services) return;
+    services->ResetInteractionState();
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (!mainWindow) return;
+    mainWindow->RefreshTitleAndDialogs();
+    mainWindow->RefreshAllToolbarActions();
+}
+
+void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) {
+    if (!services) return;
+    services->ResetInteractionState();
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (!mainWindow) return;
+    mainWindow->RefreshAllToolbarActions();
+    mainWindow->RefreshTitleAndDialogs();
+}
+
+// --- model, picks and editors ----------------------------------------------------
+
+bool KDSGUIServices::GetVisibleElements(KDSGUIServices* services, VTIntArray& ids) {
+    (void)services;
+    ids.Free();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    KDSProject* project = KDSGetCurrentProject();
+    if (!KDSGetCurrentView() || !frameSet || !project) return false;
+    const VTIntArray& flags = frameSet->GetElementVisibility();
+    for (int i = 0; i < flags.GetNumItems(); ++i)
+        if (flags[i]) ids.Add(project->GetElementIdAt(i));
+    return true;
+}
+
+bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
+    (void)services;
+    // The pick dialogs (history, material and verification plots,
+    // verification, control-file generator) do not take picks yet.
+    return false;
+}
+
+void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
+    if (!services || !KDSGetMainWindow()) return;
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return;
+    if (frameSet->HasMasterElement()) {
+        KDSCommandHandler* handler = KDSGetCommandHandler();
+        KDSCommandModuleMisc* misc = handler ? handler->GetMiscModule() : nullptr;
+        if (misc && services->m_bVerifyNodeOnPick && frameSet->GetMasterNodeId() > 0)
+            misc->VerifyNode(frameSet->GetMasterNodeId());
+        if (misc && services->m_bVerifyElementOnPick && frameSet->GetMasterElementId() > 0)
+            misc->VerifyElement(frameSet->GetMasterElementId());
+    }
+    KDSView* view = KDSGetCurrentView();
+    if (view) view->Redraw(false);
+}
+
+KDSTextEditor* KDSGUIServices::GetActiveEditor(KDSGUIServices* services) {
+    (void)services;
+    // The analysis-control dialogs and the text editor window have no
+    // editors yet.
+    return nullptr;
+}
+
+void KDSGUIServices::AddElementIdsToEditors(KDSGUIServices* services, const VTIntArray& ids) {
+    (void)services;
+    (void)ids;
+}
+
+// --- dialog positions and small functions -----------------------------------------
+
+void KDSSaveWidgetPosition(QWidget* widget, const QString& name) {
+    if (!widget) return;
+    std::unique_ptr<KDSSettings> settings = KDSInitSettings();
+    KDSSettingsSetInt(*settings, QString("widgetPositions/%1_posx").arg(name), widget->x());
+    KDSSettingsSetInt(*settings, QString("widgetPositions/%1_posy").arg(name), widget->y());
+}
+
+void KDSRestoreWidgetPosition(QWidget* dialog, const QString& name, int defaultX, int defaultY) {
+    if (!dialog) return;
+    int x = defaultX;
+    int y = defaultY;
+    {
+        std::unique_ptr<KDSSettings> settings = KDSInitSettings();
+        x = KDSSettingsGetInt(*settings, QString("widgetPositions/%1_posx").arg(name), defaultX);
+        y = KDSSettingsGetInt(*settings, QString("widgetPositions/%1_posy").arg(name), defaultY);
+    }
+    KDSMoveWidgetOnScreen(dialog, x, y, defaultX, defaultY);
+}
+
+void KDSChooseWidgetPosition(int left, int top, int width, int height, int x, int y, int defaultX, int defaultY,
+                             int* outX, int* outY) {
+    // Wide arithmetic: stored positions come from a file.
+    const long long l = left, t = top;
+    *outX = (l <= x && x < l + width - 50) ? x : defaultX;
+    *outY = (t <= y && y < t + height - 50) ? y : defaultY;
+}
+
+void KDSMoveWidgetOnScreen(QWidget* widget, int x, int y, int defaultX, int defaultY) {
+    if (!widget) return;
+    const QRect desktop = QApplication::desktop()->geometry();
+    int chosenX = defaultX;
+    int chosenY = defaultY;
+    KDSChooseWidgetPosition(desktop.left(), desktop.top(), desktop.width(), desktop.height(), x, y, defaultX,
+                            defaultY, &chosenX, &chosenY);
+    widget->move(chosenX, chosenY);
+}
+
+void KDSSetColorButton(QAbstractButton* button, const QColor& color) {
+    if (!button) return;
+    button->setStyleSheet(QString("border: 1px solid #8f8f91; background-color: ") + color.name());
+    button->setProperty("theColor", color);
+}
+
+QColor KDSGetColorButtonColor(const QAbstractButton* button) {
+    if (!button) return QColor();
+    const QVariant value = button->property("theColor");
+    if (!value.isValid() || !value.canConvert<QColor>()) return QColor();
+    return value.value<QColor>();
+}
+
+QString KDSExtractFilterExtension(const QString& filter) {
+    QRegExp expression(".*\\(\\*\\.(.*)[ \\)]", Qt::CaseSensitive);
+    expression.setMinimal(true);
+    if (expression.indexIn(filter) < 0) return QString();
+    return expression.cap(1);
+}
+
+bool KDSIsUndefinedFloat(float value) { return value > 2.99e38f; }

@@ -169,6 +169,9 @@ public:
     bool SetFrame(int index, VTFrame* frame);
     // Deletes the frames from n on; new entries are null.
     bool SetNumFrames(int n);
+    // Minimum and maximum of a result over all frames; false when no frame
+    // can give a range.
+    bool GetScalarResultRange(VTFloatRange& range, const VTResultID& id) const;
     // The part at the index (or matching the reference) of every frame.
     int GetPartsOfFrames(int index, const VTItemRef& ref, VTOArray<VTPart*>& parts) const;
 

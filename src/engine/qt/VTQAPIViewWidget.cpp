@@ -1,5 +1,7 @@
 #include "VTQAPIViewWidget.h"
 
+#include "VTOView.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>

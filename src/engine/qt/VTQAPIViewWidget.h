@@ -9,6 +9,7 @@
 // the engine's application sets to a depth buffer and double buffering.
 #pragma once
 
+#include <QObject>
 #include <QWidget>
 
 #include "VTOPixelFormat.h"

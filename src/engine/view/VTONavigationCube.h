@@ -6,6 +6,7 @@
 #include "VTOObject.h"
 
 class VTDrawContext;
+class VTRGBImage;
 class VTView;
 
 class VTNavigationCube : public VTObject {
@@ -19,8 +20,10 @@ public:
         m_anchorOffset[0] = m_anchorOffset[1] = 0;
         m_viewportOrigin[0] = m_viewportOrigin[1] = 0;
         m_viewportSize[0] = m_viewportSize[1] = 0;
+        m_bShowAxisLabels = false;
+        for (VTRGBImage*& image : m_apFaceImages) image = nullptr;
     }
-    ~VTNavigationCube() override {}
+    ~VTNavigationCube() override;
     VTNavigationCube(const VTNavigationCube&) = delete;
     VTNavigationCube& operator=(const VTNavigationCube&) = delete;
 
@@ -51,6 +54,13 @@ public:
         if (y) *y = m_viewportSize[1];
     }
 
+    bool GetShowAxisLabels() const { return m_bShowAxisLabels; }
+    void SetShowAxisLabels(bool show) { m_bShowAxisLabels = show; }
+    // The picture of face 1 to 6 (+x, -x, +y, -y, +z, -z); a counted
+    // reference is held. False for another face number.
+    bool SetFaceImage(int face, VTRGBImage* image);
+    VTRGBImage* GetFaceImage(int face) const { return face >= 1 && face <= 6 ? m_apFaceImages[face - 1] : nullptr; }
+
     // Draws nothing yet.
     bool Draw(VTDrawContext*) { return true; }
     // Whether the window position (y downwards) hits the cube; nothing is
@@ -69,4 +79,6 @@ private:
     int m_anchorOffset[2];
     int m_viewportOrigin[2];
     int m_viewportSize[2];
+    bool m_bShowAxisLabels;
+    VTRGBImage* m_apFaceImages[6];
 };

@@ -70,6 +70,8 @@ public:
     // --- identity --------------------------------------------------------
 
     int GetID() const { return m_iViewID; }
+    // The ID under which the view manager keeps the view; set before adding.
+    void SetViewID(int viewID) { m_iViewID = viewID; }
     virtual VTString GetTitle() const { return m_title; }
     // The title is set through the view's property groups.
     void SetTitle(const VTString& title) { m_title = title; }
@@ -179,6 +181,7 @@ public:
     void SetLightConfig(VTLightConfigBase* config);
     VTLightConfigBase* GetLightConfig() const { return m_pLightConfig; }
     bool IsTwoSidedLighting() const;
+
 
     // --- geometric queries ------------------------------------------------------
 

@@ -163,27 +163,28 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
-    // The view, right of the docks and below the toolbars, is the empty
-    // view's grey drawn through GLX, uniformly (no placeholder text).
+    // The view, right of the docks and below the toolbars, is the view's
+    // background drawn through GLX, uniformly (no placeholder text).
     auto channels = [&](int x, int y, int* red, int* green, int* blue) {
         const unsigned long pixel = XGetPixel(image, x, y);
         *red = static_cast<int>((pixel & image->red_mask) >> 16);
         *green = static_cast<int>((pixel & image->green_mask) >> 8);
         *blue = static_cast<int>(pixel & image->blue_mask);
     };
-    int grey = 0;
+    int background = 0;
     int other = 0;
     for (int y = attributes.height * 3 / 10; y < attributes.height * 8 / 10; y += 4) {
         for (int x = attributes.width * 6 / 10; x < attributes.width * 95 / 100; x += 4) {
             int red = 0, green = 0, blue = 0;
             channels(x, y, &red, &green, &blue);
-            if (red == 128 && green == 128 && blue == 128)
-                ++grey;
+            // The view's background: the preference colour, white by default.
+            if (red == 255 && green == 255 && blue == 255)
+                ++background;
             else
                 ++other;
         }
     }
-    EXPECT_GT(grey, 1000);
+    EXPECT_GT(background, 1000);
     EXPECT_EQ(other, 0);
     // The menu bar at the top left is the light window colour.
     int red = 0, green = 0, blue = 0;

@@ -1,0 +1,32 @@
+// A distance measurement between two master nodes, with its text.
+#pragma once
+
+#include <vector>
+
+#include "VTOString.h"
+
+class KDSMeasurement {
+public:
+    KDSMeasurement(int firstNodeIndex = -1, int secondNodeIndex = -1)
+        : m_firstNodeIndex(firstNodeIndex), m_secondNodeIndex(secondNodeIndex) {}
+    void SetText(const VTString& text) { m_text = text; }
+    const VTString& GetText() const { return m_text; }
+
+    int m_firstNodeIndex;
+    int m_secondNodeIndex;
+
+private:
+    VTString m_text;
+};
+
+// The measurements of a frame set; adding copies the record in.
+class KDSMeasurementList {
+public:
+    void Add(const KDSMeasurement& measurement) { m_items.push_back(measurement); }
+    void Clear() { m_items.clear(); }
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    const KDSMeasurement& At(int index) const { return m_items[index]; }
+
+private:
+    std::vector<KDSMeasurement> m_items;
+};
