@@ -88,13 +88,13 @@ TEST_F(ShellTest, CommandLines) {
         {{"-M", "99999999999999999999999"}, 20, false, "", true},
     };
     for (const Case& c : cases) {
-        KDSModelWorkAreaSize = 20;
+        KDSModelWorkAreaUnits = 20;
         AppHolder holder(c.arguments);
         vorntest::CaptureFd err(2);
         EXPECT_TRUE(holder.App().ParseCommandLine());
         const std::string said = err.Text();
         const std::string label = c.arguments.empty() ? "" : c.arguments[0] + " " + std::to_string(c.arguments.size());
-        EXPECT_EQ(KDSModelWorkAreaSize, c.workArea) << label;
+        EXPECT_EQ(KDSModelWorkAreaUnits, c.workArea) << label;
         EXPECT_EQ(holder.App().UseSoftwareOpenGL(), c.software) << label;
         EXPECT_STREQ(holder.App().GetStartupFile().GetStr(), c.startupFile) << label;
         EXPECT_EQ(said.find("stays at 20 million words") != std::string::npos, c.refused) << label << ": " << said;
@@ -285,7 +285,7 @@ TEST_F(ShellTest, TheStartUpFileOpensByExtensionWithoutTheRecentList) {
     holder.App().OpenStartupFileOrFolder();
     EXPECT_EQ(Calls(), std::vector<std::string>{"KDSCommandModuleFile::Open model.fem"});
     EXPECT_TRUE(holder.App().GetRecentFiles().isEmpty());
-    EXPECT_EQ(KDSModelWorkAreaSize, 2);
+    EXPECT_EQ(KDSModelWorkAreaUnits, 2);
 }
 
 TEST_F(ShellTest, StartFolder) {
