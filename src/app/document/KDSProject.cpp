@@ -785,9 +785,9 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
         SetAllocError(KDS_LOC(function));
         return nullptr;
     }
+    for (int v = 0; v < m_vertexCount; ++v) vertexMap[v] = -1;
     bool ok = true;
     for (int i = 0; ok && i < m_partCount; ++i) {
-        for (int v = 0; v < m_vertexCount; ++v) vertexMap[v] = -1;
         const int first = m_partPolygonStart[i] - 1;
         const int d = m_partPolygonStart[i + 1] - 1 - first;
         PartPieces pieces;
@@ -831,6 +831,9 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
                 if (ok) pieces.elements->GetConnects()[written++] = vertexMap[vertex];
             }
         }
+        // Back to -1 for the next part: only the vertices this part used.
+        if (const VTIntArray* sources = pieces.nodes ? pieces.nodes->GetSourceIndices() : nullptr)
+            for (int n = 0; n < sources->GetNumItems(); ++n) vertexMap[(*sources)[n]] = -1;
         if (ok && d > 0) {
             pieces.elements->InvalidateFaceNodeOffsets();
             ok = pieces.elements->GetConnects().Resize(written, -1, true);
@@ -969,11 +972,27 @@ bool KDSProject::GetGroupElements(VTIntArray& elements, int group) const {
 int KDSProject::GetGroupPolygonCount(int group) const {
     const int first = m_groupMemberStart[group] - 1;
     const int last = m_groupMemberStart[group + 1] - 1;
-    int count = 0;
-    for (int k = first; k < last; ++k)
-        for (int p = 0; p < m_polygonCount; ++p)
-            if (m_polygonElements[2 * p] == m_groupMembers[k]) ++count;
-    return count;
+    if (last <= first) return 0;
+    // Polygons per element number, counted once over all polygons.
+    int* perElement = nullptr;
+    if (!AllocArray(perElement, int64_t(m_elementCount) + 1)) {
+        int count = 0;
+        for (int k = first; k < last; ++k)
+            for (int p = 0; p < m_polygonCount; ++p)
+                if (m_polygonElements[2 * p] == m_groupMembers[k]) ++count;
+        return count;
+    }
+    for (int p = 0; p < m_polygonCount; ++p) {
+        const int element = m_polygonElements[2 * p];
+        if (element >= 1 && element <= m_elementCount) ++perElement[element];
+    }
+    int64_t count = 0;
+    for (int k = first; k < last; ++k) {
+        const int member = m_groupMembers[k];
+        if (member >= 1 && member <= m_elementCount) count += perElement[member];
+    }
+    delete[] perElement;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 // ---------------------------------------------------------------------------
