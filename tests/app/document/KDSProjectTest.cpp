@@ -18,6 +18,7 @@
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOAlloc.h"
 #include "VornCompanionTest.h"
 
 namespace {
@@ -510,6 +511,26 @@ TEST_F(KDSProjectTest, StatesShareOneGeometryBuiltWithoutTheLibrary) {
 
     EXPECT_FALSE(project.AddState(3, request, false, nullptr));
     EXPECT_EQ(project.GetErrorCode(), 1505);
+}
+
+TEST_F(KDSProjectTest, GeometryBuildFailsCleanlyWhenMemoryRunsOut) {
+    TestProject p;
+    GiveSurface(p, {{1, 2, 3, 4}, {2, 5, 3}}, 5);
+    bool built = false;
+    for (int skip = 0; skip < 200 && !built; ++skip) {
+        p.ClearError();
+        VTTestSetAllocFailures(1, skip);
+        VTDataFEMGeometry* geometry = p.BuildGeometry();
+        VTTestSetAllocFailures(0);
+        if (geometry) {
+            built = true;
+            VTRefCountClass::AddRef(geometry);
+            VTRefCountClass::Release(geometry);
+        } else {
+            EXPECT_EQ(p.GetErrorCode(), 1002) << skip;
+        }
+    }
+    EXPECT_TRUE(built);
 }
 
 // ---------------------------------------------------------------------------
