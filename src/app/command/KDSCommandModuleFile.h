@@ -1,8 +1,9 @@
 // The file command module: the built-in commands with IDs 1 to 6. Its
 // commands are not in place yet; it takes no typed command. Its opening
 // operations, called directly by the application, log their calls
-// (KDSStandInLog) and answer with the result code a test sets; by default
-// they report that files cannot be opened yet and fail.
+// (KDSStandInLog) and answer with the result code a test sets; without one,
+// result and model files are opened as the document, other files report
+// that they cannot be opened yet.
 #pragma once
 
 #include "KDSCommandModule.h"
@@ -29,4 +30,7 @@ public:
 
 private:
     int OpenStandIn(const char* operation, const VTString& path);
+    // Closes the current document and opens a result or model file as the
+    // new one, with its frame set in the view, state 1 generated.
+    int OpenDocument(const VTString& path, bool modelFile);
 };

@@ -1,62 +1,217 @@
 // The document: a database with ID 10 in the engine's data manager that
-// holds the opened result or model file and lends its work area to every
-// companion-library call. Only its identity, work area and file name are in place,
-// and the queries the view reads (placeholders until the document fetches its
-// model arrays; see KDSProject.cpp).
+// holds the opened result or model file. It lends its work area to every
+// companion-library call, keeps the model counts and arrays the library
+// delivers (checked before anything indexes with them), builds the engine
+// metadata once after opening and the states, model and surface geometry
+// when the frame generator asks for them.
 #pragma once
 
-#include <memory>
-
-#include "KDSLabelManager.h"
+#include "KDSPartAttributes.h"
 #include "KDSWorkArea.h"
 #include "VTOArray.h"
 #include "VTODatabase.h"
 
+#include <vector>
+
+class KDSBoundaryConditionList;
+class KDSLabelManager;
+class KDSNodeSetList;
+class VTDataFEMElements;
+class VTDataFEMGeometry;
+
 class KDSProject : public VTDatabase {
 public:
-    enum { PROJECT_DATABASE_ID = 10 };
+    enum { PROJECT_DATABASE_ID = 10, PROJECT_FRAME_SET_ID = 11 };
 
     KDSProject();
     ~KDSProject() override;
+
+    bool IsOpen() override;
+    using VTDatabase::Open;
+    // Frees the model arrays and the engine side.
+    void Close() override;
+    // The state with its model 1 and the shared surface geometry.
+    bool AddState(int stateID, const VTStateLoadRequest& request, bool reload, VTProgress* progress) override;
+    // Runs FreeModelArrays.
+    void Clear() override;
+    // Opens the first of the database's files as model or result file; on
+    // failure the document is cleared and its error moved into `errorHolder`
+    // when one is given.
+    virtual bool Open(VTErrorBase* errorHolder, bool modelFile);
+
+    bool OpenRaf(const VTString& path, VTErrorBase* errorHolder);
+    bool OpenFem(const VTString& path, VTErrorBase* errorHolder);
+
+    // Back to the empty document (nothing freed).
+    void Reset();
+    // Clears the engine side, frees the work area, the arrays and the lists,
+    // then Reset.
+    void FreeModelArrays();
 
     KDSWorkArea& GetWorkArea() { return m_workArea; }
     // The opened file's path (the first of the database's files); empty
     // when there is none.
     VTString GetFileName() const;
 
-    // The user labels; null until labels have been read.
-    KDSLabelManager* GetLabelManager() const { return m_labelManager.get(); }
-    // Takes the manager, deleting the one before.
-    void SetLabelManager(KDSLabelManager* manager) { m_labelManager.reset(manager); }
+    int GetNodeCount() const { return m_nodeCount; }
+    int GetElementCount() const { return m_elementCount; }
+    int GetVertexCount() const { return m_vertexCount; }
 
-    // ID - 1,000,000 for an ID above 1,000,000 (a mode shape), else -1.
-    static int DisplacementIdToMode(int displacementId);
-    // The eigenperiod of a 1-based mode; false for a mode of 0 or less or
-    // beyond the eigenperiods known.
-    bool GetEigenPeriod(float& period, int mode) const;
+    // Name `index` of a fixed-width names array, white space simplified.
+    VTString GetName(const char* names, int index) const;
+    VTString GetPartName(int partIndex) const { return GetName(m_partNames, partIndex); }
+
+    // 1-based range within the state infos; -1 as first means 1, as last the
+    // state count. False (nothing changed) when the range does not fit.
+    bool SetStepRange(int first, int last);
+    int GetFirstStep() const { return m_firstStep; }
+    int GetLastStep() const { return m_lastStep; }
+
+    // Records the library's message of the failed status as error 1001 and
+    // resets the status; false.
+    bool ReportVornError(const VTString& location);
+
+    KDSBoundaryConditionList* GetBoundaryConditions() const { return m_boundaryConditions; }
+    KDSNodeSetList* GetNodeSets() const { return m_nodeSets; }
+    int GetNumPartAttributes() const { return static_cast<int>(m_partAttributes.size()); }
+    const KDSPartAttributes& GetPartAttributes(int part) const { return m_partAttributes[static_cast<size_t>(part)]; }
+    // Warnings of the last open (also sent to the engine's information
+    // handler as warnings).
+    const VTStringArray& GetOpenWarnings() const { return m_openWarnings; }
+
+    // Eigenperiods.
+    bool BuildEigenPeriodsArray();
     int GetEigenPeriodCount() const { return m_eigenPeriods.GetNumItems(); }
-    // The two name lines of a result ID; false when it cannot be decoded.
-    bool GetResultNames(int resultId, VTString& firstLine, VTString& secondLine) const;
+    bool GetEigenPeriods(VTFloatArray& periods) const;
+    bool GetEigenPeriod(float& period, int mode) const;
+    static int ModeToDisplacementId(int mode) { return mode + 1000000; }
+    static int DisplacementIdToMode(int id) { return id > 1000000 ? id - 1000000 : -1; }
+
+    // Surface geometry.
+    VTDataFEMGeometry* BuildGeometry();
+    void RotateAlternateQuads(VTDataFEMElements* elements);
+    bool GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int* nodeId, int* elementIndex, int* elementId,
+                            int* elementEnd, int* endCount, int* tensDigit, int* pointCount, int* sectionCount,
+                            int* point, int* section) const;
+    // The node and element of a picked surface point (each output optional).
+    bool GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int* nodeId, int* elementIndex,
+                            int* elementId) const;
+    int GetVertexNodeIndex(int vertex) const { return m_vertexItems[5 * vertex] - 1; }
+    int GetVertexElementIndex(int vertex) const { return m_vertexItems[5 * vertex + 1] - 1; }
+    int GetNodeIndex(int nodeId) const;
+    int GetElementIndex(int elementId) const;
     // The user number of an element or node index; -1 out of range.
     int GetElementIdAt(int elementIndex) const;
     int GetNodeIdAt(int nodeIndex) const;
-    int GetNumElements() const { return m_elementIds.GetNumItems(); }
-    // The model item under a picked surface point: node index and ID,
-    // element index and ID (each output optional). False when the point
-    // describes no item.
-    bool GetSurfaceItemInfo(int surfaceVertex, int polygon, int* nodeIndex, int* nodeId, int* elementIndex,
-                            int* elementId) const;
+    bool GetElementEndCount(int elementIndex, int* tensDigit, int* endCount) const;
+    bool GetElementIntegrationInfo(int elementIndex, int* sectionCount, int* pointCount) const;
+    void GetElementPolygons(int elementNumber, VTIntArray& polygons) const;
+    void GetPolygonsOfSameElement(int polygon, VTIntArray& polygons) const;
+    void GetPolygonsOfPartElements(int part, const VTIntArray& elements, VTIntArray& polygons) const;
+    int GetPolygonPart(int polygon) const { return m_polygonPart[polygon]; }
+    int GetPolygonPartElement(int polygon) const { return m_polygonPartElement[polygon]; }
+    int GetElementPartId(int elementNumber) const;
+    bool GetElementGroupNumbers(VTIntArray& groups) const;
+    bool GetGroupElements(VTIntArray& elements, int group) const;
+    int GetGroupPolygonCount(int group) const;
+    // The digits of an element code.
+    static void DecodeElementCode(int code, int* endCount, int* tensDigit, int* pointCount, int* sectionCount);
 
-    // Placeholder model data, filled by tests until the document reads its
-    // model arrays.
-    VTIntArray m_elementIds;
-    VTIntArray m_nodeIds;
-    VTFloatArray m_eigenPeriods;
-    // Result ID -> its two name lines (pairs of lines in `m_resultNameLines`).
-    VTIntArray m_namedResultIds;
-    VTStringArray m_resultNameLines;
+    // Result identifiers and metadata.
+    static void DecodeResultId(int id, int* category, int* location, int* entry, int* subResult);
+    bool GetResultNames(int id, VTString& categoryText, VTString& entryText) const;
+    int GetResultKind(int id);
+    int FindResultIdByNames(const VTString& category, const VTString& location, const VTString& entry,
+                            const VTString& subResult);
+    bool BuildMetaData();
 
-private:
+    // The user labels; null until labels have been read.
+    KDSLabelManager* GetLabelManager() const { return m_labelManager; }
+    // Takes the manager, deleting the one before.
+    void SetLabelManager(KDSLabelManager* manager);
+
+    // Kind flags and step range (read directly by the frame set, the
+    // dialogs and the commands).
     KDSWorkArea m_workArea;
-    std::unique_ptr<KDSLabelManager> m_labelManager;
+    bool m_isOpen;
+    int m_status;
+    bool m_hasSteps;
+    bool m_isResultFile;
+    bool m_isStatic;
+    int m_modelFormat;  // 0 result file, 1 unknown, 2..6 the library's formats 1..5
+    int m_firstStep;
+    int m_lastStep;
+    int m_pendingWorkSetElement;
+    VTFloatArray m_eigenPeriods;
+    std::vector<KDSPartAttributes> m_partAttributes;
+    VTIntArray m_groupSetIds;
+    KDSLabelManager* m_labelManager;
+    KDSBoundaryConditionList* m_boundaryConditions;
+    KDSNodeSetList* m_nodeSets;
+
+    // The model counts.
+    int m_nodeCount, m_elementCount, m_groupCount, m_groupMemberCount, m_partCount, m_polygonCount, m_vertexCount,
+        m_polygonVertexCount, m_plotItemCount, m_plotItemWidth, m_verifyItemCount, m_verifyItemWidth,
+        m_resultEntryCount, m_resultEntryWidth, m_subResultCount, m_subResultWidth, m_stepCount, m_nameLength;
+    int m_loadCaseCount, m_secondListCount, m_partAttributeWidth, m_extraCount;
+
+    // The model arrays (owned; null when not allocated). Names are
+    // m_nameLength characters each, blank-padded, not terminated.
+    int* m_resultEntries;
+    int* m_subResults;
+    char* m_resultEntryNames;
+    char* m_subResultNames;
+    int* m_plotItems;
+    char* m_plotItemNames;
+    int* m_verifyItems;
+    char* m_verifyItemNames;
+    double* m_nodePositions;
+    double* m_nodeLabelOffsets;
+    double* m_elementPositions;
+    double* m_elementLabelOffsets;
+    int* m_elementLabelFlags;
+    int* m_elementCodes;
+    int* m_nodeIds;
+    int* m_elementIds;
+    int* m_partPolygons;
+    int* m_partPolygonStart;
+    int* m_polygonVertices;
+    int* m_polygonVertexStart;
+    int* m_polygonElements;
+    int* m_polygonPart;
+    int* m_polygonPartElement;
+    double* m_vertexPositions;
+    int* m_vertexItems;
+    int* m_groupMembers;
+    int* m_groupMemberStart;
+    char* m_groupNames;
+    int* m_stepNumbers;
+    double* m_stepValues;
+    char* m_stepNames;
+    int* m_loadCaseIds;
+    char* m_loadCaseNames;
+    int* m_secondListIds;
+    char* m_secondListNames;
+    char* m_partNames;
+    int* m_partAttributeRows;
+    int* m_nodeExtras;
+    int* m_extraList;
+    int* m_elementExtras;
+
+protected:
+    bool InitRaf();
+    bool InitFem();
+    bool InitCommon();
+    bool AllocateModelArrays();
+    bool InitPartAttributes();
+    bool DiscoverAndLoadModel4Data_BoundaryConditions_NodeSets();
+    // The checks of what the library handed over; 1007 naming the array.
+    bool CheckModelCounts();
+    bool CheckModelArrays();
+    // A warning of the open: kept and sent to the information handler.
+    void Warn(const VTString& text);
+    // The status after a call: false with the library error when negative.
+    bool CheckStatus(const char* function, int line);
+
+    VTStringArray m_openWarnings;
 };

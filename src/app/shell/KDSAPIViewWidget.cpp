@@ -15,6 +15,7 @@
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
 #include "KDSGUIServices.h"
+#include "KDSLabelManager.h"
 #include "KDSLabel.h"
 #include "KDSMainWindow.h"
 #include "KDSPickResult.h"

@@ -319,10 +319,10 @@ bool KDSApplication::ParseCommandLine() {
                 int millions = 0;
                 VTString reason;
                 if (KDSParseWorkAreaWords(m_argv[i], &millions, &reason))
-                    KDSModelWorkAreaSize = millions;
+                    KDSModelWorkAreaUnits = millions;
                 else
                     std::fprintf(stderr, "%s The work area for model files stays at %d million words.\n",
-                                 reason.GetStr(), KDSModelWorkAreaSize);
+                                 reason.GetStr(), KDSModelWorkAreaUnits);
             }
         } else if (argument.Compare("-SOFTWARE") == 0) {
             m_bSoftwareOpenGL = true;

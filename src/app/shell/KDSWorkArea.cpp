@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-int KDSModelWorkAreaSize = 20;
+int KDSModelWorkAreaUnits = 20;
 
 KDSWorkArea::KDSWorkArea() : m_pBuffer(nullptr), m_size(0) {}
 

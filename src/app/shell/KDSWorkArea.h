@@ -30,4 +30,4 @@ private:
 
 // The size of the work area for model files in millions of words; 20 unless
 // the command line gives another.
-extern int KDSModelWorkAreaSize;
+extern int KDSModelWorkAreaUnits;

@@ -124,10 +124,12 @@ void RunWidgetChecks(shelltest::FakeDialogService& dialogs) {
     VTNavigationHandler* navigation = view->GetNavigationHandler();
 
     // The document and frame set of the picks.
+    // The two-element fixture: nodes 1 to 5, elements 10 and 20; surface
+    // vertex k is node k + 1, polygon 0 element 10.
     KDSProject* project = new KDSProject();
-    for (int id : {12, 40, 41}) project->m_nodeIds.Set(project->m_nodeIds.GetNumItems(), id);
-    for (int id : {1, 5, 9}) project->m_elementIds.Set(project->m_elementIds.GetNumItems(), id);
     app.GetAPIInstance()->GetDataManager()->m_apDatabases.Add(project);
+    VTErrorBase openErrors;
+    CHECK(project->OpenRaf(VORN_COMPANION_FIXTURES "/two-elements.raf", &openErrors), "the fixture opens");
     KDSFrameSet* frameSet = new KDSFrameSet();
     VTRefCountClass::AddRef(frameSet);
     app.GetAPIInstance()->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
@@ -207,7 +209,7 @@ void RunWidgetChecks(shelltest::FakeDialogService& dialogs) {
     Send(&widget, QEvent::MouseButtonRelease, 60, 60, Qt::LeftButton, Qt::NoButton);
     services->SetPendingClipSide(0);
 
-    // Distance between nodes 12 and 40.
+    // Distance between nodes 1 and 2.
     services->SetMousePickMode(KDSGUIServices::PICK_MEASURE_FIRST);
     CHECK(widget.ChooseCursor() == KDSAPIViewWidget::CURSOR_MEASURE_FIRST, "first-node cursor");
     view->vertex = -1;
@@ -221,7 +223,7 @@ void RunWidgetChecks(shelltest::FakeDialogService& dialogs) {
     Click(&widget, 40, 40, 40, 40);
     CHECK(services->GetMousePickMode() == 0, "second node ends the measurement");
     CHECK(frameSet->GetMeasurements()->GetCount() == 1 &&
-              std::string(frameSet->GetMeasurements()->At(0).GetText().GetStr()) == "\n(node 12 to 40)",
+              std::string(frameSet->GetMeasurements()->At(0).GetText().GetStr()) == "\n(node 1 to 2)",
           "measurement text");
 
     // Menus: nothing visible, no labels, no master item: no menu.
@@ -233,16 +235,16 @@ void RunWidgetChecks(shelltest::FakeDialogService& dialogs) {
     widget.SlotCopyVisibleElementsToClipboard();
     CHECK(!dialogs.boxes.empty() && dialogs.boxes.back().text == "Couldn't find any visible elements.",
           "warning without visible elements");
-    for (int i = 0; i < 3; ++i) frameSet->GetElementVisibility().Set(i, 1);
+    for (int i = 0; i < 2; ++i) frameSet->GetElementVisibility().Set(i, 1);
     widget.SlotCopyVisibleElementsToClipboard();
-    CHECK(QApplication::clipboard()->text() == "1 5 9 ", "ids on the clipboard");
+    CHECK(QApplication::clipboard()->text() == "10 20 ", "ids on the clipboard");
     // Visible elements, labels and a master item.
     KDSLabelManager* labels = new KDSLabelManager();
     KDSLabelGroup* group = new KDSLabelGroup();
     group->m_bVisible = true;
     KDSLabel* nodeLabel = new KDSLabel();
     nodeLabel->m_kind = KDSLabel::KIND_NODE;
-    nodeLabel->m_id = 12;
+    nodeLabel->m_id = 1;
     nodeLabel->m_text = "Support";
     group->AddLabel(nodeLabel);
     labels->AddGroup(group);

@@ -20,6 +20,9 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
+#include "KDSCommandModuleFile.h"
 #include "VTOCommandHandler.h"
 #include "VTOImage.h"
 #include "VTOViewManager.h"
@@ -88,13 +91,13 @@ TEST_F(ShellTest, CommandLines) {
         {{"-M", "99999999999999999999999"}, 20, false, "", true},
     };
     for (const Case& c : cases) {
-        KDSModelWorkAreaSize = 20;
+        KDSModelWorkAreaUnits = 20;
         AppHolder holder(c.arguments);
         vorntest::CaptureFd err(2);
         EXPECT_TRUE(holder.App().ParseCommandLine());
         const std::string said = err.Text();
         const std::string label = c.arguments.empty() ? "" : c.arguments[0] + " " + std::to_string(c.arguments.size());
-        EXPECT_EQ(KDSModelWorkAreaSize, c.workArea) << label;
+        EXPECT_EQ(KDSModelWorkAreaUnits, c.workArea) << label;
         EXPECT_EQ(holder.App().UseSoftwareOpenGL(), c.software) << label;
         EXPECT_STREQ(holder.App().GetStartupFile().GetStr(), c.startupFile) << label;
         EXPECT_EQ(said.find("stays at 20 million words") != std::string::npos, c.refused) << label << ": " << said;
@@ -285,7 +288,7 @@ TEST_F(ShellTest, TheStartUpFileOpensByExtensionWithoutTheRecentList) {
     holder.App().OpenStartupFileOrFolder();
     EXPECT_EQ(Calls(), std::vector<std::string>{"KDSCommandModuleFile::Open model.fem"});
     EXPECT_TRUE(holder.App().GetRecentFiles().isEmpty());
-    EXPECT_EQ(KDSModelWorkAreaSize, 2);
+    EXPECT_EQ(KDSModelWorkAreaUnits, 2);
 }
 
 TEST_F(ShellTest, StartFolder) {
@@ -583,4 +586,55 @@ TEST_F(ShellTest, QtStringsToEngineStrings) {
     const VTString encoded = KDSQPathToVTString(path);
     EXPECT_STREQ(encoded.GetStr(), QFile::encodeName(path).constData());
     EXPECT_EQ(KDSVTPathToQString(encoded), path);
+}
+
+// The file module opens a result file as the document (database 10) with its
+// frame set 11 generated; a file that does not open prints the error and
+// leaves no document.
+TEST_F(ShellTest, TheFileModuleOpensAResultFileAsTheDocument) {
+    ProgramFolder program({});
+    AppHolder holder;
+    ASSERT_TRUE(holder.App().CreateAPIInstance());
+    ASSERT_TRUE(holder.App().Init());
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char*) override {}
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { errors.push_back(text); }
+        void ShowErrorBox(const char*) override {}
+        std::vector<std::string> errors;
+    } output;
+    holder.App().GetGUIServices()->SetOutput(&output);
+    KDSCommandModuleFile* files = holder.App().GetCommandHandler()->GetFileModule();
+    const std::string sample = std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf";
+
+    ASSERT_EQ(files->OpenRaf(sample.c_str(), false), 256) << (output.errors.empty() ? "" : output.errors[0]);
+    KDSProject* project = KDSGetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->IsOpen());
+    EXPECT_GT(project->GetNodeCount(), 0);
+    EXPECT_GT(project->GetElementCount(), 0);
+    VTFrameSetManager* frameSets = holder.App().GetAPIInstance()->GetDisplayManager()->GetFrameSetManager();
+    ASSERT_EQ(frameSets->GetNumFrameSets(), 1);
+    VTFrameSet* frameSet = frameSets->GetFrameSet(0);
+    EXPECT_EQ(frameSet->GetID(), 11);
+    EXPECT_EQ(frameSet->GetDatabase(), project);
+    EXPECT_GE(frameSet->GetNumFrames(), 1);
+    EXPECT_NE(project->GetStateByID(1), nullptr);
+
+    // Opening again replaces the document and its frame set.
+    ASSERT_EQ(files->OpenRaf(sample.c_str(), false), 256);
+    EXPECT_NE(KDSGetCurrentProject(), nullptr);
+    EXPECT_EQ(frameSets->GetNumFrameSets(), 1);
+    EXPECT_EQ(holder.App().GetAPIInstance()->GetDataManager()->m_apDatabases.GetNumItems(), 1);
+
+    // A missing file: the error is printed, no document stays.
+    output.errors.clear();
+    EXPECT_LT(files->OpenRaf("/no/such/folder/missing.raf", false), 256);
+    EXPECT_EQ(KDSGetCurrentProject(), nullptr);
+    EXPECT_EQ(frameSets->GetNumFrameSets(), 0);
+    ASSERT_EQ(output.errors.size(), 1u);
+    EXPECT_NE(output.errors[0].find("Error opening RAF file '/no/such/folder/missing.raf'"), std::string::npos)
+        << output.errors[0];
+    holder.App().GetGUIServices()->SetOutput(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "KDSView.h"
 #include "ShellTestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTODatabaseMetaData.h"
 #include "VTOFrameGenerator.h"
 #include "VTOImage.h"
 #include "VTOLighting.h"
@@ -109,16 +110,27 @@ TEST_F(ShellTest, ViewInfoBoxLines) {
 
     // The data manager owns the document.
     KDSProject* project = new KDSProject();
-    project->m_namedResultIds.Set(0, 11001001);
-    project->m_resultNameLines.Set(0, "Stress Element");
-    project->m_resultNameLines.Set(1, "Von Mises");
-    project->m_namedResultIds.Set(1, 21002000);
-    project->m_resultNameLines.Set(2, "Displacement Node");
-    project->m_resultNameLines.Set(3, "Total");
-    project->m_eigenPeriods.Set(0, 0.25f);
-
     VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
     instance->GetDataManager()->m_apDatabases.Add(project);
+    VTErrorBase openErrors;
+    ASSERT_TRUE(project->OpenRaf(VORN_COMPANION_FIXTURES "/two-elements.raf", &openErrors));
+    // The fixture is static; one eigenperiod stands in for a modal file.
+    project->m_eigenPeriods.Set(0, 0.25f);
+    const VTDatabaseMetaData* meta = project->GetMetaData();
+    ASSERT_GT(meta->m_apScalarInfo.GetNumItems(), 0);
+    ASSERT_GT(meta->m_apVectorInfo.GetNumItems(), 0);
+    // The first result of each tree that is an entry, not a category or
+    // location group.
+    auto firstEntry = [&](const VTDataResultInfoINPArray& list, VTString* line1, VTString* line2) {
+        for (int i = 0; i < list.GetNumItems(); ++i)
+            if (project->GetResultNames(list.GetAt(i)->GetID(), *line1, *line2)) return list.GetAt(i)->GetID();
+        return -1;
+    };
+    VTString scalar1, scalar2, vector1, vector2;
+    const int scalarId = firstEntry(meta->m_apScalarInfo, &scalar1, &scalar2);
+    const int vectorId = firstEntry(meta->m_apVectorInfo, &vector1, &vector2);
+    ASSERT_GT(scalarId, 0);
+    ASSERT_GT(vectorId, 0);
     KDSFrameSet* frameSet = new KDSFrameSet();
     VTRefCountClass::AddRef(frameSet);
     ASSERT_GE(instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
@@ -137,12 +149,12 @@ TEST_F(ShellTest, ViewInfoBoxLines) {
     // A fringe and two vector results: 1 + 2 + 4 lines; no range can be
     // given without frames, so no min/max part; an unknown ID gives empty lines.
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
-    generator->SetFringeResultID(VTResultID(11001001, -1));
-    generator->AddVectorResultID(VTResultID(21002000, -1));
+    generator->SetFringeResultID(VTResultID(scalarId, -1));
+    generator->AddVectorResultID(VTResultID(vectorId, -1));
     generator->AddVectorResultID(VTResultID(99, -1));
     view.UpdateCurrentFrameSet();
-    EXPECT_EQ(CustomLines(view), (std::vector<std::string>{title, "Stress Element", "Von Mises", "Displacement Node",
-                                                           "Total", "", ""}));
+    EXPECT_EQ(CustomLines(view), (std::vector<std::string>{title, scalar1.GetStr(), scalar2.GetStr(),
+                                                           vector1.GetStr(), vector2.GetStr(), "", ""}));
 
     // A mode shape: its eigenperiod, or UNKNOWN.
     generator->SetVectorResultIDs(VTResultIDArray());

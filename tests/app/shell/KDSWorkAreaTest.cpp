@@ -37,4 +37,4 @@ TEST(KDSWorkAreaTest, ResizeKeepsTheLeadingWords) {
     EXPECT_EQ(area.GetSize(), 0u);
 }
 
-TEST(KDSWorkAreaTest, ModelSizeStartsAtTwenty) { EXPECT_EQ(KDSModelWorkAreaSize, 20); }
+TEST(KDSWorkAreaTest, ModelSizeStartsAtTwenty) { EXPECT_EQ(KDSModelWorkAreaUnits, 20); }

@@ -82,7 +82,7 @@ void ShellTest::SetUp() {
     }
     KDSStandInLog::Reset();
     VornTestReset();
-    KDSModelWorkAreaSize = 20;
+    KDSModelWorkAreaUnits = 20;
     KDSApplication::SetProgramFolderOverride(VTString());
     VTSetErrorLogging(true);
 }
@@ -93,7 +93,7 @@ void ShellTest::TearDown() {
     KDSApplication::SetProgramFolderOverride(VTString());
     KDSStandInLog::Reset();
     VornTestReset();
-    KDSModelWorkAreaSize = 20;
+    KDSModelWorkAreaUnits = 20;
     VTSetErrorLogging(true);
 }
 

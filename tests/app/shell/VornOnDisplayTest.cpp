@@ -163,8 +163,8 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
-    // The view, right of the docks and below the toolbars, is the view's
-    // background drawn through GLX, uniformly (no placeholder text).
+    // The view, right of the docks and below the toolbars, is mostly the
+    // view's background drawn through GLX (no placeholder text).
     auto channels = [&](int x, int y, int* red, int* green, int* blue) {
         const unsigned long pixel = XGetPixel(image, x, y);
         *red = static_cast<int>((pixel & image->red_mask) >> 16);
@@ -184,8 +184,9 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
                 ++other;
         }
     }
+    // The rest is the sample's model (see OpensTheSampleAndDrawsIt).
     EXPECT_GT(background, 1000);
-    EXPECT_EQ(other, 0);
+    EXPECT_GT(background, other);
     // The menu bar at the top left is the light window colour.
     int red = 0, green = 0, blue = 0;
     channels(2, 2, &red, &green, &blue);
@@ -531,4 +532,98 @@ TEST(VornOnDisplay, DISABLED_MeshLinesDrawOverTheModelInTheirColour) {
     XCloseDisplay(display);
     EXPECT_GE(withMesh, 50);  // red lines over the (white-background) model
     EXPECT_EQ(meshOff, 0);
+}
+
+namespace {
+
+// Starts the built program on the display with the file, settings in the
+// folder; the child's process ID.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file) {
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n")) return -1;
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions =
+        (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    std::string program = VORN_PROGRAM_PATH;
+    std::string argument = file;
+    char* argv[] = {&program[0], &argument[0], nullptr};
+    execv(program.c_str(), argv);
+    _exit(127);
+}
+
+// Pixels of the view area (right of the docks, below the toolbars) that are
+// neither the white background nor the empty view's grey.
+int ModelPixels(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 0;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int model = 0;
+    for (int y = attributes.height * 3 / 10; y < attributes.height * 8 / 10; y += 2) {
+        for (int x = attributes.width * 6 / 10; x < attributes.width * 95 / 100; x += 2) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int red = static_cast<int>((pixel & image->red_mask) >> 16);
+            const int green = static_cast<int>((pixel & image->green_mask) >> 8);
+            const int blue = static_cast<int>(pixel & image->blue_mask);
+            const bool white = red == 255 && green == 255 && blue == 255;
+            const bool grey = red == 128 && green == 128 && blue == 128;
+            if (!white && !grey) ++model;
+        }
+    }
+    XDestroyImage(image);
+    return model;
+}
+
+}  // namespace
+
+// The bundled sample, opened as the start-up file through the document,
+// shows up in the view: within 30 seconds some pixels of the view are the
+// model's, not background. Waits for the drawing of frames and parts.
+TEST(VornOnDisplay, OpensTheSampleAndDrawsIt) {
+    const std::string sample = BundledSample();
+    if (sample.empty()) GTEST_SKIP() << "no sample";
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+
+    vorntest::TempDir config;
+    const pid_t pid = StartVorn(config, sample);
+    ASSERT_GT(pid, 0);
+    Window window = 0;
+    int status = 0;
+    bool ended = false;
+    int model = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && !ended && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window && !ended && model < 50 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        model = ModelPixels(display, window);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(pid, SIGTERM);
+        if (!WaitForExit(pid, 10, &status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    XCloseDisplay(display);
+    ASSERT_NE(window, 0u) << "no main window appeared";
+    EXPECT_FALSE(ended) << "the program ended while opening the sample, status " << status;
+    EXPECT_GE(model, 50) << "the view shows only background";
 }
