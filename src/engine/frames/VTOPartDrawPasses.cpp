@@ -7,10 +7,6 @@
 
 bool VTPart::DrawNumericValues(VTDrawContext*, const VTColorLegend*, bool, const VTViewSettings*) { return true; }
 bool VTPart::DrawElementResults(VTDrawContext*, const VTViewSettings*) { return true; }
-bool VTPart::DrawMeshLines(VTDrawContext*, const VTViewSettings*, bool, bool, bool, int, const VTubyte*) {
-    return true;
-}
-bool VTPart::DrawUndeformedMesh(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
 bool VTPart::DrawHighlight(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawNodeLabels(VTDrawContext*, bool, int, const VTViewSettings*) { return true; }

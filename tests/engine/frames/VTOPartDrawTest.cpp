@@ -531,3 +531,98 @@ TEST_F(PartDrawTest, NumberFormatOfMinMaxLabelsIsChecked) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Line passes over the surface
+
+// Two quads side by side: the shared edge at x = 5 is a mesh edge only, the
+// border (x = 1, x = 9) an outline edge too. Surface blue, lines 3 wide.
+class PartLinesTest : public PartDrawTest {
+protected:
+    VTPart* TwoQuads() {
+        VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
+                               {{0, 1, 4, 3}, {1, 2, 5, 4}});
+        part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+        PA* a = part->GetPartAttributes();
+        a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+        a->SetMeshLineWidth(3);
+        VTDrawSettings* ds = view.GetSettings()->GetDrawSettings();
+        ds->SetMeshColor(VTColorUbyte(255, 0, 0));
+        ds->SetOutlineMeshColor(VTColorUbyte(0, 255, 0));
+        return part;
+    }
+    static constexpr RGB kRed{255, 0, 0};
+    static constexpr RGB kGreen{0, 255, 0};
+    static constexpr RGB kBlue{0, 0, 255};
+};
+
+TEST_F(PartLinesTest, MeshAndOutlineLinesDrawTheirEdgesInTheirColours) {
+    struct Case {
+        bool mesh, outline, partColor;
+        RGB border, shared;
+    };
+    const RGB yellow{255, 255, 0};
+    const Case cases[] = {
+        {true, false, false, kRed, kRed},
+        {false, true, false, kGreen, kBlue},
+        {true, true, false, kGreen, kRed},
+        {false, true, true, yellow, kBlue},
+        {false, false, false, kBlue, kBlue},
+    };
+    VTPart* part = TwoQuads();
+    PA* a = part->GetPartAttributes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mesh << c.outline << c.partColor);
+        a->SetMesh(c.mesh);
+        a->SetOutlineMesh(c.outline);
+        a->SetOutlineMeshPartColor(c.partColor);
+        a->SetDiffuse(VTColor(1.0f, 1.0f, 0.0f), true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(c.border, At(1.0f, 5.0f));
+        EXPECT_EQ(c.shared, At(5.0f, 5.0f));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+    }
+}
+
+TEST_F(PartLinesTest, TwoNodePolygonsOnlyWhenIncluded) {
+    VTPart* part = AddPart({{1, 5, 0}, {9, 5, 0}}, {{0, 1}});
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    const VTubyte white[3] = {255, 255, 255};
+    for (bool outline : {false, true}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(part->DrawMeshLines(&dc, view.GetSettings(), outline, false, false, 3, white));
+        EXPECT_EQ(kBlack, At(5.0f, 5.0f));
+    }
+    ASSERT_TRUE(part->DrawMeshLines(&dc, view.GetSettings(), true, false, true, 3, white));
+    EXPECT_EQ((RGB{255, 255, 255}), At(5.0f, 5.0f));
+}
+
+TEST_F(PartLinesTest, UndeformedMeshNeedsDisplacements) {
+    VTPart* part = TwoQuads();
+    frameSet->GetAttributes()->m_bShowUndeformedModel = true;
+    frameSet->GetAttributes()->m_undeformedColor = VTColorUbyte(255, 0, 255);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(kBlue, At(5.0f, 5.0f));
+    EXPECT_EQ(kBlack, At(0.5f, 5.0f));
+
+    // Displaced half a unit to the left: the undeformed edges stay where the
+    // nodes were, over the displaced surface.
+    VTNodes* moved = new VTNodes();
+    for (const VTVector& v : {VTVector(0.5f, 1, 0), VTVector(4.5f, 1, 0), VTVector(8.5f, 1, 0),
+                              VTVector(0.5f, 9, 0), VTVector(4.5f, 9, 0), VTVector(8.5f, 9, 0)})
+        moved->AddNode(v);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(moved);
+    VTPartDisplacements* displacements = new VTPartDisplacements();
+    displacements->SetDisplayNodes(display);
+    part->SetPartDisplacements(displacements);
+    part->GetPartAttributes()->SetDisplacements(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    const RGB magenta{255, 0, 255};
+    EXPECT_EQ(magenta, At(5.0f, 5.0f));
+    EXPECT_EQ(magenta, At(1.0f, 5.0f));
+    EXPECT_EQ(kBlue, At(0.7f, 5.0f));
+    EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+}
