@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../data/ElementModels.h"
 #include "GLTestSupport.h"
 #include "VTOColorLegend.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
 #include "VTOFrame.h"
@@ -20,6 +23,7 @@
 #include "VTOMirrorHandler.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
+#include "VTOPartLabelSelection.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
 #include "VTOView.h"
@@ -625,4 +629,98 @@ TEST_F(PartLinesTest, UndeformedMeshNeedsDisplacements) {
     EXPECT_EQ(magenta, At(1.0f, 5.0f));
     EXPECT_EQ(kBlue, At(0.7f, 5.0f));
     EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+}
+
+// ---------------------------------------------------------------------------
+// Node and element labels
+
+// A perspective view (the frustum the label passes test against): at
+// depth z = -10 it spans x and y from -10 to 10.
+class PartLabelsTest : public PartDrawTest {
+protected:
+    void SetUp() override {
+        PartDrawTest::SetUp();
+        ASSERT_TRUE(dc.SetProjection(1.0f, 100.0f, VTDrawContext::PROJECTION_PERSPECTIVE,
+                                     VTFloatRect(-1.0f, -1.0f, 1.0f, 1.0f), 1));
+        dc.UpdateModelViewMatrix();
+    }
+    // A part of n nodes along a row from (x0, 5, -10) in steps of dx, with
+    // one triangle so it has a surface.
+    VTPart* NodeRow(int n, float x0, float dx) {
+        std::vector<VTVector> nodes;
+        for (int i = 0; i < n; ++i) nodes.push_back(VTVector(x0 + dx * float(i), 5.0f, -10.0f));
+        return AddPart(nodes, {{0, 1, 2}});
+    }
+    bool NodeLabels(VTPart* part, int type) { return part->DrawNodeLabels(&dc, false, type, view.GetSettings()); }
+};
+
+TEST_F(PartLabelsTest, FrameBudgetIsSharedByNodeCounts) {
+    VTPart* small = NodeRow(10, 1.0f, 0.5f);
+    VTPart* large = NodeRow(990, 1.0f, 0.008f);
+    ASSERT_TRUE(NodeLabels(small, 1));
+    EXPECT_EQ(2u, dc.texts.size());
+    dc.texts.clear();
+    ASSERT_TRUE(NodeLabels(large, 1));
+    EXPECT_EQ(230u, dc.texts.size());
+}
+
+TEST_F(PartLabelsTest, NodeLabelTextsByType) {
+    VTPart* part = NodeRow(3, 2.0f, 2.0f);
+    ASSERT_TRUE(NodeLabels(part, 1));
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), dc.texts);
+    dc.texts.clear();
+    ASSERT_TRUE(NodeLabels(part, 5));
+    EXPECT_EQ((std::vector<std::string>{"N/A", "N/A", "N/A"}), dc.texts);
+}
+
+TEST_F(PartLabelsTest, ManyCandidatesAreThinnedEvenlyIncludingNodesOutOfView) {
+    // 3000 nodes from x = -10 to 20, 2000 of them in view: more than the
+    // sort limit of 1000, so every 13th node (3000 / 233 + 1) is labelled,
+    // in view or not.
+    VTPart* part = NodeRow(3000, -10.0f, 0.01f);
+    ASSERT_TRUE(NodeLabels(part, 1));
+    ASSERT_EQ(231u, dc.texts.size());
+    for (size_t i = 0; i < dc.texts.size(); ++i) EXPECT_EQ(std::to_string(13 * i), dc.texts[i]);
+}
+
+TEST_F(PartLabelsTest, BudgetOfAnEmptyFrameGivesNoLabels) {
+    VTPart* part = NodeRow(3, 2.0f, 2.0f);
+    frameSet->GetAttributes()->m_iMaxNumLabelsToDraw = 0;
+    ASSERT_TRUE(NodeLabels(part, 1));
+    EXPECT_TRUE(dc.texts.empty());
+    EXPECT_EQ(0, VTPartLabelBudget(233, 0, 0));
+}
+
+TEST_F(PartLabelsTest, ElementLabelsStandOnEachSurfacePolygon) {
+    // Two hexahedra side by side: all six faces of each are surface polygons.
+    VTPart* part = frameSet->CreatePart();
+    part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
+    ASSERT_GE(frame->AddPart(part), 0);
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
+    VTDataFEMPart* data = new VTDataFEMPart();
+    VTDataFEMElements* elements = new VTDataFEMElements();
+    VTNodes* nodes = new VTNodes();
+    elementmodels::Fill(elements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 4, 3, 6, 7, 10, 9}},
+                                   {VT_ELEMENT_HEXAHEDRON, {1, 2, 5, 4, 7, 8, 11, 10}}});
+    std::vector<VTVector> points;
+    for (float z : {-12.0f, -10.0f})
+        for (float y : {3.0f, 7.0f})
+            for (float x : {1.0f, 5.0f, 9.0f}) points.push_back(VTVector(x, y, z));
+    elementmodels::FillNodes(nodes, points);
+    elements->ComputeNeighbourInformation();
+    data->SetElements(elements);
+    data->SetNodes(nodes);
+    part->SetDataPart(data);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    part->SetNodes(display);
+    VTPartIFS* surface = new VTPartIFS();
+    ASSERT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
+    part->SetPartIFS(surface);
+    ASSERT_EQ(12, surface->GetNumPolygons());
+    ASSERT_TRUE(part->DrawElementLabels(&dc, 1, view.GetSettings()));
+    ASSERT_EQ(12u, dc.texts.size());
+    int first = 0;
+    for (const std::string& t : dc.texts) first += t == "0" ? 1 : 0;
+    EXPECT_EQ(6, first);
 }
