@@ -102,7 +102,37 @@ void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
 bool VTPart::DrawNumericValues(VTDrawContext*, const VTColorLegend*, bool, const VTViewSettings*) { return true; }
 bool VTPart::DrawElementResults(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
-bool VTPart::DrawHighlight(VTDrawContext*, const VTViewSettings*) { return true; }
+bool VTPart::DrawHighlight(VTDrawContext* dc, const VTViewSettings* vs) {
+    VTFrameSet* fs = GetFrameSet();
+    const PA* a = GetPartAttributes();
+    if (!dc || !fs || !a) return true;
+    const int mode = fs->GetAttributes()->m_iPartHighlightMode;
+    const VTDrawSettings* ds = vs ? vs->GetDrawSettings() : nullptr;
+    dc->SetLighting(false);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    VTVector lift;
+    dc->GetDepthOffsetVector(ds ? ds->GetMeshLiftFactor() : 0.0f, lift);
+    glPushMatrix();
+    glTranslatef(lift.x, lift.y, lift.z);
+    dc->UpdateModelViewMatrix();
+    const VTColorUbyte text = ds ? ds->GetTextColor() : VTColorUbyte(255, 255, 255);
+    if (mode == 1) {
+        // The box of the nodes drawn: displaced when displacements show.
+        VTBoundingBox box;
+        if (GetBoundingBox(&box, 0, true, true) && box.IsValid()) {
+            dc->SetLineWidth(1);
+            box.Draw(*dc, false, false, &text);
+        }
+    } else if (mode == 2 || mode == 3) {
+        VTColorUbyte c = text;
+        if (mode == 3) c = a->GetMaterial().diffuseFront.ToUbyte();
+        const VTubyte rgb[3] = {c.red, c.green, c.blue};
+        DrawMeshLines(dc, vs, true, false, true, 3, rgb);
+    }
+    glPopMatrix();
+    dc->UpdateModelViewMatrix();
+    return true;
+}
 bool VTPart::DrawNodeLabels(VTDrawContext* dc, bool referencedOnly, int labelType, const VTViewSettings* vs) {
     const PA* a = GetPartAttributes();
     const VTVectorArray* coords = GetCurrentNodeArray();

@@ -724,3 +724,38 @@ TEST_F(PartLabelsTest, ElementLabelsStandOnEachSurfacePolygon) {
     for (const std::string& t : dc.texts) first += t == "0" ? 1 : 0;
     EXPECT_EQ(6, first);
 }
+
+// ---------------------------------------------------------------------------
+// Part highlight
+
+TEST_F(PartLinesTest, HighlightByModeIncludesBeamsInItsOutline) {
+    struct Case {
+        int mode;
+        RGB beam, border;
+    };
+    const RGB white{255, 255, 255}, yellow{255, 255, 0};
+    // Mode 1: the box in the text colour (a beam is its own flat box); 2:
+    // outline in the text colour,
+    // beams included; 3: the same in the part's diffuse colour.
+    const Case cases[] = {{0, kBlue, kBlue}, {1, white, white}, {2, white, white}, {3, yellow, yellow}};
+    VTPart* quads = TwoQuads();
+    VTPart* beam = AddPart({{1, 0.5f, 0}, {9, 0.5f, 0}}, {{0, 1}});
+    beam->GetPartIFS()->UpdateEdgeTypes(beam->GetDisplayNodes(), 30.0f, nullptr, 0);
+    for (VTPart* part : {quads, beam}) {
+        part->GetPartAttributes()->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+        part->GetPartAttributes()->SetDiffuse(VTColor(1.0f, 1.0f, 0.0f), true);
+        part->GetPartAttributes()->SetHighlight(true);
+        part->ComputeBoundingBoxes(true, true, true);
+    }
+    view.GetSettings()->GetDrawSettings()->SetTextColor(VTColorUbyte(255, 255, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        frameSet->GetAttributes()->m_iPartHighlightMode = c.mode;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(quads));
+        ASSERT_TRUE(Draw(beam));
+        EXPECT_EQ(c.border, At(1.0f, 5.0f));
+        EXPECT_EQ(c.beam, At(5.0f, 0.5f));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+    }
+}
