@@ -3,6 +3,9 @@
 // lines, the undeformed mesh, the highlight, shrunken and expanded elements,
 // labels, numeric values and element results. Until their drawing is in
 // place they draw nothing.
+#include <algorithm>
+
+#include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODisplayNodes.h"
@@ -14,6 +17,9 @@
 #include "VTOPart.h"
 #include "VTOPartLabelSelection.h"
 #include "VTOPartitionerPlanes.h"
+#include "VTODrawPrimitives.h"
+#include "VTOElementTypeTable.h"
+#include "VTOPartResults.h"
 #include "VTOViewSettings.h"
 
 namespace {
@@ -214,7 +220,140 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
     return true;
 }
 bool VTPart::DrawContourLines(VTDrawContext*, const VTViewSettings*) { return true; }
-bool VTPart::DrawShrunkenElements(VTDrawContext*, const float*, bool, bool) { return false; }
+bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes) {
+    const PA* a = GetPartAttributes();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!dc || !a || !m_pDataPart || !coords || coords->GetNumItems() < 1) return false;
+    const int numNodes = coords->GetNumItems();
+    const PA::General& g = a->GetGeneral();
+    const float f = g.shrinkFactor;
+    const VTDataFEMElements* elements = m_pDataPart->GetElements();
+    if (!elements || elements->GetNumElements() < 1) {
+        // Cut planes, iso surfaces and the like: polygon by polygon, each
+        // shrunk toward the average of its own nodes, in the given colour.
+        if (!m_pPartIFS) return false;
+        if (rgb) glColor3fv(rgb);
+        const int* connects = m_pPartIFS->GetConnects().GetData();
+        const int numConnects = m_pPartIFS->GetNumConnects();
+        VTVector points[8];
+        const int identity[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
+            const int start = m_pPartIFS->GetPolygonStart(p);
+            const int size = m_pPartIFS->GetPolygonNumNodes(p);
+            if (start < 0 || size < 1 || size > 8 || start + size > numConnects) continue;
+            VTVector c(0.0f, 0.0f, 0.0f);
+            bool ok = true;
+            for (int k = 0; k < size && ok; ++k) {
+                ok = connects[start + k] >= 0 && connects[start + k] < numNodes;
+                if (ok) points[k] = (*coords)[connects[start + k]];
+                if (ok) c += points[k];
+            }
+            if (!ok) continue;
+            c = c / float(size);
+            for (int k = 0; k < size; ++k) points[k] = points[k] + (c - points[k]) * f;
+            dc->SetLighting(!lines && size >= 3 && g.lighting);
+            VTDrawPolygon(points, identity, size, true, nullptr, nullptr, true, !lines);
+        }
+        return true;
+    }
+
+    const bool fringes = a->GetDrawFringeColors() && !noFringes;
+    if (lines) {
+        dc->SetLighting(false);
+        dc->SetColorMaterial(false);
+        dc->SetLineWidth(g.lineWidth);
+    } else {
+        dc->SetLineWidth(g.polygonLineWidth);
+        dc->SetPointSize(g.polygonPointSize);
+        dc->SetLighting(g.lighting);
+        dc->SetColorMaterial(true);
+        dc->SetColorMaterialMode(GL_AMBIENT_AND_DIFFUSE);
+    }
+    const int type = GetEffectiveFringesType();
+    int mapping = 99;
+    const VTUshortArray* indices = nullptr;
+    const VTColorLegend* legend = nullptr;
+    if ((fringes && type != FRINGES_NONE) || type == FRINGES_ITEM_COLORS) {
+        indices = GetFringeColorIndices(&mapping);
+        legend = indices ? GetColorLegend() : nullptr;
+    }
+    if (!legend) mapping = 99;
+    const bool texture = legend && legend->IsTexturedFringes();
+    if (legend) {
+        dc->SetSmoothShading(g.smooth || mapping != 2);
+        if (texture) {
+            glColor3f(1.0f, 1.0f, 1.0f);
+            dc->SetTextureModulate(!lines && g.lighting);
+            dc->BindFrameSetTexture(true, legend->GetTextureIndex());
+        }
+    } else if (rgb) {
+        glColor3fv(rgb);
+    }
+    const bool perElement = legend && (mapping == 2 || mapping == 6);
+    const int* connects = elements->GetConnects().GetData();
+    const int numConnects = elements->GetConnects().GetNumItems();
+    const int numIndices = indices ? indices->GetNumItems() : 0;
+    const VTushort* indexData = indices ? indices->GetData() : nullptr;
+    const VTubyte* flags = m_pPartIFS ? m_pPartIFS->GetElementFlags() : nullptr;
+    const int numFlags = m_pPartIFS ? m_pPartIFS->GetNumElementFlags() : 0;
+    const int identity[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    VTVector points[20];
+    VTushort colours[20];
+    long long faceNodeStart = 0;  // the element's first face-node value
+    for (int e = 0; e < elements->GetNumElements(); ++e) {
+        const int elementType = elements->GetElementType(e);
+        const int faceNodes = elementType >= 0 && elementType < VT_NUM_ELEMENT_TYPES
+                                  ? VTGetElementTotalFaceNodes(elementType) : 0;
+        const long long faceNodeFirst = faceNodeStart;
+        faceNodeStart += faceNodes;
+        if (!g.shrunkenIncludeAll && (!flags || e >= numFlags || (flags[e] & 1))) continue;
+        // Node count from the type table, checked against the connectivity.
+        const int count = elements->GetNumElementNodes(e);
+        const int start = elements->GetElementNodeStart(e);
+        if (count < 1 || count > 20 || start < 0 || start + count > numConnects) continue;
+        VTVector c(0.0f, 0.0f, 0.0f);
+        bool ok = true;
+        for (int k = 0; k < count && ok; ++k) {
+            const int node = connects[start + k];
+            ok = node >= 0 && node < numNodes;
+            if (ok) points[k] = (*coords)[node];
+            if (ok) c += points[k];
+        }
+        if (!ok) continue;
+        c = c / float(count);
+        for (int k = 0; k < count; ++k) points[k] = points[k] + (c - points[k]) * f;
+        // Colour indices: read only within the colour-index array.
+        auto at = [&](long long i) -> VTushort { return i >= 0 && i < numIndices ? indexData[i] : VTushort(0); };
+        const VTushort* elementColours = colours;
+        int numElementColours = 0;
+        int drawMapping = 99;
+        if (perElement) {
+            VTSetResultColor(legend, at(e));
+        } else if (legend && (mapping == 1 || mapping == 3)) {
+            for (int k = 0; k < count; ++k) colours[k] = at(mapping == 1 ? connects[start + k] : start + k);
+            numElementColours = count;
+            drawMapping = 3;
+        } else if (legend && mapping == 4) {
+            const int first = elements->GetElementFaceStartIndex(e);
+            const int faces = elementType >= 0 && elementType < VT_NUM_ELEMENT_TYPES
+                                  ? VTElementTypeTable[elementType].iNumFaces : 0;
+            for (int k = 0; k < faces && k < 20; ++k) colours[k] = first < 0 ? VTushort(0) : at(first + k);
+            numElementColours = faces < 20 ? faces : 20;
+            drawMapping = 4;
+        } else if (legend && mapping == 5) {
+            // Face-node values: the slice of the array from the element's start.
+            elementColours = faceNodeFirst < numIndices ? indexData + faceNodeFirst : nullptr;
+            numElementColours = elementColours ? int(std::min<long long>(faceNodes, numIndices - faceNodeFirst)) : 0;
+            drawMapping = 5;
+        }
+        dc->SetLighting(!lines && count >= 3 && g.lighting);
+        VTDrawElement(dc, points, count, identity, elementType, true, !lines, drawMapping, elementColours,
+                      numElementColours, legend);
+    }
+    if (texture) dc->BindFrameSetTexture(false, -1);
+    if (!lines) dc->SetColorMaterial(false);
+    return true;
+}
 bool VTPart::DrawExpandedElements(VTDrawContext*, VTElementExpansionManager*, const VTViewSettings*,
                                   const VTColorLegend*) {
     return true;

@@ -120,6 +120,30 @@ protected:
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
+    // A part of finite elements, its surface made of all element faces.
+    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points) {
+        VTPart* part = frameSet->CreatePart();
+        part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
+        EXPECT_GE(frame->AddPart(part), 0);
+        EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
+        VTDataFEMPart* data = new VTDataFEMPart();
+        VTDataFEMElements* elements = new VTDataFEMElements();
+        VTNodes* nodes = new VTNodes();
+        elementmodels::Fill(elements, list);
+        elementmodels::FillNodes(nodes, points);
+        elements->ComputeNeighbourInformation();
+        data->SetElements(elements);
+        data->SetNodes(nodes);
+        part->SetDataPart(data);
+        VTDisplayNodes* display = new VTDisplayNodes();
+        display->SetNodes(nodes);
+        part->SetNodes(display);
+        VTPartIFS* surface = new VTPartIFS();
+        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
+        part->SetPartIFS(surface);
+        part->GetPartAttributes()->SetLighting(false);
+        return part;
+    }
     // One quad at depth z over [x0, x1] x [y0, y1].
     VTPart* AddQuad(float x0, float y0, float x1, float y1, float z = 0.0f) {
         return AddPart({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, {{0, 1, 2, 3}});
@@ -693,30 +717,14 @@ TEST_F(PartLabelsTest, BudgetOfAnEmptyFrameGivesNoLabels) {
 
 TEST_F(PartLabelsTest, ElementLabelsStandOnEachSurfacePolygon) {
     // Two hexahedra side by side: all six faces of each are surface polygons.
-    VTPart* part = frameSet->CreatePart();
-    part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
-    ASSERT_GE(frame->AddPart(part), 0);
-    ASSERT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
-    VTDataFEMPart* data = new VTDataFEMPart();
-    VTDataFEMElements* elements = new VTDataFEMElements();
-    VTNodes* nodes = new VTNodes();
-    elementmodels::Fill(elements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 4, 3, 6, 7, 10, 9}},
-                                   {VT_ELEMENT_HEXAHEDRON, {1, 2, 5, 4, 7, 8, 11, 10}}});
     std::vector<VTVector> points;
     for (float z : {-12.0f, -10.0f})
         for (float y : {3.0f, 7.0f})
             for (float x : {1.0f, 5.0f, 9.0f}) points.push_back(VTVector(x, y, z));
-    elementmodels::FillNodes(nodes, points);
-    elements->ComputeNeighbourInformation();
-    data->SetElements(elements);
-    data->SetNodes(nodes);
-    part->SetDataPart(data);
-    VTDisplayNodes* display = new VTDisplayNodes();
-    display->SetNodes(nodes);
-    part->SetNodes(display);
-    VTPartIFS* surface = new VTPartIFS();
-    ASSERT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-    part->SetPartIFS(surface);
+    VTPart* part = AddElementPart({{VT_ELEMENT_HEXAHEDRON, {0, 1, 4, 3, 6, 7, 10, 9}},
+                                   {VT_ELEMENT_HEXAHEDRON, {1, 2, 5, 4, 7, 8, 11, 10}}},
+                                  points);
+    VTPartIFS* surface = part->GetPartIFS();
     ASSERT_EQ(12, surface->GetNumPolygons());
     ASSERT_TRUE(part->DrawElementLabels(&dc, 1, view.GetSettings()));
     ASSERT_EQ(12u, dc.texts.size());
@@ -757,5 +765,73 @@ TEST_F(PartLinesTest, HighlightByModeIncludesBeamsInItsOutline) {
         EXPECT_EQ(c.border, At(1.0f, 5.0f));
         EXPECT_EQ(c.beam, At(5.0f, 0.5f));
         EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shrunken elements
+
+TEST_F(PartLinesTest, ShrunkenElementsByFactor) {
+    // One quad element over [1, 9]^2: factor 0 unshrunk, 0.5 over [3, 7]^2,
+    // 1 collapsed to its centre.
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(1, 1, 0), VTVector(9, 1, 0), VTVector(9, 9, 0), VTVector(1, 9, 0)});
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    struct Case {
+        float factor;
+        RGB corner, inner, centre;
+    };
+    const Case cases[] = {{0.0f, kBlue, kBlue, kBlue}, {0.5f, kBlack, kBlue, kBlue}, {1.0f, kBlack, kBlack, kBlack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        a->SetShrinkFactor(c.factor);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(c.corner, At(1.5f, 1.5f));
+        EXPECT_EQ(c.inner, At(3.5f, 3.5f));
+        EXPECT_EQ(c.centre, At(5.3f, 5.3f));
+    }
+}
+
+TEST_F(PartLinesTest, ShrunkenMeshLinesAreTheShrunkenEdgesInTheMeshColour) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(1, 1, 0), VTVector(9, 1, 0), VTVector(9, 9, 0), VTVector(1, 9, 0)});
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.5f);
+    a->SetLineWidth(3);
+    view.GetSettings()->GetDrawSettings()->SetMeshColor(VTColorUbyte(255, 0, 0));
+    view.GetSettings()->GetDrawSettings()->SetOutlineMeshColor(VTColorUbyte(0, 255, 0));
+    for (bool outline : {false, true}) {
+        a->SetMesh(!outline);
+        a->SetOutlineMesh(outline);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(kRed, At(3.0f, 5.0f)) << "the shrunken edge at x = 3";
+        EXPECT_EQ(kBlack, At(1.0f, 5.0f)) << "no edge where the element was";
+        EXPECT_EQ(kBlue, At(5.0f, 5.0f));
+    }
+}
+
+TEST_F(PartLinesTest, InteriorElementsOnlyWithIncludeAll) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                                  {VTVector(1, 1, 0), VTVector(5, 1, 0), VTVector(9, 1, 0), VTVector(1, 9, 0),
+                                   VTVector(5, 9, 0), VTVector(9, 9, 0)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumElementFlags());
+    part->GetPartIFS()->GetElementFlags()[1] |= 1;  // marked as adding no surface polygon
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.1f);
+    for (bool all : {false, true}) {
+        a->SetShrunkenIncludeAll(all);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+        EXPECT_EQ(all ? kBlue : kBlack, At(7.0f, 5.0f));
     }
 }
