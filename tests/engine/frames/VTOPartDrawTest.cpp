@@ -835,3 +835,19 @@ TEST_F(PartLinesTest, InteriorElementsOnlyWithIncludeAll) {
         EXPECT_EQ(all ? kBlue : kBlack, At(7.0f, 5.0f));
     }
 }
+
+TEST_F(PartLinesTest, ShrunkenElementsTakeTheirNodesFringeColours) {
+    MakeLegend(false);
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(0, 0, 0), VTVector(10, 0, 0), VTVector(10, 10, 0), VTVector(0, 10, 0)});
+    SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+    PA* a = part->GetPartAttributes();
+    a->SetDrawFringeColors(true);
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.0f);
+    ASSERT_TRUE(Draw(part));
+    const RGB low = At(5, 0.5f), high = At(5, 9.5f);
+    EXPECT_TRUE(Bluish(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
+    EXPECT_TRUE(Reddish(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
