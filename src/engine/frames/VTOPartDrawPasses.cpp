@@ -18,7 +18,9 @@
 #include "VTOPartLabelSelection.h"
 #include "VTOPartitionerPlanes.h"
 #include "VTODrawPrimitives.h"
+#include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
+#include "VTOPartDrawCommon.h"
 #include "VTOPartResults.h"
 #include "VTOViewSettings.h"
 
@@ -354,7 +356,123 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
     if (!lines) dc->SetColorMaterial(false);
     return true;
 }
-bool VTPart::DrawExpandedElements(VTDrawContext*, VTElementExpansionManager*, const VTViewSettings*,
-                                  const VTColorLegend*) {
+bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* expansions, const VTViewSettings* vs,
+                                  const VTColorLegend* legend) {
+    const PA* a = GetPartAttributes();
+    vtpartdraw::Geometry geo;
+    if (!dc || !a || !expansions || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
+    VTVector eye;
+    dc->GetEyePosition(&eye);
+    const bool byDistance = expansions->GetDistanceFlag() != 0;
+    int mapping = 99;
+    const VTUshortArray* indices = legend ? GetFringeColorIndices(&mapping) : nullptr;
+    if (!indices) legend = nullptr;
+    const bool perElement = legend && (GetEffectiveFringesType() == FRINGES_ITEM_COLORS || mapping == 2 || mapping == 4);
+    const bool strips = legend && mapping == 1;
+    const bool texture = legend && legend->IsTexturedFringes();
+    const VTubyte alpha = a->GetMaterial().alphaFront;
+    VTPartitionerPlanes frustum;
+    if (!dc->GetFrustumPlanes(frustum, true) || frustum.GetNumPlanes() == 0) return true;
+    frustum.OffsetPlanes(expansions->GetMaxExtent());
+    const bool smoothLines = vs && vs->GetDrawSettings()->GetSmoothLines();
+    const bool smooth = dc->GetCachedSmoothShading() != 0;
+    const bool lighting = dc->GetCachedLighting() != 0;
+    const PA::General& g = a->GetGeneral();
+
+    bool open = false;
+    bool litOff = false;
+    VTVector last(0.0f, 0.0f, 0.0f);
+    auto close = [&]() {
+        if (open) glEnd();
+        open = false;
+    };
+    auto send = [&](VTushort index) {
+        if (legend && !perElement) vtpartdraw::SendFringe(legend, index, texture, alpha);
+    };
+    int previousElement = -1;
+    for (int p = 0; p < geo.NumPolygons(); ++p) {
+        if (GetPolygonFlag(p) & 13) continue;
+        int start, size;
+        if (!geo.Polygon(p, &start, &size) || size < 2) continue;
+        const int n0 = geo.connects[start], n1 = geo.connects[start + 1];
+        const VTVector& p0 = geo.nodes[n0];
+        const VTVector& p1 = geo.nodes[n1];
+        const int element = GetPolygonElement(p);
+        const bool sameElement = element >= 0 && element == previousElement;
+        previousElement = element;
+        VTushort c0 = 0, c1 = 0;
+        if (legend && !perElement) {
+            if (mapping == 1) {
+                c0 = vtpartdraw::ColorIndexAt(indices, n0);
+                c1 = vtpartdraw::ColorIndexAt(indices, n1);
+            } else if (mapping == 3 || mapping == 5) {
+                c0 = vtpartdraw::ColorIndexAt(indices, start);
+                c1 = vtpartdraw::ColorIndexAt(indices, start + 1);
+            }
+        }
+        const VTushort elementColour = perElement ? vtpartdraw::ColorIndexAt(indices, p) : VTushort(0);
+        // Every expansion the table holds is a beam section; another kind is
+        // drawn as a plain line.
+        const VTBeamCrossSection* expansion = dynamic_cast<const VTBeamCrossSection*>(expansions->GetByID(element));
+        if (expansion) {
+            const float d = dc->GetDistanceForPixelSize(2.0f * expansion->GetExtent(), 1.0f);
+            const VTVector toEye = p0 - eye;
+            if (!byDistance || d * d > toEye.Dot(toEye)) {
+                VTVector q0, q1;
+                if (!frustum.ClipSegment(p0, p1, &q0, &q1)) continue;
+                close();
+                if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
+                const int k0 = sameElement ? 1 : 0;
+                expansion->DrawSegment(*expansions->GetOrientation(element), p0, p1,
+                                       *expansions->GetOffsetVector(element, k0),
+                                       *expansions->GetOffsetVector(element, k0 + 1), g.beamOffsetScale, smooth,
+                                       perElement ? nullptr : legend, c0, c1);
+                continue;
+            }
+            // A far beam: a line, without frustum test.
+            if (open && strips && !p0.IsEqual(last)) close();
+            if (!open) {
+                if (smoothLines && !litOff) {
+                    dc->SetLighting(false);
+                    litOff = true;
+                }
+                dc->SetLineSmooth(smoothLines);
+                glBegin(strips ? GL_LINE_STRIP : GL_LINES);
+                open = true;
+                if (strips) {
+                    send(c0);
+                    glVertex3f(p0.x, p0.y, p0.z);
+                }
+            }
+            if (!smoothLines) {
+                // Lit so that it faces the viewer.
+                const VTVector along = p1 - p0;
+                VTVector n = (p0 - eye).Cross(along).Cross(along);
+                n.Normalize();
+                glNormal3f(n.x, n.y, n.z);
+            }
+            if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
+            if (!strips) {
+                send(c0);
+                glVertex3f(p0.x, p0.y, p0.z);
+            }
+            send(c1);
+            glVertex3f(p1.x, p1.y, p1.z);
+            last = p1;
+            continue;
+        }
+        close();
+        dc->SetLineWidth(g.polygonLineWidth);
+        glBegin(GL_LINES);
+        if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
+        send(c0);
+        glVertex3f(p0.x, p0.y, p0.z);
+        send(c1);
+        glVertex3f(p1.x, p1.y, p1.z);
+        glEnd();
+    }
+    close();
+    if (litOff) dc->SetLighting(lighting);
+    dc->SetLineSmooth(false);
     return true;
 }

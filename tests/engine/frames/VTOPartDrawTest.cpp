@@ -13,6 +13,7 @@
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
@@ -140,6 +141,7 @@ protected:
         part->SetNodes(display);
         VTPartIFS* surface = new VTPartIFS();
         EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
+        surface->GetIFS()->ComputePolygonSizeCode();
         part->SetPartIFS(surface);
         part->GetPartAttributes()->SetLighting(false);
         return part;
@@ -850,4 +852,47 @@ TEST_F(PartLinesTest, ShrunkenElementsTakeTheirNodesFringeColours) {
     EXPECT_TRUE(Bluish(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
     EXPECT_TRUE(Reddish(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
     dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+// ---------------------------------------------------------------------------
+// Expanded beams
+
+TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
+    // Two beams at depth 10 (the view spans -10..10 there): the upper one at
+    // y = 4 a cylinder of diameter 4, the lower one at y = -4 without section.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}}, {VT_ELEMENT_BEAM, {2, 3}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(0);
+    ASSERT_TRUE(table->SetNumItems(2, true));
+    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(3);
+    VTFloatArray values;
+    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
+    ASSERT_TRUE(cylinder->SetValues(values));
+    table->AddExpansion(cylinder);
+    table->SetExpansionIndex(0, 0);
+    table->SetOrientation(0, VTVector(0, 0, 1));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    ASSERT_TRUE(Draw(part));
+    const RGB blue{0, 0, 255};
+    EXPECT_EQ(blue, at(0.0f, 4.0f));
+    EXPECT_EQ(blue, at(0.0f, 5.5f)) << "the section's radius of 2";
+    EXPECT_EQ(kBlack, at(0.0f, 6.6f));
+    EXPECT_EQ(blue, at(0.0f, -4.0f));
+    EXPECT_EQ(kBlack, at(0.0f, -5.0f)) << "a plain line";
+
+    // Without expansions both are lines.
+    a->SetExpandElements(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(kBlack, at(0.0f, 5.5f));
+    EXPECT_EQ(blue, at(0.0f, 4.0f));
 }
