@@ -4,6 +4,7 @@
 // labels, numeric values and element results. Until their drawing is in
 // place they draw nothing.
 #include <algorithm>
+#include <cmath>
 
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
@@ -21,7 +22,9 @@
 #include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
 #include "VTOPartDrawCommon.h"
+#include "VTODataResults.h"
 #include "VTOPartResults.h"
+#include "VTOResultSettings.h"
 #include "VTOViewSettings.h"
 
 namespace {
@@ -35,12 +38,19 @@ struct LabelCandidates {
     VTVectorArray positions;
     VTUbyteArray inView;
     VTFloatArray squaredDistances;
+    VTFloatArray values;  // value labels only
+    VTIntArray colours;   // value labels only: colour index, -1 none
     bool Add(int item, const VTVector& position, const VTPartitionerPlanes& frustum, const VTVector& eye) {
         const bool inside = frustum.GetNumPlanes() == 0 || frustum.TestPoint(position);
         const VTVector d = position - eye;
         const int n = items.GetNumItems();
         return items.Set(n, item) && positions.Set(n, position) && inView.Set(n, inside ? 1 : 0) &&
                squaredDistances.Set(n, d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    bool AddValue(int item, const VTVector& position, float value, int colour, const VTPartitionerPlanes& frustum,
+                  const VTVector& eye) {
+        const int n = items.GetNumItems();
+        return Add(item, position, frustum, eye) && values.Set(n, value) && colours.Set(n, colour);
     }
 };
 
@@ -69,10 +79,10 @@ void LabelBudgets(const VTPart* part, int (VTPart::*count)() const, int* draw, i
 }
 
 // Queues the labels of the candidates the budgets select, lifted toward the
-// eye, with the text the function gives for a candidate's item.
-template <typename TextOf>
+// eye: the function queues the label of candidate k at the position.
+template <typename Queue>
 bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandidates& c, int draw, int sort,
-                 TextOf textOf) {
+                 Queue queue) {
     VTIntArray tested;
     for (int i = 0; i < c.items.GetNumItems(); ++i)
         if (!tested.Set(i, i)) return false;
@@ -80,12 +90,7 @@ bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandida
     if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen)) return false;
     VTVector lift(0.0f, 0.0f, 0.0f);
     if (vs) dc->GetDepthOffsetVector(vs->GetDrawSettings()->GetVectorAndLabelLiftFactor(), lift);
-    VTString text;
-    for (int i = 0; i < chosen.GetNumItems(); ++i) {
-        const int k = chosen[i];
-        if (!textOf(c.items[k], &text)) continue;
-        dc->AddTextLabel(c.positions[k] + lift, text, nullptr);
-    }
+    for (int i = 0; i < chosen.GetNumItems(); ++i) queue(chosen[i], c.positions[chosen[i]] + lift);
     return true;
 }
 
@@ -107,7 +112,107 @@ void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
 
 }  // namespace
 
-bool VTPart::DrawNumericValues(VTDrawContext*, const VTColorLegend*, bool, const VTViewSettings*) { return true; }
+bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, bool referencedOnly,
+                               const VTViewSettings* vs) {
+    const PA* a = GetPartAttributes();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(m_pScalarResult);
+    VTFrameSet* fs = GetFrameSet();
+    if (!dc || !a || !data || !coords || coords->GetNumItems() < 1 || !m_pPartIFS || !fs) return true;
+    const int numNodes = coords->GetNumItems();
+    VTResultID id = m_pScalarResult->GetResultID();
+    const VTScalarSettings* settings = fs->GetScalarSettings(id);
+    const bool filter = settings && settings->GetFilter();
+    const bool inverted = filter && settings->GetInvertedFiltering();
+    const VTFloatRange range = filter ? settings->GetVisibleRange() : VTFloatRange();
+    // Defined and, with the filter, inside its range (outside when inverted).
+    auto shown = [&](float v) { return v <= 2.99e38f && (!filter || range.Contains(v) != inverted); };
+    int mapping = 99;
+    const VTUshortArray* indices = GetFringeColorIndices(&mapping);
+    const int valueMapping = m_pScalarResult->GetResultMapping();
+    if (!a->GetFringes().numericFringeColors || !legend) indices = nullptr;
+    auto colourAt = [&](int i) { return indices ? int(vtpartdraw::ColorIndexAt(indices, i)) : -1; };
+    VTPartitionerPlanes frustum;
+    VTVector eye;
+    ViewOf(dc, &frustum, &eye);
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    LabelCandidates c;
+    int draw = 0, sort = 0;
+    if (valueMapping == 1) {
+        LabelBudgets(this, &VTPart::GetNumNodes, &draw, &sort);
+        const VTubyte* types = referencedOnly ? m_pPartIFS->GetNodeTypes() : nullptr;
+        const int numTypes = types ? m_pPartIFS->GetNumNodeTypes() : 0;
+        for (int i = 0; i < numNodes; ++i) {
+            if (types && (i >= numTypes || !(types[i] & 1))) continue;
+            const float v = data->GetMappedValue(i);
+            if (shown(v) && !c.AddValue(i, (*coords)[i], v, colourAt(i), frustum, eye)) return true;
+        }
+    } else if (valueMapping == 2 || valueMapping == 3) {
+        if (!elements) return true;
+        if (valueMapping == 2) {
+            // The frame's limits shared evenly by its parts.
+            const VTFrame* frame = GetFrame();
+            const int parts = frame && frame->GetNumParts() > 0 ? frame->GetNumParts() : 1;
+            draw = fs->GetAttributes()->m_iMaxNumLabelsToDraw / parts;
+            sort = fs->GetAttributes()->m_iMaxNumLabelsToSort / parts;
+        } else {
+            LabelBudgets(this, &VTPart::GetNumPolygonNodes, &draw, &sort);
+        }
+        const int* connects = m_pPartIFS->GetConnects().GetData();
+        const int numConnects = m_pPartIFS->GetNumConnects();
+        for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
+            const int element = GetPolygonElement(p);
+            if (element < 0 || element >= elements->GetNumElements() ||
+                !ElementNodesIn(elements, element, numNodes))
+                continue;
+            const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
+            VTVector centre(0.0f, 0.0f, 0.0f);
+            if (elements->GetElementSurfaceCentroid(element, face, *coords, &centre, nullptr) == 0 && face != 255)
+                GetPolygonCenter(&centre, p, true);
+            if (valueMapping == 2) {
+                const int type = elements->GetElementType(element);
+                if (type == VT_ELEMENT_BEAM || type == VT_ELEMENT_BEAM_3 || type == VT_ELEMENT_POINT) continue;
+                if (GetPolygonFlag(p) & 15) continue;
+                const float v = data->GetMappedValue(element);
+                if (shown(v) && !c.AddValue(element, centre, v, colourAt(element), frustum, eye)) return true;
+                continue;
+            }
+            const int start = m_pPartIFS->GetPolygonStart(p);
+            const int size = m_pPartIFS->GetPolygonNumNodes(p);
+            if (start < 0 || size < 1 || start + size > numConnects) continue;
+            // Equal defined values merged: one label at the face centre.
+            bool equal = a->GetFringes().mergeEqualElementNodeValues;
+            const float first = data->GetMappedValue(GetElementNodeOfPolygonNode(p, 0));
+            for (int k = 0; k < size && equal; ++k) {
+                const float v = data->GetMappedValue(GetElementNodeOfPolygonNode(p, k));
+                equal = v <= 2.99e38f && std::fabs(v - first) <= 1e-5f * std::max(std::fabs(first), std::fabs(v));
+            }
+            if (equal) {
+                const int index = GetElementNodeOfPolygonNode(p, 0);
+                if (shown(first) && !c.AddValue(index, centre, first, colourAt(index), frustum, eye)) return true;
+                continue;
+            }
+            for (int k = 0; k < size; ++k) {
+                const int node = connects[start + k];
+                const int index = GetElementNodeOfPolygonNode(p, k);
+                const float v = data->GetMappedValue(index);
+                if (node < 0 || node >= numNodes || !shown(v)) continue;
+                const VTVector& at = (*coords)[node];
+                if (!c.AddValue(index, at + (centre - at) * 0.42265f, v, colourAt(index), frustum, eye)) return true;
+            }
+        }
+    } else {
+        return true;
+    }
+    if (draw <= 0) return true;
+    QueueLabels(dc, vs, c, draw, sort, [&](int k, const VTVector& at) {
+        VTColorUbyte colour;
+        if (c.colours[k] >= 0) legend->GetIndexColor(c.colours[k], &colour);
+        const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
+        dc->AddValueLabel(c.values[k], at, c.colours[k] >= 0 ? rgb : nullptr);
+    });
+    return true;
+}
 bool VTPart::DrawElementResults(VTDrawContext*, const VTViewSettings*) { return true; }
 bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
 bool VTPart::DrawHighlight(VTDrawContext* dc, const VTViewSettings* vs) {
@@ -181,8 +286,10 @@ bool VTPart::DrawNodeLabels(VTDrawContext* dc, bool referencedOnly, int labelTyp
             if (!c.Add(i, (*coords)[i], frustum, eye)) return true;
         }
     }
-    QueueLabels(dc, vs, c, draw, sort,
-                [&](int node, VTString* text) { return GetNodeLabelText(node, labelType, text); });
+    VTString text;
+    QueueLabels(dc, vs, c, draw, sort, [&](int k, const VTVector& at) {
+        if (GetNodeLabelText(c.items[k], labelType, &text)) dc->AddTextLabel(at, text, nullptr);
+    });
     return true;
 }
 
@@ -215,9 +322,12 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
             GetPolygonCenter(&at, p, true);
         if (!c.Add(p, at, frustum, eye)) return true;
     }
-    QueueLabels(dc, vs, c, draw, sort, [&](int polygon, VTString* text) {
-        return GetElementLabelText(GetPolygonElement(polygon), m_pPartIFS->GetPolygonElementFace(polygon), labelType,
-                                   text);
+    VTString text;
+    QueueLabels(dc, vs, c, draw, sort, [&](int k, const VTVector& at) {
+        const int polygon = c.items[k];
+        if (GetElementLabelText(GetPolygonElement(polygon), m_pPartIFS->GetPolygonElementFace(polygon), labelType,
+                                &text))
+            dc->AddTextLabel(at, text, nullptr);
     });
     return true;
 }

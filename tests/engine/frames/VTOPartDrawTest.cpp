@@ -896,3 +896,40 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     EXPECT_EQ(kBlack, at(0.0f, 5.5f));
     EXPECT_EQ(blue, at(0.0f, 4.0f));
 }
+
+// ---------------------------------------------------------------------------
+// Numeric values
+
+TEST_F(PartLabelsTest, InvertedFilterLabelsOnlyValuesOutsideTheRange) {
+    MakeLegend(false);
+    VTPart* part = NodeRow(4, -6.0f, 4.0f);
+    SetResult(part, 1, {1.0f, 5.0f, 9.0f, FLT_MAX});
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    settings->SetVisibleRange(2.0f, 8.0f);
+    settings->SetFilter(true);
+    struct Case {
+        bool inverted;
+        std::vector<std::string> texts;
+    };
+    // An undefined value never gets a label.
+    for (const Case& c : {Case{false, {"5"}}, Case{true, {"1", "9"}}}) {
+        settings->SetInvertedFiltering(c.inverted);
+        dc.texts.clear();
+        ASSERT_TRUE(part->DrawNumericValues(&dc, legend, false, view.GetSettings()));
+        EXPECT_EQ(c.texts, dc.texts);
+    }
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+TEST_F(PartLabelsTest, PerElementValuesOfBeamsShowNothing) {
+    MakeLegend(false);
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}}, {VT_ELEMENT_QUAD, {2, 3, 4, 5}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-2, -2, -10),
+                                   VTVector(2, -2, -10), VTVector(2, 2, -10), VTVector(-2, 2, -10)});
+    SetResult(part, 2, {3.0f, 7.0f});
+    ASSERT_TRUE(part->DrawNumericValues(&dc, legend, false, view.GetSettings()));
+    EXPECT_EQ((std::vector<std::string>{"7"}), dc.texts);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
