@@ -22,6 +22,7 @@
 #include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
 #include "VTOPartDrawCommon.h"
+#include "VTOPartElementResults.h"
 #include "VTODataResults.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
@@ -213,7 +214,92 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
     });
     return true;
 }
-bool VTPart::DrawElementResults(VTDrawContext*, const VTViewSettings*) { return true; }
+bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
+    const PA* a = GetPartAttributes();
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    VTFrameSet* fs = GetFrameSet();
+    if (!dc || !a || !fs || !coords || !elements || GetNumElementResults() < 1) return true;
+    int draw = 0, sort = 0;
+    LabelBudgets(this, &VTPart::GetNumElements, &draw, &sort);
+    if (draw < 1) return true;
+    VTPartitionerPlanes frustum;
+    VTVector eye;
+    ViewOf(dc, &frustum, &eye);
+    const PA::General& g = a->GetGeneral();
+    dc->SetLighting(false);
+    dc->SetColorMaterial(false);
+    dc->SetLineWidth(g.lineWidth);
+    dc->SetPointSize(g.pointSize);
+    VTVector lift(0.0f, 0.0f, 0.0f);
+    if (vs) dc->GetDepthOffsetVector(vs->GetDrawSettings()->GetVectorAndLabelLiftFactor(), lift);
+    const int numElements = elements->GetNumElements();
+    const VTubyte* flags = m_pPartIFS ? m_pPartIFS->GetElementFlags() : nullptr;
+    const int numFlags = m_pPartIFS ? m_pPartIFS->GetNumElementFlags() : 0;
+    for (int r = 0; r < GetNumElementResults(); ++r) {
+        const VTPartElementResult* result = GetElementResult(r);
+        const VTDataPartElementResult* data = VTPartElementResult::GetDataResult(result);
+        if (!data) continue;
+        const bool surface = result->GetSurfaceOnly();
+        if (surface && GetNumPolygons() < 1) continue;
+        const float shrink = g.shrunkenElements ? g.shrinkFactor : 0.0f;
+        // An entry's global position; false for a record it may not use.
+        auto place = [&](int element, bool natural, const VTVector& p, VTVector* out) {
+            if (surface && (!flags || element >= numFlags || (flags[element] & 1))) return false;
+            if (!natural) {
+                *out = p;
+                return true;
+            }
+            if (!surface || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+                return false;
+            elements->GetScaledNaturalPoint(element, p, *coords, shrink, out);
+            return true;
+        };
+        // Value labels of the scalar entries.
+        if (a->GetFringes().numericValues) {
+            LabelCandidates c;
+            for (int e = 0; e < data->GetNumElements1D(); ++e) {
+                const VTDataElementResult1D* record = data->GetElementResult1D(e);
+                for (int i = 0; record && i < record->GetNumValues(); ++i) {
+                    const float v = record->GetValue(i);
+                    VTVector at;
+                    if (v > 2.99e38f || !place(e, record->IsNaturalCoordinates(), record->GetPosition(i), &at))
+                        continue;
+                    if (!c.AddValue(e, at, v, -1, frustum, eye)) break;
+                }
+            }
+            QueueLabels(dc, vs, c, draw, sort,
+                        [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); });
+        }
+        // Vector glyphs.
+        if (!a->GetDrawVectors() || data->GetNumElements3D() < 1) continue;
+        const VTVectorSettings* vectorSettings = fs->GetVectorSettings(result->GetResultID());
+        const float arrowSize = vectorSettings ? vectorSettings->GetArrowSize() : 1.0f;
+        const float scale = result->GetScaleFactor();
+        glPushMatrix();
+        glTranslatef(lift.x, lift.y, lift.z);
+        const VTColorUbyte colour = data->GetColor();
+        for (int e = 0; e < data->GetNumElements3D(); ++e) {
+            const VTDataElementResult3D* record = data->GetElementResult3D(e);
+            const bool ownColours = record && record->GetNumColors() >= record->GetNumValues();
+            for (int i = 0; record && i < record->GetNumValues(); ++i) {
+                VTVector at;
+                if (!place(e, record->IsNaturalCoordinates(), record->GetPosition(i), &at)) continue;
+                const VTVector v = record->GetVector(i);
+                if (record->IsClipped() && (!data->GetClipRange(0).Contains(v.x) ||
+                                            !data->GetClipRange(1).Contains(v.y) ||
+                                            !data->GetClipRange(2).Contains(v.z)))
+                    continue;
+                const VTColorUbyte cc = ownColours ? record->GetColor(i) : colour;
+                glColor3ub(cc.red, cc.green, cc.blue);
+                VTDrawElementResultGlyph(at, v * scale, record->GetIntValue(i), a->GetVectors().drawArrowHeads,
+                                         arrowSize);
+            }
+        }
+        glPopMatrix();
+    }
+    return true;
+}
 bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
 bool VTPart::DrawHighlight(VTDrawContext* dc, const VTViewSettings* vs) {
     VTFrameSet* fs = GetFrameSet();

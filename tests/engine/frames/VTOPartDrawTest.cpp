@@ -933,3 +933,50 @@ TEST_F(PartLabelsTest, PerElementValuesOfBeamsShowNothing) {
     EXPECT_EQ((std::vector<std::string>{"7"}), dc.texts);
     dc.DeleteAllFrameSetDisplayLists(true);
 }
+
+// ---------------------------------------------------------------------------
+// Element results
+
+TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(-8, -8, -10), VTVector(-6, -8, -10), VTVector(-6, -6, -10),
+                                   VTVector(-8, -6, -10)});
+    VTDataPartElementResult* data = new VTDataPartElementResult();
+    ASSERT_TRUE(data->SetNumElements1D(1));
+    ASSERT_TRUE(data->SetNumElements3D(1));
+    VTDataElementResult1D* values = new VTDataElementResult1D();
+    values->AddValue(VTVector(0, 0, -10), 2.5f);
+    values->AddValue(VTVector(1, 0, -10), FLT_MAX);
+    values->SetNaturalCoordinates(false);
+    data->SetElementResult1D(0, values);
+    VTDataElementResult3D* vectors = new VTDataElementResult3D();
+    vectors->AddValue(VTVector(0, 4, -10), VTVector(6, 0, 0), 1);    // a line from the position
+    vectors->AddValue(VTVector(0, -4, -10), VTVector(6, 0, 0), 101);  // centred on it
+    vectors->AddValue(VTVector(0, 0, -10), VTVector(0, 6, 0), 1);     // outside the y range
+    vectors->SetClipped(true);
+    vectors->SetNaturalCoordinates(false);
+    data->SetElementResult3D(0, vectors);
+    data->SetClipRange(0, VTFloatRange(-10, 10));
+    data->SetClipRange(1, VTFloatRange(-1, 1));
+    data->SetClipRange(2, VTFloatRange(-1, 1));
+    data->SetColor(255, 0, 0);
+    VTPartElementResult* result = new VTPartElementResult();
+    result->SetDataResult(data);
+    ASSERT_GE(part->AddElementResult(result), 0);
+    PA* a = part->GetPartAttributes();
+    a->SetDrawNumericValues(true);
+    a->SetDrawVectors(true);
+    a->SetDrawVectorArrowHeads(false);
+    ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
+    EXPECT_EQ((std::vector<std::string>{"2.5"}), dc.texts) << "undefined values get no label";
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB red{255, 0, 0};
+    EXPECT_EQ(red, at(3.0f, 4.0f));
+    EXPECT_EQ(kBlack, at(-2.0f, 4.0f));
+    EXPECT_EQ(red, at(-2.0f, -4.0f));
+    EXPECT_EQ(red, at(2.0f, -4.0f));
+    EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+}
