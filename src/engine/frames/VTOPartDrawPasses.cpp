@@ -1,8 +1,8 @@
-// The passes a part draws over its surface: item overlays, second-surface
-// edges, vectors, normals, contour lines, selection marks, mesh and outline
-// lines, the undeformed mesh, the highlight, shrunken and expanded elements,
-// labels, numeric values and element results. Until their drawing is in
-// place they draw nothing.
+// The passes a part draws over or instead of its surface: the highlight,
+// shrunken and expanded elements, node and element labels, numeric values
+// and element results (mesh lines are drawn with the edge paths). Labels are
+// chosen within the frame's label budget and queued in the draw context.
+// Vectors and contour lines draw nothing yet.
 #include <algorithm>
 #include <cmath>
 
