@@ -311,8 +311,8 @@ bool VTPart::Draw(VTDrawContext* dc, const VTViewSettings* vs, bool moving, bool
     }
     if (!moveMode) {
         if (GetNumElementResults() > 0) DrawElementResults(dc, vs);
-        if (mesh) DrawMeshLines(dc, vs, false, false, true);
-        if (outlineMesh) DrawMeshLines(dc, vs, true, false, true);
+        if (mesh) DrawMeshLines(dc, vs, false, false, false);
+        if (outlineMesh) DrawMeshLines(dc, vs, true, false, false);
         if (undeformed) DrawUndeformedMesh(dc, vs);
         if (vectors) DrawVectors(dc, m_pScalarResult ? GetColorLegend() : nullptr);
         if (g.drawNormals) DrawNormals(dc);

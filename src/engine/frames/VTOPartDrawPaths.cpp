@@ -464,9 +464,10 @@ bool VTPart::DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* l
 namespace {
 
 // Edges whose type byte at their start has the bit; points for one-node
-// polygons. One line per glBegin/glEnd pair when asked.
+// polygons. Polygons smaller than minSize are left out. One line per
+// glBegin/glEnd pair when asked.
 void DrawEdgeLines(const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte mask, bool oneAtATime,
-                   const Coloring& color) {
+                   const Coloring& color, int minSize = 1) {
     const VTubyte* types = geo.ifs->GetEdgeTypes();
     const int numTypes = geo.ifs->GetNumEdgeTypes();
     if (!types) return;
@@ -478,7 +479,7 @@ void DrawEdgeLines(const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (mask && (part->GetPolygonFlag(p) & mask)) continue;
         int start, size;
-        if (!geo.Polygon(p, &start, &size) || start + size > numTypes) continue;
+        if (!geo.Polygon(p, &start, &size) || start + size > numTypes || size < minSize) continue;
         if (size == 1) {
             if (!(types[start] & bit)) continue;
             if (open) glEnd();
@@ -527,6 +528,62 @@ bool VTPart::DrawEdges(VTDrawContext* dc, const VTViewSettings* vs, bool outline
     DrawEdgeLines(this, geo, outline ? 2 : 1, isLOD ? 0 : 13, oaat, Coloring());
     if (IsFaded(dc)) dc->SetBlending(false);
     return true;
+}
+
+bool VTPart::DrawMeshLines(VTDrawContext* dc, const VTViewSettings* vs, bool outline, bool undeformed,
+                           bool twoNodePolygons, int lineWidth, const VTubyte* rgb) {
+    const PA* a = GetPartAttributes();
+    if (!dc || !a) return true;
+    Geometry geo;
+    if (!geo.Set(m_pPartIFS, undeformed ? m_pDisplayNodes : GetCurrentNodes(nullptr))) return true;
+    if (!geo.ifs->GetEdgeTypes()) return true;
+    const PA::General& g = a->GetGeneral();
+    const VTDrawSettings* ds = vs ? vs->GetDrawSettings() : nullptr;
+    const VTColorUbyte white(255, 255, 255);
+    const VTColorUbyte& meshColor = ds ? ds->GetMeshColor() : white;
+    dc->SetLighting(false);
+    if (rgb) {
+        glColor3ub(rgb[0], rgb[1], rgb[2]);
+    } else if (outline && g.outlineMeshPartColor) {
+        const VTColor& c = a->GetMaterial().diffuseFront;
+        glColor3f(c.red, c.green, c.blue);
+    } else {
+        const VTColorUbyte& c = outline && ds ? ds->GetOutlineMeshColor() : meshColor;
+        glColor3ub(c.red, c.green, c.blue);
+    }
+    SetLineLighting(dc);
+    dc->SetDepthFunc(GL_LEQUAL);
+    dc->SetLineWidth(lineWidth > 0 ? lineWidth : g.meshLineWidth);
+    dc->SetLineStipple(g.lineStipple);
+    VTVector lift;
+    dc->GetDepthOffsetVector(ds ? ds->GetMeshLiftFactor() : 0.0f, lift);
+    glPushMatrix();
+    glTranslatef(lift.x, lift.y, lift.z);
+    dc->UpdateModelViewMatrix();
+    if (g.shrunkenElements) {
+        // The edges of the shrunken elements in the mesh colour, unfringed.
+        const float color[3] = {meshColor.red / 255.0f, meshColor.green / 255.0f, meshColor.blue / 255.0f};
+        DrawShrunkenElements(dc, color, true, true);
+    } else {
+        const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
+        DrawEdgeLines(this, geo, outline ? 2 : 1, a->GetDrawFringeColors() ? 11 : 9, oaat, Coloring(),
+                      twoNodePolygons ? 2 : 3);
+    }
+    glPopMatrix();
+    dc->UpdateModelViewMatrix();
+    dc->SetDepthFunc(GL_LESS);
+    dc->SetLineStipple(0);
+    if (IsFaded(dc)) dc->SetBlending(false);
+    return true;
+}
+
+bool VTPart::DrawUndeformedMesh(VTDrawContext* dc, const VTViewSettings* vs) {
+    const VTDisplayNodes* moved = m_pDisplacements ? m_pDisplacements->GetDisplayNodes() : nullptr;
+    const VTFrameSet* fs = GetFrameSet();
+    if (!dc || !moved || !moved->GetNodeArray() || !fs) return true;
+    const VTColorUbyte& c = const_cast<VTFrameSet*>(fs)->GetAttributes()->m_undeformedColor;
+    const VTubyte rgb[3] = {c.red, c.green, c.blue};
+    return DrawMeshLines(dc, vs, false, true, true, 0, rgb);
 }
 
 bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const VTColorLegend* legend,

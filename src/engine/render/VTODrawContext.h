@@ -610,6 +610,7 @@ public:
 
     // Cached value of a boolean state: 0, 1 or 255 (unknown).
     VTubyte GetCachedLighting() const { return m_states[CS_LIGHTING]; }
+    VTubyte GetCachedSmoothShading() const { return m_states[CS_SMOOTH_SHADING]; }
     VTubyte GetCachedBlending() const { return m_states[CS_BLENDING]; }
     VTubyte GetCachedLineSmooth() const { return m_states[CS_LINE_SMOOTH]; }
     VTubyte GetCachedSphereMapping() const { return m_states[CS_SPHERE_MAPPING]; }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "VTOColorLegend.h"
+#include "VTODrawContext.h"
+#include "VTOElementTypeTable.h"
 #include "VTOGeometryMath.h"
 
 void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool normal, const VTushort* colours,
@@ -32,6 +34,72 @@ void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool
         glVertex3f(v.x, v.y, v.z);
     }
     glEnd();
+}
+
+void VTDrawElement(VTDrawContext* dc, const VTVector* vertices, int numVertices, const int* nodes, int elementType,
+                   bool normal, bool filled, int mapping, const VTushort* colours, int numColours,
+                   const VTColorLegend* legend) {
+    if (!vertices || !nodes || elementType < 0 || elementType >= VT_NUM_ELEMENT_TYPES) return;
+    const VTElementTypeRecord& type = VTElementTypeTable[elementType];
+    for (int k = 0; k < type.iNumNodes; ++k)
+        if (nodes[k] < 0 || nodes[k] >= numVertices) return;
+    if (!legend || !colours) mapping = 99;
+    if (mapping == 5 && !type.pFaces) mapping = 99;
+    auto colourAt = [&](int i) -> VTushort { return i >= 0 && i < numColours ? colours[i] : VTushort(0); };
+    const VTubyte lighting = dc ? dc->GetCachedLighting() : 0;
+    if (!filled) {
+        if (dc) dc->SetLighting(false);
+        glBegin(GL_LINES);
+        if (mapping == 2) VTSetResultColor(legend, colourAt(0));
+        for (int e = 0; type.pEdges && e < type.iNumEdges; ++e) {
+            for (int end = 0; end < 2; ++end) {
+                const int local = type.pEdges[e][end];
+                if (mapping == 1) VTSetResultColor(legend, colourAt(nodes[local]));
+                if (mapping == 3) VTSetResultColor(legend, colourAt(local));
+                const VTVector& v = vertices[nodes[local]];
+                glVertex3f(v.x, v.y, v.z);
+            }
+        }
+        glEnd();
+        if (dc) dc->SetLighting(lighting != 0);
+        return;
+    }
+    int indices[8];
+    VTushort polygonColours[8];
+    for (int p = 0; type.pPolygons && p < type.iNumSurfacePolygons; ++p) {
+        const VTubyte* row = type.pPolygons[p];
+        const VTubyte face = row[0];
+        const int count = row[1] < 8 ? row[1] : 8;
+        // The first value of the face among the element's face values.
+        int faceStart = 0;
+        const bool hasFace = face != VT_NO_FACE && face < type.iNumFaces && type.pFaces;
+        if (mapping == 5 && hasFace)
+            for (int f = 0; f < face; ++f) faceStart += type.pFaces[f][0];
+        for (int k = 0; k < count; ++k) {
+            const int local = row[2 + k];
+            indices[k] = nodes[local];
+            int index = 0;
+            switch (mapping) {
+                case 1: index = colourAt(nodes[local]); break;
+                case 2: index = colourAt(0); break;
+                case 3: index = colourAt(local); break;
+                case 4: index = hasFace ? colourAt(face) : 0; break;
+                case 5:
+                    if (hasFace) {
+                        int position = 0;
+                        while (position < type.pFaces[face][0] && type.pFaces[face][1 + position] != local) ++position;
+                        index = colourAt(faceStart + position);
+                    }
+                    break;
+                default: break;
+            }
+            polygonColours[k] = VTushort(index);
+        }
+        const bool lit = count >= 3;
+        if (dc && !lit) dc->SetLighting(false);
+        VTDrawPolygon(vertices, indices, count, normal, mapping == 99 ? nullptr : polygonColours, legend, true, true);
+        if (dc && !lit) dc->SetLighting(lighting != 0);
+    }
 }
 
 namespace {

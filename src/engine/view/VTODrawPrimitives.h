@@ -13,6 +13,7 @@
 #include "VTOVector.h"
 
 class VTColorLegend;
+class VTDrawContext;
 
 // One polygon of count vertices vertices[indices[i]]: points for 1, lines
 // for 2, triangles, quads, or a polygon; a line loop when not filled. With
@@ -21,6 +22,18 @@ class VTColorLegend;
 // colours[indices[i]].
 void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool normal, const VTushort* colours,
                    const VTColorLegend* legend, bool coloursPerPosition, bool filled);
+// One finite element of the element-type table's type: filled, its
+// surface polygons (each as VTDrawPolygon, with the face normal when asked);
+// otherwise its edges as lines with lighting off. Vertex k of the element is
+// vertices[nodes[k]]. With a legend the colour indices by mapping: 1 the
+// node's, 2 the first, 3 the element node's, 4 the face's, 5 the face
+// node's (faces counted in the type's order); other mappings no colours.
+// Node indices past the vertices and an unknown type draw nothing; colour
+// indices past the array give the undefined colour 0. Lighting is off for
+// points and lines and restored afterwards.
+void VTDrawElement(VTDrawContext* dc, const VTVector* vertices, int numVertices, const int* nodes, int elementType,
+                   bool normal, bool filled, int mapping, const VTushort* colours, int numColours,
+                   const VTColorLegend* legend);
 // Cap types of cylinders, tubes and cones.
 enum { VT_CAP_NONE = 0, VT_CAP_DISK = 1, VT_CAP_SPHERE = 2 };
 

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "../data/ElementModels.h"
 #include "GLTestSupport.h"
 #include "VTOColorLegend.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
@@ -20,6 +24,7 @@
 #include "VTOMirrorHandler.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
+#include "VTOPartLabelSelection.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
 #include "VTOView.h"
@@ -113,6 +118,31 @@ protected:
         for (const auto& p : polygons) EXPECT_TRUE(ifs->GetIFS()->AddPolygon(p.data(), VTubyte(p.size()), element++));
         ifs->GetIFS()->ComputePolygonSizeCode();
         part->SetPartIFS(ifs);
+        part->GetPartAttributes()->SetLighting(false);
+        return part;
+    }
+    // A part of finite elements, its surface made of all element faces.
+    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points) {
+        VTPart* part = frameSet->CreatePart();
+        part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
+        EXPECT_GE(frame->AddPart(part), 0);
+        EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
+        VTDataFEMPart* data = new VTDataFEMPart();
+        VTDataFEMElements* elements = new VTDataFEMElements();
+        VTNodes* nodes = new VTNodes();
+        elementmodels::Fill(elements, list);
+        elementmodels::FillNodes(nodes, points);
+        elements->ComputeNeighbourInformation();
+        data->SetElements(elements);
+        data->SetNodes(nodes);
+        part->SetDataPart(data);
+        VTDisplayNodes* display = new VTDisplayNodes();
+        display->SetNodes(nodes);
+        part->SetNodes(display);
+        VTPartIFS* surface = new VTPartIFS();
+        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
+        surface->GetIFS()->ComputePolygonSizeCode();
+        part->SetPartIFS(surface);
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
@@ -531,3 +561,422 @@ TEST_F(PartDrawTest, NumberFormatOfMinMaxLabelsIsChecked) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Line passes over the surface
+
+// Two quads side by side: the shared edge at x = 5 is a mesh edge only, the
+// border (x = 1, x = 9) an outline edge too. Surface blue, lines 3 wide.
+class PartLinesTest : public PartDrawTest {
+protected:
+    VTPart* TwoQuads() {
+        VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
+                               {{0, 1, 4, 3}, {1, 2, 5, 4}});
+        part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+        PA* a = part->GetPartAttributes();
+        a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+        a->SetMeshLineWidth(3);
+        VTDrawSettings* ds = view.GetSettings()->GetDrawSettings();
+        ds->SetMeshColor(VTColorUbyte(255, 0, 0));
+        ds->SetOutlineMeshColor(VTColorUbyte(0, 255, 0));
+        return part;
+    }
+    static constexpr RGB kRed{255, 0, 0};
+    static constexpr RGB kGreen{0, 255, 0};
+    static constexpr RGB kBlue{0, 0, 255};
+};
+
+TEST_F(PartLinesTest, MeshAndOutlineLinesDrawTheirEdgesInTheirColours) {
+    struct Case {
+        bool mesh, outline, partColor;
+        RGB border, shared;
+    };
+    const RGB yellow{255, 255, 0};
+    const Case cases[] = {
+        {true, false, false, kRed, kRed},
+        {false, true, false, kGreen, kBlue},
+        {true, true, false, kGreen, kRed},
+        {false, true, true, yellow, kBlue},
+        {false, false, false, kBlue, kBlue},
+    };
+    VTPart* part = TwoQuads();
+    PA* a = part->GetPartAttributes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mesh << c.outline << c.partColor);
+        a->SetMesh(c.mesh);
+        a->SetOutlineMesh(c.outline);
+        a->SetOutlineMeshPartColor(c.partColor);
+        a->SetDiffuse(VTColor(1.0f, 1.0f, 0.0f), true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(c.border, At(1.0f, 5.0f));
+        EXPECT_EQ(c.shared, At(5.0f, 5.0f));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+    }
+}
+
+TEST_F(PartLinesTest, TwoNodePolygonsOnlyWhenIncluded) {
+    VTPart* part = AddPart({{1, 5, 0}, {9, 5, 0}}, {{0, 1}});
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    const VTubyte white[3] = {255, 255, 255};
+    for (bool outline : {false, true}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(part->DrawMeshLines(&dc, view.GetSettings(), outline, false, false, 3, white));
+        EXPECT_EQ(kBlack, At(5.0f, 5.0f));
+    }
+    ASSERT_TRUE(part->DrawMeshLines(&dc, view.GetSettings(), true, false, true, 3, white));
+    EXPECT_EQ((RGB{255, 255, 255}), At(5.0f, 5.0f));
+}
+
+TEST_F(PartLinesTest, UndeformedMeshNeedsDisplacements) {
+    VTPart* part = TwoQuads();
+    frameSet->GetAttributes()->m_bShowUndeformedModel = true;
+    frameSet->GetAttributes()->m_undeformedColor = VTColorUbyte(255, 0, 255);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(kBlue, At(5.0f, 5.0f));
+    EXPECT_EQ(kBlack, At(0.5f, 5.0f));
+
+    // Displaced half a unit to the left: the undeformed edges stay where the
+    // nodes were, over the displaced surface.
+    VTNodes* moved = new VTNodes();
+    for (const VTVector& v : {VTVector(0.5f, 1, 0), VTVector(4.5f, 1, 0), VTVector(8.5f, 1, 0),
+                              VTVector(0.5f, 9, 0), VTVector(4.5f, 9, 0), VTVector(8.5f, 9, 0)})
+        moved->AddNode(v);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(moved);
+    VTPartDisplacements* displacements = new VTPartDisplacements();
+    displacements->SetDisplayNodes(display);
+    part->SetPartDisplacements(displacements);
+    part->GetPartAttributes()->SetDisplacements(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    const RGB magenta{255, 0, 255};
+    EXPECT_EQ(magenta, At(5.0f, 5.0f));
+    EXPECT_EQ(magenta, At(1.0f, 5.0f));
+    EXPECT_EQ(kBlue, At(0.7f, 5.0f));
+    EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+}
+
+// ---------------------------------------------------------------------------
+// Node and element labels
+
+// A perspective view (the frustum the label passes test against): at
+// depth z = -10 it spans x and y from -10 to 10.
+class PartLabelsTest : public PartDrawTest {
+protected:
+    void SetUp() override {
+        PartDrawTest::SetUp();
+        ASSERT_TRUE(dc.SetProjection(1.0f, 100.0f, VTDrawContext::PROJECTION_PERSPECTIVE,
+                                     VTFloatRect(-1.0f, -1.0f, 1.0f, 1.0f), 1));
+        dc.UpdateModelViewMatrix();
+    }
+    // A part of n nodes along a row from (x0, 5, -10) in steps of dx, with
+    // one triangle so it has a surface.
+    VTPart* NodeRow(int n, float x0, float dx) {
+        std::vector<VTVector> nodes;
+        for (int i = 0; i < n; ++i) nodes.push_back(VTVector(x0 + dx * float(i), 5.0f, -10.0f));
+        return AddPart(nodes, {{0, 1, 2}});
+    }
+    bool NodeLabels(VTPart* part, int type) { return part->DrawNodeLabels(&dc, false, type, view.GetSettings()); }
+};
+
+TEST_F(PartLabelsTest, FrameBudgetIsSharedByNodeCounts) {
+    VTPart* small = NodeRow(10, 1.0f, 0.5f);
+    VTPart* large = NodeRow(990, 1.0f, 0.008f);
+    ASSERT_TRUE(NodeLabels(small, 1));
+    EXPECT_EQ(2u, dc.texts.size());
+    dc.texts.clear();
+    ASSERT_TRUE(NodeLabels(large, 1));
+    EXPECT_EQ(230u, dc.texts.size());
+}
+
+TEST_F(PartLabelsTest, NodeLabelTextsByType) {
+    VTPart* part = NodeRow(3, 2.0f, 2.0f);
+    ASSERT_TRUE(NodeLabels(part, 1));
+    EXPECT_EQ((std::vector<std::string>{"0", "1", "2"}), dc.texts);
+    dc.texts.clear();
+    ASSERT_TRUE(NodeLabels(part, 5));
+    EXPECT_EQ((std::vector<std::string>{"N/A", "N/A", "N/A"}), dc.texts);
+}
+
+TEST_F(PartLabelsTest, ManyCandidatesAreThinnedEvenlyIncludingNodesOutOfView) {
+    // 3000 nodes from x = -10 to 20, 2000 of them in view: more than the
+    // sort limit of 1000, so every 13th node (3000 / 233 + 1) is labelled,
+    // in view or not.
+    VTPart* part = NodeRow(3000, -10.0f, 0.01f);
+    ASSERT_TRUE(NodeLabels(part, 1));
+    ASSERT_EQ(231u, dc.texts.size());
+    for (size_t i = 0; i < dc.texts.size(); ++i) EXPECT_EQ(std::to_string(13 * i), dc.texts[i]);
+}
+
+TEST_F(PartLabelsTest, BudgetOfAnEmptyFrameGivesNoLabels) {
+    VTPart* part = NodeRow(3, 2.0f, 2.0f);
+    frameSet->GetAttributes()->m_iMaxNumLabelsToDraw = 0;
+    ASSERT_TRUE(NodeLabels(part, 1));
+    EXPECT_TRUE(dc.texts.empty());
+    EXPECT_EQ(0, VTPartLabelBudget(233, 0, 0));
+}
+
+TEST_F(PartLabelsTest, ElementLabelsStandOnEachSurfacePolygon) {
+    // Two hexahedra side by side: all six faces of each are surface polygons.
+    std::vector<VTVector> points;
+    for (float z : {-12.0f, -10.0f})
+        for (float y : {3.0f, 7.0f})
+            for (float x : {1.0f, 5.0f, 9.0f}) points.push_back(VTVector(x, y, z));
+    VTPart* part = AddElementPart({{VT_ELEMENT_HEXAHEDRON, {0, 1, 4, 3, 6, 7, 10, 9}},
+                                   {VT_ELEMENT_HEXAHEDRON, {1, 2, 5, 4, 7, 8, 11, 10}}},
+                                  points);
+    VTPartIFS* surface = part->GetPartIFS();
+    ASSERT_EQ(12, surface->GetNumPolygons());
+    ASSERT_TRUE(part->DrawElementLabels(&dc, 1, view.GetSettings()));
+    ASSERT_EQ(12u, dc.texts.size());
+    int first = 0;
+    for (const std::string& t : dc.texts) first += t == "0" ? 1 : 0;
+    EXPECT_EQ(6, first);
+}
+
+// ---------------------------------------------------------------------------
+// Part highlight
+
+TEST_F(PartLinesTest, HighlightByModeIncludesBeamsInItsOutline) {
+    struct Case {
+        int mode;
+        RGB beam, border;
+    };
+    const RGB white{255, 255, 255}, yellow{255, 255, 0};
+    // Mode 1: the box in the text colour (a beam is its own flat box); 2:
+    // outline in the text colour,
+    // beams included; 3: the same in the part's diffuse colour.
+    const Case cases[] = {{0, kBlue, kBlue}, {1, white, white}, {2, white, white}, {3, yellow, yellow}};
+    VTPart* quads = TwoQuads();
+    VTPart* beam = AddPart({{1, 0.5f, 0}, {9, 0.5f, 0}}, {{0, 1}});
+    beam->GetPartIFS()->UpdateEdgeTypes(beam->GetDisplayNodes(), 30.0f, nullptr, 0);
+    for (VTPart* part : {quads, beam}) {
+        part->GetPartAttributes()->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+        part->GetPartAttributes()->SetDiffuse(VTColor(1.0f, 1.0f, 0.0f), true);
+        part->GetPartAttributes()->SetHighlight(true);
+        part->ComputeBoundingBoxes(true, true, true);
+    }
+    view.GetSettings()->GetDrawSettings()->SetTextColor(VTColorUbyte(255, 255, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        frameSet->GetAttributes()->m_iPartHighlightMode = c.mode;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(quads));
+        ASSERT_TRUE(Draw(beam));
+        EXPECT_EQ(c.border, At(1.0f, 5.0f));
+        EXPECT_EQ(c.beam, At(5.0f, 0.5f));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shrunken elements
+
+TEST_F(PartLinesTest, ShrunkenElementsByFactor) {
+    // One quad element over [1, 9]^2: factor 0 unshrunk, 0.5 over [3, 7]^2,
+    // 1 collapsed to its centre.
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(1, 1, 0), VTVector(9, 1, 0), VTVector(9, 9, 0), VTVector(1, 9, 0)});
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    struct Case {
+        float factor;
+        RGB corner, inner, centre;
+    };
+    const Case cases[] = {{0.0f, kBlue, kBlue, kBlue}, {0.5f, kBlack, kBlue, kBlue}, {1.0f, kBlack, kBlack, kBlack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        a->SetShrinkFactor(c.factor);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(c.corner, At(1.5f, 1.5f));
+        EXPECT_EQ(c.inner, At(3.5f, 3.5f));
+        EXPECT_EQ(c.centre, At(5.3f, 5.3f));
+    }
+}
+
+TEST_F(PartLinesTest, ShrunkenMeshLinesAreTheShrunkenEdgesInTheMeshColour) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(1, 1, 0), VTVector(9, 1, 0), VTVector(9, 9, 0), VTVector(1, 9, 0)});
+    part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 30.0f, nullptr, 0);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.5f);
+    a->SetLineWidth(3);
+    view.GetSettings()->GetDrawSettings()->SetMeshColor(VTColorUbyte(255, 0, 0));
+    view.GetSettings()->GetDrawSettings()->SetOutlineMeshColor(VTColorUbyte(0, 255, 0));
+    for (bool outline : {false, true}) {
+        a->SetMesh(!outline);
+        a->SetOutlineMesh(outline);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(kRed, At(3.0f, 5.0f)) << "the shrunken edge at x = 3";
+        EXPECT_EQ(kBlack, At(1.0f, 5.0f)) << "no edge where the element was";
+        EXPECT_EQ(kBlue, At(5.0f, 5.0f));
+    }
+}
+
+TEST_F(PartLinesTest, InteriorElementsOnlyWithIncludeAll) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                                  {VTVector(1, 1, 0), VTVector(5, 1, 0), VTVector(9, 1, 0), VTVector(1, 9, 0),
+                                   VTVector(5, 9, 0), VTVector(9, 9, 0)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumElementFlags());
+    part->GetPartIFS()->GetElementFlags()[1] |= 1;  // marked as adding no surface polygon
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.1f);
+    for (bool all : {false, true}) {
+        a->SetShrunkenIncludeAll(all);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(kBlue, At(3.0f, 5.0f));
+        EXPECT_EQ(all ? kBlue : kBlack, At(7.0f, 5.0f));
+    }
+}
+
+TEST_F(PartLinesTest, ShrunkenElementsTakeTheirNodesFringeColours) {
+    MakeLegend(false);
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(0, 0, 0), VTVector(10, 0, 0), VTVector(10, 10, 0), VTVector(0, 10, 0)});
+    SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+    PA* a = part->GetPartAttributes();
+    a->SetDrawFringeColors(true);
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.0f);
+    ASSERT_TRUE(Draw(part));
+    const RGB low = At(5, 0.5f), high = At(5, 9.5f);
+    EXPECT_TRUE(Bluish(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
+    EXPECT_TRUE(Reddish(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+// ---------------------------------------------------------------------------
+// Expanded beams
+
+TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
+    // Two beams at depth 10 (the view spans -10..10 there): the upper one at
+    // y = 4 a cylinder of diameter 4, the lower one at y = -4 without section.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}}, {VT_ELEMENT_BEAM, {2, 3}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(0);
+    ASSERT_TRUE(table->SetNumItems(2, true));
+    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(3);
+    VTFloatArray values;
+    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
+    ASSERT_TRUE(cylinder->SetValues(values));
+    table->AddExpansion(cylinder);
+    table->SetExpansionIndex(0, 0);
+    table->SetOrientation(0, VTVector(0, 0, 1));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    ASSERT_TRUE(Draw(part));
+    const RGB blue{0, 0, 255};
+    EXPECT_EQ(blue, at(0.0f, 4.0f));
+    EXPECT_EQ(blue, at(0.0f, 5.5f)) << "the section's radius of 2";
+    EXPECT_EQ(kBlack, at(0.0f, 6.6f));
+    EXPECT_EQ(blue, at(0.0f, -4.0f));
+    EXPECT_EQ(kBlack, at(0.0f, -5.0f)) << "a plain line";
+
+    // Without expansions both are lines.
+    a->SetExpandElements(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(kBlack, at(0.0f, 5.5f));
+    EXPECT_EQ(blue, at(0.0f, 4.0f));
+}
+
+// ---------------------------------------------------------------------------
+// Numeric values
+
+TEST_F(PartLabelsTest, InvertedFilterLabelsOnlyValuesOutsideTheRange) {
+    MakeLegend(false);
+    VTPart* part = NodeRow(4, -6.0f, 4.0f);
+    SetResult(part, 1, {1.0f, 5.0f, 9.0f, FLT_MAX});
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    settings->SetVisibleRange(2.0f, 8.0f);
+    settings->SetFilter(true);
+    struct Case {
+        bool inverted;
+        std::vector<std::string> texts;
+    };
+    // An undefined value never gets a label.
+    for (const Case& c : {Case{false, {"5"}}, Case{true, {"1", "9"}}}) {
+        settings->SetInvertedFiltering(c.inverted);
+        dc.texts.clear();
+        ASSERT_TRUE(part->DrawNumericValues(&dc, legend, false, view.GetSettings()));
+        EXPECT_EQ(c.texts, dc.texts);
+    }
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+TEST_F(PartLabelsTest, PerElementValuesOfBeamsShowNothing) {
+    MakeLegend(false);
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}}, {VT_ELEMENT_QUAD, {2, 3, 4, 5}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-2, -2, -10),
+                                   VTVector(2, -2, -10), VTVector(2, 2, -10), VTVector(-2, 2, -10)});
+    SetResult(part, 2, {3.0f, 7.0f});
+    ASSERT_TRUE(part->DrawNumericValues(&dc, legend, false, view.GetSettings()));
+    EXPECT_EQ((std::vector<std::string>{"7"}), dc.texts);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+// ---------------------------------------------------------------------------
+// Element results
+
+TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
+                                  {VTVector(-8, -8, -10), VTVector(-6, -8, -10), VTVector(-6, -6, -10),
+                                   VTVector(-8, -6, -10)});
+    VTDataPartElementResult* data = new VTDataPartElementResult();
+    ASSERT_TRUE(data->SetNumElements1D(1));
+    ASSERT_TRUE(data->SetNumElements3D(1));
+    VTDataElementResult1D* values = new VTDataElementResult1D();
+    values->AddValue(VTVector(0, 0, -10), 2.5f);
+    values->AddValue(VTVector(1, 0, -10), FLT_MAX);
+    values->SetNaturalCoordinates(false);
+    data->SetElementResult1D(0, values);
+    VTDataElementResult3D* vectors = new VTDataElementResult3D();
+    vectors->AddValue(VTVector(0, 4, -10), VTVector(6, 0, 0), 1);    // a line from the position
+    vectors->AddValue(VTVector(0, -4, -10), VTVector(6, 0, 0), 101);  // centred on it
+    vectors->AddValue(VTVector(0, 0, -10), VTVector(0, 6, 0), 1);     // outside the y range
+    vectors->SetClipped(true);
+    vectors->SetNaturalCoordinates(false);
+    data->SetElementResult3D(0, vectors);
+    data->SetClipRange(0, VTFloatRange(-10, 10));
+    data->SetClipRange(1, VTFloatRange(-1, 1));
+    data->SetClipRange(2, VTFloatRange(-1, 1));
+    data->SetColor(255, 0, 0);
+    VTPartElementResult* result = new VTPartElementResult();
+    result->SetDataResult(data);
+    ASSERT_GE(part->AddElementResult(result), 0);
+    PA* a = part->GetPartAttributes();
+    a->SetDrawNumericValues(true);
+    a->SetDrawVectors(true);
+    a->SetDrawVectorArrowHeads(false);
+    ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
+    EXPECT_EQ((std::vector<std::string>{"2.5"}), dc.texts) << "undefined values get no label";
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB red{255, 0, 0};
+    EXPECT_EQ(red, at(3.0f, 4.0f));
+    EXPECT_EQ(kBlack, at(-2.0f, 4.0f));
+    EXPECT_EQ(red, at(-2.0f, -4.0f));
+    EXPECT_EQ(red, at(2.0f, -4.0f));
+    EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+}
