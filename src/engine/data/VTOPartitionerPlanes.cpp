@@ -209,11 +209,12 @@ bool VTPartitionerPlanes::ClipSegment(const VTVector& p0, const VTVector& p1, VT
 }
 
 bool VTPartitionerPlanes::SetFrustum(const VTFloatRect& rect, float nearDistance, float farDistance,
-                                     const VTMatrix4& matrix)
+                                     const VTMatrix4& matrix, bool orthographic)
 {
-    if (nearDistance == 0.0f) return false;
+    if (orthographic ? nearDistance == farDistance : nearDistance == 0.0f) return false;
 
-    const float k = farDistance / nearDistance;
+    // The far rect grows with the distance in perspective only.
+    const float k = orthographic ? 1.0f : farDistance / nearDistance;
     const float x0 = rect.x0, y0 = rect.y0, x1 = rect.x1, y1 = rect.y1;
     const VTVector n00(x0, y0, -nearDistance), n10(x1, y0, -nearDistance);
     const VTVector n01(x0, y1, -nearDistance), n11(x1, y1, -nearDistance);

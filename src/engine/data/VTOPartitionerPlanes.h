@@ -131,10 +131,13 @@ public:
     bool ClipSegment(const VTVector& p0, const VTVector& p1, VTVector* out0, VTVector* out1) const;
 
     // Appends the six planes of the viewing frustum (eye looking along -z,
-    // rect on the near plane) and carries every plane of the set by the
-    // inverse of matrix into the matrix's source space; six planes are then
-    // required. False (nothing changed) when nearDistance is 0.
-    bool SetFrustum(const VTFloatRect& rect, float nearDistance, float farDistance, const VTMatrix4& matrix);
+    // rect on the near plane; an orthographic one is a box whose far side is
+    // the same rect) and carries every plane of the set by the inverse of
+    // matrix into the matrix's source space; six planes are then required.
+    // False (nothing changed) when nearDistance is 0 in perspective or both
+    // distances are equal.
+    bool SetFrustum(const VTFloatRect& rect, float nearDistance, float farDistance, const VTMatrix4& matrix,
+                    bool orthographic = false);
 
 private:
     // The plane combination. skipPlane, when not negative, is a plane that

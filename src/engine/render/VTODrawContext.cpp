@@ -232,7 +232,7 @@ bool VTDrawContext::GetFrustumPlanes(VTPartitionerPlanes& planes, bool inPartCoo
     // coordinates (model = part matrix · part).
     VTPartitionerPlanes eye;
     VTMatrix4 identity;
-    if (!eye.SetFrustum(m_frustumWindow, m_near, m_far, identity)) {
+    if (!eye.SetFrustum(m_frustumWindow, m_near, m_far, identity, m_projectionKind == PROJECTION_ORTHOGRAPHIC)) {
         // Without a near distance there is no frustum to build.
         return true;
     }

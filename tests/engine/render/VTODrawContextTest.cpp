@@ -611,6 +611,23 @@ TEST_F(DrawContextGL, DistanceForPixelSizeAndNearFarPlanes) {
     EXPECT_GT(farPlane.DistanceTo(VTVector(0, 0, -25)), 0.0f);
 }
 
+TEST_F(DrawContextGL, OrthographicFrustumIsABox) {
+    // An orthographic window (-1, -1, 1, 1) from 1 to 100: a point at the
+    // window's edge stays inside at every depth, one just past it never.
+    ASSERT_TRUE(m_dc.SetProjection(1, 100, 0, VTFloatRect(-1, -1, 1, 1), 1));
+    glLoadIdentity();
+    m_dc.UpdateModelViewMatrix();
+    VTPartitionerPlanes planes;
+    ASSERT_TRUE(m_dc.GetFrustumPlanes(planes, false));
+    ASSERT_EQ(planes.GetNumPlanes(), 6);
+    for (float z : {-1.5f, -50.0f, -99.0f}) {
+        SCOPED_TRACE(z);
+        EXPECT_TRUE(planes.TestPoint(VTVector(0.95f, -0.95f, z)));
+        EXPECT_FALSE(planes.TestPoint(VTVector(1.05f, 0.0f, z)));
+    }
+    EXPECT_FALSE(planes.TestPoint(VTVector(0.0f, 0.0f, -101.0f)));
+}
+
 TEST_F(DrawContextGL, FrustumPlanesAreExactUnderNonUniformScales) {
     // Perspective frustum with the window (-1, -1, 1, 1) at near 1: the top
     // plane is y = -z in eye space. The view's model scale stretches y by 4.
