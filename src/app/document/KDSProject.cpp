@@ -919,11 +919,13 @@ int KDSProject::GetElementIndex(int elementId) const {
 }
 
 bool KDSProject::GetElementEndCount(int elementIndex, int* tensDigit, int* endCount) const {
+    if (!m_elementCodes || elementIndex < 0 || elementIndex >= m_elementCount) return false;
     DecodeElementCode(m_elementCodes[elementIndex], endCount, tensDigit, nullptr, nullptr);
     return true;
 }
 
 bool KDSProject::GetElementIntegrationInfo(int elementIndex, int* sectionCount, int* pointCount) const {
+    if (!m_elementCodes || elementIndex < 0 || elementIndex >= m_elementCount) return false;
     DecodeElementCode(m_elementCodes[elementIndex], nullptr, nullptr, pointCount, sectionCount);
     return true;
 }
@@ -935,15 +937,20 @@ void KDSProject::GetElementPolygons(int elementNumber, VTIntArray& polygons) con
 }
 
 void KDSProject::GetPolygonsOfSameElement(int polygon, VTIntArray& polygons) const {
+    polygons.Free();
+    if (!m_polygonElements || polygon < 0 || polygon >= m_polygonCount) return;
     GetElementPolygons(m_polygonElements[2 * polygon], polygons);
 }
 
 void KDSProject::GetPolygonsOfPartElements(int part, const VTIntArray& elements, VTIntArray& polygons) const {
     const int n = elements.GetNumItems();
-    if (n == 0) return;
+    if (n == 0 || !m_partPolygonStart || !m_partPolygons || part < 0 || part >= m_partCount) return;
     if (!polygons.Alloc(n, -1, true)) return;
+    // An element outside the part's run of polygons has none (-1).
     const int start = m_partPolygonStart[part];
-    for (int i = 0; i < n; ++i) polygons[i] = m_partPolygons[start - 1 + elements[i]] - 1;
+    const int count = m_partPolygonStart[part + 1] - start;
+    for (int i = 0; i < n; ++i)
+        polygons[i] = elements[i] >= 0 && elements[i] < count ? m_partPolygons[start - 1 + elements[i]] - 1 : -1;
 }
 
 int KDSProject::GetElementPartId(int elementNumber) const {
@@ -961,6 +968,7 @@ bool KDSProject::GetElementGroupNumbers(VTIntArray& groups) const {
 
 bool KDSProject::GetGroupElements(VTIntArray& elements, int group) const {
     elements.Free();
+    if (!m_groupMemberStart || !m_groupMembers || group < 0 || group >= m_groupCount) return false;
     const int first = m_groupMemberStart[group] - 1;
     const int count = m_groupMemberStart[group + 1] - 1 - first;
     if (count <= 0) return true;
@@ -970,6 +978,7 @@ bool KDSProject::GetGroupElements(VTIntArray& elements, int group) const {
 }
 
 int KDSProject::GetGroupPolygonCount(int group) const {
+    if (!m_groupMemberStart || !m_groupMembers || group < 0 || group >= m_groupCount) return 0;
     const int first = m_groupMemberStart[group] - 1;
     const int last = m_groupMemberStart[group + 1] - 1;
     if (last <= first) return 0;

@@ -87,6 +87,50 @@ TEST_F(KDSProjectTest, NewDocumentIsEmpty) {
     EXPECT_EQ(project.GetNodeSets(), nullptr);
 }
 
+// Indices reach the queries from commands and picks: outside their arrays
+// (or before anything is open) they give nothing, never a read past them.
+TEST_F(KDSProjectTest, ItemQueriesRefuseIndicesOutsideTheModel) {
+    KDSProject closed, open;
+    VTErrorBase holder;
+    ASSERT_TRUE(open.OpenRaf(kTwoElements.c_str(), &holder)) << ErrorText(holder);
+    for (KDSProject* project : {&closed, &open}) {
+        SCOPED_TRACE(project == &open ? "open" : "closed");
+        int a = -7, b = -7;
+        for (int element : {-1, 2, 1000000}) {
+            EXPECT_FALSE(project->GetElementEndCount(element, &a, &b)) << element;
+            EXPECT_FALSE(project->GetElementIntegrationInfo(element, &a, &b)) << element;
+            EXPECT_EQ(project->GetElementIdAt(element), -1) << element;
+        }
+        EXPECT_EQ(project->GetNodeIdAt(5), -1);
+        VTIntArray polygons, elements;
+        for (int polygon : {-1, 2}) {
+            project->GetPolygonsOfSameElement(polygon, polygons);
+            EXPECT_EQ(polygons.GetNumItems(), 0) << polygon;
+        }
+        VTIntArray wanted;
+        wanted.Add(0);
+        wanted.Add(5);
+        for (int part : {-1, 2}) {
+            project->GetPolygonsOfPartElements(part, wanted, polygons);
+            EXPECT_EQ(polygons.GetNumItems(), 0) << part;
+        }
+        for (int group : {-1, 2}) {
+            EXPECT_FALSE(project->GetGroupElements(elements, group)) << group;
+            EXPECT_EQ(project->GetGroupPolygonCount(group), 0) << group;
+        }
+    }
+    // Within the model: element 10 (index 0) and its one polygon; an element
+    // past the part's polygons has none.
+    EXPECT_EQ(open.GetElementIdAt(0), 10);
+    VTIntArray polygons, wanted;
+    wanted.Add(0);
+    wanted.Add(5);
+    open.GetPolygonsOfPartElements(0, wanted, polygons);
+    ASSERT_EQ(polygons.GetNumItems(), 2);
+    EXPECT_EQ(polygons[0], 0);
+    EXPECT_EQ(polygons[1], -1);
+}
+
 TEST_F(KDSProjectTest, ResultFileOpensWithCountsAttributesAndLists) {
     KDSProject project;
     VTErrorBase holder;
