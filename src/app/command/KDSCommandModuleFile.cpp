@@ -97,6 +97,10 @@ int KDSCommandModuleFile::OpenDocument(const VTString& path, bool modelFile) {
                 text = VTStringFormat("%s\n\n%s", text.GetStr(), held.GetText(false, -1).GetStr());
             GetHandler()->PrintError(text, VTString(), nullptr);
         }
+        // No half-built document stays behind.
+        if (view) view->RemoveFrameSets(0);
+        frameSets->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
+        dataManager->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
         return VT_CMD_RESULT_FAILED;
     }
     if (view) view->ResetView(true);
