@@ -55,6 +55,8 @@ bool VTViewManager::RemoveView(VTView* view) {
     if (!view) return false;
     for (int i = 0; i < m_views.GetNumItems(); ++i) {
         if (m_views[i]->GetID() != view->GetID()) continue;
+        // Another view that only shares the ID is not in the list.
+        if (m_views[i] != view) return false;
         // Out of the owning list without deleting the view.
         m_views.SetAt(i, nullptr);
         m_views.RemoveAt(i);

@@ -176,6 +176,12 @@ TEST(ViewManager, FreeViewIDActiveViewAndRemoval) {
     EXPECT_TRUE(manager.DeleteView(v0));
     EXPECT_EQ(manager.GetActiveViewIndex(), 1);
     EXPECT_EQ(manager.GetActiveView(), v3);
+    // A view that only shares an ID with a managed one is not in the list:
+    // neither is removed nor deleted.
+    VTView* stranger = new VTView(1);
+    EXPECT_FALSE(manager.DeleteView(stranger));
+    EXPECT_EQ(manager.FindView(1), v1);
+    delete stranger;
     // v1 and v3 are deleted with the manager.
 }
 
