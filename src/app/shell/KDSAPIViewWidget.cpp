@@ -25,6 +25,7 @@
 #include "VTONavigationCube.h"
 #include "VTONavigationHandler.h"
 #include "VTOViewManager.h"
+#include "VTQRGBImage.h"
 #include "VTQRubberBand.h"
 
 namespace {
@@ -123,22 +124,10 @@ bool KDSAPIViewWidget::CreateView(int viewID) {
 }
 
 VTRGBImage* KDSAPIViewWidget::LoadEngineImage(const QString& path) {
-    const QImage picture = QPixmap(path).toImage().convertToFormat(QImage::Format_RGB32).mirrored(false, true);
-    if (picture.isNull()) return nullptr;
-    std::vector<VTubyte> pixels(static_cast<size_t>(picture.width()) * picture.height() * 3);
-    size_t k = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            pixels[k++] = static_cast<VTubyte>(qRed(line[x]));
-            pixels[k++] = static_cast<VTubyte>(qGreen(line[x]));
-            pixels[k++] = static_cast<VTubyte>(qBlue(line[x]));
-        }
-    }
-    VTRGBImage* image = VTNew<VTRGBImage>();
+    VTQRGBImage* image = VTNew<VTQRGBImage>();
     if (!image) return nullptr;
     VTRefCountClass::AddRef(image);
-    if (!image->SetFromRGBBuffer(pixels.data(), picture.width(), picture.height())) {
+    if (!image->SetFromPixmap(QPixmap(path))) {
         VTRefCountClass::Release(image);
         return nullptr;
     }

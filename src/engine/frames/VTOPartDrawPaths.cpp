@@ -280,10 +280,11 @@ void NormalFloats(const Geometry& geo, int node, int p, bool smooth, float* out)
         out[0] = out[1] = out[2] = 0.0f;
         return;
     }
-    const signed char* b = src->GetData() + 3 * i;
-    out[0] = b[0] / 127.0f;
-    out[1] = b[1] / 127.0f;
-    out[2] = b[2] / 127.0f;
+    VTVector n(0.0f, 0.0f, 0.0f);
+    src->Get(i, &n);
+    out[0] = n.x;
+    out[1] = n.y;
+    out[2] = n.z;
 }
 
 }  // namespace

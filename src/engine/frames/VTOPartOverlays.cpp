@@ -115,11 +115,11 @@ bool VTPart::DrawCoordinateLabels(VTDrawContext* dc, int labelType, const VTStri
 
 namespace {
 
-// Stored normals are three signed bytes: c / 127 for c >= 0, c / 128 below.
+// A stored normal decoded as the lighting reads it.
 VTVector DecodeNormal(const VTNormals& normals, int i) {
-    const signed char* c = normals.GetData() + 3 * i;
-    auto one = [](signed char v) { return v >= 0 ? v / 127.0f : v / 128.0f; };
-    return VTVector(one(c[0]), one(c[1]), one(c[2]));
+    VTVector n(0.0f, 0.0f, 0.0f);
+    normals.Get(i, &n);
+    return n;
 }
 
 }  // namespace
