@@ -281,22 +281,22 @@ bool VTPart::Pick(const VTPickRay& ray, VTPickResult* result) const {
     if (!current || !current->GetNodeArray() || !m_pDisplayNodes || !m_pPartIFS) return false;
     if (!attributes || !attributes->GetVisible()) return false;
 
-    VTPickSpec spec;
-    spec.origin = ray.origin;
-    spec.direction = ray.direction;
+    VTPickSpec pickSpec;
+    pickSpec.origin = ray.origin;
+    pickSpec.direction = ray.direction;
     // The clip planes are stored in model coordinates: their limits are
     // parameters along the model ray, which an affine map leaves unchanged
     // as long as the direction is mapped without renormalising.
     if (const VTFrameSet* frameSet = GetFrameSet()) {
         if (const VTClipPlaneManager* clips = frameSet->GetClipPlaneManager())
-            clips->GetClipDistances(ray, &spec.fMaxDistance, &spec.fMinDistance);
+            clips->GetClipDistances(ray, &pickSpec.fMaxDistance, &pickSpec.fMinDistance);
     }
     VTMatrix4 matrix;
     VTMatrix4 inverse;
     const bool transformed = GetTransformationMatrix(&matrix) && matrix.Invert(inverse);
     if (transformed) {
-        spec.origin.Transform(inverse);
-        spec.direction.TransformDirection(inverse);
+        pickSpec.origin.Transform(inverse);
+        pickSpec.direction.TransformDirection(inverse);
     }
 
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
@@ -309,17 +309,17 @@ bool VTPart::Pick(const VTPickRay& ray, VTPickResult* result) const {
     if (!expanded && diagonal != 0.0f) {
         VTBoundingBox grown = box;
         grown.Inflate(tolerance);
-        if (!grown.IntersectRay(spec.origin, spec.direction)) return false;
+        if (!grown.IntersectRay(pickSpec.origin, pickSpec.direction)) return false;
     }
-    spec.fPointRadius = tolerance;
-    spec.fLineTolerance = tolerance;
-    spec.mask = static_cast<VTubyte>(0xff & ~FLAG_HIGHLIGHT);
+    pickSpec.fPointRadius = tolerance;
+    pickSpec.fLineTolerance = tolerance;
+    pickSpec.mask = static_cast<VTubyte>(0xff & ~FLAG_HIGHLIGHT);
 
-    bool hit = m_pPartIFS->Pick(spec, current, m_polygonFlags.GetData(), *result);
+    bool hit = m_pPartIFS->Pick(pickSpec, current, m_polygonFlags.GetData(), *result);
     if (expanded) {
         VTPickRay local = ray;
-        local.origin = spec.origin;
-        local.direction = spec.direction;
+        local.origin = pickSpec.origin;
+        local.direction = pickSpec.direction;
         VTPickResult beams;
         if (PickExpandedBeams(local, &beams)) {
             result->MergeNearest(beams);

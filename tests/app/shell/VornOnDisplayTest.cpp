@@ -109,12 +109,25 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     const std::string sample = BundledSample();
     // In the sanitizer build the leak check runs when the program ends; the
     // D-Bus library that Qt's X11 platform loads keeps a buffer to the end.
+    // Mesa's software rasteriser keeps blocks to the end and is unloaded
+    // before the leak check, which then cannot tell its blocks by library
+    // name: it is loaded up front so that it stays, and told to interpret
+    // rather than compile its shaders.
     const std::string suppressions = config.File("lsan-suppressions.txt");
-    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
+    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n"));
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+        if (access(driver, R_OK) == 0) {
+            setenv("LD_PRELOAD", driver, 1);
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string asanOptions =
+                (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+            setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+        }
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
         const char* lsan = std::getenv("LSAN_OPTIONS");
         const std::string lsanOptions =
@@ -154,46 +167,63 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
                << (exitedEarly ? " (the program ended)" : "");
     }
 
-    // Let it paint, then read its pixels.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
-    EXPECT_GE(attributes.width, 200);
-    EXPECT_GE(attributes.height, 200);
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    // The view, right of the docks and below the toolbars, is mostly the
-    // view's background drawn through GLX (no placeholder text).
-    auto channels = [&](int x, int y, int* red, int* green, int* blue) {
-        const unsigned long pixel = XGetPixel(image, x, y);
-        *red = static_cast<int>((pixel & image->red_mask) >> 16);
-        *green = static_cast<int>((pixel & image->green_mask) >> 8);
-        *blue = static_cast<int>(pixel & image->blue_mask);
-    };
-    int background = 0;
-    int other = 0;
-    for (int y = attributes.height * 3 / 10; y < attributes.height * 8 / 10; y += 4) {
-        for (int x = attributes.width * 6 / 10; x < attributes.width * 95 / 100; x += 4) {
-            int red = 0, green = 0, blue = 0;
-            channels(x, y, &red, &green, &blue);
-            // The view's background: the preference colour, white by default.
-            if (red == 255 && green == 255 && blue == 255)
-                ++background;
-            else
-                ++other;
+    // Let it paint, then read its pixels; the window is found anew by its
+    // title on every try, and the picture is read until the view shows.
+    // Whatever happens, the program does not outlive the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
-    }
-    // The rest is the sample's model (see OpensTheSampleAndDrawsIt).
+    } reaper{pid};
+    int background = 0, other = 0, red = 0, green = 0, blue = 0;
+    int width = 0, height = 0;
+    const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Window found = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (found) window = found;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes)) continue;
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image) continue;
+        width = attributes.width;
+        height = attributes.height;
+        auto channels = [&](int x, int y, int* r, int* g, int* b) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            *r = static_cast<int>((pixel & image->red_mask) >> 16);
+            *g = static_cast<int>((pixel & image->green_mask) >> 8);
+            *b = static_cast<int>(pixel & image->blue_mask);
+        };
+        // The view, right of the docks and below the toolbars: the view's
+        // background (the preference colour, white by default) drawn through
+        // GLX, no placeholder text; the rest is the sample's model (see
+        // OpensTheSampleAndDrawsIt).
+        background = other = 0;
+        for (int y = height * 3 / 10; y < height * 8 / 10; y += 4) {
+            for (int x = width * 6 / 10; x < width * 95 / 100; x += 4) {
+                int r = 0, g = 0, b = 0;
+                channels(x, y, &r, &g, &b);
+                if (r == 255 && g == 255 && b == 255)
+                    ++background;
+                else
+                    ++other;
+            }
+        }
+        // The menu bar at the top left is the light window colour.
+        channels(2, 2, &red, &green, &blue);
+        XDestroyImage(image);
+    } while (background <= 1000 && std::chrono::steady_clock::now() < paintDeadline);
+    EXPECT_GE(width, 200);
+    EXPECT_GE(height, 200);
     EXPECT_GT(background, 1000);
     EXPECT_GT(background, other);
-    // The menu bar at the top left is the light window colour.
-    int red = 0, green = 0, blue = 0;
-    channels(2, 2, &red, &green, &blue);
     EXPECT_GT(red, 160);
     EXPECT_GT(green, 160);
     EXPECT_GT(blue, 160);
-    XDestroyImage(image);
 
     // Close it as a window manager does.
     XEvent event = {};
@@ -207,10 +237,7 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XFlush(display);
 
     const bool ended = WaitForExit(pid, 30, &status);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    if (ended) reaper.pid = 0;
     XCloseDisplay(display);
     ASSERT_TRUE(ended) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
