@@ -190,7 +190,11 @@ void KDSGUIServices::ShowStatusMessage(KDSGUIServices* services, const VTString&
 
 // --- the GUI around documents and results ---------------------------------------
 
-void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
+namespace {
+
+// What every load step does so far: the interaction state goes back to its
+// start, the title, dialogs and toolbar follow the document.
+void ResetAndRefresh(KDSGUIServices* services) {
     if (!services) return;
     services->ResetInteractionState();
     KDSMainWindow* mainWindow = KDSGetMainWindow();
@@ -199,23 +203,13 @@ void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
     mainWindow->RefreshAllToolbarActions();
 }
 
-void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
-    if (!services) return;
-    services->ResetInteractionState();
-    KDSMainWindow* mainWindow = KDSGetMainWindow();
-    if (!mainWindow) return;
-    mainWindow->RefreshTitleAndDialogs();
-    mainWindow->RefreshAllToolbarActions();
-}
+}  // namespace
 
-void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) {
-    if (!services) return;
-    services->ResetInteractionState();
-    KDSMainWindow* mainWindow = KDSGetMainWindow();
-    if (!mainWindow) return;
-    mainWindow->RefreshAllToolbarActions();
-    mainWindow->RefreshTitleAndDialogs();
-}
+void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+
+void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+
+void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
 
 // --- model, picks and editors ----------------------------------------------------
 

@@ -580,34 +580,33 @@ bool ForToolFrames(const VTFrameSet& frameSet, const VTFramePosition* position, 
     return changed;
 }
 
+// Hands the manager's settings list to the frames' update of that tool.
+template <class Settings, class Manager>
+bool UpdateToolItems(const VTFrameSet& frameSet, const Manager* manager, const VTFramePosition* position,
+                     bool (VTFrame::*update)(const VTOArray<Settings*>*, bool, VTProgress*), bool force,
+                     VTProgress* progress) {
+    if (!manager) return false;
+    VTOArray<Settings*> list;
+    manager->GetSettingsList(list);
+    return ForToolFrames(frameSet, position, [&](VTFrame* f) { return (f->*update)(&list, force, progress); });
+}
+
 }  // namespace
 
 bool VTFrameSet::UpdateCutPlanes(const VTFramePosition* position, bool force, VTProgress* progress) {
-    if (!m_pCutPlaneManager) return false;
-    VTOArray<VTCutPlaneSettings*> list;
-    m_pCutPlaneManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutPlanes(&list, force, progress); });
+    return UpdateToolItems(*this, m_pCutPlaneManager, position, &VTFrame::UpdateCutPlanes, force, progress);
 }
 
 bool VTFrameSet::UpdateCutSurfaces(const VTFramePosition* position, bool force, VTProgress* progress) {
-    if (!m_pCutSurfaceManager) return false;
-    VTOArray<VTCutSurfaceSettings*> list;
-    m_pCutSurfaceManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateCutSurfaces(&list, force, progress); });
+    return UpdateToolItems(*this, m_pCutSurfaceManager, position, &VTFrame::UpdateCutSurfaces, force, progress);
 }
 
 bool VTFrameSet::UpdateIsoSurfaces(const VTFramePosition* position, bool force, VTProgress* progress) {
-    if (!m_pIsoSurfaceManager) return false;
-    VTOArray<VTIsoSurfaceSettings*> list;
-    m_pIsoSurfaceManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoSurfaces(&list, force, progress); });
+    return UpdateToolItems(*this, m_pIsoSurfaceManager, position, &VTFrame::UpdateIsoSurfaces, force, progress);
 }
 
 bool VTFrameSet::UpdateIsoVolumes(const VTFramePosition* position, bool force, VTProgress* progress) {
-    if (!m_pIsoVolumeManager) return false;
-    VTOArray<VTIsoVolumeSettings*> list;
-    m_pIsoVolumeManager->GetSettingsList(list);
-    return ForToolFrames(*this, position, [&](VTFrame* f) { return f->UpdateIsoVolumes(&list, force, progress); });
+    return UpdateToolItems(*this, m_pIsoVolumeManager, position, &VTFrame::UpdateIsoVolumes, force, progress);
 }
 
 bool VTFrameSet::ComputeParticleTraces(const VTFramePosition* position, bool force, VTProgress* progress) {
