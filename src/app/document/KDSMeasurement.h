@@ -1,16 +1,22 @@
-// A distance measurement between two master nodes, with its text.
+// Distance measurements between two master nodes, and the list of them that a
+// frame set keeps.
 #pragma once
 
 #include <vector>
 
 #include "VTOString.h"
 
+class KDSFrameSet;
+
+// One measurement: the two master node indices and a text shown after the
+// distance in its label (empty after construction).
 class KDSMeasurement {
 public:
-    KDSMeasurement(int firstNodeIndex = -1, int secondNodeIndex = -1)
-        : m_firstNodeIndex(firstNodeIndex), m_secondNodeIndex(secondNodeIndex) {}
+    KDSMeasurement(int firstNode = -1, int secondNode = -1) : m_firstNodeIndex(firstNode), m_secondNodeIndex(secondNode) {}
     void SetText(const VTString& text) { m_text = text; }
     const VTString& GetText() const { return m_text; }
+    int GetFirstNode() const { return m_firstNodeIndex; }
+    int GetSecondNode() const { return m_secondNodeIndex; }
 
     int m_firstNodeIndex;
     int m_secondNodeIndex;
@@ -19,14 +25,19 @@ private:
     VTString m_text;
 };
 
-// The measurements of a frame set; adding copies the record in.
+// The measurements of a frame set, in the order added; adding copies the
+// record in.
 class KDSMeasurementList {
 public:
-    void Add(const KDSMeasurement& measurement) { m_items.push_back(measurement); }
-    void Clear() { m_items.clear(); }
-    int GetCount() const { return static_cast<int>(m_items.size()); }
-    const KDSMeasurement& At(int index) const { return m_items[index]; }
+    explicit KDSMeasurementList(KDSFrameSet* frameSet = nullptr) : m_pFrameSet(frameSet) {}
+
+    KDSFrameSet* GetFrameSet() const { return m_pFrameSet; }
+    void Add(const KDSMeasurement& measurement) { m_measurements.push_back(measurement); }
+    void Clear() { m_measurements.clear(); }
+    int GetCount() const { return static_cast<int>(m_measurements.size()); }
+    const KDSMeasurement& At(int index) const { return m_measurements[static_cast<size_t>(index)]; }
 
 private:
-    std::vector<KDSMeasurement> m_items;
+    KDSFrameSet* m_pFrameSet;
+    std::vector<KDSMeasurement> m_measurements;
 };

@@ -1,15 +1,21 @@
 #include "KDSPickReference.h"
 
-#include "KDSPickResult.h"
 #include "KDSProject.h"
 
-int KDSPickReference::GetNodeId() const { return IsValid() ? m_pProject->GetNodeIdAt(m_nodeIndex) : -1; }
+int KDSPickReference::GetNodeId() const { return IsValid() ? m_pProject->GetNodeIdAt(m_firstIndex) : -1; }
 
-KDSPickReference KDSPickReference::GetElementReference(KDSProject* project, const KDSPickResult& pick) {
+bool KDSPickReference::GetElementId(int& elementId) const {
+    if (!m_pProject || m_firstIndex < 0 || m_secondIndex < 0) return false;
+    int id = -1;
+    if (!m_pProject->GetSurfaceItemInfo(m_firstIndex, m_secondIndex, nullptr, nullptr, nullptr, &id)) return false;
+    elementId = id;
+    return true;
+}
+
+KDSPickReference KDSPickReference::GetElementReference() const {
     int nodeIndex = -1, elementIndex = -1;
-    if (!project || pick.m_index < 0 || pick.m_index > 2147483647 || pick.m_polygon > 2147483647 ||
-        !project->GetSurfaceItemInfo(static_cast<int>(pick.m_index), static_cast<int>(pick.m_polygon), &nodeIndex,
-                                     nullptr, &elementIndex, nullptr))
+    if (!m_pProject || m_firstIndex < 0 || m_secondIndex < 0 ||
+        !m_pProject->GetSurfaceItemInfo(m_firstIndex, m_secondIndex, &nodeIndex, nullptr, &elementIndex, nullptr))
         return KDSPickReference();
-    return KDSPickReference(project, nodeIndex, elementIndex);
+    return KDSPickReference(m_pProject, nodeIndex, elementIndex);
 }

@@ -1,27 +1,39 @@
-// A reference to a picked master node: the document, the node index and the
-// element index of the pick.
+// A reference to a picked item of the document, in one of two forms: a
+// surface reference (first index the surface vertex, second the surface
+// polygon) or a node-element reference (first index the node, second the
+// element). Empty: no document and both indices -1.
 #pragma once
 
 class KDSProject;
-class KDSPickResult;
 
 class KDSPickReference {
 public:
-    KDSPickReference() : m_pProject(nullptr), m_nodeIndex(-1), m_elementIndex(-1) {}
-    KDSPickReference(KDSProject* project, int nodeIndex, int elementIndex)
-        : m_pProject(project), m_nodeIndex(nodeIndex), m_elementIndex(elementIndex) {}
+    KDSPickReference() : m_pProject(nullptr), m_firstIndex(-1), m_secondIndex(-1) {}
+    KDSPickReference(KDSProject* project, int firstIndex, int secondIndex)
+        : m_pProject(project), m_firstIndex(firstIndex), m_secondIndex(secondIndex) {}
 
     void Assign(const KDSPickReference& other) { *this = other; }
     void Reset() { *this = KDSPickReference(); }
-    bool IsValid() const { return m_pProject && m_nodeIndex >= 0 && m_elementIndex >= 0; }
-    int GetIndex() const { return m_pProject ? m_nodeIndex : -1; }
-    // The node ID of the document; -1 when invalid.
+    // A document and both indices 0 or more.
+    bool IsValid() const { return m_pProject && m_firstIndex >= 0 && m_secondIndex >= 0; }
+    // The first index when valid, else -1.
+    int GetIndex() const { return IsValid() ? m_firstIndex : -1; }
+    int GetSecondIndex() const { return IsValid() ? m_secondIndex : -1; }
+    KDSProject* GetProject() const { return m_pProject; }
+
+    // Node-element reference: the document's node ID at the first index; -1
+    // when not valid or when the document has no node IDs.
     int GetNodeId() const;
-    // The reference of the picked point's node, empty when the pick gives none.
-    static KDSPickReference GetElementReference(KDSProject* project, const KDSPickResult& pick);
+    // Surface reference: the element ID of the vertex and polygon; false
+    // without a document, with a negative index, or when the document
+    // refuses them.
+    bool GetElementId(int& elementId) const;
+    // Surface reference turned into the node-element reference of its vertex
+    // and polygon; empty when the surface reference is not usable.
+    KDSPickReference GetElementReference() const;
 
 private:
     KDSProject* m_pProject;
-    int m_nodeIndex;
-    int m_elementIndex;
+    int m_firstIndex;
+    int m_secondIndex;
 };

@@ -14,10 +14,13 @@
 #include <vector>
 
 class KDSBoundaryConditionList;
+class KDSCurveList;
 class KDSLabelManager;
 class KDSNodeSetList;
 class VTDataFEMElements;
 class VTDataFEMGeometry;
+class VTDataSet;
+class VTFEMSetSpec;
 
 class KDSProject : public VTDatabase {
 public:
@@ -130,6 +133,117 @@ public:
     // Takes the manager, deleting the one before.
     void SetLabelManager(KDSLabelManager* manager);
 
+    // --- Sets and the work set --------------------------------------------
+    // Element groups are element sets of the surface polygons: one item
+    // (geometry 1, part ID, element index within the part) per polygon. The
+    // work set (ID WORK_SET_ID) holds the elements kept in the display.
+    enum { WORK_SET_ID = 2147483647 };
+    // Loads the listed sets into the set manager: sets already there are
+    // skipped, WORK_SET_ID makes the work set, IDs without a set info are
+    // passed over.
+    bool AddSets(const VTIntArray& setIDs) override;
+    // A new element set of the group whose set ID is asked for; null (error
+    // recorded) when no group has it or memory runs out.
+    VTDataSet* GetSet(const VTFEMSetSpec& wanted);
+    VTDataSet* CreateWorkSet();
+    // Empties the work set and fills it with the listed sets, or with every
+    // element when no list is given.
+    bool FillWorkSet(const VTIntArray* setIDs);
+    bool FillWorkSetWithAllElements(VTDataSet* set);
+    bool FillWorkSetFromSets(VTDataSet* set, const VTIntArray& setIDs);
+    bool AddSetsToWorkSet(const VTIntArray& setIDs);
+    bool RemoveSetsFromWorkSet(const VTIntArray& setIDs);
+    // Removes the given set's items from the work set.
+    bool RemoveFromWorkSet(const VTDataSet& set);
+    // Adds or removes every polygon of one element (index); removing makes it
+    // the pending element.
+    bool AddToWorkSet(int elementIndex);
+    bool RemoveFromWorkSet(int elementIndex);
+    bool HasPendingWorkSetItem() const { return m_pendingWorkSetElement >= 0; }
+    void ClearPendingWorkSetItem() { m_pendingWorkSetElement = -1; }
+    // Puts the pending element back: its index, or -1 when none was pending
+    // or it could not be added.
+    int AddPendingToWorkSet();
+    // The group index of a set ID (first match), -1 when no group has it.
+    int FindGroupOfSet(int setID) const;
+    // The element indices of the listed groups, concatenated in order.
+    bool GetSetElementLists(VTIntArray& elements, const VTIntArray& setIDs);
+    // The polygons of those elements, element by element.
+    bool GetSetPolygons(const VTIntArray& setIDs, VTIntArray& polygons);
+    // Grows the selection to whole elements; the element indices, in order
+    // of first appearance, go to `elements` when given.
+    bool GetPickedElementIds(VTDataSet& selection, VTIntArray* elements);
+
+    // --- Plot queries ---------------------------------------------------------
+    // Plot item IDs are 1-based menu positions; the kind is the code's last
+    // digit (1 node history, 2/3/7 element history, 4 verification, 5
+    // dynamic, 6 material model). Counts are 0 for model files.
+    int GetHistoryPlotItemCount() const;
+    int GetDynamicPlotItemCount() const;
+    int GetVerificationPlotItemCount() const;
+    int GetMaterialPlotItemCount() const;
+    bool GetHistoryPlotItems(VTStringArray& names, VTIntArray& ids, VTIntArray& kinds, VTIntArray& flags) const;
+    bool GetPlotItemsOfKind(VTStringArray& names, VTIntArray& ids, int kind) const;
+    bool GetDynamicPlotItems(VTStringArray& names, VTIntArray& ids) const;
+    bool GetVerificationPlotItems(VTStringArray& names, VTIntArray& ids) const;
+    bool GetMaterialPlotItems(VTStringArray& names, VTIntArray& ids) const;
+    bool GetPlotItemName(VTString& name, int itemID);
+    // Fills up to nine parameter slots from the caller's values by parameter
+    // kind and appends their texts to the name.
+    static void DescribePlotItemParameters(int itemKind, int parameterCount, const int* parameterKinds, int* slots,
+                                           VTString& name, int id, int endOrSection, int dofOrPoint);
+    bool GetHistoryPlotData(int xItem, int xId, int xEndOrSection, int xDofOrPoint, VTString& xName,
+                            VTFloatArray& xValues, int yItem, int yId, int yEndOrSection, int yDofOrPoint,
+                            VTString& yName, VTFloatArray& yValues);
+    bool GetDefaultControlPlotData(VTString& xName, VTFloatArray& xValues, VTString& yName, VTFloatArray& yValues,
+                                   int* xItem, int* yItem);
+    bool GetDynamicPlotData(int item, VTString& xName, VTFloatArray& xValues, VTString& yName,
+                            VTFloatArray& yValues, bool frequency);
+    bool GetPlotData(KDSCurveList& curves, int itemType, int plotKind, int item, int step, int id, int a, int b,
+                     int c);
+    bool GetMaterialPlotData(KDSCurveList& curves, int item, int step, int elementId, int end, int xComponent,
+                             int yComponent);
+    bool GetVerificationPlotData(KDSCurveList& curves, int item, int step, int nodeId, int dof);
+    bool GetPlotRanges(VTFloatRange& xRange, VTFloatRange& yRange, int itemType, int plotKind, int item, int id,
+                       int a, int b, int c);
+    bool GetMaterialPlotRanges(VTFloatRange& xRange, VTFloatRange& yRange, int item, int elementId, int end,
+                               int xComponent, int yComponent);
+    bool GetVerificationPlotRanges(VTFloatRange& xRange, VTFloatRange& yRange, int item, int nodeId, int xDof,
+                                   int yDof);
+    bool GetVerificationPlotAxisTitles(VTString& xTitle, VTString& yTitle, int item, int step, int nodeId, int dof);
+    // Curves from delivered values: the curve count, count + 1 one-based
+    // start positions in the same values, then (x, y) pairs.
+    bool BuildCurves(KDSCurveList& curves, const double* values, int count);
+
+    // --- Verification, master-item and other queries -----------------------
+    bool GetAnalysisHeading(VTString& text);
+    bool GetItemVerificationInfo(VTString& text, int code, int itemID);
+    bool GetElementVerificationInfo(VTString& text, int elementId);
+    bool GetNodeVerificationInfo(VTString& text, int nodeId);
+    bool GetVerificationInfoItems(VTStringArray& names, VTIntArray* ids, VTIntArray* codes) const;
+    bool GetVerificationTextInfo(VTString& text, int entryID, int step, int elementId, int elementEnd, int nodeId,
+                                 int dof, int point);
+    // Positions and label offsets of the items that both filters pass (a
+    // filter passes item i when absent or non-zero at i); the others stay
+    // undefined with offset 0.
+    bool GetMasterPosAndOffs(const double* positions, const double* offsets, int count, VTVectorArray& vectors,
+                             VTFloatArray& labelOffsets, const int* filterA, const int* filterB);
+    bool GetMasterNodePositions(VTVectorArray& vectors, VTFloatArray& labelOffsets);
+    bool GetMasterElementPositions(VTVectorArray& vectors, VTFloatArray& labelOffsets);
+    // Displacements of the included items, three delivered values each.
+    bool GetMasterDispl(int code, int count, int step, VTVectorArray& vectors, const int* filterA,
+                        const int* filterB);
+    bool GetMasterNodeDispl(int step, VTVectorArray& vectors);
+    bool GetMasterElementDispl(int step, VTVectorArray& vectors);
+    int GetLoadCaseCount() const { return m_loadCaseCount; }
+    bool GetLoadCaseIds(VTIntArray& ids) const;
+    bool GetLoadCaseNames(VTStringArray& names) const;
+    // A copy of the part's display attributes; false for an index outside
+    // the parts.
+    bool GetPartAttributes(int partIndex, KDSPartAttributes& attributes) const;
+    // Writes the open model to a model file through the library.
+    bool WriteModelToFile(const VTString& fileName);
+
     // Kind flags and step range (read directly by the frame set, the
     // dialogs and the commands).
     KDSWorkArea m_workArea;
@@ -212,6 +326,14 @@ protected:
     void Warn(const VTString& text);
     // The status after a call: false with the library error when negative.
     bool CheckStatus(const char* function, int line);
+
+    // Query helpers of the plot and verification queries.
+    bool FindOrCreateWorkSet(VTDataSet*& workSet, const char* function);
+    bool AddElementToSet(VTDataSet& set, int elementNumber, bool remove);
+    bool CheckPlotItemID(int itemID, const char* function);
+    bool ExecuteQuery(int code, int step, const int* ints, int intCount, const char* function);
+    bool FetchReals(int code, int count, VTDoubleArray& values, const char* function);
+    bool FetchText(int code, int count, VTString& text, const char* function);
 
     VTStringArray m_openWarnings;
 };

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <climits>
 #include <vector>
 
 #include "KDS2DLabel.h"
@@ -291,8 +292,11 @@ void KDSAPIViewWidget::PickMeasurementNode(int x, int y) {
     UpdateCursor();
     KDSPickResult pick;
     KDSPickReference reference;
-    if (view && view->PickAt(x, y, pick))
-        reference = KDSPickReference::GetElementReference(KDSGetCurrentProject(), pick);
+    if (view && view->PickAt(x, y, pick) && pick.m_index >= 0 && pick.m_index <= INT_MAX && pick.m_polygon >= 0 &&
+        pick.m_polygon <= INT_MAX)
+        reference = KDSPickReference(KDSGetCurrentProject(), static_cast<int>(pick.m_index),
+                                     static_cast<int>(pick.m_polygon))
+                        .GetElementReference();
     if (!reference.IsValid()) {
         QApplication::beep();
         return;

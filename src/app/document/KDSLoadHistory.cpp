@@ -1,0 +1,3 @@
+#include "KDSLoadHistory.h"
+
+KDSLoadHistory::~KDSLoadHistory() {}
