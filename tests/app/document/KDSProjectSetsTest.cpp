@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KDSProject.h"
+#include "VTOAlloc.h"
 #include "VTODataInterface.h"
 #include "VTODataSets.h"
 #include "VornCompanionTest.h"
@@ -190,6 +191,40 @@ TEST_F(KDSProjectSetsTest, SelectionGrowsToWholeElements) {
     ASSERT_TRUE(project.GetPickedElementIds(stray, &untouched));
     EXPECT_EQ(Values(untouched), (std::vector<int>{42}));
     ASSERT_TRUE(project.GetPickedElementIds(stray, nullptr));
+}
+
+// Memory running out at any allocation of loading a group's set or filling
+// the work set records 1002; a group's set is then not in the manager, the
+// work set (once made) keeps what was filled, and a later call completes it.
+TEST_F(KDSProjectSetsTest, RunningOutOfMemoryLeavesNoHalfMadeSet) {
+    // The list is made before memory starts running out.
+    static const VTIntArray left = Ids({12});
+    struct Case {
+        const char* what;
+        int setID;
+        bool (*load)(KDSProject&);
+        int items;
+    };
+    const Case cases[] = {
+        {"group set", 12, [](KDSProject& p) { return p.AddSets(left); }, 6},
+        {"work set", KDSProject::WORK_SET_ID, [](KDSProject& p) { return p.FillWorkSet(nullptr); }, 13},
+    };
+    for (const Case& c : cases) {
+        bool loaded = false;
+        for (int skip = 0; skip < 100 && !loaded; ++skip) {
+            project.ClearError();
+            VTTestSetAllocFailures(1, skip);
+            loaded = c.load(project);
+            VTTestSetAllocFailures(0);
+            if (!loaded) {
+                EXPECT_EQ(project.GetErrorCode(), 1002) << c.what << " " << skip;
+                if (c.setID != KDSProject::WORK_SET_ID)
+                    EXPECT_EQ(project.GetDataSetManager()->GetSet(c.setID), nullptr) << c.what << " " << skip;
+            }
+        }
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(project.GetDataSetManager()->GetSet(c.setID)->GetNumItems(), c.items) << c.what;
+    }
 }
 
 TEST(KDSProjectWorkSetTest, NeedsLoadedGeometry) {
