@@ -125,6 +125,16 @@ public:
                             const VTString& subResult);
     bool BuildMetaData();
 
+    // --- file commands: heading, label file and model writing ---------------
+    // The analysis heading (query 147); an empty text when the file has none.
+    bool GetAnalysisHeading(VTString& heading);
+    // Reads a label file into a new label manager that replaces the current
+    // one; the error text (or the invalid-IDs text) and the invalid-IDs flag
+    // are optional outputs.
+    bool LoadLabels(const VTString& fileName, VTString* errorText, bool* invalidIds);
+    // Writes the open model to a model file through the library.
+    bool WriteModelToFile(const VTString& fileName);
+
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
     // Takes the manager, deleting the one before.
