@@ -35,6 +35,7 @@ public:
     int GetNumModules() const { return m_apModules.GetNumItems(); }
     KDSCommandModuleFile* GetFileModule() { return &m_moduleFile; }
     KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
+    KDSCommandModuleResults* GetResultsModule() { return &m_moduleResults; }
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 

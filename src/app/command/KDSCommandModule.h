@@ -1,18 +1,55 @@
 // The base of the application's ten command modules. The handler offers each
 // found command to the modules in a fixed order; a module answers 32 for a
 // command that is not its own.
+//
+// Every command method follows one contract:
+// - it opens a command scope on the handler first and keeps it to every exit
+//   (a VTCommandHandlerCount on the stack), then reports its own command ID
+//   (ReportCommandID); only the outermost command records its ID, so a method
+//   called by another command keeps the caller's keyword for errors and logs;
+// - it answers 256 when done, 16 after an error message, 17 when it failed
+//   without a message, 32 for a command that is not the module's;
+// - parameters that are missing, not numbers or out of range keep their
+//   defaults without a message;
+// - on/off parameters are read with ReadOnOffParam and applied with
+//   ResolveOnOff or ResolvePartsAttribute.
 #pragma once
 
 #include "VTOCommandHandler.h"
+#include "VTOTypes.h"
 
 class VTCommandItem;
+class VTFrameSet;
 class VTParamParser;
 
 class KDSCommandModule : public VTCommandModuleBase {
 public:
+    // The three states of an on/off parameter.
+    enum { ONOFF_OFF = 0, ONOFF_ON = 1, ONOFF_TOGGLE = 255 };
+
     KDSCommandModule();
     ~KDSCommandModule() override;
 
     // The result code of the command; 32 when the item is not this module's.
     virtual int Execute(VTCommandItem* item, VTParamParser* parser) = 0;
+
+    // Reports the running command's ID to the handler (kept only by the
+    // outermost command). Call it right after opening the command scope.
+    void ReportCommandID(int id);
+
+    // The state an on/off parameter asks for: upper-cased, "OF" anywhere
+    // means off, else "ON" anywhere means on, else (also empty) toggle.
+    static VTubyte ParseOnOff(const VTString& parameter);
+    // Reads the next parameter of the parser (the first one when `first`) as
+    // an on/off parameter; a missing parameter toggles.
+    static VTubyte ReadOnOffParam(VTParamParser* parser, bool first = true);
+    // The new value of a flag: off, on, or the current value negated.
+    static bool ResolveOnOff(VTubyte onOff, bool current);
+    // The new value of a boolean part attribute over all parts of the frame
+    // set: off or on as asked; a toggle negates the value all parts share,
+    // and gives `whenMixed` when the parts disagree (off for mesh,
+    // displacements and fringes, on for vectors).
+    static bool ResolvePartsAttribute(const VTFrameSet* frameSet, int propertyID, VTubyte onOff, bool whenMixed);
+    // "on" or "off", for the messages.
+    static const char* OnOffText(bool on) { return on ? "on" : "off"; }
 };

@@ -10,4 +10,10 @@ public:
     ~KDSCommandModuleResults() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // The fringe result by ID (below 0: none); the fringe range of the
+    // current fringe result; the shown step (a state ID).
+    int SelectFringe(int resultID);
+    int SetFringeRange(float from, float to);
+    int SetStep(int step);
 };

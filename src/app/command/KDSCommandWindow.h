@@ -1,20 +1,29 @@
-// The command window: the command line and its output, in the "Command
-// Window" dock. So far an empty widget that logs its making (KDSStandInLog).
+// The command window of the main window's "Command Window" dock: the console
+// of KDSCommandWindowBase with '?' listing the commands that match the
+// command line, Tab completing it and the status bar showing the syntax of
+// the command being typed.
 #pragma once
 
-#include <QWidget>
+#include "KDSCommandWindowBase.h"
 
-class KDSCommandHandler;
+class VTCommandItem;
 
-class KDSCommandWindow : public QWidget {
+class KDSCommandWindow : public KDSCommandWindowBase {
     Q_OBJECT
 
 public:
-    KDSCommandWindow(KDSCommandHandler* commandHandler, QWidget* parent);
+    KDSCommandWindow(VTCommandHandlerBase* commandHandler, QWidget* parent);
     ~KDSCommandWindow() override;
 
-    KDSCommandHandler* GetCommandHandler() const { return m_pCommandHandler; }
+    // '?': the matching commands in magenta, then the prompt with the command
+    // line put back.
+    void ListMatches();
+    // The syntax of the command the command line names; empty for none.
+    VTString GetSyntaxHint();
 
-private:
-    KDSCommandHandler* m_pCommandHandler;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
+
+// "<keyword> <syntax> --- <description>"; empty for no item.
+VTString KDSFormatCommandHint(const VTCommandItem* item);

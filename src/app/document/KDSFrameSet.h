@@ -26,6 +26,11 @@ public:
     bool HasVisibleElements() const;
     KDSMeasurementList* GetMeasurements() { return &m_measurements; }
 
+    // --- fringe range set by the user -------------------------------------------
+    // False when no range is set (the empty range 1e30, -1e30).
+    bool GetUserScalarRange(VTFloatRange& range) const;
+    void SetUserScalarRange(const VTFloatRange& range);
+
     // --- picking ----------------------------------------------------------------
     // Picks the surface of the frame; true for a hit on a part.
     bool PickAt(const VTPickRay& ray, int frameIndex, KDSPickResult& result);

@@ -128,6 +128,12 @@ public:
                             const VTString& subResult);
     bool BuildMetaData();
 
+    // --- file commands: label file ---------------------------------------------
+    // Reads a label file into a new label manager that replaces the current
+    // one; the error text (or the invalid-IDs text) and the invalid-IDs flag
+    // are optional outputs.
+    bool LoadLabels(const VTString& fileName, VTString* errorText, bool* invalidIds);
+
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
     // Takes the manager, deleting the one before.

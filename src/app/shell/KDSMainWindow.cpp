@@ -23,6 +23,7 @@
 #include "KDSAnimationExportAviDialog.h"
 #include "KDSApplication.h"
 #include "KDSCloudUploader.h"
+#include "KDSCommandHandler.h"
 #include "KDSCommandModuleFile.h"
 #include "KDSCommandWindow.h"
 #include "KDSDialogService.h"
@@ -594,6 +595,9 @@ void KDSMainWindow::CreateDocks() {
 
     QDockWidget* command = NewDock("Command Window", "dockCommandWindow", Qt::BottomDockWidgetArea);
     m_pCommandWindow = new KDSCommandWindow(KDSGetCommandHandler(), command);
+    // Messages go to the command window unless another receiver is installed.
+    if (KDSGUIServices* services = KDSGetGUIServices())
+        if (!services->GetOutput()) services->SetOutput(m_pCommandWindow);
     AddDock(command, m_pCommandWindow, Qt::BottomDockWidgetArea);
     command->hide();
 

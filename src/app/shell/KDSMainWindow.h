@@ -60,6 +60,11 @@ public:
     void SaveLayout();
     // The title from the open file; the model-dependent dialogs refreshed.
     void RefreshTitleAndDialogs();
+    // Opens the file in a new page of the text editor window (made on first
+    // use), shows and raises the window; false when the file cannot be opened.
+    bool OpenInTextEditor(const VTString& path);
+    // Makes the labels dialog on first use, refills its group list and shows it.
+    void ShowLabelsDialog();
     // Runs the refresh slots of every toolbar's actions, once per toolbar.
     void RefreshAllToolbarActions();
     // Enlarges a dialog for a screen above 120 DPI: the factors say how much

@@ -124,6 +124,15 @@ void VTView::SetPerspectiveProjection(bool perspective, bool redraw) {
     ResetView(redraw);
 }
 
+bool VTView::GetViewpoint(VTVector* eye, VTVector* reference, VTVector* up) const {
+    return m_pNavigationHandler && m_pNavigationHandler->GetViewpoint(eye, reference, up);
+}
+
+bool VTView::SetViewpoint(const VTLookAtSpec& lookAt) {
+    if (!m_pNavigationHandler || !lookAt.IsValid()) return false;
+    return m_pNavigationHandler->ApplyLookAt(lookAt.eye, lookAt.reference, lookAt.up);
+}
+
 void VTView::GetClipPlanes(float* nearDistance, float* farDistance) const {
     if (nearDistance) *nearDistance = m_fNear;
     if (farDistance) *farDistance = m_fFar;

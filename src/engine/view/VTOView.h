@@ -28,6 +28,7 @@ class VTNavigationHandler;
 class VTOpenGLLighting;
 class VTPartitionerPlanes;
 class VTRenderContext;
+struct VTLookAtSpec;
 class VTViewManager;
 class VTViewTextManager;
 struct VTPickRay;
@@ -105,6 +106,12 @@ public:
     VTNavigationCube* GetNavigationCube() const { return m_pNavigationCube; }
 
     bool IsPerspectiveProjection() const { return m_bPerspective; }
+    // The camera as eye point, a reference point on the viewing axis and up
+    // vector (each optional); false without a navigation handler.
+    bool GetViewpoint(VTVector* eye, VTVector* reference, VTVector* up) const;
+    // Applies a valid look-at through the navigation handler; false, changing
+    // nothing, for an invalid one.
+    bool SetViewpoint(const VTLookAtSpec& lookAt);
     void SetPerspectiveProjection(bool perspective, bool redraw);
     void GetClipPlanes(float* nearDistance, float* farDistance) const;
     // False, changing nothing, unless 0 < near < far (FLT_MAX keeps one).

@@ -320,7 +320,7 @@ TEST_F(AppCommandTest, ExecutionThroughTheModules) {
         {"  o r  ,  ", 16, "o r  , : Not enough parameters."},
         {"plot history 1", 64, "plot history 1 : Command is not available."},
         {"display legend", 64, "display legend : Command is not available."},
-        {"open raf \"a, b.raf\"", 64, "open raf \"a, b.raf\" : Command is not available."},
+        {"open raf \"a, b.raf\"", 16, "open raf: File 'a, b.raf' does not exist."},
         {"zoom", 32, "Ambiguous command: zoom"},
         {"zoom %s%n", 32, "Unrecognized command: zoom %s%n"},
         {"OPEN x", 32, "Unrecognized command: OPEN x"},
@@ -336,14 +336,15 @@ TEST_F(AppCommandTest, ExecutionThroughTheModules) {
     }
     EXPECT_EQ(handler.GetCurrentCommandID(), -1);
 
-    // The modules in their order, each taking no command yet.
+    // The modules in their order; the file module's commands are its own,
+    // the others take none of them (nor, so far, any command).
     ASSERT_EQ(handler.GetNumModules(), 10);
     VTParamParser parser(VTString(""));
     for (int i = 0; i < handler.GetNumModules(); ++i) {
         KDSCommandModule* module = handler.GetModule(i);
         EXPECT_EQ(module->GetHandler(), &handler);
         EXPECT_EQ(module->GetAPIInstance(), &instance);
-        EXPECT_EQ(module->Execute(Table()->GetItemByID(1), &parser), 32);
+        EXPECT_EQ(module->Execute(Table()->GetItemByID(i == 0 ? 7 : 1), &parser), 32);
     }
     EXPECT_NE(dynamic_cast<KDSCommandModuleFile*>(handler.GetModule(0)), nullptr);
     EXPECT_NE(dynamic_cast<KDSCommandModuleDisplay*>(handler.GetModule(1)), nullptr);

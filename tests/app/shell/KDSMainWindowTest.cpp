@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "KDSCommandHandler.h"
 #include "KDSAPIViewWidget.h"
 #include "KDSActionTools.h"
 #include "KDSApplication.h"
@@ -154,7 +155,8 @@ TEST_F(ShellTest, MainWindowFirstStart) {
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(window.GetResultsWindow()->parentWidget(), results);
     EXPECT_EQ(window.GetGroupsWindow()->parentWidget(), groups);
-    EXPECT_EQ(window.GetCommandWindow()->GetCommandHandler(), app.holder.App().GetCommandHandler());
+    EXPECT_EQ(window.GetCommandWindow()->GetCommandHandler(),
+              static_cast<VTCommandHandlerBase*>(app.holder.App().GetCommandHandler()));
     EXPECT_EQ(window.GetInfoWindow()->parentWidget(), info);
     EXPECT_EQ(window.GetPlotManager().GetMasterHistoryPlot()->parentWidget(), plot);
 

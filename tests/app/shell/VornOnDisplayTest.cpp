@@ -654,3 +654,57 @@ TEST(VornOnDisplay, OpensTheSampleAndDrawsIt) {
     EXPECT_FALSE(ended) << "the program ended while opening the sample, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";
 }
+
+// A command file given as the start-up file runs through the file commands:
+// it opens the sample, which is drawn, and saves the view's camera into a
+// view attribute file of two lines.
+TEST(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
+    const std::string sample = BundledSample();
+    if (sample.empty()) GTEST_SKIP() << "no sample";
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+
+    vorntest::TempDir config;
+    const std::string attributes = config.File("view.pfa");
+    const std::string script = config.File("startup.pff");
+    ASSERT_TRUE(vorntest::WriteFile(script, "# opens the sample\nopen raf " + sample + "\nsave viewattributes " +
+                                                attributes + "\n"));
+    const pid_t pid = StartVorn(config, script);
+    ASSERT_GT(pid, 0);
+    Window window = 0;
+    int status = 0;
+    bool ended = false;
+    int model = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && !ended && std::chrono::steady_clock::now() < deadline) {
+        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
+        if (!window) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window && !ended && (model < 50 || !vorntest::FileExists(attributes)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        model = ModelPixels(display, window);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(pid, SIGTERM);
+        if (!WaitForExit(pid, 10, &status)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    XCloseDisplay(display);
+    ASSERT_NE(window, 0u) << "no main window appeared";
+    EXPECT_FALSE(ended) << "the program ended while running the script, status " << status;
+    EXPECT_GE(model, 50) << "the view shows only background";
+    const std::string text = vorntest::ReadFile(attributes);
+    EXPECT_EQ(text.rfind("PERSPECTIVE_FOV ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nVIEWSPEC "), std::string::npos) << text;
+}
