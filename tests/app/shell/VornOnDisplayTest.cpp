@@ -72,7 +72,13 @@ Window FindWindow(Display* display, Window root, const std::string& title) {
     if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (WindowTitle(display, children[i]) == title) {
+        // The main window is titled with the application's name, preceded by
+        // "<file> - " once a file is open.
+        const std::string name = WindowTitle(display, children[i]);
+        const std::string suffix = " - " + title;
+        const bool matches = name == title || (name.size() > suffix.size() &&
+                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+        if (matches) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                 found = children[i];
