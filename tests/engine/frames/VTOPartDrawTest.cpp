@@ -3,6 +3,7 @@
 // labels, checked on pixels read back (orthographic, lighting off).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,9 +215,7 @@ TEST_F(PartDrawTest, PaletteColourAndUndefinedFringeColour) {
 }
 
 TEST_F(PartDrawTest, NodeFringesRunFromBlueToRedWithColours) {
-    // The textured variant reads white on the software renderer here and is
-    // not yet verified on pixels.
-    for (bool textured : {false}) {
+    for (bool textured : {false, true}) {
         SCOPED_TRACE(textured);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frameSet->GetColorLegendHandler();
@@ -257,6 +256,62 @@ TEST_F(PartDrawTest, FrameSetFringeUpdateGivesThePartsItsColours) {
     ASSERT_TRUE(Draw(part));
     EXPECT_TRUE(Bluish(At(5, 0.5f)));
     EXPECT_TRUE(Reddish(At(5, 9.5f)));
+}
+
+// Fringes through the legend texture as the frame set uploads it, lit and
+// unlit, immediate and from vertex buffers: the legend's colours show, never
+// the white of an untextured surface.
+TEST_F(PartDrawTest, TexturedFringesShowTheLegendColoursOnEveryPath) {
+    struct Case {
+        bool textured, lit, buffers;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {true, true, false},
+                          {true, false, true},   {true, true, true},   {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "textured " << c.textured << " lit " << c.lit << " buffers " << c.buffers);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        legend = new VTColorLegend();
+        legend->SetKind(VTColorLegend::KIND_RESULT);
+        legend->SetResultID(VTResultID(5, -1));
+        legend->SetTexturedFringes(c.textured);
+        ASSERT_TRUE(legend->Recompute());
+        ASSERT_GE(frameSet->GetColorLegendHandler()->AddLegend(legend), 0);
+        frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
+        ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, true));
+        VTFrameSetCtxObj* buffers = nullptr;
+        if (c.buffers) {
+            buffers = new VTFrameSetCtxObj(frameSet->GetID());
+            ASSERT_TRUE(dc.AddFrameSetContextObject(buffers));
+            ASSERT_TRUE(buffers->SetNumParts(dc.GetRenderContext(), 1));
+        }
+        view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(c.buffers);
+        VTPart* part = AddQuad(0, 0, 10, 10);
+        SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+        part->GetPartAttributes()->SetDrawFringeColors(true);
+        part->GetPartAttributes()->SetLighting(c.lit);
+        ASSERT_TRUE(Draw(part));
+        // The fixture has no light: a lit part shows the legend colours
+        // darkened by the ambient term, so the hue is checked.
+        auto blue = [](const RGB& p) { return p.b > 30 && p.b > 3 * p.r; };
+        auto red = [](const RGB& p) { return p.r > 30 && p.r > 3 * p.b; };
+        auto grey = [](const RGB& p) {
+            return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 20;
+        };
+        const RGB low = At(5, 0.5f), high = At(5, 9.5f), mid = At(5, 5);
+        EXPECT_TRUE(blue(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
+        EXPECT_TRUE(red(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
+        EXPECT_FALSE(grey(mid)) << int(mid.r) << " " << int(mid.g) << " " << int(mid.b);
+        if (!c.lit) {
+            EXPECT_TRUE(Bluish(low));
+            EXPECT_TRUE(Reddish(high));
+        }
+        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured)
+            EXPECT_EQ(buffers->GetPart(0)->GetState(), 1);
+        frame->RemovePartsFrom(0);
+        frameSet->GetColorLegendHandler()->DeleteAll();
+        if (buffers) dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
+        dc.DeleteAllFrameSetDisplayLists(true);
+    }
 }
 
 TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
