@@ -293,6 +293,9 @@ public:
     bool DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSettings);
     bool DrawContourLines(VTDrawContext* dc, const VTViewSettings* viewSettings);
     bool DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes);
+    // The surface polygons shrunk toward their own centres, for parts whose
+    // data part has no elements; polygons of any size.
+    bool DrawShrunkenPolygons(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes);
     virtual bool DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* expansions,
                                       const VTViewSettings* viewSettings, const VTColorLegend* legend);
 
