@@ -29,6 +29,7 @@
 #include "VTOPartLabelSelection.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
+#include "VTOShaderProgram.h"
 #include "VTOView.h"
 #include "VTOViewManager.h"
 #include "VTOViewSettings.h"
@@ -167,11 +168,12 @@ protected:
         ASSERT_TRUE(result->UpdateFringeColors(legend, part));
     }
     // The result legend of the frame set, uploaded for textured fringes.
-    void MakeLegend(bool textured) {
+    void MakeLegend(bool textured, bool transparentAbove = false) {
         legend = new VTColorLegend();
         legend->SetKind(VTColorLegend::KIND_RESULT);
         legend->SetResultID(VTResultID(5, -1));
         legend->SetTexturedFringes(textured);
+        if (transparentAbove) legend->SetAboveColor(VTColorUbyte(255, 255, 255), 128);
         ASSERT_TRUE(legend->Recompute());
         ASSERT_GE(frameSet->GetColorLegendHandler()->AddLegend(legend), 0);
         frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
@@ -315,6 +317,33 @@ TEST_F(PartDrawTest, TexturedFringesShowTheLegendColoursOnEveryPath) {
         if (buffers) dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
         dc.DeleteAllFrameSetDisplayLists(true);
     }
+}
+
+// A textured legend with transparent levels blends through the
+// transparent-legend program while lit, and leaves it unused afterwards;
+// unlit it draws without the program.
+TEST_F(PartDrawTest, TransparentLegendLevelsUseTheBlendingProgramWhileLit) {
+    MakeLegend(true, true);
+    ASSERT_TRUE(legend->HasTransparency());
+    VTPart* part = AddQuad(0, 0, 10, 10);
+    SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+    PA* a = part->GetPartAttributes();
+    a->SetDrawFringeColors(true);
+    a->SetLighting(false);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(dc.GetShaderPrograms()->GetByID(10001), nullptr);
+    const RGB unlit = At(5, 0.5f);
+    EXPECT_TRUE(Bluish(unlit)) << int(unlit.r) << " " << int(unlit.g) << " " << int(unlit.b);
+
+    if (!dc.GetRenderContext()->IsVersionAtLeast(2, 0)) GTEST_SKIP();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    a->SetLighting(true);
+    ASSERT_TRUE(Draw(part));
+    VTShaderProgram* program = dc.GetShaderPrograms()->GetByID(10001);
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsInUse(dc.GetRenderContext()));
+    const RGB lit = At(5, 0.5f);
+    EXPECT_TRUE(lit.b > lit.r && lit.b > 0) << int(lit.r) << " " << int(lit.g) << " " << int(lit.b);
 }
 
 TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
