@@ -90,7 +90,9 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
     trace->Reset(settings, false);
     const bool mappedScalar = settings.GetMapScalarResultID().resultID >= 0;
     const bool mappedVector = settings.GetMapVectorResultID().resultID >= 0;
-    trace->Configure(mappedScalar, mappedVector, settings.GetMaxNumPoints());
+    // The point budget is a setting read from files: the room is checked.
+    if (!trace->Configure(mappedScalar, mappedVector, settings.GetMaxNumPoints()))
+        return AllocFailed(m_pFrameSet, "VTFrame::ComputeParticleTrace()", __LINE__);
     const VTParticleTraceManager* manager = m_pFrameSet ? m_pFrameSet->GetParticleTraceManager() : nullptr;
     const bool useTree = manager && manager->GetUseSearchTree();
     int partIndex = -1, element = -1;
