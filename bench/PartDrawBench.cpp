@@ -2,12 +2,13 @@
 // screen: the general immediate path (mixed sizes), the uniform path, the
 // vertex-buffer path and sorted transparency (one sort per frame).
 //
-// Usage: vorn_bench_partdraw [largest N, default 1000000]
+// Usage: vorn_bench_partdraw [largest N, default 1000000] [path name: only that path]
 #include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "BenchBlock.h"
 #include "VTOColorLegend.h"
@@ -98,6 +99,7 @@ double Fps(VTDrawContext& dc, VTFrame* frame, VTView& view) {
 
 int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const char* only = argc > 2 ? argv[2] : nullptr;
     VTRenderContextWin rc;
     if (!rc.CreatePBuffer(kWidth, kHeight) || !rc.MakeCurrent()) {
         std::fprintf(stderr, "no off-screen OpenGL context\n");
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     for (int n = 100000; n <= largest; n *= 10) {
         const char* paths[] = {"general", "uniform", "vertex-buffer", "sorted-transparent"};
         for (int path = 0; path < 4; ++path) {
+            if (only && std::strcmp(only, paths[path]) != 0) continue;
             VTFrameSet* frameSet = new VTFrameSet();
             VTRefCountClass::AddRef(frameSet);
             VTFrame* frame = frameSet->CreateFrame();

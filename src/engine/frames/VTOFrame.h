@@ -41,6 +41,7 @@ class VTFrameSet;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
+class VTParticleTraceAttributes;
 class VTPart;
 class VTIntArray;
 class VTPickResult;
@@ -175,6 +176,18 @@ public:
                            VTProgress* progress);
     bool ComputeIsoVolume(const VTIsoVolumeSettings& settings, int itemIndex, VTDisplayIsoVolume* item,
                           VTProgress* progress);
+    // Particle traces: the stored traces read from the database's reader
+    // (true when every trace was read or already up to date); one trace
+    // computed from the frame's parts (false, the trace left empty, when its
+    // start lies in no part or a part's tracing fails); one direction of it
+    // from the part slot, element and face where the particle is.
+    bool ReadPrecomputedParticleTraces(const VTOArray<VTParticleTraceSettings*>* settings,
+                                       const VTOArray<VTParticleTraceAttributes*>* attributes, bool force,
+                                       VTProgress* progress);
+    bool ComputeParticleTrace(const VTParticleTraceSettings& settings, VTProgress* progress,
+                              VTDisplayParticleTrace* trace, const VTParticleTraceAttributes* attributes = nullptr);
+    bool TraceParticle(const VTParticleTraceSettings& settings, VTDisplayParticleTrace* trace, int partIndex,
+                       int element, int face, bool backward);
     // The union of the particle traces' time ranges (undefined when none).
     void GetParticleTraceRange(VTFloatRange* range) const;
 

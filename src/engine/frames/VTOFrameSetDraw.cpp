@@ -10,6 +10,8 @@
 #include "VTOAnimationControl.h"
 #include "VTOAnnotation.h"
 #include "VTOColorLegend.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODisplayTools.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODataManager.h"
@@ -20,6 +22,7 @@
 #include "VTOImage.h"
 #include "VTONavigationCube.h"
 #include "VTOPart.h"
+#include "VTOParticleTraceSettings.h"
 #include "VTOPick.h"
 #include "VTOPrimitive.h"
 #include "VTOResultSettings.h"
@@ -610,18 +613,95 @@ bool VTFrameSet::UpdateIsoVolumes(const VTFramePosition* position, bool force, V
 }
 
 bool VTFrameSet::ComputeParticleTraces(const VTFramePosition* position, bool force, VTProgress* progress) {
-    (void)position;
-    (void)force;
-    (void)progress;
-    if (GetNumFrames() <= 0) return false;
-    const int m = m_pParticleTraceManager ? m_pParticleTraceManager->GetNumItems() : 0;
+    const int numFrames = GetNumFrames();
+    if (numFrames <= 0) return false;
+    VTStopwatch watch;
+    VTParticleTraceManager* manager = m_pParticleTraceManager;
+    const int m = manager ? manager->GetNumItems() : 0;
     VTOArray<VTParticleTraceSettings*> list;
-    if (m > 0) m_pParticleTraceManager->GetSettingsList(list);
-    // The frames' traces follow the manager's list; the tracing itself is
-    // done by the traces' own computation, which is not available yet.
-    for (int k = 0; k < GetNumFrames(); ++k)
-        if (VTFrame* frame = m_apFrames[k]) frame->SyncParticleTraces(m > 0 ? &list : nullptr);
-    return false;
+    VTOArray<VTParticleTraceAttributes*> attributes;
+    VTVectorArray endPoints;
+    if (m > 0) {
+        manager->GetSettingsList(list);
+        for (int j = 0; j < m; ++j) attributes.Add(manager->GetPartAttributes(j));
+        if (!endPoints.Alloc(m, -1, true)) return MissingComponent("VTFrameSet::ComputeParticleTraces()", __LINE__);
+        endPoints.SetAll(VTUndefinedVector);
+    }
+    const int p = position ? position->iFrameIndex : -1;
+    bool result = false;
+    VTOArray<VTParticleTraceSettings*> copies;
+    VTIntArray traced;
+    for (int k = 0; k < numFrames; ++k) {
+        VTFrame* frame = m_apFrames[k];
+        if (!frame) continue;
+        if (m == 0) {
+            frame->SyncParticleTraces(nullptr);
+            continue;
+        }
+        const VTFrame* next = k + 1 < numFrames ? m_apFrames[k + 1] : nullptr;
+        const float nextTime = next ? next->GetReferenceValue() : FLT_MAX;
+        frame->SyncParticleTraces(&list);
+        if (frame->ReadPrecomputedParticleTraces(&list, &attributes, force, progress)) continue;
+        if (manager->GetUseSearchTree()) {
+            for (int i = 0; i < frame->GetNumParts(); ++i) {
+                VTPart* part = frame->GetPart(i);
+                VTDataFEMPart* data = part ? part->GetFEMPart() : nullptr;
+                if (data) data->CreateSearchTree(false);
+            }
+        }
+        copies.SetSize(0);
+        traced.Free();
+        for (int j = 0; j < m; ++j) {
+            const VTParticleTraceSettings* settings = list[j];
+            if (!settings) continue;
+            const bool transient = settings->GetTransient();
+            if (!transient && p != -1 && p != k) continue;
+            VTDisplayParticleTrace* trace = frame->GetParticleTrace(j);
+            if (!trace) continue;
+            VTBoundingBox box;
+            const float size = GetBoundingBox(&box, 0, false, true, false) && box.IsValid() ? box.GetDiagonalLength()
+                                                                                             : 0.0f;
+            if (!force && !trace->NeedsTessellation(attributes[j], size) &&
+                trace->GetSettingsChangeCount() == settings->GetChangeCount())
+                continue;
+            VTParticleTraceSettings* copy = settings->Clone(false);
+            if (!copy) return MissingComponent("VTFrameSet::ComputeParticleTraces()", __LINE__);
+            if (transient) {
+                const VTVector& end = endPoints[j];
+                if (end.x <= 2.99e38f && end.y <= 2.99e38f && end.z <= 2.99e38f) copy->SetStartPosition(end);
+                if (numFrames > 1) {
+                    copy->SetBackward(false);
+                    copy->SetEndTime(nextTime);
+                }
+            }
+            if (k == 0 && copy->GetMethod()) copy->GetMethod()->ResetMethod();
+            if (copies.Add(copy) < 0 || !traced.Add(j)) {
+                delete copy;
+                for (int i = 0; i < copies.GetNumItems(); ++i) delete copies[i];
+                return MissingComponent("VTFrameSet::ComputeParticleTraces()", __LINE__);
+            }
+        }
+        if (copies.GetNumItems() == 0) continue;
+        for (int i = 0; i < copies.GetNumItems(); ++i) {
+            const int j = traced[i];
+            frame->ComputeParticleTrace(*copies[i], progress, frame->GetParticleTrace(j), attributes[j]);
+            delete copies[i];
+        }
+        copies.SetSize(0);
+        for (int i = 0; i < traced.GetNumItems(); ++i) {
+            const int j = traced[i];
+            VTDisplayParticleTrace* trace = frame->GetParticleTrace(j);
+            if (!trace || !list[j]) continue;
+            trace->Reset(*list[j], true);
+            if (trace->GetNumPoints() > 0) endPoints[j] = trace->GetPoint(trace->GetNumPoints() - 1);
+        }
+        result = true;
+    }
+    if (result) {
+        OnParticleTracesComputed(numFrames);
+        DebugMessage("Computed %d particle traces. Time: %s", m, watch.GetElapsedText().GetStr());
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------

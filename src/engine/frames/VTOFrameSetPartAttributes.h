@@ -120,6 +120,8 @@ public:
         int contourLineWidth;
         VTColorUbyte contourSingleColor;
         VTColorUbyte allUndefinedColor;
+        // Level letters along the contour lines (no property of its own).
+        bool contourLabels;
     };
     struct Vectors {
         bool drawVectors;
@@ -223,6 +225,7 @@ public:
     bool SetContourColorByScalar(bool on) { return Change(m_fringes.contourColorByScalar, on, 16044); }
     bool SetContourLineWidth(int width) { return Change(m_fringes.contourLineWidth, width, 16045); }
     bool SetContourSingleColor(const VTColorUbyte& color) { return Change(m_fringes.contourSingleColor, color, 16046); }
+    void SetContourLabels(bool on) { m_fringes.contourLabels = on; }
     bool SetAllUndefinedColor(const VTColorUbyte& color) { return Change(m_fringes.allUndefinedColor, color, 16047); }
 
     bool SetDrawVectors(bool on) { return Change(m_vectors.drawVectors, on, 16048); }

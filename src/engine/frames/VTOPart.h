@@ -35,6 +35,10 @@ class VTPartIFS;
 class VTPartItemColors;
 class VTPartScalarResult;
 class VTPartVectorResult;
+class VTParticleTraceMethod;
+struct VTParticleState;
+class VTFloatArray;
+class VTVectorArray;
 class VTString;
 struct VTPickRay;
 class VTPickResult;
@@ -214,6 +218,16 @@ public:
     bool ResampleToCutSurface(const VTCutSurfaceSettings& settings, VTPart* target) const;
     VTPart* ComputeIsoSurfacePart(const VTIsoSurfaceSettings& settings) const;
     VTPart* ComputeIsoVolumePart(const VTIsoVolumeSettings& settings) const;
+    // Advances a particle through the part with the method, from start, at
+    // most maxPoints points, up to endTime (FLT_MAX: no limit). Appends the
+    // points in model coordinates and, where arrays are given, their times,
+    // mapped scalars, mapped vectors and the method's auxiliary vectors; end
+    // receives the final state (status 1: it left the part, exitElement the
+    // element it left). The number of points, or -1 when the method fails.
+    int TraceParticle(VTParticleTraceMethod* method, int maxPoints, float endTime, bool backward,
+                      const VTParticleState& start, VTParticleState* end, VTVectorArray* positions,
+                      VTFloatArray* times, VTFloatArray* scalars, VTVectorArray* vectors,
+                      VTVectorArray* velocities, int* exitElement) const;
 
     // Levels of detail (owned).
     bool AddLOD(VTPartLOD* lod);
@@ -293,6 +307,9 @@ public:
     bool DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSettings);
     bool DrawContourLines(VTDrawContext* dc, const VTViewSettings* viewSettings);
     bool DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes);
+    // The surface polygons shrunk toward their own centres, for parts whose
+    // data part has no elements; polygons of any size.
+    bool DrawShrunkenPolygons(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes);
     virtual bool DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* expansions,
                                       const VTViewSettings* viewSettings, const VTColorLegend* legend);
 

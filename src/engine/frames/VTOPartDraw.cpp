@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "VTOColorLegend.h"
+#include "VTODataImageManager.h"
+#include "VTODataManager.h"
+#include "VTOImage.h"
 #include "VTODrawContext.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
@@ -11,6 +14,8 @@
 #include "VTOPart.h"
 #include "VTOPartDrawCommon.h"
 #include "VTOPartResults.h"
+#include "VTORenderContext.h"
+#include "VTOShaderProgram.h"
 #include "VTOViewSettings.h"
 
 using vtpartdraw::Geometry;
@@ -253,7 +258,20 @@ int VTPart::ApplyTextureMapping(VTDrawContext* dc) {
     dc->SetTexCoordScale(scale);
     dc->SetTexCoordMode(t.plane);
     dc->SetTexCoordBox(t.autoCoordBox ? box : t.coordBox);
-    const float factors[2] = {t.autoImageScale ? 1.0f : t.imageScaleI, t.autoImageScale ? 1.0f : t.imageScaleJ};
+    float factors[2] = {t.imageScaleI, t.imageScaleJ};
+    if (t.autoImageScale) {
+        // Keep the image's aspect: the longer side spans the coordinates.
+        factors[0] = factors[1] = 1.0f;
+        const VTFrameSet* fs = GetFrameSet();
+        const VTDataManager* data = fs ? fs->GetDataManager() : nullptr;
+        const VTDataImageManager* images = data ? data->GetImageManager() : nullptr;
+        const VTRGBImage* image = images ? images->GetImage(GetIndex()) : nullptr;
+        const int w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
+        if (w > 0 && h > 0) {
+            if (h < w) factors[0] *= float(h) / float(w);
+            if (h > w) factors[1] *= float(w) / float(h);
+        }
+    }
     dc->SetTexCoordFactors(factors);
     return 1;
 }
@@ -419,13 +437,22 @@ bool VTPart::DrawWithFringes(VTDrawContext* dc, const VTViewSettings* vs, bool m
                                    VTPartScalarResult::GetNodeColorIndices(m_pScalarResult) != nullptr;
     const VTColorLegend* legend = fringes ? GetColorLegend() : nullptr;
     bool ok = true;
+    bool shader = false;
     if (legend) {
         const bool texture = legend->IsTexturedFringes();
         const bool smooth = g.smooth || (!texture && mapping != 2);
         dc->SetSmoothShading(smooth);
         if (texture) {
-            glColor4ub(255, 255, 255, g.transparent ? m.alphaFront : 255);
-            dc->SetTextureModulate(lit);
+            if (legend->HasTransparency()) {
+                // Transparent levels let the part colour show through; lit,
+                // the program shades the blend.
+                if (lit) shader = UseTransparentLegendShader(dc, *a);
+                ColorFrom(m.ambientFront, g.transparent ? m.alphaFront / 255.0f : 1.0f);
+                dc->SetTextureModulate(false);
+            } else {
+                glColor4ub(255, 255, 255, g.transparent ? m.alphaFront : 255);
+                dc->SetTextureModulate(lit);
+            }
             dc->BindFrameSetTexture(true, legend->GetTextureIndex());
         }
         switch (style) {
@@ -474,5 +501,11 @@ bool VTPart::DrawWithFringes(VTDrawContext* dc, const VTViewSettings* vs, bool m
         }
     }
     dc->SetColorMaterial(false);
+    if (shader) {
+        VTRenderContext* rc = dc->GetRenderContext();
+        VTShaderProgramINPArray* programs = dc->GetShaderPrograms();
+        VTShaderProgram* program = programs ? programs->GetByID(10001) : nullptr;
+        if (program && program->IsInUse(rc)) program->EndUse(rc);
+    }
     return ok;
 }

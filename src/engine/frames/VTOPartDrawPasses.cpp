@@ -14,6 +14,7 @@
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOGeometryMath.h"
 #include "VTOIFSGeometry.h"
 #include "VTOPart.h"
 #include "VTOPartLabelSelection.h"
@@ -417,7 +418,92 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
     });
     return true;
 }
-bool VTPart::DrawContourLines(VTDrawContext*, const VTViewSettings*) { return true; }
+bool VTPart::DrawShrunkenPolygons(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes) {
+    const PA* a = GetPartAttributes();
+    vtpartdraw::Geometry geo;
+    if (!dc || !a || !m_pDataPart || !geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return false;
+    const PA::General& g = a->GetGeneral();
+    const float f = g.shrinkFactor;
+    const int type = GetEffectiveFringesType();
+    const bool fringes = a->GetDrawFringeColors() && !noFringes && type != FRINGES_NONE;
+    int mapping = 99;
+    const VTUshortArray* indices = nullptr;
+    const VTColorLegend* legend = nullptr;
+    if (fringes) {
+        indices = GetFringeColorIndices(&mapping);
+        legend = indices ? GetColorLegend() : nullptr;
+    }
+    if (legend && mapping == 5) return false;
+    if (lines) {
+        dc->SetLighting(false);
+        dc->SetColorMaterial(false);
+        dc->SetLineWidth(g.lineWidth);
+    } else {
+        dc->SetLineWidth(g.polygonLineWidth);
+        dc->SetPointSize(g.polygonPointSize);
+        dc->SetLighting(g.lighting);
+        dc->SetColorMaterial(true);
+        dc->SetColorMaterialMode(GL_AMBIENT_AND_DIFFUSE);
+    }
+    const bool texture = legend && legend->IsTexturedFringes();
+    if (legend) {
+        dc->SetSmoothShading(g.smooth || (!texture && mapping != 2));
+        if (texture) {
+            glColor3f(1.0f, 1.0f, 1.0f);
+            dc->SetTextureModulate(g.lighting);
+            dc->BindFrameSetTexture(true, legend->GetTextureIndex());
+        }
+    } else if (rgb) {
+        glColor3fv(rgb);
+    }
+    // One colour per polygon for per-polygon layouts and item colours;
+    // otherwise per node (mapping 1) or per polygon vertex.
+    const bool perPolygon = mapping == 2 || mapping == 4 || mapping == 6 || type == FRINGES_ITEM_COLORS;
+    // Twenty nodes fit the fixed buffer; larger polygons use a grown one.
+    VTVector fixed[20];
+    VTVectorArray grown;
+    for (int p = 0; p < geo.NumPolygons(); ++p) {
+        int start, size;
+        if (!geo.Polygon(p, &start, &size)) continue;
+        VTVector* points = fixed;
+        if (size > 20) {
+            if (grown.GetNumItems() < size && !grown.Alloc(size, -1, true)) {
+                VTAllocError("VTPart::DrawShrunkenPolygons()", __FILE__, __LINE__);
+                break;
+            }
+            points = grown.GetData();
+        }
+        VTVector c(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < size; ++k) {
+            points[k] = geo.Node(start + k);
+            c += points[k];
+        }
+        c = c / float(size);
+        for (int k = 0; k < size; ++k) points[k] = points[k] + (c - points[k]) * f;
+        dc->SetLighting(!lines && size >= 3 && g.lighting);
+        GLenum mode = GL_LINE_LOOP;
+        if (!lines) mode = size == 1 ? GL_POINTS : size == 2 ? GL_LINES : size == 3 ? GL_TRIANGLES
+                           : size == 4 ? GL_QUADS : GL_POLYGON;
+        if (!lines && size > 2) {
+            VTVector n;
+            VTComputeFaceNormal(nullptr, size, points, &n);
+            glNormal3f(n.x, n.y, n.z);
+        }
+        glBegin(mode);
+        if (legend && perPolygon) vtpartdraw::SendFringe(legend, vtpartdraw::ColorIndexAt(indices, p), texture, 255);
+        for (int k = 0; k < size; ++k) {
+            if (legend && !perPolygon) {
+                const int i = mapping == 1 ? geo.connects[start + k] : start + k;
+                vtpartdraw::SendFringe(legend, vtpartdraw::ColorIndexAt(indices, i), texture, 255);
+            }
+            glVertex3fv(&points[k].x);
+        }
+        glEnd();
+    }
+    if (texture) dc->BindFrameSetTexture(false, -1);
+    return true;
+}
+
 bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool lines, bool noFringes) {
     const PA* a = GetPartAttributes();
     const VTVectorArray* coords = GetCurrentNodeArray();
@@ -426,34 +512,7 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
     const PA::General& g = a->GetGeneral();
     const float f = g.shrinkFactor;
     const VTDataFEMElements* elements = m_pDataPart->GetElements();
-    if (!elements || elements->GetNumElements() < 1) {
-        // Cut planes, iso surfaces and the like: polygon by polygon, each
-        // shrunk toward the average of its own nodes, in the given colour.
-        if (!m_pPartIFS) return false;
-        if (rgb) glColor3fv(rgb);
-        const int* connects = m_pPartIFS->GetConnects().GetData();
-        const int numConnects = m_pPartIFS->GetNumConnects();
-        VTVector points[8];
-        const int identity[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-        for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
-            const int start = m_pPartIFS->GetPolygonStart(p);
-            const int size = m_pPartIFS->GetPolygonNumNodes(p);
-            if (start < 0 || size < 1 || size > 8 || start + size > numConnects) continue;
-            VTVector c(0.0f, 0.0f, 0.0f);
-            bool ok = true;
-            for (int k = 0; k < size && ok; ++k) {
-                ok = connects[start + k] >= 0 && connects[start + k] < numNodes;
-                if (ok) points[k] = (*coords)[connects[start + k]];
-                if (ok) c += points[k];
-            }
-            if (!ok) continue;
-            c = c / float(size);
-            for (int k = 0; k < size; ++k) points[k] = points[k] + (c - points[k]) * f;
-            dc->SetLighting(!lines && size >= 3 && g.lighting);
-            VTDrawPolygon(points, identity, size, true, nullptr, nullptr, true, !lines);
-        }
-        return true;
-    }
+    if (!elements || elements->GetNumElements() < 1) return DrawShrunkenPolygons(dc, rgb, lines, noFringes);
 
     const bool fringes = a->GetDrawFringeColors() && !noFringes;
     if (lines) {

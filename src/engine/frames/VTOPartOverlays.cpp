@@ -2,6 +2,7 @@
 // the draw context's label drawer at their positions lifted towards the eye.
 #include <new>
 
+#include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODisplayNodes.h"
@@ -13,6 +14,8 @@
 #include "VTOIFSGeometry.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOPart.h"
+#include "VTOPartDrawCommon.h"
+#include "VTOPartResults.h"
 #include "VTORenderContext.h"
 #include "VTOShaderProgram.h"
 #include "VTOPick.h"
@@ -411,5 +414,100 @@ bool VTPart::UseTransparentLegendShader(VTDrawContext* dc, const VTFrameSetPartA
     const VTColor& colour = attributes.GetMaterial().diffuseFront;
     program->SetUniformVec3("g_partColor", colour.red, colour.green, colour.blue);
     program->SetUniformInt("u_s2DFringeTexture", 0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Contour lines
+
+namespace {
+
+// The engine's fixed colour of contour level letters.
+const VTubyte kContourLetterColor[3] = {0, 0, 0};
+
+}  // namespace
+
+bool VTPart::DrawContourLines(VTDrawContext* dc, const VTViewSettings* viewSettings) {
+    if (!dc || !m_pContourLines) return true;
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!attributes) return true;
+    const VTFrameSetPartAttributes::Fringes& fringes = attributes->GetFringes();
+    const int mappingType = fringes.contourMappingType;
+    const bool elementNodes =
+        mappingType == 1 || ((mappingType == 2 || mappingType == 3) && m_pContourLines->GetMapping() == 3);
+    const VTVectorArray& points =
+        elementNodes ? m_pContourLines->GetElementNodeLines() : m_pContourLines->GetNodeLines();
+    const VTFloatArray& values =
+        elementNodes ? m_pContourLines->GetElementNodeLineValues() : m_pContourLines->GetNodeLineValues();
+    // Segment s is points 2s and 2s + 1; a set read from a file may be short.
+    int segments = points.GetNumItems() / 2;
+    if (values.GetNumItems() < segments) segments = values.GetNumItems();
+    if (segments < 1) return true;
+
+    const VTFrameSet* frameSet = GetFrameSet();
+    VTResultID contourResult = m_pContourLines->GetResultID();
+    const VTColorLegend* legend = frameSet ? frameSet->GetColorLegend(0, contourResult) : nullptr;
+    const bool byScalar = fringes.contourColorByScalar && legend;
+    const bool texture = byScalar && legend->IsTexturedFringes();
+    dc->SetLighting(false);
+    if (texture) {
+        dc->SetTextureModulate(false);
+        dc->BindFrameSetTexture(true, legend->GetTextureIndex());
+    }
+    dc->SetDepthFunc(GL_LEQUAL);
+    dc->SetLineWidth(fringes.contourLineWidth);
+    const VTColorUbyte& single = fringes.contourSingleColor;
+    glColor4ub(single.red, single.green, single.blue, 255);
+    const VTDrawSettings* draw = viewSettings ? viewSettings->GetDrawSettings() : nullptr;
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw ? draw->GetMeshLiftFactor() : 0.0f, lift);
+    glPushMatrix();
+    glTranslatef(lift.x, lift.y, lift.z);
+    dc->UpdateModelViewMatrix();
+
+    const bool oneAtATime = viewSettings && viewSettings->GetRenderSettings()->GetDrawLinesOneAtATime();
+    const VTVector* p = points.GetData();
+    const float* v = values.GetData();
+    if (!oneAtATime) glBegin(GL_LINES);
+    for (int s = 0; s < segments; ++s) {
+        if (oneAtATime) glBegin(GL_LINES);
+        if (byScalar) vtpartdraw::SendFringe(legend, legend->GetValueColorIndex(v[s]), texture, 255);
+        glVertex3fv(&p[2 * s].x);
+        glVertex3fv(&p[2 * s + 1].x);
+        if (oneAtATime) glEnd();
+    }
+    if (!oneAtATime) glEnd();
+
+    // Level letters: about five per level, at the first point of every
+    // (n / 5)-th segment of a level of n segments.
+    const int levels = legend ? legend->GetNumLevels() : 0;
+    if (fringes.contourLabels && levels > 0) {
+        VTIntArray level, total, running;
+        if (level.Alloc(segments, -1, true) && total.Alloc(levels, -1, true) && running.Alloc(levels, -1, true)) {
+            total.SetAll(0);
+            running.SetAll(0);
+            for (int s = 0; s < segments; ++s) {
+                int index = -1;
+                if (!legend->FindLevel(v[s], nullptr, &index) || index < 0 || index >= levels) index = -1;
+                level[s] = index;
+                if (index >= 0) ++total[index];
+            }
+            VTString text;
+            for (int s = 0; s < segments; ++s) {
+                const int l = level[s];
+                if (l < 0) continue;
+                const int c = ++running[l];
+                const int every = total[l] / 5 > 1 ? total[l] / 5 : 1;
+                if (c % every != 0) continue;
+                text.Format("%c", 65 + l);
+                dc->AddTextLabel(p[2 * s], text, kContourLetterColor);
+            }
+        }
+    }
+
+    glPopMatrix();
+    dc->UpdateModelViewMatrix();
+    dc->SetDepthFunc(GL_LESS);
+    if (texture) dc->BindFrameSetTexture(false, -1);
     return true;
 }

@@ -383,7 +383,7 @@ void VTPartCtxObj::Draw(VTRenderContext* rc) {
         }
         if (useTexCoords) {
             ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, texCoords->GetName());
-            glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+            glTexCoordPointer(3, GL_FLOAT, 0, nullptr);
         }
         ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, positions.GetName());
         glVertexPointer(3, GL_FLOAT, 0, nullptr);

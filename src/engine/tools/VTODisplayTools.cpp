@@ -4,6 +4,7 @@
 
 #include "VTOPart.h"
 #include "VTOPartResults.h"
+#include "VTOParticleTraceSettings.h"
 #include "VTOPick.h"
 
 // ---------------------------------------------------------------------------
@@ -77,6 +78,53 @@ void VTDisplayParticleTrace::Reset() {
     m_times.Free();
     m_scalars.Free();
     m_vectors.Free();
+    m_velocities.Free();
+    m_iTessellatedPoints = -1;
+}
+
+void VTDisplayParticleTrace::Reset(const VTParticleTraceSettings& settings, bool keepPoints) {
+    SetSettingsIdentity(settings.GetID(), settings.GetChangeCount());
+    if (!keepPoints) Reset();
+}
+
+bool VTDisplayParticleTrace::Configure(bool scalars, bool vectors, int maxPoints) {
+    m_bScalars = scalars;
+    m_bVectors = vectors;
+    if (maxPoints < 1) return true;
+    const int n = m_points.GetNumItems();
+    if (maxPoints <= n) return true;
+    return m_points.Resize(maxPoints, -1, false) && m_times.Resize(maxPoints, -1, false) &&
+           m_scalars.Resize(maxPoints, -1, false) && m_vectors.Resize(maxPoints, -1, false) &&
+           m_velocities.Resize(maxPoints, -1, false);
+}
+
+void VTDisplayParticleTrace::TrimPoints() {
+    const int n = m_points.GetNumItems();
+    m_points.Resize(n, -1, true);
+    m_times.Resize(n, -1, true);
+    m_scalars.Resize(n, -1, true);
+    m_vectors.Resize(n, -1, true);
+    m_velocities.Resize(n, -1, true);
+}
+
+bool VTDisplayParticleTrace::SetPointVelocity(int index, const VTVector& velocity) {
+    if (index < 0 || index >= m_velocities.GetNumItems()) return false;
+    m_velocities[index] = velocity;
+    return true;
+}
+
+bool VTDisplayParticleTrace::NeedsTessellation(const VTParticleTraceAttributes*, float modelSize) const {
+    return m_iTessellatedPoints != m_points.GetNumItems() || !(m_fTessellatedModelSize == modelSize);
+}
+
+bool VTDisplayParticleTrace::ComputeTessellatedGeometry(const VTParticleTraceAttributes*, float modelSize,
+                                                        const VTColorLegend* legend, VTProgress*) {
+    // The drawn geometry is made by the trace drawing; here the trace only
+    // records what it was made for.
+    m_pLegend = legend;
+    m_fTessellatedModelSize = modelSize;
+    m_iTessellatedPoints = m_points.GetNumItems();
+    return true;
 }
 
 int VTDisplayParticleTrace::AddPoint(const VTVector& position) {
@@ -84,11 +132,12 @@ int VTDisplayParticleTrace::AddPoint(const VTVector& position) {
     VTVector undefined;
     undefined.Set(FLT_MAX, FLT_MAX, FLT_MAX);
     if (!m_points.Set(index, position) || !m_times.Set(index, FLT_MAX) || !m_scalars.Set(index, FLT_MAX) ||
-        !m_vectors.Set(index, undefined)) {
+        !m_vectors.Set(index, undefined) || !m_velocities.Set(index, undefined)) {
         m_points.Resize(index, -1, true);
         m_times.Resize(index, -1, true);
         m_scalars.Resize(index, -1, true);
         m_vectors.Resize(index, -1, true);
+        m_velocities.Resize(index, -1, true);
         return -1;
     }
     return index;

@@ -47,6 +47,18 @@ VTPartContourLines* VTPartContourLines::Clone() const {
     if (!copy) return nullptr;
     copy->SetResultID(GetResultID());
     copy->SetDataResult(GetDataResult());
+    copy->m_nodeLines = m_nodeLines;
+    copy->m_nodeLineValues = m_nodeLineValues;
+    copy->m_elementNodeLines = m_elementNodeLines;
+    copy->m_elementNodeLineValues = m_elementNodeLineValues;
+    if (copy->m_nodeLines.GetNumItems() != m_nodeLines.GetNumItems() ||
+        copy->m_nodeLineValues.GetNumItems() != m_nodeLineValues.GetNumItems() ||
+        copy->m_elementNodeLines.GetNumItems() != m_elementNodeLines.GetNumItems() ||
+        copy->m_elementNodeLineValues.GetNumItems() != m_elementNodeLineValues.GetNumItems()) {
+        delete copy;
+        VTAllocError("VTPartContourLines::Clone()", __FILE__, __LINE__);
+        return nullptr;
+    }
     return copy;
 }
 

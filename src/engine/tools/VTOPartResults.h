@@ -85,13 +85,36 @@ private:
     VTUshortArray m_nodeAverageIndices;
 };
 
-// The contour-line result of a part; the lines themselves come with the
-// contour computation.
+// The contour-line result of a part: two sets of segments, one cut from
+// per-node values and one from per-element-node values, each two points per
+// segment and one level value per segment; the lines themselves come with
+// the contour computation.
 class VTPartContourLines : public VTPartResultBase<VTDataPartScalarResult> {
 public:
-    VTPartContourLines() { SetClassTag("VTPartContourLines"); }
-    // A copy sharing the data result; null when memory runs out.
+    VTPartContourLines() : m_iSurfaceSerial(-1) { SetClassTag("VTPartContourLines"); }
+    // A copy of the lines sharing the data result, without the surface
+    // serial (so its part recomputes it); null when memory runs out.
     VTPartContourLines* Clone() const;
+
+    // The data result's mapping; 99 without data.
+    int GetMapping() const { return m_pDataResult ? m_pDataResult->GetMapping() : 99; }
+    int GetSurfaceSerial() const { return m_iSurfaceSerial; }
+    void SetSurfaceSerial(int serial) { m_iSurfaceSerial = serial; }
+    VTVectorArray& GetNodeLines() { return m_nodeLines; }
+    const VTVectorArray& GetNodeLines() const { return m_nodeLines; }
+    VTFloatArray& GetNodeLineValues() { return m_nodeLineValues; }
+    const VTFloatArray& GetNodeLineValues() const { return m_nodeLineValues; }
+    VTVectorArray& GetElementNodeLines() { return m_elementNodeLines; }
+    const VTVectorArray& GetElementNodeLines() const { return m_elementNodeLines; }
+    VTFloatArray& GetElementNodeLineValues() { return m_elementNodeLineValues; }
+    const VTFloatArray& GetElementNodeLineValues() const { return m_elementNodeLineValues; }
+
+private:
+    VTVectorArray m_nodeLines;
+    VTFloatArray m_nodeLineValues;
+    VTVectorArray m_elementNodeLines;
+    VTFloatArray m_elementNodeLineValues;
+    int m_iSurfaceSerial;
 };
 
 // One vector result of a part.

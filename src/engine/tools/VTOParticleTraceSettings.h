@@ -7,6 +7,7 @@
 #include <cfloat>
 
 #include "VTOObject.h"
+#include "VTOParticleTraceMethod.h"
 #include "VTOString.h"
 #include "VTOTypes.h"
 #include "VTOVector.h"
@@ -22,6 +23,13 @@ public:
           m_fEndTime(FLT_MAX),
           m_bTransient(false),
           m_iChangeCount(0) {}
+    // Copies share the integration method (one more reference).
+    VTParticleTraceSettings(const VTParticleTraceSettings& other) { *this = other; }
+    VTParticleTraceSettings& operator=(const VTParticleTraceSettings& other);
+    ~VTParticleTraceSettings() { VTRefCountClass::Release(m_pMethod); }
+    // A new copy, its method shared or, with cloneMethod, cloned; null when
+    // memory runs out.
+    VTParticleTraceSettings* Clone(bool cloneMethod) const;
 
     int GetID() const { return m_iID; }
     void SetID(int id) { Change(m_iID, id); }
@@ -31,6 +39,21 @@ public:
         m_description = description;
         m_iChangeCount++;
     }
+    // The integration method (counted; null for none).
+    VTParticleTraceMethod* GetMethod() const { return m_pMethod; }
+    void SetMethod(VTParticleTraceMethod* method);
+    const VTVector& GetStartVelocity() const { return m_startVelocity; }
+    void SetStartVelocity(const VTVector& velocity) { Change(m_startVelocity, velocity); }
+    float GetPointOnSurfaceThreshold() const { return m_fPointOnSurfaceThreshold; }
+    void SetPointOnSurfaceThreshold(float threshold) { Change(m_fPointOnSurfaceThreshold, threshold); }
+    bool GetExtrapolateOutOfPart() const { return m_bExtrapolateOutOfPart; }
+    void SetExtrapolateOutOfPart(bool on) { Change(m_bExtrapolateOutOfPart, on); }
+    int GetExtrapolateIterations() const { return m_iExtrapolateIterations; }
+    void SetExtrapolateIterations(int n) { Change(m_iExtrapolateIterations, n); }
+    float GetExtrapolateRatio() const { return m_fExtrapolateRatio; }
+    void SetExtrapolateRatio(float ratio) { Change(m_fExtrapolateRatio, ratio); }
+    void SetForward(bool on) { Change(m_bForward, on); }
+    void SetMaxNumPoints(int n) { Change(m_iMaxNumPoints, n); }
     const VTVector& GetStartPosition() const { return m_startPosition; }
     void SetStartPosition(const VTVector& position) { Change(m_startPosition, position); }
     bool GetForward() const { return m_bForward; }
@@ -69,7 +92,13 @@ private:
 
     int m_iID;
     VTString m_description;
+    VTParticleTraceMethod* m_pMethod = nullptr;
     VTVector m_startPosition;
+    VTVector m_startVelocity{0.0f, 0.0f, 0.0f};
+    float m_fPointOnSurfaceThreshold = 1e-6f;
+    bool m_bExtrapolateOutOfPart = true;
+    int m_iExtrapolateIterations = 20;
+    float m_fExtrapolateRatio = 0.2f;
     bool m_bForward;
     bool m_bBackward;
     int m_iMaxNumPoints;

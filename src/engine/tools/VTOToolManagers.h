@@ -248,4 +248,11 @@ public:
     explicit VTParticleTraceManager(VTFrameSet* frameSet);
     // The first trace whose mapped scalar is the pair, or -1.
     int FindByMapScalar(const VTResultID& id) const;
+    // When set, the frames build each part's element search tree before
+    // tracing.
+    bool GetUseSearchTree() const { return m_bUseSearchTree; }
+    void SetUseSearchTree(bool on) { m_bUseSearchTree = on; }
+
+private:
+    bool m_bUseSearchTree = false;
 };

@@ -8,7 +8,10 @@
 #include "GLTestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
+#include "VTODataImageManager.h"
 #include "VTODataManager.h"
+#include "VTOIFSGeometry.h"
+#include "VTONodes.h"
 #include "VTOImage.h"
 #include "VTODataResults.h"
 #include "VTODatabase.h"
@@ -527,4 +530,77 @@ TEST(FrameSetImageTextures, FollowTheEngineImages) {
     EXPECT_EQ(textures.GetNumLists(), 0);
     dc.ReleaseRenderContext();
     VTRefCountClass::Release(image);
+}
+
+namespace {
+
+// A draw context that shows the texture-coordinate multipliers it was given.
+class FactorContext : public VTDrawContext {
+public:
+    float S() const { return m_texCoordFactors[0]; }
+    float T() const { return m_texCoordFactors[1]; }
+};
+
+}  // namespace
+
+// Automatic image scale keeps the part texture's aspect: the shorter side's
+// multiplier shrinks by the ratio; without it the set multipliers apply.
+TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
+    vorntest::OffscreenGL gl(64, 64);
+    ASSERT_TRUE(gl.IsValid());
+    VTDArireAPIInstance instance{1};
+    ASSERT_TRUE(instance.Init());
+    VTFrameSet* frameSet = new VTFrameSet();
+    frameSet->SetID(12);
+    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    VTFrame* frame = frameSet->CreateFrame();
+    ASSERT_TRUE(frameSet->SetFrame(0, frame));
+    VTPart* part = frameSet->CreatePart();
+    part->SetPartRef(VTItemRef(0, 0, 0, 0));
+    ASSERT_EQ(frame->AddPart(part), 0);
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
+    VTNodes* nodes = new VTNodes();
+    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0)})
+        nodes->AddNode(v);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    part->SetNodes(display);
+    VTPartIFS* ifs = new VTPartIFS();
+    ASSERT_TRUE(ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false));
+    const int quad[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(ifs->GetIFS()->AddPolygon(quad, 4, 0));
+    part->SetPartIFS(ifs);
+    ASSERT_TRUE(part->ComputeBoundingBoxes(true, true, true));
+    VTFrameSetPartAttributes* a = part->GetPartAttributes();
+    a->SetTextureEnabled(true);
+    a->SetAutoImageScale(true);
+
+    VTDataImageManager* images = instance.GetDataManager()->GetImageManager();
+    FactorContext dc;
+    dc.SetRenderContext(&gl.Context());
+    struct Case {
+        int w, h;
+        bool automatic;
+        float s, t;
+    };
+    const Case cases[] = {{8, 4, true, 0.5f, 1.0f}, {4, 8, true, 1.0f, 0.5f}, {4, 4, true, 1.0f, 1.0f},
+                          {8, 4, false, 2.0f, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " auto " << c.automatic);
+        images->RemoveImages(nullptr);
+        VTRGBImage* image = new VTRGBImage();
+        VTRefCountClass::AddRef(image);
+        ASSERT_TRUE(image->Alloc(c.w, c.h, false));
+        ASSERT_EQ(images->AddImage(image), 0);
+        VTRefCountClass::Release(image);
+        ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
+        a->SetAutoImageScale(c.automatic);
+        a->SetTextureImageScale(2.0f, 3.0f);
+        EXPECT_EQ(part->ApplyTextureMapping(&dc), 1);
+        EXPECT_FLOAT_EQ(dc.S(), c.s);
+        EXPECT_FLOAT_EQ(dc.T(), c.t);
+        dc.SetTexture2D(false);
+    }
+    images->RemoveImages(nullptr);
+    dc.ReleaseRenderContext();
 }

@@ -3,6 +3,8 @@
 // labels, checked on pixels read back (orthographic, lighting off).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "VTOPartLabelSelection.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
+#include "VTOShaderProgram.h"
 #include "VTOView.h"
 #include "VTOViewManager.h"
 #include "VTOViewSettings.h"
@@ -44,10 +47,12 @@ class RecordingContext : public VTDrawContext {
 public:
     bool AddTextLabel(const VTVector& position, const VTString& text, const VTubyte* rgb) override {
         texts.push_back(text.GetStr());
+        positions.push_back(position);
         colors.push_back(rgb ? RGB{rgb[0], rgb[1], rgb[2]} : kBlack);
         return VTDrawContext::AddTextLabel(position, text, rgb);
     }
     std::vector<std::string> texts;
+    std::vector<VTVector> positions;
     std::vector<RGB> colors;
 };
 
@@ -163,11 +168,12 @@ protected:
         ASSERT_TRUE(result->UpdateFringeColors(legend, part));
     }
     // The result legend of the frame set, uploaded for textured fringes.
-    void MakeLegend(bool textured) {
+    void MakeLegend(bool textured, bool transparentAbove = false) {
         legend = new VTColorLegend();
         legend->SetKind(VTColorLegend::KIND_RESULT);
         legend->SetResultID(VTResultID(5, -1));
         legend->SetTexturedFringes(textured);
+        if (transparentAbove) legend->SetAboveColor(VTColorUbyte(255, 255, 255), 128);
         ASSERT_TRUE(legend->Recompute());
         ASSERT_GE(frameSet->GetColorLegendHandler()->AddLegend(legend), 0);
         frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
@@ -214,9 +220,7 @@ TEST_F(PartDrawTest, PaletteColourAndUndefinedFringeColour) {
 }
 
 TEST_F(PartDrawTest, NodeFringesRunFromBlueToRedWithColours) {
-    // The textured variant reads white on the software renderer here and is
-    // not yet verified on pixels.
-    for (bool textured : {false}) {
+    for (bool textured : {false, true}) {
         SCOPED_TRACE(textured);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frameSet->GetColorLegendHandler();
@@ -257,6 +261,89 @@ TEST_F(PartDrawTest, FrameSetFringeUpdateGivesThePartsItsColours) {
     ASSERT_TRUE(Draw(part));
     EXPECT_TRUE(Bluish(At(5, 0.5f)));
     EXPECT_TRUE(Reddish(At(5, 9.5f)));
+}
+
+// Fringes through the legend texture as the frame set uploads it, lit and
+// unlit, immediate and from vertex buffers: the legend's colours show, never
+// the white of an untextured surface.
+TEST_F(PartDrawTest, TexturedFringesShowTheLegendColoursOnEveryPath) {
+    struct Case {
+        bool textured, lit, buffers;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {true, true, false},
+                          {true, false, true},   {true, true, true},   {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "textured " << c.textured << " lit " << c.lit << " buffers " << c.buffers);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        legend = new VTColorLegend();
+        legend->SetKind(VTColorLegend::KIND_RESULT);
+        legend->SetResultID(VTResultID(5, -1));
+        legend->SetTexturedFringes(c.textured);
+        ASSERT_TRUE(legend->Recompute());
+        ASSERT_GE(frameSet->GetColorLegendHandler()->AddLegend(legend), 0);
+        frameSet->GetFrameGenerator()->SetFringeResultID(VTResultID(5, -1));
+        ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, true));
+        VTFrameSetCtxObj* buffers = nullptr;
+        if (c.buffers) {
+            buffers = new VTFrameSetCtxObj(frameSet->GetID());
+            ASSERT_TRUE(dc.AddFrameSetContextObject(buffers));
+            ASSERT_TRUE(buffers->SetNumParts(dc.GetRenderContext(), 1));
+        }
+        view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(c.buffers);
+        VTPart* part = AddQuad(0, 0, 10, 10);
+        SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+        part->GetPartAttributes()->SetDrawFringeColors(true);
+        part->GetPartAttributes()->SetLighting(c.lit);
+        ASSERT_TRUE(Draw(part));
+        // The fixture has no light: a lit part shows the legend colours
+        // darkened by the ambient term, so the hue is checked.
+        auto blue = [](const RGB& p) { return p.b > 30 && p.b > 3 * p.r; };
+        auto red = [](const RGB& p) { return p.r > 30 && p.r > 3 * p.b; };
+        auto grey = [](const RGB& p) {
+            return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 20;
+        };
+        const RGB low = At(5, 0.5f), high = At(5, 9.5f), mid = At(5, 5);
+        EXPECT_TRUE(blue(low)) << int(low.r) << " " << int(low.g) << " " << int(low.b);
+        EXPECT_TRUE(red(high)) << int(high.r) << " " << int(high.g) << " " << int(high.b);
+        EXPECT_FALSE(grey(mid)) << int(mid.r) << " " << int(mid.g) << " " << int(mid.b);
+        if (!c.lit) {
+            EXPECT_TRUE(Bluish(low));
+            EXPECT_TRUE(Reddish(high));
+        }
+        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured)
+            EXPECT_EQ(buffers->GetPart(0)->GetState(), 1);
+        frame->RemovePartsFrom(0);
+        frameSet->GetColorLegendHandler()->DeleteAll();
+        if (buffers) dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
+        dc.DeleteAllFrameSetDisplayLists(true);
+    }
+}
+
+// A textured legend with transparent levels blends through the
+// transparent-legend program while lit, and leaves it unused afterwards;
+// unlit it draws without the program.
+TEST_F(PartDrawTest, TransparentLegendLevelsUseTheBlendingProgramWhileLit) {
+    MakeLegend(true, true);
+    ASSERT_TRUE(legend->HasTransparency());
+    VTPart* part = AddQuad(0, 0, 10, 10);
+    SetResult(part, 1, {0.0f, 0.0f, 1.0f, 1.0f});
+    PA* a = part->GetPartAttributes();
+    a->SetDrawFringeColors(true);
+    a->SetLighting(false);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(dc.GetShaderPrograms()->GetByID(10001), nullptr);
+    const RGB unlit = At(5, 0.5f);
+    EXPECT_TRUE(Bluish(unlit)) << int(unlit.r) << " " << int(unlit.g) << " " << int(unlit.b);
+
+    if (!dc.GetRenderContext()->IsVersionAtLeast(2, 0)) GTEST_SKIP();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    a->SetLighting(true);
+    ASSERT_TRUE(Draw(part));
+    VTShaderProgram* program = dc.GetShaderPrograms()->GetByID(10001);
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsInUse(dc.GetRenderContext()));
+    const RGB lit = At(5, 0.5f);
+    EXPECT_TRUE(lit.b > lit.r && lit.b > 0) << int(lit.r) << " " << int(lit.g) << " " << int(lit.b);
 }
 
 TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
@@ -979,4 +1066,146 @@ TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
     EXPECT_EQ(red, at(-2.0f, -4.0f));
     EXPECT_EQ(red, at(2.0f, -4.0f));
     EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+}
+
+// Polygons of parts without elements shrink toward their own centres, also
+// past twenty nodes.
+TEST_F(PartLinesTest, ShrunkenPolygonsOfAnySize) {
+    for (int size : {4, 20, 24}) {
+        SCOPED_TRACE(size);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        std::vector<VTVector> nodes;
+        std::vector<int> polygon;
+        for (int k = 0; k < size; ++k) {
+            const float angle = 6.2831853f * float(k) / float(size);
+            nodes.push_back(VTVector(5.0f + 4.0f * std::cos(angle), 5.0f + 4.0f * std::sin(angle), 0.0f));
+            polygon.push_back(k);
+        }
+        VTPart* part = AddPart(nodes, {polygon});
+        part->SetDataPart(new VTDataFEMPart());
+        PA* a = part->GetPartAttributes();
+        a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+        a->SetShrunkenElements(true);
+        a->SetShrinkFactor(0.5f);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(kBlue, At(5.3f, 5.3f));
+        EXPECT_EQ(kBlue, At(6.5f, 5.2f));
+        EXPECT_EQ(kBlack, At(8.0f, 5.2f));
+        frame->RemovePartsFrom(0);
+    }
+}
+
+// Contour segments (filled by hand): drawn in the single colour or by the
+// legend, from the set the mapping type chooses, with level letters.
+class ContourLinesTest : public PartDrawTest {
+protected:
+    // A legend over [0, 1] with its levels, a quad part and contour lines
+    // of that result.
+    VTPart* ContourPart() {
+        MakeLegend(false);
+        legend->SetRange(VTFloatRange(0.0f, 1.0f), true);
+        EXPECT_TRUE(legend->Recompute());
+        VTPart* part = AddQuad(0, 0, 10, 10, -1.0f);
+        lines = new VTPartContourLines();
+        lines->SetResultID(VTResultID(5, -1));
+        part->SetPartContourLines(lines);
+        PA* a = part->GetPartAttributes();
+        a->SetContourLines(true);
+        a->SetContourSingleColor(VTColorUbyte(0, 255, 0));
+        a->SetContourLineWidth(3);
+        return part;
+    }
+    // A value inside level l.
+    float LevelValue(int l) const {
+        const VTColorLegendLevel* level = legend->GetLevel(l);
+        return 0.5f * (level->range.min + level->range.max);
+    }
+    static void AddSegment(VTVectorArray& points, VTFloatArray& values, const VTVector& a, const VTVector& b,
+                           float value) {
+        ASSERT_TRUE(points.Set(points.GetNumItems(), a));
+        ASSERT_TRUE(points.Set(points.GetNumItems(), b));
+        ASSERT_TRUE(values.Set(values.GetNumItems(), value));
+    }
+    VTPartContourLines* lines = nullptr;
+};
+
+TEST_F(ContourLinesTest, LevelLettersAboutFivePerLevel) {
+    VTPart* part = ContourPart();
+    ASSERT_GE(legend->GetNumLevels(), 2);
+    // Level 0 gets 12 segments, level 1 three, interleaved; segment s
+    // starts at x = s.
+    std::vector<int> levelOf;
+    for (int i = 0; i < 12; ++i) levelOf.push_back(0);
+    levelOf.insert(levelOf.begin() + 3, 1);
+    levelOf.insert(levelOf.begin() + 8, 1);
+    levelOf.push_back(1);
+    for (size_t s = 0; s < levelOf.size(); ++s)
+        AddSegment(lines->GetNodeLines(), lines->GetNodeLineValues(), VTVector(float(s), 1, 0),
+                   VTVector(float(s), 2, 0), LevelValue(levelOf[s]));
+    part->GetPartAttributes()->SetContourLabels(false);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_TRUE(dc.texts.empty());
+
+    part->GetPartAttributes()->SetContourLabels(true);
+    ASSERT_TRUE(Draw(part));
+    // Level 0: its 2nd, 4th, ... 12th segment; level 1: every segment.
+    std::vector<std::string> expected;
+    std::vector<float> expectedX;
+    int count0 = 0;
+    for (size_t s = 0; s < levelOf.size(); ++s) {
+        if (levelOf[s] == 1) {
+            expected.push_back("B");
+            expectedX.push_back(float(s));
+        } else if (++count0 % 2 == 0) {
+            expected.push_back("A");
+            expectedX.push_back(float(s));
+        }
+    }
+    EXPECT_EQ(dc.texts, expected);
+    ASSERT_EQ(dc.positions.size(), expectedX.size());
+    for (size_t i = 0; i < expectedX.size(); ++i) EXPECT_NEAR(dc.positions[i].x, expectedX[i], 1e-3);
+}
+
+TEST_F(ContourLinesTest, SingleColourOrLegendColourFromTheChosenSet) {
+    VTPart* part = ContourPart();
+    const int top = legend->GetNumLevels() - 1;
+    // A node segment across y = 3 at the top level, an element-node one
+    // across y = 7 at level 0.
+    AddSegment(lines->GetNodeLines(), lines->GetNodeLineValues(), VTVector(0, 3, 0), VTVector(10, 3, 0),
+               LevelValue(top));
+    AddSegment(lines->GetElementNodeLines(), lines->GetElementNodeLineValues(), VTVector(0, 7, 0),
+               VTVector(10, 7, 0), LevelValue(0));
+    PA* a = part->GetPartAttributes();
+    a->SetContourMappingType(0);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_EQ(At(5, 3), (RGB{0, 255, 0}));
+    EXPECT_NE(At(5, 7), (RGB{0, 255, 0}));
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    a->SetContourMappingType(1);
+    a->SetContourColorByScalar(true);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_NE(At(5, 3), (RGB{0, 255, 0}));
+    EXPECT_TRUE(Bluish(At(5, 7))) << int(At(5, 7).r) << " " << int(At(5, 7).g) << " " << int(At(5, 7).b);
+
+    // A short set (a point without its partner, a missing value) draws the
+    // whole segments only.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(lines->GetElementNodeLines().Set(2, VTVector(5, 9, 0)));
+    ASSERT_TRUE(Draw(part));
+    EXPECT_TRUE(Bluish(At(5, 7)));
+}
+
+TEST_F(ContourLinesTest, CloneCopiesTheLinesButNotTheSurfaceSerial) {
+    ContourPart();
+    AddSegment(lines->GetNodeLines(), lines->GetNodeLineValues(), VTVector(0, 3, 0), VTVector(10, 3, 0), 0.5f);
+    lines->SetSurfaceSerial(7);
+    VTPartContourLines* copy = lines->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetNodeLines().GetNumItems(), 2);
+    EXPECT_EQ(copy->GetNodeLineValues().GetNumItems(), 1);
+    EXPECT_EQ(copy->GetResultID(), VTResultID(5, -1));
+    EXPECT_EQ(copy->GetSurfaceSerial(), -1);
+    VTRefCountClass::AddRef(copy);
+    VTRefCountClass::Release(copy);
 }
