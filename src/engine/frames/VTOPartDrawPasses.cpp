@@ -27,6 +27,8 @@
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
 #include "VTOViewSettings.h"
+#include "VTOVectorDrawer.h"
+#include <new>
 
 namespace {
 
@@ -109,6 +111,40 @@ bool ElementNodesIn(const VTDataFEMElements* elements, int element, int numNodes
 void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
     dc->GetFrustumPlanes(*frustum, true);
     dc->GetEyePosition(eye);
+}
+
+// The base point of vector k of mapping m: the node (1), the polygon centre
+// (6) or the node at the connectivity slot (7) of the surface; other
+// mappings have no anchor on the display nodes alone.
+bool VectorAnchor(int m, int k, const VTVectorArray& nodes, const VTPartIFS* surface, VTVector* out) {
+    const int numNodes = nodes.GetNumItems();
+    if (m == 1) {
+        if (k >= numNodes) return false;
+        *out = nodes[k];
+        return true;
+    }
+    if (!surface) return false;
+    if (m == 7) {
+        if (k >= surface->GetNumConnects()) return false;
+        const int n = surface->GetConnects()[k];
+        if (n < 0 || n >= numNodes) return false;
+        *out = nodes[n];
+        return true;
+    }
+    if (m == 6) {
+        if (k >= surface->GetNumPolygons()) return false;
+        const int start = surface->GetPolygonStart(k), size = surface->GetPolygonNumNodes(k);
+        if (size < 1 || start < 0 || start + size > surface->GetNumConnects()) return false;
+        VTVector sum(0.0f, 0.0f, 0.0f);
+        for (int j = 0; j < size; ++j) {
+            const int n = surface->GetConnects()[start + j];
+            if (n < 0 || n >= numNodes) return false;
+            sum = sum + nodes[n];
+        }
+        *out = sum * (1.0f / static_cast<float>(size));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -300,7 +336,103 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
     }
     return true;
 }
-bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
+bool VTPart::DrawVectors(VTDrawContext* dc, const VTColorLegend* legend) {
+    VTubyte displaced = 0;
+    const VTDisplayNodes* nodes = GetCurrentNodes(&displaced);
+    const VTVectorArray* coordinates = nodes ? nodes->GetNodeArray() : nullptr;
+    const VTFrameSetPartAttributes* a = GetPartAttributes();
+    VTFrameSet* fs = GetFrameSet();
+    if (!dc || !coordinates || !a || !fs) return true;
+    VTMatrix4 inverse;
+    bool hasInverse = false;
+    {
+        VTMatrix4 m;
+        if (GetTransformationMatrix(&m)) hasInverse = m.Invert(inverse);
+    }
+    dc->SetPolygonOffset(false);
+    const bool onTop = fs->GetAttributes()->m_bElementVectorsOnTop;
+    if (onTop) dc->SetDepthTest(false);
+    const VTPartIFS* surface = GetPartIFS();
+    const int numNodes = coordinates->GetNumItems();
+    for (int i = 0; i < GetNumVectorResults(); ++i) {
+        VTPartVectorResult* result = GetVectorResult(i);
+        if (!result) continue;
+        const int key = std::max(199, 100 + 10 * GetKind() + i);
+        VTVectorDrawer* drawer =
+            static_cast<VTVectorDrawer*>(dc->GetContextObject(key, VTVectorDrawer::TYPE_CODE));
+        if (!drawer) {
+            VTString name;
+            name.Format("VD_NORM_%d", key);
+            drawer = new (std::nothrow) VTVectorDrawer(key, name);
+            if (!drawer || !dc->AddContextObject(drawer)) {
+                delete drawer;
+                continue;
+            }
+        }
+        const int m = a->GetVectors().nodeAverage ? 1 : result->GetMapping();
+        const VTDataPartVectorResult* data = result->GetDataResult();
+        const VTVectorArray* vectors =
+            data ? (m == data->GetMapping() ? data->GetVectorArray() : m == 1 ? data->GetNodeVectors() : nullptr)
+                 : nullptr;
+        if (!vectors || vectors->GetNumItems() < 1 || numNodes < 1) continue;
+        const VTVectorSettings* settings = fs->GetVectorSettings(result->GetResultID());
+        if (!settings || !settings->GetShowVectors()) continue;
+        drawer->SetFilter(settings->GetFilter());
+        drawer->SetFilterRange(settings->GetVisibleRange().min, settings->GetVisibleRange().max);
+        drawer->SetClamp(settings->GetClamp());
+        drawer->SetClampRange(settings->GetClampRange().min, settings->GetClampRange().max);
+        drawer->SetScaleFactor(settings->GetAutoScale() ? settings->GetAutoScaleFactor()
+                                                        : settings->GetScaleFactor() * result->GetScale());
+        drawer->SetDisplayOffset(settings->GetDisplayOffsetVector());
+        drawer->SetNullVectorThreshold(dc->GetModelRadius() * settings->GetNullVectorThreshold());
+        drawer->SetNullVectorPoints(settings->GetNullVectorPoints(), settings->GetNullVectorPointSize());
+        drawer->ApplyVectorSettings(*settings, a->GetVectors().drawArrowHeads, dc);
+        // Colour: one colour, or the fringe colour of the same position.
+        const VTDataPartScalarResult* scalar = VTPartScalarResult::GetDataResult(m_pScalarResult);
+        const VTFloatArray* scalarValues = scalar ? scalar->GetValues(m) : nullptr;
+        const VTUshortArray* nodeColors = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
+        const bool byScalar = settings->GetColorMode() == VTVectorSettings::COLOR_SCALAR && legend &&
+                              scalarValues && (m != 1 || nodeColors);
+        if (settings->GetColorMode() != VTVectorSettings::COLOR_SCALAR) {
+            const VTColorUbyte c = settings->GetVectorColor();
+            glColor4ub(c.red, c.green, c.blue, 255);
+        } else if (!byScalar) {
+            VTColorUbyte c(150, 150, 150);
+            if (legend) legend->GetIndexColor(0, &c);
+            glColor4ub(c.red, c.green, c.blue, 255);
+        }
+        // Positions start, start + step, ...; a skip-by below 0 still steps by 1.
+        const int start = std::max(0, settings->GetStartOffset());
+        const int step = std::max(1, settings->GetSkipBy() + 1);
+        int count = vectors->GetNumItems();
+        if (m == 1) count = std::min(count, numNodes);
+        if (!drawer->Begin(dc, VTVectorDrawer::MODE_AUTO)) continue;
+        const bool local = hasInverse && !settings->GetLocalCoordinates();
+        for (int k = start; k < count; k += step) {
+            VTVector v = (*vectors)[k];
+            if (local) v.TransformDirection(inverse);
+            VTVector out;
+            if (!drawer->ComputeDrawVector(v, out)) continue;
+            VTVector anchor;
+            if (!VectorAnchor(m, k, *coordinates, surface, &anchor)) continue;
+            if (byScalar) {
+                VTushort index = 0;
+                if (m == 1)
+                    index = k < nodeColors->GetNumItems() ? (*nodeColors)[k] : 0;
+                else
+                    legend->GetColorIndex(scalarValues->GetData(), scalarValues->GetNumItems(), &k, 1, &index);
+                VTColorUbyte c;
+                legend->GetIndexColor(index, &c);
+                glColor4ub(c.red, c.green, c.blue, 255);
+            }
+            drawer->DrawVector(dc, anchor, out);
+        }
+        drawer->End(dc);
+    }
+    if (onTop) dc->SetDepthTest(true);
+    return true;
+}
+
 bool VTPart::DrawHighlight(VTDrawContext* dc, const VTViewSettings* vs) {
     VTFrameSet* fs = GetFrameSet();
     const PA* a = GetPartAttributes();
