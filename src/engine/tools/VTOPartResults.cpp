@@ -117,6 +117,7 @@ bool VTPartDisplacements::CreateInterpolatedResult(const VTPartDisplacements& a,
     const VTNodes* to = b.m_pDisplayNodes ? b.m_pDisplayNodes->GetNodes() : nullptr;
     if (!from || !to) {
         SetDisplayNodes(nullptr);
+        SetDataDisplacements(nullptr);
         return true;
     }
     const float scale = a.m_pData ? a.m_pData->GetScaleFactor() : 1.0f;

@@ -239,6 +239,17 @@ TEST(VTOPartResults, InterpolatedDisplacementsKeepUndefinedNodes) {
     const VTVectorArray& out = *d.GetDisplayNodes()->GetNodes()->GetCoordinates();
     EXPECT_FLOAT_EQ(out[0].y, 2.0f);
     EXPECT_TRUE(out[1].IsUndefined());
+
+    // Between a part with display nodes and one without: both references dropped.
+    VTPartDisplacements without, between;
+    between.SetDataDisplacements(new VTDataPartDisplacements());
+    EXPECT_TRUE(between.CreateInterpolatedResult(d, without, 0.5f));
+    EXPECT_EQ(between.GetDisplayNodes(), nullptr);
+    EXPECT_EQ(between.GetDataDisplacements(), nullptr);
+    d.SetDisplacementID(4);
+    EXPECT_TRUE(between.CreateInterpolatedResult(d, d, 0.25f));
+    EXPECT_EQ(between.GetDisplacementID(), 4);
+    ASSERT_NE(between.GetDisplayNodes(), nullptr);
 }
 
 // Item colours by element sets of the database.
@@ -310,6 +321,32 @@ TEST_F(ItemColorsTest, UserPropertyWithoutArrayChangesNothing) {
     colors.SetSourceID(-4);
     EXPECT_TRUE(colors.ComputeItemColorIndices(part, &legend, &database));
     EXPECT_EQ(colors.GetColorIndices().GetNumItems(), 0);
+}
+
+TEST_F(ItemColorsTest, PartWithoutElementDataUsesSparseElementColors) {
+    // A surface whose polygons name elements by large indices, and no
+    // element data.
+    VTDataFEMPart* data = new VTDataFEMPart();
+    part->SetDataPart(data);
+    VTPartIFS* sparse = new VTPartIFS();
+    ASSERT_TRUE(sparse->Allocate(3, 9, true, 0, false, false, false));
+    const int triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(sparse->GetIFS()->AddPolygon(triangle, 3, 100000));
+    ASSERT_TRUE(sparse->GetIFS()->AddPolygon(triangle, 3, -1));
+    ASSERT_TRUE(sparse->GetIFS()->AddPolygon(triangle, 3, 7));
+    sparse->ComputePolygonSizeCode();
+    part->SetPartIFS(sparse);
+    AddSet(10, {100000, -3});  // a negative item index is skipped
+    VTPartItemColors colors;
+    colors.SetSource(VTPartItemColors::SOURCE_SETS);
+    ASSERT_TRUE(colors.ComputeItemColorIndices(part, &legend, &database));
+    EXPECT_EQ(Indices(&colors.GetColorIndices()), (std::vector<int>{4, 0, 0}));
+    EXPECT_EQ(colors.GetElementColorIndices().GetNumItems(), 0);
+    // User-property colours are not computed without element data.
+    VTPartItemColors property;
+    property.SetSource(VTPartItemColors::SOURCE_USER_PROPERTY);
+    ASSERT_TRUE(property.ComputeItemColorIndices(part, &legend, &database));
+    EXPECT_EQ(property.GetColorIndices().GetNumItems(), 0);
 }
 
 }  // namespace
