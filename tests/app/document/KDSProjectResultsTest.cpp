@@ -244,4 +244,42 @@ TEST_F(ProjectResultsTest, ValueRangeAndEigenPeriods) {
     EXPECT_FALSE(project.GetEigenPeriods(periods));
 }
 
+// The stand-in sample serves every result its menu lists: a displacement,
+// a scalar and a vector of the first step come through and reach each part.
+TEST(ProjectSampleResults, FirstStepShowsScalarsVectorsAndDisplacements) {
+    VornTestReset();
+    KDSProject project;
+    ASSERT_TRUE(project.OpenRaf((std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf").c_str(), nullptr));
+    const VTDatabaseMetaData* meta = project.GetMetaData();
+    ASSERT_GT(meta->m_apStateInfo.GetNumItems(), 0);
+    const int state = meta->m_apStateInfo.GetAt(0)->GetID();
+    auto firstLoadable = [](const VTDataResultInfoINPArray& infos) {
+        for (int i = 0; i < infos.GetNumItems(); ++i)
+            if (!infos.GetAt(i)->m_bGroup) return infos.GetAt(i)->GetID();
+        return -1;
+    };
+    VTResultIDArray scalars, vectors;
+    scalars.Add(VTResultID(firstLoadable(meta->m_apScalarInfo), -1));
+    ASSERT_GE(scalars.Get(0).resultID, 0);
+    const int vector = firstLoadable(meta->m_apVectorInfo);
+    if (vector >= 0) vectors.Add(VTResultID(vector, -1));
+    VTIntArray displacements;
+    displacements.Add(1);
+    VTStateLoadRequest request;
+    request.pScalarResultIDs = &scalars;
+    request.pVectorResultIDs = &vectors;
+    request.pDisplacementIDs = &displacements;
+    ASSERT_TRUE(project.AddState(state, request, false, nullptr)) << project.GetErrorCode();
+    VTDataFEMModel* model = project.GetStateByID(state)->GetModelByID(1);
+    const int parts = model->GetGeometry()->GetNumParts();
+    ASSERT_GT(parts, 0);
+    const VTDataScalarResult* scalar = model->GetScalarResult(scalars.Get(0));
+    ASSERT_NE(scalar, nullptr);
+    EXPECT_EQ(scalar->GetNumParts(), parts);
+    if (vector >= 0) EXPECT_NE(model->GetVectorResult(vectors.Get(0)), nullptr);
+    ASSERT_NE(model->GetDisplacements(1), nullptr);
+    EXPECT_EQ(model->GetDisplacements(1)->GetNumParts(), parts);
+    VornTestReset();
+}
+
 }  // namespace
