@@ -276,7 +276,8 @@ bool VTVectorDrawer::UploadBuffers(VTDrawContext* dc) {
         return false;
     if (!m_buffers[0]) ext->glGenBuffersARB(3, m_buffers);
     if (!m_buffers[0] || !m_buffers[1] || !m_buffers[2]) return false;
-    while (glGetError() != GL_NO_ERROR) {
+    // Clears errors left by earlier calls (bounded: a lost context repeats one).
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, m_buffers[0]);
     ext->glBufferDataARB(GL_ARRAY_BUFFER_ARB, 12 * n, m_vertices.GetData(), GL_DYNAMIC_DRAW_ARB);
