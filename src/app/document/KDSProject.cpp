@@ -12,6 +12,7 @@
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
+#include "VTODataResults.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOInfoHandler.h"
 #include "VTONodes.h"
@@ -1246,7 +1247,6 @@ bool KDSProject::BuildMetaData() {
 // ---------------------------------------------------------------------------
 
 bool KDSProject::AddState(int stateID, const VTStateLoadRequest& request, bool reload, VTProgress* progress) {
-    (void)request;
     (void)progress;
     const char* const function = "KDSProject::AddState";
     if (!m_pMetaData || !m_pMetaData->m_apStateInfo.FindByID(stateID))
@@ -1285,6 +1285,74 @@ bool KDSProject::AddState(int stateID, const VTStateLoadRequest& request, bool r
             model->SetGeometry(geometry);
             DebugMessage("Geometry loaded from raf. GeoID: %d", geometry->GetID());
         }
+    }
+    VTDataFEMGeometry* geometry = model->GetGeometry();
+
+    // Scalars.
+    for (int i = 0; request.pScalarResultIDs && i < request.pScalarResultIDs->GetNumItems(); ++i) {
+        const VTResultID id = request.pScalarResultIDs->Get(i);
+        if (id.resultID < 0) continue;
+        if (!m_pMetaData->m_apScalarInfo.FindByID(id.resultID))
+            return SetError(KDS_LOC(function), 1502, "Could not find scalar result with ID: %d in state ID: %d",
+                            id.resultID, stateID);
+        if (model->GetScalarResult(id) && !reload) continue;
+        VTDataScalarResult* result = BuildScalar(stateID, id.resultID, geometry);
+        if (!result) return SetError(KDS_LOC(function), 1502, "%s", "Error getting scalar result");
+        result->SetResultID(id);
+        result->UpdateRange();
+        // A reloaded result replaces the one held.
+        model->RemoveScalarResult(id);
+        if (model->AddScalarResult(result) < 0) {
+            delete result;
+            return SetAllocError(KDS_LOC(function));
+        }
+        DebugMessage("Scalar result loaded from raf. ID: %d, %d", id.resultID, id.sectionID);
+    }
+
+    // Vectors.
+    for (int i = 0; request.pVectorResultIDs && i < request.pVectorResultIDs->GetNumItems(); ++i) {
+        const VTResultID id = request.pVectorResultIDs->Get(i);
+        if (id.resultID < 0) continue;
+        if (!m_pMetaData->m_apVectorInfo.FindByID(id.resultID))
+            return SetError(KDS_LOC(function), 1503, "Could not find vector result with ID: %d in state ID: %d",
+                            id.resultID, stateID);
+        if (model->GetVectorResult(id) && !reload) continue;
+        VTDataVectorResult* result = BuildVector(stateID, id.resultID, geometry);
+        if (!result) return SetError(KDS_LOC(function), 1502, "%s", "Error getting vector result");
+        result->SetResultID(id);
+        result->UpdateRange();
+        model->RemoveVectorResult(id);
+        if (model->AddVectorResult(result) < 0) {
+            delete result;
+            return SetAllocError(KDS_LOC(function));
+        }
+        DebugMessage("Vector result loaded from raf. ID: %d, %d", id.resultID, id.sectionID);
+    }
+
+    // Displacements: IDs above 1,000,000 are mode shapes.
+    for (int i = 0; request.pDisplacementIDs && i < request.pDisplacementIDs->GetNumItems(); ++i) {
+        const int id = (*request.pDisplacementIDs)[i];
+        if (id < 0) continue;
+        if (!m_pMetaData->m_apDisplacementInfo.FindByID(id) && id < 1000000) {
+            // Not an error of the state: a warning, so that the error holder
+            // keeps room for a later failure.
+            VTString text;
+            text.Format("Could not find vector result with ID: %d in state ID: %d", id, stateID);
+            VTInfoHandler::Post(GetInfoHandler(), VTInfoHandler::WARNING, text);
+            continue;
+        }
+        if (model->GetDisplacements(id) && !reload) continue;
+        VTDataDisplacements* result = id <= 1000000 ? BuildDisplacements(stateID, geometry)
+                                                     : BuildModeShapeDisplacements(id - 1000000, geometry);
+        if (!result) return SetError(KDS_LOC(function), 1504, "%s", "Error getting displacement result");
+        result->SetID(id);
+        if (geometry) result->ComputeRange(*geometry, true);
+        model->RemoveDisplacements(id);
+        if (model->AddDisplacements(result) < 0) {
+            delete result;
+            return SetAllocError(KDS_LOC(function));
+        }
+        DebugMessage("Displacements loaded from raf. ID: %d", id);
     }
     return true;
 }

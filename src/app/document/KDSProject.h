@@ -21,6 +21,9 @@ class VTDataFEMElements;
 class VTDataFEMGeometry;
 class VTDataSet;
 class VTFEMSetSpec;
+class VTDataDisplacements;
+class VTDataScalarResult;
+class VTDataVectorResult;
 
 class KDSProject : public VTDatabase {
 public:
@@ -89,6 +92,21 @@ public:
     bool GetEigenPeriod(float& period, int mode) const;
     static int ModeToDisplacementId(int mode) { return mode + 1000000; }
     static int DisplacementIdToMode(int id) { return id > 1000000 ? id - 1000000 : -1; }
+
+    // Results on demand: the scalar, vector and displacement results the
+    // frame generator asks for, fetched per state and spread over the parts.
+    VTDataScalarResult* BuildScalar(int step, int resultId, VTDataFEMGeometry* geometry);
+    VTDataVectorResult* BuildVector(int step, int resultId, VTDataFEMGeometry* geometry);
+    VTDataVectorResult* CreatePartVectors(VTDataFEMGeometry* geometry, const double* values);
+    VTDataDisplacements* BuildDisplacements(int step, VTDataFEMGeometry* geometry);
+    VTDataDisplacements* BuildModeShapeDisplacements(int mode, VTDataFEMGeometry* geometry);
+    VTDataDisplacements* CreatePartDisplacements(const double* values, VTDataFEMGeometry* geometry);
+    // The library's value range of a result; undefined when it has none.
+    VTFloatRange GetResultValuesRange(int resultId);
+    // The ten integer and ten real query parameters of a result ID; false
+    // (1007) when the result entry or sub-result holds no valid parameters.
+    bool GetResultQueryParameters(int resultId, int* intParameters, int* intCount, double* realParameters,
+                                  int* realCount);
 
     // Surface geometry.
     VTDataFEMGeometry* BuildGeometry();

@@ -153,11 +153,16 @@ bool VTDataFEMElements::ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts)
         return VTAllocError("VTDataFEMElements::ComputeElementSurfaceNodeStartArray()", kSource, __LINE__);
     int* pi = pStarts->GetData();
     int g = 0;
-    int iOffset = 0;
+    // Summed wide: a start past the int range fails instead of wrapping.
+    long long iOffset = 0;
     for (int e = 0; e < iNumElements; e++) {
         const VTElementTypeRecord& record = TypeRecord(GetElementType(e));
         for (int f = 0; f < record.iNumFaces && g < iTotal; f++) {
-            pi[g++] = iOffset;
+            if (iOffset > INT_MAX) {
+                pStarts->Free();
+                return false;
+            }
+            pi[g++] = static_cast<int>(iOffset);
             iOffset += record.pFaces[f][0];
         }
     }

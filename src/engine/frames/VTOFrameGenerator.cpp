@@ -1348,7 +1348,7 @@ bool VTFrameGenerator::InterpolatePart(VTPart* g, const VTPart* h, const VTPart*
         NewCounted<VTPartDisplacements> d;
         if (!d) return SetAllocError(VTO_FG_LOC(function, __LINE__));
         d->SetDataDisplacements(hd->GetDataDisplacements());
-        if (!d->CreateInterpolated(*hd, *ld, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
+        if (!d->CreateInterpolatedResult(*hd, *ld, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
         g->SetPartDisplacements(d.get());
         if (!ComputeDisplacedNormals(g, d.get())) return false;
     }
@@ -1482,7 +1482,7 @@ bool VTFrameGenerator::CreateModeShapeFrames(VTProgress* progress) {
             }
             if (b->GetPartScalarResult() && m_iModeShapeScalarInterpolation != 0) {
                 NewCounted<VTPartScalarResult> s;
-                ok = s && s->CreateScaledResult(*b->GetPartScalarResult(),
+                ok = s && s->CreateModeShapeResult(*b->GetPartScalarResult(),
                                                 m_iModeShapeScalarInterpolation == 2 ? std::fabs(a) : a);
                 if (ok) g->SetPartScalarResult(s.get());
             }

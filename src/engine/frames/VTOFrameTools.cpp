@@ -83,7 +83,7 @@ void VTFrame::FinishToolPart(VTPart* part, const VTPart* source, int itemIndex, 
         VTPartScalarResult* scaled = VTNew<VTPartScalarResult>();
         if (scaled) {
             VTRefCountClass::AddRef(scaled);
-            if (scaled->CreateScaledResult(*scalar, factor)) part->SetPartScalarResult(scaled);
+            if (scaled->CreateModeShapeResult(*scalar, factor)) part->SetPartScalarResult(scaled);
             VTRefCountClass::Release(scaled);
         }
     }

@@ -5,6 +5,7 @@
 // Vectors and contour lines draw nothing yet.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
@@ -28,6 +29,8 @@
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
 #include "VTOViewSettings.h"
+#include "VTOVectorDrawer.h"
+#include <new>
 
 namespace {
 
@@ -111,6 +114,119 @@ void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
     dc->GetFrustumPlanes(*frustum, true);
     dc->GetEyePosition(eye);
 }
+
+// The base points of the vectors of one mapping: the node (1), the element
+// centroid (2), the node at the element-node slot (3), the centre of the
+// element face (4), the face node (5), the polygon centre (6) or the node at
+// the connectivity slot of the surface (7). Face slots are resolved once per
+// result into their element, face and position in the face.
+class VectorAnchors {
+public:
+    VectorAnchors(int mapping, int count, const VTVectorArray& nodes, const VTPartIFS* surface,
+                  const VTDataFEMElements* elements)
+        : m_mapping(mapping), m_nodes(nodes), m_surface(surface), m_elements(elements) {
+        if ((mapping != 4 && mapping != 5) || !elements || count < 1) return;
+        VTIntArray faceNodeStarts;
+        if (mapping == 5 && !elements->ComputeElementSurfaceNodeStartArray(&faceNodeStarts)) return;
+        m_owner.assign(size_t(count), -1);
+        m_face.assign(size_t(count), 0);
+        m_slot.assign(size_t(count), 0);
+        for (int e = 0; e < elements->GetNumElements(); ++e) {
+            const int first = elements->GetElementFaceStartIndex(e);
+            if (first < 0) continue;
+            const VTElementTypeRecord& record = RecordOf(e);
+            for (int f = 0; f < record.iNumFaces && record.pFaces; ++f) {
+                if (mapping == 4) {
+                    Claim(first + f, e, f, 0);
+                } else if (first + f < faceNodeStarts.GetNumItems()) {
+                    for (int q = 0; q < record.pFaces[f][0]; ++q) Claim(faceNodeStarts[first + f] + q, e, f, q);
+                }
+            }
+        }
+    }
+
+    bool Get(int k, VTVector* out) const {
+        switch (m_mapping) {
+            case 1: return Node(k, out);
+            case 2: return ElementCentre(k, out);
+            case 3: return k < m_elements_connects() && Node(m_elements->GetConnects()[k], out);
+            case 4:
+            case 5: return FaceAnchor(k, out);
+            case 6: return PolygonCentre(k, out);
+            case 7:
+                return m_surface && k < m_surface->GetNumConnects() && Node(m_surface->GetConnects()[k], out);
+            default: return false;
+        }
+    }
+
+private:
+    int m_elements_connects() const { return m_elements ? m_elements->GetConnects().GetNumItems() : 0; }
+    const VTElementTypeRecord& RecordOf(int e) const {
+        const int type = m_elements->GetElementType(e);
+        return VTElementTypeTable[(unsigned)type < (unsigned)VT_NUM_ELEMENT_TYPES ? type : VT_ELEMENT_NULL];
+    }
+    void Claim(int position, int e, int f, int q) {
+        if (position < 0 || position >= int(m_owner.size())) return;
+        m_owner[size_t(position)] = e;
+        m_face[size_t(position)] = f;
+        m_slot[size_t(position)] = q;
+    }
+    bool Node(int n, VTVector* out) const {
+        if (n < 0 || n >= m_nodes.GetNumItems()) return false;
+        *out = m_nodes[n];
+        return true;
+    }
+    // Node `local` of element e.
+    bool ElementNode(int e, int local, VTVector* out) const {
+        const int start = m_elements->GetElementNodeStart(e);
+        if (local < 0 || start < 0 || start + local >= m_elements_connects()) return false;
+        return Node(m_elements->GetConnects()[start + local], out);
+    }
+    bool ElementCentre(int e, VTVector* out) const {
+        if (!m_elements || e >= m_elements->GetNumElements()) return false;
+        const int n = m_elements->GetNumElementNodes(e);
+        VTVector sum(0.0f, 0.0f, 0.0f), p;
+        for (int j = 0; j < n; ++j) {
+            if (!ElementNode(e, j, &p)) return false;
+            sum = sum + p;
+        }
+        if (n < 1) return false;
+        *out = sum * (1.0f / float(n));
+        return true;
+    }
+    bool FaceAnchor(int k, VTVector* out) const {
+        if (k >= int(m_owner.size()) || m_owner[size_t(k)] < 0) return false;
+        const int e = m_owner[size_t(k)];
+        const VTubyte* row = RecordOf(e).pFaces[m_face[size_t(k)]];
+        if (m_mapping == 5) return ElementNode(e, row[1 + m_slot[size_t(k)]], out);
+        VTVector sum(0.0f, 0.0f, 0.0f), p;
+        for (int q = 0; q < row[0]; ++q) {
+            if (!ElementNode(e, row[1 + q], &p)) return false;
+            sum = sum + p;
+        }
+        if (row[0] < 1) return false;
+        *out = sum * (1.0f / float(row[0]));
+        return true;
+    }
+    bool PolygonCentre(int k, VTVector* out) const {
+        if (!m_surface || k >= m_surface->GetNumPolygons()) return false;
+        const int start = m_surface->GetPolygonStart(k), size = m_surface->GetPolygonNumNodes(k);
+        if (size < 1 || start < 0 || start + size > m_surface->GetNumConnects()) return false;
+        VTVector sum(0.0f, 0.0f, 0.0f), p;
+        for (int j = 0; j < size; ++j) {
+            if (!Node(m_surface->GetConnects()[start + j], &p)) return false;
+            sum = sum + p;
+        }
+        *out = sum * (1.0f / float(size));
+        return true;
+    }
+
+    int m_mapping;
+    const VTVectorArray& m_nodes;
+    const VTPartIFS* m_surface;
+    const VTDataFEMElements* m_elements;
+    std::vector<int> m_owner, m_face, m_slot;
+};
 
 }  // namespace
 
@@ -301,7 +417,110 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
     }
     return true;
 }
-bool VTPart::DrawVectors(VTDrawContext*, const VTColorLegend*) { return true; }
+bool VTPart::DrawVectors(VTDrawContext* dc, const VTColorLegend* legend) {
+    VTubyte displaced = 0;
+    const VTDisplayNodes* nodes = GetCurrentNodes(&displaced);
+    const VTVectorArray* coordinates = nodes ? nodes->GetNodeArray() : nullptr;
+    const VTFrameSetPartAttributes* a = GetPartAttributes();
+    VTFrameSet* fs = GetFrameSet();
+    if (!dc || !coordinates || !a || !fs) return true;
+    VTMatrix4 inverse;
+    bool hasInverse = false;
+    {
+        VTMatrix4 m;
+        if (GetTransformationMatrix(&m)) hasInverse = m.Invert(inverse);
+    }
+    dc->SetPolygonOffset(false);
+    const bool onTop = fs->GetAttributes()->m_bElementVectorsOnTop;
+    if (onTop) dc->SetDepthTest(false);
+    const VTPartIFS* surface = GetPartIFS();
+    const int numNodes = coordinates->GetNumItems();
+    for (int i = 0; i < GetNumVectorResults(); ++i) {
+        VTPartVectorResult* result = GetVectorResult(i);
+        if (!result) continue;
+        const int key = std::max(199, 100 + 10 * GetKind() + i);
+        VTVectorDrawer* drawer =
+            static_cast<VTVectorDrawer*>(dc->GetContextObject(key, VTVectorDrawer::TYPE_CODE));
+        if (!drawer) {
+            VTString name;
+            name.Format("VD_NORM_%d", key);
+            drawer = new (std::nothrow) VTVectorDrawer(key, name);
+            if (!drawer || !dc->AddContextObject(drawer)) {
+                delete drawer;
+                continue;
+            }
+        }
+        const int m = a->GetVectors().nodeAverage ? 1 : result->GetMapping();
+        const VTDataPartVectorResult* data = result->GetDataResult();
+        const VTVectorArray* vectors =
+            data ? (m == data->GetMapping() ? data->GetVectorArray() : m == 1 ? data->GetNodeVectors() : nullptr)
+                 : nullptr;
+        if (!vectors || vectors->GetNumItems() < 1 || numNodes < 1) continue;
+        const VTVectorSettings* settings = fs->GetVectorSettings(result->GetResultID());
+        if (!settings || !settings->GetShowVectors()) continue;
+        drawer->SetFilter(settings->GetFilter());
+        drawer->SetFilterRange(settings->GetVisibleRange().min, settings->GetVisibleRange().max);
+        drawer->SetClamp(settings->GetClamp());
+        drawer->SetClampRange(settings->GetClampRange().min, settings->GetClampRange().max);
+        drawer->SetScaleFactor(settings->GetAutoScale() ? settings->GetAutoScaleFactor()
+                                                        : settings->GetScaleFactor() * result->GetScale());
+        drawer->SetDisplayOffset(settings->GetDisplayOffsetVector());
+        drawer->SetNullVectorThreshold(dc->GetModelRadius() * settings->GetNullVectorThreshold());
+        drawer->SetNullVectorPoints(settings->GetNullVectorPoints(), settings->GetNullVectorPointSize());
+        drawer->ApplyVectorSettings(*settings, a->GetVectors().drawArrowHeads, dc);
+        // Colour: one colour, or the fringe colour of the same position.
+        const VTDataPartScalarResult* scalar = VTPartScalarResult::GetDataResult(m_pScalarResult);
+        const VTFloatArray* scalarValues = scalar ? scalar->GetValues(m) : nullptr;
+        const VTUshortArray* nodeColors = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
+        const bool byScalar = settings->GetColorMode() == VTVectorSettings::COLOR_SCALAR && legend &&
+                              scalarValues && (m != 1 || nodeColors);
+        if (settings->GetColorMode() != VTVectorSettings::COLOR_SCALAR) {
+            const VTColorUbyte c = settings->GetVectorColor();
+            glColor4ub(c.red, c.green, c.blue, 255);
+        } else if (!byScalar) {
+            VTColorUbyte c(150, 150, 150);
+            if (legend) legend->GetIndexColor(0, &c);
+            glColor4ub(c.red, c.green, c.blue, 255);
+        }
+        // Positions start, start + step, ...; a skip-by below 0 still steps by 1.
+        const int start = std::max(0, settings->GetStartOffset());
+        const int step = std::max(1, settings->GetSkipBy() + 1);
+        int count = vectors->GetNumItems();
+        if (m == 1) count = std::min(count, numNodes);
+        if (!drawer->Begin(dc, VTVectorDrawer::MODE_AUTO)) continue;
+        const bool local = hasInverse && !settings->GetLocalCoordinates();
+        const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+        const VectorAnchors anchors(m, count, *coordinates, surface, elements);
+        const bool referencedOnly = settings->GetShowOnlyReferencedNodes() && surface;
+        const VTubyte* nodeTypes = referencedOnly ? surface->GetNodeTypes() : nullptr;
+        const VTubyte* elementFlags = referencedOnly ? surface->GetElementFlags() : nullptr;
+        for (int k = start; k < count; k += step) {
+            if (m == 1 && nodeTypes && (k >= surface->GetNumNodeTypes() || !(nodeTypes[k] & 1))) continue;
+            if (m == 2 && elementFlags && k < surface->GetNumElementFlags() && (elementFlags[k] & 1)) continue;
+            VTVector v = (*vectors)[k];
+            if (local) v.TransformDirection(inverse);
+            VTVector out;
+            if (!drawer->ComputeDrawVector(v, out)) continue;
+            VTVector anchor;
+            if (!anchors.Get(k, &anchor)) continue;
+            if (byScalar) {
+                VTushort index = 0;
+                if (m == 1)
+                    index = k < nodeColors->GetNumItems() ? (*nodeColors)[k] : 0;
+                else
+                    legend->GetColorIndex(scalarValues->GetData(), scalarValues->GetNumItems(), &k, 1, &index);
+                VTColorUbyte c;
+                legend->GetIndexColor(index, &c);
+                glColor4ub(c.red, c.green, c.blue, 255);
+            }
+            drawer->DrawVector(dc, anchor, out);
+        }
+        drawer->End(dc);
+    }
+    if (onTop) dc->SetDepthTest(true);
+    return true;
+}
+
 bool VTPart::DrawHighlight(VTDrawContext* dc, const VTViewSettings* vs) {
     VTFrameSet* fs = GetFrameSet();
     const PA* a = GetPartAttributes();

@@ -616,6 +616,7 @@ public:
     VTubyte GetCachedSphereMapping() const { return m_states[CS_SPHERE_MAPPING]; }
     VTubyte GetCachedSeparateSpecular() const { return m_states[CS_SEPARATE_SPECULAR]; }
     VTubyte GetCachedNormalize() const { return m_states[CS_NORMALIZE]; }
+    VTubyte GetCachedTwoSidedLighting() const { return m_states[CS_TWO_SIDED_LIGHTING]; }
     int GetCachedLineStipple() const { return m_lineStipple; }
     int GetCachedPolygonStipple() const { return m_polygonStipple; }
 

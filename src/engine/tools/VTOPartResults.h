@@ -11,7 +11,9 @@
 #include "VTOTypes.h"
 
 class VTColorLegend;
+class VTDataFEMElements;
 class VTPart;
+class VTPartIFS;
 
 // Shared part of the three: the result pair and the counted data result.
 template <class DataResult>
@@ -48,11 +50,12 @@ protected:
 class VTPartScalarResult : public VTPartResultBase<VTDataPartScalarResult> {
 public:
     VTPartScalarResult() { SetClassTag("VTPartScalarResult"); }
-    // A new data result interpolated between those of a and b at t; false
-    // when one is missing or the data cannot be made.
+    // Drops what it held, takes a's result ID and, when both have data, a
+    // data result interpolated between them at t (true without data).
     bool CreateInterpolatedResult(const VTPartScalarResult& a, const VTPartScalarResult& b, float t);
-    // A copy of the source's data with every value multiplied by the factor.
-    bool CreateScaledResult(const VTPartScalarResult& source, float factor);
+    // The source's data with every defined value multiplied by the factor;
+    // false without source data.
+    bool CreateModeShapeResult(const VTPartScalarResult& source, float factor);
 
     // The data result's mapping code; 99 without data.
     int GetResultMapping() const;
@@ -70,6 +73,12 @@ public:
     bool UpdateFringeColors(const VTColorLegend* legend, const VTPart* part);
     bool UpdateNodeFringeColors(const VTColorLegend* legend, int nodeCount);
     bool UpdateElementFringeColors(const VTColorLegend* legend, const VTIntArray* polygonElements);
+    bool UpdateElementNodeFringeColors(const VTColorLegend* legend, const VTDataFEMElements* elements,
+                                       const VTPartIFS* surface);
+    bool UpdateElementSurfaceFringeColors(const VTColorLegend* legend, const VTDataFEMElements* elements,
+                                          const VTPartIFS* surface);
+    bool UpdateElementSurfaceNodeFringeColors(const VTColorLegend* legend, const VTDataFEMElements* elements,
+                                              const VTPartIFS* surface);
     bool UpdatePolygonFringeColors(const VTColorLegend* legend, int polygonCount);
     bool UpdatePolygonNodeFringeColors(const VTColorLegend* legend, int vertexCount);
     // The node-averaged indices from the node values of the data result.
@@ -80,6 +89,8 @@ private:
     // runs out (allocation error in the named operation).
     static bool SizeIndices(VTUshortArray& array, int n, const char* where);
     bool FillDirect(const VTColorLegend* legend, int count, const char* where);
+    // The colour index of value i; 0 outside the values.
+    VTushort ColorOf(const VTColorLegend* legend, int i) const;
 
     VTUshortArray m_colorIndices;
     VTUshortArray m_nodeAverageIndices;
@@ -169,7 +180,7 @@ public:
     // a's displacement ID and display nodes between a's and b's displaced
     // coordinates at t (scale factor of a's data, 1 without); without both
     // coordinate sets the own nodes are dropped.
-    bool CreateInterpolated(const VTPartDisplacements& a, const VTPartDisplacements& b, float t);
+    bool CreateInterpolatedResult(const VTPartDisplacements& a, const VTPartDisplacements& b, float t);
     // Display nodes at undeformed + factor x (displaced - undeformed).
     bool CreateInterpolatedDisplacements(const VTNodes& undeformed, const VTNodes& displaced, float factor,
                                          float scaleFactor);
@@ -180,24 +191,32 @@ private:
     VTDisplayNodes* m_pDisplayNodes;
 };
 
-// Item colours of a part: one colour index per polygon by set or user
-// property; computed with the item-colour legends.
+// Item colours of a part: one colour index per polygon (and per element) by
+// the element sets the elements belong to or by a per-element user property;
+// item colour k of the legend's entries is index k + 3, 0 undefined.
 class VTPartItemColors : public VTRefCountClass {
 public:
-    VTPartItemColors() : m_iSource(0), m_iSourceID(-1) { SetClassTag("VTPartItemColors"); }
+    // Sources.
+    enum { SOURCE_SETS = 0, SOURCE_USER_PROPERTY = 1, SOURCE_NONE = 2 };
+
+    VTPartItemColors() : m_iSource(SOURCE_NONE), m_iSourceID(-1) { SetClassTag("VTPartItemColors"); }
     int GetSource() const { return m_iSource; }
     void SetSource(int source) { m_iSource = source; }
     int GetSourceID() const { return m_iSourceID; }
     void SetSourceID(int id) { m_iSourceID = id; }
+    // The polygon colour indices.
     const VTUshortArray& GetColorIndices() const { return m_colorIndices; }
-    // One colour index per polygon from the legend's levels (sets or the
-    // user property); false when memory runs out.
+    const VTUshortArray& GetElementColorIndices() const { return m_elementColorIndices; }
+    // Recomputes the indices; parts without element data go to the face-set
+    // variant. False when memory runs out.
     bool ComputeItemColorIndices(VTPart* part, VTColorLegend* legend, VTDatabase* database);
+    bool ComputeItemColorIndicesIFS(VTPart* part, VTColorLegend* legend, VTDatabase* database);
 
 private:
     int m_iSource;
     int m_iSourceID;
     VTUshortArray m_colorIndices;
+    VTUshortArray m_elementColorIndices;
 };
 
 #include "VTOPart.h"
