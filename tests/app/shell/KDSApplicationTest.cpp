@@ -628,13 +628,14 @@ TEST_F(ShellTest, TheFileModuleOpensAResultFileAsTheDocument) {
     EXPECT_EQ(frameSets->GetNumFrameSets(), 1);
     EXPECT_EQ(holder.App().GetAPIInstance()->GetDataManager()->m_apDatabases.GetNumItems(), 1);
 
-    // A missing file: the error is printed, no document stays.
+    // A missing file: the error is printed and the open document stays.
     output.errors.clear();
+    KDSProject* kept = KDSGetCurrentProject();
     EXPECT_LT(files->OpenRaf("/no/such/folder/missing.raf", false), 256);
-    EXPECT_EQ(KDSGetCurrentProject(), nullptr);
-    EXPECT_EQ(frameSets->GetNumFrameSets(), 0);
+    EXPECT_EQ(KDSGetCurrentProject(), kept);
+    EXPECT_EQ(frameSets->GetNumFrameSets(), 1);
     ASSERT_EQ(output.errors.size(), 1u);
-    EXPECT_NE(output.errors[0].find("Error opening RAF file '/no/such/folder/missing.raf'"), std::string::npos)
+    EXPECT_NE(output.errors[0].find("File '/no/such/folder/missing.raf' does not exist."), std::string::npos)
         << output.errors[0];
     holder.App().GetGUIServices()->SetOutput(nullptr);
 }
