@@ -5,6 +5,10 @@
 
 #include "VTOString.h"
 
+class KDSFrameSet;
+class VTDrawContext;
+class VTView;
+
 class KDSMeasurement {
 public:
     KDSMeasurement(int firstNodeIndex = -1, int secondNodeIndex = -1)
@@ -22,11 +26,17 @@ private:
 // The measurements of a frame set; adding copies the record in.
 class KDSMeasurementList {
 public:
+    explicit KDSMeasurementList(KDSFrameSet* frameSet = nullptr) : m_pFrameSet(frameSet) {}
     void Add(const KDSMeasurement& measurement) { m_items.push_back(measurement); }
     void Clear() { m_items.clear(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     const KDSMeasurement& At(int index) const { return m_items[index]; }
 
+    // Draws every measurement of the list in the frame: markers at the ends,
+    // the dashed and solid line between them and the distance label.
+    bool Draw(VTDrawContext* dc, VTView* view, int frameIndex);
+
 private:
+    KDSFrameSet* m_pFrameSet;
     std::vector<KDSMeasurement> m_items;
 };

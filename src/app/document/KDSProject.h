@@ -130,6 +130,21 @@ public:
     // Takes the manager, deleting the one before.
     void SetLabelManager(KDSLabelManager* manager);
 
+    // --- user labels -----------------------------------------------------------
+    // Reads a label file into a new label manager that replaces the current
+    // one; a failed read keeps the current one (false, `error` holding the
+    // reason). IDs the model lacks do not fail the load: `error` then names
+    // the file and `invalidIds` is set.
+    bool LoadLabels(const VTString& fileName, VTString* error, bool* invalidIds);
+
+    // --- master-item, set and result-range queries the frame set asks -----------
+    bool GetMasterNodePositions(VTVectorArray& vectors, VTFloatArray& offsets);
+    bool GetMasterElementPositions(VTVectorArray& vectors, VTFloatArray& offsets);
+    bool GetMasterNodeDispl(int step, VTVectorArray& vectors);
+    bool GetMasterElementDispl(int step, VTVectorArray& vectors);
+    bool GetSetElementLists(VTIntArray& elements, const VTIntArray& setIds);
+    VTFloatRange GetResultValuesRange(int resultId);
+
     // Kind flags and step range (read directly by the frame set, the
     // dialogs and the commands).
     KDSWorkArea m_workArea;
