@@ -132,8 +132,8 @@ private:
     // undefined.
     bool GetLabelPoint(int kind, int index, int frameIndex, bool displaced, float k, const VTVector& depthOffset,
                        VTVector& out) const;
-    void DrawPolygons(VTDrawContext* dc, VTPart* part, const VTIntArray& polygons, const VTIntArray* parts,
-                      int onlyPart, const VTVector& offset);
+    void DrawPolygons(VTDrawContext* dc, VTFrame* frame, VTPart* part, const VTIntArray& polygons,
+                      const VTIntArray* parts, const VTVector& offset);
     void DrawNumbers(VTDrawContext* dc, int frameIndex, bool displaced, bool nodes, const VTVector& depthOffset);
     void DrawUserLabels(VTDrawContext* dc, VTView* view, KDSLabelManager* labels, int frameIndex, bool displaced,
                         const VTVector& depthOffset);

@@ -114,10 +114,10 @@ void KDSFrameSet::GetMeasurementPoint(int nodeIndex, int frameIndex, bool displa
 
 // Draws the listed part-local polygons through the part's drawn nodes, each
 // vertex moved by `offset`. With `parts`, entry i belongs to part parts[i]
-// of the frame; otherwise every entry belongs to `part`.
-void KDSFrameSet::DrawPolygons(VTDrawContext* dc, VTPart* part, const VTIntArray& polygons, const VTIntArray* parts,
-                               int, const VTVector& offset) {
-    VTFrame* frame = part ? part->GetFrame() : nullptr;
+// of the frame; otherwise every entry belongs to `part`. Entries naming a
+// part or polygon the drawn frame lacks are skipped.
+void KDSFrameSet::DrawPolygons(VTDrawContext* dc, VTFrame* frame, VTPart* part, const VTIntArray& polygons,
+                               const VTIntArray* parts, const VTVector& offset) {
     for (int i = 0; i < polygons.GetNumItems(); ++i) {
         VTPart* target = part;
         if (parts) {
@@ -182,8 +182,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
     if (m_highlightParts.GetNumItems() > 0 && frame && generator && generator->GetSetMode() == 0) {
         dc->SetLighting(false);
         dc->SetColor3ub(kMagenta);
-        DrawPolygons(dc, frame->GetPart(0) ? frame->GetPart(0) : nullptr, m_highlightPolygons, &m_highlightParts, -1,
-                     d * 0.9f);
+        DrawPolygons(dc, frame, nullptr, m_highlightPolygons, &m_highlightParts, d * 0.9f);
     }
 
     // Node-set labels.
@@ -231,7 +230,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
         VTPart* part = frame ? frame->GetPart(m_pickedPart) : nullptr;
         dc->SetLighting(false);
         dc->SetColor3ub(kCyan);
-        if (part) DrawPolygons(dc, part, m_pickedElementPolygons, nullptr, -1, d);
+        if (part) DrawPolygons(dc, frame, part, m_pickedElementPolygons, nullptr, d);
         if (m_pickedTensDigit != 0) {
             VTVector point;
             VTString text;
@@ -259,7 +258,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
         VTPart* part = frame ? frame->GetPart(m_highlightElementPart) : nullptr;
         dc->SetLighting(false);
         dc->SetColor3ub(kMagenta);
-        if (part) DrawPolygons(dc, part, m_masterElementPolygons, nullptr, -1, d);
+        if (part) DrawPolygons(dc, frame, part, m_masterElementPolygons, nullptr, d);
         VTVector point;
         if (GetLabelPoint(4, m_highlightElementIndex, frameIndex, displaced, 2.0f, d, point)) {
             VTString text;
