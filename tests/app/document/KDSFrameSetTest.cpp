@@ -182,6 +182,14 @@ TEST_F(FrameSetTest, PickedElementMadeInvisibleIsClearedAtTheNextGeneration) {
     VTPickRay ray;
     ray.origin.Set(0.5f, 0.5f, 10.0f);
     ray.direction.Set(0.0f, 0.0f, -1.0f);
+    // The pick gives the model's surface vertex and polygon of the hit.
+    KDSPickResult pick;
+    ASSERT_TRUE(m_frameSet->PickAt(ray, 0, pick));
+    EXPECT_GE(pick.m_index, 0);
+    EXPECT_LT(pick.m_index, m_project->GetVertexCount());
+    ASSERT_GE(pick.m_polygon, 0);
+    EXPECT_EQ(m_project->m_polygonElements[2 * pick.m_polygon], 1);
+    EXPECT_EQ(pick.m_item.GetPartIndex(), 0);
     ASSERT_TRUE(m_frameSet->PickMasterElement(ray, 0));
     EXPECT_TRUE(m_frameSet->HasMasterElement());
     EXPECT_EQ(m_frameSet->GetMasterElementId(), 10);
@@ -471,4 +479,28 @@ TEST_F(OverlayTest, DetachedLabelIsDrawnAtItsNodeFirstThenByItsRectangle) {
     EXPECT_NEAR(x, 10, 1);
     EXPECT_NEAR(y, 60, 1);
     EXPECT_GT(Count(vorntest::RGB{255, 255, 204}, 10, 60, 30, 70), 20);
+}
+
+TEST_F(OverlayTest, UserLabelsOfVisibleGroupsAtTheirNodes) {
+    const std::string path = m_config.File("labels.pfl");
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("BEGINLABEL\nHEADING g\nNODELABEL 5 five\nNODELABEL 999 nowhere\nENDLABEL\n", file);
+    std::fclose(file);
+    ASSERT_TRUE(m_project->LoadLabels(path.c_str(), nullptr, nullptr));
+    const vorntest::RGB yellow{255, 255, 204};
+    // A hidden group draws nothing.
+    ASSERT_TRUE(Draw());
+    EXPECT_EQ(Count(yellow), 0);
+    m_project->GetLabelManager()->SetGroupVisible(true, 0);
+    ASSERT_TRUE(Draw());
+    // Node 5 (2, 1) is at pixel (80, 48): the label's box starts there.
+    int box[4];
+    ASSERT_TRUE(Bounds(yellow, box));
+    EXPECT_NEAR(box[0], 81, 2);
+    EXPECT_NEAR(box[1], 49, 2);
+    // A hidden node hides its label.
+    m_frameSet->SetElementsVisible(Ints({1}), false);
+    ASSERT_TRUE(Draw());
+    EXPECT_EQ(Count(yellow), 0);
 }
