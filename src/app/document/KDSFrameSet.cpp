@@ -339,18 +339,19 @@ bool KDSFrameSet::RebuildHighlightPolygons() {
         if (project->m_groupSetIds.Find(m_highlightSets[s], 0, true) < 0) return false;
     VTIntArray elements;
     if (!project->GetSetElementLists(elements, m_highlightSets)) return false;
-    VTIntArray all;
-    for (int e = 0; e < elements.GetNumItems(); ++e) {
-        VTIntArray polygons;
-        project->GetElementPolygons(elements[e] + 1, polygons);
-        all.AddGrow(polygons);
-    }
-    all.Sort();
-    for (int i = 0; i < all.GetNumItems(); ++i) {
-        const int p = all[i];
-        if (!InRange(p, project->m_polygonCount) || !project->m_polygonPart) continue;
-        m_highlightParts.Add(project->GetPolygonPart(p));
-        m_highlightPolygons.Add(project->GetPolygonPartElement(p));
+    // How often each element is listed; one pass over the polygons then
+    // collects them in ascending order, each once per listing.
+    std::vector<int> listed(static_cast<size_t>(std::max(project->GetElementCount(), 0)), 0);
+    for (int e = 0; e < elements.GetNumItems(); ++e)
+        if (InRange(elements[e], project->GetElementCount())) ++listed[static_cast<size_t>(elements[e])];
+    if (!project->m_polygonElements || !project->m_polygonPart || !project->m_polygonPartElement) return true;
+    for (int p = 0; p < project->m_polygonCount; ++p) {
+        const int element = project->m_polygonElements[2 * p] - 1;
+        if (!InRange(element, project->GetElementCount())) continue;
+        for (int k = 0; k < listed[static_cast<size_t>(element)]; ++k) {
+            m_highlightParts.Add(project->GetPolygonPart(p));
+            m_highlightPolygons.Add(project->GetPolygonPartElement(p));
+        }
     }
     return true;
 }
