@@ -306,8 +306,8 @@ void KDSCommandModuleFile::SaveRetainedViewState() {
     if (frameSet) {
         VTFrameGenerator* generator = frameSet->GetFrameGenerator();
         if (generator->GetFringeResultID().resultID != -1) state.SetId(generator->GetFringeResultID().resultID);
-        VTFloatRange range;
-        if (frameSet->GetUserScalarRange(range) && range.min <= range.max && range.min < 1e30f && range.max > -1e30f)
+        const VTFloatRange& range = frameSet->GetUserScalarRange();
+        if (range.min <= range.max && range.min < 1e30f && range.max > -1e30f)
             state.SetPair(range);
         VTIntArray states;
         if (generator->GetStateIDs(states) && states.GetNumItems() == 1) state.SetStep(states[0]);

@@ -16,7 +16,14 @@ public:
 
     const KDSLabel* GetLabel() const { return m_pLabel; }
     const VTFloatRect& GetRectangle() const { return m_rect; }
-    bool IsRectangleDefined() const { return m_rect.x0 != FLT_MAX; }
+    bool IsRectangleDefined() const {
+        return !(m_rect.x0 > 2.99e38f || m_rect.y0 > 2.99e38f || m_rect.x1 > 2.99e38f || m_rect.y1 > 2.99e38f);
+    }
+    // The box's lower-left corner in window pixels of a viewport.
+    void GetWindowPosition(int width, int height, int& x, int& y) const {
+        x = static_cast<int>(width * m_rect.x0);
+        y = static_cast<int>(height * m_rect.y0);
+    }
     // From a pixel box (left, bottom, right, top) of a viewport.
     void SetRectangle(int left, int bottom, int right, int top, int width, int height);
     // Moves the box's lower-left corner to the window point (x, y), keeping

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "KDSLabelGroup.h"
+#include "VTOArray.h"
+
+class KDSProject;
 
 class KDSLabelManager {
 public:
@@ -14,6 +17,15 @@ public:
     KDSLabelManager(const KDSLabelManager&) = delete;
     KDSLabelManager& operator=(const KDSLabelManager&) = delete;
 
+    // Reads a label file into the manager (emptied first). On a format
+    // error the manager is left empty, `error` (when given) gets the text and
+    // the result is false.
+    bool Read(const VTString& fileName, VTString* error);
+    // Sets every label's index from its ID in the document; the IDs the
+    // document lacks are listed (the lists are emptied first). True when
+    // every ID was found.
+    bool ResolveIds(const KDSProject* project, VTIntArray& missingNodeIds, VTIntArray& missingElementIds);
+
     // Takes the group (null is refused).
     bool AddGroup(KDSLabelGroup* group);
     int GetNumGroups() const { return static_cast<int>(m_groups.size()); }
@@ -21,6 +33,8 @@ public:
     // Deletes all groups.
     void Clear() { m_groups.clear(); }
     void SetGroupVisible(bool visible, int groupIndex);
+    // Every group but the one at `exceptIndex` (-1: none).
+    void SetOtherGroupsVisible(bool visible, int exceptIndex);
 
     int CountVisibleGroups() const;
     // The number of labels in visible groups.

@@ -7,6 +7,8 @@
 #include "VTOString.h"
 
 class KDSFrameSet;
+class VTDrawContext;
+class VTView;
 
 // One measurement: the two master node indices and a text shown after the
 // distance in its label (empty after construction).
@@ -36,6 +38,10 @@ public:
     void Clear() { m_measurements.clear(); }
     int GetCount() const { return static_cast<int>(m_measurements.size()); }
     const KDSMeasurement& At(int index) const { return m_measurements[static_cast<size_t>(index)]; }
+
+    // Draws every measurement of the list in the frame: markers at the ends,
+    // the dashed and solid line between them and the distance label.
+    bool Draw(VTDrawContext* dc, VTView* view, int frameIndex);
 
 private:
     KDSFrameSet* m_pFrameSet;

@@ -146,11 +146,6 @@ public:
                             const VTString& subResult);
     bool BuildMetaData();
 
-    // --- file commands: label file ---------------------------------------------
-    // Reads a label file into a new label manager that replaces the current
-    // one; the error text (or the invalid-IDs text) and the invalid-IDs flag
-    // are optional outputs.
-    bool LoadLabels(const VTString& fileName, VTString* errorText, bool* invalidIds);
 
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
@@ -267,6 +262,13 @@ public:
     bool GetPartAttributes(int partIndex, KDSPartAttributes& attributes) const;
     // Writes the open model to a model file through the library.
     bool WriteModelToFile(const VTString& fileName);
+    // --- user labels -----------------------------------------------------------
+    // Reads a label file into a new label manager that replaces the current
+    // one; a failed read keeps the current one (false, `error` holding the
+    // reason). IDs the model lacks do not fail the load: `error` then names
+    // the file and `invalidIds` is set.
+    bool LoadLabels(const VTString& fileName, VTString* error, bool* invalidIds);
+
 
     // Kind flags and step range (read directly by the frame set, the
     // dialogs and the commands).
