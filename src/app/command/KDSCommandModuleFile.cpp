@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "KDSApplication.h"
+#include "KDSFrameSet.h"
 #include "KDSProject.h"
 #include "KDSStandInLog.h"
 #include "KDSView.h"
@@ -77,7 +78,7 @@ int KDSCommandModuleFile::OpenDocument(const VTString& path, bool modelFile) {
         return VT_CMD_RESULT_FAILED;
     }
 
-    VTFrameSet* frameSet = new VTFrameSet();
+    VTFrameSet* frameSet = new KDSFrameSet();
     frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
     if (frameSets->AddFrameSet(frameSet) < 0) {
         delete frameSet;

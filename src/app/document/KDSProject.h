@@ -125,6 +125,10 @@ public:
                             const VTString& subResult);
     bool BuildMetaData();
 
+    // Results on demand: the value range of a result over the model
+    // (undefined when it cannot be had).
+    VTFloatRange GetResultValuesRange(int resultId);
+
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
     // Takes the manager, deleting the one before.

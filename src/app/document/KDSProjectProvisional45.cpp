@@ -1,0 +1,6 @@
+#include "KDSProject.h"
+
+VTFloatRange KDSProject::GetResultValuesRange(int resultId) {
+    (void)resultId;
+    return VTFloatRange();
+}
