@@ -273,7 +273,6 @@ int KDSCommandModuleDisplay::SetPartVisibleState(int partId, int onOff, bool* st
     if (!found) return PrintError("There is no part with ID %d.", partId);
     const bool visible = onOff == ONOFF_TOGGLE ? !found->GetVisible() : onOff == ONOFF_ON;
     found->SetVisible(visible);
-    frameSet->OnPartAttributeChanged(VT_PB_PA_VISIBLE);
     if (state) *state = visible;
     return VT_CMD_RESULT_DONE;
 }

@@ -8,6 +8,8 @@
 #include "KDSCommandHandler.h"
 #include "KDSFrameSet.h"
 #include "KDSGUIServices.h"
+#include "KDSMainWindow.h"
+#include "KDSProgress.h"
 #include "KDSProject.h"
 #include "KDSView.h"
 #include "KDSWaitCursor.h"
@@ -440,13 +442,17 @@ int KDSCommandModuleResults::Animate() {
         if (position >= 1 && position <= states.GetNumItems()) ids.Add(states[position - 1]);
 
     KDSWaitCursor wait;
-    KDSGUIServices::ShowStatusMessage(KDSGetGUIServices(), "Setting up the animation");
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     generator->SetDisplacementResultID(1);
     generator->SetNumModeShapeFrames(0);
     generator->SetStateIDs(ids);
-    if (!Regenerate(frameSet, true))
-        return PrintErrorWithObjectError(*generator, "Error generating the frames of the animation");
+    {
+        // Progress in the status bar while the frames are made.
+        KDSMainWindow* mainWindow = KDSGetMainWindow();
+        KDSProgress progress(mainWindow ? mainWindow->statusBar() : nullptr);
+        if (!Regenerate(frameSet, true, &progress))
+            return PrintErrorWithObjectError(*generator, "Error generating the frames of the animation");
+    }
     if (KDSView* view = KDSGetCurrentView()) {
         VTAnimationControl* control = view->GetAnimationControl();
         control->CreateDefaultAnimationFrames();

@@ -232,6 +232,20 @@ TEST_F(ViewCommandTest, DisplayCommandsOnTheSample) {
     EXPECT_EQ(frameSet->GetHighlightElementId(), elementId);
     EXPECT_EQ(Run("display highlightnode " + std::to_string(nodeId)), 256);
     EXPECT_EQ(frameSet->GetHighlightNodeIndex(), 0);
+
+    // The parts window's list: an unknown ID is an error for that item only.
+    KDSCommandModuleDisplay* display = handler->GetDisplayModule();
+    output.lines.clear();
+    EXPECT_EQ(display->SetPartsVisibility(VTIntArray(1, 99, 2), KDSCommandModule::ONOFF_TOGGLE), 256);
+    EXPECT_EQ(Texts("error"), std::vector<std::string>{"There is no part with ID 99."});
+    EXPECT_EQ(Texts("info"), std::vector<std::string>{"Display of parts turned off"});
+    EXPECT_EQ(std::vector<bool>({Visible(0), Visible(1)}), std::vector<bool>({false, false}));
+    // The dialog's switch reports the showparts command.
+    output.lines.clear();
+    EXPECT_EQ(display->SetPartVisibility(42, KDSCommandModule::ONOFF_ON), 16);
+    EXPECT_EQ(Texts("error"), std::vector<std::string>{"display showparts: There is no part with ID 42."});
+    EXPECT_EQ(display->SetPartVisibility(1, KDSCommandModule::ONOFF_TOGGLE), 256);
+    EXPECT_TRUE(Visible(0));
 }
 
 TEST_F(ViewCommandTest, ResultsCommandsOnTheSample) {
