@@ -18,6 +18,12 @@ float ToRadians(float degrees) { return degrees * kPi / 180.0f; }
 
 VTNavigationHandler* Navigation(KDSView* view) { return view ? view->GetNavigationHandler() : nullptr; }
 
+// Turns the model by the angle (degrees) about the screen axis: the
+// navigation handler turns the camera, so the camera turns the other way.
+void TurnModel(VTNavigationHandler* navigation, float degrees, int axis) {
+    navigation->RotateView(-ToRadians(degrees), axis);
+}
+
 // Parallel within rounding: the cross product vanishes.
 bool IsParallel(const VTVector& a, const VTVector& b) {
     return a.Cross(b).GetLength() <= 1e-6f * a.GetLength() * b.GetLength();
@@ -78,7 +84,7 @@ int KDSCommandModuleNavigation::Rotate(int commandId, float degrees, float sign,
     KDSFrameSet* frameSet = view ? dynamic_cast<KDSFrameSet*>(view->GetCurrentFrameSet()) : nullptr;
     if (!frameSet) return PrintError("No frameset...");
     const float angle = degrees < 0.0f || !std::isfinite(degrees) ? frameSet->GetDefaultRotationAngle() : degrees;
-    if (VTNavigationHandler* navigation = Navigation(view)) navigation->RotateView(sign * ToRadians(angle), axis);
+    if (VTNavigationHandler* navigation = Navigation(view)) TurnModel(navigation, sign * angle, axis);
     view->Redraw(true);
     return PrintMessage("Model rotated %g degrees %s", double(angle), name);
 }
@@ -149,9 +155,9 @@ void KDSCommandModuleNavigation::SetAxisView(float a, float b, float c) {
     if (!navigation) return;
     const float zoom = navigation->GetZoomFactor();
     view->ResetView(false);
-    navigation->RotateView(ToRadians(a), 1);
-    navigation->RotateView(ToRadians(b), 0);
-    navigation->RotateView(ToRadians(c), 2);
+    TurnModel(navigation, a, 1);
+    TurnModel(navigation, b, 0);
+    TurnModel(navigation, c, 2);
     navigation->SetZoomFactor(zoom);
     view->Redraw(true);
 }

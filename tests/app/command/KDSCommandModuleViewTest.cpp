@@ -445,6 +445,8 @@ TEST_F(ViewCommandTest, NavigationCommandsOnTheSample) {
     EXPECT_EQ(Run("rotate right"), 256);
     EXPECT_EQ(Texts("info"), std::vector<std::string>{"Model rotated 45 degrees right"});
     EXPECT_NEAR(std::acos(std::min(1.0f, before.Dot(Direction(navigation)))) * 180.0 / M_PI, 45.0, 0.01);
+    // The model turns right: the camera moves to its left and looks right.
+    EXPECT_GT(Direction(navigation).x, 0.5f);
 
     const float zoom = navigation->GetZoomFactor();
     EXPECT_EQ(Run("zoom in 2"), 256);
@@ -464,6 +466,22 @@ TEST_F(ViewCommandTest, NavigationCommandsOnTheSample) {
     ASSERT_TRUE(navigation->GetViewpoint(&eye, &reference, &up));
     ExpectNear(up.GetNormalized(), VTVector(0, 1, 0), "up from z");
     EXPECT_FLOAT_EQ(navigation->GetZoomFactor(), zoomed);
+
+    // The other axis views look along the negative axis they name.
+    const struct {
+        const char* line;
+        VTVector direction;
+    } axes[] = {{"view from x", VTVector(-1, 0, 0)}, {"view from -x", VTVector(1, 0, 0)},
+                {"view from y", VTVector(0, -1, 0)}, {"view from -y", VTVector(0, 1, 0)},
+                {"view from -z", VTVector(0, 0, 1)}};
+    for (const auto& axis : axes) {
+        EXPECT_EQ(Run(axis.line), 256) << axis.line;
+        ExpectNear(Direction(navigation), axis.direction, axis.line);
+        if (axis.direction.z == 0.0f) {
+            ASSERT_TRUE(navigation->GetViewpoint(&eye, &reference, &up));
+            ExpectNear(up.GetNormalized(), VTVector(0, 0, 1), axis.line);  // z up, as in the octant views
+        }
+    }
 
     // The third octant: from (-1, -1, 1) toward the centre.
     EXPECT_EQ(Run("view isometric 3"), 256);
