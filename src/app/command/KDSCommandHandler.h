@@ -34,6 +34,10 @@ public:
 
     int GetNumModules() const { return m_apModules.GetNumItems(); }
     KDSCommandModuleFile* GetFileModule() { return &m_moduleFile; }
+    KDSCommandModuleDisplay* GetDisplayModule() { return &m_moduleDisplay; }
+    KDSCommandModuleResults* GetResultsModule() { return &m_moduleResults; }
+    KDSCommandModuleAnimation* GetAnimationModule() { return &m_moduleAnimation; }
+    KDSCommandModuleNavigation* GetNavigationModule() { return &m_moduleNavigation; }
     KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
     KDSCommandModuleResults* GetResultsModule() { return &m_moduleResults; }
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }

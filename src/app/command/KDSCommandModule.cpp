@@ -40,3 +40,11 @@ bool KDSCommandModule::ResolvePartsAttribute(const VTFrameSet* frameSet, int pro
     if (frameSet && frameSet->GetCommonPartAttributeBool(propertyID, &shared, 0, -1)) return !shared;
     return whenMixed;
 }
+
+bool KDSCommandModule::SetAllPartsBool(VTFrameSet* frameSet, int propertyID, int onOff, bool valueWhenMixed,
+                                       bool* result) {
+    if (!frameSet) return false;
+    const bool value = ResolvePartsAttribute(frameSet, propertyID, static_cast<VTubyte>(onOff), valueWhenMixed);
+    if (result) *result = value;
+    return frameSet->SetCommonPartAttributeBool(propertyID, value, 0, -1);
+}

@@ -52,4 +52,8 @@ public:
     static bool ResolvePartsAttribute(const VTFrameSet* frameSet, int propertyID, VTubyte onOff, bool whenMixed);
     // "on" or "off", for the messages.
     static const char* OnOffText(bool on) { return on ? "on" : "off"; }
+    // Sets a boolean part attribute on all parts of the frame set to the value
+    // ResolvePartsAttribute gives; that value is returned in `result`.
+    static bool SetAllPartsBool(VTFrameSet* frameSet, int propertyID, int onOff, bool valueWhenMixed,
+                                bool* result);
 };

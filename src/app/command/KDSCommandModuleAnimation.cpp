@@ -1,11 +1,118 @@
 #include "KDSCommandModuleAnimation.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "KDSApplication.h"
+#include "KDSGUIServices.h"
+#include "KDSView.h"
+#include "VTOAnimationControl.h"
+#include "VTOCommandItem.h"
+#include "VTOParamParser.h"
+
 KDSCommandModuleAnimation::KDSCommandModuleAnimation() { SetClassTag("KDSCommandModuleAnimation"); }
 
 KDSCommandModuleAnimation::~KDSCommandModuleAnimation() {}
 
 int KDSCommandModuleAnimation::Execute(VTCommandItem* item, VTParamParser* parser) {
-    (void)item;
-    (void)parser;
+    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+    switch (item->GetID()) {
+        case 66: return Play();
+        case 67: return Stop();
+        case 68: return Pause();
+        case 69: return PlayBackward();
+        case 70: return StepForward();
+        case 71: return StepBackward();
+        case 72: {
+            float framesPerSecond = 20.0f;
+            parser->GetFirstParam(framesPerSecond, VTParamParser::MODE_OPTIONAL);
+            return SetMaxFps(framesPerSecond);
+        }
+        default: break;
+    }
     return VT_CMD_RESULT_NOT_MINE;
+}
+
+int KDSCommandModuleAnimation::InternalError() { return PrintError("Internal error."); }
+
+namespace {
+
+// The current view's animation control when it holds an animation (more
+// than one animation frame); null otherwise.
+VTAnimationControl* SetUpAnimation() {
+    KDSView* view = KDSGetCurrentView();
+    VTAnimationControl* control = view ? view->GetAnimationControl() : nullptr;
+    return control && control->GetNumAnimationFrames() > 1 ? control : nullptr;
+}
+
+}  // namespace
+
+int KDSCommandModuleAnimation::Start(int commandId, int direction) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    VTAnimationControl* control = SetUpAnimation();
+    if (!control) return PrintError("No animation is set up.");
+    control->SetAnimationDirection(direction);
+    control->SetAnimationRunning(true);
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleAnimation::Play() { return Start(66, 0); }
+
+int KDSCommandModuleAnimation::PlayBackward() { return Start(69, 1); }
+
+int KDSCommandModuleAnimation::Stop() {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(67);
+    if (KDSView* view = KDSGetCurrentView()) {
+        VTAnimationControl* control = view->GetAnimationControl();
+        control->SetAnimationRunning(false);
+        if (control->GetNumAnimationFrames() > 0) control->SetCurrentAnimationFrame(0);
+        view->Redraw(true);
+    }
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleAnimation::Pause() {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(68);
+    if (KDSView* view = KDSGetCurrentView()) {
+        view->GetAnimationControl()->SetAnimationRunning(false);
+        view->Redraw(true);
+    }
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleAnimation::StepOnce(int commandId, bool forward) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    VTAnimationControl* control = SetUpAnimation();
+    if (!control) return PrintError("No animation is set up.");
+    control->SetAnimationRunning(false);
+    if (forward) {
+        control->StepForward();
+    } else {
+        control->StepBackward();
+    }
+    if (KDSView* view = KDSGetCurrentView()) view->Redraw(true);
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleAnimation::StepForward() { return StepOnce(70, true); }
+
+int KDSCommandModuleAnimation::StepBackward() { return StepOnce(71, false); }
+
+int KDSCommandModuleAnimation::SetMaxFps(float framesPerSecond) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(72);
+    // A rate that is not finite is refused like a negative one.
+    if (!(framesPerSecond >= 0.0f) || !std::isfinite(framesPerSecond))
+        return PrintError("Max FPS must be greater than or equal to 0.");
+    if (std::fabs(framesPerSecond) < 1e-30f) return Stop();
+    if (KDSView* view = KDSGetCurrentView())
+        view->GetAnimationControl()->SetFrameChangeDelay(
+            static_cast<int>(std::min(1000.0 / double(framesPerSecond), double(INT_MAX))), true);
+    KDSGUIServices::RefreshAnimationControl(KDSGetGUIServices());
+    return VT_CMD_RESULT_DONE;
 }

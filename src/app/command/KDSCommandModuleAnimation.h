@@ -1,5 +1,6 @@
-// The animation command module: the built-in commands with IDs 66 to 72. Its
-// commands are not in place yet; it takes no command.
+// The animation command module: the built-in commands with IDs 66 to 72.
+// They drive the animation control of the current view: play forward or
+// backward, pause, stop, single steps and the frame rate.
 #pragma once
 
 #include "KDSCommandModule.h"
@@ -10,4 +11,19 @@ public:
     ~KDSCommandModuleAnimation() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    int Play();
+    int Stop();
+    int Pause();
+    int PlayBackward();
+    int StepForward();
+    int StepBackward();
+    // Frames per second; 0 stops the animation.
+    int SetMaxFps(float framesPerSecond);
+    // Prints "Internal error." as an error; 16.
+    int InternalError();
+
+private:
+    int Start(int commandId, int direction);
+    int StepOnce(int commandId, bool forward);
 };

@@ -1,11 +1,337 @@
 #include "KDSCommandModuleDisplay.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "KDSApplication.h"
+#include "KDSFrameSet.h"
+#include "KDSGUIServices.h"
+#include "KDSView.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTOCommandItem.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTOParamParser.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+const char* DrawStyleName(int style) {
+    static const char* const names[] = {"surface", "lines", "points", "outline", "hidden lines", "hidden"};
+    return style >= 0 && style <= 5 ? names[style] : "unknown";
+}
+
+// A whole decimal integer (blanks around it allowed); false for anything else.
+bool ParseWholeInt(const VTString& text, int* value) {
+    const char* start = text.GetStr();
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0') return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+void RegenerateFrames(VTFrameSet* frameSet) {
+    VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    if (generator) generator->GenerateDisplayModel(nullptr, -1, false, false);
+}
+
+void RedrawView() {
+    if (KDSView* view = KDSGetCurrentView()) view->Redraw(true);
+}
+
+}  // namespace
+
 KDSCommandModuleDisplay::KDSCommandModuleDisplay() { SetClassTag("KDSCommandModuleDisplay"); }
 
 KDSCommandModuleDisplay::~KDSCommandModuleDisplay() {}
 
 int KDSCommandModuleDisplay::Execute(VTCommandItem* item, VTParamParser* parser) {
-    (void)item;
-    (void)parser;
+    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+    const int id = item->GetID();
+    if (id < 7 || id > 26) return VT_CMD_RESULT_NOT_MINE;
+    switch (id) {
+        case 7: case 8: case 9: case 10: case 11: case 12: case 25: case 26: {
+            int from = 0, to = -1;
+            parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
+            parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
+            if (id == 25) return ShowParts(from, to);
+            if (id == 26) return HideParts(from, to);
+            return SetPartsDisplayMode(from, to, id - 7, id);
+        }
+        case 13: return Legend(ReadOnOffParam(parser));
+        case 14: return ElementNumbers(ReadOnOffParam(parser));
+        case 15: return NodeNumbers(ReadOnOffParam(parser));
+        case 16: return BoundaryConditions(ReadOnOffParam(parser));
+        case 17: case 18: {
+            VTString text;
+            parser->GetFirstParam(text, false, VTParamParser::MODE_PARAM);
+            return id == 17 ? HighlightElement(text) : HighlightNode(text);
+        }
+        case 19: return Mesh(ReadOnOffParam(parser));
+        case 20: case 21: case 22: {
+            VTColorUbyte color;
+            if (!parser->GetFirstParam(color.red, color.green, color.blue, true)) color = VTColorUbyte();
+            if (id == 20) return BgColor(color);
+            if (id == 21) return MeshColor(color);
+            int from = 0, to = -1;
+            parser->GetNextParam(from, VTParamParser::MODE_OPTIONAL);
+            parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
+            return PartColor(from, to, color);
+        }
+        case 23: case 24: {
+            int partId = -1;
+            parser->GetFirstParam(partId, VTParamParser::MODE_REQUIRED);
+            return id == 23 ? ShowPart(partId) : HidePart(partId);
+        }
+        default: break;
+    }
     return VT_CMD_RESULT_NOT_MINE;
+}
+
+// --- draw style and colours of parts ------------------------------------------------
+
+int KDSCommandModuleDisplay::SetPartsDisplayMode(int fromPart, int toPart, int drawStyle, int commandId) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    KDSView* view = KDSGetCurrentView();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!view || !frameSet) return PrintMessage("No view or frame set exists");
+    const int n = frameSet->GetNumPartAttributes();
+    if (fromPart > n) return PrintMessage("Starting part is invalid");
+
+    // 1-based input, 0-based range; -1 leaves the last end open.
+    int first = 0, last = -1;
+    if (fromPart >= 1 && toPart != 0) {
+        first = fromPart - 1;
+        last = toPart < 0 ? first : toPart - 1;
+    }
+    if (first > n - 1) first = n - 1;
+    if (first < 0) first = 0;
+    if (last > n - 1) last = n - 1;
+
+    frameSet->SetCommonPartAttributeInt(VT_PI_PA_DRAW_STYLE, drawStyle, first, last);
+    view->Redraw(true);
+
+    const char* name = DrawStyleName(drawStyle);
+    if (first == last) return PrintMessage("Displaying part number %i as %s", first + 1, name);
+    if (first == 0 && last < 0) return PrintMessage("Displaying all parts as %s", name);
+    return PrintMessage("Displaying part number %i to %i as %s", first + 1, last < 0 ? n : last + 1, name);
+}
+
+int KDSCommandModuleDisplay::PartColor(int fromPart, int toPart, const VTColorUbyte& color) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(22);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    const int n = frameSet->GetNumPartAttributes();
+    if (fromPart > n) return PrintMessage("First part in range does not exist");
+
+    int first = 0, last = n - 1;
+    if (fromPart >= 1 && toPart != 0) {
+        first = fromPart - 1;
+        last = toPart < 0 ? first : toPart - 1;
+    }
+    if (last > n - 1 || last < 0) last = n - 1;
+    if (first > n - 1) first = n - 1;
+    if (first < 0) first = 0;
+
+    const VTColor value(color);
+    for (int i = first; i <= last; ++i) {
+        if (VTFrameSetPartAttributes* record = frameSet->GetPartAttributes(i)) record->SetColor(value);
+    }
+    RegenerateFrames(frameSet);
+    RedrawView();
+
+    if (first == last)
+        return PrintMessage("Part color set to (%d %d %d) for part number %i", color.red, color.green, color.blue,
+                            first + 1);
+    if (first == 0 && last == n - 1)
+        return PrintMessage("Part color set to (%d %d %d) for all parts", color.red, color.green, color.blue);
+    return PrintMessage("Part color set to (%d %d %d) for part number %i to %i", color.red, color.green, color.blue,
+                        first + 1, last + 1);
+}
+
+// --- view settings -------------------------------------------------------------------
+
+int KDSCommandModuleDisplay::Legend(int onOff) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(13);
+    KDSView* view = KDSGetCurrentView();
+    if (!view) return PrintError("No current display data");
+    VTViewSettings* settings = view->GetSettings();
+    const bool on = onOff == ONOFF_TOGGLE ? !settings->GetShowLegend() : onOff == ONOFF_ON;
+    settings->SetShowLegend(on);
+    view->Redraw(true);
+    return PrintMessage("Display of legend turned %s", OnOffText(on));
+}
+
+int KDSCommandModuleDisplay::BgColor(const VTColorUbyte& color) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(20);
+    KDSView* view = KDSGetCurrentView();
+    if (!view) return PrintError("No current display data");
+    view->GetBackground()->SetColors(color);
+    view->Redraw(true);
+    return PrintMessage("Background color set to (%d %d %d).", color.red, color.green, color.blue);
+}
+
+int KDSCommandModuleDisplay::MeshColor(const VTColorUbyte& color) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(21);
+    KDSView* view = KDSGetCurrentView();
+    if (!view) return PrintError("No current display data");
+    view->GetSettings()->GetDrawSettings()->SetMeshColor(color);
+    view->Redraw(true);
+    return PrintMessage("Mesh color set to (%d %d %d).", color.red, color.green, color.blue);
+}
+
+int KDSCommandModuleDisplay::Mesh(int onOff) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(19);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    bool on = false;
+    SetAllPartsBool(frameSet, VT_PB_PA_MESH, onOff, false, &on);
+    RedrawView();
+    return PrintMessage("Display of mesh turned %s", OnOffText(on));
+}
+
+// --- flags and highlights of the frame set ------------------------------------------
+
+int KDSCommandModuleDisplay::SetFlag(int commandId, int onOff) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    bool current = false;
+    if (commandId == 14) current = frameSet->GetShowMasterElementNumbers();
+    if (commandId == 15) current = frameSet->GetShowMasterNodeNumbers();
+    if (commandId == 16) current = frameSet->GetShowBoundaryConditions();
+    const bool on = onOff == ONOFF_TOGGLE ? !current : onOff == ONOFF_ON;
+    if (commandId == 14) frameSet->SetShowMasterElementNumbers(on);
+    if (commandId == 15) frameSet->SetShowMasterNodeNumbers(on);
+    if (commandId == 16) frameSet->SetShowBoundaryConditions(on);
+    RedrawView();
+    if (commandId == 14) return PrintMessage("Master element numbers are %s", OnOffText(on));
+    if (commandId == 15) return PrintMessage("Master node numbers are %s", OnOffText(on));
+    return PrintMessage("Display of boundary conditions is %s", OnOffText(on));
+}
+
+int KDSCommandModuleDisplay::ElementNumbers(int onOff) { return SetFlag(14, onOff); }
+
+int KDSCommandModuleDisplay::NodeNumbers(int onOff) { return SetFlag(15, onOff); }
+
+int KDSCommandModuleDisplay::BoundaryConditions(int onOff) { return SetFlag(16, onOff); }
+
+int KDSCommandModuleDisplay::Highlight(int commandId, const VTString& parameter, bool element) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    VTString word(parameter);
+    word.Trim();
+    if (word.CompareNoCase("NONE") == 0) {
+        if (element) {
+            frameSet->ClearMasterElement();
+        } else {
+            frameSet->ClearHighlightNode();
+        }
+        RedrawView();
+        return PrintMessage(element ? "No master element is currently highlighted."
+                                    : "No master node is currently highlighted.");
+    }
+    int id = 0;
+    if (!ParseWholeInt(word, &id)) return VT_CMD_RESULT_FAILED;
+    const bool known = element ? frameSet->SetMasterElement(id) : frameSet->SetHighlightNode(id);
+    if (!known)
+        return PrintError(element ? "There is no master element with ID %d." : "There is no master node with ID %d.",
+                          id);
+    RedrawView();
+    return PrintMessage(element ? "Master element with ID %d is highlighted." : "Master node with ID %d is highlighted.",
+                        id);
+}
+
+int KDSCommandModuleDisplay::HighlightElement(const VTString& parameter) { return Highlight(17, parameter, true); }
+
+int KDSCommandModuleDisplay::HighlightNode(const VTString& parameter) { return Highlight(18, parameter, false); }
+
+// --- visibility of parts ---------------------------------------------------------------
+
+int KDSCommandModuleDisplay::SetPartVisibleState(int partId, int onOff, bool* state) {
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    VTFrameSetPartAttributes* found = nullptr;
+    for (int i = 0; i < frameSet->GetNumPartAttributes() && !found; ++i) {
+        VTFrameSetPartAttributes* record = frameSet->GetPartAttributes(i);
+        if (record && record->GetPartID() == partId) found = record;
+    }
+    if (!found) return PrintError("There is no part with ID %d.", partId);
+    const bool visible = onOff == ONOFF_TOGGLE ? !found->GetVisible() : onOff == ONOFF_ON;
+    found->SetVisible(visible);
+    if (state) *state = visible;
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleDisplay::SetPartVisibility(int partId, int onOff) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(25);
+    bool visible = false;
+    const int result = SetPartVisibleState(partId, onOff, &visible);
+    if (result < VT_CMD_RESULT_DONE) return result;
+    RedrawView();
+    KDSGUIServices::RefreshPartsWindow(KDSGetGUIServices());
+    return PrintMessage("Display of part with ID %d turned %s", partId, OnOffText(visible));
+}
+
+int KDSCommandModuleDisplay::ShowPart(int partId) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(23);
+    return SetPartVisibility(partId, ONOFF_ON);
+}
+
+int KDSCommandModuleDisplay::HidePart(int partId) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(24);
+    return SetPartVisibility(partId, ONOFF_OFF);
+}
+
+int KDSCommandModuleDisplay::SetPartsVisibility(const VTIntArray& partIds, int onOff) {
+    VTCommandHandlerCount scope(GetHandler());
+    bool visible = onOff == ONOFF_ON;
+    for (int i = 0; i < partIds.GetNumItems(); ++i) SetPartVisibleState(partIds[i], onOff, &visible);
+    RedrawView();
+    KDSGUIServices::RefreshPartsWindow(KDSGetGUIServices());
+    return PrintMessage("Display of parts turned %s", OnOffText(visible));
+}
+
+int KDSCommandModuleDisplay::PartsVisibilityByNumber(int commandId, int fromPart, int toPart, bool visible) {
+    VTCommandHandlerCount scope(GetHandler());
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintMessage("No frame set exists");
+    const int n = frameSet->GetNumPartAttributes();
+    int first = 0, last = -1;
+    if (fromPart >= 1 && (toPart < 0 || toPart >= 1)) {
+        first = fromPart - 1;
+        last = toPart < 0 ? first : toPart - 1;
+    }
+    if (first > n - 1) first = n - 1;
+    if (last > n - 1) last = n - 1;
+    VTIntArray partIds;
+    if (!frameSet->GetPartIDs(first, last, &partIds, nullptr))
+        return PrintError("Illegal part number range: [%d - %d]", fromPart, toPart);
+    return SetPartsVisibility(partIds, visible ? ONOFF_ON : ONOFF_OFF);
+}
+
+int KDSCommandModuleDisplay::ShowParts(int fromPart, int toPart) {
+    return PartsVisibilityByNumber(25, fromPart, toPart, true);
+}
+
+int KDSCommandModuleDisplay::HideParts(int fromPart, int toPart) {
+    return PartsVisibilityByNumber(26, fromPart, toPart, false);
 }

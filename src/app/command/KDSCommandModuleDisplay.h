@@ -1,8 +1,14 @@
-// The display command module: the built-in commands with IDs 7 to 26. Its
-// commands are not in place yet; it takes no command.
+// The display command module: the built-in commands with IDs 7 to 26. How
+// parts are drawn (draw style, colour, visibility), the colour legend, the
+// mesh, the background and mesh colours, master element and node numbers,
+// boundary conditions and the highlighted master element or node. The main
+// window, the part-attribute dialog and the parts window call its methods
+// directly.
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOArray.h"
+#include "VTOTypes.h"
 
 class KDSCommandModuleDisplay : public KDSCommandModule {
 public:
@@ -10,4 +16,36 @@ public:
     ~KDSCommandModuleDisplay() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Draw style (0 surface, 1 lines, 2 points, 3 outline, 4 hidden lines,
+    // 5 hidden) on a range of 1-based part numbers; the given command ID is
+    // the one reported.
+    int SetPartsDisplayMode(int fromPart, int toPart, int drawStyle, int commandId);
+    int Legend(int onOff);
+    int ElementNumbers(int onOff);
+    int NodeNumbers(int onOff);
+    int BoundaryConditions(int onOff);
+    // A master element (node) ID, or "none" to clear.
+    int HighlightElement(const VTString& parameter);
+    int HighlightNode(const VTString& parameter);
+    int Mesh(int onOff);
+    int BgColor(const VTColorUbyte& color);
+    int MeshColor(const VTColorUbyte& color);
+    int PartColor(int fromPart, int toPart, const VTColorUbyte& color);
+    // One part, by part ID.
+    int ShowPart(int partId);
+    int HidePart(int partId);
+    // A range of 1-based part numbers.
+    int ShowParts(int fromPart, int toPart);
+    int HideParts(int fromPart, int toPart);
+
+    int SetPartVisibility(int partId, int onOff);
+    int SetPartsVisibility(const VTIntArray& partIds, int onOff);
+    // Finds the part by ID and switches it; the resulting visibility in `state`.
+    int SetPartVisibleState(int partId, int onOff, bool* state);
+
+private:
+    int SetFlag(int commandId, int onOff);
+    int Highlight(int commandId, const VTString& parameter, bool element);
+    int PartsVisibilityByNumber(int commandId, int fromPart, int toPart, bool visible);
 };

@@ -1,8 +1,12 @@
-// The navigation command module: the built-in commands with IDs 27 to 53. Its
-// commands are not in place yet; it takes no command.
+// The navigation command module: the built-in commands with IDs 27 to 53.
+// Rotating and zooming the camera of the current view in fixed steps,
+// fitting the model, standard views along the axes and from the eight
+// octants, and the projection. The main window's view toolbar and menu call
+// the same methods.
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOVector.h"
 
 class KDSCommandModuleNavigation : public KDSCommandModule {
 public:
@@ -10,4 +14,48 @@ public:
     ~KDSCommandModuleNavigation() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Degrees; a negative angle means the frame set's default.
+    int RotateRight(float degrees);
+    int RotateLeft(float degrees);
+    int RotateUp(float degrees);
+    int RotateDown(float degrees);
+    int RotateClockwise(float degrees);
+    int RotateCounterClockwise(float degrees);
+    // A negative factor means the frame set's default.
+    int ZoomIn(float factor);
+    int ZoomOut(float factor);
+    int SetDefaultZoomFactor(float factor);
+    int SetDefaultRotationAngle(float degrees);
+    int ZoomFrame();
+    int ViewFromX();
+    int ViewFromNegX();
+    int ViewFromY();
+    int ViewFromNegY();
+    int ViewFromZ();
+    int ViewFromNegZ();
+    int ViewIsometric1();
+    int ViewIsometric2();
+    int ViewIsometric3();
+    int ViewIsometric4();
+    int ViewIsometric5();
+    int ViewIsometric6();
+    int ViewIsometric7();
+    int ViewIsometric8();
+    int PerspectiveOn();
+    int PerspectiveOff();
+
+    // Resets the camera and turns it a degrees about the screen's horizontal
+    // axis, b about its vertical axis and c about the viewing axis; the zoom
+    // factor stays.
+    void SetAxisView(float a, float b, float c);
+    // Looks at the centre of the model from the direction; the zoom factor stays.
+    void SetViewDirection(const VTVector& direction);
+
+private:
+    int Rotate(int commandId, float degrees, float sign, int axis, const char* name);
+    int Zoom(int commandId, float factor, bool in);
+    int AxisView(int commandId, float a, float b, float c, const char* message);
+    int OctantView(int commandId, const VTVector& direction, const char* ordinal);
+    int Projection(int commandId, bool perspective);
 };

@@ -61,6 +61,7 @@ public:
     bool SetHighlightNode(int nodeId);
     void ClearHighlightNode();
     int GetHighlightNodeIndex() const { return m_highlightNodeIndex; }
+    int GetHighlightNodeId() const { return m_highlightNodeId; }
     // The highlighted master element; false (nothing changed) for an element
     // the document lacks or one without surface polygons.
     bool SetMasterElement(int elementId);
@@ -124,6 +125,16 @@ public:
     bool m_bShowBoundaryConditions;
     float m_defaultZoomFactor;
     float m_defaultRotationAngle;
+    bool GetShowMasterElementNumbers() const { return m_bShowMasterElementNumbers; }
+    void SetShowMasterElementNumbers(bool on) { m_bShowMasterElementNumbers = on; }
+    bool GetShowMasterNodeNumbers() const { return m_bShowMasterNodeNumbers; }
+    void SetShowMasterNodeNumbers(bool on) { m_bShowMasterNodeNumbers = on; }
+    bool GetShowBoundaryConditions() const { return m_bShowBoundaryConditions; }
+    void SetShowBoundaryConditions(bool on) { m_bShowBoundaryConditions = on; }
+    float GetDefaultZoomFactor() const { return m_defaultZoomFactor; }
+    void SetDefaultZoomFactor(float factor) { m_defaultZoomFactor = factor; }
+    float GetDefaultRotationAngle() const { return m_defaultRotationAngle; }
+    void SetDefaultRotationAngle(float degrees) { m_defaultRotationAngle = degrees; }
 
 private:
     void BuildMasterElementPolygons();

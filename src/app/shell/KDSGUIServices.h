@@ -118,6 +118,18 @@ public:
     static void RefreshAfterModelLoad(KDSGUIServices* services);
     static void RefreshAfterFailedLoad(KDSGUIServices* services);
 
+    // --- the GUI around the display and results commands ----------------------
+
+    static void RefreshAnimationControl(KDSGUIServices* services);
+    static void ShowAnimationControl(KDSGUIServices* services);
+    static void RefreshDefaultControlPlot(KDSGUIServices* services);
+    // Hides the animation control and moves every plot's step marker.
+    static void NotifyCurrentStep(KDSGUIServices* services);
+    static void RefreshResultDialogs(KDSGUIServices* services);
+    static void RefreshFringeRangeDialog(KDSGUIServices* services);
+    static void RefreshScaleDisplacementDialog(KDSGUIServices* services);
+    static void RefreshPartsWindow(KDSGUIServices* services);
+
     // --- model, picks and editors -----------------------------------------------
 
     // Empties the array; false without a current view, KDSFrameSet or

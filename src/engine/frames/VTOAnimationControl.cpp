@@ -132,6 +132,19 @@ VTAnimationControl::VTAnimationControl()
 
 VTAnimationControl::~VTAnimationControl() {}
 
+void VTAnimationControl::Reset() {
+    SetAnimationRunning(false);
+    ResizeFrames(0);
+    m_iCurrentFrame = 0;
+    m_iCurrentParticleStep = 0;
+    m_fCurrentParticleValue = 0.0f;
+    m_iFirstFrameDelay = 40;
+    m_iLastFrameDelay = 40;
+    m_iFrameChangeDelay = 40;
+    m_iPassCounter = 0;
+    ComputeTotalDuration();
+}
+
 bool VTAnimationControl::SetAnimationRunning(bool running) {
     if (running == m_bRunning) return false;
     m_bRunning = running;

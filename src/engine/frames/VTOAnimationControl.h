@@ -99,6 +99,8 @@ public:
     bool Rewind();
 
     bool CreateDefaultAnimationFrames();
+    // No animation frames, frame 0 current and the default delays of 40 ms.
+    void Reset();
     bool RemoveInvalidAnimationFrames();
     bool UpdateFlipbookAnimation(bool invalidateAll, bool invalidateChanged);
     bool ResetFlipbookAnimation() { return UpdateFlipbookAnimation(true, true); }

@@ -319,7 +319,7 @@ TEST_F(AppCommandTest, ExecutionThroughTheModules) {
         {"open raf", 16, "open raf : Not enough parameters."},
         {"  o r  ,  ", 16, "o r  , : Not enough parameters."},
         {"plot history 1", 64, "plot history 1 : Command is not available."},
-        {"display legend", 64, "display legend : Command is not available."},
+        {"results vector 1", 64, "results vector 1 : Command is not available."},
         {"open raf \"a, b.raf\"", 16, "open raf: File 'a, b.raf' does not exist."},
         {"zoom", 32, "Ambiguous command: zoom"},
         {"zoom %s%n", 32, "Unrecognized command: zoom %s%n"},

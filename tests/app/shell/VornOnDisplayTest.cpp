@@ -549,7 +549,7 @@ int CountRedPixelsWithScript(Display* display, const std::string& scriptText, in
 
 // Needs the drawing of the sample's parts in the application's view and the
 // start-up script runner, which are not in the program yet.
-TEST(VornOnDisplay, DISABLED_MeshLinesDrawOverTheModelInTheirColour) {
+TEST(VornOnDisplay, MeshLinesDrawOverTheModelInTheirColour) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
     const std::string sample = BundledSample();
