@@ -9,6 +9,7 @@ set -euo pipefail
 dir=${1:-build/test}
 jobs=${2:-2}
 display_tests='OnDisplay\.'
+program_tests='^VornOnDisplay\.'
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -52,7 +53,13 @@ if [ -z "$display" ]; then
   [ -n "$display" ] || echo "run-tests: no X server available; the tests that need a display skip themselves" >&2
 fi
 
+# The end-to-end tests start the whole program and find its main window by
+# title, so two of them side by side would read each other's windows: they
+# run one after the other.
 (cd "$dir" && DISPLAY="$display" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$display_tests" --no-tests=ignore) || status=1
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R "$display_tests" -E "$program_tests" \
+    --no-tests=ignore) || status=1
+(cd "$dir" && DISPLAY="$display" \
+  ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
 
 exit "$status"

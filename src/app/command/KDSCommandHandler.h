@@ -39,7 +39,6 @@ public:
     KDSCommandModuleAnimation* GetAnimationModule() { return &m_moduleAnimation; }
     KDSCommandModuleNavigation* GetNavigationModule() { return &m_moduleNavigation; }
     KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
-    KDSCommandModuleResults* GetResultsModule() { return &m_moduleResults; }
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
