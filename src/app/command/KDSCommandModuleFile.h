@@ -22,6 +22,8 @@ public:
     int Open(const VTString& path, bool* openedDocument = nullptr);
     int OpenRaf(const VTString& path, bool keepView);
     int OpenFem(const VTString& path);
+    // Closes the current document and its frame set; 256.
+    int CloseProject();
 
     // Whether `Open` takes the path's road of a script file, which it runs
     // as commands: the upper-cased name holds ".PFF" but neither ".RAF",

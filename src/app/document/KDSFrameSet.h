@@ -24,6 +24,14 @@ public:
     VTIntArray& GetElementVisibility() { return m_elementVisible; }
     const VTIntArray& GetElementVisibility() const { return m_elementVisible; }
     bool HasVisibleElements() const;
+    // Whether the generator shows the work set alone (the model is clipped).
+    bool IsOnlyWorkSetShown() const;
+    void SetElementsVisible(const VTIntArray& elementIndices, bool visible);
+    void SetAllElementsVisible(bool visible);
+    void InvertElementVisibility();
+    // The element flags from the generator's shown sets and set mode.
+    void ApplySetVisibility();
+    void UpdateNodeVisibility();
     KDSMeasurementList* GetMeasurements() { return &m_measurements; }
 
     // --- picking ----------------------------------------------------------------

@@ -14,10 +14,12 @@
 #include <vector>
 
 class KDSBoundaryConditionList;
+class KDSCurveList;
 class KDSLabelManager;
 class KDSNodeSetList;
 class VTDataFEMElements;
 class VTDataFEMGeometry;
+class VTDataSet;
 
 class KDSProject : public VTDatabase {
 public:
@@ -129,6 +131,56 @@ public:
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
     // Takes the manager, deleting the one before.
     void SetLabelManager(KDSLabelManager* manager);
+
+    // --- sets and the work set ---------------------------------------------------
+    // Empties the work set, then fills it with the listed sets, or with every
+    // element without a list.
+    bool FillWorkSet(const VTIntArray* setIds);
+    bool AddSetsToWorkSet(const VTIntArray& setIds);
+    bool RemoveSetsFromWorkSet(const VTIntArray& setIds);
+    // The element with this index goes into (out of) the work set; a removed
+    // element becomes the pending item.
+    bool AddToWorkSet(int elementIndex);
+    bool RemoveFromWorkSet(int elementIndex);
+    // Removes the items of the given set from the work set.
+    bool RemoveFromWorkSet(const VTDataSet& set);
+    bool HasPendingWorkSetItem() const;
+    void ClearPendingWorkSetItem();
+    // Puts the pending element back; its index, or -1 when none.
+    int AddPendingToWorkSet();
+    int FindGroupOfSet(int setId) const;
+    // The element indices of the listed sets, set after set.
+    bool GetSetElementLists(VTIntArray& elementIndices, const VTIntArray& setIds);
+    // Grows a selection to whole elements; their indices when asked for.
+    bool GetPickedElementIds(VTDataSet& selection, VTIntArray* elementIndices);
+
+    // --- plot queries ---------------------------------------------------------------
+    bool GetHistoryPlotItems(VTStringArray& names, VTIntArray& ids, VTIntArray& kinds, VTIntArray& flags);
+    bool GetPlotItemsOfKind(VTStringArray& names, VTIntArray& ids, int kind);
+    bool GetDynamicPlotItems(VTStringArray& names, VTIntArray& ids);
+    bool GetVerificationPlotItems(VTStringArray& names, VTIntArray& ids);
+    bool GetMaterialPlotItems(VTStringArray& names, VTIntArray& ids);
+    bool GetPlotItemName(VTString& name, int itemId);
+    bool GetHistoryPlotData(int xItemId, int xId, int xEndOrSection, int xDofOrPoint, VTString& xName,
+                            VTFloatArray& xValues, int yItemId, int yId, int yEndOrSection, int yDofOrPoint,
+                            VTString& yName, VTFloatArray& yValues);
+    bool GetDynamicPlotData(int itemId, VTString& xName, VTFloatArray& xValues, VTString& yName,
+                            VTFloatArray& yValues, bool frequency);
+    bool GetMaterialPlotData(KDSCurveList& curves, int itemId, int step, int elementId, int end, int xComponent,
+                             int yComponent);
+    bool GetVerificationPlotData(KDSCurveList& curves, int itemId, int step, int nodeId, int dof);
+    bool GetMaterialPlotRanges(VTFloatRange& xRange, VTFloatRange& yRange, int itemId, int elementId, int end,
+                               int xComponent, int yComponent);
+    bool GetVerificationPlotRanges(VTFloatRange& xRange, VTFloatRange& yRange, int itemId, int nodeId, int xDof,
+                                   int yDof);
+    bool GetVerificationPlotAxisTitles(VTString& xTitle, VTString& yTitle, int itemId, int step, int nodeId,
+                                       int dof);
+
+    // --- verification queries -----------------------------------------------------
+    bool GetElementVerificationInfo(VTString& text, int elementId);
+    bool GetNodeVerificationInfo(VTString& text, int nodeId);
+    bool GetVerificationTextInfo(VTString& text, int entryId, int step, int elementId, int elementEnd, int nodeId,
+                                 int dof, int point);
 
     // Kind flags and step range (read directly by the frame set, the
     // dialogs and the commands).
