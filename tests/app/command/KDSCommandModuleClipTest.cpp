@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "CommandModuleTestSupport.h"
+#include "GLTestSupport.h"
 #include "KDSCommandHandler.h"
 #include "KDSFrameSet.h"
 #include "KDSProject.h"
+#include "KDSView.h"
 #include "VTOFrameGenerator.h"
 
 using commandtest::SampleTest;
@@ -105,4 +107,31 @@ TEST_F(SampleTest, ClipByPlaneRemovesTheElementsOnItsPositiveSide) {
     const std::string flags = ElementFlags();
     for (int id : {101, 112, 301, 308}) EXPECT_EQ(flags[project->GetElementIndex(id)], '0') << id;
     for (int id : {401, 404, 201}) EXPECT_EQ(flags[project->GetElementIndex(id)], '1') << id;
+}
+
+TEST_F(SampleTest, ClipSidesCutAlongTheLineDrawnInTheWindow) {
+    vorntest::OffscreenGL gl(400, 300);
+    if (!gl.IsValid()) GTEST_SKIP() << "no off-screen OpenGL";
+    ASSERT_TRUE(OpenSample());
+    view->SetRenderContext(&gl.Context());
+    ASSERT_TRUE(gl.MakeCurrent());
+    view->SetViewport(0, 0, 400, 300);
+    view->ResetView(false);
+    view->SetupProjection(view->GetDrawContext(), true);
+    view->SetupModelView(view->GetDrawContext());
+
+    // The model seen from +z: a vertical line through the middle of the
+    // window (x = 2) takes away what lies wholly to its right.
+    const int p[2] = {200, 0}, q[2] = {200, 299};
+    EXPECT_EQ(Handler()->GetClipModule()->ClipRight(p, q), 256) << AllPrinted();
+    EXPECT_EQ(Printed("info"), std::vector<std::string>{"Performed clipping."});
+    const std::string flags = ElementFlags();
+    for (int id : {104, 112, 402, 404, 304}) EXPECT_EQ(flags[Project()->GetElementIndex(id)], '0') << id;
+    for (int id : {101, 109, 401, 403, 301}) EXPECT_EQ(flags[Project()->GetElementIndex(id)], '1') << id;
+
+    // The complement cannot be clipped by a line either.
+    ASSERT_EQ(Run("clip showcomplement"), 256);
+    EXPECT_EQ(Handler()->GetClipModule()->ClipLeft(p, q), 16);
+    EXPECT_EQ(Printed("error"), std::vector<std::string>{"Can't clip the complement of the clipped model."});
+    view->DetachRenderContext();
 }
