@@ -40,6 +40,8 @@ public:
     KDSCommandModuleNavigation* GetNavigationModule() { return &m_moduleNavigation; }
     KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
+    KDSCommandModulePlot* GetPlotModule() { return &m_modulePlot; }
+    KDSCommandModuleSet* GetSetModule() { return &m_moduleSet; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
 protected:

@@ -1,27 +1,135 @@
 #include "KDSCommandModuleMisc.h"
 
+#include <QApplication>
+
+#include "KDSApplication.h"
+#include "KDSCommandHandler.h"
+#include "KDSCommandItem.h"
+#include "KDSFrameSet.h"
+#include "KDSInfoWindow.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
+#include "VTOFile.h"
+#include "VTOFrameGenerator.h"
+#include "VTOParamParser.h"
+
+namespace {
+
+// The text into the information dock, which is shown and raised.
+void ShowInInfoDock(const VTString& text) {
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    KDSInfoWindow* info = mainWindow ? mainWindow->GetInfoWindow() : nullptr;
+    if (!info) return;
+    info->AppendText(text);
+    KDSShowDockOf(info);
+}
+
+}  // namespace
+
 KDSCommandModuleMisc::KDSCommandModuleMisc() { SetClassTag("KDSCommandModuleMisc"); }
 
 KDSCommandModuleMisc::~KDSCommandModuleMisc() {}
 
 int KDSCommandModuleMisc::Execute(VTCommandItem* item, VTParamParser* parser) {
-    (void)item;
-    (void)parser;
-    return VT_CMD_RESULT_NOT_MINE;
+    switch (item ? item->GetID() : -1) {
+        case 96: {
+            VTString parameter;
+            parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
+            VTCommandHandlerCount scope(GetHandler());
+            GetHandler()->SetCurrentCommandID(96);
+            return PrintError("Unknown parameters.");
+        }
+        case 97: {
+            VTString parameter;
+            parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
+            return SpTest(parameter);
+        }
+        case 98:
+        case 99: {
+            int id = -1;
+            parser->GetFirstParam(id, VTParamParser::MODE_OPTIONAL);
+            return item->GetID() == 98 ? VerifyNode(id) : VerifyElement(id);
+        }
+        case 100: {
+            int values[6] = {-1, -1, -1, -1, -1, -1};
+            parser->GetFirstParam(values[0], VTParamParser::MODE_OPTIONAL);
+            for (int i = 1; i < 6; ++i) parser->GetNextParam(values[i], VTParamParser::MODE_OPTIONAL);
+            return VerifyGeneral(values[0], values[1], values[2], values[3], values[4], values[5]);
+        }
+        case 101:
+            return Quit();
+        default:
+            return VT_CMD_RESULT_NOT_MINE;
+    }
 }
 
-// --- placeholders: the calls are recorded until the module verifies ---------------
+int KDSCommandModuleMisc::SpTest(const VTString& parameter) {
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(97);
+    VTString word(parameter);
+    word.Trim();
+    word.MakeLower();
+    if (word.CompareNoCase("close") == 0) {
+        KDSCommandHandler* handler = dynamic_cast<KDSCommandHandler*>(GetHandler());
+        if (handler) handler->GetFileModule()->CloseProject();
+        return PrintMessage("Current project closed.");
+    }
+    if (word.CompareNoCase("pwd") == 0) {
+        VTString folder;
+        if (!VTGetCurrentFolder(folder)) return PrintError("Couldn't get the working directory.");
+        return PrintMessage("Working directory is: %s", folder.GetStr());
+    }
+    return PrintError("Unknown parameters.");
+}
 
 int KDSCommandModuleMisc::VerifyNode(int nodeId) {
-    VTString call;
-    call.Format("node %d", nodeId);
-    m_placeholderCalls.Set(m_placeholderCalls.GetNumItems(), call);
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(98);
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return PrintMessage("No project.");
+    if (project->GetNodeIndex(nodeId) < 0)
+        return PrintErrorWithObjectError(*project, "Node with ID %d doesn't exist.", nodeId);
+    VTString text;
+    if (!project->GetNodeVerificationInfo(text, nodeId))
+        return PrintErrorWithObjectError(*project, "Couldn't get info for node with ID %d.", nodeId);
+    ShowInInfoDock(text);
     return VT_CMD_RESULT_DONE;
 }
 
 int KDSCommandModuleMisc::VerifyElement(int elementId) {
-    VTString call;
-    call.Format("element %d", elementId);
-    m_placeholderCalls.Set(m_placeholderCalls.GetNumItems(), call);
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(99);
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return PrintMessage("No project.");
+    if (project->GetElementIndex(elementId) < 0)
+        return PrintErrorWithObjectError(*project, "Element with ID %d doesn't exist.", elementId);
+    VTString text;
+    if (!project->GetElementVerificationInfo(text, elementId))
+        return PrintErrorWithObjectError(*project, "Couldn't get info for element with ID %d.", elementId);
+    ShowInInfoDock(text);
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleMisc::VerifyGeneral(int textInfoId, int elementId, int end, int nodeId, int dof, int groupId) {
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(100);
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return PrintMessage("No project.");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintErrorWithObjectError(*project, "No current display data");
+    const VTIntArray& states = frameSet->GetFrameGenerator()->GetStateIDList();
+    if (states.GetNumItems() < 1) return PrintErrorWithObjectError(*project, "No current state");
+    VTString text;
+    if (!project->GetVerificationTextInfo(text, textInfoId, states[0], elementId, end, nodeId, dof, groupId))
+        return PrintErrorWithObjectError(*project, "Couldn't get general verification info.");
+    ShowInInfoDock(text);
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModuleMisc::Quit() {
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(101);
+    // Closing the main window ends the program with its usual shutdown.
+    QApplication::closeAllWindows();
     return VT_CMD_RESULT_DONE;
 }

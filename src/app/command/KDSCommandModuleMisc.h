@@ -1,9 +1,10 @@
-// The misc command module: the built-in commands with IDs 96 to 101. Its
-// commands are not in place yet; it takes no command.
+// The miscellaneous command module: the built-in commands with IDs 96 to
+// 101. The verification texts of a node, an element or the model go to the
+// main window's information dock; "quit" closes the program; "pchtest" and
+// "sptest" are test commands.
 #pragma once
 
 #include "KDSCommandModule.h"
-#include "VTOArray.h"
 
 class KDSCommandModuleMisc : public KDSCommandModule {
 public:
@@ -12,12 +13,13 @@ public:
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
 
-    // The verification information of a node or an element in the command
-    // window.
+    // "close" closes the document, "pwd" prints the working folder (trimmed,
+    // without regard to case).
+    int SpTest(const VTString& parameter);
     int VerifyNode(int nodeId);
     int VerifyElement(int elementId);
-
-    // Placeholder: the calls made, as "node id" or "element id", until the
-    // module verifies.
-    VTStringArray m_placeholderCalls;
+    // The model's verification text of entry `textInfoId` at the first
+    // shown state.
+    int VerifyGeneral(int textInfoId, int elementId, int end, int nodeId, int dof, int groupId);
+    int Quit();
 };

@@ -46,6 +46,7 @@ public:
     // that is not finite or not above 0 is ignored.
     void SetDisplacementScale(float factor);
     float GetDisplacementScale() const { return m_displacementScale; }
+    // Whether the generator shows the work set alone (the model is clipped).
     bool IsOnlyWorkSetShown() const;
     // One flag per master element.
     VTIntArray& GetElementVisibility() { return m_elementVisible; }

@@ -117,6 +117,8 @@ public:
     static void ClearBeforeModelLoad(KDSGUIServices* services);
     static void RefreshAfterModelLoad(KDSGUIServices* services);
     static void RefreshAfterFailedLoad(KDSGUIServices* services);
+    // The clip dialog shows the clipping state anew.
+    static void RefreshClipDialog(KDSGUIServices* services);
 
     // --- the GUI around the display and results commands ----------------------
 

@@ -27,6 +27,8 @@ class VTNavigationCube;
 class VTNavigationHandler;
 class VTOpenGLLighting;
 class VTPartitionerPlanes;
+class VTPartitioner;
+class VTDataSet;
 class VTRenderContext;
 struct VTLookAtSpec;
 class VTViewManager;
@@ -194,6 +196,10 @@ public:
 
     bool ComputePickRay(const int point[2], VTPickRay& ray) const;
     bool ComputeScreenClipPlanes(int p[2], int q[2], int kind, VTPartitionerPlanes& planes, bool includeOnPlane);
+    // Adds to the set every element of the current frame's parts that the
+    // partitioner accepts (its nodes, face by face for solids). False without
+    // a current frame.
+    bool SelectByPartitioner(const VTPartitioner& partitioner, VTDataSet& set) const;
 
     // --- drawing ----------------------------------------------------------------
 

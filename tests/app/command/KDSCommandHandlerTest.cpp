@@ -303,9 +303,9 @@ TEST_F(AppCommandTest, TestCommandsAreHiddenFromCompletionAndListings) {
     EXPECT_EQ(handler.FindByKeyword(VTString("quit"), list), IndexOfID(101));
     EXPECT_EQ(Candidates(list), (std::vector<std::pair<int, std::string>>{{IndexOfID(101), "quit"}}));
 
-    // Typed in full it runs: it reaches the modules (none takes it yet).
-    EXPECT_EQ(handler.ExecuteCommand(VTString("pchtest")), 64);
-    EXPECT_EQ(Errors(), (std::vector<std::string>{"pchtest : Command is not available."}));
+    // Typed in full it runs: the misc module takes it.
+    EXPECT_EQ(handler.ExecuteCommand(VTString("pchtest")), 16);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"pchtest: Unknown parameters."}));
 }
 
 TEST_F(AppCommandTest, ExecutionThroughTheModules) {
@@ -318,7 +318,7 @@ TEST_F(AppCommandTest, ExecutionThroughTheModules) {
         {"", 256, nullptr},
         {"open raf", 16, "open raf : Not enough parameters."},
         {"  o r  ,  ", 16, "o r  , : Not enough parameters."},
-        {"plot history 1", 64, "plot history 1 : Command is not available."},
+        {"plot history 1", 16, "plot history: No project open"},
         {"results vector 1", 64, "results vector 1 : Command is not available."},
         {"open raf \"a, b.raf\"", 16, "open raf: File 'a, b.raf' does not exist."},
         {"zoom", 32, "Ambiguous command: zoom"},

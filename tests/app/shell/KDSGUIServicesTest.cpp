@@ -105,10 +105,10 @@ TEST_F(ShellTest, GUIServicesInteractionStateAndClipSides) {
     services->SetPendingClipSide(KDSGUIServices::CLIP_REMOVE_ELEMENT);
     services->ApplyClipSide(p, q);
     services->ForwardToClipModule(77);
-    ASSERT_EQ(clip->m_placeholderCalls.GetNumItems(), 3);
-    EXPECT_STREQ(clip->m_placeholderCalls[0].GetStr(), "right 1 2 3 4");
-    EXPECT_STREQ(clip->m_placeholderCalls[1].GetStr(), "left 1 2 3 4");
-    EXPECT_STREQ(clip->m_placeholderCalls[2].GetStr(), "remove 77");
+    // Without a view the sides clip nothing and say nothing; the removal
+    // reaches the clip module, which has no document to clip.
+    EXPECT_EQ(app.lines.printed, std::vector<std::string>{"info:No project."});
+    EXPECT_EQ(clip->Remove(77), 256);
 
     services->SetMousePickMode(KDSGUIServices::PICK_RUBBERBAND_ZOOM);
     services->ClearPickModeIf(KDSGUIServices::PICK_ROTATION_POINT);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "VTODataSets.h"
 #include "VTOFramebuffer.h"
 #include "VTOLighting.h"
 #include "VTOPartitionerPlanes.h"
@@ -529,4 +530,15 @@ TEST(ViewManagerTest, ARegeneratedFrameSetClampsTheViewsThatShowIt) {
     EXPECT_EQ(other.updates, otherBefore + 1);
     manager.RemoveView(&showing);
     manager.RemoveView(&other);
+}
+
+TEST_F(ViewTest, SelectionByAPartitionerNeedsACurrentFrame) {
+    VTPartitionerPlanes partitioner;
+    VTPartitionPlane plane;
+    plane.SetPlane(0.0f, 0.0f, 1.0f, 0.0f);
+    plane.SetSideFlags(VT_PARTITION_SIDE_POSITIVE);
+    partitioner.AddPlane(plane);
+    VTDataSet set;
+    EXPECT_FALSE(m_view.SelectByPartitioner(partitioner, set));
+    EXPECT_EQ(set.GetNumItems(), 0);
 }
