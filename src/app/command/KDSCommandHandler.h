@@ -36,6 +36,11 @@ public:
     KDSCommandModuleFile* GetFileModule() { return &m_moduleFile; }
     KDSCommandModuleClip* GetClipModule() { return &m_moduleClip; }
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
+    KDSCommandModuleDisplay* GetDisplayModule() { return &m_moduleDisplay; }
+    KDSCommandModuleResults* GetResultsModule() { return &m_moduleResults; }
+    KDSCommandModuleNavigation* GetNavigationModule() { return &m_moduleNavigation; }
+    KDSCommandModuleSet* GetSetModule() { return &m_moduleSet; }
+    KDSCommandModuleExport* GetExportModule() { return &m_moduleExport; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
 protected:

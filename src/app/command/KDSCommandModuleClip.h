@@ -27,4 +27,11 @@ public:
 
 private:
     int RecordPlaceholderCall(const char* side, const int p[2], const int q[2]);
+
+public:
+    // "clip showclipped", "clip showcomplement" and "clip reset", called
+    // directly by the main window.
+    int ShowClipped();
+    int ShowComplement();
+    int Reset();
 };

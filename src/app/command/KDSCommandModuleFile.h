@@ -33,4 +33,11 @@ private:
     // Closes the current document and opens a result or model file as the
     // new one, with its frame set in the view, state 1 generated.
     int OpenDocument(const VTString& path, bool modelFile);
+
+public:
+    // "save viewattributes", "load viewattributes" and "load labels" with
+    // the file path, called directly by the main window.
+    int SaveViewAttributes(const VTString& path);
+    int LoadViewAttributes(const VTString& path);
+    int LoadLabels(const VTString& path);
 };

@@ -10,4 +10,11 @@ public:
     ~KDSCommandModuleResults() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Operations the main window calls directly. On/off: 1 on, 0 off, 255
+    // toggles.
+    int ShowVectors(unsigned char onOff);
+    int ShowFringes(unsigned char onOff);
+    int Displacements(unsigned char onOff);
+    int Animate();
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOArray.h"
 
 class KDSCommandModuleSet : public KDSCommandModule {
 public:
@@ -10,4 +11,12 @@ public:
     ~KDSCommandModuleSet() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // Operations the main window and the groups window call directly; a set
+    // ID of -1 means all sets.
+    int Show(int setId);
+    int Hide(int setId);
+    int ShowSets(const VTIntArray& setIds);
+    int HideSets(const VTIntArray& setIds);
+    int EntireModel();
 };

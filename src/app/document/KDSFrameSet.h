@@ -25,6 +25,9 @@ public:
     const VTIntArray& GetElementVisibility() const { return m_elementVisible; }
     bool HasVisibleElements() const;
     KDSMeasurementList* GetMeasurements() { return &m_measurements; }
+    // Replaces the IDs of the sets whose elements are drawn highlighted; an
+    // empty list removes the highlighting. True.
+    bool SetHighlightItems(const VTIntArray& setIds);
 
     // --- picking ----------------------------------------------------------------
     // Picks the surface of the frame; true for a hit on a part.

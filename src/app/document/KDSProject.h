@@ -125,6 +125,13 @@ public:
                             const VTString& subResult);
     bool BuildMetaData();
 
+    // Plot queries: the number of plot items of each kind (0 when the open
+    // file is not a result file).
+    int GetHistoryPlotItemCount() const;
+    int GetDynamicPlotItemCount() const;
+    int GetVerificationPlotItemCount() const;
+    int GetMaterialPlotItemCount() const;
+
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
     // Takes the manager, deleting the one before.

@@ -1,0 +1,562 @@
+// The main window's commands under the offscreen platform: the command slots
+// and the module operations they call, the file dialogs and the paths they
+// hand on, command logging, the refresh of the actions' state, the dialogs
+// around a model change, saving the animation and the cloud upload.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "KDSAPIViewWidget.h"
+#include "KDSApplication.h"
+#include "KDSCloudUploader.h"
+#include "KDSCommandHandler.h"
+#include "KDSFrameSet.h"
+#include "KDSGUIServices.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
+#include "KDSSettings.h"
+#include "KDSStandInLog.h"
+#include "KDSView.h"
+#include "ShellTestSupport.h"
+#include "TestSupport.h"
+#include "VTOAPIInstance.h"
+#include "VTOAnimationControl.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSetManager.h"
+#include "VTODataManager.h"
+#include "VTOViewManager.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTOFrameSetPartAttributes.h"
+
+using shelltest::AppHolder;
+using shelltest::ShellTest;
+
+namespace {
+
+bool Logged(const std::string& call) {
+    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// The calls that start with the prefix.
+std::vector<std::string> CallsOf(const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& call : KDSStandInLog::GetCalls())
+        if (call.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
+    return calls;
+}
+
+// An initialised application with its main window and the window's view
+// current.
+struct WindowApp {
+    WindowApp() {
+        KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
+        EXPECT_TRUE(holder.App().CreateAPIInstance());
+        EXPECT_TRUE(holder.App().Init());
+        holder.App().GetGUIServices()->SetOutput(&lines);
+        window.reset(new KDSMainWindow());
+        // Off screen the window's widget has no view: the tests host one of
+        // their own as the current view.
+        if (window->GetViewWidget()->GetView()) {
+            view = dynamic_cast<KDSView*>(window->GetViewWidget()->GetView());
+            window->GetViewWidget()->MakeViewActive();
+        } else {
+            view = new KDSView();
+            holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager()->AddView(view);
+            view->SetActive(true);
+        }
+    }
+    ~WindowApp() {
+        window.reset();
+        holder.App().GetGUIServices()->SetOutput(nullptr);
+        holder.App().DeleteAPIInstance();
+    }
+    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
+    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
+    // Opens a copy of the stand-in sample (named `name`) as the document,
+    // shown in the view through an application frame set, with the GUI
+    // services' steps around the load.
+    bool OpenSample(const char* name = "beam-frame.raf") {
+        const std::string path = dir.File(name);
+        QFile::remove(QString::fromStdString(path));
+        if (!QFile::copy(QString::fromStdString(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf"),
+                         QString::fromStdString(path)))
+            return false;
+        KDSGUIServices::ClearBeforeModelLoad(Services());
+        VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
+        view->RemoveFrameSets(0);
+        instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
+        instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
+        KDSProject* project = new KDSProject();
+        instance->GetDataManager()->m_apDatabases.Add(project);
+        VTErrorBase errors;
+        if (!project->OpenRaf(path.c_str(), &errors)) return false;
+        KDSFrameSet* frameSet = new KDSFrameSet();
+        frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
+        instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
+        view->AddFrameSet(frameSet);
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
+        generator->SetStateID(1);
+        generator->SetFEMModelID(1);
+        if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
+        view->SetCurrentFramePosition(VTFramePosition(0, -1));
+        KDSGUIServices::RefreshAfterModelLoad(Services());
+        return KDSGetCurrentFrameSet() == frameSet;
+    }
+    void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }
+    void Invoke(const char* slot, bool on) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(bool, on))) << slot;
+    }
+    QAction* Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
+
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char*) override {}
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { errors.push_back(text); }
+        void ShowErrorBox(const char*) override {}
+        std::vector<std::string> errors;
+    } lines;
+    vorntest::TempDir dir;
+    AppHolder holder;
+    std::unique_ptr<KDSMainWindow> window;
+    KDSView* view = nullptr;
+};
+
+// Runs the current folder elsewhere for one test.
+struct CurrentFolder {
+    explicit CurrentFolder(const std::string& path) : m_previous(QDir::currentPath()) {
+        QDir::setCurrent(QString::fromStdString(path));
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+    QString m_previous;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
+    WindowApp app;
+    const struct {
+        const char* slot;
+        int checked;  // -1: the slot takes no argument
+        const char* call;
+    } cases[] = {
+        {"slot_ClipShowClipped", -1, "KDSCommandModuleClip::ShowClipped"},
+        {"slot_ClipShowComplement", -1, "KDSCommandModuleClip::ShowComplement"},
+        {"slot_ClipReset", -1, "KDSCommandModuleClip::Reset"},
+        {"slot_DisplayAsSurface", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 0 7"},
+        {"slot_DisplayAsLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 1 8"},
+        {"slot_DisplayAsPoints", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 2 9"},
+        {"slot_DisplayAsOutline", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 3 10"},
+        {"slot_DisplayAsHiddenLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 4 11"},
+        {"slot_DisplayMesh", 1, "KDSCommandModuleDisplay::Mesh 1"},
+        {"slot_DisplayMesh", 0, "KDSCommandModuleDisplay::Mesh 0"},
+        {"slot_DisplayLegend", 0, "KDSCommandModuleDisplay::Legend 0"},
+        {"slot_ShowElementNum", 1, "KDSCommandModuleDisplay::ElementNumbers 1"},
+        {"slot_ShowNodeNum", 0, "KDSCommandModuleDisplay::NodeNumbers 0"},
+        {"slot_ShowBoundaryConditions", 1, "KDSCommandModuleDisplay::BoundaryConditions 1"},
+        {"SlotVectors", -1, "KDSCommandModuleResults::ShowVectors 255"},
+        {"slot_Fringes", 1, "KDSCommandModuleResults::ShowFringes 1"},
+        {"slot_Displacement", 0, "KDSCommandModuleResults::Displacements 0"},
+        {"SlotAnimate", -1, "KDSCommandModuleResults::Animate"},
+        {"SlotZoomIn", -1, "KDSCommandModuleNavigation::ZoomIn -1"},
+        {"SlotZoomOut", -1, "KDSCommandModuleNavigation::ZoomOut -1"},
+        {"SlotFrame", -1, "KDSCommandModuleNavigation::ZoomFrame"},
+        {"IsometricView", -1, "KDSCommandModuleNavigation::ViewIsometric1"},
+        {"ViewFromZ", -1, "KDSCommandModuleNavigation::ViewFromZ"},
+        {"slot_RotateLeft", -1, "KDSCommandModuleNavigation::RotateLeft -1"},
+        {"slot_RotateRight", -1, "KDSCommandModuleNavigation::RotateRight -1"},
+        {"slot_RotateUp", -1, "KDSCommandModuleNavigation::RotateUp -1"},
+        {"slot_RotateDown", -1, "KDSCommandModuleNavigation::RotateDown -1"},
+        {"slot_RotateCW", -1, "KDSCommandModuleNavigation::RotateClockwise -1"},
+        {"slot_RotateCCW", -1, "KDSCommandModuleNavigation::RotateCounterClockwise -1"},
+        {"slot_Perspective", 1, "KDSCommandModuleNavigation::PerspectiveOn"},
+        {"slot_Perspective", 0, "KDSCommandModuleNavigation::PerspectiveOff"},
+    };
+    for (const auto& c : cases) {
+        KDSStandInLog::Reset();
+        if (c.checked < 0)
+            app.Invoke(c.slot);
+        else
+            app.Invoke(c.slot, c.checked != 0);
+        EXPECT_EQ(KDSStandInLog::GetCalls(), std::vector<std::string>({c.call})) << c.slot << " " << c.checked;
+    }
+
+    // Perspective needs a current view.
+    app.view->SetActive(false);
+    ASSERT_EQ(KDSGetCurrentView(), nullptr);
+    KDSStandInLog::Reset();
+    app.Invoke("slot_Perspective", true);
+    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
+}
+
+TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
+    WindowApp app;
+    // The VTFx export: a name without extension gets ".vtfx", one with an
+    // extension stays, a blank answer does nothing.
+    dialogs.fileAnswers = {"/data/model", "/data/model.x", "   ", ""};
+    for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
+    EXPECT_EQ(CallsOf("KDSCommandModuleExport::"),
+              std::vector<std::string>({"KDSCommandModuleExport::ExportVtfx /data/model.vtfx",
+                                        "KDSCommandModuleExport::ExportVtfx /data/model.x"}));
+    ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
+    EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
+    EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
+    EXPECT_EQ(dialogs.fileDialogs[0].filter, "VTFx File (*.vtfx)");
+
+    // The view attributes: saved with ".pfa" appended; loaded unchanged.
+    KDSStandInLog::Reset();
+    dialogs.fileDialogs.clear();
+    dialogs.fileAnswers = {"/data/view", "/data/view.pfa", "/data/labels.pfl"};
+    app.Invoke("SlotSaveViewAttributes");
+    app.Invoke("SlotLoadViewAttributes");
+    app.Invoke("SlotLoadLabels");
+    EXPECT_EQ(CallsOf("KDSCommandModuleFile::"),
+              std::vector<std::string>({"KDSCommandModuleFile::SaveViewAttributes /data/view.pfa",
+                                        "KDSCommandModuleFile::LoadViewAttributes /data/view.pfa",
+                                        "KDSCommandModuleFile::LoadLabels /data/labels.pfl"}));
+    EXPECT_EQ(dialogs.fileDialogs[0].folder, "pelar.pfa");
+
+    // A chosen result file goes to the application's open-result-file.
+    KDSStandInLog::Reset();
+    dialogs.fileAnswers = {"/data/gone.raf"};
+    app.Invoke("slot_OpenRafFile");
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Pelar Result File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "Pelar files (*.raf)");
+    EXPECT_TRUE(Logged("KDSCommandModuleFile::OpenRaf /data/gone.raf"));
+
+    // With B.pfa and a.pfa in the current folder the load dialog starts at
+    // a.pfa (names ignoring case); the label dialog finds no .pfl.
+    vorntest::TempDir folder;
+    vorntest::WriteFile(folder.File("B.pfa"), "x");
+    vorntest::WriteFile(folder.File("a.pfa"), "x");
+    CurrentFolder current(folder.Path());
+    app.Invoke("SlotLoadViewAttributes");
+    EXPECT_EQ(dialogs.fileDialogs.back().folder, "a.pfa");
+    app.Invoke("SlotLoadLabels");
+    EXPECT_EQ(dialogs.fileDialogs.back().folder, "");
+}
+
+TEST_F(ShellTest, MainWindowCommandLogging) {
+    WindowApp app;
+    vorntest::TempDir folder;
+    const QString first = QString::fromStdString(folder.File("first"));
+    const QString second = QString::fromStdString(folder.File("second.pff"));
+
+    // The first log: ".pff" appended; no question asked.
+    dialogs.fileAnswers = {first};
+    app.Invoke("SlotStartCommandLogging");
+    EXPECT_TRUE(app.Handler()->IsCommandLogOpen());
+    EXPECT_TRUE(QFileInfo::exists(first + ".pff"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // A second start asks; No keeps the old log and asks for no file.
+    dialogs.buttonAnswers = {1};
+    dialogs.fileDialogs.clear();
+    app.Invoke("SlotStartCommandLogging");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Warning");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "You are logging commands to a file already.\nStarting logging to a new file will close the current "
+              "log file.\n\nAre you sure you want to do this?");
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(dialogs.boxes[0].defaultButton, 1);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    VTString logName;
+    app.Handler()->GetCommandLogFileName(logName);
+    EXPECT_EQ(std::string(logName.GetStr()), (first + ".pff").toStdString());
+
+    // Yes replaces it.
+    dialogs.buttonAnswers = {0};
+    dialogs.fileAnswers = {second};
+    app.Invoke("SlotStartCommandLogging");
+    app.Handler()->GetCommandLogFileName(logName);
+    EXPECT_EQ(std::string(logName.GetStr()), second.toStdString());
+
+    // Stop closes it; a file that cannot be made says so.
+    app.Invoke("SlotStopCommandLogging");
+    EXPECT_FALSE(app.Handler()->IsCommandLogOpen());
+    dialogs.boxes.clear();
+    dialogs.fileAnswers = {"/no/such/folder/log.pff"};
+    app.Invoke("SlotStartCommandLogging");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Error");
+    EXPECT_EQ(dialogs.boxes[0].text, "Couldn't start logging to given filename.");
+}
+
+TEST_F(ShellTest, MainWindowRefreshSlotsFollowTheProgramState) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    QAction* surface = app.Action("Show as &Surface");
+    QAction* lines = app.Action("Show as &Lines");
+    QAction* outline = app.Action("Show as &Outline");
+    QAction* rotate = app.Action("Rotate &Up");
+    QAction* zoom = app.Action("&Zoom");
+    QAction* measure = app.Action("Add Distance Measurement");
+    ASSERT_TRUE(surface && lines && outline && rotate && zoom && measure);
+
+    // No document: the model actions are disabled; checked states stay.
+    surface->setChecked(true);
+    window.slot_RefreshDisplayAsActions();
+    window.slot_RefreshRotateActions();
+    window.SlotHighlightElement_R();
+    EXPECT_FALSE(surface->isEnabled());
+    EXPECT_TRUE(surface->isChecked());
+    EXPECT_FALSE(rotate->isEnabled());
+    EXPECT_FALSE(app.Action("Highlight E&lement...")->isEnabled());
+
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    // Six parts: five as surface and one as lines check no display action;
+    // all as outline checks outline only.
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(6));
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawStyle(i == 5 ? 1 : 0);
+    window.slot_RefreshDisplayAsActions();
+    EXPECT_TRUE(surface->isEnabled());
+    EXPECT_FALSE(surface->isChecked());
+    EXPECT_FALSE(lines->isChecked());
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawStyle(3);
+    window.slot_RefreshDisplayAsActions();
+    EXPECT_TRUE(outline->isChecked());
+    EXPECT_FALSE(surface->isChecked());
+    window.slot_RefreshRotateActions();
+    window.SlotHighlightElement_R();
+    EXPECT_TRUE(rotate->isEnabled());
+    EXPECT_TRUE(app.Action("Highlight E&lement...")->isEnabled());
+
+    // Fringes follow part 0 only.
+    QAction* fringes = app.Action("&Fringes");
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawFringeColors(i == 0);
+    window.slot_Fringes_R();
+    EXPECT_TRUE(fringes->isChecked());
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawFringeColors(i != 0);
+    window.slot_Fringes_R();
+    EXPECT_FALSE(fringes->isChecked());
+
+    // The rubber-band zoom switched on while a measurement waits for its
+    // second node: pick mode 2, and the measurement is unchecked.
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_MEASURE_SECOND);
+    window.slot_AddDistanceMeasurement_R();
+    EXPECT_TRUE(measure->isChecked());
+    zoom->setChecked(true);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_ZOOM);
+    window.slot_AddDistanceMeasurement_R();
+    window.slot_RubberbandZoom_R();
+    EXPECT_FALSE(measure->isChecked());
+    EXPECT_TRUE(zoom->isChecked());
+    // Unchecking the measurement while it waits for its second node clears
+    // the mode; unchecking another toggle leaves a mode it does not own.
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_MEASURE_SECOND);
+    app.Invoke("slot_AddDistanceMeasurement", false);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_NONE);
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_ROTATION_POINT);
+    app.Invoke("slot_ImageToClipRubberband", false);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_ROTATION_POINT);
+    app.Invoke("slot_ImageToClipRubberband", true);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_IMAGE);
+
+    // The clip sides.
+    const struct {
+        const char* slot;
+        int side;
+    } sides[] = {{"slot_ClipLeft", 1}, {"slot_ClipRight", 2}, {"slot_ClipTop", 3}, {"slot_ClipBottom", 4}};
+    for (const auto& s : sides) {
+        app.Invoke(s.slot);
+        EXPECT_EQ(app.Services()->GetPendingClipSide(), s.side) << s.slot;
+    }
+    // The clip dialog keeps the side across clips.
+    EXPECT_FALSE(app.Services()->GetKeepClipSide());
+    app.Invoke("slot_ClipDialog");
+    EXPECT_TRUE(app.Services()->GetKeepClipSide());
+}
+
+TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    const char* const modelDialogs[][2] = {
+        {"slot_ShowPartAttributesDialog", "KDSPartAttributesDialog"},
+        {"slot_ClipDialog", "KDSClipDialog"},
+        {"SlotModeShapeDialog", "KDSModeshapeDialog"},
+        {"SlotLabelsDialog", "KDSLabelsDialog"},
+        {"SlotHighlightElement", "KDSElementHighlightDialog"},
+        {"SlotHighlightNode", "KDSNodeHighlightDialog"},
+        {"SlotVectorSettings", "KDSMasterNodeVectorSettingsDialog"},
+        {"slot_VerificationDialog", "KDSVerificationDialog"},
+        {"slot_CreateHistoryPlot", "KDSHistoryPlotDialog"},
+        {"slot_CreateVerificationPlot", "KDSVerificationPlotDialog"},
+        {"slot_CreateMaterialPlot", "KDSMaterialPlotDialog"},
+        {"slot_CreateDynamicPlot", "KDSDynamicPlotDialog"},
+    };
+    for (const auto& d : modelDialogs) app.Invoke(d[0]);
+    app.Invoke("slot_FringeRangeBox");
+    for (const auto& d : modelDialogs) {
+        ASSERT_NE(window.GetModelessDialog(d[1]), nullptr) << d[1];
+        EXPECT_TRUE(window.GetModelessDialog(d[1])->isVisible()) << d[1];
+    }
+    // Made once: a second use shows the same dialog.
+    QDialog* fringeRange = window.GetModelessDialog("KDSFringeRangeDialog");
+    ASSERT_NE(fringeRange, nullptr);
+    app.Invoke("slot_FringeRangeBox");
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    window.DeleteModelDialogs();
+    for (const auto& d : modelDialogs) EXPECT_EQ(window.GetModelessDialog(d[1]), nullptr) << d[1];
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    // Opening a model deletes them too.
+    app.Invoke("SlotHighlightElement");
+    ASSERT_NE(window.GetModelessDialog("KDSElementHighlightDialog"), nullptr);
+    ASSERT_TRUE(app.OpenSample());
+    EXPECT_EQ(window.GetModelessDialog("KDSElementHighlightDialog"), nullptr);
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    // The modal dialogs run through the dialog service.
+    dialogs.execedDialogs.clear();
+    app.Invoke("SlotPreferencesDialog");
+    app.Invoke("SlotStepRange");
+    app.Invoke("slot_ExportToVTF");
+    app.Invoke("SlotShowUtilities");
+    app.Invoke("SlotAboutBox");
+    EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog",
+                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog",
+                                                           "KDSAboutBox"}));
+
+    // The animation control: nothing to toggle before it exists.
+    app.Invoke("SlotAnimationControl");
+    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
+    window.ShowAnimationControl(true);
+    app.Invoke("SlotAnimationControl");
+    EXPECT_FALSE(window.GetModelessDialog("KDSAnimationControlDialog")->isVisible());
+}
+
+TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    VTAnimationControl* control = KDSGetCurrentView()->GetAnimationControl();
+    const struct {
+        bool running;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        control->SetAnimationRunning(c.running);
+        bool runningDuringExport = true;
+        dialogs.onExec = [&](QDialog*) {
+            runningDuringExport = control->IsAnimationRunning();
+            return 0;
+        };
+        app.Invoke("SlotSaveAnimation");
+        EXPECT_FALSE(runningDuringExport);
+        EXPECT_EQ(control->IsAnimationRunning(), c.running);
+        control->SetAnimationRunning(false);
+    }
+    dialogs.onExec = nullptr;
+}
+
+TEST_F(ShellTest, MainWindowSendsToTheCloud) {
+    WindowApp app;
+    QAction* send = app.Action("Send to DodudidEzodo");
+    ASSERT_NE(send, nullptr);
+    // Nothing without a document.
+    app.Invoke("slot_SendToCloud");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(CallsOf("KDSCloudUploader::").empty());
+
+    // The sample copied to jacket.raf.
+    ASSERT_TRUE(app.OpenSample("jacket.raf"));
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", "https://upload.example.invalid/");
+    }
+
+    // Without secure connections: the box and nothing else.
+    KDSCloudUploader::SetSecureConnectionsOverride(0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Error Sending to Cloud");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Cannot send file to DodudidEzodo.\nYour system does not support secure connections (HTTPS).\n\nPlease "
+              "upload your file manually using https://upload.example.invalid/");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+
+    // A cancelled upload ID does nothing.
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    dialogs.boxes.clear();
+    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 0);
+    app.Invoke("slot_SendToCloud");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    EXPECT_TRUE(CallsOf("KDSWriteVTFxFile").empty());
+
+    // An ID given: the archive is written in a private folder and uploaded
+    // under the file's name; the send action is disabled meanwhile.
+    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
+    app.Invoke("slot_SendToCloud");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_NE(app.window->GetCloudUploader(), nullptr);
+    EXPECT_EQ(app.window->GetCloudUploader()->GetUploadIdText(), "id7");
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    const std::string path = uploads[0].substr(25, uploads[0].rfind(' ') - 25);
+    EXPECT_EQ(uploads[0].substr(uploads[0].rfind(' ') + 1), "jacket");
+    const QFileInfo archive(QString::fromStdString(path));
+    EXPECT_TRUE(archive.exists());
+    EXPECT_EQ(QFileInfo(archive.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther |
+                                                          QFile::ExeGroup | QFile::WriteGroup | QFile::WriteOther),
+              0);
+    app.window->slot_SendToCloud_R();
+    EXPECT_FALSE(send->isEnabled());
+    // The uploader gone, the folder goes with it and the action comes back.
+    delete app.window->GetCloudUploader();
+    EXPECT_FALSE(QFileInfo::exists(archive.path()));
+    app.window->slot_SendToCloud_R();
+    EXPECT_TRUE(send->isEnabled());
+
+    // A failed archive leaves nothing behind.
+    KDSStandInLog::Reset();
+    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
+    KDSStandInLog::SetAnswer("KDSWriteVTFxFile", 0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    std::vector<std::string> writes = CallsOf("KDSWriteVTFxFile ");
+    ASSERT_EQ(writes.size(), 1u);
+    const QFileInfo failed(QString::fromStdString(writes[0].substr(17)));
+    EXPECT_FALSE(failed.exists());
+    EXPECT_FALSE(QFileInfo::exists(failed.path()));
+
+    // An upload that cannot start: the same.
+    KDSStandInLog::Reset();
+    dialogs.boxes.clear();
+    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
+    KDSStandInLog::SetAnswer("KDSCloudUploader::Upload", 0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    writes = CallsOf("KDSWriteVTFxFile ");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(QString::fromStdString(writes[0].substr(17))).path()));
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
+
+TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    // A document whose file list is empty uploads as "Pelar case".
+    KDSGetCurrentProject()->SetFileNames(VTStringArray());
+    ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 3);
+    app.Invoke("slot_SendToCloud");
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_NE(uploads[0].find(" Pelar case"), std::string::npos) << uploads[0];
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
