@@ -1,29 +1,43 @@
 // The main window's commands under the offscreen platform: the command slots
 // and the module operations they call, the file dialogs and the paths they
 // hand on, command logging, the refresh of the actions' state, the dialogs
-// around a model change, saving the animation and the cloud upload.
+// around a model change, saving the animation and the cloud upload; then the
+// dock windows and the about box.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "KDSAboutBox.h"
 #include "KDSAPIViewWidget.h"
 #include "KDSApplication.h"
 #include "KDSCloudUploader.h"
 #include "KDSCommandHandler.h"
 #include "KDSFrameSet.h"
 #include "KDSGUIServices.h"
+#include "KDSGroupsWindow.h"
+#include "KDSLogWindow.h"
+#include "KDSNodeSetList.h"
+#include "KDSNodeSetsWindow.h"
+#include "KDSPartsWindow.h"
+#include "KDSSystemDetailsDialog.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSSettings.h"
 #include "KDSStandInLog.h"
 #include "KDSView.h"
 #include "ShellTestSupport.h"
+#include "GLTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOAnimationControl.h"
@@ -559,4 +573,242 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_NE(uploads[0].find(" Pelar case"), std::string::npos) << uploads[0];
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
+
+// ---------------------------------------------------------------------------
+// The dock windows
+
+namespace {
+
+// Counts the view's repaint requests; the view gets an off-screen context
+// of its own, without which it asks for none.
+struct CountingDelegate : VTViewInvalidateDelegate {
+    explicit CountingDelegate(VTView* view) : m_view(view), m_gl(32, 32) {
+        m_view->SetRenderContext(&m_gl.Context());
+        m_view->SetInvalidateDelegate(this);
+    }
+    ~CountingDelegate() override {
+        m_view->SetInvalidateDelegate(nullptr);
+        m_view->DetachRenderContext();
+    }
+    void Invalidate(bool) override { ++count; }
+    int count = 0;
+    VTView* m_view;
+    vorntest::OffscreenGL m_gl;
+};
+
+QStringList Column(QTreeWidget* tree, int column) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) texts << (*it)->text(column);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, GroupsWindowListsShowsAndHighlightsGroups) {
+    WindowApp app;
+    KDSGroupsWindow* groups = app.window->GetGroupsWindow();
+    QTreeWidget* tree = groups->GetTree();
+
+    // IDs sort as numbers; names as text.
+    KDSGroupsWindowTreeWidgetItem* items[4];
+    const struct {
+        int id;
+        const char* name;
+    } sets[] = {{1, "beta"}, {2, "Delta"}, {10, "alpha"}, {9, "gamma"}};
+    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+    EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
+    tree->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Column(tree, 1), QStringList({"Delta", "alpha", "beta", "gamma"}));
+    tree->sortByColumn(0, Qt::AscendingOrder);
+
+    // One selected group: "set show" with its ID; three: one show-sets call.
+    items[2]->setSelected(true);
+    groups->SlotShowSelected();
+    groups->SlotHideSelected();
+    items[0]->setSelected(true);
+    items[3]->setSelected(true);
+    groups->SlotShowSelected();
+    groups->SlotHideSelected();
+    groups->SlotShowAll();
+    groups->SlotHideAll();
+    groups->SlotShowModel();
+    EXPECT_EQ(CallsOf("KDSCommandModuleSet::"),
+              std::vector<std::string>({"KDSCommandModuleSet::Show 10", "KDSCommandModuleSet::Hide 10",
+                                        "KDSCommandModuleSet::ShowSets 1,9,10", "KDSCommandModuleSet::HideSets 1,9,10",
+                                        "KDSCommandModuleSet::Show -1", "KDSCommandModuleSet::Hide -1",
+                                        "KDSCommandModuleSet::EntireModel"}));
+    tree->clearSelection();
+    KDSStandInLog::Reset();
+    groups->SlotShowSelected();
+    EXPECT_TRUE(CallsOf("KDSCommandModuleSet::").empty());
+
+    // Highlighting needs a frame set; with the box unchecked a selection
+    // change clears it.
+    ASSERT_TRUE(app.OpenSample());
+    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+    CountingDelegate redraws(app.view);
+    KDSStandInLog::Reset();
+    items[1]->setSelected(true);
+    EXPECT_EQ(CallsOf("KDSFrameSet::SetHighlightItems"),
+              std::vector<std::string>({"KDSFrameSet::SetHighlightItems 2"}));
+    EXPECT_GE(redraws.count, 1);
+    groups->GetHighlightCheckBox()->setChecked(false);
+    items[0]->setSelected(true);
+    const std::vector<std::string> highlights = CallsOf("KDSFrameSet::SetHighlightItems");
+    ASSERT_GE(highlights.size(), 2u);
+    EXPECT_EQ(highlights.back(), "KDSFrameSet::SetHighlightItems");
+}
+
+TEST_F(ShellTest, NodeSetsWindowHighlightsTheSelectedSets) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSProject* project = KDSGetCurrentProject();
+    KDSNodeSetList* sets = new KDSNodeSetList();
+    sets->Append(5).name = "five";
+    sets->Append(3).name = "three";
+    sets->Append(12).name = "twelve";
+    delete project->m_nodeSets;
+    project->m_nodeSets = sets;
+    KDSNodeSetsWindow* window = app.window->GetNodeSetsWindow();
+    window->Refill();
+    QTreeWidget* tree = window->GetTree();
+    EXPECT_EQ(Column(tree, 0), QStringList({"3", "5", "12"}));
+    EXPECT_EQ(Column(tree, 1), QStringList({"three", "five", "twelve"}));
+
+    CountingDelegate redraws(app.view);
+    // Tree order 3, 5, 12: positions in the list 1 and 2.
+    tree->topLevelItem(0)->setSelected(true);
+    tree->topLevelItem(2)->setSelected(true);
+    EXPECT_EQ(sets->GetHighlightedSets(), std::vector<int>({1, 2}));
+    const int afterSelection = redraws.count;
+    EXPECT_GE(afterSelection, 1);
+    // The same sets again: no redraw.
+    window->HighlightSelectedSets();
+    EXPECT_EQ(redraws.count, afterSelection);
+    // A set without a record in the list is dropped.
+    new KDSNodeSetsWindowTreeWidgetItem(tree, 99, "gone");
+    tree->clearSelection();
+    redraws.count = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == "99") tree->topLevelItem(i)->setSelected(true);
+    EXPECT_TRUE(sets->GetHighlightedSets().empty());
+    // Clear Selection empties the highlighting.
+    tree->topLevelItem(0)->setSelected(true);
+    window->GetClearButton()->click();
+    EXPECT_TRUE(sets->GetHighlightedSets().empty());
+
+    // A model without node sets leaves the tree empty.
+    delete project->m_nodeSets;
+    project->m_nodeSets = nullptr;
+    window->Refill();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(ShellTest, PartsWindowShowsAndHidesParts) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartsWindow* parts = app.window->GetPartsWindow();
+    QTreeWidget* tree = parts->GetTree();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_GT(frameSet->GetNumPartAttributes(), 0);
+    // Filled after the load, one checked box per visible part.
+    ASSERT_EQ(tree->topLevelItemCount(), frameSet->GetNumPartAttributes());
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    const std::string id = std::to_string(first->GetPartID());
+
+    // A click on the box asks for visible = unchecked; the part not changed,
+    // the box stays checked.
+    KDSStandInLog::Reset();
+    first->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
+              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 0"}));
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    // The part hidden: the boxes follow.
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        if (frameSet->GetPartAttributes(i)->GetPartID() == first->GetPartID())
+            frameSet->GetPartAttributes(i)->SetVisible(false);
+    parts->SyncCheckStates();
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    // Activating (double click) toggles: a hidden part is shown.
+    KDSStandInLog::Reset();
+    emit tree->itemActivated(first, 0);
+    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
+              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 1"}));
+
+    // Show and Hide follow the selection and switch the selected parts.
+    first->setSelected(true);
+    tree->clearSelection();
+    EXPECT_FALSE(parts->GetShowButton()->isEnabled());
+    parts->SlotSelectAllParts();
+    EXPECT_TRUE(parts->GetHideButton()->isEnabled());
+    KDSStandInLog::Reset();
+    parts->GetHideButton()->click();
+    const std::vector<std::string> calls = CallsOf("KDSCommandModuleDisplay::SetPartsVisibility ");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].substr(calls[0].size() - 2), " 0");
+    // A frame set whose records are gone leaves the boxes as they are.
+    frameSet->SetNumPartAttributes(0);
+    parts->SyncCheckStates();
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(ShellTest, LogWindowScrollsToTheNewestLine) {
+    AppHolder holder;
+    KDSLogWindow log(nullptr);
+    log.resize(200, 100);
+    EXPECT_EQ(log.font().family(), "Courier");
+    EXPECT_EQ(log.font().pointSize(), 8);
+    EXPECT_TRUE(log.isReadOnly());
+    EXPECT_EQ(log.lineWrapMode(), QTextEdit::NoWrap);
+    for (int i = 0; i < 200; ++i) log.AppendMessage(VTStringFormat("line %d", i));
+    log.verticalScrollBar()->setValue(0);
+    log.AppendWarning("the newest line");
+    EXPECT_GT(log.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(log.viewport()->rect().intersects(log.cursorRect()));
+    EXPECT_TRUE(log.textCursor().atEnd());
+    EXPECT_NE(log.toHtml().indexOf("#800080"), -1);
+}
+
+// ---------------------------------------------------------------------------
+// The about box
+
+TEST_F(ShellTest, AboutBoxNamesTheRelease) {
+    AppHolder holder;
+    KDSAboutBox box(nullptr);
+    EXPECT_EQ(box.windowTitle(), "About Pelar GUI");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pAppName")->text(), "Pelar Graphical User Interface");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pRelease")->text(), "Release 8-9, 2019");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pGUIVersion")->text(), "GUI version 3.1.8 (64 bit version)");
+    EXPECT_EQ(box.findChild<QLabel*>("TextLabel1")->text(),
+              "Graphics powered by Rizarid's DArire 3D Visualization API");
+    EXPECT_FALSE(box.findChild<QLabel*>("m_pRizaridLogo")->pixmap()->isNull());
+    EXPECT_TRUE(box.findChild<QPushButton*>("m_pOKButton")->isDefault());
+    EXPECT_FALSE(box.findChild<QPushButton*>("m_pBtnDetails")->isDefault());
+    EXPECT_EQ(box.size(), QSize(357, 230));
+
+    // Details: the details dialog with the same line under "Pelar Vorn".
+    QString heading, text;
+    QObject* parent = nullptr;
+    dialogs.onExec = [&](QDialog* dialog) {
+        KDSSystemDetailsDialog* details = qobject_cast<KDSSystemDetailsDialog*>(dialog);
+        if (details) {
+            heading = details->GetInfoHeading();
+            text = details->GetInfoText();
+            parent = details->parent();
+        }
+        return 0;
+    };
+    box.findChild<QPushButton*>("m_pBtnDetails")->click();
+    dialogs.onExec = nullptr;
+    EXPECT_EQ(heading, "Pelar Vorn");
+    EXPECT_EQ(text, "GUI version 3.1.8 (64 bit version)");
+    EXPECT_EQ(parent, &box);
+
+    // OK closes the box.
+    box.show();
+    box.findChild<QPushButton*>("m_pOKButton")->click();
+    EXPECT_FALSE(box.isVisible());
 }
