@@ -1,10 +1,10 @@
 #include "KDSCloudUploader.h"
 
-#include <QInputDialog>
 #include <QProgressDialog>
 #include <QSslSocket>
 #include <QWidget>
 
+#include "KDSDialogService.h"
 #include "KDSSettings.h"
 #include "KDSStandInLog.h"
 
@@ -52,18 +52,10 @@ void KDSCloudUploader::GetUploadId(QString& uploadId, QWidget* parent) {
     KDSSettings settings;
     uploadId = KDSSettingsGetEncryptedString(settings, kUploadIdKey);
     if (!uploadId.isEmpty()) return;
-    // Tests answer the prompt through the stand-in log: 0 cancels, any
-    // other answer gives the ID "id<answer>".
-    const int answer = KDSStandInLog::GetAnswer("KDSCloudUploader::GetUploadId", -1);
-    if (answer == 0) return;
-    if (answer > 0) {
-        uploadId = QStringLiteral("id%1").arg(answer);
-    } else {
-        bool ok = false;
-        uploadId = QInputDialog::getText(parent, QStringLiteral("Upload ID"), QStringLiteral("Upload ID:"),
-                                         QLineEdit::Normal, QString(), &ok);
-        if (!ok) uploadId.clear();
-    }
+    bool accepted = false;
+    uploadId = KDSGetDialogService()->GetText(parent, QStringLiteral("Upload ID"),
+                                              QStringLiteral("Please enter your upload ID:"), &accepted);
+    if (!accepted) uploadId.clear();
     uploadId = uploadId.trimmed();
     if (!uploadId.isEmpty()) KDSSettingsSetEncryptedString(settings, kUploadIdKey, uploadId);
 }

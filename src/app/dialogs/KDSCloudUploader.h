@@ -27,7 +27,8 @@ public:
     // Stores the empty upload ID, so that the next upload asks again.
     static void ClearUploadId();
     // The stored upload ID; when none is stored, the one the user gives in
-    // the upload-ID prompt, which is then stored. Empty when cancelled.
+    // the upload-ID prompt (through the dialog service), which is then
+    // stored. Empty when cancelled.
     static void GetUploadId(QString& uploadId, QWidget* parent);
     // Whether the network layer can make secure (HTTPS) connections.
     static bool SupportsSecureConnections();

@@ -41,6 +41,11 @@
 #include "TestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOAnimationControl.h"
+#include "VTOBoundingBox.h"
+#include "VTODatabaseMetaData.h"
+#include "VTONavigationCube.h"
+#include "VTONavigationHandler.h"
+#include "VTOViewSettings.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSetManager.h"
 #include "VTODataManager.h"
@@ -501,15 +506,15 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     // A cancelled upload ID does nothing.
     KDSCloudUploader::SetSecureConnectionsOverride(1);
     dialogs.boxes.clear();
-    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 0);
     app.Invoke("slot_SendToCloud");
+    EXPECT_EQ(dialogs.textPrompts.size(), 1u);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
     EXPECT_TRUE(CallsOf("KDSWriteVTFxFile").empty());
 
     // An ID given: the archive is written in a private folder and uploaded
     // under the file's name; the send action is disabled meanwhile.
-    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
+    dialogs.textAnswers = {" id7 "};
     app.Invoke("slot_SendToCloud");
     EXPECT_TRUE(dialogs.boxes.empty());
     ASSERT_NE(app.window->GetCloudUploader(), nullptr);
@@ -533,7 +538,6 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
 
     // A failed archive leaves nothing behind.
     KDSStandInLog::Reset();
-    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
     KDSStandInLog::SetAnswer("KDSWriteVTFxFile", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -548,7 +552,6 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     // An upload that cannot start: the same.
     KDSStandInLog::Reset();
     dialogs.boxes.clear();
-    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 7);
     KDSStandInLog::SetAnswer("KDSCloudUploader::Upload", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -557,6 +560,15 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     writes = CallsOf("KDSWriteVTFxFile ");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(QString::fromStdString(writes[0].substr(17))).path()));
+
+    // The ID was kept from the first upload: asked once only. Cleared, the
+    // next upload asks again.
+    EXPECT_EQ(dialogs.textPrompts.size(), 2u);
+    app.Invoke("slot_ClearCloudUploadId");
+    dialogs.boxes.clear();
+    app.Invoke("slot_SendToCloud");
+    EXPECT_EQ(dialogs.textPrompts.size(), 3u);
+    EXPECT_TRUE(dialogs.boxes.empty());
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
 }
 
@@ -567,7 +579,7 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     KDSGetCurrentProject()->SetFileNames(VTStringArray());
     ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
-    KDSStandInLog::SetAnswer("KDSCloudUploader::GetUploadId", 3);
+    dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
     ASSERT_EQ(uploads.size(), 1u);
@@ -643,9 +655,25 @@ TEST_F(ShellTest, GroupsWindowListsShowsAndHighlightsGroups) {
     groups->SlotShowSelected();
     EXPECT_TRUE(CallsOf("KDSCommandModuleSet::").empty());
 
+    // Filled from the document's set infos after a load.
+    ASSERT_TRUE(app.OpenSample());
+    VTDatabaseMetaData* meta = KDSGetCurrentProject()->GetMetaData();
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), meta->m_apSetInfo.GetNumItems());
+    meta->m_apSetInfo.SetSize(0);
+    for (const auto& set : sets) {
+        VTDataSetInfo* info = new VTDataSetInfo();
+        info->m_iID = set.id;
+        info->m_sName = set.name;
+        meta->m_apSetInfo.Add(info);
+    }
+    groups->Refill();
+    EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
+    EXPECT_EQ(Column(tree, 1), QStringList({"beta", "Delta", "gamma", "alpha"}));
+    tree->clear();
+
     // Highlighting needs a frame set; with the box unchecked a selection
     // change clears it.
-    ASSERT_TRUE(app.OpenSample());
     for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
     CountingDelegate redraws(app.view);
     KDSStandInLog::Reset();
@@ -811,4 +839,107 @@ TEST_F(ShellTest, AboutBoxNamesTheRelease) {
     box.show();
     box.findChild<QPushButton*>("m_pOKButton")->click();
     EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(ShellTest, MainWindowViewAndWindowSlots) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+
+    // Deleting the measurements empties the list.
+    frameSet->GetMeasurements()->Add(KDSMeasurement(0, 1));
+    window.slot_DeleteAllDistanceMeasurements_R();
+    EXPECT_TRUE(app.Action("Delete All Distance Measurements")->isEnabled());
+    app.Invoke("slot_DeleteAllDistanceMeasurements");
+    EXPECT_EQ(frameSet->GetMeasurements()->GetCount(), 0);
+    window.slot_DeleteAllDistanceMeasurements_R();
+    EXPECT_FALSE(app.Action("Delete All Distance Measurements")->isEnabled());
+
+    // The rotation point: to the centre of the model, shown as checked.
+    VTBoundingBox box;
+    ASSERT_TRUE(app.view->GetBoundingBox(&box, true, true, false));
+    app.view->GetNavigationHandler()->SetRotationPoint(VTVector(1e6f, 1e6f, 1e6f), -1);
+    app.Invoke("SlotAutoRotationPoint");
+    const VTVector centre = box.GetCenter();
+    const VTVector point = app.view->GetNavigationHandler()->GetRotationPoint();
+    EXPECT_NEAR(point.x, centre.x, 1e-4);
+    EXPECT_NEAR(point.y, centre.y, 1e-4);
+    EXPECT_NEAR(point.z, centre.z, 1e-4);
+    app.Invoke("SlotShowRotationPoint", true);
+    EXPECT_TRUE(app.view->GetSettings()->GetShowRotationPoint());
+    app.Invoke("slot_DisplayNavCube", false);
+    EXPECT_FALSE(app.view->GetNavigationCube()->IsEnabled());
+    window.slot_DisplayNavCube_R();
+    EXPECT_FALSE(app.Action("Show &Navigation Cube")->isChecked());
+    app.Invoke("slot_DisplayNavCube", true);
+    window.slot_DisplayNavCube_R();
+    EXPECT_TRUE(app.Action("Show &Navigation Cube")->isChecked());
+
+    // The command window's dock: shown and raised, then hidden.
+    QDockWidget* command = window.findChild<QDockWidget*>("dockCommandWindow");
+    ASSERT_NE(command, nullptr);
+    window.show();
+    command->hide();
+    app.Invoke("SlotCommandWindow");
+    EXPECT_TRUE(command->isVisible());
+    window.SlotRefreshCommandWindow();
+    EXPECT_TRUE(app.Action("&Command Window")->isChecked());
+    app.Invoke("SlotCommandWindow");
+    EXPECT_FALSE(command->isVisible());
+    window.SlotRefreshCommandWindow();
+    EXPECT_FALSE(app.Action("&Command Window")->isChecked());
+    // The info window's dock is shown.
+    QDockWidget* info = window.findChild<QDockWidget*>("dockVerificationInfoWindow");
+    app.Invoke("SlotShowInfoDialog");
+    EXPECT_TRUE(info->isVisible());
+    window.hide();
+}
+
+TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    vorntest::TempDir folder;
+    const std::string text = folder.File("notes.txt");
+    vorntest::WriteFile(text, "some text\n");
+
+    // A new page; an opened file; a cancelled choice opens nothing.
+    app.Invoke("SlotNewTextFile");
+    ASSERT_NE(window.GetTextEditorWindow(), nullptr);
+    EXPECT_TRUE(Logged("KDSTextEditorWindow::NewFile"));
+    dialogs.fileAnswers = {QString::fromStdString(text)};
+    VTString chosen;
+    EXPECT_TRUE(window.OpenTextFile(&chosen, nullptr));
+    EXPECT_EQ(std::string(chosen.GetStr()), text);
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Text File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)");
+    EXPECT_FALSE(window.OpenTextFile(&chosen, nullptr));
+    EXPECT_FALSE(window.OpenInTextEditor("/no/such/file.txt"));
+
+    // A script runs once through the command handler.
+    const std::string script = folder.File("run.pff");
+    vorntest::WriteFile(script, "");
+    dialogs.fileAnswers = {QString::fromStdString(script)};
+    app.Invoke("SlotRunCommandFile");
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Run Pelar Script File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "Pelar Script Files (*.pff)");
+    EXPECT_TRUE(app.lines.errors.empty()) << app.lines.errors.front();
+    dialogs.fileAnswers = {QString::fromStdString(folder.File("gone.pff"))};
+    app.Invoke("SlotRunCommandFile");
+    ASSERT_FALSE(app.lines.errors.empty());
+    EXPECT_NE(app.lines.errors.back().find("Could not find file"), std::string::npos) << app.lines.errors.back();
+
+    // The analysis controls: one window per program, kept.
+    app.Invoke("SlotAnalysisControlPelar");
+    app.Invoke("SlotAnalysisControlGorim");
+    app.Invoke("SlotAnalysisControlTessmar");
+    ASSERT_TRUE(window.GetPelarAnalysisControl() && window.GetGorimAnalysisControl() &&
+                window.GetTessmarAnalysisControl());
+    EXPECT_EQ(window.GetPelarAnalysisControl()->GetAnalysisProgram(), 1);
+    EXPECT_EQ(window.GetGorimAnalysisControl()->GetAnalysisProgram(), 3);
+    EXPECT_EQ(window.GetTessmarAnalysisControl()->GetAnalysisProgram(), 2);
+    KDSAnalysisControl* pelar = window.GetPelarAnalysisControl();
+    window.ShowPelarAnalysisControl();
+    EXPECT_EQ(window.GetPelarAnalysisControl(), pelar);
+    window.close();
 }

@@ -36,6 +36,15 @@ int FakeDialogService::ExecDialog(QDialog* dialog) {
     return onExec && dialog ? onExec(dialog) : 0;
 }
 
+QString FakeDialogService::GetText(QWidget*, const QString& title, const QString& label, bool* accepted) {
+    textPrompts.push_back(title + ": " + label);
+    if (accepted) *accepted = !textAnswers.empty();
+    if (textAnswers.empty()) return QString();
+    const QString answer = textAnswers.front();
+    textAnswers.erase(textAnswers.begin());
+    return answer;
+}
+
 QString FakeDialogService::AnswerFile(const QString& caption, const QString& folder, const QString& filter) {
     fileDialogs.push_back({caption, folder, filter});
     if (fileAnswers.empty()) return QString();

@@ -64,6 +64,11 @@ public:
     // Modal runs: the object name of each dialog run; the hook, when set,
     // sees the dialog while it runs and gives the result.
     std::vector<QString> execedDialogs;
+    // Text prompts: the labels asked; the answers used in order, cancelled
+    // when they run out.
+    QString GetText(QWidget*, const QString& title, const QString& label, bool* accepted) override;
+    std::vector<QString> textPrompts;
+    std::vector<QString> textAnswers;
     std::function<int(QDialog*)> onExec;
 };
 
