@@ -42,6 +42,7 @@ public:
     KDSCommandModuleMisc* GetMiscModule() { return &m_moduleMisc; }
     KDSCommandModulePlot* GetPlotModule() { return &m_modulePlot; }
     KDSCommandModuleSet* GetSetModule() { return &m_moduleSet; }
+    KDSCommandModuleExport* GetExportModule() { return &m_moduleExport; }
     KDSCommandModule* GetModule(int index) const { return m_apModules[index]; }
 
 protected:

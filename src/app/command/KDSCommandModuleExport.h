@@ -3,6 +3,7 @@
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "VTOString.h"
 
 class KDSCommandModuleExport : public KDSCommandModule {
 public:
@@ -10,4 +11,7 @@ public:
     ~KDSCommandModuleExport() override;
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
+
+    // "export vtfx" with the file path, called directly by the main window.
+    int ExportVtfx(const VTString& path);
 };

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "VTOString.h"
+
 class KDSTextEditorWindow : public QDialog {
     Q_OBJECT
 
@@ -14,4 +16,8 @@ public:
     // Closes every page, asking to save each modified one; true when all
     // were closed.
     bool CloseAllEditors();
+    // Opens the file in a new page; false when it cannot be opened.
+    bool OpenFile(const VTString& path);
+    // Opens a new untitled page.
+    void NewFile();
 };

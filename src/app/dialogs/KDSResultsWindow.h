@@ -10,4 +10,8 @@ class KDSResultsWindow : public QWidget {
 public:
     KDSResultsWindow(QWidget* parent, Qt::WindowFlags flags);
     ~KDSResultsWindow() override;
+
+    // The result ID of the current tree item; -1 when none (the tree has no
+    // items yet).
+    int GetCurrentResultID() const { return -1; }
 };

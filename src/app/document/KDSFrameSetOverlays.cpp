@@ -187,7 +187,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
 
     // Node-set labels.
     if (nodeSetsWanted) {
-        for (int position : nodeSets->GetSelection()) {
+        for (int position : nodeSets->GetHighlightedSets()) {
             if (!InRange(position, nodeSets->GetCount())) continue;
             for (int node : nodeSets->At(position).nodes) {
                 if (!InRange(node, m_nodeVisible.GetNumItems()) || !m_nodeVisible[node]) continue;

@@ -24,9 +24,12 @@ public:
     // A new record with the ID (no name, no nodes) at the end.
     NodeSet& Append(int id);
 
-    // Positions of the chosen sets.
-    std::vector<int>& GetSelection() { return m_selection; }
-    const std::vector<int>& GetSelection() const { return m_selection; }
+    // Positions of the highlighted sets (the sets chosen in the node-sets
+    // window), whose nodes the frame set draws highlighted.
+    std::vector<int>& GetHighlightedSets() { return m_selection; }
+    const std::vector<int>& GetHighlightedSets() const { return m_selection; }
+    // Replaces them; the caller redraws the view.
+    void SetHighlightedSets(const std::vector<int>& positions) { m_selection = positions; }
 
 private:
     std::vector<NodeSet> m_sets;

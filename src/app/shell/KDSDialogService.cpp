@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -50,3 +51,7 @@ QString KDSDialogService::GetExistingDirectory(QWidget* parent, const QString& c
 }
 
 bool KDSDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+QString KDSDialogService::GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted) {
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), accepted);
+}

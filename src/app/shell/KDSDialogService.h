@@ -1,5 +1,6 @@
 // The one way the application puts something modal on the screen or hands a
-// file to the desktop: message boxes, modal dialog runs, file dialogs and
+// file to the desktop: message boxes, modal dialog runs, file dialogs, text
+// prompts and
 // opening a file or address in its desktop application. Tests install their
 // own service that answers at once and records what was asked.
 #pragma once
@@ -30,6 +31,8 @@ public:
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter);
     virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
+    // A one-line text prompt; `accepted` tells whether the user confirmed.
+    virtual QString GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted);
     // Opens a file or address in the desktop's application for it.
     virtual bool OpenUrl(const QUrl& url);
 };

@@ -205,9 +205,25 @@ void ResetAndRefresh(KDSGUIServices* services) {
 
 }  // namespace
 
-void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
+        mainWindow->DeleteModelDialogs();
+        if (mainWindow->GetGroupsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetGroupsWindow()->GetTree());
+        if (mainWindow->GetNodeSetsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetNodeSetsWindow()->GetTree());
+        if (mainWindow->GetPartsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetPartsWindow()->GetTree());
+    }
+    ResetAndRefresh(services);
+}
 
-void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
+        mainWindow->DeleteModelDialogs();
+        if (mainWindow->GetGroupsWindow()) mainWindow->GetGroupsWindow()->Refill();
+        if (mainWindow->GetNodeSetsWindow()) mainWindow->GetNodeSetsWindow()->Refill();
+        if (mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->Refill();
+    }
+    ResetAndRefresh(services);
+}
 
 void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
 

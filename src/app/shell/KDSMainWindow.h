@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "KDSAnalysisControl.h"
 #include "KDSCloudUploader.h"
@@ -28,6 +30,7 @@
 #include "KDSResultsWindow.h"
 #include "KDSPlotManager.h"
 #include "KDSTextEditorWindow.h"
+#include "VTOString.h"
 
 class QAction;
 class QDialog;
@@ -37,6 +40,7 @@ class QToolBar;
 class KDSAPIViewWidget;
 struct KDSActionSpec;
 class KDSAnimationExportAviDialog;
+class QTemporaryDir;
 
 class KDSMainWindow : public QMainWindow {
     Q_OBJECT
@@ -60,11 +64,6 @@ public:
     void SaveLayout();
     // The title from the open file; the model-dependent dialogs refreshed.
     void RefreshTitleAndDialogs();
-    // Opens the file in a new page of the text editor window (made on first
-    // use), shows and raises the window; false when the file cannot be opened.
-    bool OpenInTextEditor(const VTString& path);
-    // Makes the labels dialog on first use, refills its group list and shows it.
-    void ShowLabelsDialog();
     // Runs the refresh slots of every toolbar's actions, once per toolbar.
     void RefreshAllToolbarActions();
     // Enlarges a dialog for a screen above 120 DPI: the factors say how much
@@ -94,6 +93,35 @@ public:
     void SetTextEditorWindow(KDSTextEditorWindow* window);
     // Type 1 Pelar, 2 Tessmar, 3 Gorim.
     void SetAnalysisControl(int type, KDSAnalysisControl* dialog);
+
+    // --- operations of the commands that other parts of the program call ---
+    // Deletes the dialogs that hold data of the model (part attributes,
+    // clip, mode shape, labels, element and node highlight, master-node
+    // vector settings, verification, history, verification, material and
+    // dynamic plots), so that each is made again from the next model.
+    void DeleteModelDialogs();
+    void ShowAnimationControl(bool show);
+    void ShowMasterHistoryPlot();
+    void ShowMasterNodeVectorSettings(bool show);
+    // A new utility run dialog for the utility at the index, deleted when
+    // it closes.
+    void ShowUtilityRunDialog(QWidget* parent, int utilityIndex);
+    // Opens the file in a new page of the text editor window; false when it
+    // cannot be opened.
+    bool OpenInTextEditor(const VTString& path);
+    // Asks for a text file and opens it in the editor; the chosen path goes
+    // to `outPath` when given. False when nothing was opened.
+    bool OpenTextFile(VTString* outPath = nullptr, const VTString* startFolder = nullptr);
+    void ShowPelarAnalysisControl();
+    void ShowGorimAnalysisControl();
+    void ShowTessmarAnalysisControl();
+    void ShowLabelsDialog();
+    void ScaleForDpiFull(QWidget* widget, QWidget* dialog);
+
+    // The dialogs made on first use, by class name ("KDSClipDialog"); null
+    // when not made or deleted.
+    QDialog* GetModelessDialog(const QString& className) const;
+    KDSCloudUploader* GetCloudUploader() const { return m_pCloudUploader; }
 
     // An action by its text ("&Open Pelar Result File..."); null when none.
     QAction* GetAction(const QString& text) const;
@@ -291,10 +319,27 @@ private:
     void AddDock(QDockWidget* dock, QWidget* content, Qt::DockWidgetArea area);
     // Opens a path through the application as a recent file.
     void OpenAsRecentFile(const QString& path);
+    // The actions whose refresh slot is the one with this signature.
+    QList<QAction*> ActionsOfRefreshSlot(const char* signature) const;
+    // A modeless dialog made on first use into `pointer`, enlarged by the
+    // factors (negative: not enlarged); shown.
+    QDialog* ShowModelessDialog(QPointer<QDialog>& pointer, const char* className, double widthFactor,
+                                double heightFactor);
+    // Runs a modal dialog through the dialog service and deletes it.
+    void RunModalDialog(QDialog* dialog, double widthFactor, double heightFactor);
+    // The text editor window, made on first use.
+    KDSTextEditorWindow* TextEditorWindow();
+    // Opens the analysis control of the type (1 Pelar, 2 Tessmar, 3 Gorim).
+    void ShowAnalysisControl(QPointer<KDSAnalysisControl>& pointer, int type);
+    // Sets the pick mode when on, else clears it when it is that mode.
+    void SetPickMode(int mode, bool on);
 
     QByteArray m_defaultLayoutState;
     KDSPlotManager m_plotManager;
     QPointer<KDSCloudUploader> m_pCloudUploader;
+    // The owner-only folder that holds the archive of the running upload;
+    // removed with everything in it when the uploader goes.
+    std::unique_ptr<QTemporaryDir> m_pCloudUploadFolder;
     QPointer<KDSResultsWindow> m_pResultsWindow;
     QPointer<KDSGroupsWindow> m_pGroupsWindow;
     QPointer<KDSNodeSetsWindow> m_pNodeSetsWindow;

@@ -753,7 +753,7 @@ TEST(KDSRecordsTest, NodeSetsAndPartAttributes) {
     EXPECT_EQ(sets.FindById(3), 0);
     EXPECT_EQ(sets.FindById(4), 1);
     EXPECT_FALSE(sets.HasSelection());
-    sets.GetSelection().push_back(1);
+    sets.GetHighlightedSets().push_back(1);
     EXPECT_TRUE(sets.HasSelection());
 
     KDSPartAttributes a;

@@ -46,16 +46,6 @@ int CountCalls(const std::string& call) {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-// The calls of refresh slots ("..._R", "...Refresh...") in their order.
-std::vector<std::string> RefreshCalls() {
-    std::vector<std::string> calls;
-    for (const std::string& call : KDSStandInLog::GetCalls())
-        if (call.find("KDSMainWindow::") == 0 &&
-            ((call.size() > 2 && call.compare(call.size() - 2, 2, "_R") == 0) || call.find("Refresh") != std::string::npos))
-            calls.push_back(call.substr(15));
-    return calls;
-}
-
 QDockWidget* Dock(KDSMainWindow& window, const char* name) { return window.findChild<QDockWidget*>(name); }
 
 // An application ready to make its window: engine instance, initialised,
@@ -450,35 +440,25 @@ TEST_F(ShellTest, MainWindowRefreshesActionsOncePerSlot) {
     int i = 0;
     for (QAction* action : window.menuBar()->actions()) menus[i++] = action->menu();
 
-    // The Display menu: five actions name one slot, which runs once.
-    KDSStandInLog::Reset();
+    // Without a model a menu about to show disables its model actions; the
+    // actions without a refresh slot stay enabled.
+    for (QAction* action : window.findChildren<QAction*>()) action->setEnabled(true);
     QMetaObject::invokeMethod(menus[2], "aboutToShow");
-    EXPECT_EQ(RefreshCalls(), std::vector<std::string>({"slot_RefreshDisplayAsActions", "slot_DisplayMesh_R",
-                                                        "slot_DisplayLegend_R", "slot_DisplayNavCube_R",
-                                                        "slot_ShowPartAttributesDialog_R"}));
-    // The File menu runs its slots in their order of declaration.
-    KDSStandInLog::Reset();
+    for (const char* text : {"Show as &Surface", "Show as &Lines", "Show as &Points", "Show as &Outline",
+                             "Show as &Hidden Lines", "&Mesh", "Show Le&gend", "Part &Attributes..."})
+        EXPECT_FALSE(window.GetAction(text)->isEnabled()) << text;
     QMetaObject::invokeMethod(menus[0], "aboutToShow");
-    EXPECT_EQ(RefreshCalls(), std::vector<std::string>({"SlotLoadViewAttributes_R", "SlotSaveViewAttributes_R",
-                                                        "SlotLoadLabels_R", "SlotLabelsDialog_R",
-                                                        "slot_SendToCloud_R", "slot_ExportToVTFx_R",
-                                                        "slot_ExportToVTF_R", "slot_ImageToClip_R",
-                                                        "slot_ImageToClipRubberband_R"}));
-    // The Analysis menu's actions have no refresh slots; the Help menu has
-    // no refresh connection.
-    KDSStandInLog::Reset();
-    QMetaObject::invokeMethod(menus[5], "aboutToShow");
-    QMetaObject::invokeMethod(menus[7], "aboutToShow");
-    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
+    EXPECT_FALSE(window.GetAction("&Load View Attributes...")->isEnabled());
+    EXPECT_FALSE(window.GetAction("Export to VTFx...")->isEnabled());
+    EXPECT_TRUE(window.GetAction("&Open Pelar Result File...")->isEnabled());
+    EXPECT_TRUE(window.GetAction("Preferen&ces...")->isEnabled());
 
-    // An idle round: each toolbar runs its slots once.
-    KDSStandInLog::Reset();
+    // An idle round refreshes the toolbars' actions.
+    window.GetAction("Rotate &Up")->setEnabled(true);
+    window.GetAction("&Zoom")->setEnabled(true);
     app.holder.App().OnIdle(0);
-    EXPECT_EQ(CountCalls("KDSMainWindow::slot_RefreshDisplayAsActions"), 1);
-    EXPECT_EQ(CountCalls("KDSMainWindow::slot_RefreshRotateActions"), 1);
-    EXPECT_EQ(CountCalls("KDSMainWindow::slot_ClipDialog_R"), 1);
-    EXPECT_EQ(CountCalls("KDSMainWindow::slot_Perspective_R"), 1);
-    EXPECT_EQ(CountCalls("KDSMainWindow::SlotRefreshCommandWindow"), 1);
+    EXPECT_FALSE(window.GetAction("Rotate &Up")->isEnabled());
+    EXPECT_FALSE(window.GetAction("&Zoom")->isEnabled());
 
     // An unknown signature stores -1 and runs nothing.
     QAction action(nullptr);
@@ -486,20 +466,14 @@ TEST_F(ShellTest, MainWindowRefreshesActionsOncePerSlot) {
     EXPECT_EQ(action.property("myRefreshFunctionIdx").toInt(), -1);
     KDSSetRefreshSlot(&window, &action, "slot_Fringes_R()");
     EXPECT_GE(action.property("myRefreshFunctionIdx").toInt(), 0);
-    KDSStandInLog::Reset();
-    KDSRunRefreshSlots(&window, {&action, &action});
-    EXPECT_EQ(RefreshCalls(), std::vector<std::string>({"slot_Fringes_R"}));
-    KDSSetRefreshSlot(&window, &action, "NoSuchSlot_R()");
-    KDSStandInLog::Reset();
-    KDSRunRefreshSlots(&window, {&action});
-    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
 
     // The three toggled() actions run their slot when their state changes;
     // the other checkable actions only when triggered.
     KDSStandInLog::Reset();
     window.GetAction("&Zoom")->setChecked(true);
     window.GetAction("&Mesh")->setChecked(true);
-    EXPECT_EQ(KDSStandInLog::GetCalls(), std::vector<std::string>({"KDSMainWindow::slot_RubberbandZoom 1"}));
+    EXPECT_EQ(app.holder.App().GetGUIServices()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_ZOOM);
+    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
 }
 
 TEST_F(ShellTest, MainWindowScalesDialogsForHighDpi) {

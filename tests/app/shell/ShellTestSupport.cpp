@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <cstdlib>
 
@@ -31,8 +32,25 @@ int FakeDialogService::ShowMessageBox(QWidget* parent, Icon icon, const QString&
 }
 
 int FakeDialogService::ExecDialog(QDialog* dialog) {
-    (void)dialog;
-    return 0;
+    execedDialogs.push_back(dialog ? dialog->objectName() : QString());
+    return onExec && dialog ? onExec(dialog) : 0;
+}
+
+QString FakeDialogService::GetText(QWidget*, const QString& title, const QString& label, bool* accepted) {
+    textPrompts.push_back(title + ": " + label);
+    if (accepted) *accepted = !textAnswers.empty();
+    if (textAnswers.empty()) return QString();
+    const QString answer = textAnswers.front();
+    textAnswers.erase(textAnswers.begin());
+    return answer;
+}
+
+QString FakeDialogService::AnswerFile(const QString& caption, const QString& folder, const QString& filter) {
+    fileDialogs.push_back({caption, folder, filter});
+    if (fileAnswers.empty()) return QString();
+    const QString answer = fileAnswers.front();
+    fileAnswers.erase(fileAnswers.begin());
+    return answer;
 }
 
 bool FakeDialogService::OpenUrl(const QUrl& url) {

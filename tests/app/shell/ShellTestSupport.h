@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,12 @@ public:
     int ShowMessageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,
                        const QStringList& buttons, int defaultButton) override;
     int ExecDialog(QDialog* dialog) override;
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString GetOpenFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
+        return AnswerFile(caption, folder, filter);
+    }
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
+        return AnswerFile(caption, folder, filter);
+    }
     QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
     bool OpenUrl(const QUrl& url) override;
 
@@ -45,6 +50,26 @@ public:
     // Answers, used in order; when they run out: button 0, and OpenUrl true.
     std::vector<int> buttonAnswers;
     std::vector<bool> openAnswers;
+
+    // File dialogs: what each asked (caption, start, filter); answers used
+    // in order, empty (cancelled) when they run out.
+    struct AskedFile {
+        QString caption;
+        QString folder;
+        QString filter;
+    };
+    std::vector<AskedFile> fileDialogs;
+    std::vector<QString> fileAnswers;
+    QString AnswerFile(const QString& caption, const QString& folder, const QString& filter);
+    // Modal runs: the object name of each dialog run; the hook, when set,
+    // sees the dialog while it runs and gives the result.
+    std::vector<QString> execedDialogs;
+    // Text prompts: the labels asked; the answers used in order, cancelled
+    // when they run out.
+    QString GetText(QWidget*, const QString& title, const QString& label, bool* accepted) override;
+    std::vector<QString> textPrompts;
+    std::vector<QString> textAnswers;
+    std::function<int(QDialog*)> onExec;
 };
 
 class FakeSecretStore : public KDSSecretStore {

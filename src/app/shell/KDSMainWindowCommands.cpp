@@ -1,0 +1,850 @@
+// The main window's commands: what each action does and the refresh of each
+// action's enabled and checked state.
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "KDSAboutBox.h"
+#include "KDSAPIViewWidget.h"
+#include "KDSAnimationExportAviDialog.h"
+#include "KDSApplication.h"
+#include "KDSCloudUploader.h"
+#include "KDSCommandHandler.h"
+#include "KDSCommandWindow.h"
+#include "KDSDialogService.h"
+#include "KDSFrameSet.h"
+#include "KDSGUIServices.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
+#include "KDSQStringToVTString.h"
+#include "KDSResultsWindow.h"
+#include "KDSUtilityInfo.h"
+#include "KDSView.h"
+#include "KDSWriteVTFxFile.h"
+#include "VTOAnimationControl.h"
+#include "VTOBoundingBox.h"
+#include "VTOFile.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTONavigationCube.h"
+#include "VTONavigationHandler.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTOViewSettings.h"
+
+namespace {
+
+// The work set: the set the clip commands build.
+const int kWorkSetId = 2147483647;
+// The text editor's file-dialog filter.
+const char* const kTextFileFilter = "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)";
+
+KDSCommandHandler* Handler() { return KDSGetCommandHandler(); }
+
+KDSCommandModuleDisplay* Display() { return Handler() ? Handler()->GetDisplayModule() : nullptr; }
+KDSCommandModuleResults* Results() { return Handler() ? Handler()->GetResultsModule() : nullptr; }
+KDSCommandModuleNavigation* Navigation() { return Handler() ? Handler()->GetNavigationModule() : nullptr; }
+KDSCommandModuleClip* Clip() { return Handler() ? Handler()->GetClipModule() : nullptr; }
+KDSCommandModuleFile* File() { return Handler() ? Handler()->GetFileModule() : nullptr; }
+KDSCommandModuleExport* Export() { return Handler() ? Handler()->GetExportModule() : nullptr; }
+
+signed char OnOff(bool on) { return on ? 1 : 0; }
+
+bool IsBlankPath(const VTString& path) {
+    for (const char* p = path.GetStr(); p && *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return false;
+    return true;
+}
+
+// A chosen path for the engine: native separators, the file system's bytes.
+VTString ChosenPath(const QString& path) { return KDSQPathToVTString(QDir::toNativeSeparators(path)); }
+
+// The path with the extension (".pfa") when it has none of its own.
+VTString WithExtension(const VTString& path, const char* extension) {
+    if (!VTGetExtension(path).IsEmpty()) return path;
+    VTString result(path);
+    result += extension;
+    return result;
+}
+
+// The first entry of the current folder matching the pattern, sorted by
+// name ignoring case; empty when none.
+QString FirstFileOfCurrentFolder(const QString& pattern) {
+    const QStringList entries = QDir::current().entryList(QStringList() << pattern);
+    return entries.isEmpty() ? QString() : entries.first();
+}
+
+// Conditions of the refresh slots.
+bool HasDocument() { return KDSGetCurrentProject() != nullptr; }
+bool HasModel() { return KDSGetCurrentFrameSet() != nullptr; }
+VTFrameSet* ShownFrameSet() {
+    KDSView* view = KDSGetCurrentView();
+    return view ? view->GetCurrentFrameSet() : nullptr;
+}
+bool AnimationStopped() {
+    KDSView* view = KDSGetCurrentView();
+    return !view || !view->GetAnimationControl()->IsAnimationRunning();
+}
+int PickMode() {
+    KDSGUIServices* services = KDSGetGUIServices();
+    return services ? services->GetMousePickMode() : 0;
+}
+int SetMode() {
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    return generator ? generator->GetSetMode() : -1;
+}
+bool ShowsWorkSet() {
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    if (!generator) return false;
+    VTIntArray ids;
+    generator->GetVisibleSetIDs(ids);
+    for (int i = 0; i < ids.GetNumItems(); ++i)
+        if (ids[i] == kWorkSetId) return true;
+    return false;
+}
+// Whether all parts share the boolean attribute and it is true.
+bool AllPartsHave(VTFrameSet* frameSet, int propertyId) {
+    bool value = false;
+    return frameSet && frameSet->GetCommonPartAttributeBool(propertyId, &value, -1, -1) && value;
+}
+
+void SetEnabled(const QList<QAction*>& actions, bool enabled) {
+    for (QAction* action : actions) action->setEnabled(enabled);
+}
+void SetChecked(const QList<QAction*>& actions, bool checked) {
+    for (QAction* action : actions) action->setChecked(checked);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers of the commands
+
+QList<QAction*> KDSMainWindow::ActionsOfRefreshSlot(const char* signature) const {
+    QList<QAction*> actions;
+    const int index = metaObject()->indexOfSlot(signature);
+    if (index < 0) return actions;
+    for (const QPointer<QAction>& action : m_actions) {
+        if (!action) continue;
+        const QVariant slot = action->property("myRefreshFunctionIdx");
+        if (slot.isValid() && slot.toInt() == index && !actions.contains(action.data())) actions.append(action.data());
+    }
+    return actions;
+}
+
+QDialog* KDSMainWindow::ShowModelessDialog(QPointer<QDialog>& pointer, const char* className, double widthFactor,
+                                           double heightFactor) {
+    if (!pointer) {
+        // The dialog of its own comes with the subsystem that owns it; until
+        // then an empty dialog of that name keeps its place and lifetime.
+        pointer = new QDialog(this);
+        pointer->setObjectName(QString::fromLatin1(className));
+        pointer->setWindowTitle(QString::fromLatin1(className));
+        if (widthFactor >= 0.0) ScaleForDpi(pointer, widthFactor, heightFactor);
+    }
+    pointer->show();
+    return pointer;
+}
+
+void KDSMainWindow::RunModalDialog(QDialog* dialog, double widthFactor, double heightFactor) {
+    if (widthFactor >= 0.0) ScaleForDpi(dialog, widthFactor, heightFactor);
+    KDSGetDialogService()->ExecDialog(dialog);
+    delete dialog;
+}
+
+QDialog* KDSMainWindow::GetModelessDialog(const QString& className) const {
+    for (const QPointer<QDialog>* pointer :
+         {&m_pHistoryPlotDialog, &m_pPartAttributesDialog, &m_pClipDialog, &m_pMaterialPlotDialog,
+          &m_pVerificationPlotDialog, &m_pModeshapeDialog, &m_pDynamicPlotDialog, &m_pScaleDisplacementDialog,
+          &m_pFringeRangeDialog, &m_pVerificationDialog, &m_pAnimationControlDialog, &m_pControlFileGeneratorDialog,
+          &m_pLabelsDialog, &m_pElementHighlightDialog, &m_pNodeHighlightDialog, &m_pMasterNodeVectorSettingsDialog})
+        if (*pointer && (*pointer)->objectName() == className) return pointer->data();
+    return nullptr;
+}
+
+void KDSMainWindow::SetPickMode(int mode, bool on) {
+    KDSGUIServices* services = KDSGetGUIServices();
+    if (!services) return;
+    if (on)
+        services->SetMousePickMode(mode);
+    else
+        services->ClearPickModeIf(mode);
+}
+
+KDSTextEditorWindow* KDSMainWindow::TextEditorWindow() {
+    if (!m_pTextEditorWindow) m_pTextEditorWindow = new KDSTextEditorWindow();
+    return m_pTextEditorWindow;
+}
+
+void KDSMainWindow::ShowAnalysisControl(QPointer<KDSAnalysisControl>& pointer, int type) {
+    if (!pointer) {
+        pointer = new KDSAnalysisControl();
+        ScaleForDpi(pointer, 1.0, 1.0);
+        pointer->SetAnalysisProgram(type);
+    }
+    pointer->show();
+    pointer->activateWindow();
+    pointer->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Operations for the rest of the program
+
+void KDSMainWindow::DeleteModelDialogs() {
+    for (QPointer<QDialog>* pointer :
+         {&m_pPartAttributesDialog, &m_pClipDialog, &m_pModeshapeDialog, &m_pLabelsDialog,
+          &m_pElementHighlightDialog, &m_pNodeHighlightDialog, &m_pMasterNodeVectorSettingsDialog,
+          &m_pVerificationDialog, &m_pHistoryPlotDialog, &m_pVerificationPlotDialog, &m_pMaterialPlotDialog,
+          &m_pDynamicPlotDialog}) {
+        delete pointer->data();
+        *pointer = nullptr;
+    }
+}
+
+void KDSMainWindow::ShowAnimationControl(bool show) {
+    if (!m_pAnimationControlDialog) {
+        m_pAnimationControlDialog = new QDialog(
+            this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        m_pAnimationControlDialog->setObjectName(QStringLiteral("KDSAnimationControlDialog"));
+        ScaleForDpi(m_pAnimationControlDialog, 0.5, 0.5);
+    }
+    m_pAnimationControlDialog->setVisible(show);
+}
+
+void KDSMainWindow::ShowMasterHistoryPlot() {
+    if (m_plotManager.GetMasterHistoryPlot()) KDSShowDockOf(m_plotManager.GetMasterHistoryPlot());
+}
+
+void KDSMainWindow::ShowMasterNodeVectorSettings(bool show) {
+    if (!m_pMasterNodeVectorSettingsDialog) {
+        m_pMasterNodeVectorSettingsDialog = new QDialog(this);
+        m_pMasterNodeVectorSettingsDialog->setObjectName(QStringLiteral("KDSMasterNodeVectorSettingsDialog"));
+        ScaleForDpi(m_pMasterNodeVectorSettingsDialog, 1.0, 0.5);
+    }
+    if (show) m_pMasterNodeVectorSettingsDialog->show();
+}
+
+void KDSMainWindow::ShowUtilityRunDialog(QWidget* parent, int utilityIndex) {
+    KDSApplication* application = KDSGetApplication();
+    const KDSUtilityInfo* info = application ? application->GetUtilityInfo(utilityIndex) : nullptr;
+    if (!info) return;
+    QDialog* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("KDSUtilityRunDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QString::fromLatin1(info->m_name.GetStr()));
+    dialog->show();
+}
+
+bool KDSMainWindow::OpenInTextEditor(const VTString& path) {
+    KDSTextEditorWindow* editor = TextEditorWindow();
+    if (!editor->OpenFile(path)) return false;
+    editor->show();
+    editor->raise();
+    return true;
+}
+
+bool KDSMainWindow::OpenTextFile(VTString* outPath, const VTString* startFolder) {
+    const QString folder = startFolder ? KDSVTPathToQString(*startFolder) : QString();
+    const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
+        this, QStringLiteral("Open Text File"), folder, QString::fromLatin1(kTextFileFilter)));
+    if (IsBlankPath(path)) return false;
+    if (!OpenInTextEditor(path)) return false;
+    if (outPath) *outPath = path;
+    return true;
+}
+
+void KDSMainWindow::ShowPelarAnalysisControl() { ShowAnalysisControl(m_pPelarAnalysisControl, 1); }
+void KDSMainWindow::ShowGorimAnalysisControl() { ShowAnalysisControl(m_pGorimAnalysisControl, 3); }
+void KDSMainWindow::ShowTessmarAnalysisControl() { ShowAnalysisControl(m_pTessmarAnalysisControl, 2); }
+
+void KDSMainWindow::ShowLabelsDialog() { ShowModelessDialog(m_pLabelsDialog, "KDSLabelsDialog", 1.0, 1.0); }
+
+void KDSMainWindow::ScaleForDpiFull(QWidget* widget, QWidget* dialog) {
+    (void)widget;
+    ScaleForDpi(dialog, 1.0, 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Command slots
+
+void KDSMainWindow::slot_ClipShowClipped() {
+    if (Clip()) Clip()->ShowClipped();
+}
+void KDSMainWindow::slot_ClipShowComplement() {
+    if (Clip()) Clip()->ShowComplement();
+}
+void KDSMainWindow::slot_ClipReset() {
+    if (Clip()) Clip()->Reset();
+}
+
+void KDSMainWindow::slot_DisplayAsSurface() {
+    if (Display()) Display()->SetPartsDisplayMode(0, -1, 0, 7);
+}
+void KDSMainWindow::slot_DisplayAsLines() {
+    if (Display()) Display()->SetPartsDisplayMode(0, -1, 1, 8);
+}
+void KDSMainWindow::slot_DisplayAsPoints() {
+    if (Display()) Display()->SetPartsDisplayMode(0, -1, 2, 9);
+}
+void KDSMainWindow::slot_DisplayAsOutline() {
+    if (Display()) Display()->SetPartsDisplayMode(0, -1, 3, 10);
+}
+void KDSMainWindow::slot_DisplayAsHiddenLines() {
+    if (Display()) Display()->SetPartsDisplayMode(0, -1, 4, 11);
+}
+void KDSMainWindow::slot_DisplayMesh(bool on) {
+    if (Display()) Display()->Mesh(OnOff(on));
+}
+void KDSMainWindow::slot_DisplayLegend(bool on) {
+    if (Display()) Display()->Legend(OnOff(on));
+}
+void KDSMainWindow::slot_ShowElementNum(bool on) {
+    if (Display()) Display()->ElementNumbers(OnOff(on));
+}
+void KDSMainWindow::slot_ShowNodeNum(bool on) {
+    if (Display()) Display()->NodeNumbers(OnOff(on));
+}
+void KDSMainWindow::slot_ShowBoundaryConditions(bool on) {
+    if (Display()) Display()->BoundaryConditions(OnOff(on));
+}
+void KDSMainWindow::SlotVectors() {
+    if (Results()) Results()->ShowVectors(255);
+}
+void KDSMainWindow::slot_Fringes(bool on) {
+    if (Results()) Results()->ShowFringes(on ? 1 : 0);
+}
+void KDSMainWindow::slot_Displacement(bool on) {
+    if (Results()) Results()->Displacements(on ? 1 : 0);
+}
+void KDSMainWindow::SlotAnimate() {
+    if (Results()) Results()->Animate();
+}
+void KDSMainWindow::SlotZoomIn() {
+    if (Navigation()) Navigation()->ZoomIn(-1.0);
+}
+void KDSMainWindow::SlotZoomOut() {
+    if (Navigation()) Navigation()->ZoomOut(-1.0);
+}
+void KDSMainWindow::SlotFrame() {
+    if (Navigation()) Navigation()->ZoomFrame();
+}
+void KDSMainWindow::IsometricView() {
+    if (Navigation()) Navigation()->ViewIsometric1();
+}
+void KDSMainWindow::ViewFromZ() {
+    if (Navigation()) Navigation()->ViewFromZ();
+}
+void KDSMainWindow::slot_RotateLeft() {
+    if (Navigation()) Navigation()->RotateLeft(-1.0);
+}
+void KDSMainWindow::slot_RotateRight() {
+    if (Navigation()) Navigation()->RotateRight(-1.0);
+}
+void KDSMainWindow::slot_RotateUp() {
+    if (Navigation()) Navigation()->RotateUp(-1.0);
+}
+void KDSMainWindow::slot_RotateDown() {
+    if (Navigation()) Navigation()->RotateDown(-1.0);
+}
+void KDSMainWindow::slot_RotateCW() {
+    if (Navigation()) Navigation()->RotateClockwise(-1.0);
+}
+void KDSMainWindow::slot_RotateCCW() {
+    if (Navigation()) Navigation()->RotateCounterClockwise(-1.0);
+}
+void KDSMainWindow::slot_Perspective(bool on) {
+    if (!KDSGetCurrentView() || !Navigation()) return;
+    if (on)
+        Navigation()->PerspectiveOn();
+    else
+        Navigation()->PerspectiveOff();
+}
+
+// ---------------------------------------------------------------------------
+// File-dialog slots
+
+void KDSMainWindow::slot_OpenRafFile() {
+    const QString path = KDSGetDialogService()->GetOpenFileName(this, QStringLiteral("Open Pelar Result File"),
+                                                                QString(), QStringLiteral("Pelar files (*.raf)"));
+    if (path.isEmpty()) return;
+    if (KDSApplication* application = KDSGetApplication()) application->OpenResultFile(path);
+}
+
+void KDSMainWindow::slot_OpenFemFile() {
+    const QString path = KDSGetDialogService()->GetOpenFileName(this, QStringLiteral("Open Pelar Model File"),
+                                                                QString(), QStringLiteral("Model Files (*.fem *.std)"));
+    if (path.isEmpty()) return;
+    if (KDSApplication* application = KDSGetApplication()) application->OpenModelFile(path);
+}
+
+void KDSMainWindow::SlotLoadViewAttributes() {
+    const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
+        this, QStringLiteral("Open Pelar Attribute File"), FirstFileOfCurrentFolder(QStringLiteral("*.pfa")),
+        QStringLiteral("Pelar Attribute File (*.pfa)")));
+    if (IsBlankPath(path) || !File()) return;
+    File()->LoadViewAttributes(path);
+}
+
+void KDSMainWindow::SlotSaveViewAttributes() {
+    const VTString path = ChosenPath(KDSGetDialogService()->GetSaveFileName(
+        this, QStringLiteral("Save Pelar Attribute File"), QStringLiteral("pelar.pfa"),
+        QStringLiteral("Pelar Attribute File (*.pfa)")));
+    if (IsBlankPath(path) || !File()) return;
+    File()->SaveViewAttributes(WithExtension(path, ".pfa"));
+}
+
+void KDSMainWindow::SlotLoadLabels() {
+    const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
+        this, QStringLiteral("Open Pelar Label File"), FirstFileOfCurrentFolder(QStringLiteral("*.pfl")),
+        QStringLiteral("Pelar Label File (*.pfl)")));
+    if (IsBlankPath(path) || !File()) return;
+    File()->LoadLabels(path);
+}
+
+void KDSMainWindow::slot_ExportToVTFx() {
+    const VTString path = ChosenPath(KDSGetDialogService()->GetSaveFileName(
+        this, QStringLiteral("Export to VTFx File"), QStringLiteral("PelarExport.vtfx"),
+        QStringLiteral("VTFx File (*.vtfx)")));
+    if (IsBlankPath(path) || !Export()) return;
+    Export()->ExportVtfx(WithExtension(path, ".vtfx"));
+}
+
+void KDSMainWindow::SlotStartCommandLogging() {
+    KDSCommandHandler* handler = Handler();
+    if (!handler) return;
+    if (handler->IsCommandLogOpen()) {
+        const int answer = KDSGetDialogService()->ShowMessageBox(
+            this, KDSDialogService::WARNING, QStringLiteral("Warning"),
+            QStringLiteral("You are logging commands to a file already.") +
+                QStringLiteral("\nStarting logging to a new file will close the current log file.") +
+                QStringLiteral("\n\nAre you sure you want to do this?"),
+            QStringList() << "Yes" << "No", 1);
+        if (answer != 0) return;
+    }
+    const VTString path = ChosenPath(KDSGetDialogService()->GetSaveFileName(
+        this, QStringLiteral("Log to Pelar Script File"), QString(), QStringLiteral("Pelar Script Files (*.pff)")));
+    if (IsBlankPath(path)) return;
+    if (!handler->StartCommandLog(WithExtension(path, ".pff")))
+        KDSGetDialogService()->ShowMessageBox(this, KDSDialogService::CRITICAL, QStringLiteral("Error"),
+                                              QStringLiteral("Couldn't start logging to given filename."),
+                                              QStringList(), 0);
+}
+
+void KDSMainWindow::SlotStopCommandLogging() {
+    if (Handler()) Handler()->StopCommandLog();
+}
+
+void KDSMainWindow::SlotRunCommandFile() {
+    const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
+        this, QStringLiteral("Run Pelar Script File"), QString(), QStringLiteral("Pelar Script Files (*.pff)")));
+    if (IsBlankPath(path) || !Handler()) return;
+    Handler()->ExecuteCommandFile(path, 1);
+}
+
+void KDSMainWindow::SlotOpenTextFile() { OpenTextFile(nullptr, nullptr); }
+
+// ---------------------------------------------------------------------------
+// Dialog slots
+
+void KDSMainWindow::SlotNewTextFile() {
+    KDSTextEditorWindow* editor = TextEditorWindow();
+    editor->NewFile();
+    editor->show();
+    editor->raise();
+}
+
+void KDSMainWindow::SlotPreferencesDialog() {
+    QDialog* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("KDSPreferencesDialog"));
+    RunModalDialog(dialog, 1.0, 0.5);
+}
+
+void KDSMainWindow::SlotLabelsDialog() { ShowLabelsDialog(); }
+
+void KDSMainWindow::slot_ExportToVTF() {
+    QDialog* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("KDSVTFExportDialog"));
+    RunModalDialog(dialog, 1.0, 1.0);
+}
+
+void KDSMainWindow::SlotShowUtilities() {
+    QDialog* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("KDSUtilityInfoDialog"));
+    RunModalDialog(dialog, 1.0, 1.0);
+}
+
+void KDSMainWindow::SlotRunOneUtility() {
+    QAction* action = qobject_cast<QAction*>(sender());
+    if (!action) return;
+    bool ok = false;
+    const int index = action->data().toInt(&ok);
+    if (ok) ShowUtilityRunDialog(this, index);
+}
+
+void KDSMainWindow::slot_ClipDialog() {
+    ShowModelessDialog(m_pClipDialog, "KDSClipDialog", -1.0, -1.0);
+    KDSGUIServices* services = KDSGetGUIServices();
+    if (services && !services->GetKeepClipSide()) services->SetKeepClipSide(true);
+}
+
+void KDSMainWindow::slot_ShowPartAttributesDialog() {
+    ShowModelessDialog(m_pPartAttributesDialog, "KDSPartAttributesDialog", 0.5, 0.5);
+}
+void KDSMainWindow::SlotHighlightElement() {
+    ShowModelessDialog(m_pElementHighlightDialog, "KDSElementHighlightDialog", 1.0, 1.0);
+}
+void KDSMainWindow::SlotHighlightNode() {
+    ShowModelessDialog(m_pNodeHighlightDialog, "KDSNodeHighlightDialog", 1.0, 1.0);
+}
+void KDSMainWindow::SlotVectorSettings() { ShowMasterNodeVectorSettings(true); }
+void KDSMainWindow::SlotShowInfoDialog() { KDSShowDockOf(m_pInfoWindow); }
+void KDSMainWindow::slot_VerificationDialog() {
+    ShowModelessDialog(m_pVerificationDialog, "KDSVerificationDialog", 0.5, 0.5);
+}
+void KDSMainWindow::slot_CreateVerificationPlot() {
+    ShowModelessDialog(m_pVerificationPlotDialog, "KDSVerificationPlotDialog", 1.0, 1.0);
+}
+void KDSMainWindow::slot_FringeRangeBox() {
+    ShowModelessDialog(m_pFringeRangeDialog, "KDSFringeRangeDialog", 0.5, 0.5);
+}
+void KDSMainWindow::slot_ScaleDisplacementBox() {
+    ShowModelessDialog(m_pScaleDisplacementDialog, "KDSScaleDisplacementDialog", 1.0, 1.0);
+}
+void KDSMainWindow::SlotStepRange() {
+    QDialog* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("KDSStepRangeDialog"));
+    RunModalDialog(dialog, 1.0, 0.5);
+}
+void KDSMainWindow::slot_CreateDynamicPlot() {
+    ShowModelessDialog(m_pDynamicPlotDialog, "KDSDynamicPlotDialog", 1.0, 1.0);
+}
+void KDSMainWindow::slot_CreateHistoryPlot() {
+    ShowModelessDialog(m_pHistoryPlotDialog, "KDSHistoryPlotDialog", 0.5, 0.5);
+}
+void KDSMainWindow::slot_CreateMaterialPlot() {
+    ShowModelessDialog(m_pMaterialPlotDialog, "KDSMaterialPlotDialog", 1.0, 1.0);
+}
+void KDSMainWindow::SlotModeShapeDialog() { ShowModelessDialog(m_pModeshapeDialog, "KDSModeshapeDialog", 1.0, 1.0); }
+
+void KDSMainWindow::SlotSaveAnimation() {
+    KDSView* view = KDSGetCurrentView();
+    VTAnimationControl* control = view ? view->GetAnimationControl() : nullptr;
+    const bool wasRunning = control && control->IsAnimationRunning();
+    if (wasRunning) control->SetAnimationRunning(false);
+    if (m_pAnimationExportAviDialog) KDSGetDialogService()->ExecDialog(m_pAnimationExportAviDialog);
+    if (wasRunning && control) control->SetAnimationRunning(true);
+}
+
+void KDSMainWindow::SlotPelarWiz() {
+    ShowModelessDialog(m_pControlFileGeneratorDialog, "KDSPelarControlFileGeneratorDialog", 1.0, 0.5);
+}
+void KDSMainWindow::SlotAnalysisControlPelar() { ShowPelarAnalysisControl(); }
+void KDSMainWindow::SlotAnalysisControlGorim() { ShowGorimAnalysisControl(); }
+void KDSMainWindow::SlotAnalysisControlTessmar() { ShowTessmarAnalysisControl(); }
+
+void KDSMainWindow::SlotAboutBox() { RunModalDialog(new KDSAboutBox(this), -1.0, -1.0); }
+
+// ---------------------------------------------------------------------------
+// Interaction slots
+
+void KDSMainWindow::slot_ClipLeft() {
+    if (KDSGUIServices* services = KDSGetGUIServices()) services->SetPendingClipSide(KDSGUIServices::CLIP_LEFT);
+}
+void KDSMainWindow::slot_ClipRight() {
+    if (KDSGUIServices* services = KDSGetGUIServices()) services->SetPendingClipSide(KDSGUIServices::CLIP_RIGHT);
+}
+void KDSMainWindow::slot_ClipTop() {
+    if (KDSGUIServices* services = KDSGetGUIServices()) services->SetPendingClipSide(KDSGUIServices::CLIP_TOP);
+}
+void KDSMainWindow::slot_ClipBottom() {
+    if (KDSGUIServices* services = KDSGetGUIServices()) services->SetPendingClipSide(KDSGUIServices::CLIP_BOTTOM);
+}
+
+void KDSMainWindow::slot_ImageToClip() {
+    if (KDSApplication* application = KDSGetApplication()) application->CopyViewImageToClipboard(nullptr);
+}
+
+void KDSMainWindow::slot_ImageToClipRubberband(bool on) { SetPickMode(KDSGUIServices::PICK_RUBBERBAND_IMAGE, on); }
+void KDSMainWindow::slot_RubberbandZoom(bool on) { SetPickMode(KDSGUIServices::PICK_RUBBERBAND_ZOOM, on); }
+void KDSMainWindow::SlotSetRotationPoint(bool on) { SetPickMode(KDSGUIServices::PICK_ROTATION_POINT, on); }
+
+void KDSMainWindow::slot_AddDistanceMeasurement(bool on) {
+    SetPickMode(KDSGUIServices::PICK_MEASURE_FIRST, on);
+    if (!on) SetPickMode(KDSGUIServices::PICK_MEASURE_SECOND, false);
+}
+
+void KDSMainWindow::slot_DeleteAllDistanceMeasurements() {
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    KDSView* view = KDSGetCurrentView();
+    if (!frameSet || !view) return;
+    if (KDSMeasurementList* measurements = frameSet->GetMeasurements()) measurements->Clear();
+    view->Redraw(false);
+}
+
+void KDSMainWindow::SlotAutoRotationPoint() {
+    KDSView* view = KDSGetCurrentView();
+    if (!view) return;
+    VTBoundingBox box;
+    if (!view->GetBoundingBox(&box, true, true, false)) return;
+    if (VTNavigationHandler* handler = view->GetNavigationHandler()) handler->SetRotationPoint(box.GetCenter(), -1);
+    view->Redraw(false);
+}
+
+void KDSMainWindow::SlotShowRotationPoint(bool on) {
+    KDSView* view = KDSGetCurrentView();
+    if (!view) return;
+    view->GetSettings()->SetShowRotationPoint(on);
+    view->Redraw(false);
+}
+
+void KDSMainWindow::slot_DisplayNavCube(bool on) {
+    KDSView* view = KDSGetCurrentView();
+    if (!view || !view->GetNavigationCube()) return;
+    view->GetNavigationCube()->SetEnabled(on);
+    view->Redraw(false);
+}
+
+// ---------------------------------------------------------------------------
+// Window and help slots
+
+void KDSMainWindow::SlotAnimationControl() {
+    // Without its dialog there is nothing to show or hide.
+    if (!m_pAnimationControlDialog) return;
+    ShowAnimationControl(!m_pAnimationControlDialog->isVisible());
+}
+
+void KDSMainWindow::SlotCommandWindow() {
+    QDockWidget* dock = m_pCommandWindow ? qobject_cast<QDockWidget*>(m_pCommandWindow->parentWidget()) : nullptr;
+    if (!dock) return;
+    if (dock->isVisible()) {
+        dock->hide();
+        return;
+    }
+    dock->show();
+    dock->raise();
+    m_pCommandWindow->setFocus(Qt::OtherFocusReason);
+}
+
+void KDSMainWindow::slot_ClearCloudUploadId() { KDSCloudUploader::ClearUploadId(); }
+
+void KDSMainWindow::slot_SendToCloud() {
+    KDSProject* project = KDSGetCurrentProject();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    KDSView* view = KDSGetCurrentView();
+    if (!project || !frameSet || !view) return;
+
+    const QString productName = KDSCloudUploader::GetCloudProductName();
+    QString serviceUrl;
+    KDSCloudUploader::GetCloudURL(serviceUrl);
+    const QString errorTitle = QStringLiteral("Error Sending to Cloud");
+    if (!KDSCloudUploader::SupportsSecureConnections()) {
+        KDSGetDialogService()->ShowMessageBox(
+            this, KDSDialogService::CRITICAL, errorTitle,
+            QStringLiteral("Cannot send file to ") + productName + QStringLiteral(".") +
+                QStringLiteral("\nYour system does not support secure connections (HTTPS).") +
+                QStringLiteral("\n\nPlease upload your file manually using ") + serviceUrl,
+            QStringList(), 0);
+        return;
+    }
+
+    QString uploadId;
+    KDSCloudUploader::GetUploadId(uploadId, this);
+    if (uploadId.isEmpty()) return;
+
+    m_pCloudUploader = new KDSCloudUploader(this, productName, serviceUrl, uploadId);
+    m_pCloudUploader->ShowProgress(QStringLiteral("Preparing file for upload..."));
+
+    // The archive goes into a folder only this user can enter, made under a
+    // name no one else can take; the folder goes with the uploader.
+    std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir(QDir::tempPath() + "/pelarCloudUpload.XXXXXX"));
+    const QString exportPath =
+        folder->isValid() ? folder->filePath(QStringLiteral("pelarCloudUploadFile.vtfx")) : QString();
+    if (exportPath.isEmpty() || !KDSWriteVTFxFile(ChosenPath(exportPath), project, frameSet, view)) {
+        delete m_pCloudUploader.data();
+        KDSGetDialogService()->ShowMessageBox(this, KDSDialogService::CRITICAL, errorTitle,
+                                              QStringLiteral("Error while preparing file for cloud upload."),
+                                              QStringList(), 0);
+        return;
+    }
+
+    QString modelName = QFileInfo(KDSVTPathToQString(project->GetFileName())).completeBaseName();
+    if (project->GetFileName().IsEmpty() || modelName.isEmpty()) modelName = QStringLiteral("Pelar case");
+
+    if (!m_pCloudUploader->Upload(exportPath, modelName)) {
+        delete m_pCloudUploader.data();
+        KDSGetDialogService()->ShowMessageBox(this, KDSDialogService::CRITICAL, errorTitle,
+                                              QStringLiteral("Error while starting cloud upload."), QStringList(), 0);
+        return;
+    }
+    m_pCloudUploadFolder = std::move(folder);
+    connect(m_pCloudUploader.data(), &QObject::destroyed, this, [this]() { m_pCloudUploadFolder.reset(); });
+}
+
+// ---------------------------------------------------------------------------
+// Refresh slots
+
+#define KDS_REFRESH_ENABLED(slot, condition) \
+    void KDSMainWindow::slot() { SetEnabled(ActionsOfRefreshSlot(#slot "()"), (condition)); }
+
+KDS_REFRESH_ENABLED(SlotLoadViewAttributes_R, HasModel())
+KDS_REFRESH_ENABLED(SlotSaveViewAttributes_R, HasModel())
+KDS_REFRESH_ENABLED(SlotLoadLabels_R, HasModel())
+KDS_REFRESH_ENABLED(SlotLabelsDialog_R, HasDocument() && KDSGetCurrentProject()->GetLabelManager())
+KDS_REFRESH_ENABLED(slot_SendToCloud_R, HasModel() && !m_pCloudUploader)
+KDS_REFRESH_ENABLED(slot_ExportToVTFx_R, HasModel())
+KDS_REFRESH_ENABLED(slot_ExportToVTF_R, HasModel())
+KDS_REFRESH_ENABLED(slot_ImageToClip_R, HasModel())
+KDS_REFRESH_ENABLED(slot_ClipDialog_R, ShownFrameSet() && AnimationStopped())
+KDS_REFRESH_ENABLED(slot_RefreshClipSideOfLine, ShownFrameSet() && AnimationStopped() && SetMode() != 2)
+KDS_REFRESH_ENABLED(slot_ClipShowClipped_R, HasModel() && SetMode() == 2 && ShowsWorkSet())
+KDS_REFRESH_ENABLED(slot_ClipShowComplement_R, HasModel() && SetMode() == 1 && ShowsWorkSet())
+KDS_REFRESH_ENABLED(slot_ClipReset_R, HasDocument())
+KDS_REFRESH_ENABLED(slot_ShowPartAttributesDialog_R, HasModel())
+KDS_REFRESH_ENABLED(SlotHighlightElement_R, HasDocument())
+KDS_REFRESH_ENABLED(SlotHighlightNode_R, HasDocument())
+KDS_REFRESH_ENABLED(SlotVectorSettings_R,
+                    HasModel() && m_pResultsWindow && m_pResultsWindow->GetCurrentResultID() >= 0)
+KDS_REFRESH_ENABLED(slot_VerificationDialog_R, HasDocument())
+KDS_REFRESH_ENABLED(slot_CreateVerificationPlot_R,
+                    HasDocument() && KDSGetCurrentProject()->GetVerificationPlotItemCount() > 0)
+KDS_REFRESH_ENABLED(slot_DeleteAllDistanceMeasurements_R,
+                    HasModel() && KDSGetCurrentFrameSet()->GetMeasurements() &&
+                        KDSGetCurrentFrameSet()->GetMeasurements()->GetCount() > 0)
+KDS_REFRESH_ENABLED(SlotStepRange_R, HasDocument())
+KDS_REFRESH_ENABLED(slot_CreateDynamicPlot_R, HasDocument() && KDSGetCurrentProject()->GetDynamicPlotItemCount() > 0)
+KDS_REFRESH_ENABLED(slot_CreateHistoryPlot_R, HasDocument() && KDSGetCurrentProject()->GetHistoryPlotItemCount() > 0)
+KDS_REFRESH_ENABLED(slot_CreateMaterialPlot_R,
+                    HasDocument() && KDSGetCurrentProject()->GetMaterialPlotItemCount() > 0)
+KDS_REFRESH_ENABLED(SlotRefreshModeShapeDialog, HasDocument() && KDSGetCurrentProject()->GetEigenPeriodCount() > 0)
+KDS_REFRESH_ENABLED(SlotSaveAnimation_R,
+                    KDSGetCurrentView() && KDSGetCurrentView()->GetAnimationControl()->GetNumAnimationFrames() > 1)
+KDS_REFRESH_ENABLED(SlotStopCommandLogging_R, Handler() && Handler()->IsCommandLogOpen())
+KDS_REFRESH_ENABLED(SlotAutoRotationPoint_R, HasModel())
+KDS_REFRESH_ENABLED(slot_RefreshRotateActions, HasModel())
+
+#undef KDS_REFRESH_ENABLED
+
+// The checked state follows the pick mode.
+#define KDS_REFRESH_PICK(slot, condition, mode)                 \
+    void KDSMainWindow::slot() {                                \
+        const QList<QAction*> actions = ActionsOfRefreshSlot(#slot "()"); \
+        SetEnabled(actions, (condition));                       \
+        SetChecked(actions, PickMode() == (mode));              \
+    }
+
+KDS_REFRESH_PICK(slot_ImageToClipRubberband_R, ShownFrameSet() && AnimationStopped(),
+                 KDSGUIServices::PICK_RUBBERBAND_IMAGE)
+KDS_REFRESH_PICK(slot_RubberbandZoom_R, ShownFrameSet() && AnimationStopped(), KDSGUIServices::PICK_RUBBERBAND_ZOOM)
+KDS_REFRESH_PICK(SlotSetRotationPoint_R, HasModel(), KDSGUIServices::PICK_ROTATION_POINT)
+
+#undef KDS_REFRESH_PICK
+
+void KDSMainWindow::slot_AddDistanceMeasurement_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_AddDistanceMeasurement_R()");
+    SetEnabled(actions, HasModel());
+    const int mode = PickMode();
+    SetChecked(actions, mode == KDSGUIServices::PICK_MEASURE_FIRST || mode == KDSGUIServices::PICK_MEASURE_SECOND);
+}
+
+void KDSMainWindow::slot_RefreshDisplayAsActions() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_RefreshDisplayAsActions()");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    SetEnabled(actions, frameSet != nullptr);
+    if (!frameSet) return;
+    int style = -1;
+    if (!frameSet->GetCommonPartAttributeInt(VT_PI_PA_DRAW_STYLE, &style, -1, -1)) style = -1;
+    const char* const texts[] = {"Show as &Surface", "Show as &Lines", "Show as &Points", "Show as &Outline",
+                                 "Show as &Hidden Lines"};
+    for (int i = 0; i < 5; ++i)
+        if (QAction* action = GetAction(QString::fromLatin1(texts[i]))) action->setChecked(style == i);
+}
+
+void KDSMainWindow::slot_DisplayMesh_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_DisplayMesh_R()");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    SetEnabled(actions, frameSet != nullptr);
+    if (frameSet) SetChecked(actions, AllPartsHave(frameSet, VT_PB_PA_MESH));
+}
+
+void KDSMainWindow::slot_DisplayLegend_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_DisplayLegend_R()");
+    SetEnabled(actions, HasModel());
+    KDSView* view = KDSGetCurrentView();
+    SetChecked(actions, view && view->GetSettings()->GetShowLegend());
+}
+
+void KDSMainWindow::slot_DisplayNavCube_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_DisplayNavCube_R()");
+    SetEnabled(actions, HasModel());
+    KDSView* view = KDSGetCurrentView();
+    SetChecked(actions, view && view->GetNavigationCube() && view->GetNavigationCube()->IsEnabled());
+}
+
+// The three display flags of the frame set are not kept yet: the checked
+// state stays as the action set it.
+void KDSMainWindow::slot_ShowNodeNum_R() { SetEnabled(ActionsOfRefreshSlot("slot_ShowNodeNum_R()"), HasModel()); }
+void KDSMainWindow::slot_ShowElementNum_R() {
+    SetEnabled(ActionsOfRefreshSlot("slot_ShowElementNum_R()"), HasModel());
+}
+void KDSMainWindow::slot_ShowBoundaryConditions_R() {
+    SetEnabled(ActionsOfRefreshSlot("slot_ShowBoundaryConditions_R()"),
+               HasModel() && HasDocument() && KDSGetCurrentProject()->GetBoundaryConditions());
+}
+
+void KDSMainWindow::SlotVectors_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("SlotVectors_R()");
+    SetEnabled(actions, HasModel());
+    SetChecked(actions, false);
+}
+
+void KDSMainWindow::slot_Fringes_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_Fringes_R()");
+    KDSProject* project = KDSGetCurrentProject();
+    VTFrameSet* frameSet = ShownFrameSet();
+    VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    SetEnabled(actions, project && project->m_hasSteps && frameSet && generator &&
+                            generator->GetFringeResultID().resultID > 0);
+    const VTFrameSetPartAttributes* first = frameSet ? frameSet->GetPartAttributes(0) : nullptr;
+    SetChecked(actions, first && first->GetDrawFringeColors());
+}
+
+void KDSMainWindow::slot_Displacement_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_Displacement_R()");
+    KDSProject* project = KDSGetCurrentProject();
+    VTFrameSet* frameSet = ShownFrameSet();
+    VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    SetEnabled(actions,
+               project && project->m_hasSteps && frameSet && generator && generator->GetDisplacementResultID() > 0);
+    SetChecked(actions, AllPartsHave(frameSet, VT_PB_PA_DISPLACEMENTS));
+}
+
+void KDSMainWindow::SlotShowRotationPoint_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("SlotShowRotationPoint_R()");
+    SetEnabled(actions, HasModel());
+    KDSView* view = KDSGetCurrentView();
+    SetChecked(actions, view && view->GetSettings()->GetShowRotationPoint());
+}
+
+void KDSMainWindow::slot_Perspective_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_Perspective_R()");
+    SetEnabled(actions, HasModel());
+    if (KDSView* view = KDSGetCurrentView()) SetChecked(actions, view->IsPerspectiveProjection());
+}
+
+void KDSMainWindow::SlotRefreshAnimationControl() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("SlotRefreshAnimationControl()");
+    KDSView* view = KDSGetCurrentView();
+    SetEnabled(actions, m_pAnimationControlDialog && view &&
+                            view->GetAnimationControl()->GetNumAnimationFrames() > 1);
+    SetChecked(actions, m_pAnimationControlDialog && m_pAnimationControlDialog->isVisible());
+}
+
+void KDSMainWindow::SlotRefreshCommandWindow() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("SlotRefreshCommandWindow()");
+    QDockWidget* dock = m_pCommandWindow ? qobject_cast<QDockWidget*>(m_pCommandWindow->parentWidget()) : nullptr;
+    SetChecked(actions, dock && dock->isVisible());
+}

@@ -1,0 +1,945 @@
+// The main window's commands under the offscreen platform: the command slots
+// and the module operations they call, the file dialogs and the paths they
+// hand on, command logging, the refresh of the actions' state, the dialogs
+// around a model change, saving the animation and the cloud upload; then the
+// dock windows and the about box.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "KDSAboutBox.h"
+#include "KDSAPIViewWidget.h"
+#include "KDSApplication.h"
+#include "KDSCloudUploader.h"
+#include "KDSCommandHandler.h"
+#include "KDSFrameSet.h"
+#include "KDSGUIServices.h"
+#include "KDSGroupsWindow.h"
+#include "KDSLogWindow.h"
+#include "KDSNodeSetList.h"
+#include "KDSNodeSetsWindow.h"
+#include "KDSPartsWindow.h"
+#include "KDSSystemDetailsDialog.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
+#include "KDSSettings.h"
+#include "KDSStandInLog.h"
+#include "KDSView.h"
+#include "ShellTestSupport.h"
+#include "GLTestSupport.h"
+#include "TestSupport.h"
+#include "VTOAPIInstance.h"
+#include "VTOAnimationControl.h"
+#include "VTOBoundingBox.h"
+#include "VTODatabaseMetaData.h"
+#include "VTONavigationCube.h"
+#include "VTONavigationHandler.h"
+#include "VTOViewSettings.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSetManager.h"
+#include "VTODataManager.h"
+#include "VTOViewManager.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTOFrameSetPartAttributes.h"
+
+using shelltest::AppHolder;
+using shelltest::ShellTest;
+
+namespace {
+
+bool Logged(const std::string& call) {
+    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// The calls that start with the prefix.
+std::vector<std::string> CallsOf(const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& call : KDSStandInLog::GetCalls())
+        if (call.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
+    return calls;
+}
+
+// An initialised application with its main window and the window's view
+// current.
+struct WindowApp {
+    WindowApp() {
+        KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
+        EXPECT_TRUE(holder.App().CreateAPIInstance());
+        EXPECT_TRUE(holder.App().Init());
+        holder.App().GetGUIServices()->SetOutput(&lines);
+        window.reset(new KDSMainWindow());
+        // Off screen the window's widget has no view: the tests host one of
+        // their own as the current view.
+        if (window->GetViewWidget()->GetView()) {
+            view = dynamic_cast<KDSView*>(window->GetViewWidget()->GetView());
+            window->GetViewWidget()->MakeViewActive();
+        } else {
+            view = new KDSView();
+            holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager()->AddView(view);
+            view->SetActive(true);
+        }
+    }
+    ~WindowApp() {
+        window.reset();
+        holder.App().GetGUIServices()->SetOutput(nullptr);
+        holder.App().DeleteAPIInstance();
+    }
+    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
+    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
+    // Opens a copy of the stand-in sample (named `name`) as the document,
+    // shown in the view through an application frame set, with the GUI
+    // services' steps around the load.
+    bool OpenSample(const char* name = "beam-frame.raf") {
+        const std::string path = dir.File(name);
+        QFile::remove(QString::fromStdString(path));
+        if (!QFile::copy(QString::fromStdString(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf"),
+                         QString::fromStdString(path)))
+            return false;
+        KDSGUIServices::ClearBeforeModelLoad(Services());
+        VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
+        view->RemoveFrameSets(0);
+        instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
+        instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
+        KDSProject* project = new KDSProject();
+        instance->GetDataManager()->m_apDatabases.Add(project);
+        VTErrorBase errors;
+        if (!project->OpenRaf(path.c_str(), &errors)) return false;
+        KDSFrameSet* frameSet = new KDSFrameSet();
+        frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
+        instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
+        view->AddFrameSet(frameSet);
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
+        generator->SetStateID(1);
+        generator->SetFEMModelID(1);
+        if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
+        view->SetCurrentFramePosition(VTFramePosition(0, -1));
+        KDSGUIServices::RefreshAfterModelLoad(Services());
+        return KDSGetCurrentFrameSet() == frameSet;
+    }
+    void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }
+    void Invoke(const char* slot, bool on) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(bool, on))) << slot;
+    }
+    QAction* Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
+
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char*) override {}
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { errors.push_back(text); }
+        void ShowErrorBox(const char*) override {}
+        std::vector<std::string> errors;
+    } lines;
+    vorntest::TempDir dir;
+    AppHolder holder;
+    std::unique_ptr<KDSMainWindow> window;
+    KDSView* view = nullptr;
+};
+
+// Runs the current folder elsewhere for one test.
+struct CurrentFolder {
+    explicit CurrentFolder(const std::string& path) : m_previous(QDir::currentPath()) {
+        QDir::setCurrent(QString::fromStdString(path));
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+    QString m_previous;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
+    WindowApp app;
+    const struct {
+        const char* slot;
+        int checked;  // -1: the slot takes no argument
+        const char* call;
+    } cases[] = {
+        {"slot_ClipShowClipped", -1, "KDSCommandModuleClip::ShowClipped"},
+        {"slot_ClipShowComplement", -1, "KDSCommandModuleClip::ShowComplement"},
+        {"slot_ClipReset", -1, "KDSCommandModuleClip::Reset"},
+        {"slot_DisplayAsSurface", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 0 7"},
+        {"slot_DisplayAsLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 1 8"},
+        {"slot_DisplayAsPoints", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 2 9"},
+        {"slot_DisplayAsOutline", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 3 10"},
+        {"slot_DisplayAsHiddenLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 4 11"},
+        {"slot_DisplayMesh", 1, "KDSCommandModuleDisplay::Mesh 1"},
+        {"slot_DisplayMesh", 0, "KDSCommandModuleDisplay::Mesh 0"},
+        {"slot_DisplayLegend", 0, "KDSCommandModuleDisplay::Legend 0"},
+        {"slot_ShowElementNum", 1, "KDSCommandModuleDisplay::ElementNumbers 1"},
+        {"slot_ShowNodeNum", 0, "KDSCommandModuleDisplay::NodeNumbers 0"},
+        {"slot_ShowBoundaryConditions", 1, "KDSCommandModuleDisplay::BoundaryConditions 1"},
+        {"SlotVectors", -1, "KDSCommandModuleResults::ShowVectors 255"},
+        {"slot_Fringes", 1, "KDSCommandModuleResults::ShowFringes 1"},
+        {"slot_Displacement", 0, "KDSCommandModuleResults::Displacements 0"},
+        {"SlotAnimate", -1, "KDSCommandModuleResults::Animate"},
+        {"SlotZoomIn", -1, "KDSCommandModuleNavigation::ZoomIn -1"},
+        {"SlotZoomOut", -1, "KDSCommandModuleNavigation::ZoomOut -1"},
+        {"SlotFrame", -1, "KDSCommandModuleNavigation::ZoomFrame"},
+        {"IsometricView", -1, "KDSCommandModuleNavigation::ViewIsometric1"},
+        {"ViewFromZ", -1, "KDSCommandModuleNavigation::ViewFromZ"},
+        {"slot_RotateLeft", -1, "KDSCommandModuleNavigation::RotateLeft -1"},
+        {"slot_RotateRight", -1, "KDSCommandModuleNavigation::RotateRight -1"},
+        {"slot_RotateUp", -1, "KDSCommandModuleNavigation::RotateUp -1"},
+        {"slot_RotateDown", -1, "KDSCommandModuleNavigation::RotateDown -1"},
+        {"slot_RotateCW", -1, "KDSCommandModuleNavigation::RotateClockwise -1"},
+        {"slot_RotateCCW", -1, "KDSCommandModuleNavigation::RotateCounterClockwise -1"},
+        {"slot_Perspective", 1, "KDSCommandModuleNavigation::PerspectiveOn"},
+        {"slot_Perspective", 0, "KDSCommandModuleNavigation::PerspectiveOff"},
+    };
+    for (const auto& c : cases) {
+        KDSStandInLog::Reset();
+        if (c.checked < 0)
+            app.Invoke(c.slot);
+        else
+            app.Invoke(c.slot, c.checked != 0);
+        EXPECT_EQ(KDSStandInLog::GetCalls(), std::vector<std::string>({c.call})) << c.slot << " " << c.checked;
+    }
+
+    // Perspective needs a current view.
+    app.view->SetActive(false);
+    ASSERT_EQ(KDSGetCurrentView(), nullptr);
+    KDSStandInLog::Reset();
+    app.Invoke("slot_Perspective", true);
+    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
+}
+
+TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
+    WindowApp app;
+    // The VTFx export: a name without extension gets ".vtfx", one with an
+    // extension stays, a blank answer does nothing.
+    dialogs.fileAnswers = {"/data/model", "/data/model.x", "   ", ""};
+    for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
+    EXPECT_EQ(CallsOf("KDSCommandModuleExport::"),
+              std::vector<std::string>({"KDSCommandModuleExport::ExportVtfx /data/model.vtfx",
+                                        "KDSCommandModuleExport::ExportVtfx /data/model.x"}));
+    ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
+    EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
+    EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
+    EXPECT_EQ(dialogs.fileDialogs[0].filter, "VTFx File (*.vtfx)");
+
+    // The view attributes: saved with ".pfa" appended; loaded unchanged.
+    KDSStandInLog::Reset();
+    dialogs.fileDialogs.clear();
+    dialogs.fileAnswers = {"/data/view", "/data/view.pfa", "/data/labels.pfl"};
+    app.Invoke("SlotSaveViewAttributes");
+    app.Invoke("SlotLoadViewAttributes");
+    app.Invoke("SlotLoadLabels");
+    EXPECT_EQ(CallsOf("KDSCommandModuleFile::"),
+              std::vector<std::string>({"KDSCommandModuleFile::SaveViewAttributes /data/view.pfa",
+                                        "KDSCommandModuleFile::LoadViewAttributes /data/view.pfa",
+                                        "KDSCommandModuleFile::LoadLabels /data/labels.pfl"}));
+    EXPECT_EQ(dialogs.fileDialogs[0].folder, "pelar.pfa");
+
+    // A chosen result file goes to the application's open-result-file.
+    KDSStandInLog::Reset();
+    dialogs.fileAnswers = {"/data/gone.raf"};
+    app.Invoke("slot_OpenRafFile");
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Pelar Result File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "Pelar files (*.raf)");
+    EXPECT_TRUE(Logged("KDSCommandModuleFile::OpenRaf /data/gone.raf"));
+
+    // With B.pfa and a.pfa in the current folder the load dialog starts at
+    // a.pfa (names ignoring case); the label dialog finds no .pfl.
+    vorntest::TempDir folder;
+    vorntest::WriteFile(folder.File("B.pfa"), "x");
+    vorntest::WriteFile(folder.File("a.pfa"), "x");
+    CurrentFolder current(folder.Path());
+    app.Invoke("SlotLoadViewAttributes");
+    EXPECT_EQ(dialogs.fileDialogs.back().folder, "a.pfa");
+    app.Invoke("SlotLoadLabels");
+    EXPECT_EQ(dialogs.fileDialogs.back().folder, "");
+}
+
+TEST_F(ShellTest, MainWindowCommandLogging) {
+    WindowApp app;
+    vorntest::TempDir folder;
+    const QString first = QString::fromStdString(folder.File("first"));
+    const QString second = QString::fromStdString(folder.File("second.pff"));
+
+    // The first log: ".pff" appended; no question asked.
+    dialogs.fileAnswers = {first};
+    app.Invoke("SlotStartCommandLogging");
+    EXPECT_TRUE(app.Handler()->IsCommandLogOpen());
+    EXPECT_TRUE(QFileInfo::exists(first + ".pff"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // A second start asks; No keeps the old log and asks for no file.
+    dialogs.buttonAnswers = {1};
+    dialogs.fileDialogs.clear();
+    app.Invoke("SlotStartCommandLogging");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Warning");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "You are logging commands to a file already.\nStarting logging to a new file will close the current "
+              "log file.\n\nAre you sure you want to do this?");
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(dialogs.boxes[0].defaultButton, 1);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    VTString logName;
+    app.Handler()->GetCommandLogFileName(logName);
+    EXPECT_EQ(std::string(logName.GetStr()), (first + ".pff").toStdString());
+
+    // Yes replaces it.
+    dialogs.buttonAnswers = {0};
+    dialogs.fileAnswers = {second};
+    app.Invoke("SlotStartCommandLogging");
+    app.Handler()->GetCommandLogFileName(logName);
+    EXPECT_EQ(std::string(logName.GetStr()), second.toStdString());
+
+    // Stop closes it; a file that cannot be made says so.
+    app.Invoke("SlotStopCommandLogging");
+    EXPECT_FALSE(app.Handler()->IsCommandLogOpen());
+    dialogs.boxes.clear();
+    dialogs.fileAnswers = {"/no/such/folder/log.pff"};
+    app.Invoke("SlotStartCommandLogging");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Error");
+    EXPECT_EQ(dialogs.boxes[0].text, "Couldn't start logging to given filename.");
+}
+
+TEST_F(ShellTest, MainWindowRefreshSlotsFollowTheProgramState) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    QAction* surface = app.Action("Show as &Surface");
+    QAction* lines = app.Action("Show as &Lines");
+    QAction* outline = app.Action("Show as &Outline");
+    QAction* rotate = app.Action("Rotate &Up");
+    QAction* zoom = app.Action("&Zoom");
+    QAction* measure = app.Action("Add Distance Measurement");
+    ASSERT_TRUE(surface && lines && outline && rotate && zoom && measure);
+
+    // No document: the model actions are disabled; checked states stay.
+    surface->setChecked(true);
+    window.slot_RefreshDisplayAsActions();
+    window.slot_RefreshRotateActions();
+    window.SlotHighlightElement_R();
+    EXPECT_FALSE(surface->isEnabled());
+    EXPECT_TRUE(surface->isChecked());
+    EXPECT_FALSE(rotate->isEnabled());
+    EXPECT_FALSE(app.Action("Highlight E&lement...")->isEnabled());
+
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    // Six parts: five as surface and one as lines check no display action;
+    // all as outline checks outline only.
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(6));
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawStyle(i == 5 ? 1 : 0);
+    window.slot_RefreshDisplayAsActions();
+    EXPECT_TRUE(surface->isEnabled());
+    EXPECT_FALSE(surface->isChecked());
+    EXPECT_FALSE(lines->isChecked());
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawStyle(3);
+    window.slot_RefreshDisplayAsActions();
+    EXPECT_TRUE(outline->isChecked());
+    EXPECT_FALSE(surface->isChecked());
+    window.slot_RefreshRotateActions();
+    window.SlotHighlightElement_R();
+    EXPECT_TRUE(rotate->isEnabled());
+    EXPECT_TRUE(app.Action("Highlight E&lement...")->isEnabled());
+
+    // Fringes follow part 0 only.
+    QAction* fringes = app.Action("&Fringes");
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawFringeColors(i == 0);
+    window.slot_Fringes_R();
+    EXPECT_TRUE(fringes->isChecked());
+    for (int i = 0; i < 6; ++i) frameSet->GetPartAttributes(i)->SetDrawFringeColors(i != 0);
+    window.slot_Fringes_R();
+    EXPECT_FALSE(fringes->isChecked());
+
+    // The rubber-band zoom switched on while a measurement waits for its
+    // second node: pick mode 2, and the measurement is unchecked.
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_MEASURE_SECOND);
+    window.slot_AddDistanceMeasurement_R();
+    EXPECT_TRUE(measure->isChecked());
+    zoom->setChecked(true);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_ZOOM);
+    window.slot_AddDistanceMeasurement_R();
+    window.slot_RubberbandZoom_R();
+    EXPECT_FALSE(measure->isChecked());
+    EXPECT_TRUE(zoom->isChecked());
+    // Unchecking the measurement while it waits for its second node clears
+    // the mode; unchecking another toggle leaves a mode it does not own.
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_MEASURE_SECOND);
+    app.Invoke("slot_AddDistanceMeasurement", false);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_NONE);
+    app.Services()->SetMousePickMode(KDSGUIServices::PICK_ROTATION_POINT);
+    app.Invoke("slot_ImageToClipRubberband", false);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_ROTATION_POINT);
+    app.Invoke("slot_ImageToClipRubberband", true);
+    EXPECT_EQ(app.Services()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_IMAGE);
+
+    // The clip sides.
+    const struct {
+        const char* slot;
+        int side;
+    } sides[] = {{"slot_ClipLeft", 1}, {"slot_ClipRight", 2}, {"slot_ClipTop", 3}, {"slot_ClipBottom", 4}};
+    for (const auto& s : sides) {
+        app.Invoke(s.slot);
+        EXPECT_EQ(app.Services()->GetPendingClipSide(), s.side) << s.slot;
+    }
+    // The clip dialog keeps the side across clips.
+    EXPECT_FALSE(app.Services()->GetKeepClipSide());
+    app.Invoke("slot_ClipDialog");
+    EXPECT_TRUE(app.Services()->GetKeepClipSide());
+}
+
+TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    const char* const modelDialogs[][2] = {
+        {"slot_ShowPartAttributesDialog", "KDSPartAttributesDialog"},
+        {"slot_ClipDialog", "KDSClipDialog"},
+        {"SlotModeShapeDialog", "KDSModeshapeDialog"},
+        {"SlotLabelsDialog", "KDSLabelsDialog"},
+        {"SlotHighlightElement", "KDSElementHighlightDialog"},
+        {"SlotHighlightNode", "KDSNodeHighlightDialog"},
+        {"SlotVectorSettings", "KDSMasterNodeVectorSettingsDialog"},
+        {"slot_VerificationDialog", "KDSVerificationDialog"},
+        {"slot_CreateHistoryPlot", "KDSHistoryPlotDialog"},
+        {"slot_CreateVerificationPlot", "KDSVerificationPlotDialog"},
+        {"slot_CreateMaterialPlot", "KDSMaterialPlotDialog"},
+        {"slot_CreateDynamicPlot", "KDSDynamicPlotDialog"},
+    };
+    for (const auto& d : modelDialogs) app.Invoke(d[0]);
+    app.Invoke("slot_FringeRangeBox");
+    for (const auto& d : modelDialogs) {
+        ASSERT_NE(window.GetModelessDialog(d[1]), nullptr) << d[1];
+        EXPECT_TRUE(window.GetModelessDialog(d[1])->isVisible()) << d[1];
+    }
+    // Made once: a second use shows the same dialog.
+    QDialog* fringeRange = window.GetModelessDialog("KDSFringeRangeDialog");
+    ASSERT_NE(fringeRange, nullptr);
+    app.Invoke("slot_FringeRangeBox");
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    window.DeleteModelDialogs();
+    for (const auto& d : modelDialogs) EXPECT_EQ(window.GetModelessDialog(d[1]), nullptr) << d[1];
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    // Opening a model deletes them too.
+    app.Invoke("SlotHighlightElement");
+    ASSERT_NE(window.GetModelessDialog("KDSElementHighlightDialog"), nullptr);
+    ASSERT_TRUE(app.OpenSample());
+    EXPECT_EQ(window.GetModelessDialog("KDSElementHighlightDialog"), nullptr);
+    EXPECT_EQ(window.GetModelessDialog("KDSFringeRangeDialog"), fringeRange);
+
+    // The modal dialogs run through the dialog service.
+    dialogs.execedDialogs.clear();
+    app.Invoke("SlotPreferencesDialog");
+    app.Invoke("SlotStepRange");
+    app.Invoke("slot_ExportToVTF");
+    app.Invoke("SlotShowUtilities");
+    app.Invoke("SlotAboutBox");
+    EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog",
+                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog",
+                                                           "KDSAboutBox"}));
+
+    // The animation control: nothing to toggle before it exists.
+    app.Invoke("SlotAnimationControl");
+    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
+    window.ShowAnimationControl(true);
+    app.Invoke("SlotAnimationControl");
+    EXPECT_FALSE(window.GetModelessDialog("KDSAnimationControlDialog")->isVisible());
+}
+
+TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    VTAnimationControl* control = KDSGetCurrentView()->GetAnimationControl();
+    const struct {
+        bool running;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        control->SetAnimationRunning(c.running);
+        bool runningDuringExport = true;
+        dialogs.onExec = [&](QDialog*) {
+            runningDuringExport = control->IsAnimationRunning();
+            return 0;
+        };
+        app.Invoke("SlotSaveAnimation");
+        EXPECT_FALSE(runningDuringExport);
+        EXPECT_EQ(control->IsAnimationRunning(), c.running);
+        control->SetAnimationRunning(false);
+    }
+    dialogs.onExec = nullptr;
+}
+
+TEST_F(ShellTest, MainWindowSendsToTheCloud) {
+    WindowApp app;
+    QAction* send = app.Action("Send to DodudidEzodo");
+    ASSERT_NE(send, nullptr);
+    // Nothing without a document.
+    app.Invoke("slot_SendToCloud");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(CallsOf("KDSCloudUploader::").empty());
+
+    // The sample copied to jacket.raf.
+    ASSERT_TRUE(app.OpenSample("jacket.raf"));
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", "https://upload.example.invalid/");
+    }
+
+    // Without secure connections: the box and nothing else.
+    KDSCloudUploader::SetSecureConnectionsOverride(0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Error Sending to Cloud");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Cannot send file to DodudidEzodo.\nYour system does not support secure connections (HTTPS).\n\nPlease "
+              "upload your file manually using https://upload.example.invalid/");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+
+    // A cancelled upload ID does nothing.
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    dialogs.boxes.clear();
+    app.Invoke("slot_SendToCloud");
+    EXPECT_EQ(dialogs.textPrompts.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    EXPECT_TRUE(CallsOf("KDSWriteVTFxFile").empty());
+
+    // An ID given: the archive is written in a private folder and uploaded
+    // under the file's name; the send action is disabled meanwhile.
+    dialogs.textAnswers = {" id7 "};
+    app.Invoke("slot_SendToCloud");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_NE(app.window->GetCloudUploader(), nullptr);
+    EXPECT_EQ(app.window->GetCloudUploader()->GetUploadIdText(), "id7");
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    const std::string path = uploads[0].substr(25, uploads[0].rfind(' ') - 25);
+    EXPECT_EQ(uploads[0].substr(uploads[0].rfind(' ') + 1), "jacket");
+    const QFileInfo archive(QString::fromStdString(path));
+    EXPECT_TRUE(archive.exists());
+    EXPECT_EQ(QFileInfo(archive.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther |
+                                                          QFile::ExeGroup | QFile::WriteGroup | QFile::WriteOther),
+              0);
+    app.window->slot_SendToCloud_R();
+    EXPECT_FALSE(send->isEnabled());
+    // The uploader gone, the folder goes with it and the action comes back.
+    delete app.window->GetCloudUploader();
+    EXPECT_FALSE(QFileInfo::exists(archive.path()));
+    app.window->slot_SendToCloud_R();
+    EXPECT_TRUE(send->isEnabled());
+
+    // A failed archive leaves nothing behind.
+    KDSStandInLog::Reset();
+    KDSStandInLog::SetAnswer("KDSWriteVTFxFile", 0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    std::vector<std::string> writes = CallsOf("KDSWriteVTFxFile ");
+    ASSERT_EQ(writes.size(), 1u);
+    const QFileInfo failed(QString::fromStdString(writes[0].substr(17)));
+    EXPECT_FALSE(failed.exists());
+    EXPECT_FALSE(QFileInfo::exists(failed.path()));
+
+    // An upload that cannot start: the same.
+    KDSStandInLog::Reset();
+    dialogs.boxes.clear();
+    KDSStandInLog::SetAnswer("KDSCloudUploader::Upload", 0);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    writes = CallsOf("KDSWriteVTFxFile ");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(QString::fromStdString(writes[0].substr(17))).path()));
+
+    // The ID was kept from the first upload: asked once only. Cleared, the
+    // next upload asks again.
+    EXPECT_EQ(dialogs.textPrompts.size(), 2u);
+    app.Invoke("slot_ClearCloudUploadId");
+    dialogs.boxes.clear();
+    app.Invoke("slot_SendToCloud");
+    EXPECT_EQ(dialogs.textPrompts.size(), 3u);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
+
+TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    // A document whose file list is empty uploads as "Pelar case".
+    KDSGetCurrentProject()->SetFileNames(VTStringArray());
+    ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    dialogs.textAnswers = {"id3"};
+    app.Invoke("slot_SendToCloud");
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_NE(uploads[0].find(" Pelar case"), std::string::npos) << uploads[0];
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
+
+// ---------------------------------------------------------------------------
+// The dock windows
+
+namespace {
+
+// Counts the view's repaint requests; the view gets an off-screen context
+// of its own, without which it asks for none.
+struct CountingDelegate : VTViewInvalidateDelegate {
+    explicit CountingDelegate(VTView* view) : m_view(view), m_gl(32, 32) {
+        m_view->SetRenderContext(&m_gl.Context());
+        m_view->SetInvalidateDelegate(this);
+    }
+    ~CountingDelegate() override {
+        m_view->SetInvalidateDelegate(nullptr);
+        m_view->DetachRenderContext();
+    }
+    void Invalidate(bool) override { ++count; }
+    int count = 0;
+    VTView* m_view;
+    vorntest::OffscreenGL m_gl;
+};
+
+QStringList Column(QTreeWidget* tree, int column) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) texts << (*it)->text(column);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, GroupsWindowListsShowsAndHighlightsGroups) {
+    WindowApp app;
+    KDSGroupsWindow* groups = app.window->GetGroupsWindow();
+    QTreeWidget* tree = groups->GetTree();
+
+    // IDs sort as numbers; names as text.
+    KDSGroupsWindowTreeWidgetItem* items[4];
+    const struct {
+        int id;
+        const char* name;
+    } sets[] = {{1, "beta"}, {2, "Delta"}, {10, "alpha"}, {9, "gamma"}};
+    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+    EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
+    tree->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Column(tree, 1), QStringList({"Delta", "alpha", "beta", "gamma"}));
+    tree->sortByColumn(0, Qt::AscendingOrder);
+
+    // One selected group: "set show" with its ID; three: one show-sets call.
+    items[2]->setSelected(true);
+    groups->SlotShowSelected();
+    groups->SlotHideSelected();
+    items[0]->setSelected(true);
+    items[3]->setSelected(true);
+    groups->SlotShowSelected();
+    groups->SlotHideSelected();
+    groups->SlotShowAll();
+    groups->SlotHideAll();
+    groups->SlotShowModel();
+    EXPECT_EQ(CallsOf("KDSCommandModuleSet::"),
+              std::vector<std::string>({"KDSCommandModuleSet::Show 10", "KDSCommandModuleSet::Hide 10",
+                                        "KDSCommandModuleSet::ShowSets 1,9,10", "KDSCommandModuleSet::HideSets 1,9,10",
+                                        "KDSCommandModuleSet::Show -1", "KDSCommandModuleSet::Hide -1",
+                                        "KDSCommandModuleSet::EntireModel"}));
+    tree->clearSelection();
+    KDSStandInLog::Reset();
+    groups->SlotShowSelected();
+    EXPECT_TRUE(CallsOf("KDSCommandModuleSet::").empty());
+
+    // Filled from the document's set infos after a load.
+    ASSERT_TRUE(app.OpenSample());
+    VTDatabaseMetaData* meta = KDSGetCurrentProject()->GetMetaData();
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), meta->m_apSetInfo.GetNumItems());
+    meta->m_apSetInfo.SetSize(0);
+    for (const auto& set : sets) {
+        VTDataSetInfo* info = new VTDataSetInfo();
+        info->m_iID = set.id;
+        info->m_sName = set.name;
+        meta->m_apSetInfo.Add(info);
+    }
+    groups->Refill();
+    EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
+    EXPECT_EQ(Column(tree, 1), QStringList({"beta", "Delta", "gamma", "alpha"}));
+    tree->clear();
+
+    // Highlighting needs a frame set; with the box unchecked a selection
+    // change clears it.
+    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+    CountingDelegate redraws(app.view);
+    KDSStandInLog::Reset();
+    items[1]->setSelected(true);
+    EXPECT_EQ(CallsOf("KDSFrameSet::SetHighlightItems"),
+              std::vector<std::string>({"KDSFrameSet::SetHighlightItems 2"}));
+    EXPECT_GE(redraws.count, 1);
+    groups->GetHighlightCheckBox()->setChecked(false);
+    items[0]->setSelected(true);
+    const std::vector<std::string> highlights = CallsOf("KDSFrameSet::SetHighlightItems");
+    ASSERT_GE(highlights.size(), 2u);
+    EXPECT_EQ(highlights.back(), "KDSFrameSet::SetHighlightItems");
+}
+
+TEST_F(ShellTest, NodeSetsWindowHighlightsTheSelectedSets) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSProject* project = KDSGetCurrentProject();
+    KDSNodeSetList* sets = new KDSNodeSetList();
+    sets->Append(5).name = "five";
+    sets->Append(3).name = "three";
+    sets->Append(12).name = "twelve";
+    delete project->m_nodeSets;
+    project->m_nodeSets = sets;
+    KDSNodeSetsWindow* window = app.window->GetNodeSetsWindow();
+    window->Refill();
+    QTreeWidget* tree = window->GetTree();
+    EXPECT_EQ(Column(tree, 0), QStringList({"3", "5", "12"}));
+    EXPECT_EQ(Column(tree, 1), QStringList({"three", "five", "twelve"}));
+
+    CountingDelegate redraws(app.view);
+    // Tree order 3, 5, 12: positions in the list 1 and 2.
+    tree->topLevelItem(0)->setSelected(true);
+    tree->topLevelItem(2)->setSelected(true);
+    EXPECT_EQ(sets->GetHighlightedSets(), std::vector<int>({1, 2}));
+    const int afterSelection = redraws.count;
+    EXPECT_GE(afterSelection, 1);
+    // The same sets again: no redraw.
+    window->HighlightSelectedSets();
+    EXPECT_EQ(redraws.count, afterSelection);
+    // A set without a record in the list is dropped.
+    new KDSNodeSetsWindowTreeWidgetItem(tree, 99, "gone");
+    tree->clearSelection();
+    redraws.count = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == "99") tree->topLevelItem(i)->setSelected(true);
+    EXPECT_TRUE(sets->GetHighlightedSets().empty());
+    // Clear Selection empties the highlighting.
+    tree->topLevelItem(0)->setSelected(true);
+    window->GetClearButton()->click();
+    EXPECT_TRUE(sets->GetHighlightedSets().empty());
+
+    // A model without node sets leaves the tree empty.
+    delete project->m_nodeSets;
+    project->m_nodeSets = nullptr;
+    window->Refill();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+}
+
+TEST_F(ShellTest, PartsWindowShowsAndHidesParts) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartsWindow* parts = app.window->GetPartsWindow();
+    QTreeWidget* tree = parts->GetTree();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_GT(frameSet->GetNumPartAttributes(), 0);
+    // Filled after the load, one checked box per visible part.
+    ASSERT_EQ(tree->topLevelItemCount(), frameSet->GetNumPartAttributes());
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    const std::string id = std::to_string(first->GetPartID());
+
+    // A click on the box asks for visible = unchecked; the part not changed,
+    // the box stays checked.
+    KDSStandInLog::Reset();
+    first->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
+              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 0"}));
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    // The part hidden: the boxes follow.
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        if (frameSet->GetPartAttributes(i)->GetPartID() == first->GetPartID())
+            frameSet->GetPartAttributes(i)->SetVisible(false);
+    parts->SyncCheckStates();
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    // Activating (double click) toggles: a hidden part is shown.
+    KDSStandInLog::Reset();
+    emit tree->itemActivated(first, 0);
+    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
+              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 1"}));
+
+    // Show and Hide follow the selection and switch the selected parts.
+    first->setSelected(true);
+    tree->clearSelection();
+    EXPECT_FALSE(parts->GetShowButton()->isEnabled());
+    parts->SlotSelectAllParts();
+    EXPECT_TRUE(parts->GetHideButton()->isEnabled());
+    KDSStandInLog::Reset();
+    parts->GetHideButton()->click();
+    const std::vector<std::string> calls = CallsOf("KDSCommandModuleDisplay::SetPartsVisibility ");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].substr(calls[0].size() - 2), " 0");
+    // A frame set whose records are gone leaves the boxes as they are.
+    frameSet->SetNumPartAttributes(0);
+    parts->SyncCheckStates();
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(ShellTest, LogWindowScrollsToTheNewestLine) {
+    AppHolder holder;
+    KDSLogWindow log(nullptr);
+    log.resize(200, 100);
+    EXPECT_EQ(log.font().family(), "Courier");
+    EXPECT_EQ(log.font().pointSize(), 8);
+    EXPECT_TRUE(log.isReadOnly());
+    EXPECT_EQ(log.lineWrapMode(), QTextEdit::NoWrap);
+    for (int i = 0; i < 200; ++i) log.AppendMessage(VTStringFormat("line %d", i));
+    log.verticalScrollBar()->setValue(0);
+    log.AppendWarning("the newest line");
+    EXPECT_GT(log.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(log.viewport()->rect().intersects(log.cursorRect()));
+    EXPECT_TRUE(log.textCursor().atEnd());
+    EXPECT_NE(log.toHtml().indexOf("#800080"), -1);
+}
+
+// ---------------------------------------------------------------------------
+// The about box
+
+TEST_F(ShellTest, AboutBoxNamesTheRelease) {
+    AppHolder holder;
+    KDSAboutBox box(nullptr);
+    EXPECT_EQ(box.windowTitle(), "About Pelar GUI");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pAppName")->text(), "Pelar Graphical User Interface");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pRelease")->text(), "Release 8-9, 2019");
+    EXPECT_EQ(box.findChild<QLabel*>("m_pGUIVersion")->text(), "GUI version 3.1.8 (64 bit version)");
+    EXPECT_EQ(box.findChild<QLabel*>("TextLabel1")->text(),
+              "Graphics powered by Rizarid's DArire 3D Visualization API");
+    EXPECT_FALSE(box.findChild<QLabel*>("m_pRizaridLogo")->pixmap()->isNull());
+    EXPECT_TRUE(box.findChild<QPushButton*>("m_pOKButton")->isDefault());
+    EXPECT_FALSE(box.findChild<QPushButton*>("m_pBtnDetails")->isDefault());
+    EXPECT_EQ(box.size(), QSize(357, 230));
+
+    // Details: the details dialog with the same line under "Pelar Vorn".
+    QString heading, text;
+    QObject* parent = nullptr;
+    dialogs.onExec = [&](QDialog* dialog) {
+        KDSSystemDetailsDialog* details = qobject_cast<KDSSystemDetailsDialog*>(dialog);
+        if (details) {
+            heading = details->GetInfoHeading();
+            text = details->GetInfoText();
+            parent = details->parent();
+        }
+        return 0;
+    };
+    box.findChild<QPushButton*>("m_pBtnDetails")->click();
+    dialogs.onExec = nullptr;
+    EXPECT_EQ(heading, "Pelar Vorn");
+    EXPECT_EQ(text, "GUI version 3.1.8 (64 bit version)");
+    EXPECT_EQ(parent, &box);
+
+    // OK closes the box.
+    box.show();
+    box.findChild<QPushButton*>("m_pOKButton")->click();
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(ShellTest, MainWindowViewAndWindowSlots) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+
+    // Deleting the measurements empties the list.
+    frameSet->GetMeasurements()->Add(KDSMeasurement(0, 1));
+    window.slot_DeleteAllDistanceMeasurements_R();
+    EXPECT_TRUE(app.Action("Delete All Distance Measurements")->isEnabled());
+    app.Invoke("slot_DeleteAllDistanceMeasurements");
+    EXPECT_EQ(frameSet->GetMeasurements()->GetCount(), 0);
+    window.slot_DeleteAllDistanceMeasurements_R();
+    EXPECT_FALSE(app.Action("Delete All Distance Measurements")->isEnabled());
+
+    // The rotation point: to the centre of the model, shown as checked.
+    VTBoundingBox box;
+    ASSERT_TRUE(app.view->GetBoundingBox(&box, true, true, false));
+    app.view->GetNavigationHandler()->SetRotationPoint(VTVector(1e6f, 1e6f, 1e6f), -1);
+    app.Invoke("SlotAutoRotationPoint");
+    const VTVector centre = box.GetCenter();
+    const VTVector point = app.view->GetNavigationHandler()->GetRotationPoint();
+    EXPECT_NEAR(point.x, centre.x, 1e-4);
+    EXPECT_NEAR(point.y, centre.y, 1e-4);
+    EXPECT_NEAR(point.z, centre.z, 1e-4);
+    app.Invoke("SlotShowRotationPoint", true);
+    EXPECT_TRUE(app.view->GetSettings()->GetShowRotationPoint());
+    app.Invoke("slot_DisplayNavCube", false);
+    EXPECT_FALSE(app.view->GetNavigationCube()->IsEnabled());
+    window.slot_DisplayNavCube_R();
+    EXPECT_FALSE(app.Action("Show &Navigation Cube")->isChecked());
+    app.Invoke("slot_DisplayNavCube", true);
+    window.slot_DisplayNavCube_R();
+    EXPECT_TRUE(app.Action("Show &Navigation Cube")->isChecked());
+
+    // The command window's dock: shown and raised, then hidden.
+    QDockWidget* command = window.findChild<QDockWidget*>("dockCommandWindow");
+    ASSERT_NE(command, nullptr);
+    window.show();
+    command->hide();
+    app.Invoke("SlotCommandWindow");
+    EXPECT_TRUE(command->isVisible());
+    window.SlotRefreshCommandWindow();
+    EXPECT_TRUE(app.Action("&Command Window")->isChecked());
+    app.Invoke("SlotCommandWindow");
+    EXPECT_FALSE(command->isVisible());
+    window.SlotRefreshCommandWindow();
+    EXPECT_FALSE(app.Action("&Command Window")->isChecked());
+    // The info window's dock is shown.
+    QDockWidget* info = window.findChild<QDockWidget*>("dockVerificationInfoWindow");
+    app.Invoke("SlotShowInfoDialog");
+    EXPECT_TRUE(info->isVisible());
+    window.hide();
+}
+
+TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
+    WindowApp app;
+    KDSMainWindow& window = *app.window;
+    vorntest::TempDir folder;
+    const std::string text = folder.File("notes.txt");
+    vorntest::WriteFile(text, "some text\n");
+
+    // A new page; an opened file; a cancelled choice opens nothing.
+    app.Invoke("SlotNewTextFile");
+    ASSERT_NE(window.GetTextEditorWindow(), nullptr);
+    EXPECT_TRUE(Logged("KDSTextEditorWindow::NewFile"));
+    dialogs.fileAnswers = {QString::fromStdString(text)};
+    VTString chosen;
+    EXPECT_TRUE(window.OpenTextFile(&chosen, nullptr));
+    EXPECT_EQ(std::string(chosen.GetStr()), text);
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Text File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)");
+    EXPECT_FALSE(window.OpenTextFile(&chosen, nullptr));
+    EXPECT_FALSE(window.OpenInTextEditor("/no/such/file.txt"));
+
+    // A script runs once through the command handler.
+    const std::string script = folder.File("run.pff");
+    vorntest::WriteFile(script, "");
+    dialogs.fileAnswers = {QString::fromStdString(script)};
+    app.Invoke("SlotRunCommandFile");
+    EXPECT_EQ(dialogs.fileDialogs.back().caption, "Run Pelar Script File");
+    EXPECT_EQ(dialogs.fileDialogs.back().filter, "Pelar Script Files (*.pff)");
+    EXPECT_TRUE(app.lines.errors.empty()) << app.lines.errors.front();
+    dialogs.fileAnswers = {QString::fromStdString(folder.File("gone.pff"))};
+    app.Invoke("SlotRunCommandFile");
+    ASSERT_FALSE(app.lines.errors.empty());
+    EXPECT_NE(app.lines.errors.back().find("Could not find file"), std::string::npos) << app.lines.errors.back();
+
+    // The analysis controls: one window per program, kept.
+    app.Invoke("SlotAnalysisControlPelar");
+    app.Invoke("SlotAnalysisControlGorim");
+    app.Invoke("SlotAnalysisControlTessmar");
+    ASSERT_TRUE(window.GetPelarAnalysisControl() && window.GetGorimAnalysisControl() &&
+                window.GetTessmarAnalysisControl());
+    EXPECT_EQ(window.GetPelarAnalysisControl()->GetAnalysisProgram(), 1);
+    EXPECT_EQ(window.GetGorimAnalysisControl()->GetAnalysisProgram(), 3);
+    EXPECT_EQ(window.GetTessmarAnalysisControl()->GetAnalysisProgram(), 2);
+    KDSAnalysisControl* pelar = window.GetPelarAnalysisControl();
+    window.ShowPelarAnalysisControl();
+    EXPECT_EQ(window.GetPelarAnalysisControl(), pelar);
+    window.close();
+}
