@@ -72,6 +72,7 @@ public:
     const VTIntArray& GetMasterElementPolygons() const { return m_masterElementPolygons; }
     // The sets whose elements are highlighted (an empty list removes them).
     bool SetHighlightItems(const VTIntArray& setIds);
+    const VTIntArray& GetHighlightItems() const { return m_highlightSets; }
     const VTIntArray& GetHighlightPolygons() const { return m_highlightPolygons; }
     const VTIntArray& GetHighlightParts() const { return m_highlightParts; }
     KDSMeasurementList* GetMeasurements() { return &m_measurements; }

@@ -16,6 +16,7 @@
 #include "KDSFrameSet.h"
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
+#include "KDSPartsWindow.h"
 #include "KDSSettings.h"
 #include "KDSView.h"
 #include "VTOCommandHandler.h"
@@ -226,6 +227,30 @@ void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
 }
 
 void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+
+// --- result dialogs and dock windows that follow the current state ------------
+
+void KDSGUIServices::RefreshAnimationControl(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->SlotRefreshAnimationControl();
+}
+
+void KDSGUIServices::ShowAnimationControl(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowAnimationControl(true);
+}
+
+// The plot, result, fringe-range, scale and clip dialogs have nothing to
+// refresh until they exist.
+void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices*) {}
+void KDSGUIServices::NotifyCurrentStep(KDSGUIServices*) {}
+void KDSGUIServices::RefreshResultDialogs(KDSGUIServices*) {}
+void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshClipDialog(KDSGUIServices*) {}
+
+void KDSGUIServices::RefreshPartsWindow(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (mainWindow && mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->SyncCheckStates();
+}
 
 // --- model, picks and editors ----------------------------------------------------
 

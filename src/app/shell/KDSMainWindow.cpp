@@ -106,6 +106,12 @@ KDSMainWindow::KDSMainWindow()
 
 KDSMainWindow::~KDSMainWindow() {
     if (g_pMainWindow == this) g_pMainWindow = nullptr;
+    // The parentless windows the main window made go with it, also when it
+    // was never closed.
+    delete m_pTextEditorWindow.data();
+    delete m_pPelarAnalysisControl.data();
+    delete m_pTessmarAnalysisControl.data();
+    delete m_pGorimAnalysisControl.data();
 }
 
 void KDSMainWindow::SetTextEditorWindow(KDSTextEditorWindow* window) { m_pTextEditorWindow = window; }

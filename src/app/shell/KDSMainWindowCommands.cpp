@@ -17,6 +17,7 @@
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
 #include "KDSGUIServices.h"
+#include "KDSLabelsDialog.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
@@ -162,7 +163,9 @@ QDialog* KDSMainWindow::GetModelessDialog(const QString& className) const {
           &m_pVerificationPlotDialog, &m_pModeshapeDialog, &m_pDynamicPlotDialog, &m_pScaleDisplacementDialog,
           &m_pFringeRangeDialog, &m_pVerificationDialog, &m_pAnimationControlDialog, &m_pControlFileGeneratorDialog,
           &m_pLabelsDialog, &m_pElementHighlightDialog, &m_pNodeHighlightDialog, &m_pMasterNodeVectorSettingsDialog})
-        if (*pointer && (*pointer)->objectName() == className) return pointer->data();
+        if (*pointer && ((*pointer)->objectName() == className ||
+                         QLatin1String((*pointer)->metaObject()->className()) == className))
+            return pointer->data();
     return nullptr;
 }
 
@@ -261,7 +264,15 @@ void KDSMainWindow::ShowPelarAnalysisControl() { ShowAnalysisControl(m_pPelarAna
 void KDSMainWindow::ShowGorimAnalysisControl() { ShowAnalysisControl(m_pGorimAnalysisControl, 3); }
 void KDSMainWindow::ShowTessmarAnalysisControl() { ShowAnalysisControl(m_pTessmarAnalysisControl, 2); }
 
-void KDSMainWindow::ShowLabelsDialog() { ShowModelessDialog(m_pLabelsDialog, "KDSLabelsDialog", 1.0, 1.0); }
+void KDSMainWindow::ShowLabelsDialog() {
+    if (!m_pLabelsDialog) {
+        m_pLabelsDialog = new KDSLabelsDialog(this);
+        ScaleForDpi(m_pLabelsDialog, 1.0, 1.0);
+    }
+    // The group list follows the model each time the dialog is shown.
+    static_cast<KDSLabelsDialog*>(m_pLabelsDialog.data())->FillGroupList();
+    m_pLabelsDialog->show();
+}
 
 void KDSMainWindow::ScaleForDpiFull(QWidget* widget, QWidget* dialog) {
     (void)widget;

@@ -17,6 +17,7 @@
 #include "KDSNewFileSettings.h"
 #include "KDSProject.h"
 #include "KDSStandInLog.h"
+#include "KDSTextEditorWindow.h"
 #include "KDSView.h"
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
@@ -44,6 +45,14 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 int CountCalls(const std::string& call) {
     const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+// The text editor windows on screen.
+int VisibleTextEditors() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<KDSTextEditorWindow*>(widget) && widget->isVisible()) ++count;
+    return count;
 }
 
 // A result file with the model of two-elements.raf and no steps.
@@ -205,12 +214,14 @@ TEST_F(FileCommandTest, OpenByNameAsksAboutOtherFiles) {
     EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No"}));
     EXPECT_EQ(dialogs.boxes[0].defaultButton, 1);
     EXPECT_TRUE(output.lines.empty());
-    EXPECT_EQ(CountCalls("KDSMainWindow::OpenInTextEditor " + notes), 0);
+    EXPECT_EQ(VisibleTextEditors(), 0);
+    EXPECT_EQ(CountCalls("KDSTextEditorWindow::OpenFile " + notes), 0);
 
-    // Yes: the text editor, 256.
+    // Yes: the file opens in the text editor window, shown; 256.
     dialogs.answers = {0};
     EXPECT_EQ(File()->Open(VTString(notes.c_str())), 256);
-    EXPECT_EQ(CountCalls("KDSMainWindow::OpenInTextEditor " + notes), 1);
+    EXPECT_EQ(VisibleTextEditors(), 1);
+    EXPECT_EQ(CountCalls("KDSTextEditorWindow::OpenFile " + notes), 1);
 }
 
 TEST_F(FileCommandTest, RetainedStateFollowsTheKeepSettings) {

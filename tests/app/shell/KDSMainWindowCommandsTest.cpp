@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -136,11 +137,12 @@ struct WindowApp {
     QAction* Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
 
     struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char*) override {}
+        void PrintMessage(const char* text) override { messages.push_back(text); }
         void PrintSecondaryMessage(const char*) override {}
         void PrintWarning(const char*) override {}
         void PrintError(const char* text) override { errors.push_back(text); }
         void ShowErrorBox(const char*) override {}
+        std::vector<std::string> messages;
         std::vector<std::string> errors;
     } lines;
     vorntest::TempDir dir;
@@ -162,58 +164,92 @@ struct CurrentFolder {
 
 TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
     WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_GT(frameSet->GetNumPartAttributes(), 0);
+    // The draw style every part has, or -2 when they differ.
+    auto commonDrawStyle = [frameSet]() {
+        const int style = frameSet->GetPartAttributes(0)->GetDrawStyle();
+        for (int i = 1; i < frameSet->GetNumPartAttributes(); ++i)
+            if (frameSet->GetPartAttributes(i)->GetDrawStyle() != style) return -2;
+        return style;
+    };
+    // Each slot's module operation reports what it did with the slot's
+    // arguments (parts 0 to -1: all parts; checked states as on/off; -1.0:
+    // the default factor and angle); the last line of output says so.
     const struct {
         const char* slot;
         int checked;  // -1: the slot takes no argument
-        const char* call;
+        const char* output;
+        int drawStyle;  // every part's draw style afterwards; -1: not checked
     } cases[] = {
-        {"slot_ClipShowClipped", -1, "KDSCommandModuleClip::ShowClipped"},
-        {"slot_ClipShowComplement", -1, "KDSCommandModuleClip::ShowComplement"},
-        {"slot_ClipReset", -1, "KDSCommandModuleClip::Reset"},
-        {"slot_DisplayAsSurface", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 0 7"},
-        {"slot_DisplayAsLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 1 8"},
-        {"slot_DisplayAsPoints", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 2 9"},
-        {"slot_DisplayAsOutline", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 3 10"},
-        {"slot_DisplayAsHiddenLines", -1, "KDSCommandModuleDisplay::SetPartsDisplayMode 0 -1 4 11"},
-        {"slot_DisplayMesh", 1, "KDSCommandModuleDisplay::Mesh 1"},
-        {"slot_DisplayMesh", 0, "KDSCommandModuleDisplay::Mesh 0"},
-        {"slot_DisplayLegend", 0, "KDSCommandModuleDisplay::Legend 0"},
-        {"slot_ShowElementNum", 1, "KDSCommandModuleDisplay::ElementNumbers 1"},
-        {"slot_ShowNodeNum", 0, "KDSCommandModuleDisplay::NodeNumbers 0"},
-        {"slot_ShowBoundaryConditions", 1, "KDSCommandModuleDisplay::BoundaryConditions 1"},
-        {"SlotVectors", -1, "KDSCommandModuleResults::ShowVectors 255"},
-        {"slot_Fringes", 1, "KDSCommandModuleResults::ShowFringes 1"},
-        {"slot_Displacement", 0, "KDSCommandModuleResults::Displacements 0"},
-        {"SlotAnimate", -1, "KDSCommandModuleResults::Animate"},
-        {"SlotZoomIn", -1, "KDSCommandModuleNavigation::ZoomIn -1"},
-        {"SlotZoomOut", -1, "KDSCommandModuleNavigation::ZoomOut -1"},
-        {"SlotFrame", -1, "KDSCommandModuleNavigation::ZoomFrame"},
-        {"IsometricView", -1, "KDSCommandModuleNavigation::ViewIsometric1"},
-        {"ViewFromZ", -1, "KDSCommandModuleNavigation::ViewFromZ"},
-        {"slot_RotateLeft", -1, "KDSCommandModuleNavigation::RotateLeft -1"},
-        {"slot_RotateRight", -1, "KDSCommandModuleNavigation::RotateRight -1"},
-        {"slot_RotateUp", -1, "KDSCommandModuleNavigation::RotateUp -1"},
-        {"slot_RotateDown", -1, "KDSCommandModuleNavigation::RotateDown -1"},
-        {"slot_RotateCW", -1, "KDSCommandModuleNavigation::RotateClockwise -1"},
-        {"slot_RotateCCW", -1, "KDSCommandModuleNavigation::RotateCounterClockwise -1"},
-        {"slot_Perspective", 1, "KDSCommandModuleNavigation::PerspectiveOn"},
-        {"slot_Perspective", 0, "KDSCommandModuleNavigation::PerspectiveOff"},
+        {"slot_ClipShowClipped", -1, "The model is currently not clipped.", -1},
+        {"slot_ClipShowComplement", -1, "The model is currently not clipped.", -1},
+        {"slot_ClipReset", -1, "Clipping was reset.", -1},
+        {"slot_DisplayAsSurface", -1, "Displaying all parts as surface", 0},
+        {"slot_DisplayAsLines", -1, "Displaying all parts as lines", 1},
+        {"slot_DisplayAsPoints", -1, "Displaying all parts as points", 2},
+        {"slot_DisplayAsOutline", -1, "Displaying all parts as outline", 3},
+        {"slot_DisplayAsHiddenLines", -1, "Displaying all parts as hidden lines", 4},
+        {"slot_DisplayMesh", 1, "Display of mesh turned on", -1},
+        {"slot_DisplayMesh", 0, "Display of mesh turned off", -1},
+        {"slot_DisplayLegend", 0, "Display of legend turned off", -1},
+        {"slot_ShowElementNum", 1, "Master element numbers are on", -1},
+        {"slot_ShowNodeNum", 0, "Master node numbers are off", -1},
+        {"slot_ShowBoundaryConditions", 1, "Display of boundary conditions is on", -1},
+        {"SlotVectors", -1, "Display of vectors turned on", -1},
+        {"slot_Fringes", 1, "results showfringes: Fringes not loaded", -1},
+        {"slot_Displacement", 0, "results displacements: Displacements not loaded", -1},
+        {"SlotAnimate", -1, "Animation set up and started.", -1},
+        {"SlotZoomIn", -1, "Zoomed in with factor 1.250000", -1},
+        {"SlotZoomOut", -1, "Zoomed out with factor 1.250000", -1},
+        {"SlotFrame", -1, "Zoomed to fit", -1},
+        {"IsometricView", -1, "Viewing model from 1st octant", -1},
+        {"ViewFromZ", -1, "Viewing model from z-axis", -1},
+        {"slot_RotateLeft", -1, "Model rotated 22.5 degrees left", -1},
+        {"slot_RotateRight", -1, "Model rotated 22.5 degrees right", -1},
+        {"slot_RotateUp", -1, "Model rotated 22.5 degrees up", -1},
+        {"slot_RotateDown", -1, "Model rotated 22.5 degrees down", -1},
+        {"slot_RotateCW", -1, "Model rotated 22.5 degrees clockwise", -1},
+        {"slot_RotateCCW", -1, "Model rotated 22.5 degrees counter clockwise", -1},
+        {"slot_Perspective", 1, "Using perspective projection", -1},
+        {"slot_Perspective", 0, "Using parallell projection", -1},
     };
     for (const auto& c : cases) {
-        KDSStandInLog::Reset();
+        app.lines.messages.clear();
+        app.lines.errors.clear();
         if (c.checked < 0)
             app.Invoke(c.slot);
         else
             app.Invoke(c.slot, c.checked != 0);
-        EXPECT_EQ(KDSStandInLog::GetCalls(), std::vector<std::string>({c.call})) << c.slot << " " << c.checked;
+        std::vector<std::string> output = app.lines.messages;
+        output.insert(output.end(), app.lines.errors.begin(), app.lines.errors.end());
+        ASSERT_FALSE(output.empty()) << c.slot << " " << c.checked;
+        EXPECT_NE(std::find(output.begin(), output.end(), std::string(c.output)), output.end())
+            << c.slot << " " << c.checked << ": " << output.back();
+        if (c.drawStyle >= 0) EXPECT_EQ(commonDrawStyle(), c.drawStyle) << c.slot;
     }
+
+    // The states the operations leave behind.
+    bool mesh = true;
+    EXPECT_TRUE(frameSet->GetCommonPartAttributeBool(VT_PB_PA_MESH, &mesh, -1, -1));
+    EXPECT_FALSE(mesh);
+    app.Invoke("slot_DisplayMesh", true);
+    EXPECT_TRUE(frameSet->GetCommonPartAttributeBool(VT_PB_PA_MESH, &mesh, -1, -1));
+    EXPECT_TRUE(mesh);
+    EXPECT_FALSE(app.view->GetSettings()->GetShowLegend());
+    EXPECT_TRUE(frameSet->GetShowMasterElementNumbers());
+    EXPECT_FALSE(frameSet->GetShowMasterNodeNumbers());
+    EXPECT_TRUE(frameSet->GetShowBoundaryConditions());
 
     // Perspective needs a current view.
     app.view->SetActive(false);
     ASSERT_EQ(KDSGetCurrentView(), nullptr);
-    KDSStandInLog::Reset();
+    app.lines.messages.clear();
+    app.lines.errors.clear();
     app.Invoke("slot_Perspective", true);
-    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
+    EXPECT_TRUE(app.lines.messages.empty());
+    EXPECT_TRUE(app.lines.errors.empty());
 }
 
 TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
@@ -230,26 +266,38 @@ TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
     EXPECT_EQ(dialogs.fileDialogs[0].filter, "VTFx File (*.vtfx)");
 
-    // The view attributes: saved with ".pfa" appended; loaded unchanged.
-    KDSStandInLog::Reset();
+    // The view attributes: saved with ".pfa" appended, the file written
+    // there; loaded from the chosen name unchanged; labels from theirs.
+    ASSERT_TRUE(app.OpenSample());
+    vorntest::TempDir data;
+    const QString view = QString::fromStdString(data.File("view"));
+    const QString labels = QString::fromStdString(data.File("labels.pfl"));
     dialogs.fileDialogs.clear();
-    dialogs.fileAnswers = {"/data/view", "/data/view.pfa", "/data/labels.pfl"};
+    dialogs.fileAnswers = {view, view + ".pfa", labels};
+    app.lines.messages.clear();
+    app.lines.errors.clear();
     app.Invoke("SlotSaveViewAttributes");
+    EXPECT_TRUE(QFileInfo::exists(view + ".pfa"));
+    EXPECT_FALSE(QFileInfo::exists(view));
     app.Invoke("SlotLoadViewAttributes");
     app.Invoke("SlotLoadLabels");
-    EXPECT_EQ(CallsOf("KDSCommandModuleFile::"),
-              std::vector<std::string>({"KDSCommandModuleFile::SaveViewAttributes /data/view.pfa",
-                                        "KDSCommandModuleFile::LoadViewAttributes /data/view.pfa",
-                                        "KDSCommandModuleFile::LoadLabels /data/labels.pfl"}));
+    const std::string pfa = (view + ".pfa").toStdString();
+    EXPECT_EQ(app.lines.messages,
+              std::vector<std::string>({"View attributes saved to file " + pfa + ".",
+                                        "View attributes loaded from file '" + pfa + "'."}));
+    ASSERT_EQ(app.lines.errors.size(), 1u);
+    EXPECT_NE(app.lines.errors[0].find(labels.toStdString()), std::string::npos) << app.lines.errors[0];
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "pelar.pfa");
 
     // A chosen result file goes to the application's open-result-file.
-    KDSStandInLog::Reset();
+    app.lines.messages.clear();
+    app.lines.errors.clear();
+    dialogs.boxes.clear();
     dialogs.fileAnswers = {"/data/gone.raf"};
     app.Invoke("slot_OpenRafFile");
     EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Pelar Result File");
     EXPECT_EQ(dialogs.fileDialogs.back().filter, "Pelar files (*.raf)");
-    EXPECT_TRUE(Logged("KDSCommandModuleFile::OpenRaf /data/gone.raf"));
+    EXPECT_EQ(app.lines.errors, std::vector<std::string>({"open raf: File '/data/gone.raf' does not exist."}));
 
     // With B.pfa and a.pfa in the current folder the load dialog starts at
     // a.pfa (names ignoring case); the label dialog finds no .pfl.
@@ -622,44 +670,17 @@ TEST_F(ShellTest, GroupsWindowListsShowsAndHighlightsGroups) {
     KDSGroupsWindow* groups = app.window->GetGroupsWindow();
     QTreeWidget* tree = groups->GetTree();
 
-    // IDs sort as numbers; names as text.
-    KDSGroupsWindowTreeWidgetItem* items[4];
-    const struct {
-        int id;
-        const char* name;
-    } sets[] = {{1, "beta"}, {2, "Delta"}, {10, "alpha"}, {9, "gamma"}};
-    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
-    EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
-    tree->sortByColumn(1, Qt::AscendingOrder);
-    EXPECT_EQ(Column(tree, 1), QStringList({"Delta", "alpha", "beta", "gamma"}));
-    tree->sortByColumn(0, Qt::AscendingOrder);
-
-    // One selected group: "set show" with its ID; three: one show-sets call.
-    items[2]->setSelected(true);
-    groups->SlotShowSelected();
-    groups->SlotHideSelected();
-    items[0]->setSelected(true);
-    items[3]->setSelected(true);
-    groups->SlotShowSelected();
-    groups->SlotHideSelected();
-    groups->SlotShowAll();
-    groups->SlotHideAll();
-    groups->SlotShowModel();
-    EXPECT_EQ(CallsOf("KDSCommandModuleSet::"),
-              std::vector<std::string>({"KDSCommandModuleSet::Show 10", "KDSCommandModuleSet::Hide 10",
-                                        "KDSCommandModuleSet::ShowSets 1,9,10", "KDSCommandModuleSet::HideSets 1,9,10",
-                                        "KDSCommandModuleSet::Show -1", "KDSCommandModuleSet::Hide -1",
-                                        "KDSCommandModuleSet::EntireModel"}));
-    tree->clearSelection();
-    KDSStandInLog::Reset();
-    groups->SlotShowSelected();
-    EXPECT_TRUE(CallsOf("KDSCommandModuleSet::").empty());
-
     // Filled from the document's set infos after a load.
     ASSERT_TRUE(app.OpenSample());
     VTDatabaseMetaData* meta = KDSGetCurrentProject()->GetMetaData();
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(tree->topLevelItemCount(), meta->m_apSetInfo.GetNumItems());
+
+    // IDs sort as numbers; names as text.
+    const struct {
+        int id;
+        const char* name;
+    } sets[] = {{1, "beta"}, {2, "Delta"}, {10, "alpha"}, {9, "gamma"}};
     meta->m_apSetInfo.SetSize(0);
     for (const auto& set : sets) {
         VTDataSetInfo* info = new VTDataSetInfo();
@@ -670,22 +691,56 @@ TEST_F(ShellTest, GroupsWindowListsShowsAndHighlightsGroups) {
     groups->Refill();
     EXPECT_EQ(Column(tree, 0), QStringList({"1", "2", "9", "10"}));
     EXPECT_EQ(Column(tree, 1), QStringList({"beta", "Delta", "gamma", "alpha"}));
+    tree->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Column(tree, 1), QStringList({"Delta", "alpha", "beta", "gamma"}));
+    tree->sortByColumn(0, Qt::AscendingOrder);
     tree->clear();
+    KDSGroupsWindowTreeWidgetItem* items[4];
+    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+
+    // One selected group shows or hides that set; three change the three
+    // sets in one go; the all and model buttons act on every set.
+    VTFrameGenerator* generator = KDSGetCurrentFrameSet()->GetFrameGenerator();
+    auto shown = [generator](int id) { return generator->GetVisibleSetIDList().Find(id) >= 0; };
+    app.lines.messages.clear();
+    items[2]->setSelected(true);
+    groups->SlotShowSelected();
+    EXPECT_TRUE(shown(10));
+    groups->SlotHideSelected();
+    EXPECT_FALSE(shown(10));
+    items[0]->setSelected(true);
+    items[3]->setSelected(true);
+    groups->SlotShowSelected();
+    EXPECT_TRUE(shown(1) && shown(9) && shown(10));
+    groups->SlotHideSelected();
+    EXPECT_FALSE(shown(1) || shown(9) || shown(10));
+    groups->SlotShowAll();
+    groups->SlotHideAll();
+    groups->SlotShowModel();
+    // Leaves out the timing lines of the regenerated display model.
+    std::vector<std::string> said;
+    for (const std::string& line : app.lines.messages)
+        if (line.compare(0, 23, "Display model generated") != 0) said.push_back(line);
+    EXPECT_EQ(said,
+              std::vector<std::string>({"Set with ID 10 set visible.", "Set with ID 10 hidden.",
+                                        "Sets were set visible.", "Sets were hidden.", "All sets set visible.",
+                                        "All sets hidden.", "Showing the entire model."}));
+    tree->clearSelection();
+    app.lines.messages.clear();
+    groups->SlotShowSelected();
+    EXPECT_TRUE(app.lines.messages.empty());
 
     // Highlighting needs a frame set; with the box unchecked a selection
     // change clears it.
-    for (int i = 0; i < 4; ++i) items[i] = new KDSGroupsWindowTreeWidgetItem(tree, sets[i].id, sets[i].name);
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     CountingDelegate redraws(app.view);
-    KDSStandInLog::Reset();
     items[1]->setSelected(true);
-    EXPECT_EQ(CallsOf("KDSFrameSet::SetHighlightItems"),
-              std::vector<std::string>({"KDSFrameSet::SetHighlightItems 2"}));
+    ASSERT_EQ(frameSet->GetHighlightItems().GetNumItems(), 1);
+    EXPECT_EQ(frameSet->GetHighlightItems()[0], 2);
     EXPECT_GE(redraws.count, 1);
     groups->GetHighlightCheckBox()->setChecked(false);
     items[0]->setSelected(true);
-    const std::vector<std::string> highlights = CallsOf("KDSFrameSet::SetHighlightItems");
-    ASSERT_GE(highlights.size(), 2u);
-    EXPECT_EQ(highlights.back(), "KDSFrameSet::SetHighlightItems");
+    EXPECT_EQ(frameSet->GetHighlightItems().GetNumItems(), 0);
 }
 
 TEST_F(ShellTest, NodeSetsWindowHighlightsTheSelectedSets) {
@@ -745,26 +800,38 @@ TEST_F(ShellTest, PartsWindowShowsAndHidesParts) {
     KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->checkState(0), Qt::Checked);
-    const std::string id = std::to_string(first->GetPartID());
 
-    // A click on the box asks for visible = unchecked; the part not changed,
-    // the box stays checked.
-    KDSStandInLog::Reset();
-    first->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
-              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 0"}));
-    EXPECT_EQ(first->checkState(0), Qt::Checked);
-    // The part hidden: the boxes follow.
+    // A click on the box asks for visible = unchecked: the part is hidden.
+    VTFrameSetPartAttributes* record = nullptr;
     for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
-        if (frameSet->GetPartAttributes(i)->GetPartID() == first->GetPartID())
-            frameSet->GetPartAttributes(i)->SetVisible(false);
-    parts->SyncCheckStates();
+        if (frameSet->GetPartAttributes(i)->GetPartID() == first->GetPartID()) record = frameSet->GetPartAttributes(i);
+    ASSERT_NE(record, nullptr);
+    first->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(record->GetVisible());
     EXPECT_EQ(first->checkState(0), Qt::Unchecked);
-    // Activating (double click) toggles: a hidden part is shown.
-    KDSStandInLog::Reset();
+    // The part shown elsewhere: the boxes follow.
+    record->SetVisible(true);
+    parts->SyncCheckStates();
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    // A refused change (a part the frame set no longer has) leaves the box
+    // checked.
+    KDSPartTreeWidgetItem* gone = new KDSPartTreeWidgetItem(tree, -12345, "gone");
+    {
+        QSignalBlocker blocker(tree);
+        gone->setCheckState(0, Qt::Checked);
+    }
+    app.lines.errors.clear();
+    gone->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(gone->checkState(0), Qt::Checked);
+    EXPECT_EQ(app.lines.errors, std::vector<std::string>({"display showparts: There is no part with ID -12345."}));
+    delete gone;
+    // Activating (double click) toggles: a shown part is hidden, then shown.
     emit tree->itemActivated(first, 0);
-    EXPECT_EQ(CallsOf("KDSCommandModuleDisplay::"),
-              std::vector<std::string>({"KDSCommandModuleDisplay::SetPartVisibility " + id + " 1"}));
+    EXPECT_FALSE(record->GetVisible());
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    emit tree->itemActivated(first, 0);
+    EXPECT_TRUE(record->GetVisible());
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
 
     // Show and Hide follow the selection and switch the selected parts.
     first->setSelected(true);
@@ -772,11 +839,15 @@ TEST_F(ShellTest, PartsWindowShowsAndHidesParts) {
     EXPECT_FALSE(parts->GetShowButton()->isEnabled());
     parts->SlotSelectAllParts();
     EXPECT_TRUE(parts->GetHideButton()->isEnabled());
-    KDSStandInLog::Reset();
     parts->GetHideButton()->click();
-    const std::vector<std::string> calls = CallsOf("KDSCommandModuleDisplay::SetPartsVisibility ");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].substr(calls[0].size() - 2), " 0");
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        EXPECT_FALSE(frameSet->GetPartAttributes(i)->GetVisible()) << i;
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    parts->GetShowButton()->click();
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        EXPECT_TRUE(frameSet->GetPartAttributes(i)->GetVisible()) << i;
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    parts->GetHideButton()->click();
     // A frame set whose records are gone leaves the boxes as they are.
     frameSet->SetNumPartAttributes(0);
     parts->SyncCheckStates();
