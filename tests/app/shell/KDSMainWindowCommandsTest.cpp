@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -24,9 +25,13 @@
 #include "KDSApplication.h"
 #include "KDSCloudUploader.h"
 #include "KDSCommandHandler.h"
+#include "KDSCommandModuleDisplay.h"
 #include "KDSFrameSet.h"
 #include "KDSGUIServices.h"
 #include "KDSGroupsWindow.h"
+#include "KDSLabelGroup.h"
+#include "KDSLabelManager.h"
+#include "KDSLabelsDialog.h"
 #include "KDSLogWindow.h"
 #include "KDSNodeSetList.h"
 #include "KDSNodeSetsWindow.h"
@@ -501,6 +506,46 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
     window.ShowAnimationControl(true);
     app.Invoke("SlotAnimationControl");
     EXPECT_FALSE(window.GetModelessDialog("KDSAnimationControlDialog")->isVisible());
+}
+
+TEST_F(ShellTest, LabelsDialogListsTheGroupsEachTimeItIsShown) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSLabelManager* labels = new KDSLabelManager();
+    KDSGetCurrentProject()->SetLabelManager(labels);
+    auto addGroup = [labels](const char* heading) {
+        KDSLabelGroup* group = new KDSLabelGroup();
+        group->m_heading = heading;
+        labels->AddGroup(group);
+    };
+    addGroup("first");
+    app.Invoke("SlotLabelsDialog");
+    KDSLabelsDialog* dialog = dynamic_cast<KDSLabelsDialog*>(app.window->GetModelessDialog("KDSLabelsDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    QListWidget* list = dialog->findChild<QListWidget*>("m_pGroupList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "first");
+    // A group added while it is open shows once the dialog is shown again.
+    addGroup("second");
+    app.Invoke("SlotLabelsDialog");
+    EXPECT_EQ(app.window->GetModelessDialog("KDSLabelsDialog"), dialog);
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(ShellTest, PartsWindowFollowsPartChangesMadeByCommands) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    QTreeWidget* tree = app.window->GetPartsWindow()->GetTree();
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->checkState(0), Qt::Checked);
+    // A part hidden by a typed command: the parts window unchecks its box.
+    EXPECT_EQ(app.Handler()->GetDisplayModule()->HidePart(first->GetPartID()), 256);
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(app.Handler()->GetDisplayModule()->ShowPart(first->GetPartID()), 256);
+    EXPECT_EQ(first->checkState(0), Qt::Checked);
 }
 
 TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
