@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -252,46 +254,43 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
 
 namespace {
 
-// The window's pixels as packed RGB values; empty when the grab fails.
-std::vector<unsigned long> Grab(Display* display, Window window) {
+// The view area of the main window (right of the docks, below the toolbars),
+// every second pixel.
+std::vector<unsigned long> GrabView(Display* display, Window window) {
     std::vector<unsigned long> out;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return out;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) return out;
-    for (int y = 0; y < attributes.height; y += 2)
-        for (int x = 0; x < attributes.width; x += 2) out.push_back(XGetPixel(image, x, y));
+    for (int y = attributes.height * 2 / 10; y < attributes.height * 9 / 10; y += 2)
+        for (int x = attributes.width * 4 / 10; x < attributes.width * 98 / 100; x += 2)
+            out.push_back(XGetPixel(image, x, y) & 0xffffff);
     XDestroyImage(image);
     return out;
 }
 
-}  // namespace
-
-// Mode-shape frames and set colours driven by a start-up command file.
-// Disabled: the start-up command file and the handlers of "results
-// modeshape" and "set colors" are not in the application yet.
-TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
-
+// Runs the program with a start-up command file and hands its main window to
+// `watch` once the model shows; the program is stopped afterwards.
+void RunWithScript(Display* display, const std::string& scriptText,
+                   const std::function<void(Window)>& watch) {
     vorntest::TempDir config;
-    const std::string sample = BundledSample();
-    ASSERT_FALSE(sample.empty());
-    const std::string script = config.File("startup.cmd");
-    ASSERT_TRUE(vorntest::WriteFile(script, "results modeshape 1\n"));
+    const std::string script = config.File("startup.pff");
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    ASSERT_TRUE(vorntest::WriteFile(script, scriptText));
+    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        const std::string lsanOptions =
+            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
         std::string program = VORN_PROGRAM_PATH;
-        std::string sampleArgument = sample;
         std::string scriptArgument = script;
-        char* argv[] = {&program[0], &sampleArgument[0], &scriptArgument[0], nullptr};
+        char* argv[] = {&program[0], &scriptArgument[0], nullptr};
         execv(program.c_str(), argv);
         _exit(127);
     }
@@ -301,27 +300,70 @@ TEST(VornOnDisplay, DISABLED_ModeShapeFramesDifferAndSetColoursToggleTheFringes)
         window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
         if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_NE(window, 0u);
-
-    // The animation plays the mode-shape frames: within 30 s some picture
-    // differs from the first one grabbed (the state frame, white background
-    // counted as background).
-    const std::vector<unsigned long> first = Grab(display, window);
-    bool differs = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!differs && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        differs = Grab(display, window) != first;
-    }
-    EXPECT_TRUE(differs);
-
-    kill(pid, SIGTERM);
+    EXPECT_NE(window, 0u) << "no main window appeared";
+    if (window) watch(window);
+    kill(pid, SIGKILL);
     int status = 0;
-    if (!WaitForExit(pid, 30, &status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    waitpid(pid, &status, 0);
+}
+
+// The picture of the view once it holds the model and has stopped changing
+// (two grabs half a second apart agree); empty when it never settles.
+std::vector<unsigned long> SettledView(Display* display, Window window) {
+    std::vector<unsigned long> last;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<unsigned long> now = GrabView(display, window);
+        const bool model = std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0xffffff; });
+        if (model && now == last) return now;
+        last = std::move(now);
     }
+    return {};
+}
+
+}  // namespace
+
+// Mode-shape frames and set colours driven by a start-up command file: the
+// animated mode shape changes the picture of the state frame; "set colors on"
+// colours the parts by their sets and "set colors off" brings back the
+// picture the model had.
+TEST(VornOnDisplay, ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    const std::string sample = BundledSample();
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    Display* display = XOpenDisplay(displayName);
+    if (!display) GTEST_SKIP() << "the X display cannot be opened";
+    XSetErrorHandler(IgnoreXErrors);
+    const std::string open = "open " + sample + "\n";
+
+    std::vector<unsigned long> plain, setColours, setColoursOff;
+    RunWithScript(display, open, [&](Window window) { plain = SettledView(display, window); });
+    ASSERT_FALSE(plain.empty()) << "the model was not drawn";
+
+    // The mode-shape animation plays: within 30 s some picture of the view
+    // differs from the state frame's.
+    RunWithScript(display, open + "results modeshape 1\n", [&](Window window) {
+        std::set<std::vector<unsigned long>> pictures;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pictures.size() < 3 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<unsigned long> now = GrabView(display, window);
+            if (std::any_of(now.begin(), now.end(), [](unsigned long p) { return p != 0xffffff; }))
+                pictures.insert(std::move(now));
+        }
+        EXPECT_GE(pictures.size(), 3u) << "the mode-shape frames look alike";
+    });
+
+    RunWithScript(display, open + "set colors on\n",
+                  [&](Window window) { setColours = SettledView(display, window); });
+    RunWithScript(display, open + "set colors on\nset colors off\n",
+                  [&](Window window) { setColoursOff = SettledView(display, window); });
     XCloseDisplay(display);
+    ASSERT_FALSE(setColours.empty());
+    EXPECT_NE(setColours, plain) << "set colours change the parts' colours";
+    EXPECT_EQ(setColoursOff, plain) << "set colours off restores the picture";
 }
 
 namespace {
@@ -405,8 +447,7 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
 
 // A Ctrl+click on the drawn model picks an element through the part picking
 // and its overlay shows in cyan; a Ctrl+click on the background clears it.
-// Disabled until the model is drawn in the program's view.
-TEST(VornOnDisplay, DISABLED_CtrlClickPicksAndHighlightsAnElement) {
+TEST(VornOnDisplay, CtrlClickPicksAndHighlightsAnElement) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
     const std::string sample = BundledSample();
