@@ -164,7 +164,7 @@ int KDSCommandModuleDisplay::Legend(int onOff) {
     KDSView* view = KDSGetCurrentView();
     if (!view) return PrintError("No current display data");
     VTViewSettings* settings = view->GetSettings();
-    const bool on = onOff == ONOFF_TOGGLE ? !settings->GetShowLegend() : onOff == ONOFF_ON;
+    const bool on = ResolveOnOff(static_cast<VTubyte>(onOff), settings->GetShowLegend());
     settings->SetShowLegend(on);
     view->Redraw(true);
     return PrintMessage("Display of legend turned %s", OnOffText(on));
@@ -212,7 +212,7 @@ int KDSCommandModuleDisplay::SetFlag(int commandId, int onOff) {
     if (commandId == 14) current = frameSet->GetShowMasterElementNumbers();
     if (commandId == 15) current = frameSet->GetShowMasterNodeNumbers();
     if (commandId == 16) current = frameSet->GetShowBoundaryConditions();
-    const bool on = onOff == ONOFF_TOGGLE ? !current : onOff == ONOFF_ON;
+    const bool on = ResolveOnOff(static_cast<VTubyte>(onOff), current);
     if (commandId == 14) frameSet->SetShowMasterElementNumbers(on);
     if (commandId == 15) frameSet->SetShowMasterNodeNumbers(on);
     if (commandId == 16) frameSet->SetShowBoundaryConditions(on);
@@ -271,7 +271,7 @@ int KDSCommandModuleDisplay::SetPartVisibleState(int partId, int onOff, bool* st
         if (record && record->GetPartID() == partId) found = record;
     }
     if (!found) return PrintError("There is no part with ID %d.", partId);
-    const bool visible = onOff == ONOFF_TOGGLE ? !found->GetVisible() : onOff == ONOFF_ON;
+    const bool visible = ResolveOnOff(static_cast<VTubyte>(onOff), found->GetVisible());
     found->SetVisible(visible);
     if (state) *state = visible;
     return VT_CMD_RESULT_DONE;

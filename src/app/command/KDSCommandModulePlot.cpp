@@ -219,67 +219,68 @@ int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSe
 
 // --- dynamic, material model, verification by name ------------------------------------
 
-int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& domain) {
-    VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(74);
+int KDSCommandModulePlot::FindNamedPlot(const VTString& name,
+                                        bool (KDSProject::*list)(VTStringArray&, VTIntArray&) const,
+                                        const char* kind, KDSProject*& project, int& plotId, VTString& plotName) {
     VTString trimmed(name);
     trimmed.Trim();
     if (trimmed.IsEmpty()) return PrintError("No name given");
-    KDSProject* project = KDSGetCurrentProject();
+    project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTStringArray names;
     VTIntArray ids;
-    if (!project->GetDynamicPlotItems(names, ids))
-        return PrintErrorWithObjectError(*project, "Error getting dynamic plot list");
-    if (names.GetNumItems() == 0) return PrintError("No dynamic plots available");
+    if (!(project->*list)(names, ids)) return PrintErrorWithObjectError(*project, "Error getting %s plot list", kind);
+    if (names.GetNumItems() == 0) return PrintError("No %s plots available", kind);
     const int index = FindPlotIndex(name, names);
-    if (index < 0) return PrintError("No dynamic plot matching \"%s\" found.", name.GetStr());
+    if (index < 0 || index >= ids.GetNumItems())
+        return PrintError("No %s plot matching \"%s\" found.", kind, name.GetStr());
+    plotId = ids[index];
+    plotName = names[index];
+    return VT_CMD_RESULT_DONE;
+}
+
+int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& domain) {
+    VTCommandHandlerCount scope(GetHandler());
+    GetHandler()->SetCurrentCommandID(74);
+    KDSProject* project = nullptr;
+    int plotId = 0;
+    VTString plotName;
+    const int found = FindNamedPlot(name, &KDSProject::GetDynamicPlotItems, "dynamic", project, plotId, plotName);
+    if (found != VT_CMD_RESULT_DONE) return found;
     VTString lower(domain);
     lower.MakeLower();
     const bool frequency = lower.Find("freq") == 0;
-    if (CreateDynamicPlot(ids[index], frequency) < VT_CMD_RESULT_DONE)
-        return PrintErrorWithObjectError(*project, "Error getting dynamic plot data for \"%s\"", names[index].GetStr());
-    return PrintMessage("Updated current dynamic plot with \"%s\"", names[index].GetStr());
+    if (CreateDynamicPlot(plotId, frequency) < VT_CMD_RESULT_DONE)
+        return PrintErrorWithObjectError(*project, "Error getting dynamic plot data for \"%s\"", plotName.GetStr());
+    return PrintMessage("Updated current dynamic plot with \"%s\"", plotName.GetStr());
 }
 
 int KDSCommandModulePlot::PlotMaterialModel(const VTString& name, int elementId, int end, int xDof, int yDof) {
     VTCommandHandlerCount scope(GetHandler());
     GetHandler()->SetCurrentCommandID(75);
-    VTString trimmed(name);
-    trimmed.Trim();
-    if (trimmed.IsEmpty()) return PrintError("No name given");
-    KDSProject* project = KDSGetCurrentProject();
-    if (!project) return PrintError("No project open");
-    VTStringArray names;
-    VTIntArray ids;
-    if (!project->GetMaterialPlotItems(names, ids))
-        return PrintErrorWithObjectError(*project, "Error getting material model plot list");
-    if (names.GetNumItems() == 0) return PrintError("No material model plots available");
-    const int index = FindPlotIndex(name, names);
-    if (index < 0) return PrintError("No material model plot matching \"%s\" found.", name.GetStr());
-    if (CreateMaterialModelPlot(ids[index], elementId, end, xDof, yDof) < VT_CMD_RESULT_DONE)
-        return PrintErrorWithObjectError(*project, "Error generating plot \"%s\"", names[index].GetStr());
-    return PrintMessage("Updated current material model plot with \"%s\"", names[index].GetStr());
+    KDSProject* project = nullptr;
+    int plotId = 0;
+    VTString plotName;
+    const int found =
+        FindNamedPlot(name, &KDSProject::GetMaterialPlotItems, "material model", project, plotId, plotName);
+    if (found != VT_CMD_RESULT_DONE) return found;
+    if (CreateMaterialModelPlot(plotId, elementId, end, xDof, yDof) < VT_CMD_RESULT_DONE)
+        return PrintErrorWithObjectError(*project, "Error generating plot \"%s\"", plotName.GetStr());
+    return PrintMessage("Updated current material model plot with \"%s\"", plotName.GetStr());
 }
 
 int KDSCommandModulePlot::PlotVerification(const VTString& name, int nodeId, int dof) {
     VTCommandHandlerCount scope(GetHandler());
     GetHandler()->SetCurrentCommandID(76);
-    VTString trimmed(name);
-    trimmed.Trim();
-    if (trimmed.IsEmpty()) return PrintError("No name given");
-    KDSProject* project = KDSGetCurrentProject();
-    if (!project) return PrintError("No project open");
-    VTStringArray names;
-    VTIntArray ids;
-    if (!project->GetVerificationPlotItems(names, ids))
-        return PrintErrorWithObjectError(*project, "Error getting verification plot list");
-    if (names.GetNumItems() == 0) return PrintError("No verification plots available");
-    const int index = FindPlotIndex(name, names);
-    if (index < 0) return PrintError("No verification plot matching \"%s\" found.", name.GetStr());
-    if (CreateVerificationPlot(ids[index], nodeId, dof) < VT_CMD_RESULT_DONE)
-        return PrintErrorWithObjectError(*project, "Error generating plot \"%s\"", names[index].GetStr());
-    return PrintMessage("Updated current verification plot with \"%s\"", names[index].GetStr());
+    KDSProject* project = nullptr;
+    int plotId = 0;
+    VTString plotName;
+    const int found =
+        FindNamedPlot(name, &KDSProject::GetVerificationPlotItems, "verification", project, plotId, plotName);
+    if (found != VT_CMD_RESULT_DONE) return found;
+    if (CreateVerificationPlot(plotId, nodeId, dof) < VT_CMD_RESULT_DONE)
+        return PrintErrorWithObjectError(*project, "Error generating plot \"%s\"", plotName.GetStr());
+    return PrintMessage("Updated current verification plot with \"%s\"", plotName.GetStr());
 }
 
 // --- by plot ID -------------------------------------------------------------------------

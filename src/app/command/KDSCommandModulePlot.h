@@ -49,4 +49,8 @@ public:
 
 private:
     int ListPlots(int commandId, int kind);
+    // The entry of a dynamic, material-model or verification plot named by
+    // `name`: VT_CMD_RESULT_DONE with its ID and name, else the error printed.
+    int FindNamedPlot(const VTString& name, bool (KDSProject::*list)(VTStringArray&, VTIntArray&) const,
+                      const char* kind, KDSProject*& project, int& plotId, VTString& plotName);
 };

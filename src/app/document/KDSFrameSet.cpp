@@ -1,4 +1,5 @@
 #include "KDSFrameSet.h"
+#include "VTONumeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ namespace {
 
 const int kWorkSetId = 2147483647;
 
-bool InRange(int index, int count) { return index >= 0 && index < count; }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void KDSFrameSet::OnPartAttributesCreated(VTFrameSetPartAttributes* attributes) 
     KDSProject* project = GetProject();
     if (!attributes || !project) return;
     const int part = attributes->GetPartID() - 1;
-    if (!InRange(part, project->GetNumPartAttributes())) return;
+    if (!VTIsValidIndex(part, project->GetNumPartAttributes())) return;
     const KDSPartAttributes& record = project->GetPartAttributes(part);
     attributes->SetColor(VTColor(record.m_red, record.m_green, record.m_blue));
     attributes->SetTransparent(record.m_alpha != 0);
@@ -117,7 +117,7 @@ bool KDSFrameSet::OnDisplayModelGenerated() {
         m_nodeElements.assign(static_cast<size_t>(nodeCount), VTIntArray());
         for (int v = 0; project->m_vertexItems && v < project->GetVertexCount(); ++v) {
             const int node = project->GetVertexNodeIndex(v), element = project->GetVertexElementIndex(v);
-            if (InRange(node, nodeCount) && InRange(element, elementCount))
+            if (VTIsValidIndex(node, nodeCount) && VTIsValidIndex(element, elementCount))
                 m_nodeElements[static_cast<size_t>(node)].AddUnique(element);
         }
         m_bNodeElementsBuilt = true;
@@ -190,7 +190,7 @@ bool KDSFrameSet::HasVisibleElements() const {
 
 void KDSFrameSet::SetElementsVisible(const VTIntArray& elementIndices, bool visible) {
     for (int i = 0; i < elementIndices.GetNumItems(); ++i)
-        if (InRange(elementIndices[i], m_elementVisible.GetNumItems())) m_elementVisible[elementIndices[i]] = visible;
+        if (VTIsValidIndex(elementIndices[i], m_elementVisible.GetNumItems())) m_elementVisible[elementIndices[i]] = visible;
     UpdateNodeVisibility();
 }
 
@@ -217,7 +217,7 @@ void KDSFrameSet::ApplySetVisibility() {
             VTIntArray elements;
             if (!project->GetGroupElements(elements, group)) continue;
             for (int e = 0; e < elements.GetNumItems(); ++e)
-                if (InRange(elements[e], m_elementVisible.GetNumItems())) m_elementVisible[elements[e]] = (mode == 1);
+                if (VTIsValidIndex(elements[e], m_elementVisible.GetNumItems())) m_elementVisible[elements[e]] = (mode == 1);
         }
     }
     UpdateNodeVisibility();
@@ -229,7 +229,7 @@ void KDSFrameSet::UpdateNodeVisibility() {
         if (static_cast<size_t>(n) < m_nodeElements.size()) {
             const VTIntArray& elements = m_nodeElements[static_cast<size_t>(n)];
             for (int k = 0; !visible && k < elements.GetNumItems(); ++k)
-                visible = InRange(elements[k], m_elementVisible.GetNumItems()) && m_elementVisible[elements[k]];
+                visible = VTIsValidIndex(elements[k], m_elementVisible.GetNumItems()) && m_elementVisible[elements[k]];
         }
         m_nodeVisible[n] = visible;
     }
@@ -283,13 +283,13 @@ void KDSFrameSet::CollectPartPolygons(int partIndex, const VTIntArray& modelPoly
     VTPart* part = frame ? frame->GetPart(partIndex) : nullptr;
     VTPartIFS* surface = part ? part->GetPartIFS() : nullptr;
     if (!project || !surface || modelPolygons.GetNumItems() == 0 || !project->m_partPolygonStart ||
-        !InRange(partIndex, project->m_partCount))
+        !VTIsValidIndex(partIndex, project->m_partCount))
         return;
     const int start = project->m_partPolygonStart[partIndex];
     const int count = project->m_partPolygonStart[partIndex + 1] - start;
     for (int p = 0; p < surface->GetNumPolygons() && out.GetNumItems() < modelPolygons.GetNumItems(); ++p) {
         const int element = surface->GetPolygonElement(p);
-        if (!InRange(element, count)) continue;
+        if (!VTIsValidIndex(element, count)) continue;
         const int model = project->m_partPolygons[start - 1 + element] - 1;
         if (model >= 0 && std::binary_search(modelPolygons.GetData(),
                                              modelPolygons.GetData() + modelPolygons.GetNumItems(), model))
@@ -313,7 +313,7 @@ void KDSFrameSet::BuildPickedElementPolygons() {
     if (!HasMasterElement()) return;
     KDSProject* project = GetProject();
     const bool known = project && project->GetElementIdAt(m_masterElementIndex) >= 0;
-    const bool visible = !InRange(m_masterElementIndex, m_elementVisible.GetNumItems()) ||
+    const bool visible = !VTIsValidIndex(m_masterElementIndex, m_elementVisible.GetNumItems()) ||
                          m_elementVisible[m_masterElementIndex] != 0;
     if (!known || !visible) {
         ClearPickedMasterElement();
@@ -343,11 +343,11 @@ bool KDSFrameSet::RebuildHighlightPolygons() {
     // collects them in ascending order, each once per listing.
     std::vector<int> listed(static_cast<size_t>(std::max(project->GetElementCount(), 0)), 0);
     for (int e = 0; e < elements.GetNumItems(); ++e)
-        if (InRange(elements[e], project->GetElementCount())) ++listed[static_cast<size_t>(elements[e])];
+        if (VTIsValidIndex(elements[e], project->GetElementCount())) ++listed[static_cast<size_t>(elements[e])];
     if (!project->m_polygonElements || !project->m_polygonPart || !project->m_polygonPartElement) return true;
     for (int p = 0; p < project->m_polygonCount; ++p) {
         const int element = project->m_polygonElements[2 * p] - 1;
-        if (!InRange(element, project->GetElementCount())) continue;
+        if (!VTIsValidIndex(element, project->GetElementCount())) continue;
         for (int k = 0; k < listed[static_cast<size_t>(element)]; ++k) {
             m_highlightParts.Add(project->GetPolygonPart(p));
             m_highlightPolygons.Add(project->GetPolygonPartElement(p));
@@ -371,11 +371,11 @@ bool KDSFrameSet::PickAt(const VTPickRay& ray, int frameIndex, KDSPickResult& re
     const VTDisplayNodes* nodes = part->GetDisplayNodes();
     const VTIntArray* map = nodes && nodes->GetNodes() ? nodes->GetNodes()->GetSourceIndices() : nullptr;
     const int node = item->GetNodeIndex();
-    result.m_index = map && InRange(node, map->GetNumItems()) ? (*map)[node] : -1;
+    result.m_index = map && VTIsValidIndex(node, map->GetNumItems()) ? (*map)[node] : -1;
     const VTDataFEMElements* elements = part->GetFEMPart() ? part->GetFEMPart()->GetElements() : nullptr;
     const int element = item->GetElementIndex();
     result.m_polygon = elements && elements->GetPropertyArray(0) &&
-                               InRange(element, elements->GetPropertyArray(0)->GetNumItems())
+                               VTIsValidIndex(element, elements->GetPropertyArray(0)->GetNumItems())
                            ? elements->GetProperty(0, element)
                            : -1;
     result.m_item.Assign(*item);

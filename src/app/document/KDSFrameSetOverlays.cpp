@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KDS2DLabelList.h"
+#include "VTONumeric.h"
 #include "KDSBoundaryConditionList.h"
 #include "KDSDrawLabel.h"
 #include "KDSFrameSet.h"
@@ -31,7 +32,6 @@ const VTubyte kRed[3] = {255, 0, 0};
 const VTubyte kCyan[3] = {0, 255, 255};
 const VTubyte kMagenta[3] = {255, 0, 255};
 
-bool InRange(int index, int count) { return index >= 0 && index < count; }
 
 VTLabel MakeLabel(const VTString& text, const VTVector& position, const VTubyte* textColor) {
     VTLabel label(text);
@@ -54,15 +54,15 @@ bool KDSFrameSet::DrawAfterFrame(VTDrawContext* dc, VTView* view, int frameIndex
 }
 
 const VTVectorArray* KDSFrameSet::GetNodeDisplacements(int frame) const {
-    if (!InRange(frame, static_cast<int>(m_nodeDisplacements.size())) || !InRange(frame, m_frameDisplacementIds.GetNumItems()) ||
+    if (!VTIsValidIndex(frame, static_cast<int>(m_nodeDisplacements.size())) || !VTIsValidIndex(frame, m_frameDisplacementIds.GetNumItems()) ||
         m_frameDisplacementIds[frame] < 0)
         return nullptr;
     return m_nodeDisplacements[static_cast<size_t>(frame)].get();
 }
 
 const VTVectorArray* KDSFrameSet::GetElementDisplacements(int frame) const {
-    if (!InRange(frame, static_cast<int>(m_elementDisplacements.size())) ||
-        !InRange(frame, m_frameDisplacementIds.GetNumItems()) || m_frameDisplacementIds[frame] < 0)
+    if (!VTIsValidIndex(frame, static_cast<int>(m_elementDisplacements.size())) ||
+        !VTIsValidIndex(frame, m_frameDisplacementIds.GetNumItems()) || m_frameDisplacementIds[frame] < 0)
         return nullptr;
     return m_elementDisplacements[static_cast<size_t>(frame)].get();
 }
@@ -83,15 +83,15 @@ bool KDSFrameSet::GetLabelPoint(int kind, int index, int frameIndex, bool displa
     const bool node = kind == 1;
     const VTVectorArray& positions = node ? m_nodeLabelPositions : m_elementLabelPositions;
     const VTFloatArray& offsets = node ? m_nodeLabelOffsets : m_elementLabelOffsets;
-    if (!InRange(index, positions.GetNumItems())) return false;
+    if (!VTIsValidIndex(index, positions.GetNumItems())) return false;
     out = positions[index];
     if (out.IsUndefined()) return false;
     if (displaced) {
         const VTVectorArray* displacements = node ? GetNodeDisplacements(frameIndex) : GetElementDisplacements(frameIndex);
-        if (displacements && InRange(index, displacements->GetNumItems()) && !(*displacements)[index].IsUndefined())
+        if (displacements && VTIsValidIndex(index, displacements->GetNumItems()) && !(*displacements)[index].IsUndefined())
             out += (*displacements)[index] * m_displacementScale;
     }
-    const float offset = InRange(index, offsets.GetNumItems()) ? offsets[index] : 0.0f;
+    const float offset = VTIsValidIndex(index, offsets.GetNumItems()) ? offsets[index] : 0.0f;
     out += depthOffset * k + depthOffset.GetNormalized() * offset;
     return !out.IsUndefined();
 }
@@ -100,12 +100,12 @@ void KDSFrameSet::GetMeasurementPoint(int nodeIndex, int frameIndex, bool displa
                                       VTVector& drawnPoint) const {
     truePoint.SetUndefined();
     drawnPoint.SetUndefined();
-    if (!InRange(nodeIndex, m_nodeLabelPositions.GetNumItems())) return;
+    if (!VTIsValidIndex(nodeIndex, m_nodeLabelPositions.GetNumItems())) return;
     const VTVector position = m_nodeLabelPositions[nodeIndex];
     if (position.IsUndefined()) return;
     truePoint = drawnPoint = position;
     const VTVectorArray* displacements = displaced ? GetNodeDisplacements(frameIndex) : nullptr;
-    if (displacements && InRange(nodeIndex, displacements->GetNumItems()) &&
+    if (displacements && VTIsValidIndex(nodeIndex, displacements->GetNumItems()) &&
         !(*displacements)[nodeIndex].IsUndefined()) {
         truePoint += (*displacements)[nodeIndex];
         drawnPoint += (*displacements)[nodeIndex] * m_displacementScale;
@@ -121,20 +121,20 @@ void KDSFrameSet::DrawPolygons(VTDrawContext* dc, VTFrame* frame, VTPart* part, 
     for (int i = 0; i < polygons.GetNumItems(); ++i) {
         VTPart* target = part;
         if (parts) {
-            target = frame && InRange(i, parts->GetNumItems()) ? frame->GetPart((*parts)[i]) : nullptr;
+            target = frame && VTIsValidIndex(i, parts->GetNumItems()) ? frame->GetPart((*parts)[i]) : nullptr;
             if (!target) continue;
         }
         const VTPartIFS* surface = target->GetPartIFS();
         const VTVectorArray* nodes = target->GetCurrentNodeArray();
         const int polygon = polygons[i];
         // A regenerated frame may have fewer polygons than the list names.
-        if (!surface || !nodes || !InRange(polygon, surface->GetNumPolygons())) continue;
+        if (!surface || !nodes || !VTIsValidIndex(polygon, surface->GetNumPolygons())) continue;
         const int n = surface->GetPolygonNumNodes(polygon);
         if (n < 2) continue;
         const int* vertices = surface->GetPolygon(polygon);
         glBegin(n == 2 ? GL_LINES : GL_POLYGON);
         for (int j = 0; j < n; ++j) {
-            if (!InRange(vertices[j], nodes->GetNumItems())) continue;
+            if (!VTIsValidIndex(vertices[j], nodes->GetNumItems())) continue;
             const VTVector p = (*nodes)[vertices[j]] + offset;
             dc->Vertex(p);
         }
@@ -148,7 +148,7 @@ void KDSFrameSet::DrawNumbers(VTDrawContext* dc, int frameIndex, bool displaced,
     const VTIntArray& visible = nodes ? m_nodeVisible : m_elementVisible;
     const int count = nodes ? m_nodeLabelPositions.GetNumItems() : m_elementLabelPositions.GetNumItems();
     for (int i = 0; i < count; ++i) {
-        if (!InRange(i, visible.GetNumItems()) || visible[i] != 1) continue;
+        if (!VTIsValidIndex(i, visible.GetNumItems()) || visible[i] != 1) continue;
         VTVector point;
         if (!GetLabelPoint(nodes ? 1 : 4, i, frameIndex, displaced, 1.0f, depthOffset, point)) continue;
         VTString text;
@@ -188,9 +188,9 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
     // Node-set labels.
     if (nodeSetsWanted) {
         for (int position : nodeSets->GetHighlightedSets()) {
-            if (!InRange(position, nodeSets->GetCount())) continue;
+            if (!VTIsValidIndex(position, nodeSets->GetCount())) continue;
             for (int node : nodeSets->At(position).nodes) {
-                if (!InRange(node, m_nodeVisible.GetNumItems()) || !m_nodeVisible[node]) continue;
+                if (!VTIsValidIndex(node, m_nodeVisible.GetNumItems()) || !m_nodeVisible[node]) continue;
                 VTVector point;
                 if (!GetLabelPoint(1, node, frameIndex, displaced, 1.0f, d, point)) continue;
                 VTString text;
@@ -209,7 +209,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
     if (m_bShowBoundaryConditions && conditions && conditions->GetCount() > 0) {
         for (int i = 0; i < conditions->GetCount(); ++i) {
             const KDSBoundaryCondition& c = conditions->At(i);
-            if (!InRange(c.nodeIndex, m_nodeVisible.GetNumItems()) || !m_nodeVisible[c.nodeIndex]) continue;
+            if (!VTIsValidIndex(c.nodeIndex, m_nodeVisible.GetNumItems()) || !m_nodeVisible[c.nodeIndex]) continue;
             VTVector point;
             if (!GetLabelPoint(1, c.nodeIndex, frameIndex, displaced, 1.0f, d, point)) continue;
             VTString text;
@@ -244,7 +244,7 @@ bool KDSFrameSet::DrawOverlay(VTDrawContext* dc, VTView* view, int frameIndex) {
             }
         } else if (part) {
             const VTVectorArray* nodes = part->GetCurrentNodeArray();
-            if (nodes && InRange(m_pickedHitVertex, nodes->GetNumItems())) {
+            if (nodes && VTIsValidIndex(m_pickedHitVertex, nodes->GetNumItems())) {
                 VTString text;
                 text.Format("Element %d", m_masterElementId);
                 dc->AddTextLabel((*nodes)[m_pickedHitVertex] + d * 2.0f, text, kRed);
@@ -294,7 +294,7 @@ void KDSFrameSet::DrawUserLabels(VTDrawContext* dc, VTView* view, KDSLabelManage
     auto position = [&](const KDSLabel* label, VTVector& out) {
         const bool node = label->m_kind == KDSLabel::KIND_NODE;
         const VTIntArray& visible = node ? m_nodeVisible : m_elementVisible;
-        if (!InRange(label->m_index, visible.GetNumItems()) || !visible[label->m_index]) return false;
+        if (!VTIsValidIndex(label->m_index, visible.GetNumItems()) || !visible[label->m_index]) return false;
         return GetLabelPoint(node ? 1 : 4, label->m_index, frameIndex, displaced, 2.0f, d, out);
     };
 

@@ -208,14 +208,7 @@ bool KDSProject::AddSetsToWorkSet(const VTIntArray& setIDs) {
     const char* const function = "KDSProject::AddSetsToWorkSet";
     if (setIDs.GetNumItems() == 0) return false;
     VTDataSet* workSet = nullptr;
-    if (!FindOrCreateWorkSet(workSet, function) || !AddSets(setIDs)) return false;
-    VTDataSetManager* manager = GetDataSetManager();
-    for (int i = 0; i < setIDs.GetNumItems(); ++i) {
-        const VTDataSet* listed = manager->GetSet(setIDs[i]);
-        if (!listed) return SetError(KDS_SETS_LOC(function), 1004, "There is no set with the ID %d", setIDs[i]);
-        if (listed != workSet && !workSet->AddSet(*listed)) return SetAllocError(KDS_SETS_LOC(function));
-    }
-    return true;
+    return FindOrCreateWorkSet(workSet, function) && FillWorkSetFromSets(workSet, setIDs);
 }
 
 bool KDSProject::RemoveSetsFromWorkSet(const VTIntArray& setIDs) {

@@ -1,5 +1,7 @@
 #include "KDSAbstractPlot.h"
 
+#include <new>
+
 #include <QImage>
 #include <string>
 
@@ -45,4 +47,21 @@ bool KDSAbstractPlot::SaveAsText(const VTString& fileName) {
     const bool written = file.WriteString(text);
     file.Close();
     return written;
+}
+
+bool KDSAbstractPlot::SetSingleCurve(const VTString& xTitle, const VTFloatArray& xValues, const VTString& yTitle,
+                                     const VTFloatArray& yValues) {
+    m_curves.RemoveAll();
+    KDSCurveData* curve = new (std::nothrow) KDSCurveData();
+    if (!curve) return false;
+    const int count = xValues.GetNumItems() < yValues.GetNumItems() ? xValues.GetNumItems() : yValues.GetNumItems();
+    for (int i = 0; i < count; ++i) {
+        if (!curve->AddPoint(xValues[i], yValues[i])) {
+            delete curve;
+            return false;
+        }
+    }
+    if (!m_curves.Add(curve)) return false;
+    SetAxisTitles(xTitle, yTitle);
+    return true;
 }

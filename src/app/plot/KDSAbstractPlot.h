@@ -38,6 +38,10 @@ protected:
         m_xTitle = x;
         m_yTitle = y;
     }
+    // Replaces the curves by one of the common length of the two arrays and
+    // sets the axis titles; false, with no curve left, when memory runs out.
+    bool SetSingleCurve(const VTString& xTitle, const VTFloatArray& xValues, const VTString& yTitle,
+                        const VTFloatArray& yValues);
     KDSCurveList m_curves;
 
 private:

@@ -1,7 +1,5 @@
 #include "KDSHistoryPlot.h"
 
-#include <new>
-
 #include "KDSStandInLog.h"
 
 KDSHistoryPlot::KDSHistoryPlot(QWidget* parent)
@@ -14,13 +12,7 @@ KDSHistoryPlot::~KDSHistoryPlot() {}
 
 bool KDSHistoryPlot::SetCurves(const VTString& xName, const VTFloatArray& xValues, const VTString& yName,
                                const VTFloatArray& yValues, int firstStep, int lastStep) {
-    KDSCurveData* curve = new (std::nothrow) KDSCurveData();
-    if (!curve) return false;
-    const int count = xValues.GetNumItems() < yValues.GetNumItems() ? xValues.GetNumItems() : yValues.GetNumItems();
-    for (int i = 0; i < count; ++i) curve->AddPoint(xValues[i], yValues[i]);
-    m_curves.RemoveAll();
-    m_curves.Add(curve);
-    SetAxisTitles(xName, yName);
+    if (!SetSingleCurve(xName, xValues, yName, yValues)) return false;
     m_firstStep = firstStep;
     m_lastStep = lastStep;
     return true;

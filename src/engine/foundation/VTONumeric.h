@@ -59,6 +59,8 @@ inline bool VTFuzzyGreaterOrEqual(float a, float b) { return VTFuzzyEqual(a, b) 
 
 // Range test, clamps (lo tested first, so lo > hi yields lo) and swaps.
 inline bool VTIsInRange(int value, int lo, int hi) { return lo <= value && value <= hi; }
+// Whether index addresses one of count items.
+inline bool VTIsValidIndex(int index, int count) { return index >= 0 && index < count; }
 template <class T>
 inline bool VTClampValue(T& value, T lo, T hi) {
     if (value < lo) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "VTOClipPlane.h"
+#include "VTONumeric.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
@@ -29,7 +30,6 @@ bool IsUndefinedVector(const VTVector* v) { return !v || v->x > 2.99e38f || v->y
 
 const VTVectorArray* NodeArrayOf(const VTDisplayNodes* nodes) { return nodes ? nodes->GetNodeArray() : nullptr; }
 
-bool InRange(int i, int n) { return i >= 0 && i < n; }
 
 }  // namespace
 
@@ -45,24 +45,24 @@ bool VTPart::GetItemPosition(int kind, const VTSelectItemKey& key, const VTVecto
     VTVector position(0.0f, 0.0f, 0.0f);
     switch (kind) {
         case 1:
-            if (!coords || !InRange(index, coords->GetNumItems())) return false;
+            if (!coords || !VTIsValidIndex(index, coords->GetNumItems())) return false;
             position = (*coords)[index];
             if (offset) position += *offset;
             break;
         case 2: {
-            if (!coords || !m_pPartIFS || !InRange(index, m_pPartIFS->GetNumPolygons())) return false;
+            if (!coords || !m_pPartIFS || !VTIsValidIndex(index, m_pPartIFS->GetNumPolygons())) return false;
             GetPolygonCenter(&position, index, true);
             break;
         }
         case 4:
-            if (!coords || !elements || !InRange(index, elements->GetNumElements())) return false;
+            if (!coords || !elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
             elements->GetElementCentroid(index, *coords, &position);
             break;
         case 5: {
-            if (!coords || !elements || !InRange(index, elements->GetNumElements())) return false;
+            if (!coords || !elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
             if (key.subIndex >= elements->GetNumElementNodes(index)) return false;
             const int node = elements->GetElementNodes(index)[key.subIndex];
-            if (!InRange(node, coords->GetNumItems())) return false;
+            if (!VTIsValidIndex(node, coords->GetNumItems())) return false;
             position = (*coords)[node];
             break;
         }
@@ -118,11 +118,11 @@ bool VTPart::GetItemScalarValue(int kind, const VTSelectItemKey& key, float* val
             *value = data->GetValue(index, &averaged);
             break;
         case 4:
-            if (!elements || !InRange(index, elements->GetNumElements())) return false;
+            if (!elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
             *value = data->GetElementValue(index, *elements, &averaged);
             break;
         case 5:
-            if (!elements || !InRange(index, elements->GetNumElements())) return false;
+            if (!elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
             if (key.subIndex >= elements->GetNumElementNodes(index)) return false;
             *value = data->GetElementNodeValue(index, key.subIndex, *elements, &averaged);
             break;
@@ -138,11 +138,11 @@ bool VTPart::GetItemScalarValue(int kind, const VTSelectItemKey& key, float* val
 
 bool VTPart::GetNodeCoordinate(VTVector* out, int node, bool displayed) const {
     const VTVectorArray* undeformed = NodeArrayOf(m_pDisplayNodes);
-    if (!out || !undeformed || !InRange(node, undeformed->GetNumItems())) return false;
+    if (!out || !undeformed || !VTIsValidIndex(node, undeformed->GetNumItems())) return false;
     VTVector result = (*undeformed)[node];
     const VTFrameSetPartAttributes* attributes = GetPartAttributes();
     const VTVectorArray* moved = m_pDisplacements ? NodeArrayOf(m_pDisplacements->GetDisplayNodes()) : nullptr;
-    if (attributes && attributes->GetDisplacements() && moved && InRange(node, moved->GetNumItems())) {
+    if (attributes && attributes->GetDisplacements() && moved && VTIsValidIndex(node, moved->GetNumItems())) {
         const VTVector d = (*moved)[node];
         const VTDataPartDisplacements* data = m_pDisplacements->GetDataDisplacements();
         const float s = data ? data->GetScaleFactor() : 1.0f;
@@ -160,29 +160,29 @@ int VTPart::GetNodeID(int node, bool indexFallback) const {
     const VTDisplayNodes* current = GetCurrentNodes(nullptr);
     const VTIntArray* ids = current && current->GetNodes() ? current->GetNodes()->GetNodeIDs() : nullptr;
     if (!ids && m_pDisplayNodes && m_pDisplayNodes->GetNodes()) ids = m_pDisplayNodes->GetNodes()->GetNodeIDs();
-    if (ids && InRange(node, ids->GetNumItems())) return (*ids)[node];
+    if (ids && VTIsValidIndex(node, ids->GetNumItems())) return (*ids)[node];
     if (node < 0 || node >= GetNumNodes()) return -1;
     return indexFallback ? node + 1 : -1;
 }
 
 int VTPart::GetElementID(int element, bool indexFallback) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
-    if (!elements || !InRange(element, elements->GetNumElements())) return -1;
+    if (!elements || !VTIsValidIndex(element, elements->GetNumElements())) return -1;
     const VTIntArray* ids = elements->GetElementIDs();
-    if (ids && InRange(element, ids->GetNumItems())) return (*ids)[element];
+    if (ids && VTIsValidIndex(element, ids->GetNumItems())) return (*ids)[element];
     return indexFallback ? element + 1 : -1;
 }
 
 int VTPart::GetPolygonElement(int polygon) const {
-    if (!m_pPartIFS || !InRange(polygon, m_pPartIFS->GetNumPolygons())) return -1;
+    if (!m_pPartIFS || !VTIsValidIndex(polygon, m_pPartIFS->GetNumPolygons())) return -1;
     return m_pPartIFS->GetPolygonElement(polygon);
 }
 
 int VTPart::GetElementNodeOfPolygonNode(int polygon, int j) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
     const int element = GetPolygonElement(polygon);
-    if (!elements || !InRange(element, elements->GetNumElements())) return -1;
-    if (!InRange(j, m_pPartIFS->GetPolygonNumNodes(polygon))) return -1;
+    if (!elements || !VTIsValidIndex(element, elements->GetNumElements())) return -1;
+    if (!VTIsValidIndex(j, m_pPartIFS->GetPolygonNumNodes(polygon))) return -1;
     const int node = m_pPartIFS->GetPolygon(polygon)[j];
     const int position = VTFindNth(elements->GetElementNodes(element), elements->GetNumElementNodes(element), node, 1);
     return position < 0 ? -1 : elements->GetElementNodeStart(element) + position;
@@ -201,7 +201,7 @@ int VTPart::GetElementPolygons(int element, VTIntArray* polygons) const {
 bool VTPart::ShrinkToElementCentroid(int element, VTVector* points, int count, float factor) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
     const VTVectorArray* coords = GetCurrentNodeArray();
-    if (!elements || !coords || !points || !InRange(element, elements->GetNumElements())) return false;
+    if (!elements || !coords || !points || !VTIsValidIndex(element, elements->GetNumElements())) return false;
     VTVector c;
     elements->GetElementCentroid(element, *coords, &c);
     for (int i = 0; i < count; ++i) points[i] = points[i] + (c - points[i]) * factor;
@@ -212,7 +212,7 @@ bool VTPart::FindNearestElementFace(int element, const VTVector& point, VTubyte*
     if (face) *face = 255;
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
     const VTVectorArray* coords = GetCurrentNodeArray();
-    if (!face || !elements || !coords || !m_pPartIFS || !InRange(element, elements->GetNumElements())) return false;
+    if (!face || !elements || !coords || !m_pPartIFS || !VTIsValidIndex(element, elements->GetNumElements())) return false;
     const VTubyte* elementFlags = m_pPartIFS->GetElementFlags();
     const int numFlags = m_pPartIFS->GetNumElementFlags();
     const int numFaces = elements->GetNumElementFaces(element);
@@ -221,7 +221,7 @@ bool VTPart::FindNearestElementFace(int element, const VTVector& point, VTubyte*
     for (int f = 0; f < numFaces && f < 255; ++f) {
         int neighbour = -1;
         if (elements->GetNeighbour(element, f, &neighbour) && neighbour >= 0) {
-            if (!elementFlags || !InRange(neighbour, numFlags) || !(elementFlags[neighbour] & 1)) continue;
+            if (!elementFlags || !VTIsValidIndex(neighbour, numFlags) || !(elementFlags[neighbour] & 1)) continue;
         }
         if (filterNode) {
             if (!elements->GetElementSurface(element, static_cast<VTubyte>(f), &faceNodes)) continue;
@@ -252,10 +252,10 @@ bool VTPart::GetNearestElementFaceCenter(int element, const VTVector& point, VTV
 bool VTPart::GetElementNodeMarkerPosition(int element, int localNode, const VTVector& eye, VTVector* out) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
     const VTVectorArray* coords = GetCurrentNodeArray();
-    if (!out || !elements || !coords || !InRange(element, elements->GetNumElements())) return false;
-    if (!InRange(localNode, elements->GetNumElementNodes(element))) return false;
+    if (!out || !elements || !coords || !VTIsValidIndex(element, elements->GetNumElements())) return false;
+    if (!VTIsValidIndex(localNode, elements->GetNumElementNodes(element))) return false;
     const int node = elements->GetElementNodes(element)[localNode];
-    if (!InRange(node, coords->GetNumItems())) return false;
+    if (!VTIsValidIndex(node, coords->GetNumItems())) return false;
     VTVector target;
     const int type = elements->GetElementType(element);
     if (type == VT_ELEMENT_BEAM || type == VT_ELEMENT_BEAM_3) {
@@ -338,14 +338,14 @@ bool VTPart::Pick(const VTPickRay& ray, VTPickResult* result) const {
         item->SetPartType(m_iKind);
         const int element = item->GetElementIndex();
         const int node = item->GetNodeIndex();
-        if (elements && InRange(element, elements->GetNumElements())) {
+        if (elements && VTIsValidIndex(element, elements->GetNumElements())) {
             item->SetElement(element, GetElementID(element, false));
             if (m_iKind == 0 && node >= 0) {
                 const int local =
                     VTFindNth(elements->GetElementNodes(element), elements->GetNumElementNodes(element), node, 1);
                 if (local >= 0) item->SetElementNode(static_cast<VTubyte>(local));
                 const int polygon = item->GetPolygon();
-                if (InRange(polygon, m_pPartIFS->GetNumPolygons())) {
+                if (VTIsValidIndex(polygon, m_pPartIFS->GetNumPolygons())) {
                     const VTubyte face = m_pPartIFS->GetPolygonElementFace(polygon);
                     item->SetElementFace(face);
                     VTIntArray faceNodes;
@@ -357,7 +357,7 @@ bool VTPart::Pick(const VTPickRay& ray, VTPickResult* result) const {
             }
         }
         if (m_iKind == 0 && node >= 0 && item->GetNodeID() < 0)
-            item->SetNode(node, displayIDs && InRange(node, displayIDs->GetNumItems()) ? (*displayIDs)[node] : -1);
+            item->SetNode(node, displayIDs && VTIsValidIndex(node, displayIDs->GetNumItems()) ? (*displayIDs)[node] : -1);
         if (transformed) {
             VTVector point = item->GetCoordinate();
             if (!point.IsUndefined()) {
@@ -382,11 +382,11 @@ bool VTPart::PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const
     for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
         if (m_pPartIFS->GetPolygonNumNodes(p) != 2 || (GetPolygonFlag(p) & 13)) continue;
         const int element = m_pPartIFS->GetPolygonElement(p);
-        if (!InRange(element, elements->GetNumElements())) continue;
+        if (!VTIsValidIndex(element, elements->GetNumElements())) continue;
         const VTElementExpansion* expansion = expansions->GetByID(element);
         if (!expansion || expansion->GetDisabled()) continue;
         const int* nodes = m_pPartIFS->GetPolygon(p);
-        if (!InRange(nodes[0], numNodes) || !InRange(nodes[1], numNodes)) continue;
+        if (!VTIsValidIndex(nodes[0], numNodes) || !VTIsValidIndex(nodes[1], numNodes)) continue;
         const VTVector& a = (*coords)[nodes[0]];
         const VTVector& b = (*coords)[nodes[1]];
         VTVector hit;
@@ -400,7 +400,7 @@ bool VTPart::PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const
         const int node = nodes[first ? 0 : 1];
         item.SetPolygonEdge(slot);
         item.SetElement(element, -1);
-        item.SetNode(node, nodeIDs && InRange(node, nodeIDs->GetNumItems()) ? (*nodeIDs)[node] : -1);
+        item.SetNode(node, nodeIDs && VTIsValidIndex(node, nodeIDs->GetNumItems()) ? (*nodeIDs)[node] : -1);
         item.SetCoordinate(hit);
         item.SetDistance(t);
         result->AddIfNearest(item);
@@ -475,7 +475,7 @@ bool VTPart::GetUsedNodes(VTIntArray* out, bool outlineOnly, bool includeHidden)
     const int* connects = m_pPartIFS->GetConnects().GetData();
     const int numConnects = m_pPartIFS->GetNumConnects();
     auto mark = [&](int node) {
-        if (InRange(node, numNodes)) (*out)[node] = 1;
+        if (VTIsValidIndex(node, numNodes)) (*out)[node] = 1;
     };
     int slot = 0;
     for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
@@ -521,7 +521,7 @@ bool VTPart::GetPolygonToElementSurfaceMapping(VTIntArray* out, bool includeHidd
     for (int i = 0; i < listed.GetNumItems(); ++i) {
         const int element = m_pPartIFS->GetPolygonElement(listed[i]);
         const VTubyte face = m_pPartIFS->GetPolygonElementFace(listed[i]);
-        out->Add(InRange(element, elements->GetNumElements()) && face != 255
+        out->Add(VTIsValidIndex(element, elements->GetNumElements()) && face != 255
                      ? elements->GetElementFaceStartIndex(element) + face
                      : -1);
     }
@@ -594,7 +594,7 @@ int VTPart::AddHighlightItems(int kind, const VTIntArray& items, const VTIntArra
     VTIntArray polygons;
     for (int i = 0; i < items.GetNumItems(); ++i) {
         const int item = items[i];
-        if (!InRange(item, limit)) continue;
+        if (!VTIsValidIndex(item, limit)) continue;
         bool isNew = false;
         switch (kind) {
             case 1: h.nodes.AddUnique(item, &isNew); break;
@@ -613,7 +613,7 @@ int VTPart::AddHighlightItems(int kind, const VTIntArray& items, const VTIntArra
             case 5: {
                 if (!second || i >= second->GetNumItems()) break;
                 const int local = (*second)[i];
-                if (!InRange(local, elements->GetNumElementNodes(item))) break;
+                if (!VTIsValidIndex(local, elements->GetNumElementNodes(item))) break;
                 bool present = false;
                 for (int k = 0; k < h.elementNodeElements.GetNumItems() && !present; ++k)
                     present = h.elementNodeElements[k] == item && h.elementNodeLocalNodes[k] == local;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "VTOColorLegend.h"
+#include "VTONumeric.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODisplayNodes.h"
@@ -22,12 +23,6 @@
 #include "VTOString.h"
 #include "VTOViewSettings.h"
 
-namespace {
-
-bool InRange(int i, int n) { return i >= 0 && i < n; }
-
-}  // namespace
-
 bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int userProperty, const VTString& prefix,
                             const VTIntArray& items, const VTIntArray* second, const VTViewSettings& view) {
     if (!dc) return false;
@@ -45,7 +40,7 @@ bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int user
     // Each node of a polygon or element: prefix + its number or "part:#index".
     auto labelNodes = [&](const int* nodes, int count) {
         for (int k = 0; k < count; ++k) {
-            if (!coords || !InRange(nodes[k], coords->GetNumItems())) continue;
+            if (!coords || !VTIsValidIndex(nodes[k], coords->GetNumItems())) continue;
             text = prefix;
             text += VTFormatItemLabel(GetNodeID(nodes[k], false), nodes[k], m_iIndex);
             dc->AddTextLabel((*coords)[nodes[k]] + lift, text, rgb);
@@ -55,12 +50,12 @@ bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int user
         const int item = items[i];
         switch (kind) {
             case 1:
-                if ((labelType == 1 || labelType == 4) && coords && InRange(item, coords->GetNumItems()) &&
+                if ((labelType == 1 || labelType == 4) && coords && VTIsValidIndex(item, coords->GetNumItems()) &&
                     GetNodeInfoText(item, labelType, prefix, numberFormat, &text))
                     dc->AddTextLabel((*coords)[item] + lift, text, rgb);
                 break;
             case 2:
-                if (!InRange(item, GetNumPolygons())) break;
+                if (!VTIsValidIndex(item, GetNumPolygons())) break;
                 if (labelType == 1 || labelType == 4) {
                     if (GetPolygonInfoText(item, labelType, prefix, numberFormat, &text))
                         dc->AddTextLabel(GetPolygonCenter(&at, item, true) + lift, text, rgb);
@@ -69,10 +64,10 @@ bool VTPart::DrawItemLabels(VTDrawContext* dc, int kind, int labelType, int user
                 }
                 break;
             case 4:
-                if (!elements || !InRange(item, elements->GetNumElements())) break;
+                if (!elements || !VTIsValidIndex(item, elements->GetNumElements())) break;
                 if (labelType == 3) {
                     const VTIntArray* values =
-                        InRange(userProperty, 3) ? elements->GetPropertyArray(userProperty) : nullptr;
+                        VTIsValidIndex(userProperty, 3) ? elements->GetPropertyArray(userProperty) : nullptr;
                     if (!values) break;
                 }
                 if (labelType == 1 || labelType == 3 || labelType == 4) {
@@ -165,7 +160,7 @@ bool VTPart::DrawNormals(VTDrawContext* dc) {
             continue;
         }
         for (int k = 0; k < size; ++k) {
-            if (!InRange(nodes[k], numNodes)) continue;
+            if (!VTIsValidIndex(nodes[k], numNodes)) continue;
             const bool defined = vertexNormals && nodes[k] < vertexNormals->GetNumNormals() &&
                                  !vertexNormals->IsUndefined(nodes[k]);
             draw((*coords)[nodes[k]], defined ? DecodeNormal(*vertexNormals, nodes[k]) : polygonNormal);
@@ -211,7 +206,7 @@ bool VTPart::DrawSecondSurfaceEdges(VTDrawContext* dc, const VTViewSettings* vie
         if (size < 1 || start < 0 || start + size > numConnects) continue;
         const int* nodes = m_pSecondSurface->GetPolygon(p);
         bool inside = true;
-        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        for (int k = 0; k < size; ++k) inside = inside && VTIsValidIndex(nodes[k], numNodes);
         if (!inside) continue;
         if (size == 1) {
             if (!(edgeTypes[start] & 1)) continue;
@@ -245,14 +240,14 @@ bool VTPart::DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool
         dc->SetLighting(true);
         dc->SetSmoothShading(false);
         for (int i = 0; i < nodes.GetNumItems(); ++i)
-            if (InRange(nodes[i], numNodes)) dc->DrawSphereMarker((*coords)[nodes[i]], 0.005f, 6, false);
+            if (VTIsValidIndex(nodes[i], numNodes)) dc->DrawSphereMarker((*coords)[nodes[i]], 0.005f, 6, false);
         return true;
     }
     dc->SetPointSize(4);
     dc->SetLighting(false);
     glBegin(GL_POINTS);
     for (int i = 0; i < nodes.GetNumItems(); ++i) {
-        if (!InRange(nodes[i], numNodes)) continue;
+        if (!VTIsValidIndex(nodes[i], numNodes)) continue;
         const VTVector& v = (*coords)[nodes[i]];
         glVertex3f(v.x, v.y, v.z);
     }
@@ -271,13 +266,13 @@ bool VTPart::DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slot
     const int n = slots.GetNumItems() < polygons.GetNumItems() ? slots.GetNumItems() : polygons.GetNumItems();
     for (int i = 0; i < n; ++i) {
         const int polygon = polygons[i];
-        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        if (!VTIsValidIndex(polygon, m_pPartIFS->GetNumPolygons())) continue;
         const int start = m_pPartIFS->GetPolygonStart(polygon);
         const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
         const int slot = slots[i];
         if (slot < start || slot >= start + size) continue;
         const int next = slot + 1 < start + size ? slot + 1 : start;
-        if (!InRange(connects[slot], numNodes) || !InRange(connects[next], numNodes)) continue;
+        if (!VTIsValidIndex(connects[slot], numNodes) || !VTIsValidIndex(connects[next], numNodes)) continue;
         const VTVector& a = (*coords)[connects[slot]];
         const VTVector& b = (*coords)[connects[next]];
         glVertex3f(a.x, a.y, a.z);
@@ -296,11 +291,11 @@ bool VTPart::DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSetti
     const int numNodes = coords->GetNumItems();
     for (int i = 0; i < polygons.GetNumItems(); ++i) {
         const int polygon = polygons[i];
-        if (!InRange(polygon, m_pPartIFS->GetNumPolygons())) continue;
+        if (!VTIsValidIndex(polygon, m_pPartIFS->GetNumPolygons())) continue;
         const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
         const int* nodes = m_pPartIFS->GetPolygon(polygon);
         bool inside = size > 0;
-        for (int k = 0; k < size; ++k) inside = inside && InRange(nodes[k], numNodes);
+        for (int k = 0; k < size; ++k) inside = inside && VTIsValidIndex(nodes[k], numNodes);
         if (!inside) continue;
         if (normals && polygon < normals->GetNumNormals()) normals->GLNormal(polygon, asBytes);
         VTDrawPolygon(coords->GetData(), nodes, size, false, nullptr, nullptr, false, true);

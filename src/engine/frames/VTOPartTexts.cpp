@@ -3,6 +3,7 @@
 // keys that commands and files supply; an index outside its array reads
 // "N/A" (labels) or gives false (info texts).
 #include "VTODataFEMElements.h"
+#include "VTONumeric.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODrawContext.h"
 #include "VTOElementTypeTable.h"
@@ -12,8 +13,6 @@
 #include "VTOString.h"
 
 namespace {
-
-bool InRange(int i, int n) { return i >= 0 && i < n; }
 
 // Values are formatted only through a checked number format.
 VTString FormatValue(const VTString& numberFormat, float value) {
@@ -28,14 +27,14 @@ VTString FormatValue(const VTString& numberFormat, float value) {
 
 bool VTPart::GetNodeLabelText(int node, int labelType, VTString* out) const {
     if (!out) return false;
-    const bool valid = InRange(node, GetNumNodes());
+    const bool valid = VTIsValidIndex(node, GetNumNodes());
     VTVector p;
     if (valid && labelType == 1) {
         out->Format("%d", node);
     } else if (valid && labelType == 2) {
         *out = VTFormatItemLabel(GetNodeID(node, false), node, m_iIndex);
     } else if (valid && labelType == 3 && GetCurrentNodeArray() &&
-               InRange(node, GetCurrentNodeArray()->GetNumItems())) {
+               VTIsValidIndex(node, GetCurrentNodeArray()->GetNumItems())) {
         p = (*GetCurrentNodeArray())[node];
         out->Format("%g %g %g", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
     } else {
@@ -47,7 +46,7 @@ bool VTPart::GetNodeLabelText(int node, int labelType, VTString* out) const {
 bool VTPart::GetElementLabelText(int element, VTubyte face, int labelType, VTString* out) const {
     if (!out) return false;
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
-    const bool valid = elements && InRange(element, elements->GetNumElements());
+    const bool valid = elements && VTIsValidIndex(element, elements->GetNumElements());
     const VTVectorArray* coords = GetCurrentNodeArray();
     *out = "N/A";
     if (!valid) return true;
@@ -64,7 +63,7 @@ bool VTPart::GetElementLabelText(int element, VTubyte face, int labelType, VTStr
         out->Format("%g %g %g", static_cast<double>(c.x), static_cast<double>(c.y), static_cast<double>(c.z));
     } else if (labelType >= 4 && labelType <= 6) {
         const VTIntArray* values = elements->GetPropertyArray(labelType - 4);
-        if (values && InRange(element, values->GetNumItems())) out->Format("%d", (*values)[element]);
+        if (values && VTIsValidIndex(element, values->GetNumItems())) out->Format("%d", (*values)[element]);
     }
     return true;
 }
@@ -83,7 +82,7 @@ bool VTPart::AppendScalarText(int kind, const VTSelectItemKey& key, const VTStri
 
 bool VTPart::GetNodeInfoText(int node, int labelType, const VTString& prefix, const VTString& numberFormat,
                              VTString* out) const {
-    if (!out || !InRange(node, GetNumNodes())) return false;
+    if (!out || !VTIsValidIndex(node, GetNumNodes())) return false;
     *out = prefix;
     *out += VTFormatItemLabel(GetNodeID(node, false), node, m_iIndex);
     if (labelType == 4) {
@@ -96,7 +95,7 @@ bool VTPart::GetNodeInfoText(int node, int labelType, const VTString& prefix, co
 
 bool VTPart::GetPolygonInfoText(int polygon, int labelType, const VTString& prefix, const VTString& numberFormat,
                                 VTString* out) const {
-    if (!out || !InRange(polygon, GetNumPolygons())) return false;
+    if (!out || !VTIsValidIndex(polygon, GetNumPolygons())) return false;
     VTString label;
     label.Format("%d:#%d", m_iIndex + 1, polygon + 1);
     *out = prefix;
@@ -114,7 +113,7 @@ bool VTPart::GetElementInfoText(int element, int labelType, int userProperty, co
                                 const VTString& numberFormat, const VTVector& eye, VTString* out,
                                 VTVector* position) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
-    if (!out || !elements || !InRange(element, elements->GetNumElements())) return false;
+    if (!out || !elements || !VTIsValidIndex(element, elements->GetNumElements())) return false;
     *out = prefix;
     if (labelType == 3) {
         // User-property numbers 0..2 are element label types 4..6.
@@ -143,8 +142,8 @@ bool VTPart::GetElementNodeInfoText(int element, int localNode, int labelType, c
                                     const VTString& numberFormat, const VTVector& eye, VTString* out,
                                     VTVector* position) const {
     const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
-    if (!out || !elements || !InRange(element, elements->GetNumElements())) return false;
-    if (!InRange(localNode, elements->GetNumElementNodes(element))) return false;
+    if (!out || !elements || !VTIsValidIndex(element, elements->GetNumElements())) return false;
+    if (!VTIsValidIndex(localNode, elements->GetNumElementNodes(element))) return false;
     const VTString label = VTFormatItemLabel(GetElementID(element, false), element, m_iIndex);
     out->Format("%s%s.%d", prefix.GetStr(), label.GetStr(), localNode + 1);
     if (labelType == 4) {

@@ -14,6 +14,7 @@
 #include "KDSProject.h"
 #include "KDSVerMatPlot.h"
 #include "TestSupport.h"
+#include "VTOAlloc.h"
 
 using commandtest::SampleTest;
 
@@ -130,6 +131,31 @@ TEST_F(PlotTest, DynamicPlotsInTimeOrFrequency) {
     EXPECT_EQ(Printed("error"), std::vector<std::string>{"plot dynamic: No name given"});
     EXPECT_EQ(Run("plot dynamic concrete"), 16);
     EXPECT_EQ(Printed("error"), std::vector<std::string>{"plot dynamic: No dynamic plot matching \"concrete\" found."});
+}
+
+TEST_F(PlotTest, ACurveCutShortByMemoryIsNoPlot) {
+    VTFloatArray x, y;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(x.Set(i - 1, float(i)));
+        ASSERT_TRUE(y.Set(i - 1, float(10 * i)));
+    }
+    const std::string points = "1\t10\n2\t20\n3\t30\n";
+    KDSHistoryPlot history(nullptr);
+    KDSDynamicPlot dynamic(nullptr);
+    // Each allocation in turn fails: a plot that says it took the curve holds all of it.
+    for (int skip = 0; skip < 12; ++skip) {
+        VTTestSetAllocFailures(1, skip);
+        const bool historySet = history.SetCurves(VTString("X"), x, VTString("Y"), y, 1, 3);
+        VTTestSetAllocFailures(0);
+        VTTestSetAllocFailures(1, skip);
+        const bool dynamicSet = dynamic.SetCurves(VTString("X"), x, VTString("Y"), y);
+        VTTestSetAllocFailures(0);
+        VTString text;
+        history.GetPlotAsText(text);
+        if (historySet) EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+        dynamic.GetPlotAsText(text);
+        if (dynamicSet) EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+    }
 }
 
 TEST_F(PlotTest, MaterialModelAndVerificationPlotsMakeTheirDocks) {
