@@ -270,14 +270,11 @@ std::vector<unsigned long> GrabView(Display* display, Window window) {
     return out;
 }
 
-// Runs the program with a start-up command file and hands its main window to
-// `watch` once the model shows; the program is stopped afterwards.
-void RunWithScript(Display* display, const std::string& scriptText,
-                   const std::function<void(Window)>& watch) {
+// Starts the program with one argument on the display and hands its main
+// window to `watch` once it shows; the program is stopped afterwards.
+void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch) {
     vorntest::TempDir config;
-    const std::string script = config.File("startup.pff");
     const std::string suppressions = config.File("lsan-suppressions.txt");
-    ASSERT_TRUE(vorntest::WriteFile(script, scriptText));
     ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -289,8 +286,8 @@ void RunWithScript(Display* display, const std::string& scriptText,
             (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
         setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
         std::string program = VORN_PROGRAM_PATH;
-        std::string scriptArgument = script;
-        char* argv[] = {&program[0], &scriptArgument[0], nullptr};
+        std::string programArgument = argument;
+        char* argv[] = {&program[0], &programArgument[0], nullptr};
         execv(program.c_str(), argv);
         _exit(127);
     }
@@ -305,6 +302,14 @@ void RunWithScript(Display* display, const std::string& scriptText,
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+// The same with a start-up command file holding `scriptText`.
+void RunWithScript(Display* display, const std::string& scriptText, const std::function<void(Window)>& watch) {
+    vorntest::TempDir folder;
+    const std::string script = folder.File("startup.pff");
+    ASSERT_TRUE(vorntest::WriteFile(script, scriptText));
+    RunProgram(display, script, watch);
 }
 
 // The picture of the view once it holds the model and has stopped changing
@@ -456,74 +461,41 @@ TEST(VornOnDisplay, CtrlClickPicksAndHighlightsAnElement) {
     if (!display) GTEST_SKIP() << "the X display cannot be opened";
     XSetErrorHandler(IgnoreXErrors);
 
-    vorntest::TempDir config;
-    const std::string suppressions = config.File("lsan-suppressions.txt");
-    ASSERT_TRUE(vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string lsanOptions =
-            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
-        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-        std::string program = VORN_PROGRAM_PATH;
-        std::string sampleArgument = sample;
-        char* argv[] = {&program[0], &sampleArgument[0], nullptr};
-        execv(program.c_str(), argv);
-        _exit(127);
-    }
-    auto stop = [&]() {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        XCloseDisplay(display);
-    };
+    RunProgram(display, sample, [&](Window window) {
+        // Poll until the model's pixels show (white is the background).
+        int x = 0, y = 0;
+        bool drawn = false;
+        const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!drawn && std::chrono::steady_clock::now() < drawDeadline) {
+            drawn = FindModelPixel(display, window, &x, &y);
+            if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        if (!drawn) {
+            ADD_FAILURE() << "the model was not drawn";
+            return;
+        }
+        const int before = CountCyan(display, window);
+        SendCtrlClick(display, window, x, y);
+        int after = before;
+        const auto pickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (after <= before && std::chrono::steady_clock::now() < pickDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            after = CountCyan(display, window);
+        }
+        EXPECT_GT(after, before) << "the picked element's overlay shows";
 
-    Window window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && std::chrono::steady_clock::now() < deadline) {
-        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
-        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!window) {
-        stop();
-        FAIL() << "no window appeared";
-    }
-    // Poll until the model's pixels show (white is the background).
-    int x = 0, y = 0;
-    bool drawn = false;
-    const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!drawn && std::chrono::steady_clock::now() < drawDeadline) {
-        drawn = FindModelPixel(display, window, &x, &y);
-        if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (!drawn) {
-        stop();
-        FAIL() << "the model was not drawn";
-    }
-    const int before = CountCyan(display, window);
-    SendCtrlClick(display, window, x, y);
-    int after = before;
-    const auto pickDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (after <= before && std::chrono::steady_clock::now() < pickDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        after = CountCyan(display, window);
-    }
-    EXPECT_GT(after, before) << "the picked element's overlay shows";
-
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    SendCtrlClick(display, window, attributes.width - 8, attributes.height - 40);
-    int cleared = after;
-    const auto clearDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (cleared > before && std::chrono::steady_clock::now() < clearDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        cleared = CountCyan(display, window);
-    }
-    EXPECT_LE(cleared, before) << "a click on the background clears the selection";
-    stop();
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        SendCtrlClick(display, window, attributes.width - 8, attributes.height - 40);
+        int cleared = after;
+        const auto clearDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (cleared > before && std::chrono::steady_clock::now() < clearDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            cleared = CountCyan(display, window);
+        }
+        EXPECT_LE(cleared, before) << "a click on the background clears the selection";
+    });
+    XCloseDisplay(display);
 }
 
 namespace {
@@ -533,34 +505,8 @@ namespace {
 // up to 30 seconds for at least minRed of them (the last count); -1 when no
 // window appeared.
 int CountRedPixelsWithScript(Display* display, const std::string& scriptText, int minRed) {
-    vorntest::TempDir config;
-    const std::string script = config.File("startup.pff");
-    const std::string suppressions = config.File("lsan-suppressions.txt");
-    if (!vorntest::WriteFile(script, scriptText) || !vorntest::WriteFile(suppressions, "leak:libdbus-1.so\n"))
-        return -1;
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string lsanOptions =
-            (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
-        setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-        std::string program = VORN_PROGRAM_PATH;
-        std::string scriptArgument = script;
-        char* argv[] = {&program[0], &scriptArgument[0], nullptr};
-        execv(program.c_str(), argv);
-        _exit(127);
-    }
     int red = -1;
-    Window window = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && std::chrono::steady_clock::now() < deadline) {
-        window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface");
-        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (window) {
+    RunWithScript(display, scriptText, [&](Window window) {
         const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -579,17 +525,13 @@ int CountRedPixelsWithScript(Display* display, const std::string& scriptText, in
                 }
             XDestroyImage(image);
         } while (red < minRed && std::chrono::steady_clock::now() < paintDeadline);
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    });
     return red;
 }
 
 }  // namespace
 
-// Needs the drawing of the sample's parts in the application's view and the
-// start-up script runner, which are not in the program yet.
+// Mesh lines from a start-up command file, in the mesh colour over the model.
 TEST(VornOnDisplay, MeshLinesDrawOverTheModelInTheirColour) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
