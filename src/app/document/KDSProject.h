@@ -359,6 +359,7 @@ protected:
     bool CheckPlotItemID(int itemID, const char* function);
     bool ExecuteQuery(int code, int step, const int* ints, int intCount, const char* function);
     bool FetchReals(int code, int count, VTDoubleArray& values, const char* function);
+    bool FetchCurveData(int step, const int* ints, VTDoubleArray& values, const char* function);
     bool FetchText(int code, int count, VTString& text, const char* function);
 
     VTStringArray m_openWarnings;

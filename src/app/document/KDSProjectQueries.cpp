@@ -225,15 +225,9 @@ bool KDSProject::GetHistoryPlotData(int xItem, int xId, int xEndOrSection, int x
     DescribePlotItemParameters(yRow[0] % 10, yRow[1], yRow + 2, ints + 11, yText, yId, yEndOrSection, yDofOrPoint);
     ints[0] = xItem;
     ints[10] = yItem;
-    if (!ExecuteQuery(kCodeCurveData, 1, ints, kParameterBlock, function)) return false;
-    int type = 0, count = 0;
-    const int code = kCodeCurveData;
-    VornSizeData(m_workArea.GetBuffer(), &code, &type, &count, &m_status);
-    if (!CheckStatus(function, __LINE__)) return false;
-    if (type != 2) return SetError(KDS_QUERY_LOC(function), 1007, "Expected type 2, got %d", type);
-    if (count < 1) return SetError(KDS_QUERY_LOC(function), 1007, "%s", "No data for plot");
     VTDoubleArray values;
-    if (!FetchReals(code, count, values, function)) return false;
+    if (!FetchCurveData(1, ints, values, function)) return false;
+    const int count = values.GetNumItems();
     const int pairs = count / 2;
     if (pairs < last)
         return SetError(KDS_QUERY_LOC(function), 1007, "The history holds %d values for steps up to %d", pairs,
@@ -285,15 +279,9 @@ bool KDSProject::GetDynamicPlotData(int item, VTString& xName, VTFloatArray& xVa
     int ints[kParameterBlock] = {0};
     ints[0] = item;
     ints[1] = frequency ? 2 : 1;
-    if (!ExecuteQuery(kCodeCurveData, 1, ints, kParameterBlock, function)) return false;
-    int type = 0, count = 0;
-    const int code = kCodeCurveData;
-    VornSizeData(m_workArea.GetBuffer(), &code, &type, &count, &m_status);
-    if (!CheckStatus(function, __LINE__)) return false;
-    if (type != 2) return SetError(KDS_QUERY_LOC(function), 1007, "Expected type 2, got %d", type);
-    if (count < 1) return SetError(KDS_QUERY_LOC(function), 1007, "%s", "No data for plot");
     VTDoubleArray values;
-    if (!FetchReals(code, count, values, function)) return false;
+    if (!FetchCurveData(1, ints, values, function)) return false;
+    const int count = values.GetNumItems();
     const int pairs = count / 2;
     xValues.Free();
     yValues.Free();
@@ -322,15 +310,9 @@ bool KDSProject::GetPlotData(KDSCurveList& curves, int itemType, int plotKind, i
     } else if (itemType == 1 && plotKind == 4) {
         ints[2] = ints[12] = b;
     }
-    if (!ExecuteQuery(kCodeCurveData, step, ints, kParameterBlock, function)) return false;
-    int type = 0, count = 0;
-    const int code = kCodeCurveData;
-    VornSizeData(m_workArea.GetBuffer(), &code, &type, &count, &m_status);
-    if (!CheckStatus(function, __LINE__)) return false;
-    if (type != 2) return SetError(KDS_QUERY_LOC(function), 1007, "Expected type 2, got %d", type);
-    if (count < 1) return SetError(KDS_QUERY_LOC(function), 1007, "%s", "No data for plot");
     VTDoubleArray values;
-    if (!FetchReals(code, count, values, function)) return false;
+    if (!FetchCurveData(step, ints, values, function)) return false;
+    const int count = values.GetNumItems();
     return BuildCurves(curves, values.GetData(), count);
 }
 
@@ -679,4 +661,17 @@ bool KDSProject::WriteModelToFile(const VTString& fileName) {
     int* iwa = m_workArea.GetBuffer();
     VornWriteModel(iwa, reinterpret_cast<double*>(iwa), fileName.GetStr(), fileName.GetLength(), &m_status);
     return CheckStatus(function, __LINE__);
+}
+
+// Runs the curve-data query and fetches its values: real values (type 2),
+// at least one.
+bool KDSProject::FetchCurveData(int step, const int* ints, VTDoubleArray& values, const char* function) {
+    if (!ExecuteQuery(kCodeCurveData, step, ints, kParameterBlock, function)) return false;
+    int type = 0, count = 0;
+    const int code = kCodeCurveData;
+    VornSizeData(m_workArea.GetBuffer(), &code, &type, &count, &m_status);
+    if (!CheckStatus(function, __LINE__)) return false;
+    if (type != 2) return SetError(KDS_QUERY_LOC(function), 1007, "Expected type 2, got %d", type);
+    if (count < 1) return SetError(KDS_QUERY_LOC(function), 1007, "%s", "No data for plot");
+    return FetchReals(code, count, values, function);
 }

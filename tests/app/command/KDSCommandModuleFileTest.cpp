@@ -397,7 +397,7 @@ TEST_F(ViewAttributesTest, SaveAndLoadRestoreCameraAndProjection) {
 }
 
 TEST_F(ViewAttributesTest, FileCasesTable) {
-    const std::string spec = "VIEWSPEC 0 0 10 0 0 0 0 1 0\n";
+    const std::string viewLine = "VIEWSPEC 0 0 10 0 0 0 0 1 0\n";
     const struct {
         const char* what;
         std::string text;
@@ -405,25 +405,25 @@ TEST_F(ViewAttributesTest, FileCasesTable) {
         const char* line;  // the message that must appear
         float eyeZ;        // the eye's z after a successful load
     } cases[] = {
-        {"viewspec alone", spec, 256, "warning:Projection was not specified, resulting camera viewpoint may not be correct",
+        {"view line alone", viewLine, 256, "warning:Projection was not specified, resulting camera viewpoint may not be correct",
          10},
         {"lower-case keywords", "perspective_fov 30\nviewspec 0 0 9 0 0 0 0 1 0\n", 256, "info:View attributes loaded",
          9},
         {"VIEWSPEC2 ignored, CR LF read", "VIEWSPEC2 1 2 3\r\nPARALLEL_FRUSTUM_HEIGHT 4\r\nVIEWSPEC 0 0 8 0 0 0 0 1 0\r\n",
          256, "info:View attributes loaded", 8},
-        {"the last VIEWSPEC wins", spec + "VIEWSPEC 0 0 7 0 0 0 0 1 0\n", 256, "info:View attributes loaded", 7},
-        {"a bad VIEWSPEC stops", spec + "VIEWSPEC 0 0 7 0 0 0 0 1\n", 16, "error:load viewattributes: Bad view specification",
+        {"the last VIEWSPEC wins", viewLine + "VIEWSPEC 0 0 7 0 0 0 0 1 0\n", 256, "info:View attributes loaded", 7},
+        {"a bad VIEWSPEC stops", viewLine + "VIEWSPEC 0 0 7 0 0 0 0 1\n", 16, "error:load viewattributes: Bad view specification",
          0},
         {"eye on the reference point", "VIEWSPEC 1 1 1 1 1 1 0 1 0\n", 16,
          "error:load viewattributes: Missing view specification.", 0},
         {"no VIEWSPEC", "PERSPECTIVE_FOV 30\n", 16, "error:load viewattributes: Missing view specification.", 0},
         {"nan", "VIEWSPEC nan 0 10 0 0 0 0 1 0\n", 16, "error:load viewattributes: Bad view specification", 0},
-        {"infinite angle", "PERSPECTIVE_FOV inf\n" + spec, 16, "error:load viewattributes: Bad view specification", 0},
+        {"infinite angle", "PERSPECTIVE_FOV inf\n" + viewLine, 16, "error:load viewattributes: Bad view specification", 0},
         {"float overflow", "VIEWSPEC 0 0 1e60 0 0 0 0 1 0\n", 16, "error:load viewattributes: Bad view specification", 0},
-        {"angle of 0", "PERSPECTIVE_FOV 0\n" + spec, 256, "warning:Projection was not specified", 10},
-        {"angle of 180", "PERSPECTIVE_FOV 180\n" + spec, 256, "warning:Projection was not specified", 10},
-        {"negative height", "PARALLEL_FRUSTUM_HEIGHT -2\n" + spec, 256, "warning:Projection was not specified", 10},
-        {"height that is no number", "PARALLEL_FRUSTUM_HEIGHT wide\n" + spec, 256,
+        {"angle of 0", "PERSPECTIVE_FOV 0\n" + viewLine, 256, "warning:Projection was not specified", 10},
+        {"angle of 180", "PERSPECTIVE_FOV 180\n" + viewLine, 256, "warning:Projection was not specified", 10},
+        {"negative height", "PARALLEL_FRUSTUM_HEIGHT -2\n" + viewLine, 256, "warning:Projection was not specified", 10},
+        {"height that is no number", "PARALLEL_FRUSTUM_HEIGHT wide\n" + viewLine, 256,
          "warning:Projection was not specified", 10},
     };
     for (const auto& c : cases) {
