@@ -193,6 +193,8 @@ public:
     void GetColorIndex(const float* values, int numValues, const int* indices, int count, VTushort* out) const;
     VTushort GetValueColorIndex(float value) const;
     void SetGLColor(int index, VTubyte alpha) const;
+    // The colour-table entry or the undefined colour for an index outside it.
+    const VTColorUbyte& TableColor(int index) const;
     void GetIndexColor(int index, VTColorUbyte* out) const;
     void GetTexCoord(int index, float* s, float* t) const;
     void SetVertexColor(float value, VTubyte alpha) const;
@@ -219,8 +221,6 @@ protected:
     void DeleteLevels() { m_levels.SetSize(0); }
     bool ResizeLevels(int count);
     bool InsertLevel(int index, const VTColorLegendLevel& level);
-    // The colour-table entry or the undefined colour for an index outside it.
-    const VTColorUbyte& TableColor(int index) const;
 
     VTAEX<VTColorLegendLevel*, VTANRC<VTColorLegendLevel*>, VTADP*, VTANP<VTColorLegendLevel*, VTADP*>> m_levels;
     int m_numInterpContourLevels;

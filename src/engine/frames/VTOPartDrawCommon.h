@@ -11,7 +11,111 @@
 #include "VTONodes.h"
 #include "VTOVector.h"
 
+class VTDrawContext;
+
 namespace vtpartdraw {
+
+// Batches of points, lines, triangles or quadrilaterals gathered in client
+// arrays and handed to OpenGL a few thousand vertices at a time: the picture
+// of one glBegin/glEnd batch at a fraction of its calls, which matters on
+// software renderers where every call is paid per vertex. Normals, colours
+// and texture coordinates keep a current value as in OpenGL: a vertex takes
+// the last one set, the first ones come from OpenGL's current values, and
+// the last ones are left current when a batch ends. Only the attributes
+// named at construction are sent. A polygon never straddles two draws: the
+// array size is a multiple of 1, 2, 3 and 4 vertices.
+class VertexStream {
+public:
+    enum Attribute { NORMALS = 1, COLORS = 2, TEX_COORDS = 4 };
+
+    VertexStream(VTDrawContext* dc, int attributes, bool byteNormals);
+    ~VertexStream();
+    VertexStream(const VertexStream&) = delete;
+    VertexStream& operator=(const VertexStream&) = delete;
+
+    // Starts (or continues) a batch of GL_POINTS, GL_LINES, GL_TRIANGLES or
+    // GL_QUADS; a batch of another mode is drawn first.
+    void Begin(GLenum mode);
+    // Draws what is gathered and leaves the last attribute values current.
+    void End();
+    bool IsOpen() const { return m_mode != GL_NONE; }
+
+    void Normal(const signed char* n) {
+        m_normal[0] = n[0];
+        m_normal[1] = n[1];
+        m_normal[2] = n[2];
+    }
+    void Color(const VTColorUbyte& c, VTubyte alpha) {
+        m_color[0] = c.red;
+        m_color[1] = c.green;
+        m_color[2] = c.blue;
+        m_color[3] = alpha;
+    }
+    void TexCoord(float s, float t) {
+        m_texCoord[0] = s;
+        m_texCoord[1] = t;
+    }
+    void Vertex(const VTVector& v) {
+        if (!m_positions || m_mode == GL_NONE) return;
+        float* p = m_positions + 3 * m_count;
+        p[0] = v.x;
+        p[1] = v.y;
+        p[2] = v.z;
+        if (m_attributes & NORMALS) {
+            if (m_byteNormals) {
+                signed char* n = m_byteNormalArray + 3 * m_count;
+                n[0] = m_normal[0];
+                n[1] = m_normal[1];
+                n[2] = m_normal[2];
+            } else {
+                float* n = m_floatNormalArray + 3 * m_count;
+                n[0] = m_normal[0] / 127.0f;
+                n[1] = m_normal[1] / 127.0f;
+                n[2] = m_normal[2] / 127.0f;
+            }
+        }
+        if (m_attributes & COLORS) {
+            VTubyte* c = m_colors + 4 * m_count;
+            c[0] = m_color[0];
+            c[1] = m_color[1];
+            c[2] = m_color[2];
+            c[3] = m_color[3];
+        }
+        if (m_attributes & TEX_COORDS) {
+            float* t = m_texCoords + 2 * m_count;
+            t[0] = m_texCoord[0];
+            t[1] = m_texCoord[1];
+        }
+        if (++m_count == kCapacity) Flush();
+    }
+
+    // Sends one vertex with the current values between the caller's own
+    // glBegin and glEnd (polygons of more than four vertices).
+    void Immediate(const VTVector& v) const;
+
+    // Vertices per draw.
+    static const int kCapacity = 6144;
+
+private:
+    void Flush();
+    // The current normal, colour and texture coordinate to OpenGL.
+    void SendCurrent() const;
+
+    int m_attributes;
+    bool m_byteNormals;
+    GLenum m_mode = GL_NONE;
+    int m_count = 0;
+    bool m_ownsBuffer = false;
+    void* m_buffer = nullptr;
+    float* m_positions = nullptr;
+    signed char* m_byteNormalArray = nullptr;
+    float* m_floatNormalArray = nullptr;
+    VTubyte* m_colors = nullptr;
+    float* m_texCoords = nullptr;
+    signed char m_normal[3] = {0, 0, 127};
+    VTubyte m_color[4] = {255, 255, 255, 255};
+    float m_texCoord[2] = {0.0f, 0.0f};
+};
 
 // The surface and node arrays one pass reads. Node indices and polygon
 // ranges come from files: every access is checked against the counts.
@@ -72,6 +176,13 @@ inline void SendVertexNormal(const Geometry& g, int node, int polygon, bool smoo
         SendNormalOf(g.polygonNormals, polygon, asBytes);
 }
 
+inline void StreamVertexNormal(VertexStream& s, const Geometry& g, int node, int polygon, bool smooth) {
+    if (smooth && HasNormal(g.vertexNormals, node))
+        s.Normal(g.vertexNormals->GetData() + 3 * node);
+    else if (HasNormal(g.polygonNormals, polygon))
+        s.Normal(g.polygonNormals->GetData() + 3 * polygon);
+}
+
 // One fringe colour: a texture coordinate into the legend's texture, or the
 // legend's colour. An index past the array gives the undefined colour.
 inline VTushort ColorIndexAt(const VTUshortArray* indices, int i) {
@@ -84,6 +195,15 @@ inline void SendFringe(const VTColorLegend* legend, VTushort index, bool texture
         glTexCoord2f(s, t);
     } else {
         legend->SetGLColor(index, alpha);
+    }
+}
+inline void StreamFringe(VertexStream& s, const VTColorLegend* legend, VTushort index, bool texture, VTubyte alpha) {
+    if (texture) {
+        float u, v;
+        legend->GetTexCoord(index, &u, &v);
+        s.TexCoord(u, v);
+    } else {
+        s.Color(legend->TableColor(index), alpha);
     }
 }
 

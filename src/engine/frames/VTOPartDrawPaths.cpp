@@ -15,8 +15,9 @@
 
 using vtpartdraw::ColorIndexAt;
 using vtpartdraw::Geometry;
-using vtpartdraw::SendFringe;
-using vtpartdraw::SendVertexNormal;
+using vtpartdraw::StreamFringe;
+using vtpartdraw::StreamVertexNormal;
+using vtpartdraw::VertexStream;
 
 namespace {
 
@@ -30,12 +31,16 @@ struct Coloring {
     bool texture = false;
     VTubyte alpha = 255;
     bool perPolygon() const { return mapping == 2 || mapping == 4 || mapping == 6; }
-    void Polygon(int p) const {
-        if (legend && perPolygon()) SendFringe(legend, ColorIndexAt(indices, p), texture, alpha);
+    // The attributes a stream needs for these colours.
+    int StreamAttributes() const {
+        return !legend ? 0 : texture ? VertexStream::TEX_COORDS : VertexStream::COLORS;
     }
-    void Vertex(int connect, int node) const {
+    void Polygon(int p, VertexStream& s) const {
+        if (legend && perPolygon()) StreamFringe(s, legend, ColorIndexAt(indices, p), texture, alpha);
+    }
+    void Vertex(int connect, int node, VertexStream& s) const {
         if (!legend || perPolygon()) return;
-        SendFringe(legend, ColorIndexAt(indices, mapping == 1 ? node : connect), texture, alpha);
+        StreamFringe(s, legend, ColorIndexAt(indices, mapping == 1 ? node : connect), texture, alpha);
     }
 };
 
@@ -54,15 +59,16 @@ bool SourceGeometry(const VTPart* part, const VTViewSettings* vs, int lod, bool 
     return geo->Set(part->GetPartIFS(), part->GetCurrentNodes(nullptr));
 }
 
-// The general immediate path over a polygon range or list: consecutive
-// triangles and quadrilaterals share one batch, larger polygons are drawn
-// alone; points and two-node polygons are collected and drawn afterwards.
+// The general path over a polygon range or list: consecutive triangles and
+// quadrilaterals share one batch, larger polygons are drawn alone; points and
+// two-node polygons are collected and drawn afterwards.
 class PolygonBatcher {
 public:
     PolygonBatcher(const VTPart* part, const Geometry& geo, VTubyte mask, bool smooth, bool bytes, bool tex,
                    VTDrawContext* dc, const Coloring& coloring)
-        : m_part(part), m_geo(geo), m_mask(mask), m_smooth(smooth), m_bytes(bytes), m_tex(tex), m_dc(dc),
-          m_color(coloring) {}
+        : m_part(part), m_geo(geo), m_mask(mask), m_smooth(smooth), m_tex(tex), m_dc(dc), m_color(coloring),
+          m_stream(dc, VertexStream::NORMALS | coloring.StreamAttributes() | (tex ? VertexStream::TEX_COORDS : 0),
+                   bytes) {}
     ~PolygonBatcher() { Close(); }
 
     void Add(int p) {
@@ -73,45 +79,47 @@ public:
             (size == 1 ? m_points : m_lines).Add(p);
             return;
         }
-        const GLenum mode = size == 3 ? GL_TRIANGLES : size == 4 ? GL_QUADS : GL_POLYGON;
-        if (mode != m_open || mode == GL_POLYGON) {
-            Close();
-            glBegin(mode);
-            m_open = mode;
+        const bool alone = size > 4;
+        if (alone) {
+            m_stream.End();
+            glBegin(GL_POLYGON);
+        } else {
+            m_stream.Begin(size == 3 ? GL_TRIANGLES : GL_QUADS);
         }
-        m_color.Polygon(p);
-        if (!m_smooth) SendVertexNormal(m_geo, -1, p, false, m_bytes);
+        m_color.Polygon(p, m_stream);
+        if (!m_smooth) StreamVertexNormal(m_stream, m_geo, -1, p, false);
         for (int k = 0; k < size; ++k) {
             const int c = start + k;
             const int node = m_geo.connects[c];
-            if (m_smooth) SendVertexNormal(m_geo, node, p, true, m_bytes);
-            if (m_tex) m_dc->EmitTexCoord(m_geo.nodes, node, m_geo.vertexNormals, node, m_geo.polygonNormals, p);
-            m_color.Vertex(c, node);
-            glVertex3fv(&m_geo.nodes[node].x);
+            if (m_smooth) StreamVertexNormal(m_stream, m_geo, node, p, true);
+            if (m_tex) StreamTexCoord(node, p);
+            m_color.Vertex(c, node, m_stream);
+            if (alone)
+                m_stream.Immediate(m_geo.nodes[node]);
+            else
+                m_stream.Vertex(m_geo.nodes[node]);
         }
+        if (alone) glEnd();
     }
-    void Close() {
-        if (m_open != GL_NONE) glEnd();
-        m_open = GL_NONE;
-    }
+    void Close() { m_stream.End(); }
     // Points unlit, then two-node polygons with the line lighting.
     void Finish(bool expansions) {
         Close();
         if (m_points.GetNumItems() > 0) {
             m_dc->SetLighting(false);
-            glBegin(GL_POINTS);
+            m_stream.Begin(GL_POINTS);
             for (int i = 0; i < m_points.GetNumItems(); ++i) Emit(m_points[i]);
-            glEnd();
+            m_stream.End();
         }
         if (m_lines.GetNumItems() > 0) {
             m_part->SetLineLighting(m_dc);
-            glBegin(GL_LINES);
+            m_stream.Begin(GL_LINES);
             for (int i = 0; i < m_lines.GetNumItems(); ++i) {
                 // Beams with an expansion are drawn by the expansion.
                 if (expansions && HasExpansion(m_lines[i])) continue;
                 Emit(m_lines[i]);
             }
-            glEnd();
+            m_stream.End();
             if (m_part->IsFaded(m_dc)) m_dc->SetBlending(false);
         }
     }
@@ -120,11 +128,16 @@ private:
     void Emit(int p) {
         int start, size;
         if (!m_geo.Polygon(p, &start, &size)) return;
-        m_color.Polygon(p);
+        m_color.Polygon(p, m_stream);
         for (int k = 0; k < size; ++k) {
-            m_color.Vertex(start + k, m_geo.connects[start + k]);
-            glVertex3fv(&m_geo.Node(start + k).x);
+            m_color.Vertex(start + k, m_geo.connects[start + k], m_stream);
+            m_stream.Vertex(m_geo.Node(start + k));
         }
+    }
+    void StreamTexCoord(int node, int p) {
+        float u, v;
+        if (m_dc->ComputeTexCoord(m_geo.nodes, node, m_geo.vertexNormals, node, m_geo.polygonNormals, p, &u, &v))
+            m_stream.TexCoord(u, v);
     }
     bool HasExpansion(int p) const {
         const VTDataFEMPart* data = m_part->GetFEMPart();
@@ -137,11 +150,10 @@ private:
     const Geometry& m_geo;
     VTubyte m_mask;
     bool m_smooth;
-    bool m_bytes;
     bool m_tex;
     VTDrawContext* m_dc;
     const Coloring& m_color;
-    GLenum m_open = GL_NONE;
+    VertexStream m_stream;
     VTIntArray m_points;
     VTIntArray m_lines;
 };
@@ -175,7 +187,9 @@ bool DrawUniform(const VTPart* part, VTDrawContext* dc, const Geometry& geo, boo
     const bool test = !isLOD && (part->GetFlagSummary() != 0 || tex);
     const VTubyte* flags = part->GetPolygonFlags().GetData();
     const int numFlags = part->GetPolygonFlags().GetNumItems();
-    glBegin(size == 3 ? GL_TRIANGLES : GL_QUADS);
+    VertexStream stream(dc, VertexStream::NORMALS | color.StreamAttributes() | (tex ? VertexStream::TEX_COORDS : 0),
+                        bytes);
+    stream.Begin(size == 3 ? GL_TRIANGLES : GL_QUADS);
     for (int p = 0; p < n; ++p) {
         if (test && p < numFlags && (flags[p] & mask)) continue;
         const int start = p * size;
@@ -183,17 +197,19 @@ bool DrawUniform(const VTPart* part, VTDrawContext* dc, const Geometry& geo, boo
         bool inside = true;
         for (int k = 0; k < size; ++k) inside = inside && poly[k] >= 0 && poly[k] < geo.numNodes;
         if (!inside) continue;
-        color.Polygon(p);
-        if (!smooth) SendVertexNormal(geo, -1, p, false, bytes);
+        color.Polygon(p, stream);
+        if (!smooth) StreamVertexNormal(stream, geo, -1, p, false);
         for (int k = 0; k < size; ++k) {
             const int node = poly[k];
-            if (smooth) SendVertexNormal(geo, node, p, true, bytes);
-            if (tex) dc->EmitTexCoord(geo.nodes, node, geo.vertexNormals, node, geo.polygonNormals, p);
-            color.Vertex(start + k, node);
-            glVertex3fv(&geo.nodes[node].x);
+            if (smooth) StreamVertexNormal(stream, geo, node, p, true);
+            float u, v;
+            if (tex && dc->ComputeTexCoord(geo.nodes, node, geo.vertexNormals, node, geo.polygonNormals, p, &u, &v))
+                stream.TexCoord(u, v);
+            color.Vertex(start + k, node, stream);
+            stream.Vertex(geo.nodes[node]);
         }
     }
-    glEnd();
+    stream.End();
     return true;
 }
 
@@ -465,17 +481,17 @@ bool VTPart::DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* l
 namespace {
 
 // Edges whose type byte at their start has the bit; points for one-node
-// polygons. Polygons smaller than minSize are left out. One line per
-// glBegin/glEnd pair when asked.
-void DrawEdgeLines(const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte mask, bool oneAtATime,
-                   const Coloring& color, int minSize = 1) {
+// polygons. Polygons smaller than minSize are left out. One line per draw
+// when asked.
+void DrawEdgeLines(VTDrawContext* dc, const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte mask,
+                   bool oneAtATime, const Coloring& color, int minSize = 1) {
     const VTubyte* types = geo.ifs->GetEdgeTypes();
     const int numTypes = geo.ifs->GetNumEdgeTypes();
     if (!types) return;
-    bool open = false;
+    VertexStream stream(dc, color.StreamAttributes(), false);
     auto vertex = [&](int c) {
-        color.Vertex(c, geo.connects[c]);
-        glVertex3fv(&geo.Node(c).x);
+        color.Vertex(c, geo.connects[c], stream);
+        stream.Vertex(geo.Node(c));
     };
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (mask && (part->GetPolygonFlag(p) & mask)) continue;
@@ -483,31 +499,22 @@ void DrawEdgeLines(const VTPart* part, const Geometry& geo, VTubyte bit, VTubyte
         if (!geo.Polygon(p, &start, &size) || start + size > numTypes || size < minSize) continue;
         if (size == 1) {
             if (!(types[start] & bit)) continue;
-            if (open) glEnd();
-            open = false;
-            glBegin(GL_POINTS);
-            color.Polygon(p);
+            stream.Begin(GL_POINTS);
+            color.Polygon(p, stream);
             vertex(start);
-            glEnd();
+            stream.End();
             continue;
         }
         const int edges = size == 2 ? 1 : size;
         for (int k = 0; k < edges; ++k) {
             if (!(types[start + k] & bit)) continue;
-            if (!open) {
-                glBegin(GL_LINES);
-                open = true;
-            }
-            color.Polygon(p);
+            stream.Begin(GL_LINES);
+            color.Polygon(p, stream);
             vertex(start + k);
             vertex(start + (k + 1) % size);
-            if (oneAtATime) {
-                glEnd();
-                open = false;
-            }
+            if (oneAtATime) stream.End();
         }
     }
-    if (open) glEnd();
 }
 
 }  // namespace
@@ -526,7 +533,7 @@ bool VTPart::DrawEdges(VTDrawContext* dc, const VTViewSettings* vs, bool outline
     dc->SetLineWidth(a->GetGeneral().lineWidth);
     dc->SetLineSmooth(vs && vs->GetDrawSettings()->GetSmoothLines());
     const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
-    DrawEdgeLines(this, geo, outline ? 2 : 1, isLOD ? 0 : 13, oaat, Coloring());
+    DrawEdgeLines(dc, this, geo, outline ? 2 : 1, isLOD ? 0 : 13, oaat, Coloring());
     if (IsFaded(dc)) dc->SetBlending(false);
     return true;
 }
@@ -567,7 +574,7 @@ bool VTPart::DrawMeshLines(VTDrawContext* dc, const VTViewSettings* vs, bool out
         DrawShrunkenElements(dc, color, true, true);
     } else {
         const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
-        DrawEdgeLines(this, geo, outline ? 2 : 1, a->GetDrawFringeColors() ? 11 : 9, oaat, Coloring(),
+        DrawEdgeLines(dc, this, geo, outline ? 2 : 1, a->GetDrawFringeColors() ? 11 : 9, oaat, Coloring(),
                       twoNodePolygons ? 2 : 3);
     }
     glPopMatrix();
@@ -601,26 +608,28 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
     const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
-    DrawEdgeLines(this, geo, outline ? 2 : 1, 15, oaat, color);
+    DrawEdgeLines(dc, this, geo, outline ? 2 : 1, 15, oaat, color);
     if (IsFaded(dc)) dc->SetBlending(false);
     return true;
 }
 
 namespace {
 
-void DrawNodePoints(const VTDisplayNodes* nodes, const VTPartIFS* ifs, bool referencedOnly, const Coloring& color) {
+void DrawNodePoints(VTDrawContext* dc, const VTDisplayNodes* nodes, const VTPartIFS* ifs, bool referencedOnly,
+                    const Coloring& color) {
     const VTVectorArray* array = nodes ? nodes->GetNodeArray() : nullptr;
     if (!array || !array->GetData()) return;
     const VTubyte* types = ifs && referencedOnly ? ifs->GetNodeTypes() : nullptr;
     const int numTypes = ifs ? ifs->GetNumNodeTypes() : 0;
     const int n = array->GetNumItems();
-    glBegin(GL_POINTS);
+    VertexStream stream(dc, color.StreamAttributes(), false);
+    stream.Begin(GL_POINTS);
     for (int i = 0; i < n; ++i) {
         if (types && (i >= numTypes || !(types[i] & 1))) continue;
-        color.Vertex(i, i);
-        glVertex3fv(&array->GetData()[i].x);
+        color.Vertex(i, i, stream);
+        stream.Vertex(array->GetData()[i]);
     }
-    glEnd();
+    stream.End();
 }
 
 }  // namespace
@@ -638,7 +647,7 @@ bool VTPart::DrawPoints(VTDrawContext* dc, bool referencedOnly, int lod) {
     }
     dc->SetPointSize(a->GetGeneral().pointSize);
     SetLineLighting(dc);
-    DrawNodePoints(nodes, ifs, referencedOnly, Coloring());
+    DrawNodePoints(dc, nodes, ifs, referencedOnly, Coloring());
     return true;
 }
 
@@ -652,6 +661,6 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     color.texture = legend && legend->IsTexturedFringes();
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
-    DrawNodePoints(GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color);
+    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color);
     return true;
 }

@@ -657,6 +657,9 @@ public:
     // element normal (when given and defined) or the node normal.
     void EmitTexCoord(const VTVector* points, int pointIndex, const VTNormals* nodeNormals, int nodeIndex,
                       const VTNormals* elementNormals, int elementIndex);
+    // The coordinate EmitTexCoord sends; false when it sends none.
+    bool ComputeTexCoord(const VTVector* points, int pointIndex, const VTNormals* nodeNormals, int nodeIndex,
+                         const VTNormals* elementNormals, int elementIndex, float* s, float* t) const;
 
 protected:
     enum CachedState {

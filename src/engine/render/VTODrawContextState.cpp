@@ -312,7 +312,15 @@ bool VTDrawContext::ApplyPartTexture(bool enabled, bool sphereMapping, bool deca
 
 void VTDrawContext::EmitTexCoord(const VTVector* points, int pointIndex, const VTNormals* nodeNormals, int nodeIndex,
                                  const VTNormals* elementNormals, int elementIndex) {
-    if (!points) return;
+    float s, t;
+    if (ComputeTexCoord(points, pointIndex, nodeNormals, nodeIndex, elementNormals, elementIndex, &s, &t))
+        glTexCoord2f(s, t);
+}
+
+bool VTDrawContext::ComputeTexCoord(const VTVector* points, int pointIndex, const VTNormals* nodeNormals,
+                                    int nodeIndex, const VTNormals* elementNormals, int elementIndex, float* sOut,
+                                    float* tOut) const {
+    if (!points) return false;
     const VTVector& p = points[pointIndex];
     const VTVector& scale = m_texCoordScale;
     const VTVector& boxMin = m_texCoordBox.min;
@@ -328,7 +336,7 @@ void VTDrawContext::EmitTexCoord(const VTVector* points, int pointIndex, const V
             bytes = elementNormals->GetData() + 3 * elementIndex;
         else if (nodeNormals && nodeIndex >= 0 && nodeIndex < nodeNormals->GetNumNormals())
             bytes = nodeNormals->GetData() + 3 * nodeIndex;
-        if (!bytes) return;  // no normal to choose the plane by
+        if (!bytes) return false;  // no normal to choose the plane by
         VTVector n;
         for (int i = 0; i < 3; ++i) n[i] = bytes[i] < 0 ? bytes[i] / 128.0f : bytes[i] / 127.0f;
         switch (n.GetMaxAbsComponent()) {
@@ -370,7 +378,9 @@ void VTDrawContext::EmitTexCoord(const VTVector* points, int pointIndex, const V
             t = scale.y * p.y + scale.z * p.z;
             break;
         default:
-            return;
+            return false;
     }
-    glTexCoord2f(s * m_texCoordFactors[0], t * m_texCoordFactors[1]);
+    *sOut = s * m_texCoordFactors[0];
+    *tOut = t * m_texCoordFactors[1];
+    return true;
 }

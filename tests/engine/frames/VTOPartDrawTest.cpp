@@ -359,6 +359,59 @@ TEST_F(PartDrawTest, ElementMappingGivesOneFlatColourPerPolygon) {
     EXPECT_TRUE(Reddish(At(8, 5)));
 }
 
+// Surfaces reach OpenGL in client-array batches of a few thousand vertices:
+// a part far longer than one batch, a bound buffer object, polygons of more
+// than four nodes between batches and the array state afterwards.
+TEST_F(PartDrawTest, LongPartsAndLargePolygonsKeepEveryPolygonAndItsColour) {
+    MakeLegend(false);
+    // 3000 quads (12000 vertices) side by side, coloured by element from
+    // blue at the left to red at the right.
+    const int n = 3000;
+    std::vector<VTVector> nodes;
+    std::vector<std::vector<int>> quads;
+    std::vector<float> values;
+    for (int i = 0; i <= n; ++i) {
+        nodes.push_back(VTVector(10.0f * i / n, 0.0f, 0.0f));
+        nodes.push_back(VTVector(10.0f * i / n, 5.0f, 0.0f));
+    }
+    for (int i = 0; i < n; ++i) {
+        quads.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+        values.push_back(float(i) / (n - 1));
+    }
+    VTPart* strip = AddPart(nodes, quads);
+    SetResult(strip, 2, values);
+    strip->GetPartAttributes()->SetDrawFringeColors(true);
+
+    // Triangles, a pentagon and a quad in the upper half: the general path.
+    VTPart* mixed = AddPart({{0, 5, 0}, {3, 5, 0}, {3, 10, 0}, {5, 5, 0}, {6, 7, 0}, {5, 10, 0}, {4, 10, 0},
+                             {4, 7, 0}, {7, 5, 0}, {10, 5, 0}, {10, 10, 0}, {7, 10, 0}},
+                            {{0, 1, 2}, {3, 4, 5, 6, 7}, {8, 9, 10, 11}});
+    SetResult(mixed, 2, {0.0f, 1.0f, 0.0f});
+    mixed->GetPartAttributes()->SetDrawFringeColors(true);
+
+    // A buffer object left bound must not be read in place of the arrays.
+    VTOGLExtensions* ext = dc.GetRenderContext()->GetExtensions();
+    GLuint buffer = 0;
+    if (VTOGLExtensions::IsVBOSupported(ext)) {
+        ext->glGenBuffersARB(1, &buffer);
+        ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+        ext->glBufferDataARB(GL_ARRAY_BUFFER_ARB, 64, nullptr, GL_STATIC_DRAW_ARB);
+    }
+    ASSERT_TRUE(Draw(strip));
+    ASSERT_TRUE(Draw(mixed));
+    EXPECT_TRUE(Bluish(At(0.2f, 2.5f)));
+    EXPECT_TRUE(Reddish(At(9.8f, 2.5f)));
+    EXPECT_TRUE(Bluish(At(1.5f, 6)));
+    EXPECT_TRUE(Reddish(At(5, 8)));
+    EXPECT_TRUE(Bluish(At(8.5f, 7.5f)));
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY})
+        EXPECT_FALSE(glIsEnabled(array)) << array;
+    if (buffer) {
+        ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        ext->glDeleteBuffersARB(1, &buffer);
+    }
+}
+
 TEST_F(PartDrawTest, IsoVolumeValuesAreReadAsLaidOut) {
     MakeLegend(false);
     for (int mapping : {2, 3}) {
