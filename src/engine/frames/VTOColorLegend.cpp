@@ -986,11 +986,6 @@ VTushort VTColorLegend::GetValueColorIndex(float value) const {
     return index;
 }
 
-const VTColorUbyte& VTColorLegend::TableColor(int index) const {
-    if (!m_pColorTable || index < 0 || index > m_numColors + 2) return m_undefinedColor;
-    return m_pColorTable[index];
-}
-
 void VTColorLegend::SetGLColor(int index, VTubyte alpha) const {
     const VTColorUbyte& c = TableColor(index);
     glColor4ub(c.red, c.green, c.blue, alpha);

@@ -194,7 +194,10 @@ public:
     VTushort GetValueColorIndex(float value) const;
     void SetGLColor(int index, VTubyte alpha) const;
     // The colour-table entry or the undefined colour for an index outside it.
-    const VTColorUbyte& TableColor(int index) const;
+    const VTColorUbyte& TableColor(int index) const {
+        if (!m_pColorTable || index < 0 || index > m_numColors + 2) return m_undefinedColor;
+        return m_pColorTable[index];
+    }
     void GetIndexColor(int index, VTColorUbyte* out) const;
     void GetTexCoord(int index, float* s, float* t) const;
     void SetVertexColor(float value, VTubyte alpha) const;
