@@ -326,7 +326,9 @@ TEST(PartPolygonCenters, BlocksMatchTheNodeMeansInEverySurfaceLayout) {
         part.SetNodes(display);
         VTPartIFS* surface = new VTPartIFS();
         ASSERT_TRUE(surface->GetIFS()->Allocate(3, 10, false, 0, false, layout.uniform, false));
-        for (const auto& p : layout.polygons) ASSERT_TRUE(surface->GetIFS()->AddPolygon(p.data(), VTubyte(p.size()), -1));
+        for (const auto& p : layout.polygons) {
+            ASSERT_TRUE(surface->GetIFS()->AddPolygon(p.data(), VTubyte(p.size()), -1));
+        }
         if (layout.uniform) {
             surface->GetIFS()->SetPolygonSize(3);
         } else {
