@@ -1,5 +1,7 @@
 #include "VTOSort.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "VTOAlloc.h"
@@ -85,6 +87,56 @@ int BinarySearch(Value value, int lo, int hi, int* insertPos, Less less, Equal e
     }
 }
 
+// Unsigned key whose order is the order of the float: the sign bit set for
+// non-negative values, all bits flipped for negative ones. Both zeros get one
+// key, as they compare equal; NaNs land beyond the infinities of their sign.
+inline uint32_t FloatKey(float f) {
+    if (f == 0.0f) return 0x80000000u;
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Stable least-significant-digit radix sort of the permutation of values[]
+// by byte of the float key: {key, position} pairs are counted once, then
+// moved once per key byte that differs between the values. False when the
+// scratch memory (two pairs per value) cannot be had.
+bool RadixSortIndexFloats(const float* values, int* index, int count) {
+    const size_t n = size_t(count);
+    uint64_t* from = static_cast<uint64_t*>(VTMemAlloc(2 * n * sizeof(uint64_t)));
+    if (!from) return false;
+    uint64_t* to = from + n;
+    size_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = FloatKey(values[i]);
+        from[i] = (uint64_t(key) << 32) | uint32_t(i);
+        ++counts[0][key & 0xffu];
+        ++counts[1][(key >> 8) & 0xffu];
+        ++counts[2][(key >> 16) & 0xffu];
+        ++counts[3][key >> 24];
+    }
+    for (int byte = 0; byte < 4; ++byte) {
+        const int shift = 32 + 8 * byte;
+        size_t* c = counts[byte];
+        // A byte that all keys share leaves the order as it is.
+        if (c[(from[0] >> shift) & 0xffu] == n) continue;
+        size_t start = 0;
+        for (int b = 0; b < 256; ++b) {
+            const size_t k = c[b];
+            c[b] = start;
+            start += k;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t item = from[i];
+            to[c[(item >> shift) & 0xffu]++] = item;
+        }
+        std::swap(from, to);
+    }
+    for (size_t i = 0; i < n; ++i) index[i] = int(uint32_t(from[i]));
+    VTMemFree(std::min(from, to));
+    return true;
+}
+
 template <class Sorter, class T>
 void SortIndex(Sorter& sorter, const T* values, int* index, int count) {
     if (count < 1) return;
@@ -155,6 +207,8 @@ void VTSortIndexInts(const int* values, int* index, int count) {
 }
 
 void VTSortIndexFloats(const float* values, int* index, int count) {
+    // Up to 32 values the insertion sort is quicker and just as stable.
+    if (count > 32 && RadixSortIndexFloats(values, index, count)) return;
     VTSorterFloat sorter;
     SortIndex(sorter, values, index, count);
 }

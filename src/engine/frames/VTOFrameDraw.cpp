@@ -29,6 +29,9 @@ namespace {
 
 typedef VTFrameSetPartAttributes PA;
 
+// Polygon centres fetched at a time for the transparent sort.
+const int kCenterBlock = 1024;
+
 // Fills a list with n copies of a value; false when memory runs out.
 bool FillList(VTIntArray& list, int n, int value) {
     list.Free();
@@ -438,13 +441,24 @@ bool VTFrame::ComputeSortedPolyDrawOrder(VTDrawContext* dc, const VTIntArray& tr
         VTVector local = eye;
         VTMatrix4 matrix, inverse;
         if (part->GetTransformationMatrix(&matrix) && matrix.Invert(inverse)) local.Transform(inverse);
-        for (int p = 0; p < part->GetNumPolygons() && k < numPolygons; ++p, ++k) {
-            VTVector c;
-            part->GetPolygonCenter(&c, p, true);
-            const float dx = c.x - local.x, dy = c.y - local.y, dz = c.z - local.z;
-            distances[k] = dx * dx + dy * dy + dz * dz;
-            pairs[2 * k] = slot;
-            pairs[2 * k + 1] = p;
+        // The centres come in blocks, so that the part's arrays are looked up
+        // once per block rather than once per polygon.
+        const int numPartPolygons = part->GetNumPolygons();
+        float* d = distances.GetData();
+        for (int p = 0; p < numPartPolygons && k < numPolygons;) {
+            VTVector centers[kCenterBlock];
+            int block = numPartPolygons - p;
+            if (block > numPolygons - k) block = numPolygons - k;
+            if (block > kCenterBlock) block = kCenterBlock;
+            block = part->GetPolygonCenters(centers, p, block);
+            if (block < 1) break;
+            for (int j = 0; j < block; ++j, ++p, ++k) {
+                const VTVector& c = centers[j];
+                const float dx = c.x - local.x, dy = c.y - local.y, dz = c.z - local.z;
+                d[k] = dx * dx + dy * dy + dz * dz;
+                pairs[2 * k] = slot;
+                pairs[2 * k + 1] = p;
+            }
         }
     }
     // Entries not filled (a count larger than the polygons) sort first and
@@ -461,19 +475,24 @@ bool VTFrame::ComputeSortedPolyDrawOrder(VTDrawContext* dc, const VTIntArray& tr
     }
     for (int i = 0; i < numPolygons; ++i) order[i] = sorted[i];
     VTMemFree(sorted);
-    // Near-equal distances are ordered by ascending part slot.
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (int i = 1; i < numPolygons; ++i) {
-            const int a = order[i - 1], b = order[i];
-            if (distances[b] - distances[a] < 1e-5f && distances[a] - distances[b] < 1e-5f &&
-                pairs[2 * a] > pairs[2 * b]) {
-                order[i - 1] = b;
-                order[i] = a;
-                swapped = true;
-            }
+    // Near-equal distances are ordered by ascending part slot: one insertion
+    // pass moves each entry left past the near-equal neighbours of higher
+    // slots, so no neighbouring pair closer than 1e-5 keeps the higher slot
+    // first. It costs one step per entry plus one per move, where repeated
+    // swap sweeps cost a sweep per place an entry travels.
+    const float* d = distances.GetData();
+    for (int i = 1; i < numPolygons; ++i) {
+        const int held = order[i];
+        const float dh = d[held];
+        const int slot = pairs[2 * held];
+        int g = i;
+        while (g > 0) {
+            const int prev = order[g - 1];
+            if (!(dh - d[prev] < 1e-5f && d[prev] - dh < 1e-5f) || pairs[2 * prev] <= slot) break;
+            order[g] = prev;
+            --g;
         }
+        order[g] = held;
     }
     return true;
 }

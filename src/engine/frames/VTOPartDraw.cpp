@@ -166,24 +166,70 @@ const VTUshortArray* VTPart::GetFringeColorIndices(int* mapping) const {
 
 VTVector& VTPart::GetPolygonCenter(VTVector* out, int polygon, bool displayed) const {
     out->Set(0.0f, 0.0f, 0.0f);
-    const VTVectorArray* coords = GetCurrentNodeArray();
-    if (!m_pPartIFS || !coords || polygon < 0 || polygon >= m_pPartIFS->GetNumPolygons()) return *out;
+    if (displayed) {
+        GetPolygonCenters(out, polygon, 1);
+        return *out;
+    }
+    if (!m_pPartIFS || polygon < 0 || polygon >= m_pPartIFS->GetNumPolygons()) return *out;
     const int size = m_pPartIFS->GetPolygonNumNodes(polygon);
     const int* nodes = m_pPartIFS->GetPolygon(polygon);
     if (size < 1 || !nodes) return *out;
     VTVector sum(0.0f, 0.0f, 0.0f);
     for (int k = 0; k < size; ++k) {
         VTVector p;
-        if (displayed) {
-            if (nodes[k] < 0 || nodes[k] >= coords->GetNumItems()) return *out;
-            p = (*coords)[nodes[k]];
-        } else if (!GetNodeCoordinate(&p, nodes[k], false)) {
-            return *out;
-        }
+        if (!GetNodeCoordinate(&p, nodes[k], false)) return *out;
         sum += p;
     }
     *out = sum / static_cast<float>(size);
     return *out;
+}
+
+int VTPart::GetPolygonCenters(VTVector* out, int first, int count) const {
+    const int numPolygons = m_pPartIFS ? m_pPartIFS->GetNumPolygons() : 0;
+    if (!out || first < 0 || count < 1 || first >= numPolygons) return 0;
+    if (count > numPolygons - first) count = numPolygons - first;
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTIFS* ifs = m_pPartIFS->GetIFS();
+    const VTIntArray* startArray = ifs->GetPolygonStartArray();
+    const VTUbyteArray* sizeArray = ifs->GetPolygonSizeArray();
+    const int code = ifs->GetPolygonSizeCode();
+    const bool uniform = code >= 1 && code <= 4;
+    // Start and size of a polygon as the face set's accessors take them (the
+    // size array, else the uniform size, else the next start), read once per
+    // call; polygons beyond a short array or with corners beyond the
+    // connects get the zero vector.
+    const int* starts = startArray ? startArray->GetData() : nullptr;
+    const VTubyte* sizes = sizeArray ? sizeArray->GetData() : nullptr;
+    const int numStarts = startArray ? startArray->GetNumItems() : 0;
+    const int numSizes = sizeArray ? sizeArray->GetNumItems() : 0;
+    const VTIntArray& connectArray = ifs->GetConnects();
+    const int* connects = connectArray.GetData();
+    const int numConnects = connectArray.GetNumItems();
+    const VTVector* points = coords ? coords->GetData() : nullptr;
+    const unsigned numPoints = coords ? unsigned(coords->GetNumItems()) : 0u;
+    for (int j = 0; j < count; ++j) {
+        const int i = first + j;
+        VTVector& c = out[j];
+        c.Set(0.0f, 0.0f, 0.0f);
+        if (!points || (starts && i >= numStarts) || (sizes && i >= numSizes)) continue;
+        int size = 0;
+        if (sizes) {
+            size = sizes[i];
+        } else if (uniform) {
+            size = code;
+        } else if (starts) {
+            if (i + 1 < numPolygons && i + 1 >= numStarts) continue;
+            size = (i + 1 < numPolygons ? starts[i + 1] : numConnects) - starts[i];
+        }
+        const int start = starts ? starts[i] : (uniform ? i * code : 0);
+        if (size < 1 || start < 0 || start > numConnects - size) continue;
+        const int* nodes = connects + start;
+        VTVector sum(0.0f, 0.0f, 0.0f);
+        int k = 0;
+        for (; k < size && unsigned(nodes[k]) < numPoints; ++k) sum += points[nodes[k]];
+        if (k == size) c = sum / static_cast<float>(size);
+    }
+    return count;
 }
 
 bool VTPart::GetProjectedPixelCount(VTDrawContext* dc, const VTPlane& nearPlane, int* pixels) const {

@@ -154,11 +154,18 @@ namespace {
 // trimmed after each frame and grown again next frame, so every block comes
 // back as fresh pages (a page fault and a clearing pass per page): on the
 // software renderer that costs most of a frame of a large part. A generous
-// top pad, set once before the first context, keeps the pages.
+// top pad, set once before the first context, keeps the pages. The per-frame
+// scratch arrays of a large part (the transparent sort's distances, pairs,
+// order and radix buffers, several megabytes each) would still be mapped
+// and unmapped by every frame above glibc's fixed 128 KB mapping threshold
+// (fixed once the pad is set); up to 32 MB they come from the kept heap.
 void KeepHeapForVertexStreams() {
 #ifdef __GLIBC__
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_TOP_PAD, 64 * 1024 * 1024); });
+    std::call_once(once, [] {
+        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
 #endif
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -148,7 +151,7 @@ TEST(VTSortIndex, IntsFloatsAndVectors) {
         }
     }
 
-    // Larger counts go through the quicksort.
+    // A larger float sort.
     std::vector<float> floats(1000);
     std::mt19937 rng(3);
     for (float& f : floats) f = static_cast<float>(rng() % 100) * 0.5f;
@@ -179,6 +182,73 @@ TEST(VTSortIndex, IntsFloatsAndVectors) {
         const VTVector& b = many[vi[i]];
         ASSERT_TRUE(std::make_tuple(a.x, a.y, a.z) <= std::make_tuple(b.x, b.y, b.z)) << i;
     }
+}
+
+namespace {
+
+// The permutation a stable sort by value gives, with -0 equal to +0.
+std::vector<int> StableReference(const std::vector<float>& values) {
+    std::vector<int> index(values.size());
+    for (size_t i = 0; i < index.size(); ++i) index[i] = static_cast<int>(i);
+    std::stable_sort(index.begin(), index.end(), [&values](int a, int b) { return values[a] < values[b]; });
+    return index;
+}
+
+}  // namespace
+
+TEST(VTSortIndex, FloatsKeepEqualValuesInInputOrderAtEveryCount) {
+    // Distances with many exact ties, the -FLT_MAX padding of unused
+    // entries, negative values, both zeros, infinities and tiny steps; at
+    // counts on both sides of the insertion-sort limit and in the many
+    // thousands, where sorts used to reorder equal values.
+    std::mt19937 rng(7);
+    struct Case {
+        const char* name;
+        int count;
+        float (*make)(std::mt19937&, int);
+    };
+    const Case cases[] = {
+        {"ties", 33, [](std::mt19937& r, int) { return static_cast<float>(r() % 4) * 0.25f; }},
+        {"ties large", 50000, [](std::mt19937& r, int) { return static_cast<float>(r() % 50) * 0.125f; }},
+        {"padding after distances", 2000,
+         [](std::mt19937& r, int i) { return i >= 1500 ? -FLT_MAX : static_cast<float>(r() % 100) * 0.01f; }},
+        {"signed, zeros, infinities", 5000,
+         [](std::mt19937& r, int) {
+             const float special[] = {0.0f, -0.0f, FLT_MAX, -FLT_MAX, HUGE_VALF, -HUGE_VALF, FLT_MIN, -FLT_MIN};
+             const unsigned k = r() % 16;
+             return k < 8 ? special[k] : (static_cast<float>(r() % 2001) - 1000.0f) * 1e-3f;
+         }},
+        {"neighbouring floats", 3000,
+         [](std::mt19937& r, int) { return std::nextafter(1.0f, 2.0f) * static_cast<float>(1 + r() % 3); }},
+        {"descending", 4096, [](std::mt19937&, int i) { return 1.0e6f - static_cast<float>(i); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> values(c.count);
+        for (int i = 0; i < c.count; ++i) values[i] = c.make(rng, i);
+        std::vector<int> index(c.count, -1);
+        VTSortIndexFloats(values.data(), index.data(), c.count);
+        EXPECT_EQ(index, StableReference(values)) << c.name;
+    }
+
+    // NaNs (positive) go after +infinity and leave the others in order.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> withNan(40, 1.0f);
+    withNan[3] = nan;
+    withNan[10] = HUGE_VALF;
+    withNan[20] = -2.0f;
+    std::vector<int> index(40);
+    VTSortIndexFloats(withNan.data(), index.data(), 40);
+    EXPECT_EQ(index.front(), 20);
+    EXPECT_EQ(index[38], 10);
+    EXPECT_EQ(index[39], 3);
+
+    // Without memory for the scratch pairs the sort still sorts.
+    std::vector<float> values(1000);
+    for (float& v : values) v = static_cast<float>(rng() % 97);
+    VTTestSetAllocFailures(1);
+    VTSortIndexFloats(values.data(), index.data(), 40);
+    VTTestSetAllocFailures(0);
+    for (int i = 1; i < 40; ++i) ASSERT_LE(values[index[i - 1]], values[index[i]]) << i;
 }
 
 TEST(VTSortIndex, StringsOrderBytewiseWithEmptyFirst) {

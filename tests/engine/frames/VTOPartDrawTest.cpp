@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -534,6 +535,52 @@ TEST_F(PartDrawTest, NearlyEqualDistancesSortByPartSlot) {
     // Ascending order puts part 1 first, so part 3's polygon is drawn first.
     EXPECT_EQ(pairs[2 * order[0]], 1);
     EXPECT_EQ(pairs[2 * order[1]], 3);
+}
+
+TEST_F(PartDrawTest, ManyTiedPartsInReversedSlotOrderSortInOneSweep) {
+    // Slots 0 to 3 hold one triangle at each of two depths; slot 4 holds
+    // many triangles at the same two places, so every depth is one large
+    // tie. Listed in reversed slot order, part 0's triangles come last in
+    // each tie and must pass all of part 4's: one pass must do it, where
+    // sweeps that move an entry one place each would take a sweep per place.
+    const int many = 100000;
+    const std::vector<VTVector> nodes = {{4, 4, 0}, {6, 4, 0}, {5, 7, 0}, {4, 4, 2}, {6, 4, 2}, {5, 7, 2}};
+    for (int slot = 0; slot < 4; ++slot) AddPart(nodes, {{0, 1, 2}, {3, 4, 5}});
+    std::vector<std::vector<int>> big;
+    for (int i = 0; i < many; ++i) big.push_back(i % 2 ? std::vector<int>{3, 4, 5} : std::vector<int>{0, 1, 2});
+    AddPart(nodes, big);
+    VTIntArray list(0);
+    for (int slot = 4; slot >= 0; --slot) list.Add(slot);
+    const int count = 8 + many;
+    std::vector<int> pairs(2 * count), order(count);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(frame->ComputeSortedPolyDrawOrder(&dc, list, count, pairs.data(), order.data()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+
+    const VTVector eye = dc.GetEyePosition();
+    auto distance = [&](int entry) {
+        VTVector c;
+        frame->GetPart(pairs[2 * entry])->GetPolygonCenter(&c, pairs[2 * entry + 1], true);
+        const float dx = c.x - eye.x, dy = c.y - eye.y, dz = c.z - eye.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    std::vector<int> seen(order);
+    std::sort(seen.begin(), seen.end());
+    for (int i = 0; i < count; ++i) ASSERT_EQ(seen[i], i);
+    for (int i = 1; i < count; ++i) {
+        const int a = order[i - 1], b = order[i];
+        ASSERT_LE(distance(a), distance(b)) << i;
+        if (distance(b) - distance(a) < 1e-5f) {
+            ASSERT_LE(pairs[2 * a], pairs[2 * b]) << i;
+        }
+    }
+    // Each depth begins with parts 0 to 3 in slot order.
+    const int half = count / 2;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(pairs[2 * order[k]], k);
+        EXPECT_EQ(pairs[2 * order[half + k]], k);
+    }
 }
 
 TEST_F(PartDrawTest, AbortStopsSortedPolygonsAndRestoresState) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <vector>
 
 #include "../data/ElementModels.h"
 #include "VTOColorLegend.h"
@@ -14,6 +15,7 @@
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOIFSGeometry.h"
+#include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOResultSettings.h"
@@ -297,4 +299,57 @@ TEST(DisplayNodes, SizingToTheSameCountKeepsTheNormals) {
     EXPECT_EQ(nodes.GetVertexNormals()->GetNumNormals(), 4);
     nodes.DeleteNormals();
     EXPECT_EQ(nodes.GetVertexNormals(), nullptr);
+}
+
+TEST(PartPolygonCenters, BlocksMatchTheNodeMeansInEverySurfaceLayout) {
+    // Two layouts of the surface: start and size arrays for mixed sizes, and
+    // a uniform size without start arrays. The last polygon of each names a
+    // node outside the part and gets the zero vector.
+    const VTVector points[] = {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {3, 3, 3}, {6, 6, 6}};
+    struct Layout {
+        const char* name;
+        std::vector<std::vector<int>> polygons;
+        bool uniform;
+        std::vector<VTVector> centres;
+    };
+    const Layout layouts[] = {
+        {"mixed sizes", {{0, 1, 2}, {0, 1, 3, 2}, {2, 3, 9}}, false, {{1, 1, 0}, {1.5f, 1.5f, 0.75f}, {0, 0, 0}}},
+        {"uniform triangles", {{0, 1, 2}, {1, 3, 4}, {4, -1, 0}}, true, {{1, 1, 0}, {4, 3, 3}, {0, 0, 0}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        VTPart part(0);
+        VTNodes* nodes = new VTNodes();
+        for (const VTVector& p : points) nodes->AddNode(p);
+        VTDisplayNodes* display = new VTDisplayNodes();
+        display->SetNodes(nodes);
+        part.SetNodes(display);
+        VTPartIFS* surface = new VTPartIFS();
+        ASSERT_TRUE(surface->GetIFS()->Allocate(3, 10, false, 0, false, layout.uniform, false));
+        for (const auto& p : layout.polygons) {
+            ASSERT_TRUE(surface->GetIFS()->AddPolygon(p.data(), VTubyte(p.size()), -1));
+        }
+        if (layout.uniform) {
+            surface->GetIFS()->SetPolygonSize(3);
+        } else {
+            ASSERT_TRUE(surface->GetIFS()->ComputePolygonSizeCode());
+        }
+        part.SetPartIFS(surface);
+
+        VTVector out[4];
+        ASSERT_EQ(part.GetPolygonCenters(out, 0, 4), 3) << "the count stops at the last polygon";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(out[i], layout.centres[i]) << i;
+            VTVector one;
+            EXPECT_EQ(part.GetPolygonCenter(&one, i, true), layout.centres[i]) << i;
+        }
+        ASSERT_EQ(part.GetPolygonCenters(out, 1, 1), 1);
+        EXPECT_EQ(out[0], layout.centres[1]);
+        EXPECT_EQ(part.GetPolygonCenters(out, 3, 1), 0);
+        EXPECT_EQ(part.GetPolygonCenters(out, -1, 2), 0);
+        EXPECT_EQ(part.GetPolygonCenters(nullptr, 0, 2), 0);
+    }
+    VTPart bare(0);
+    VTVector out[1];
+    EXPECT_EQ(bare.GetPolygonCenters(out, 0, 1), 0) << "no surface";
 }
