@@ -1,14 +1,19 @@
 // Frames per second of a fringed part of N triangles at 1024 x 768 off
 // screen: the general immediate path (mixed sizes), the uniform path, the
-// vertex-buffer path and sorted transparency (one sort per frame).
+// vertex-buffer path and sorted transparency (one sort per frame), next to
+// a bare OpenGL reference: the same triangles and colours drawn from one
+// buffer object without the engine, the renderer's own rate for them.
 //
 // Usage: vorn_bench_partdraw [largest N, default 1000000] [path name: only that path]
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstddef>
+#include <vector>
 
 #include "BenchBlock.h"
 #include "VTOColorLegend.h"
@@ -18,6 +23,7 @@
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOGLExtensions.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
@@ -95,6 +101,58 @@ double Fps(VTDrawContext& dc, VTFrame* frame, VTView& view) {
     return frames / elapsed;
 }
 
+// The part's triangles with their fringe colours in one buffer object,
+// drawn in batches of 60000 vertices with nothing else: the figure the
+// engine's paths are measured against.
+double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
+    VTOGLExtensions* ext = rc.GetExtensions();
+    const VTIFS* ifs = part->GetPartIFS()->GetIFS();
+    const VTVectorArray* nodes = part->GetCurrentNodeArray();
+    const VTUshortArray* indices = VTPartScalarResult::GetNodeColorIndices(part->GetPartScalarResult());
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes || !indices) return 0.0;
+    struct Vertex {
+        float xyz[3];
+        VTubyte rgba[4];
+    };
+    std::vector<Vertex> vertices;
+    for (int p = 0; p < ifs->GetNumPolygons(); ++p) {
+        if (ifs->GetPolygonNumNodes(p) != 3) continue;
+        const int* poly = ifs->GetPolygon(p);
+        for (int k = 0; k < 3; ++k) {
+            const VTVector& v = (*nodes)[poly[k]];
+            const VTColorUbyte& c = legend->TableColor((*indices)[poly[k]]);
+            vertices.push_back(Vertex{{v.x, v.y, v.z}, {c.red, c.green, c.blue, 255}});
+        }
+    }
+    GLuint buffer = 0;
+    ext->glGenBuffersARB(1, &buffer);
+    ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    ext->glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(vertices.size() * sizeof(Vertex)), vertices.data(),
+                         GL_STATIC_DRAW_ARB);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), nullptr);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, rgba)));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const int count = int(vertices.size());
+    int frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    while (frames < 3 || elapsed < 1.0) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int first = 0; first < count; first += 60000)
+            glDrawArrays(GL_TRIANGLES, first, count - first < 60000 ? count - first : 60000);
+        glFinish();
+        ++frames;
+        elapsed = Seconds(start);
+        if (frames >= 50) break;
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    ext->glDeleteBuffersARB(1, &buffer);
+    return frames / elapsed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +175,8 @@ int main(int argc, char** argv) {
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     for (int n = 100000; n <= largest; n *= 10) {
-        const char* paths[] = {"general", "uniform", "vertex-buffer", "sorted-transparent"};
-        for (int path = 0; path < 4; ++path) {
+        const char* paths[] = {"general", "uniform", "vertex-buffer", "sorted-transparent", "opengl-reference"};
+        for (int path = 0; path < 5; ++path) {
             if (only && std::strcmp(only, paths[path]) != 0) continue;
             VTFrameSet* frameSet = new VTFrameSet();
             VTRefCountClass::AddRef(frameSet);
@@ -147,10 +205,10 @@ int main(int argc, char** argv) {
             }
             if (path == 3) part->GetPartAttributes()->SetTransparent(true);
             const auto build = std::chrono::steady_clock::now();
-            frame->Draw(&dc, &view, nullptr, false);
+            if (path < 4) frame->Draw(&dc, &view, nullptr, false);
             glFinish();
             const double first = Seconds(build);
-            const double fps = Fps(dc, frame, view);
+            const double fps = path < 4 ? Fps(dc, frame, view) : ReferenceFps(rc, part, legend);
             std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),
                         paths[path], fps, first);
             std::fflush(stdout);
