@@ -69,13 +69,14 @@ VertexStream::VertexStream(VTDrawContext* dc, int attributes, bool byteNormals)
     m_colors = reinterpret_cast<VTubyte*>(p);
 
     // Client arrays are read from memory only while no buffer object is
-    // bound to the array target.
-    GLint bound = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
-    if (bound != 0) {
-        VTRenderContext* rc = dc ? dc->GetRenderContext() : nullptr;
-        VTOGLExtensions* ext = rc ? rc->GetExtensions() : nullptr;
-        if (VTOGLExtensions::IsVBOSupported(ext)) ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    // bound to the array target (a renderer without buffer objects has no
+    // binding to ask for).
+    VTRenderContext* rc = dc ? dc->GetRenderContext() : nullptr;
+    VTOGLExtensions* ext = rc ? rc->GetExtensions() : nullptr;
+    if (VTOGLExtensions::IsVBOSupported(ext)) {
+        GLint bound = 0;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
+        if (bound != 0) ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     }
 
     // The values a vertex takes before any is set: OpenGL's current ones.
