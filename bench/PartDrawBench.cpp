@@ -86,13 +86,16 @@ VTPart* MakePart(VTFrameSet* frameSet, VTFrame* frame, VTColorLegend* legend, in
     return part;
 }
 
-double Fps(VTDrawContext& dc, VTFrame* frame, VTView& view) {
+// Frames per second of draw(): at least three frames and a second, at most
+// fifty frames.
+template <class Draw>
+double Fps(Draw draw) {
     int frames = 0;
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0.0;
     while (frames < 3 || elapsed < 1.0) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        frame->Draw(&dc, &view, nullptr, false);
+        draw();
         glFinish();
         ++frames;
         elapsed = Seconds(start);
@@ -134,23 +137,15 @@ double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* lege
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     const int count = int(vertices.size());
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0.0;
-    while (frames < 3 || elapsed < 1.0) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const double fps = Fps([count] {
         for (int first = 0; first < count; first += 60000)
             glDrawArrays(GL_TRIANGLES, first, count - first < 60000 ? count - first : 60000);
-        glFinish();
-        ++frames;
-        elapsed = Seconds(start);
-        if (frames >= 50) break;
-    }
+    });
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     ext->glDeleteBuffersARB(1, &buffer);
-    return frames / elapsed;
+    return fps;
 }
 
 }  // namespace
@@ -208,7 +203,8 @@ int main(int argc, char** argv) {
             if (path < 4) frame->Draw(&dc, &view, nullptr, false);
             glFinish();
             const double first = Seconds(build);
-            const double fps = path < 4 ? Fps(dc, frame, view) : ReferenceFps(rc, part, legend);
+            const double fps = path < 4 ? Fps([&] { frame->Draw(&dc, &view, nullptr, false); })
+                                        : ReferenceFps(rc, part, legend);
             std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),
                         paths[path], fps, first);
             std::fflush(stdout);

@@ -13,6 +13,8 @@
 // not fit into the room made is refused.
 #pragma once
 
+#include <cstdint>
+
 #include "VTOArray.h"
 #include "VTOObject.h"
 
@@ -120,6 +122,35 @@ public:
         }
         return 0;
     }
+    // First connectivity position and node count of polygon i by the same
+    // rules, checked: false when i is outside the set or its arrays, or the
+    // range runs outside the connects (no arithmetic can overflow).
+    bool GetPolygonRange(int i, int* start, int* size) const {
+        if (i < 0 || i >= m_iNumPolygons) return false;
+        const int64_t connects = m_connects.GetNumItems();
+        const bool uniform = m_iPolygonSizeCode >= 1 && m_iPolygonSizeCode <= 4;
+        const int numStarts = m_pPolygonStarts ? m_pPolygonStarts->GetNumItems() : 0;
+        int64_t s = 0, n = 0;
+        if (m_pPolygonStarts) {
+            if (i >= numStarts) return false;
+            s = (*m_pPolygonStarts)[i];
+        } else if (uniform) {
+            s = int64_t(i) * m_iPolygonSizeCode;
+        }
+        if (m_pPolygonSizes) {
+            if (i >= m_pPolygonSizes->GetNumItems()) return false;
+            n = (*m_pPolygonSizes)[i];
+        } else if (uniform) {
+            n = m_iPolygonSizeCode;
+        } else if (m_pPolygonStarts) {
+            if (i + 1 < m_iNumPolygons && i + 1 >= numStarts) return false;
+            n = (i + 1 < m_iNumPolygons ? int64_t((*m_pPolygonStarts)[i + 1]) : connects) - s;
+        }
+        if (n < 1 || s < 0 || s + n > connects) return false;
+        *start = int(s);
+        *size = int(n);
+        return true;
+    }
     int GetPolygonFromConnect(int connectIndex) const;
     int GetPolygonElement(int i) const { return m_pPolygonElements ? (*m_pPolygonElements)[i] : -1; }
     VTubyte GetPolygonElementFace(int i) const {
@@ -218,6 +249,7 @@ public:
     VTIntArray* GetPolygonStartArray() const { return m_pIFS->m_pPolygonStarts; }
     int GetPolygonStart(int i) const { return m_pIFS->GetPolygonStart(i); }
     int GetPolygonNumNodes(int i) const { return m_pIFS->GetPolygonNumNodes(i); }
+    bool GetPolygonRange(int i, int* start, int* size) const { return m_pIFS->GetPolygonRange(i, start, size); }
     const VTubyte* GetPolygonSizes() const {
         return m_pIFS->m_pPolygonSizes ? m_pIFS->m_pPolygonSizes->GetData() : nullptr;
     }

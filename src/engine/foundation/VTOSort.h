@@ -182,8 +182,9 @@ public:
 void VTSortIndexInts(const int* values, int* index, int count);
 // Floats of any count keep equal values in input order (a radix sort on the
 // float bits above 32 values; the quicksort only when its scratch memory of
-// 16 bytes per value cannot be had). -0 equals +0; NaNs go after +infinity
-// (before -infinity when negative).
+// 16 bytes per value cannot be had). -0 equals +0. Above 32 values NaNs go
+// after +infinity (before -infinity when negative); otherwise they stay
+// where the comparisons leave them.
 void VTSortIndexFloats(const float* values, int* index, int count);
 // order: the component compared first, second and third (e.g. 2, 0, 1: z, x, y).
 void VTSortIndexVectors(const VTVector* values, int* index, int count, const int order[3]);

@@ -267,9 +267,9 @@ public:
     // zero vector for a polygon or node outside the part.
     VTVector& GetPolygonCenter(VTVector* out, int polygon, bool displayed) const;
     // The displayed centres of polygons first .. first + count - 1, as
-    // GetPolygonCenter gives them, into out[0 .. count - 1]; reads the
-    // surface's arrays directly once they are checked to cover the range.
-    // Returns the number written (polygons past the last are left out).
+    // GetPolygonCenter gives them, into out[0 .. count - 1], with the part's
+    // arrays looked up once per call. Returns the number written (polygons
+    // past the last are left out).
     int GetPolygonCenters(VTVector* out, int first, int count) const;
     // Screen area of the part's box; false without surface or box.
     bool GetProjectedPixelCount(VTDrawContext* dc, const VTPlane& nearPlane, int* pixels) const;

@@ -190,39 +190,16 @@ int VTPart::GetPolygonCenters(VTVector* out, int first, int count) const {
     if (count > numPolygons - first) count = numPolygons - first;
     const VTVectorArray* coords = GetCurrentNodeArray();
     const VTIFS* ifs = m_pPartIFS->GetIFS();
-    const VTIntArray* startArray = ifs->GetPolygonStartArray();
-    const VTUbyteArray* sizeArray = ifs->GetPolygonSizeArray();
-    const int code = ifs->GetPolygonSizeCode();
-    const bool uniform = code >= 1 && code <= 4;
-    // Start and size of a polygon as the face set's accessors take them (the
-    // size array, else the uniform size, else the next start), read once per
-    // call; polygons beyond a short array or with corners beyond the
-    // connects get the zero vector.
-    const int* starts = startArray ? startArray->GetData() : nullptr;
-    const VTubyte* sizes = sizeArray ? sizeArray->GetData() : nullptr;
-    const int numStarts = startArray ? startArray->GetNumItems() : 0;
-    const int numSizes = sizeArray ? sizeArray->GetNumItems() : 0;
-    const VTIntArray& connectArray = ifs->GetConnects();
-    const int* connects = connectArray.GetData();
-    const int numConnects = connectArray.GetNumItems();
+    const int* connects = ifs->GetConnects().GetData();
     const VTVector* points = coords ? coords->GetData() : nullptr;
     const unsigned numPoints = coords ? unsigned(coords->GetNumItems()) : 0u;
+    // Polygons outside the surface's arrays or with a node outside the
+    // coordinates get the zero vector.
     for (int j = 0; j < count; ++j) {
-        const int i = first + j;
         VTVector& c = out[j];
         c.Set(0.0f, 0.0f, 0.0f);
-        if (!points || (starts && i >= numStarts) || (sizes && i >= numSizes)) continue;
-        int size = 0;
-        if (sizes) {
-            size = sizes[i];
-        } else if (uniform) {
-            size = code;
-        } else if (starts) {
-            if (i + 1 < numPolygons && i + 1 >= numStarts) continue;
-            size = (i + 1 < numPolygons ? starts[i + 1] : numConnects) - starts[i];
-        }
-        const int start = starts ? starts[i] : (uniform ? i * code : 0);
-        if (size < 1 || start < 0 || start > numConnects - size) continue;
+        int start, size;
+        if (!points || !ifs->GetPolygonRange(first + j, &start, &size)) continue;
         const int* nodes = connects + start;
         VTVector sum(0.0f, 0.0f, 0.0f);
         int k = 0;

@@ -18,12 +18,17 @@ namespace vtpartdraw {
 // Batches of points, lines, triangles or quadrilaterals gathered in client
 // arrays and handed to OpenGL a few thousand vertices at a time: the picture
 // of one glBegin/glEnd batch at a fraction of its calls, which matters on
-// software renderers where every call is paid per vertex. Normals, colours
-// and texture coordinates keep a current value as in OpenGL: a vertex takes
-// the last one set, the first ones come from OpenGL's current values, and
-// the last ones are left current when a batch ends. Only the attributes
-// named at construction are sent. A polygon never straddles two draws: the
-// array size is a multiple of 1, 2, 3 and 4 vertices.
+// software renderers where every call is paid per vertex.
+//
+// It keeps OpenGL's rules: normals, colours and texture coordinates have a
+// current value; a vertex takes the last one set; a batch starts from
+// OpenGL's current values (so a value set between two batches counts); the
+// values set in a batch are left current when it ends, the others are not
+// touched. Only the attributes named at construction are sent. The client
+// array state of the caller (enabled arrays, pointers, the bound array
+// buffer) is saved on construction and restored by the destructor. A polygon
+// never straddles two draws: the array size is a multiple of 1 to 4
+// vertices. Without memory for the arrays it falls back to glBegin/glEnd.
 class VertexStream {
 public:
     enum Attribute { NORMALS = 1, COLORS = 2, TEX_COORDS = 4 };
@@ -36,27 +41,33 @@ public:
     // Starts (or continues) a batch of GL_POINTS, GL_LINES, GL_TRIANGLES or
     // GL_QUADS; a batch of another mode is drawn first.
     void Begin(GLenum mode);
-    // Draws what is gathered and leaves the last attribute values current.
+    // Draws what is gathered and leaves the values set in it current.
     void End();
-    bool IsOpen() const { return m_mode != GL_NONE; }
 
     void Normal(const signed char* n) {
         m_normal[0] = n[0];
         m_normal[1] = n[1];
         m_normal[2] = n[2];
+        m_set |= NORMALS;
     }
     void Color(const VTColorUbyte& c, VTubyte alpha) {
         m_color[0] = c.red;
         m_color[1] = c.green;
         m_color[2] = c.blue;
         m_color[3] = alpha;
+        m_set |= COLORS;
     }
     void TexCoord(float s, float t) {
         m_texCoord[0] = s;
         m_texCoord[1] = t;
+        m_set |= TEX_COORDS;
     }
     void Vertex(const VTVector& v) {
-        if (!m_positions || m_mode == GL_NONE) return;
+        if (m_mode == GL_NONE) return;
+        if (!m_positions) {
+            Immediate(v);
+            return;
+        }
         float* p = m_positions + 3 * m_count;
         p[0] = v.x;
         p[1] = v.y;
@@ -88,9 +99,9 @@ public:
         }
         if (++m_count == kCapacity) Flush();
     }
-
-    // Sends one vertex with the current values between the caller's own
-    // glBegin and glEnd (polygons of more than four vertices).
+    // Sends one vertex with the values set since the last batch ended
+    // between the caller's own glBegin and glEnd (polygons of more than four
+    // vertices).
     void Immediate(const VTVector& v) const;
 
     // Vertices per draw.
@@ -98,13 +109,16 @@ public:
 
 private:
     void Flush();
-    // The current normal, colour and texture coordinate to OpenGL.
-    void SendCurrent() const;
+    // OpenGL's current values of the attributes not set since the last end.
+    void LoadCurrent();
+    // The values set since the last end to OpenGL.
+    void SendSet() const;
 
     int m_attributes;
     bool m_byteNormals;
     GLenum m_mode = GL_NONE;
     int m_count = 0;
+    int m_set = 0;
     bool m_ownsBuffer = false;
     void* m_buffer = nullptr;
     float* m_positions = nullptr;
@@ -143,10 +157,8 @@ struct Geometry {
     // The polygon's first connectivity position and size; false when its
     // range or one of its node indices lies outside the arrays.
     bool Polygon(int i, int* start, int* size) const {
-        if (i < 0 || i >= NumPolygons()) return false;
-        const int s = ifs->GetPolygonStart(i);
-        const int n = ifs->GetPolygonNumNodes(i);
-        if (s < 0 || n < 1 || s + n > numConnects) return false;
+        int s, n;
+        if (!ifs || !ifs->GetPolygonRange(i, &s, &n) || s + n > numConnects) return false;
         for (int k = 0; k < n; ++k)
             if (connects[s + k] < 0 || connects[s + k] >= numNodes) return false;
         *start = s;
@@ -160,22 +172,7 @@ inline bool HasNormal(const VTNormals* normals, int i) {
     return normals && normals->GetData() && i >= 0 && i < normals->GetNumNormals() && !normals->IsUndefined(i);
 }
 
-inline void SendNormalOf(const VTNormals* normals, int i, bool asBytes) {
-    const signed char* p = normals->GetData() + 3 * i;
-    if (asBytes)
-        glNormal3bv(reinterpret_cast<const GLbyte*>(p));
-    else
-        glNormal3f(p[0] / 127.0f, p[1] / 127.0f, p[2] / 127.0f);
-}
-
 // The vertex normal when smooth and defined, else the polygon normal.
-inline void SendVertexNormal(const Geometry& g, int node, int polygon, bool smooth, bool asBytes) {
-    if (smooth && HasNormal(g.vertexNormals, node))
-        SendNormalOf(g.vertexNormals, node, asBytes);
-    else if (HasNormal(g.polygonNormals, polygon))
-        SendNormalOf(g.polygonNormals, polygon, asBytes);
-}
-
 inline void StreamVertexNormal(VertexStream& s, const Geometry& g, int node, int polygon, bool smooth) {
     if (smooth && HasNormal(g.vertexNormals, node))
         s.Normal(g.vertexNormals->GetData() + 3 * node);
@@ -183,28 +180,33 @@ inline void StreamVertexNormal(VertexStream& s, const Geometry& g, int node, int
         s.Normal(g.polygonNormals->GetData() + 3 * polygon);
 }
 
-// One fringe colour: a texture coordinate into the legend's texture, or the
-// legend's colour. An index past the array gives the undefined colour.
+// An index past the array gives the undefined colour.
 inline VTushort ColorIndexAt(const VTUshortArray* indices, int i) {
     return indices && i >= 0 && i < indices->GetNumItems() ? (*indices)[i] : VTushort(0);
 }
-inline void SendFringe(const VTColorLegend* legend, VTushort index, bool texture, VTubyte alpha) {
+
+// One fringe colour into a sink with TexCoord(s, t) and Color(colour,
+// alpha): a texture coordinate into the legend's texture, or the legend's
+// colour.
+template <class Sink>
+inline void PutFringe(Sink& sink, const VTColorLegend* legend, VTushort index, bool texture, VTubyte alpha) {
     if (texture) {
         float s, t;
         legend->GetTexCoord(index, &s, &t);
-        glTexCoord2f(s, t);
+        sink.TexCoord(s, t);
     } else {
-        legend->SetGLColor(index, alpha);
+        sink.Color(legend->TableColor(index), alpha);
     }
 }
-inline void StreamFringe(VertexStream& s, const VTColorLegend* legend, VTushort index, bool texture, VTubyte alpha) {
-    if (texture) {
-        float u, v;
-        legend->GetTexCoord(index, &u, &v);
-        s.TexCoord(u, v);
-    } else {
-        s.Color(legend->TableColor(index), alpha);
-    }
+
+// OpenGL's current values as a fringe sink (immediate-mode drawing).
+struct CurrentValues {
+    void TexCoord(float s, float t) const { glTexCoord2f(s, t); }
+    void Color(const VTColorUbyte& c, VTubyte alpha) const { glColor4ub(c.red, c.green, c.blue, alpha); }
+};
+inline void SendFringe(const VTColorLegend* legend, VTushort index, bool texture, VTubyte alpha) {
+    const CurrentValues gl;
+    PutFringe(gl, legend, index, texture, alpha);
 }
 
 }  // namespace vtpartdraw

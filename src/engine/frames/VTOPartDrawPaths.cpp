@@ -15,7 +15,7 @@
 
 using vtpartdraw::ColorIndexAt;
 using vtpartdraw::Geometry;
-using vtpartdraw::StreamFringe;
+using vtpartdraw::PutFringe;
 using vtpartdraw::StreamVertexNormal;
 using vtpartdraw::VertexStream;
 
@@ -36,13 +36,27 @@ struct Coloring {
         return !legend ? 0 : texture ? VertexStream::TEX_COORDS : VertexStream::COLORS;
     }
     void Polygon(int p, VertexStream& s) const {
-        if (legend && perPolygon()) StreamFringe(s, legend, ColorIndexAt(indices, p), texture, alpha);
+        if (legend && perPolygon()) PutFringe(s, legend, ColorIndexAt(indices, p), texture, alpha);
     }
     void Vertex(int connect, int node, VertexStream& s) const {
         if (!legend || perPolygon()) return;
-        StreamFringe(s, legend, ColorIndexAt(indices, mapping == 1 ? node : connect), texture, alpha);
+        PutFringe(s, legend, ColorIndexAt(indices, mapping == 1 ? node : connect), texture, alpha);
     }
 };
+
+// The attributes of a surface pass: normals, the fringe colours and the
+// generated texture coordinates.
+int SurfaceAttributes(const Coloring& color, bool tex) {
+    return VertexStream::NORMALS | color.StreamAttributes() | (tex ? VertexStream::TEX_COORDS : 0);
+}
+
+// The generated texture coordinate of a vertex, when the draw context gives
+// one.
+void StreamTexCoord(VertexStream& s, VTDrawContext* dc, const Geometry& geo, int node, int p) {
+    float u, v;
+    if (dc->ComputeTexCoord(geo.nodes, node, geo.vertexNormals, node, geo.polygonNormals, p, &u, &v))
+        s.TexCoord(u, v);
+}
 
 bool ByteNormals(const VTViewSettings* vs) { return !vs || vs->GetRenderSettings()->GetByteNormals(); }
 
@@ -67,8 +81,7 @@ public:
     PolygonBatcher(const VTPart* part, const Geometry& geo, VTubyte mask, bool smooth, bool bytes, bool tex,
                    VTDrawContext* dc, const Coloring& coloring)
         : m_part(part), m_geo(geo), m_mask(mask), m_smooth(smooth), m_tex(tex), m_dc(dc), m_color(coloring),
-          m_stream(dc, VertexStream::NORMALS | coloring.StreamAttributes() | (tex ? VertexStream::TEX_COORDS : 0),
-                   bytes) {}
+          m_stream(dc, SurfaceAttributes(coloring, tex), bytes) {}
     ~PolygonBatcher() { Close(); }
 
     void Add(int p) {
@@ -92,7 +105,7 @@ public:
             const int c = start + k;
             const int node = m_geo.connects[c];
             if (m_smooth) StreamVertexNormal(m_stream, m_geo, node, p, true);
-            if (m_tex) StreamTexCoord(node, p);
+            if (m_tex) StreamTexCoord(m_stream, m_dc, m_geo, node, p);
             m_color.Vertex(c, node, m_stream);
             if (alone)
                 m_stream.Immediate(m_geo.nodes[node]);
@@ -133,11 +146,6 @@ private:
             m_color.Vertex(start + k, m_geo.connects[start + k], m_stream);
             m_stream.Vertex(m_geo.Node(start + k));
         }
-    }
-    void StreamTexCoord(int node, int p) {
-        float u, v;
-        if (m_dc->ComputeTexCoord(m_geo.nodes, node, m_geo.vertexNormals, node, m_geo.polygonNormals, p, &u, &v))
-            m_stream.TexCoord(u, v);
     }
     bool HasExpansion(int p) const {
         const VTDataFEMPart* data = m_part->GetFEMPart();
@@ -187,8 +195,7 @@ bool DrawUniform(const VTPart* part, VTDrawContext* dc, const Geometry& geo, boo
     const bool test = !isLOD && (part->GetFlagSummary() != 0 || tex);
     const VTubyte* flags = part->GetPolygonFlags().GetData();
     const int numFlags = part->GetPolygonFlags().GetNumItems();
-    VertexStream stream(dc, VertexStream::NORMALS | color.StreamAttributes() | (tex ? VertexStream::TEX_COORDS : 0),
-                        bytes);
+    VertexStream stream(dc, SurfaceAttributes(color, tex), bytes);
     stream.Begin(size == 3 ? GL_TRIANGLES : GL_QUADS);
     for (int p = 0; p < n; ++p) {
         if (test && p < numFlags && (flags[p] & mask)) continue;
@@ -202,9 +209,7 @@ bool DrawUniform(const VTPart* part, VTDrawContext* dc, const Geometry& geo, boo
         for (int k = 0; k < size; ++k) {
             const int node = poly[k];
             if (smooth) StreamVertexNormal(stream, geo, node, p, true);
-            float u, v;
-            if (tex && dc->ComputeTexCoord(geo.nodes, node, geo.vertexNormals, node, geo.polygonNormals, p, &u, &v))
-                stream.TexCoord(u, v);
+            if (tex) StreamTexCoord(stream, dc, geo, node, p);
             color.Vertex(start + k, node, stream);
             stream.Vertex(geo.nodes[node]);
         }

@@ -29,11 +29,13 @@ struct ThreadBuffer {
 thread_local ThreadBuffer t_buffer;
 
 signed char NormalByte(float f) {
+    if (f != f) return 0;
     const float v = std::round(f * 127.0f);
     return static_cast<signed char>(v > 127.0f ? 127.0f : v < -127.0f ? -127.0f : v);
 }
 
 VTubyte ColorByte(float f) {
+    if (f != f) return 0;
     const float v = std::round(f * 255.0f);
     return static_cast<VTubyte>(v > 255.0f ? 255.0f : v < 0.0f ? 0.0f : v);
 }
@@ -55,6 +57,7 @@ VertexStream::VertexStream(VTDrawContext* dc, int attributes, bool byteNormals)
         m_ownsBuffer = m_buffer != nullptr;
     }
     if (!m_buffer) {
+        // Drawn vertex by vertex instead.
         VTAllocError("VertexStream::VertexStream()", __FILE__, __LINE__);
         return;
     }
@@ -68,6 +71,8 @@ VertexStream::VertexStream(VTDrawContext* dc, int attributes, bool byteNormals)
     p += kCapacity * 2 * sizeof(float);
     m_colors = reinterpret_cast<VTubyte*>(p);
 
+    // The caller's arrays and bound buffer come back with the destructor.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     // Client arrays are read from memory only while no buffer object is
     // bound to the array target (a renderer without buffer objects has no
     // binding to ask for).
@@ -78,51 +83,29 @@ VertexStream::VertexStream(VTDrawContext* dc, int attributes, bool byteNormals)
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
         if (bound != 0) ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     }
-
-    // The values a vertex takes before any is set: OpenGL's current ones.
-    if (m_attributes & NORMALS) {
-        GLfloat n[3] = {0.0f, 0.0f, 1.0f};
-        glGetFloatv(GL_CURRENT_NORMAL, n);
-        for (int i = 0; i < 3; ++i) m_normal[i] = NormalByte(n[i]);
-    }
-    if (m_attributes & COLORS) {
-        GLfloat c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        glGetFloatv(GL_CURRENT_COLOR, c);
-        for (int i = 0; i < 4; ++i) m_color[i] = ColorByte(c[i]);
-    }
-    if (m_attributes & TEX_COORDS) {
-        GLfloat t[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, t);
-        m_texCoord[0] = t[0];
-        m_texCoord[1] = t[1];
-    }
-
+    // Arrays the caller left on would be read with these vertices.
+    for (GLenum array : {GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY, GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
+        glDisableClientState(array);
+    auto use = [](GLenum array, bool on) { on ? glEnableClientState(array) : glDisableClientState(array); };
     glVertexPointer(3, GL_FLOAT, 0, m_positions);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    use(GL_VERTEX_ARRAY, true);
     if (m_attributes & NORMALS) {
         if (m_byteNormals)
             glNormalPointer(GL_BYTE, 0, m_byteNormalArray);
         else
             glNormalPointer(GL_FLOAT, 0, m_floatNormalArray);
-        glEnableClientState(GL_NORMAL_ARRAY);
     }
-    if (m_attributes & COLORS) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colors);
-        glEnableClientState(GL_COLOR_ARRAY);
-    }
-    if (m_attributes & TEX_COORDS) {
-        glTexCoordPointer(2, GL_FLOAT, 0, m_texCoords);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
+    use(GL_NORMAL_ARRAY, (m_attributes & NORMALS) != 0);
+    if (m_attributes & COLORS) glColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colors);
+    use(GL_COLOR_ARRAY, (m_attributes & COLORS) != 0);
+    if (m_attributes & TEX_COORDS) glTexCoordPointer(2, GL_FLOAT, 0, m_texCoords);
+    use(GL_TEXTURE_COORD_ARRAY, (m_attributes & TEX_COORDS) != 0);
 }
 
 VertexStream::~VertexStream() {
     End();
     if (!m_buffer) return;
-    glDisableClientState(GL_VERTEX_ARRAY);
-    if (m_attributes & NORMALS) glDisableClientState(GL_NORMAL_ARRAY);
-    if (m_attributes & COLORS) glDisableClientState(GL_COLOR_ARRAY);
-    if (m_attributes & TEX_COORDS) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glPopClientAttrib();
     if (m_ownsBuffer)
         VTMemFree(m_buffer);
     else
@@ -132,31 +115,59 @@ VertexStream::~VertexStream() {
 void VertexStream::Begin(GLenum mode) {
     if (mode == m_mode) return;
     End();
-    if (mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES || mode == GL_QUADS) m_mode = mode;
+    if (mode != GL_POINTS && mode != GL_LINES && mode != GL_TRIANGLES && mode != GL_QUADS) return;
+    LoadCurrent();
+    m_mode = mode;
+    if (!m_positions) glBegin(mode);
 }
 
 void VertexStream::End() {
     if (m_mode == GL_NONE) return;
-    Flush();
+    if (m_positions)
+        Flush();
+    else
+        glEnd();
     m_mode = GL_NONE;
     // Arrays leave OpenGL's current values undefined; what follows sees the
     // values the last vertex took, as after glEnd.
-    SendCurrent();
+    SendSet();
+    m_set = 0;
 }
 
-void VertexStream::SendCurrent() const {
-    if (m_attributes & NORMALS) {
+void VertexStream::LoadCurrent() {
+    const int load = m_attributes & ~m_set;
+    if (load & NORMALS) {
+        GLfloat n[3] = {0.0f, 0.0f, 1.0f};
+        glGetFloatv(GL_CURRENT_NORMAL, n);
+        for (int i = 0; i < 3; ++i) m_normal[i] = NormalByte(n[i]);
+    }
+    if (load & COLORS) {
+        GLfloat c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        for (int i = 0; i < 4; ++i) m_color[i] = ColorByte(c[i]);
+    }
+    if (load & TEX_COORDS) {
+        GLfloat t[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, t);
+        m_texCoord[0] = t[0];
+        m_texCoord[1] = t[1];
+    }
+}
+
+void VertexStream::SendSet() const {
+    const int send = m_attributes & m_set;
+    if (send & NORMALS) {
         if (m_byteNormals)
             glNormal3bv(reinterpret_cast<const GLbyte*>(m_normal));
         else
             glNormal3f(m_normal[0] / 127.0f, m_normal[1] / 127.0f, m_normal[2] / 127.0f);
     }
-    if (m_attributes & COLORS) glColor4ubv(m_color);
-    if (m_attributes & TEX_COORDS) glTexCoord2f(m_texCoord[0], m_texCoord[1]);
+    if (send & COLORS) glColor4ubv(m_color);
+    if (send & TEX_COORDS) glTexCoord2f(m_texCoord[0], m_texCoord[1]);
 }
 
 void VertexStream::Immediate(const VTVector& v) const {
-    SendCurrent();
+    SendSet();
     glVertex3fv(&v.x);
 }
 

@@ -352,4 +352,19 @@ TEST(PartPolygonCenters, BlocksMatchTheNodeMeansInEverySurfaceLayout) {
     VTPart bare(0);
     VTVector out[1];
     EXPECT_EQ(bare.GetPolygonCenters(out, 0, 1), 0) << "no surface";
+
+    // A uniform set whose polygon count (as a reader sets it) runs far past
+    // its connects: the start of a late polygon would not fit an int.
+    VTPart huge(0);
+    VTNodes* nodes = new VTNodes();
+    nodes->AddNode(VTVector(1, 1, 1));
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    huge.SetNodes(display);
+    VTPartIFS* surface = new VTPartIFS();
+    ASSERT_TRUE(surface->GetIFS()->Allocate(600000000, 4, false, 0, false, true, true));
+    surface->GetIFS()->SetPolygonSize(4);
+    huge.SetPartIFS(surface);
+    ASSERT_EQ(huge.GetPolygonCenters(out, 599999999, 1), 1);
+    EXPECT_EQ(out[0], VTVector(0, 0, 0));
 }
