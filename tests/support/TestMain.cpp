@@ -18,6 +18,13 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\n";
 }
 
+// The address checker's tracking of thread-local blocks that libraries loaded
+// at run time allocate (the renderer's) records garbage for some of them, and
+// the leak check at exit then crashes scanning it. Without the tracking those
+// blocks are simply not scanned. (Weak: a test program with options of its
+// own gives this one as well.)
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     vorntest::TempDir workDir(true);

@@ -16,8 +16,8 @@
 
 // Every test here makes application objects, whose off-screen platform
 // leaks (suppressed in the test main); full stacks let the leak check tell
-// those apart from ours.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// those apart from ours. The test main's option comes along.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0"; }
 
 namespace shelltest {
 
