@@ -106,15 +106,28 @@ bool WaitForExit(pid_t pid, int seconds, int* status) {
 
 }  // namespace
 
-TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
+// Every test needs the X display (skipped without one) and most the bundled
+// sample; the display is closed when the test ends, however it ends.
+class VornOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) GTEST_SKIP() << "no X display";
+        display = XOpenDisplay(name);
+        if (!display) GTEST_SKIP() << "the X display cannot be opened";
+        XSetErrorHandler(IgnoreXErrors);
+        sample = BundledSample();
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
 
+    Display* display = nullptr;
+    std::string sample;
+};
+
+TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     vorntest::TempDir config;
-    const std::string sample = BundledSample();
     // In the sanitizer build the leak check runs when the program ends; the
     // D-Bus library that Qt's X11 platform loads keeps a buffer to the end.
     // Mesa's software rasteriser keeps blocks to the end and is unloaded
@@ -170,7 +183,6 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        XCloseDisplay(display);
         FAIL() << "no window titled \"Pelar Graphical User Interface\" appeared"
                << (exitedEarly ? " (the program ended)" : "");
     }
@@ -246,7 +258,6 @@ TEST(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
 
     const bool ended = WaitForExit(pid, 30, &status);
     if (ended) reaper.pid = 0;
-    XCloseDisplay(display);
     ASSERT_TRUE(ended) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -333,14 +344,8 @@ std::vector<unsigned long> SettledView(Display* display, Window window) {
 // animated mode shape changes the picture of the state frame; "set colors on"
 // colours the parts by their sets and "set colors off" brings back the
 // picture the model had.
-TEST(VornOnDisplay, ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    const std::string sample = BundledSample();
+TEST_F(VornOnDisplay, ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
     const std::string open = "open " + sample + "\n";
 
     std::vector<unsigned long> plain, setColours, setColoursOff;
@@ -365,7 +370,6 @@ TEST(VornOnDisplay, ModeShapeFramesDifferAndSetColoursToggleTheFringes) {
                   [&](Window window) { setColours = SettledView(display, window); });
     RunWithScript(display, open + "set colors on\nset colors off\n",
                   [&](Window window) { setColoursOff = SettledView(display, window); });
-    XCloseDisplay(display);
     ASSERT_FALSE(setColours.empty());
     EXPECT_NE(setColours, plain) << "set colours change the parts' colours";
     EXPECT_EQ(setColoursOff, plain) << "set colours off restores the picture";
@@ -452,14 +456,8 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
 
 // A Ctrl+click on the drawn model picks an element through the part picking
 // and its overlay shows in cyan; a Ctrl+click on the background clears it.
-TEST(VornOnDisplay, CtrlClickPicksAndHighlightsAnElement) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    const std::string sample = BundledSample();
+TEST_F(VornOnDisplay, CtrlClickPicksAndHighlightsAnElement) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
 
     RunProgram(display, sample, [&](Window window) {
         // Poll until the model's pixels show (white is the background).
@@ -495,7 +493,6 @@ TEST(VornOnDisplay, CtrlClickPicksAndHighlightsAnElement) {
         }
         EXPECT_LE(cleared, before) << "a click on the background clears the selection";
     });
-    XCloseDisplay(display);
 }
 
 namespace {
@@ -532,20 +529,13 @@ int CountRedPixelsWithScript(Display* display, const std::string& scriptText, in
 }  // namespace
 
 // Mesh lines from a start-up command file, in the mesh colour over the model.
-TEST(VornOnDisplay, MeshLinesDrawOverTheModelInTheirColour) {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    const std::string sample = BundledSample();
+TEST_F(VornOnDisplay, MeshLinesDrawOverTheModelInTheirColour) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
     const std::string open = "open " + sample + "\n";
     const int withMesh = CountRedPixelsWithScript(display, open + "display mesh on\ndisplay meshcolor 255 0 0\n", 50);
     const int meshOff =
         CountRedPixelsWithScript(display, open + "display meshcolor 255 0 0\ndisplay mesh on\ndisplay mesh off\n",
                                  1 << 30);  // watches the whole 30 s
-    XCloseDisplay(display);
     EXPECT_GE(withMesh, 50);  // red lines over the (white-background) model
     EXPECT_EQ(meshOff, 0);
 }
@@ -601,14 +591,8 @@ int ModelPixels(Display* display, Window window) {
 // The bundled sample, opened as the start-up file through the document,
 // shows up in the view: within 30 seconds some pixels of the view are the
 // model's, not background. Waits for the drawing of frames and parts.
-TEST(VornOnDisplay, OpensTheSampleAndDrawsIt) {
-    const std::string sample = BundledSample();
-    if (sample.empty()) GTEST_SKIP() << "no sample";
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
+TEST_F(VornOnDisplay, OpensTheSampleAndDrawsIt) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
 
     vorntest::TempDir config;
     const pid_t pid = StartVorn(config, sample);
@@ -638,7 +622,6 @@ TEST(VornOnDisplay, OpensTheSampleAndDrawsIt) {
             waitpid(pid, &status, 0);
         }
     }
-    XCloseDisplay(display);
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while opening the sample, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";
@@ -647,14 +630,8 @@ TEST(VornOnDisplay, OpensTheSampleAndDrawsIt) {
 // A command file given as the start-up file runs through the file commands:
 // it opens the sample, which is drawn, and saves the view's camera into a
 // view attribute file of two lines.
-TEST(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
-    const std::string sample = BundledSample();
-    if (sample.empty()) GTEST_SKIP() << "no sample";
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(displayName);
-    if (!display) GTEST_SKIP() << "the X display cannot be opened";
-    XSetErrorHandler(IgnoreXErrors);
+TEST_F(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
 
     vorntest::TempDir config;
     const std::string attributes = config.File("view.pfa");
@@ -689,7 +666,6 @@ TEST(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
             waitpid(pid, &status, 0);
         }
     }
-    XCloseDisplay(display);
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while running the script, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";
