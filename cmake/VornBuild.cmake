@@ -16,8 +16,12 @@ if(VORN_FUZZ)
     -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 elseif(VORN_SANITIZE)
+  # Optimised a little, as the sanitizers' makers advise: lifetime faults that
+  # only optimised code shows (a member read after its object is gone) fail
+  # here too, and the frame pointers keep the reports' stacks whole.
   target_compile_options(vorn_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-optimize-sibling-calls
+    -fno-sanitize-recover=undefined)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
 
