@@ -25,6 +25,14 @@ elseif(VORN_SANITIZE)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# clang links the sanitizers' run-time into executables only, and its C++
+# part only when the C++ driver links: a shared library's calls into it
+# resolve against the program that loads the library.
+set(VORN_CLANG_SANITIZERS OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VORN_FUZZ OR VORN_SANITIZE))
+  set(VORN_CLANG_SANITIZERS ON)
+endif()
+
 # Every engine header is found by its plain name from anywhere in the engine
 # and from everything that links it: the areas' classes call each other in
 # both directions, so the area folders are a map of responsibilities, not link
