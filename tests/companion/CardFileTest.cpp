@@ -19,6 +19,8 @@
 #include "VornCompanionTest.h"
 #include "fuzz/CardReaderFuzzBody.h"
 
+namespace cardfiletest {
+
 using namespace cardtest;
 using namespace vorncompanion;
 
@@ -654,3 +656,5 @@ TEST_F(CardLibrary, DocumentedExampleOpens)
     EXPECT_EQ(m.nodeSetMembers, (std::vector<int>{1, 4}));
     EXPECT_EQ(m.boundaryConditions, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 0, 0, 0}));
 }
+
+}  // namespace cardfiletest

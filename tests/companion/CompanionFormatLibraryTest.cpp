@@ -14,6 +14,8 @@
 #include "VornCompanion.h"
 #include "VornCompanionTest.h"
 
+namespace formatlibrarytest {
+
 using namespace formattest;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(CompanionFormatLibrary, BrokenFilesAreRefused)
     EXPECT_LT(lib.Open(fifo), 0);
     EXPECT_LT(lib.Open(dir.Path()), 0);
 }
+
+}  // namespace formatlibrarytest

@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 #include "fuzz/CompanionReaderFuzzBody.h"
 
+namespace readerfuzztest {
+
 using namespace formattest;
 
 TEST(CompanionReaderFuzz, MutatedFilesAreReadClean)
@@ -54,3 +56,5 @@ TEST(CompanionReaderFuzz, MutatedFilesAreReadClean)
     EXPECT_GT(accepted, 0);
     EXPECT_LT(accepted, 1500);
 }
+
+}  // namespace readerfuzztest

@@ -15,6 +15,8 @@
 #include "CompanionTestSupport.h"
 #include "TestSupport.h"
 
+namespace resultfiletest {
+
 using namespace vorncompanion;
 using namespace formattest;
 
@@ -396,3 +398,5 @@ TEST(CompanionFormat, ValidatorFindsPlantedFaults)
         EXPECT_NE(problems.find(c.message), std::string::npos) << problems;
     }
 }
+
+}  // namespace resultfiletest

@@ -10,12 +10,13 @@
 #include "KDSLoadHistory.h"
 #include "KDSMeasurement.h"
 #include "KDSPickReference.h"
+#include "DocumentTestSupport.h"
 #include "KDSProject.h"
 #include "VornCompanionTest.h"
 
 namespace {
 
-const std::string kTwoElements = std::string(VORN_COMPANION_FIXTURES) + "/two-elements.raf";
+using documenttest::kTwoElements;
 
 TEST(KDSPickReferenceTest, NodeElementAndSurfaceForms) {
     VornTestReset();

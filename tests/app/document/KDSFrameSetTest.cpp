@@ -79,7 +79,7 @@ protected:
     KDSFrameSet* m_frameSet = nullptr;
 };
 
-VTIntArray Ints(std::initializer_list<int> values) {
+VTIntArray IntArray(std::initializer_list<int> values) {
     VTIntArray out;
     for (int v : values) out.Add(v);
     return out;
@@ -195,7 +195,7 @@ TEST_F(FrameSetTest, PickedElementMadeInvisibleIsClearedAtTheNextGeneration) {
     EXPECT_EQ(m_frameSet->GetMasterElementId(), 10);
     EXPECT_GT(m_frameSet->GetPickedElementPolygons().GetNumItems(), 0);
 
-    m_frameSet->SetElementsVisible(Ints({m_frameSet->GetMasterElementIndex()}), false);
+    m_frameSet->SetElementsVisible(IntArray({m_frameSet->GetMasterElementIndex()}), false);
     EXPECT_TRUE(m_frameSet->HasMasterElement());
     EXPECT_TRUE(m_frameSet->OnDisplayModelGenerated());
     EXPECT_FALSE(m_frameSet->HasMasterElement());
@@ -209,7 +209,7 @@ TEST_F(FrameSetTest, PickedElementMadeInvisibleIsClearedAtTheNextGeneration) {
 TEST_F(FrameSetTest, SetVisibilitySkipsUnknownSets) {
     ASSERT_EQ(m_frameSet->GetElementVisibility().GetNumItems(), 2);
     Generator()->SetSetMode(1);
-    ASSERT_TRUE(Generator()->SetVisibleSetIDs(Ints({999, 14})));
+    ASSERT_TRUE(Generator()->SetVisibleSetIDs(IntArray({999, 14})));
     m_frameSet->ApplySetVisibility();
     // Set 14 holds the beam (element index 1).
     EXPECT_EQ(m_frameSet->GetElementVisibility()[0], 0);
@@ -219,7 +219,7 @@ TEST_F(FrameSetTest, SetVisibilitySkipsUnknownSets) {
     EXPECT_EQ(m_frameSet->GetNodeVisibility()[4], 1);
 
     Generator()->SetSetMode(2);
-    ASSERT_TRUE(Generator()->SetVisibleSetIDs(Ints({14})));
+    ASSERT_TRUE(Generator()->SetVisibleSetIDs(IntArray({14})));
     m_frameSet->ApplySetVisibility();
     EXPECT_EQ(m_frameSet->GetElementVisibility()[0], 1);
     EXPECT_EQ(m_frameSet->GetElementVisibility()[1], 0);
@@ -241,11 +241,11 @@ TEST_F(FrameSetTest, HighlightsNodesAndSets) {
     EXPECT_FALSE(m_frameSet->SetHighlightNode(77));
     EXPECT_EQ(m_frameSet->GetHighlightNodeIndex(), -1);
 
-    EXPECT_TRUE(m_frameSet->SetHighlightItems(Ints({12})));
+    EXPECT_TRUE(m_frameSet->SetHighlightItems(IntArray({12})));
     EXPECT_EQ(m_frameSet->GetHighlightPolygons().GetNumItems(), 2);
     EXPECT_EQ(m_frameSet->GetHighlightParts().GetNumItems(), 2);
     // An unknown set adds nothing.
-    EXPECT_TRUE(m_frameSet->SetHighlightItems(Ints({12, 999})));
+    EXPECT_TRUE(m_frameSet->SetHighlightItems(IntArray({12, 999})));
     EXPECT_EQ(m_frameSet->GetHighlightPolygons().GetNumItems(), 0);
     EXPECT_TRUE(m_frameSet->SetHighlightItems(VTIntArray()));
     EXPECT_EQ(m_frameSet->GetHighlightParts().GetNumItems(), 0);
@@ -383,7 +383,7 @@ TEST_F(OverlayTest, MeasurementWithOneUndefinedEndDrawsOneMarker) {
 }
 
 TEST_F(OverlayTest, HighlightedSetsOnlyInSetModeZero) {
-    ASSERT_TRUE(m_frameSet->SetHighlightItems(Ints({12})));
+    ASSERT_TRUE(m_frameSet->SetHighlightItems(IntArray({12})));
     ASSERT_TRUE(Draw());
     // The plate (pixels 16..48) is filled magenta.
     EXPECT_GT(Count(kMagenta, 20, 20, 44, 44), 500);
@@ -394,7 +394,7 @@ TEST_F(OverlayTest, HighlightedSetsOnlyInSetModeZero) {
     }
     // A highlight entry naming a polygon the drawn part lacks is skipped.
     Generator()->SetSetMode(0);
-    m_frameSet->SetHighlightItems(Ints({12}));
+    m_frameSet->SetHighlightItems(IntArray({12}));
     const_cast<VTIntArray&>(m_frameSet->GetHighlightPolygons())[0] = 1000;
     const_cast<VTIntArray&>(m_frameSet->GetHighlightParts())[1] = 77;
     EXPECT_TRUE(Draw());
@@ -417,7 +417,7 @@ TEST_F(OverlayTest, BoundaryConditionLabelShowsTheNodeAndItsCodes) {
 TEST_F(OverlayTest, ElementNumbersFollowTheFramesElementDisplacements) {
     m_frameSet->m_bShowMasterElementNumbers = true;
     // Only the beam's number.
-    m_frameSet->SetElementsVisible(Ints({0}), false);
+    m_frameSet->SetElementsVisible(IntArray({0}), false);
     ASSERT_TRUE(Draw());
     int still[4];
     ASSERT_TRUE(Bounds(kRed, still));
@@ -500,7 +500,7 @@ TEST_F(OverlayTest, UserLabelsOfVisibleGroupsAtTheirNodes) {
     EXPECT_NEAR(box[0], 81, 2);
     EXPECT_NEAR(box[1], 49, 2);
     // A hidden node hides its label.
-    m_frameSet->SetElementsVisible(Ints({1}), false);
+    m_frameSet->SetElementsVisible(IntArray({1}), false);
     ASSERT_TRUE(Draw());
     EXPECT_EQ(Count(yellow), 0);
 }

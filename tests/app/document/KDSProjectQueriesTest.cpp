@@ -11,21 +11,18 @@
 
 #include "KDSCurveData.h"
 #include "KDSCurveList.h"
+#include "DocumentTestSupport.h"
 #include "KDSProject.h"
 #include "TestSupport.h"
 #include "VornCompanionTest.h"
 
 namespace {
 
-const std::string kTwoElements = std::string(VORN_COMPANION_FIXTURES) + "/two-elements.raf";
-const std::string kPlateAndBeam = std::string(VORN_COMPANION_FIXTURES) + "/plate-and-beam.fem";
-const std::string kWorkSetModel = std::string(VORN_DOCUMENT_FIXTURES) + "/work-set.raf";
-
-std::string Message(KDSProject& project) {
-    VTError error;
-    project.GetError(error, false);
-    return error.GetMessage().GetStr();
-}
+using documenttest::Ints;
+using documenttest::kPlateAndBeam;
+using documenttest::kTwoElements;
+using documenttest::kWorkSetModel;
+using documenttest::Message;
 
 std::vector<float> Values(const VTFloatArray& a) {
     std::vector<float> v;
@@ -36,12 +33,6 @@ std::vector<float> Values(const VTFloatArray& a) {
 std::vector<std::string> Names(const VTStringArray& a) {
     std::vector<std::string> v;
     for (int i = 0; i < a.GetNumItems(); ++i) v.push_back(a[i].GetStr());
-    return v;
-}
-
-std::vector<int> Ints(const VTIntArray& a) {
-    std::vector<int> v;
-    for (int i = 0; i < a.GetNumItems(); ++i) v.push_back(a[i]);
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentTestSupport.h"
 #include "KDSProject.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::string kTwoElements = std::string(VORN_COMPANION_FIXTURES) + "/two-elements.raf";
+using documenttest::kTwoElements;
 
 template <class T>
 T* CopyOf(const std::vector<T>& values) {

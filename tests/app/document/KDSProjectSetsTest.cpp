@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentTestSupport.h"
 #include "KDSProject.h"
 #include "VTOAlloc.h"
 #include "VTODataInterface.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-const std::string kWorkSetModel = std::string(VORN_DOCUMENT_FIXTURES) + "/work-set.raf";
+using documenttest::Ints;
+using documenttest::kWorkSetModel;
+using documenttest::Message;
 
 VTSelectItemKey Item(int partID, int index) {
     VTSelectItemKey key;
@@ -21,22 +24,10 @@ VTSelectItemKey Item(int partID, int index) {
     return key;
 }
 
-std::vector<int> Values(const VTIntArray& a) {
-    std::vector<int> v;
-    for (int i = 0; i < a.GetNumItems(); ++i) v.push_back(a[i]);
-    return v;
-}
-
 VTIntArray Ids(std::initializer_list<int> ids) {
     VTIntArray a;
     for (int id : ids) a.Add(id);
     return a;
-}
-
-std::string Message(KDSProject& project) {
-    VTError error;
-    project.GetError(error, false);
-    return error.GetMessage().GetStr();
 }
 
 class KDSProjectSetsTest : public ::testing::Test {
@@ -114,9 +105,9 @@ TEST_F(KDSProjectSetsTest, SetsAreLoadedOnceAndUnknownIdsPassedOver) {
 TEST_F(KDSProjectSetsTest, GroupElementListsAndPolygons) {
     VTIntArray elements, polygons;
     ASSERT_TRUE(project.GetSetElementLists(elements, Ids({14, 12})));
-    EXPECT_EQ(Values(elements), (std::vector<int>{7, 8, 0, 1, 2}));
+    EXPECT_EQ(Ints(elements), (std::vector<int>{7, 8, 0, 1, 2}));
     ASSERT_TRUE(project.GetSetPolygons(Ids({14, 12, 14}), polygons));
-    EXPECT_EQ(Values(polygons), (std::vector<int>{10, 11, 0, 1, 2, 3, 4, 5, 10, 11}));
+    EXPECT_EQ(Ints(polygons), (std::vector<int>{10, 11, 0, 1, 2, 3, 4, 5, 10, 11}));
 
     // A set ID that no group has fails with an error; nothing is indexed.
     struct Case {
@@ -179,7 +170,7 @@ TEST_F(KDSProjectSetsTest, SelectionGrowsToWholeElements) {
     selection.Add(Item(1, -1));
     VTIntArray elements;
     ASSERT_TRUE(project.GetPickedElementIds(selection, &elements));
-    EXPECT_EQ(Values(elements), (std::vector<int>{0, 7}));
+    EXPECT_EQ(Ints(elements), (std::vector<int>{0, 7}));
     for (int k = 0; k < 4; ++k) EXPECT_GE(selection.FindItem(Item(1, k)), 0) << k;
     EXPECT_EQ(selection.GetNumItems(), 9);
 
@@ -189,7 +180,7 @@ TEST_F(KDSProjectSetsTest, SelectionGrowsToWholeElements) {
     VTIntArray untouched;
     untouched.Add(42);
     ASSERT_TRUE(project.GetPickedElementIds(stray, &untouched));
-    EXPECT_EQ(Values(untouched), (std::vector<int>{42}));
+    EXPECT_EQ(Ints(untouched), (std::vector<int>{42}));
     ASSERT_TRUE(project.GetPickedElementIds(stray, nullptr));
 }
 

@@ -12,6 +12,7 @@
 #include "KDSBoundaryConditionList.h"
 #include "KDSNodeSetList.h"
 #include "KDSPartAttributes.h"
+#include "DocumentTestSupport.h"
 #include "KDSProject.h"
 #include "TestSupport.h"
 #include "VTODataFEMElements.h"
@@ -23,9 +24,8 @@
 
 namespace {
 
-const std::string kFixtures = VORN_COMPANION_FIXTURES;
-const std::string kTwoElements = kFixtures + "/two-elements.raf";
-const std::string kPlateAndBeam = kFixtures + "/plate-and-beam.fem";
+using documenttest::kPlateAndBeam;
+using documenttest::kTwoElements;
 
 // Exposes the opening steps and lets a test give the document arrays.
 class TestProject : public KDSProject {

@@ -283,6 +283,8 @@ void RunWidgetChecks(shelltest::FakeDialogService& dialogs) {
     VTRefCountClass::Release(frameSet);
 }
 
+#undef CHECK
+
 }  // namespace
 
 class KDSAPIViewWidgetOnDisplay : public ShellTest {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VTOArray.h"
+#include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
 #include "VTOVector.h"
 
@@ -47,6 +48,15 @@ inline void SetFloats(VTFloatArray& a, const std::vector<float>& values)
 {
     a.Resize(0);
     for (float v : values) a.Set(a.GetNumItems(), v);
+}
+
+// Settings of the plane through the point with the given normal.
+inline VTCutPlaneSettings Plane(const VTVector& point, const VTVector& normal)
+{
+    VTCutPlaneSettings s;
+    s.SetPosition(point);
+    s.SetNormal(normal);
+    return s;
 }
 
 // The corners of the unit cube in hexahedron order.

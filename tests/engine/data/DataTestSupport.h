@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "ConsoleCapture.h"
 #include "VTOAlloc.h"
+#include "VTOArray.h"
+#include "VTONodes.h"
 #include "VTOObject.h"
 #include "VTOTrace.h"
+#include "VTOVector.h"
 
 namespace datatest {
 
@@ -45,5 +51,31 @@ protected:
 private:
     bool m_logging = true;
 };
+
+// Compares two points coordinate by coordinate.
+inline void ExpectNear(const VTVector& a, const VTVector& b, float tol = 1e-5f)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// A node set without IDs at the given positions (counted: the caller or its
+// owner releases it).
+inline VTNodes* MakeNodes(std::initializer_list<VTVector> positions) {
+    VTNodes* nodes = new VTNodes(false, false);
+    for (const VTVector& p : positions) nodes->AddNode(p);
+    return nodes;
+}
+
+// The items of an integer array (none for no array).
+inline std::vector<int> Values(const VTIntArray& a) {
+    return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems());
+}
+
+inline std::vector<int> Values(const VTIntArray* array) {
+    if (!array) return {};
+    return std::vector<int>(array->GetData(), array->GetData() + array->GetNumItems());
+}
 
 }  // namespace datatest

@@ -21,7 +21,7 @@ struct Held {
     T* p;
 };
 
-VTDataFEMPart* NewPart(int id) {
+VTDataFEMPart* NewPartWithID(int id) {
     VTDataFEMPart* part = new VTDataFEMPart;
     part->SetID(id);
     return part;
@@ -44,7 +44,7 @@ void FillStrip(VTNodes& nodes, VTDataFEMElements& elements, int n) {
 }
 
 // Every element index reachable from the node, in tree order.
-void CollectElements(const VTAABBTreeNode* node, std::vector<int>& out) {
+void CollectTreeElements(const VTAABBTreeNode* node, std::vector<int>& out) {
     if (!node) return;
     switch (node->GetKind()) {
         case VTAABBTreeNode::LEAF:
@@ -57,8 +57,8 @@ void CollectElements(const VTAABBTreeNode* node, std::vector<int>& out) {
         }
         default: {
             const VTAABBTreeNodeInternal* internal = static_cast<const VTAABBTreeNodeInternal*>(node);
-            CollectElements(internal->m_pLeft, out);
-            CollectElements(internal->m_pRight, out);
+            CollectTreeElements(internal->m_pLeft, out);
+            CollectTreeElements(internal->m_pRight, out);
         }
     }
 }
@@ -68,8 +68,8 @@ void CollectElements(const VTAABBTreeNode* node, std::vector<int>& out) {
 TEST(VTDataFEMGeometry, PartIDsAreUnique) {
     Held<VTDataFEMGeometry> geometry;
     geometry->SetID(4);
-    VTDataFEMPart* first = NewPart(3);
-    VTDataFEMPart* twin = NewPart(3);
+    VTDataFEMPart* first = NewPartWithID(3);
+    VTDataFEMPart* twin = NewPartWithID(3);
     VTRefCountClass::AddRef(twin);
     EXPECT_EQ(geometry->AddPart(first), 0);
     EXPECT_EQ(geometry->AddPart(twin), -1);
@@ -89,7 +89,7 @@ TEST(VTDataFEMGeometry, PartIDsAreUnique) {
     EXPECT_EQ(twin->GetPartRef().partID, 3);
     EXPECT_EQ(twin->GetIndexInGeometry(), -1);
 
-    VTDataFEMPart* second = NewPart(8);
+    VTDataFEMPart* second = NewPartWithID(8);
     EXPECT_EQ(geometry->AddPart(second), 1);
     EXPECT_EQ(second->GetIndexInGeometry(), 1);
     EXPECT_EQ(geometry->GetPartByID(8), second);
@@ -98,7 +98,7 @@ TEST(VTDataFEMGeometry, PartIDsAreUnique) {
 
     // A part that is replaced no longer names the geometry as its holder.
     VTRefCountClass::AddRef(first);
-    VTDataFEMPart* replacement = NewPart(5);
+    VTDataFEMPart* replacement = NewPartWithID(5);
     EXPECT_TRUE(geometry->SetPart(0, replacement));
     EXPECT_EQ(geometry->GetPart(0), replacement);
     EXPECT_EQ(replacement->GetGeometry(), geometry.p);
@@ -117,10 +117,10 @@ TEST(VTDataFEMGeometry, PartStillReferencedOutlivesItsGeometry) {
     VTDataFEMGeometry* geometry = new VTDataFEMGeometry;
     VTRefCountClass::AddRef(geometry);
     geometry->SetID(2);
-    VTDataFEMPart* part = NewPart(1);
+    VTDataFEMPart* part = NewPartWithID(1);
     VTRefCountClass::AddRef(part);  // held elsewhere, e.g. by a drawable part
     ASSERT_EQ(geometry->AddPart(part), 0);
-    ASSERT_EQ(geometry->AddPart(NewPart(2)), 1);
+    ASSERT_EQ(geometry->AddPart(NewPartWithID(2)), 1);
     EXPECT_EQ(VTRefCountClass::GetRefCount(part), 2);
 
     VTRefCountClass::Release(geometry);
@@ -187,7 +187,7 @@ TEST(VTDataFEMPart, SearchTreeIsRebuiltWhenNodesOrElementsWereSetAgain) {
     EXPECT_EQ(tree->GetRoot()->GetKind(), VTAABBTreeNode::INTERNAL);
     EXPECT_FLOAT_EQ(tree->GetRoot()->m_afHalf[0], 20.0f);
     std::vector<int> found;
-    CollectElements(tree->GetRoot(), found);
+    CollectTreeElements(tree->GetRoot(), found);
     std::sort(found.begin(), found.end());
     ASSERT_EQ(found.size(), 40u);
     for (int e = 0; e < 40; ++e) EXPECT_EQ(found[e], e);
@@ -217,7 +217,7 @@ TEST(VTAABBTree, SmallTrees) {
         ASSERT_TRUE(tree.BuildTree()) << n;
         ASSERT_NE(tree.GetRoot(), nullptr);
         std::vector<int> found;
-        CollectElements(tree.GetRoot(), found);
+        CollectTreeElements(tree.GetRoot(), found);
         EXPECT_EQ((int)found.size(), n);
         if (n == 1) {
             EXPECT_EQ(tree.GetRoot()->GetKind(), VTAABBTreeNode::LEAF);
@@ -238,7 +238,7 @@ TEST(VTAABBTree, SmallTrees) {
 
 TEST(VTDataFEMPart, LevelOfDetailPartsAreCounted) {
     Held<VTDataFEMPart> part;
-    VTDataFEMPart* lod = NewPart(7);
+    VTDataFEMPart* lod = NewPartWithID(7);
     VTRefCountClass::AddRef(lod);
     EXPECT_EQ(part->AddLODPart(lod), 0);
     EXPECT_EQ(part->GetNumLODParts(), 1);

@@ -11,11 +11,7 @@
 
 namespace {
 
-VTNodes* MakeNodes(std::initializer_list<VTVector> positions) {
-    VTNodes* nodes = new VTNodes(false, false);
-    for (const VTVector& p : positions) nodes->AddNode(p);
-    return nodes;
-}
+using datatest::MakeNodes;
 
 // A geometry of `numParts` parts with IDs 10, 20, ...; each part has the
 // nodes (1,2,0) and (4,5,6).

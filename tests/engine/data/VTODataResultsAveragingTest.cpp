@@ -6,6 +6,7 @@
 
 #include "ConsoleCapture.h"
 #include "DataTestSupport.h"
+#include "ElementModels.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -17,10 +18,7 @@ namespace {
 
 const float U = FLT_MAX;
 
-struct Element {
-    int type;
-    std::vector<int> nodes;
-};
+using elementmodels::Element;
 
 // Elements with per-element types; the connectivity holds the nodes as given
 // (a shorter list leaves the connectivity short).

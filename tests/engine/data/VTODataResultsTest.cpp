@@ -13,12 +13,7 @@
 namespace {
 
 using datatest::AllocFailures;
-
-VTNodes* MakeNodes(std::initializer_list<VTVector> positions) {
-    VTNodes* nodes = new VTNodes(false, false);
-    for (const VTVector& p : positions) nodes->AddNode(p);
-    return nodes;
-}
+using datatest::MakeNodes;
 
 VTDataPartScalarResult* MakeScalars(std::initializer_list<float> values) {
     auto* r = new VTDataPartScalarResult;

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DataTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -12,6 +13,8 @@
 #include "VTODatabase.h"
 
 namespace {
+
+using datatest::Values;
 
 VTSelectItemKey Key(int geometry, int part, int item, int sub = 255) {
     VTSelectItemKey k;
@@ -31,10 +34,6 @@ std::vector<Triple> Items(const VTDataSet& set) {
         out.emplace_back(k.part.geometryID, k.part.partID, k.itemIndex);
     }
     return out;
-}
-
-std::vector<int> Values(const VTIntArray& a) {
-    return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems());
 }
 
 VTDataSet* NewSet(int ID, int type = VTDataSet::ELEMENT_SET) {

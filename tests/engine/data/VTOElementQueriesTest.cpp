@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "DataTestSupport.h"
 #include "ElementModels.h"
 #include "VTOBoundingBox.h"
 #include "VTODataFEMGeometry.h"
@@ -13,16 +14,10 @@
 #include "VTOElementNodeTest.h"
 #include "VTOElementQueries.h"
 
+using datatest::ExpectNear;
 using elementmodels::Element;
 
 namespace {
-
-void ExpectNear(const VTVector& a, const VTVector& b, float tol = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 struct Model {
     VTDataFEMElements elements;

@@ -16,6 +16,8 @@
 
 namespace {
 
+using datatest::Values;
+
 typedef std::vector<int> Polygon;
 
 // A face set built as the surface builders do: count, allocate once, add.
@@ -46,11 +48,6 @@ void Build(VTPartIFS& part, const std::vector<Polygon>& polygons, const std::vec
 
 std::vector<int> Connects(const VTIFS& ifs) {
     return std::vector<int>(ifs.GetConnects().GetData(), ifs.GetConnects().GetData() + ifs.GetNumConnects());
-}
-
-std::vector<int> Values(const VTIntArray* array) {
-    if (!array) return {};
-    return std::vector<int>(array->GetData(), array->GetData() + array->GetNumItems());
 }
 
 // Display nodes over the given points (counted, released by the caller).

@@ -20,7 +20,9 @@
 
 namespace {
 
-struct Output {
+using cuttest::Plane;
+
+struct MergedPolygons {
     std::vector<float> points;
     std::vector<int> connects;
     std::vector<int> sizes;
@@ -32,7 +34,7 @@ struct Output {
     static bool Same(const std::vector<float>& a, const std::vector<float>& b) {
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
     }
-    bool operator==(const Output& o) const {
+    bool operator==(const MergedPolygons& o) const {
         return Same(points, o.points) && connects == o.connects && sizes == o.sizes && elements == o.elements &&
                Same(scalars, o.scalars) && Same(vectors, o.vectors) && Same(seconds, o.seconds);
     }
@@ -50,7 +52,7 @@ std::vector<float> Floats(const VTFloatArray& a)
 }
 
 // The polygons of the builder under test.
-Output Generate(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+MergedPolygons GenerateMerged(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
 {
     VTVectorArray points, vectors;
     VTIntArray connects, polygonElements;
@@ -60,7 +62,7 @@ Output Generate(const VTDataFEMElements& elements, const VTSurfaceIntersector& i
         elements, intersector, nullptr, 0, 0, points, connects, sizes, polygonElements,
         intersector.GetValuesA() ? &scalars : nullptr, intersector.GetVectors() ? &vectors : nullptr,
         intersector.GetValuesB() ? &seconds : nullptr));
-    Output out;
+    MergedPolygons out;
     out.points = Floats(points);
     out.connects.assign(connects.GetData(), connects.GetData() + connects.GetNumItems());
     for (int i = 0; i < sizes.GetNumItems(); i++) out.sizes.push_back(sizes[i]);
@@ -73,9 +75,9 @@ Output Generate(const VTDataFEMElements& elements, const VTSurfaceIntersector& i
 
 // The former generation: batches of 1000 elements, each cut point looked
 // up among the output points of its nearest node, latest first.
-Output Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+MergedPolygons Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
 {
-    Output out;
+    MergedPolygons out;
     const int n = elements.GetNumElements();
     const int numNodes = intersector.GetNumNodes();
     VTHash hash;
@@ -149,25 +151,17 @@ Output Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& 
 void ExpectAsReference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const char* what,
                        int minPolygons)
 {
-    const Output expected = Reference(elements, intersector);
+    const MergedPolygons expected = Reference(elements, intersector);
     EXPECT_GE((int)expected.sizes.size(), minPolygons) << what;
     for (int threads : {1, 8}) {
         VTSetNumWorkerThreads(threads);
         VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
-        const Output out = Generate(elements, intersector);
+        const MergedPolygons out = GenerateMerged(elements, intersector);
         EXPECT_EQ(out.points.size(), expected.points.size()) << what << ", " << threads << " threads";
         EXPECT_TRUE(out == expected) << what << ", " << threads << " threads";
     }
     VTSetNumWorkerThreads(0);
     VTTestSetParallelMinimum(0);
-}
-
-VTCutPlaneSettings Plane(const VTVector& point, const VTVector& normal)
-{
-    VTCutPlaneSettings s;
-    s.SetPosition(point);
-    s.SetNormal(normal);
-    return s;
 }
 
 // A plane cut whose points are moved by a small amount that depends on the

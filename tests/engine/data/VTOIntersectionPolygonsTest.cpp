@@ -15,8 +15,9 @@
 namespace {
 
 using cuttest::HexBlock;
+using cuttest::Plane;
 
-struct Output {
+struct PolygonArrays {
     VTVectorArray points;
     VTIntArray connects;
     VTUbyteArray sizes;
@@ -26,15 +27,7 @@ struct Output {
     VTFloatArray seconds;
 };
 
-VTCutPlaneSettings Plane(const VTVector& point, const VTVector& normal)
-{
-    VTCutPlaneSettings s;
-    s.SetPosition(point);
-    s.SetNormal(normal);
-    return s;
-}
-
-bool Generate(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, Output& out,
+bool GenerateInto(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, PolygonArrays& out,
               const VTUbyteArray* flags = nullptr, VTubyte mask = 0, VTubyte value = 0)
 {
     return VTIntersectionSurface::GeneratePolygons(
@@ -61,8 +54,8 @@ TEST(VTIntersectionPolygons, PlaneThroughOneAndTwoHexahedra)
         cuttest::SetPoints(coords, block.points);
         VTPlaneIntersector plane(Plane(VTVector(0, 0, c.x), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0,
                                  &coords, nullptr);
-        Output out;
-        ASSERT_TRUE(Generate(elements, plane, out));
+        PolygonArrays out;
+        ASSERT_TRUE(GenerateInto(elements, plane, out));
         ASSERT_EQ(c.polygons, out.sizes.GetNumItems());
         EXPECT_EQ(c.points, out.points.GetNumItems());
         EXPECT_EQ(4 * c.polygons, out.connects.GetNumItems());
@@ -89,15 +82,15 @@ TEST(VTIntersectionPolygons, PlaneThatMissesGivesNothing)
     cuttest::SetPoints(coords, block.points);
     VTPlaneIntersector plane(Plane(VTVector(0, 0, 5), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0, &coords,
                              nullptr);
-    Output out;
-    ASSERT_TRUE(Generate(elements, plane, out));
+    PolygonArrays out;
+    ASSERT_TRUE(GenerateInto(elements, plane, out));
     EXPECT_EQ(0, out.sizes.GetNumItems());
     EXPECT_EQ(0, out.points.GetNumItems());
     // A plane through a face of the block counts that face as below: no cut.
     VTPlaneIntersector onFace(Plane(VTVector(0, 0, 2), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0, &coords,
                               nullptr);
-    Output out2;
-    ASSERT_TRUE(Generate(elements, onFace, out2));
+    PolygonArrays out2;
+    ASSERT_TRUE(GenerateInto(elements, onFace, out2));
     EXPECT_EQ(0, out2.sizes.GetNumItems());
 }
 
@@ -115,8 +108,8 @@ TEST(VTIntersectionPolygons, CarriedValuesByMapping)
         VTFloatArray perElement;
         cuttest::SetFloats(perElement, {10, 20});
         VTPlaneIntersector s(settings, &perElement, 2, nullptr, nullptr, 0, &coords, nullptr);
-        Output out;
-        ASSERT_TRUE(Generate(elements, s, out));
+        PolygonArrays out;
+        ASSERT_TRUE(GenerateInto(elements, s, out));
         ASSERT_EQ(2, out.scalars.GetNumItems());
         EXPECT_FLOAT_EQ(10.0f, out.scalars[0]);
         EXPECT_FLOAT_EQ(20.0f, out.scalars[1]);
@@ -130,8 +123,8 @@ TEST(VTIntersectionPolygons, CarriedValuesByMapping)
             for (int i = 0; i < 8; i++) v.push_back(i < 4 ? 100.0f * (e + 1) : 100.0f * (e + 1) + 4.0f);
         cuttest::SetFloats(perCorner, v);
         VTPlaneIntersector s(settings, &perCorner, 3, nullptr, nullptr, 0, &coords, nullptr);
-        Output out;
-        ASSERT_TRUE(Generate(elements, s, out));
+        PolygonArrays out;
+        ASSERT_TRUE(GenerateInto(elements, s, out));
         ASSERT_EQ(8, out.scalars.GetNumItems());
         EXPECT_EQ(6, out.points.GetNumItems());
         for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(101.0f, out.scalars[i]);
@@ -152,8 +145,8 @@ TEST(VTIntersectionPolygons, CarriedValuesByMapping)
         cuttest::SetFloats(second, b);
         cuttest::SetPoints(vectors, vec);
         VTPlaneIntersector s(settings, &perNode, 1, &vectors, &second, 1, &coords, nullptr);
-        Output out;
-        ASSERT_TRUE(Generate(elements, s, out));
+        PolygonArrays out;
+        ASSERT_TRUE(GenerateInto(elements, s, out));
         ASSERT_EQ(6, out.points.GetNumItems());
         ASSERT_EQ(6, out.scalars.GetNumItems());
         ASSERT_EQ(6, out.seconds.GetNumItems());
@@ -177,8 +170,8 @@ TEST(VTIntersectionPolygons, MergeGrowsPastItsInitialCount)
     cuttest::SetPoints(coords, block.points);
     VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.5f), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0,
                              &coords, nullptr);
-    Output out;
-    ASSERT_TRUE(Generate(elements, plane, out));
+    PolygonArrays out;
+    ASSERT_TRUE(GenerateInto(elements, plane, out));
     // 900 elements: the outputs and the hash start with 4 * max(90, 10) = 360
     // points; the surface has 961.
     EXPECT_EQ(900, out.sizes.GetNumItems());
@@ -194,8 +187,8 @@ TEST(VTIntersectionPolygons, MergeGrowsPastItsInitialCount)
     cuttest::SetPoints(coords, big.points);
     VTPlaneIntersector plane2(Plane(VTVector(0, 0, 0.5f), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0,
                               &coords, nullptr);
-    Output out2;
-    ASSERT_TRUE(Generate(bigElements, plane2, out2));
+    PolygonArrays out2;
+    ASSERT_TRUE(GenerateInto(bigElements, plane2, out2));
     EXPECT_EQ(1600, out2.sizes.GetNumItems());
     EXPECT_EQ(41 * 41, out2.points.GetNumItems());
 }
@@ -213,8 +206,8 @@ TEST(VTIntersectionPolygons, ElementFilterAndSmallElements)
     cuttest::SetPoints(coords, pts);
     VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.5f), VTVector(0, 0, 1)), nullptr, 0, nullptr, nullptr, 0,
                              &coords, nullptr);
-    Output all;
-    ASSERT_TRUE(Generate(elements, plane, all));
+    PolygonArrays all;
+    ASSERT_TRUE(GenerateInto(elements, plane, all));
     // The beam's single cut edge makes no polygon; segments of two points do.
     ASSERT_EQ(4, all.sizes.GetNumItems());
     EXPECT_EQ(4, all.sizes[0]);
@@ -225,12 +218,12 @@ TEST(VTIntersectionPolygons, ElementFilterAndSmallElements)
 
     VTUbyteArray flags;
     for (VTubyte f : {1, 0, 1, 1, 3}) flags.Add(f);
-    Output filtered;
-    ASSERT_TRUE(Generate(elements, plane, filtered, &flags, 2, 2));
+    PolygonArrays filtered;
+    ASSERT_TRUE(GenerateInto(elements, plane, filtered, &flags, 2, 2));
     ASSERT_EQ(1, filtered.sizes.GetNumItems());
     EXPECT_EQ(4, filtered.polygonElements[0]);
-    Output none;
-    ASSERT_TRUE(Generate(elements, plane, none, &flags, 4, 4));
+    PolygonArrays none;
+    ASSERT_TRUE(GenerateInto(elements, plane, none, &flags, 4, 4));
     EXPECT_EQ(0, none.sizes.GetNumItems());
 
     // A mask that names edges the element does not have: edges past the
@@ -261,8 +254,8 @@ TEST(VTIntersectionPolygons, NodesPastTheCoordinatesStayInside)
     for (const VTVector& normal : {VTVector(0, 0, 1), VTVector(1, 1, -2), VTVector(-1, -1, 2)}) {
         VTPlaneIntersector plane(Plane(VTVector(0.5f, 0.5f, 0.5f), normal), nullptr, 0, nullptr, nullptr, 0,
                                  &coords, nullptr);
-        Output out;
-        ASSERT_TRUE(Generate(elements, plane, out));
+        PolygonArrays out;
+        ASSERT_TRUE(GenerateInto(elements, plane, out));
         EXPECT_EQ(1, out.sizes.GetNumItems());
     }
 }

@@ -20,6 +20,7 @@
 namespace {
 
 using cuttest::HexBlock;
+using cuttest::Plane;
 
 // A part made of a block of hexahedra.
 struct BlockPart {
@@ -48,14 +49,6 @@ struct BlockPart {
         return a;
     }
 };
-
-VTCutPlaneSettings Plane(const VTVector& point, const VTVector& normal)
-{
-    VTCutPlaneSettings s;
-    s.SetPosition(point);
-    s.SetNormal(normal);
-    return s;
-}
 
 TEST(VTCutPlanePart, OneAndTwoHexahedra)
 {

@@ -130,7 +130,7 @@ std::vector<int> Copy(const VTIntArray* a)
 
 // Runs the search and the surface with the given thread count and compares
 // both with the reference.
-void ExpectAsReference(const std::vector<Element>& model, const char* what)
+void ExpectNeighboursAsReference(const std::vector<Element>& model, const char* what)
 {
     VTDataFEMElements reference;
     elementmodels::Fill(&reference, model);
@@ -188,9 +188,9 @@ TEST(VTNeighbourSearch, EveryElementTypeAsTheFormerSearch)
 {
     // Dense pools share many faces; the wider pool mostly single ones; node
     // numbers below zero and far apart take part as any others.
-    ExpectAsReference(EveryTypeModel(1, 12, 10, 0), "pool of 10");
-    ExpectAsReference(EveryTypeModel(2, 40, 24, -7), "pool of 24 from -7");
-    ExpectAsReference(EveryTypeModel(3, 30, 40, 1000000000), "pool far up");
+    ExpectNeighboursAsReference(EveryTypeModel(1, 12, 10, 0), "pool of 10");
+    ExpectNeighboursAsReference(EveryTypeModel(2, 40, 24, -7), "pool of 24 from -7");
+    ExpectNeighboursAsReference(EveryTypeModel(3, 30, 40, 1000000000), "pool far up");
 }
 
 TEST(VTNeighbourSearch, DegenerateAndRepeatedElementsAsTheFormerSearch)
@@ -212,7 +212,7 @@ TEST(VTNeighbourSearch, DegenerateAndRepeatedElementsAsTheFormerSearch)
         {VT_ELEMENT_PYRAMID, {4, 5, 6, 7, 40}},
         {VT_ELEMENT_PYRAMID, {4, 5, 6, 7, 41}},
     };
-    ExpectAsReference(model, "degenerate");
+    ExpectNeighboursAsReference(model, "degenerate");
 }
 
 TEST(VTNeighbourSearch, BlocksAndCrowdedNodesAsTheFormerSearch)
@@ -227,7 +227,7 @@ TEST(VTNeighbourSearch, BlocksAndCrowdedNodesAsTheFormerSearch)
             const int* p = elements.GetElementNodes(e);
             model.push_back({VT_ELEMENT_HEXAHEDRON, std::vector<int>(p, p + 8)});
         }
-        ExpectAsReference(model, "block");
+        ExpectNeighboursAsReference(model, "block");
     }
     // 700 tetrahedra around one node: every face through it starts from the
     // same slot, which sends the search over to the mixed hash; pairs of
@@ -235,7 +235,7 @@ TEST(VTNeighbourSearch, BlocksAndCrowdedNodesAsTheFormerSearch)
     {
         std::vector<Element> model;
         for (int t = 0; t < 700; t++) model.push_back({VT_ELEMENT_TETRAHEDRON, {0, 1 + 2 * t, 2 + 2 * t, 3 + 2 * t}});
-        ExpectAsReference(model, "fan");
+        ExpectNeighboursAsReference(model, "fan");
     }
     // Node numbers all multiples of the former bucket count.
     {
@@ -244,6 +244,6 @@ TEST(VTNeighbourSearch, BlocksAndCrowdedNodesAsTheFormerSearch)
         for (int t = 0; t < 60; t++)
             model.push_back(
                 {VT_ELEMENT_TETRAHEDRON, {stride * t, stride * (t + 1), stride * (t + 2), stride * (t + 3)}});
-        ExpectAsReference(model, "multiples");
+        ExpectNeighboursAsReference(model, "multiples");
     }
 }

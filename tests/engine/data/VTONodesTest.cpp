@@ -14,7 +14,7 @@
 
 namespace {
 
-VTNodes* MakeNodes(int n, bool ids, bool sources)
+VTNodes* NewNodes(int n, bool ids, bool sources)
 {
     VTNodes* nodes = new VTNodes(ids, sources);
     for (int i = 0; i < n; i++) EXPECT_EQ(nodes->AddNode(VTVector((float)i, 2.0f * i, -1.0f), 10 + i, 20 + i), i);
@@ -43,7 +43,7 @@ TEST(VTNodes, EmptySetHasNoBoundingBox) {
 }
 
 TEST(VTNodes, AddReadAndFindNodes) {
-    VTNodes* nodes = MakeNodes(4, true, true);
+    VTNodes* nodes = NewNodes(4, true, true);
     VTRefCountClass::AddRef(nodes);
     VTNodeRecord rec;
     nodes->GetNode(2, &rec);
@@ -107,7 +107,7 @@ TEST(VTNodes, SetNumNodesAndOwnershipOfArrays) {
 
 TEST(VTNodes, ShortIdArraysAreNotReadPastTheirEnd) {
     // IDs handed in from outside may be fewer than the nodes.
-    VTNodes* nodes = MakeNodes(4, false, false);
+    VTNodes* nodes = NewNodes(4, false, false);
     nodes->SetNodeIDs(new VTIntArray(70, 71));
     nodes->SetSourceIndices(new VTIntArray(5));
     VTNodeRecord rec;
@@ -127,8 +127,8 @@ TEST(VTNodes, ShortIdArraysAreNotReadPastTheirEnd) {
 }
 
 TEST(VTNodes, CopyAndInterpolate) {
-    VTNodes* first = MakeNodes(3, true, false);
-    VTNodes* second = MakeNodes(4, false, false);
+    VTNodes* first = NewNodes(3, true, false);
+    VTNodes* second = NewNodes(4, false, false);
     (*second->GetCoordinates())[0] = VTVector(10, 10, 10);
     (*second->GetCoordinates())[1].x = FLT_MAX;
 
@@ -162,7 +162,7 @@ TEST(VTNodes, CopyAndInterpolate) {
 
 TEST(VTNodes, CopyFailureIsReported) {
     datatest::ConsoleCapture console;
-    VTNodes* source = MakeNodes(3, true, true);
+    VTNodes* source = NewNodes(3, true, true);
     VTNodes target;
     {
         datatest::AllocFailures fail(1);
@@ -175,7 +175,7 @@ TEST(VTNodes, CopyFailureIsReported) {
 }
 
 TEST_F(TraceFixture, DumpWritesTheRequestedRange) {
-    VTNodes* nodes = MakeNodes(5, true, false);
+    VTNodes* nodes = NewNodes(5, true, false);
     (*nodes->GetCoordinates())[3].y = FLT_MAX;
 
     nodes->Dump(0, -1);
@@ -280,7 +280,7 @@ TEST(VTDisplayNodes, NodesAndNormals) {
     EXPECT_TRUE(display->SetConstantNormals(VTVector(0, 0, 1), 4));
     EXPECT_EQ(display->GetVertexNormals(), nullptr);
 
-    VTNodes* nodes = MakeNodes(3, false, false);
+    VTNodes* nodes = NewNodes(3, false, false);
     display->SetNodes(nodes);
     display->SetNodes(nodes);
     EXPECT_EQ(VTRefCountClass::GetRefCount(nodes), 1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DataTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOArray.h"
@@ -11,6 +12,8 @@
 #include "VTOPartitionerPlanes.h"
 
 namespace {
+
+using datatest::ExpectNear;
 
 VTPartitionPlane MakePlane(float a, float b, float c, float d, VTubyte sides, bool required = false, int id = -1)
 {
@@ -38,13 +41,6 @@ void AddUnitCube(VTPartitionerPlanes& set)
     set.AddPlane(MakePlane(0, -1, 0, 1, VT_PARTITION_SIDE_POSITIVE));
     set.AddPlane(MakePlane(0, 0, 1, 0, VT_PARTITION_SIDE_POSITIVE));
     set.AddPlane(MakePlane(0, 0, -1, 1, VT_PARTITION_SIDE_POSITIVE));
-}
-
-void ExpectNear(const VTVector& a, const VTVector& b, float tol = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 TEST(VTPartitionerPlanes, ConstructionAndEmptySetRejectsEverything)

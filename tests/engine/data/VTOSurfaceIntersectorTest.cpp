@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<int> Row(int mask)
+std::vector<int> CutEdgeRow(int mask)
 {
     std::vector<int> row;
     for (int i = 0; i < VT_CUT_EDGE_COLUMNS; i++) {
@@ -125,7 +125,7 @@ TEST(VTCutEdgeTable, SpotRows)
         {2048 + 1, {0, 11}},               // never read: ascending
     };
     for (const auto& row : expected) {
-        EXPECT_EQ(row.second, Row(row.first)) << "row " << row.first;
+        EXPECT_EQ(row.second, CutEdgeRow(row.first)) << "row " << row.first;
         for (int i = (int)row.second.size(); i < VT_CUT_EDGE_COLUMNS; i++)
             EXPECT_EQ(-1, VTSurfaceIntersector::GetCutEdge(row.first, i)) << "row " << row.first;
         // Positions outside the row read nothing.
@@ -149,7 +149,7 @@ TEST(VTCutEdgeTable, EveryTypeAndPatternListsEachCutEdgeOnce)
             const int numCut = __builtin_popcount(mask);
             if (numCut < 2) continue;
             checkedPatterns++;
-            std::vector<int> row = Row(mask);
+            std::vector<int> row = CutEdgeRow(mask);
             std::vector<int> sorted = row;
             std::sort(sorted.begin(), sorted.end());
             std::vector<int> cut;
@@ -255,7 +255,7 @@ TEST(VTSurfaceIntersector, ClassificationByIsoValue)
     VTIsoSurfaceIntersector iso(settings, &values, &values, 1, nullptr, nullptr, 99, &coords, nullptr);
     int mask = 0;
     ASSERT_EQ(6, iso.ClassifyElement(elements, 0, &mask));
-    EXPECT_EQ((std::vector<int>{1, 3, 9, 5, 6, 7}), Row(mask));
+    EXPECT_EQ((std::vector<int>{1, 3, 9, 5, 6, 7}), CutEdgeRow(mask));
 }
 
 TEST(VTSurfaceIntersector, ClassificationByPlaneAndMappings)

@@ -12,6 +12,7 @@
 #include "VTOAPIPropertiesTable.h"
 #include "VTOAPIPropertyIDs.h"
 #include "ConsoleCapture.h"
+#include "FoundationTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOPropertyClasses.h"
 
@@ -31,7 +32,7 @@ struct StartupSnapshot {
 };
 const StartupSnapshot s_startup;
 
-std::string Str(const VTString& s) { return s.GetStr(); }
+using foundationtest::S;
 
 // The part of a property name between the n-th and the next underscore.
 std::string NamePart(const std::string& name, int n) {
@@ -155,12 +156,12 @@ TEST(VTOPropertyClasses, ConstantsNameTheirRows) {
     ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), 28u);
     for (const Case& c : cases) {
         EXPECT_STREQ(VTPropertyClassName(c.id), c.name);
-        EXPECT_EQ(Str(VTAPIProperties::GetClassName(c.id)), c.name);
+        EXPECT_EQ(S(VTAPIProperties::GetClassName(c.id)), c.name);
     }
     EXPECT_EQ(VT_CT_VIEW_CASE, 100);
     for (int id : {100, 106, 130, 0, -1, 500}) {
         EXPECT_STREQ(VTPropertyClassName(id), "N/A") << id;
-        EXPECT_EQ(Str(VTAPIProperties::GetClassName(id)), "N/A") << id;
+        EXPECT_EQ(S(VTAPIProperties::GetClassName(id)), "N/A") << id;
         EXPECT_EQ(VTPropertyClassFind(id), nullptr) << id;
     }
 }
@@ -217,7 +218,7 @@ TEST(VTAPIProperties, DescriptorsAreUniqueAndTypedByTheirNames) {
     for (int i = 0; i < table->GetNumProperties(); ++i) {
         const VTAPIPropertyInfo* p = table->GetProperty(i);
         ASSERT_NE(p, nullptr);
-        const std::string name = Str(p->GetName());
+        const std::string name = S(p->GetName());
         SCOPED_TRACE(name);
         EXPECT_TRUE(ids.insert(p->GetID()).second) << "duplicate ID " << p->GetID();
         EXPECT_TRUE(names.insert(name).second) << "duplicate name";
@@ -242,9 +243,9 @@ TEST(VTAPIProperties, ClassesAreRegisteredInBlockOrderWithTheirIDs) {
     const int n = table->GetNumProperties();
     ASSERT_EQ(n, 611);
     EXPECT_EQ(table->GetProperty(0)->GetID(), 1001);
-    EXPECT_EQ(Str(table->GetProperty(0)->GetName()), "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(S(table->GetProperty(0)->GetName()), "VT_PS_VS_VIEW_TITLE");
     EXPECT_EQ(table->GetProperty(n - 1)->GetID(), 22007);
-    EXPECT_EQ(Str(table->GetProperty(n - 1)->GetName()), "VT_PC_EC_POINT_MARKER_COLOR");
+    EXPECT_EQ(S(table->GetProperty(n - 1)->GetName()), "VT_PC_EC_POINT_MARKER_COLOR");
 
     int index = 0;
     for (const Block& block : kBlocks) {
@@ -254,7 +255,7 @@ TEST(VTAPIProperties, ClassesAreRegisteredInBlockOrderWithTheirIDs) {
         std::vector<int> ids;
         for (int k = 0; k < block.numProperties && index < n; ++k, ++index) {
             const VTAPIPropertyInfo* p = table->GetProperty(index);
-            EXPECT_EQ(NamePart(Str(p->GetName()), 2), cls->tag) << Str(p->GetName());
+            EXPECT_EQ(NamePart(S(p->GetName()), 2), cls->tag) << S(p->GetName());
             ids.push_back(p->GetID());
         }
         std::sort(ids.begin(), ids.end());
@@ -275,13 +276,13 @@ TEST(VTAPIProperties, OutOfOrderRowsKeepTheirPlace) {
 
 TEST(VTAPIProperties, NameLookups) {
     const VTAPIProperties* table = VTAPIProperties::GetInstance();
-    EXPECT_EQ(Str(table->GetPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
-    EXPECT_EQ(Str(table->GetPropertyName(22007)), "VT_PC_EC_POINT_MARKER_COLOR");
-    EXPECT_EQ(Str(VTAPIProperties::LookupPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(S(table->GetPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
+    EXPECT_EQ(S(table->GetPropertyName(22007)), "VT_PC_EC_POINT_MARKER_COLOR");
+    EXPECT_EQ(S(VTAPIProperties::LookupPropertyName(1001)), "VT_PS_VS_VIEW_TITLE");
     for (int gap : {1031, 1032, 1042, 1097, 0, -1, 106, 9014, 16059, 25000}) {
-        EXPECT_EQ(Str(table->GetPropertyName(gap)), "") << gap;
+        EXPECT_EQ(S(table->GetPropertyName(gap)), "") << gap;
         EXPECT_TRUE(table->GetPropertyName(gap).IsEmpty()) << gap;
-        EXPECT_EQ(Str(VTAPIProperties::LookupPropertyName(gap)), "N/A") << gap;
+        EXPECT_EQ(S(VTAPIProperties::LookupPropertyName(gap)), "N/A") << gap;
         EXPECT_EQ(table->FindProperty(gap), nullptr) << gap;
         EXPECT_EQ(table->GetPropertyDataType(gap), 0) << gap;
     }
@@ -315,7 +316,7 @@ TEST(VTAPIProperties, IDConstantsAndDataTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Str(table->GetPropertyName(c.id)), c.name);
+        EXPECT_EQ(S(table->GetPropertyName(c.id)), c.name);
         EXPECT_EQ(table->GetPropertyDataType(c.id), c.type);
         const VTAPIPropertyInfo* p = table->FindProperty(c.id);
         ASSERT_NE(p, nullptr);
@@ -340,7 +341,7 @@ TEST(VTAPIProperties, TextsAreKeptAsWritten) {
     for (const Case& c : defaults) {
         const VTAPIPropertyInfo* p = table->FindProperty(c.id);
         ASSERT_NE(p, nullptr) << c.id;
-        EXPECT_EQ(Str(p->GetDefault()), c.defaultText) << c.id;
+        EXPECT_EQ(S(p->GetDefault()), c.defaultText) << c.id;
     }
 
     // The two multi-line hints hold a backslash and an n, not a line feed.
@@ -358,11 +359,11 @@ TEST(VTAPIProperties, TextsAreKeptAsWritten) {
     for (const Case& c : descriptions) {
         const VTAPIPropertyInfo* p = table->FindProperty(c.id);
         ASSERT_NE(p, nullptr) << c.id;
-        EXPECT_EQ(Str(p->GetDescription()), c.defaultText) << c.id;
+        EXPECT_EQ(S(p->GetDescription()), c.defaultText) << c.id;
     }
     int withBackslash = 0, withLineFeed = 0;
     for (int i = 0; i < table->GetNumProperties(); ++i) {
-        const std::string d = Str(table->GetProperty(i)->GetDescription());
+        const std::string d = S(table->GetProperty(i)->GetDescription());
         withBackslash += d.find('\\') != std::string::npos;
         withLineFeed += d.find('\n') != std::string::npos;
     }
@@ -391,9 +392,9 @@ TEST(VTAPIProperties, TypesFromNamesCompareTheWholeLetterPair) {
     table.SetTypesFromNames();
     for (int i = 0; i < table.GetNumProperties(); ++i) {
         EXPECT_EQ(table.GetProperty(i)->GetDataType(), cases[i].type) << cases[i].name;
-        EXPECT_EQ(Str(table.GetProperty(i)->GetName()), cases[i].name);
-        EXPECT_EQ(Str(table.GetProperty(i)->GetDefault()), "d");
-        EXPECT_EQ(Str(table.GetProperty(i)->GetDescription()), "text");
+        EXPECT_EQ(S(table.GetProperty(i)->GetName()), cases[i].name);
+        EXPECT_EQ(S(table.GetProperty(i)->GetDefault()), "d");
+        EXPECT_EQ(S(table.GetProperty(i)->GetDescription()), "text");
     }
 }
 
@@ -403,9 +404,9 @@ TEST(VTAPIProperties, DuplicateIDsLastWinsForGetPropertyName) {
     VTAPIProperties table;
     ASSERT_TRUE(table.AddProperty(5, 0, "VT_PI_X_FIRST", "", ""));
     ASSERT_TRUE(table.AddProperty(5, 0, "VT_PI_X_SECOND", "", ""));
-    EXPECT_EQ(Str(table.GetPropertyName(5)), "VT_PI_X_SECOND");
-    EXPECT_EQ(Str(table.FindProperty(5)->GetName()), "VT_PI_X_FIRST");
-    EXPECT_EQ(Str(table.GetPropertyName(6)), "");
+    EXPECT_EQ(S(table.GetPropertyName(5)), "VT_PI_X_SECOND");
+    EXPECT_EQ(S(table.FindProperty(5)->GetName()), "VT_PI_X_FIRST");
+    EXPECT_EQ(S(table.GetPropertyName(6)), "");
     EXPECT_EQ(VTAPIProperties::GetInstance()->GetNumProperties(), 611);
 }
 
@@ -442,16 +443,16 @@ TEST(VTAPIProperties, AllocationFailureDropsOnlyThatRow) {
         }
         ASSERT_TRUE(table.AddProperty(3, 0, "VT_PF_X_THREE", "3", "three"));
         table.SetTypesFromNames();
-        EXPECT_EQ(Str(table.GetPropertyName(1)), "VT_PI_X_ONE");
-        EXPECT_EQ(Str(table.GetPropertyName(3)), "VT_PF_X_THREE");
+        EXPECT_EQ(S(table.GetPropertyName(1)), "VT_PI_X_ONE");
+        EXPECT_EQ(S(table.GetPropertyName(3)), "VT_PF_X_THREE");
         EXPECT_EQ(table.GetPropertyDataType(3), 2);
         if (added) {
             EXPECT_EQ(table.GetNumProperties(), 3);
-            EXPECT_EQ(Str(table.GetPropertyName(2)), "VT_PB_X_TWO");
-            EXPECT_EQ(Str(table.FindProperty(2)->GetDescription()), "two");
+            EXPECT_EQ(S(table.GetPropertyName(2)), "VT_PB_X_TWO");
+            EXPECT_EQ(S(table.FindProperty(2)->GetDescription()), "two");
         } else {
             EXPECT_EQ(table.GetNumProperties(), 2);
-            EXPECT_EQ(Str(table.GetPropertyName(2)), "");
+            EXPECT_EQ(S(table.GetPropertyName(2)), "");
             EXPECT_EQ(table.FindProperty(2), nullptr);
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
+#include "FoundationTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOArray.h"
 #include "VTOObject.h"
@@ -29,10 +30,7 @@ VTIntArray MakeInts(std::initializer_list<int> values) {
     return a;
 }
 
-// Makes sure an injected failure never leaks into the next test.
-struct AllocFailureGuard {
-    ~AllocFailureGuard() { VTTestSetAllocFailures(0); }
-};
+using foundationtest::AllocFailureGuard;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ConsoleCapture.h"
+#include "FoundationTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOFile.h"
@@ -33,7 +34,7 @@ Record Held(VTErrorBase& holder) {
             error.GetLine()};
 }
 
-std::string S(const VTString& s) { return s.GetStr(); }
+using foundationtest::S;
 
 }  // namespace
 

@@ -38,7 +38,7 @@ private:
     std::mt19937 m_engine;
 };
 
-std::string Str(const VTString& s) { return std::string(s.GetStr(), static_cast<size_t>(s.GetLength())); }
+std::string Bytes(const VTString& s) { return std::string(s.GetStr(), static_cast<size_t>(s.GetLength())); }
 
 const std::string kTextAlphabet = std::string("ab ,;\t\"'\r\n.-+e0123456789") + "\xC3\xA9\xFF\x80";
 
@@ -59,7 +59,7 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         const std::string text = random.Text(kTextAlphabet, random.Chance(5) ? 3000 : 24);
         const int length = static_cast<int>(text.size());
         VTString s(text.c_str());
-        ASSERT_EQ(Str(s), text);
+        ASSERT_EQ(Bytes(s), text);
 
         // Tokenizers: single character, text and quoted separators.
         const char separator = kTextAlphabet[static_cast<size_t>(random.Int(0, 6))];
@@ -67,8 +67,8 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         std::vector<bool> found;
         bool hit = false;
         for (VTString t = s.GetFirstToken(separator, &hit);; t = s.GetNextToken(separator, &hit)) {
-            if (t.GetLength() == 0 && !hit && Str(s.GetRemainder()).empty()) break;
-            tokens.push_back(Str(t));
+            if (t.GetLength() == 0 && !hit && Bytes(s.GetRemainder()).empty()) break;
+            tokens.push_back(Bytes(t));
             found.push_back(hit);
             ASSERT_LE(tokens.size(), text.size() + 1);
         }
@@ -79,8 +79,8 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         found.clear();
         for (VTString t = s.GetFirstToken(VTString(textSeparator.c_str()), &hit);;
              t = s.GetNextToken(VTString(textSeparator.c_str()), &hit)) {
-            if (t.GetLength() == 0 && !hit && Str(s.GetRemainder()).empty()) break;
-            tokens.push_back(Str(t));
+            if (t.GetLength() == 0 && !hit && Bytes(s.GetRemainder()).empty()) break;
+            tokens.push_back(Bytes(t));
             found.push_back(hit);
             ASSERT_LE(tokens.size(), text.size() + 1);
         }
@@ -90,8 +90,8 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         found.clear();
         for (VTString t = s.GetFirstTokenQuoted(separator, '"', '\'', &hit);;
              t = s.GetNextTokenQuoted(separator, '"', '\'', &hit)) {
-            if (t.GetLength() == 0 && !hit && Str(s.GetRemainder()).empty()) break;
-            tokens.push_back(Str(t));
+            if (t.GetLength() == 0 && !hit && Bytes(s.GetRemainder()).empty()) break;
+            tokens.push_back(Bytes(t));
             found.push_back(hit);
             ASSERT_LE(tokens.size(), text.size() + 1);
         }
@@ -105,10 +105,10 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         };
         int words = 0;
         for (VTString w = s.GetFirstWord(); !w.IsEmpty(); w = s.GetNextWord()) {
-            EXPECT_TRUE(wordShape(Str(w))) << Str(w);
+            EXPECT_TRUE(wordShape(Bytes(w))) << Bytes(w);
             ASSERT_LE(++words, length);
         }
-        for (int i = -2; i < 4; ++i) EXPECT_TRUE(wordShape(Str(s.GetWord(i))));
+        for (int i = -2; i < 4; ++i) EXPECT_TRUE(wordShape(Bytes(s.GetWord(i))));
         EXPECT_GE(s.GetNumWords(), 0);
         EXPECT_GE(s.GetNumLines(), 0);
 
@@ -136,11 +136,11 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
         const int end = last < 0 ? length - 1 : last;
         if (first >= 0 && first < length && end >= first && end < length)
             expected = text.substr(static_cast<size_t>(first), static_cast<size_t>(end - first + 1));
-        EXPECT_EQ(Str(s.SubString(first, last)), expected);
+        EXPECT_EQ(Bytes(s.SubString(first, last)), expected);
         const int count = random.Int(-3, length + 3);
         expected.clear();
         if (first >= 0 && first < length) expected = text.substr(static_cast<size_t>(first), count < 0 ? std::string::npos : static_cast<size_t>(count));
-        EXPECT_EQ(Str(s.Mid(first, count)), expected);
+        EXPECT_EQ(Bytes(s.Mid(first, count)), expected);
         EXPECT_LE(s.Left(count).GetLength(), length);
         EXPECT_LE(s.Right(count).GetLength(), length);
 
@@ -168,12 +168,12 @@ TEST(InputStressTest, StringOperationsHoldOnRandomText) {
             }
         }
         EXPECT_EQ(replacements, referenceCount);
-        EXPECT_EQ(Str(replaced), reference);
+        EXPECT_EQ(Bytes(replaced), reference);
 
         // Editing keeps the invariants of its result.
         VTString simple(s);
         simple.SimplifyWhiteSpace();
-        const std::string simplified = Str(simple);
+        const std::string simplified = Bytes(simple);
         EXPECT_EQ(simplified.find("  "), std::string::npos);
         EXPECT_EQ(simplified.find('\t'), std::string::npos);
         if (!simplified.empty()) {
@@ -234,7 +234,7 @@ TEST(InputStressTest, StringOperationsSurviveFailedAllocations) {
         ASSERT_NE(s.GetStr(), nullptr);
         EXPECT_EQ(static_cast<int>(std::strlen(s.GetStr())), s.GetLength());
         s += "tail";
-        EXPECT_EQ(Str(s).substr(static_cast<size_t>(s.GetLength()) - 4), "tail");
+        EXPECT_EQ(Bytes(s).substr(static_cast<size_t>(s.GetLength()) - 4), "tail");
     }
 }
 
@@ -256,7 +256,7 @@ TEST(InputStressTest, UTF8ConversionOfRandomBytesBothWays) {
         std::string expected = bytes;
         for (char& c : expected)
             if (static_cast<unsigned char>(c) == 0xFF) c = '_';
-        EXPECT_EQ(Str(VTStringFromUTF8(utf8, -1)), expected);
+        EXPECT_EQ(Bytes(VTStringFromUTF8(utf8, -1)), expected);
         delete[] utf8;
     }
 }
@@ -309,7 +309,7 @@ TEST(InputStressTest, FileReadingOfRandomBytes) {
         std::vector<std::string> lines;
         VTString line;
         while (file.ReadLine(line, maximum)) {
-            lines.push_back(Str(line));
+            lines.push_back(Bytes(line));
             ASSERT_LE(lines.size(), content.size());
         }
         EXPECT_FALSE(file.HasError());
@@ -383,18 +383,18 @@ TEST(InputStressTest, PathHelpersOnRandomMixes) {
         const std::string text = random.Text("/\\.\"a b:*", random.Chance(30) ? 48 : 14);
         const VTString path(text.c_str());
 
-        const std::string extension = Str(VTGetExtension(path));
+        const std::string extension = Bytes(VTGetExtension(path));
         if (!extension.empty()) {
             EXPECT_EQ(extension[0], '.');
             EXPECT_EQ(extension.find_first_of("/\\\""), std::string::npos);
         }
-        const std::string name = Str(VTGetFileName(path, true));
-        const std::string bare = Str(VTGetFileName(path, false));
+        const std::string name = Bytes(VTGetFileName(path, true));
+        const std::string bare = Bytes(VTGetFileName(path, false));
         EXPECT_LE(bare.size(), name.size());
         if (text.find_first_of("/\\") != std::string::npos) {
             EXPECT_EQ(name.find_first_of("/\\\""), std::string::npos);
         }
-        const std::string folder = Str(VTGetPath(path, random.Chance(50)));
+        const std::string folder = Bytes(VTGetPath(path, random.Chance(50)));
         EXPECT_LE(folder.size(), text.size() + 1);
 
         // Setting an extension makes it the path's extension (a bare "\\server" has no file name).
@@ -403,7 +403,7 @@ TEST(InputStressTest, PathHelpersOnRandomMixes) {
         VTString withExtension(path);
         VTSetExtension(withExtension, VTString(random.Chance(50) ? "vtf" : ".VTF"), random.Chance(50));
         if (!serverRoot) {
-            EXPECT_EQ(Str(VTGetExtension(withExtension)).size(), 4u) << text;
+            EXPECT_EQ(Bytes(VTGetExtension(withExtension)).size(), 4u) << text;
         }
         VTString replaced(path);
         VTReplaceExtension(replaced, VTString("x"));
@@ -414,7 +414,7 @@ TEST(InputStressTest, PathHelpersOnRandomMixes) {
 
         const std::string reference = random.Text("/\\a", 4);
         const int maximum = random.Int(-2, 50);
-        const std::string shortened = Str(VTAbbreviatePath(path, VTString(reference.c_str()), maximum));
+        const std::string shortened = Bytes(VTAbbreviatePath(path, VTString(reference.c_str()), maximum));
         if (static_cast<int>(text.size()) < maximum && text.find('"') == std::string::npos &&
             text.find_first_not_of(" ") != std::string::npos && shortened != name) {
             std::string forward = text;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FoundationTestSupport.h"
 #include "VTOAPIProperties.h"
 #include "VTOAlloc.h"
 #include "VTOProperties.h"
@@ -22,7 +23,7 @@ private:
     bool* m_pDeleted;
 };
 
-std::string Text(const VTPropertyValue& v) { return v.GetText().GetStr(); }
+std::string ValueText(const VTPropertyValue& v) { return v.GetText().GetStr(); }
 
 int ByteCount(const VTPropertyValue& v) {
     int n = -1;
@@ -41,9 +42,7 @@ VTSelectItemKey Key(int geometry, int part, int state, int model, int item, int 
     return k;
 }
 
-struct AllocFailureGuard {
-    ~AllocFailureGuard() { VTTestSetAllocFailures(0); }
-};
+using foundationtest::AllocFailureGuard;
 
 }  // namespace
 
@@ -55,7 +54,7 @@ TEST(VTPropertyValue, NewValueIsUndefinedWithoutBytes) {
     VTPropertyValue v(17);
     EXPECT_EQ(v.GetID(), 17);
     EXPECT_EQ(v.GetDataType(), 0);
-    EXPECT_EQ(Text(v), "Undefined");
+    EXPECT_EQ(ValueText(v), "Undefined");
     int n = -1;
     EXPECT_EQ(v.GetRawData(&n), nullptr);
     EXPECT_EQ(n, 0);
@@ -195,7 +194,7 @@ TEST(VTPropertyValue, TextForms) {
     for (const Case& c : cases) {
         VTPropertyValue v(1);
         ASSERT_TRUE(c.set(v)) << c.name;
-        EXPECT_EQ(Text(v), c.text) << c.name;
+        EXPECT_EQ(ValueText(v), c.text) << c.name;
     }
 }
 
@@ -213,7 +212,7 @@ TEST(VTPropertyValue, MatrixTextIsSixteenNumbersEachFollowedByABlank) {
             expected += (i % 5 == 0) ? "1.000000e+000 " : "0.000000e+000 ";
         }
     }
-    EXPECT_EQ(Text(v), expected);
+    EXPECT_EQ(ValueText(v), expected);
 }
 
 TEST(VTPropertyValue, ObjectValuesHoldExactlyOneReference) {
@@ -237,7 +236,7 @@ TEST(VTPropertyValue, ObjectValuesHoldExactlyOneReference) {
         EXPECT_EQ(VTRefCountClass::GetRefCount(b), 2);
 
         // A non-null object is written as a fixed placeholder, never an address.
-        EXPECT_EQ(Text(v), "1");
+        EXPECT_EQ(ValueText(v), "1");
 
         {
             VTPropertyValue copy(0);
@@ -294,7 +293,7 @@ TEST(VTPropertyValue, NullObjectAndCopiesWithoutBytes) {
     ASSERT_TRUE(v.SetObject(nullptr));
     EXPECT_EQ(v.GetDataType(), 9);
     EXPECT_EQ(v.GetObject(), nullptr);
-    EXPECT_EQ(Text(v), "0");
+    EXPECT_EQ(ValueText(v), "0");
 
     VTPropertyValue target(5);
     ASSERT_TRUE(target.SetString("old"));

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "FoundationTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTOString.h"
 
 namespace {
 
-std::string S(const VTString& s) { return std::string(s.GetStr()); }
+using foundationtest::S;
 
 }  // namespace
 

@@ -34,12 +34,12 @@ const char* const kHeaderPattern =
     "File generated : [0-9]{4}/[0-9]{1,2}/[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}\\.[0-9]{3}\n\n"
     "Trace output:\n-------------\n\n";
 
-std::string Block(const std::string& kind, const std::string& text) {
+std::string LogBlock(const std::string& kind, const std::string& text) {
     return "\n" + std::string(79, '-') + "\n!!!" + kind + "  message : \n" + text + "\n\n";
 }
 
 unsigned int g_fakeMs = 0;
-unsigned int FakeClock() { return g_fakeMs; }
+unsigned int FakeTraceClock() { return g_fakeMs; }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ TEST_F(TraceTest, PlantedLinksAreNotFollowed) {
     VTTrace("line");
     VTLogError("ERROR", "text");
     EXPECT_EQ(vorntest::ReadFile("target.txt"), "keep");
-    EXPECT_EQ(console.Text(), "line\n" + Block("ERROR", "text") + "\n");  // the console still gets both
+    EXPECT_EQ(console.Text(), "line\n" + LogBlock("ERROR", "text") + "\n");  // the console still gets both
     EXPECT_EQ(VTOpenTraceFile(VTString("APItrace.txt"), false), nullptr);
 
     // Nor are hard links or FIFOs.
@@ -97,7 +97,8 @@ TEST_F(TraceTest, ErrorBlocksGoToConsoleAndWhenSwitchedOnToTheLogFile) {
     ASSERT_TRUE(vorntest::WriteFile("DArireAPI.txt", "earlier\n"));
     VTLogError("DEBUG ERROR", "a");
     VTLogError("ALLOC ERROR", "b");
-    EXPECT_EQ(vorntest::ReadFile("DArireAPI.txt"), "earlier\n" + Block("DEBUG ERROR", "a") + Block("ALLOC ERROR", "b"));
+    EXPECT_EQ(vorntest::ReadFile("DArireAPI.txt"),
+              "earlier\n" + LogBlock("DEBUG ERROR", "a") + LogBlock("ALLOC ERROR", "b"));
 
     // Console off: the file alone; master off: nothing at all.
     console.Clear();
@@ -107,7 +108,7 @@ TEST_F(TraceTest, ErrorBlocksGoToConsoleAndWhenSwitchedOnToTheLogFile) {
     VTTestSetLogSwitch(VT_LOG_MASTER, false);
     VTLogError("ERROR", "d");
     EXPECT_EQ(vorntest::ReadFile("DArireAPI.txt"),
-              "earlier\n" + Block("DEBUG ERROR", "a") + Block("ALLOC ERROR", "b") + Block("ERROR", "c"));
+              "earlier\n" + LogBlock("DEBUG ERROR", "a") + LogBlock("ALLOC ERROR", "b") + LogBlock("ERROR", "c"));
 }
 
 TEST_F(TraceTest, TimerWritesNothingWhileTimingIsOff) {
@@ -123,7 +124,7 @@ TEST_F(TraceTest, TimerWritesNothingWhileTimingIsOff) {
 
 TEST_F(TraceTest, TimerNumbersItsLines) {
     VTTestSetLogSwitch(VT_TRACE_TIMING, true);
-    VTTestSetTimeSource(&FakeClock);
+    VTTestSetTimeSource(&FakeTraceClock);
     g_fakeMs = 1000;
     VTTraceTimer timer("load");
     EXPECT_STREQ(timer.FormatPrefix(nullptr).GetStr(), "0: load");

@@ -14,7 +14,7 @@ namespace {
 
 const float kPi = 3.14159265f;
 
-void ExpectNear(const VTVector& v, float x, float y, float z, float tol = 1e-6f) {
+void ExpectNearXYZ(const VTVector& v, float x, float y, float z, float tol = 1e-6f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -45,7 +45,7 @@ TEST(VTVector, NormalizeAndSetLength) {
     EXPECT_FALSE(z.Normalize());
     VTVector u(3, 0, 4);
     EXPECT_TRUE(u.Normalize());
-    ExpectNear(u, 0.6f, 0.0f, 0.8f);
+    ExpectNearXYZ(u, 0.6f, 0.0f, 0.8f);
     EXPECT_EQ(VTVector(0, 2, 0).GetNormalized(), VTVector(0, 1, 0));
     EXPECT_EQ(VTVector(1e-30f, 0, 0).GetNormalized(), VTVector(0, 0, 0));
 
@@ -57,7 +57,7 @@ TEST(VTVector, NormalizeAndSetLength) {
     EXPECT_TRUE(s0.IsZero(true));
     VTVector s2(3, 0, 4);
     EXPECT_TRUE(s2.SetLength(-10.0f));
-    ExpectNear(s2, -6.0f, 0.0f, -8.0f, 1e-5f);
+    ExpectNearXYZ(s2, -6.0f, 0.0f, -8.0f, 1e-5f);
 
     EXPECT_TRUE(VTVector(1e-31f, -1e-31f, 0).IsZero());
     EXPECT_FALSE(VTVector(1e-31f, 0, 0).IsZero(true));
@@ -121,8 +121,8 @@ TEST(VTVector, RotationsAndProjection) {
     VTVector v(1, 0, 0);
     VTVector axis(0, 0, 5);
     v.RotateAboutAxis(axis, kPi / 2);
-    ExpectNear(v, 0, 1, 0);
-    ExpectNear(axis, 0, 0, 1);  // normalised in place
+    ExpectNearXYZ(v, 0, 1, 0);
+    ExpectNearXYZ(axis, 0, 0, 1);  // normalised in place
     VTVector zeroAxis;
     VTVector w(1, 2, 3);
     w.RotateAboutAxis(zeroAxis, 1.0f);
@@ -133,13 +133,13 @@ TEST(VTVector, RotationsAndProjection) {
     rx.RotateX(c, s);
     ry.RotateY(c, s);
     rz.RotateZ(c, s);
-    ExpectNear(rx, 0, 0, 1);
-    ExpectNear(ry, 1, 0, 0);
-    ExpectNear(rz, 0, 1, 0);
+    ExpectNearXYZ(rx, 0, 0, 1);
+    ExpectNearXYZ(ry, 1, 0, 0);
+    ExpectNearXYZ(rz, 0, 1, 0);
 
     VTVector p(1, 2, 3);
     EXPECT_TRUE(p.ProjectOntoPlane(VTVector(0, 0, 10)));
-    ExpectNear(p, 1, 2, 0, 1e-6f);
+    ExpectNearXYZ(p, 1, 2, 0, 1e-6f);
     VTVector par(0, 0, 2);
     EXPECT_FALSE(par.ProjectOntoPlane(VTVector(0, 0, 1)));
     EXPECT_EQ(par, VTVector(0, 0, 2));
@@ -217,13 +217,13 @@ TEST(VTMatrix4, RotateTurnsXAxisOppositeWaysToRotateTransposed) {
     r.Rotate(0, 0, 1, kPi / 2);
     VTVector x1 = VTXAxis;
     x1.Transform(r);
-    ExpectNear(x1, 0, -1, 0);
+    ExpectNearXYZ(x1, 0, -1, 0);
 
     VTMatrix4 rt;
     rt.RotateTransposed(VTVector(0, 0, 1), kPi / 2);
     VTVector x2 = VTXAxis;
     x2.Transform(rt);
-    ExpectNear(x2, 0, 1, 0);
+    ExpectNearXYZ(x2, 0, 1, 0);
 
     // Applied after the existing matrix: translate first, then rotate.
     VTMatrix4 tr;
@@ -231,14 +231,14 @@ TEST(VTMatrix4, RotateTurnsXAxisOppositeWaysToRotateTransposed) {
     tr.RotateTransposed(0, 0, 1, kPi / 2);
     VTVector o;
     o.Transform(tr);
-    ExpectNear(o, 0, 1, 0);
+    ExpectNearXYZ(o, 0, 1, 0);
 
     VTQuaternion q(0, 0, std::sin(kPi / 4), std::cos(kPi / 4));
     VTMatrix4 qm;
     qm.SetFromQuaternionTransposed(q);
     VTVector x3 = VTXAxis;
     x3.Transform(qm);
-    ExpectNear(x3, 0, 1, 0);
+    ExpectNearXYZ(x3, 0, 1, 0);
 
     VTQuaternion zq;
     zq.SetFromAxisAngle(0, 0, 0, 1.3f);
@@ -348,7 +348,7 @@ TEST(VTQuaternion, NormalizeMultiply) {
     m.SetFromQuaternionTransposed(out);
     VTVector x = VTXAxis;
     x.Transform(m);
-    ExpectNear(x, -1, 0, 0);
+    ExpectNearXYZ(x, -1, 0, 0);
 
     // Hamilton product with this on the left: i * j = k.
     VTQuaternion i(1, 0, 0, 0), j(0, 1, 0, 0), k;
@@ -379,9 +379,9 @@ TEST(VTAxisFrame, AlignmentCarriesAxesAndPoint) {
         a.TransformDirection(out);
         b.TransformDirection(out);
         p.Transform(out);
-        ExpectNear(a, t.first.x, t.first.y, t.first.z, 1e-5f);
-        ExpectNear(b, t.second.x, t.second.y, t.second.z, 1e-5f);
-        ExpectNear(p, to.x, to.y, to.z, 1e-5f);
+        ExpectNearXYZ(a, t.first.x, t.first.y, t.first.z, 1e-5f);
+        ExpectNearXYZ(b, t.second.x, t.second.y, t.second.z, 1e-5f);
+        ExpectNearXYZ(p, to.x, to.y, to.z, 1e-5f);
     }
 }
 
@@ -419,7 +419,7 @@ TEST(VTGeometry, InverseDistanceInterpolation) {
     VTVector mid(2.5f, 0, 0);
     VTInterpolateInverseDistance(pos, two, 2, scalars, vectors, 1, &mid, &s, &v);
     EXPECT_FLOAT_EQ(s, 25.0f);
-    ExpectNear(v, 0, 2.5f, 1);
+    ExpectNearXYZ(v, 0, 2.5f, 1);
 
     // Only the first 16 of the index list count: nodes 19..4. A point on node
     // 0 (17th in the list) takes no value from it; on node 4 (16th) it does.

@@ -105,14 +105,14 @@ TEST(AnimationTimer, AFailedStartOrAMissingBackendReportsFalse) {
 
 // The view manager arms the one-shot timer while some view animates and
 // arms it again after each handled tick.
-unsigned int g_now = 0;
-unsigned int FakeNow() { return g_now; }
+unsigned int g_timerNow = 0;
+unsigned int FakeTimerNow() { return g_timerNow; }
 
 class ViewManagerTimer : public ::testing::Test {
 protected:
     void SetUp() override {
-        VTTestSetTimeSource(&FakeNow);
-        g_now = 1000;
+        VTTestSetTimeSource(&FakeTimerNow);
+        g_timerNow = 1000;
     }
     void TearDown() override { VTTestSetTimeSource(nullptr); }
 
@@ -184,13 +184,13 @@ TEST_F(ViewManagerTimer, EachTickStepsTheDueViewsAndRearmsTheTimer) {
     ASSERT_TRUE(backend.Fire(timer->GetTimerID()));
     ASSERT_EQ(backend.posted.size(), 1u);
     EXPECT_TRUE(backend.timers.empty());
-    g_now += 10;
+    g_timerNow += 10;
     EXPECT_FALSE(manager.AnimationTick());  // not due yet
     EXPECT_EQ(backend.timers.size(), 1u);   // armed again
     EXPECT_EQ(control->GetCurrentFrameIndex(), 0);
 
     ASSERT_TRUE(backend.Fire(timer->GetTimerID()));
-    g_now += 30;
+    g_timerNow += 30;
     EXPECT_TRUE(manager.AnimationTick());
     EXPECT_EQ(control->GetCurrentFrameIndex(), 1);
     EXPECT_EQ(backend.timers.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(ViewManagerTimer, EachTickStepsTheDueViewsAndRearmsTheTimer) {
     EXPECT_EQ(backend.posted.size(), 3u);
 
     ASSERT_TRUE(control->SetAnimationRunning(false));
-    g_now += 100;
+    g_timerNow += 100;
     EXPECT_FALSE(manager.AnimationTick());
     EXPECT_TRUE(backend.timers.empty());  // nothing animates: not re-armed
     manager.RemoveView(&view);

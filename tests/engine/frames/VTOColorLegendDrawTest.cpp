@@ -16,7 +16,7 @@ namespace {
 using vorntest::RGB;
 
 const RGB kWhite{255, 255, 255};
-const RGB kBlack{0, 0, 0};
+const RGB kBlackPixel{0, 0, 0};
 
 // A legend that remembers the values whose texts it formatted.
 class RecordingLegend : public VTColorLegend {
@@ -65,7 +65,7 @@ protected:
         std::vector<float> centres;
         int start = -1;
         for (int y = y0; y <= y1 + 1; ++y) {
-            const bool dark = y <= y1 && gl.Pixel(x, y) == kBlack;
+            const bool dark = y <= y1 && gl.Pixel(x, y) == kBlackPixel;
             if (dark && start < 0) start = y;
             if (!dark && start >= 0) {
                 centres.push_back(0.5f * float(start + y - 1));

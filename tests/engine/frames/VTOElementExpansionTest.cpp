@@ -63,7 +63,7 @@ public:
     vorntest::OffscreenGL gl;
 };
 
-VTFloatArray Values(std::initializer_list<float> v) {
+VTFloatArray MakeFloats(std::initializer_list<float> v) {
     VTFloatArray a;
     int i = 0;
     for (float f : v) a.Set(i++, f);
@@ -139,7 +139,7 @@ TEST(VTBeamCrossSection, EverySectionHasItsValuesNamesAndExtent) {
 
 TEST(VTBeamCrossSection, ScalingAnLDoublesAllButTheOrientation) {
     VTBeamCrossSectionL l;
-    ASSERT_TRUE(l.SetValues(Values({0.5f, -1, 4, 3, 0.5f, 0.25f, 1.9f})));
+    ASSERT_TRUE(l.SetValues(MakeFloats({0.5f, -1, 4, 3, 0.5f, 0.25f, 1.9f})));
     EXPECT_EQ(l.GetOrientationCode(), 1);  // truncated
     l.Scale(2.0f);
     VTFloatArray v;
@@ -156,14 +156,14 @@ TEST(VTBeamCrossSection, ScalingAnLDoublesAllButTheOrientation) {
 
 TEST(VTBeamCrossSection, PipeWithHalfDiameterWallIsSolid) {
     VTBeamCrossSectionPipe p;
-    ASSERT_TRUE(p.SetValues(Values({0, 0, 2, 1})));
+    ASSERT_TRUE(p.SetValues(MakeFloats({0, 0, 2, 1})));
     EXPECT_EQ(p.GetInnerRadius(), 0.0f);
     EXPECT_EQ(p.GetExtent(), 2.0f);
 }
 
 TEST(VTBeamCrossSection, OrientationAlongTheMemberGivesAFlatSection) {
     VTBeamCrossSectionBox b;
-    ASSERT_TRUE(b.SetValues(Values({0, 0, 2, 2, 0.2f, 0.2f, 0.2f})));
+    ASSERT_TRUE(b.SetValues(MakeFloats({0, 0, 2, 2, 0.2f, 0.2f, 0.2f})));
     const VTVector zero(0, 0, 0);
     VTBeamCrossSection::Frame f = b.ComputeFrame(VTVector(1, 0, 0), VTVector(0, 0, 0), VTVector(5, 0, 0), zero, zero, 1);
     EXPECT_EQ(f.y, zero);
@@ -179,7 +179,7 @@ TEST(VTBeamCrossSectionDrawing, CylinderOfDiameterTwoIsARadiusOneTube) {
     SectionPicture pic;
     if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
     VTBeamCrossSectionCylinder c;
-    ASSERT_TRUE(c.SetValues(Values({5, 5, 2})));  // offsets are ignored
+    ASSERT_TRUE(c.SetValues(MakeFloats({5, 5, 2})));  // offsets are ignored
     EXPECT_EQ(c.GetExtent(), 1.0f);
     const VTVector zero(0, 0, 0);
     c.DrawSegment(VTVector(0, 0, 1), VTVector(-2, 0, 0), VTVector(2, 0, 0), VTVector(0, 3, 0), zero, 1, true,
@@ -197,7 +197,7 @@ TEST(VTBeamCrossSectionDrawing, LOrientationsAreMirrorImages) {
     SectionPicture pic;
     if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
     VTBeamCrossSectionL l;
-    ASSERT_TRUE(l.SetValues(Values({0, 0, 4, 3, 0.6f, 0.4f, 1})));
+    ASSERT_TRUE(l.SetValues(MakeFloats({0, 0, 4, 3, 0.6f, 0.4f, 1})));
     DrawEndOn(l);
     std::vector<bool> one = pic.Mask();
     // Web on the +w side, flange at the bottom.
@@ -205,7 +205,7 @@ TEST(VTBeamCrossSectionDrawing, LOrientationsAreMirrorImages) {
     EXPECT_FALSE(SectionPicture::At(one, -1.25f, 1.5f));
     EXPECT_TRUE(SectionPicture::At(one, -1.25f, -1.85f));
     ASSERT_TRUE(pic.Begin());
-    ASSERT_TRUE(l.SetValues(Values({0, 0, 4, 3, 0.6f, 0.4f, 0})));
+    ASSERT_TRUE(l.SetValues(MakeFloats({0, 0, 4, 3, 0.6f, 0.4f, 0})));
     DrawEndOn(l);
     std::vector<bool> zero = pic.Mask();
     EXPECT_GT(SectionPicture::Count(one), 100);
@@ -217,7 +217,7 @@ TEST(VTBeamCrossSectionDrawing, UnsymmetricIWithHalfPositionsIsCentred) {
     SectionPicture pic;
     if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
     VTBeamCrossSectionUnsymmetricI s;
-    ASSERT_TRUE(s.SetValues(Values({0, 0, 3, 0.4f, 2, 1, 0.4f, 4, 2, 0.4f})));
+    ASSERT_TRUE(s.SetValues(MakeFloats({0, 0, 3, 0.4f, 2, 1, 0.4f, 4, 2, 0.4f})));
     DrawEndOn(s);
     std::vector<bool> m = pic.Mask();
     EXPECT_EQ(SectionPicture::MirrorX(m), m);
@@ -229,7 +229,7 @@ TEST(VTBeamCrossSectionDrawing, UnsymmetricIWithHalfPositionsIsCentred) {
 
     // Off-centre positions shift the flanges.
     ASSERT_TRUE(pic.Begin());
-    ASSERT_TRUE(s.SetValues(Values({0, 0, 3, 0.4f, 2, 2, 0.4f, 4, 4, 0.4f})));
+    ASSERT_TRUE(s.SetValues(MakeFloats({0, 0, 3, 0.4f, 2, 2, 0.4f, 4, 4, 0.4f})));
     DrawEndOn(s);
     m = pic.Mask();
     EXPECT_NE(SectionPicture::MirrorX(m), m);
@@ -242,7 +242,7 @@ TEST(VTBeamCrossSectionDrawing, OffsetsShiftTheSection) {
     SectionPicture pic;
     if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
     VTBeamCrossSectionBar bar;
-    ASSERT_TRUE(bar.SetValues(Values({1, 0, 1, 1, 1})));  // a unit square moved to -1 in w
+    ASSERT_TRUE(bar.SetValues(MakeFloats({1, 0, 1, 1, 1})));  // a unit square moved to -1 in w
     DrawEndOn(bar);
     std::vector<bool> m = pic.Mask();
     EXPECT_TRUE(SectionPicture::At(m, -1, 0));
@@ -344,8 +344,8 @@ TEST(VTElementExpansionManager, LargestExtentSkipsDisabledSections) {
     VTBeamCrossSection* box = VTBeamCrossSection::CreateByTypeCode(2);
     VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(1);
     VTBeamCrossSection* cyl = VTBeamCrossSection::CreateByTypeCode(3);
-    ASSERT_TRUE(pipe->SetValues(Values({0, 0, 6, 1})));
-    ASSERT_TRUE(cyl->SetValues(Values({0, 0, 4})));
+    ASSERT_TRUE(pipe->SetValues(MakeFloats({0, 0, 6, 1})));
+    ASSERT_TRUE(cyl->SetValues(MakeFloats({0, 0, 4})));
     table.AddExpansion(box);
     table.AddExpansion(pipe);
     table.AddExpansion(cyl);
@@ -359,7 +359,7 @@ TEST(VTBeamCrossSectionDrawing, ThreeNodeBeamIsTwoSegmentsThroughItsNodes) {
     SectionPicture pic;
     if (!pic.Begin()) GTEST_SKIP() << "no off-screen OpenGL";
     VTBeamCrossSectionBar bar;
-    ASSERT_TRUE(bar.SetValues(Values({0, 0, 0.4f, 0.4f, 0.4f})));
+    ASSERT_TRUE(bar.SetValues(MakeFloats({0, 0, 0.4f, 0.4f, 0.4f})));
     const VTVector zero(0, 0, 0);
     // A bend: along +x to the middle node, then along +y.
     bar.DrawThreeNodeBeam(VTVector(0, 0, 1), VTVector(-2, 0.05f, 0), VTVector(0.05f, 0.05f, 0),

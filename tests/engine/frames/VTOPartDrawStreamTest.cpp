@@ -19,7 +19,7 @@ namespace {
 using vorntest::RGB;
 using vtpartdraw::VertexStream;
 
-const int kSize = 64;
+const int kStreamViewSize = 64;
 
 class VertexStreamTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(gl.IsValid());
         ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
         ASSERT_TRUE(dc.MakeCurrent());
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kStreamViewSize, kStreamViewSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 10, 0, 10, -10, 10);
@@ -41,7 +41,7 @@ protected:
     void TearDown() override { dc.ReleaseRenderContext(); }
     RGB At(float x, float y) {
         glFinish();
-        return gl.Pixel(int(x / 10.0f * kSize), int(y / 10.0f * kSize));
+        return gl.Pixel(int(x / 10.0f * kStreamViewSize), int(y / 10.0f * kStreamViewSize));
     }
     // A triangle over [x0, x0 + 4] x [1, 9].
     static void Triangle(VertexStream& s, float x0) {
@@ -50,7 +50,7 @@ protected:
         s.Vertex(VTVector(x0 + 2, 9, 0));
     }
 
-    vorntest::OffscreenGL gl{kSize, kSize};
+    vorntest::OffscreenGL gl{kStreamViewSize, kStreamViewSize};
     VTDrawContext dc;
 };
 

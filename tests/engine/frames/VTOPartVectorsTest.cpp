@@ -24,7 +24,7 @@
 
 namespace {
 
-const int kSize = 100;
+const int kPixels = 100;
 
 // An orthographic view of [0, 10] x [0, 10]; parts of ten nodes along
 // y = row at x = 0.5, 1.5, ... 9.5, each with an upward vector of length 1
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(frameSet->SetFrame(0, frame));
         ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
         ASSERT_TRUE(dc.MakeCurrent());
-        ASSERT_TRUE(dc.SetViewport(0, 0, kSize, kSize, 1));
+        ASSERT_TRUE(dc.SetViewport(0, 0, kPixels, kPixels, 1));
         ASSERT_TRUE(dc.SetProjection(-50.0f, 50.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
                                      VTFloatRect(0.0f, 0.0f, 10.0f, 10.0f), 1));
         dc.UpdateModelViewMatrix();
@@ -92,13 +92,13 @@ protected:
         std::vector<int> drawn;
         for (int i = 0; i < 10; ++i) {
             // The line lies on a pixel edge: either neighbour may be lit.
-            const int x = int((0.5f + float(i)) * kSize / 10.0f), y = int((row + 0.5f) * kSize / 10.0f);
+            const int x = int((0.5f + float(i)) * kPixels / 10.0f), y = int((row + 0.5f) * kPixels / 10.0f);
             if (gl.Pixel(x, y).r > 100 || gl.Pixel(x - 1, y).r > 100) drawn.push_back(i);
         }
         return drawn;
     }
 
-    vorntest::OffscreenGL gl{kSize, kSize};
+    vorntest::OffscreenGL gl{kPixels, kPixels};
     VTDrawContext dc;
     VTFrameSet* frameSet = new VTFrameSet();
     VTFrame* frame = nullptr;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const int kSize = 64;
+const int kFramebufferSize = 64;
 
 // A context that claims a stereo pixel format.
 class StereoContext : public VTRenderContextWin {
@@ -72,12 +72,12 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    vorntest::OffscreenGL m_gl{kSize, kSize};
+    vorntest::OffscreenGL m_gl{kFramebufferSize, kFramebufferSize};
     VTFlipbookAnimation m_flipbook;
 };
 
 TEST_F(FlipbookGL, AllocateWithThePresentCountAndSizeKeepsTheTexturesAndMarksAllOutOfDate) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 3, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 3, kFramebufferSize, kFramebufferSize));
     EXPECT_TRUE(m_flipbook.IsEnabled());
     EXPECT_EQ(m_flipbook.GetFrameCount(), 3);
     std::vector<unsigned int> names;
@@ -88,7 +88,7 @@ TEST_F(FlipbookGL, AllocateWithThePresentCountAndSizeKeepsTheTexturesAndMarksAll
         Record(i, 1);
         EXPECT_TRUE(m_flipbook.IsFrameStored(i, 1));
     }
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 3, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 3, kFramebufferSize, kFramebufferSize));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(m_flipbook.GetFrame(i)->GetName(), names[i]);
         EXPECT_FALSE(m_flipbook.IsFrameStored(i, 1)) << i;
@@ -102,7 +102,7 @@ TEST_F(FlipbookGL, AllocateWithThePresentCountAndSizeKeepsTheTexturesAndMarksAll
 }
 
 TEST_F(FlipbookGL, ASizeBeyondTheProxyTestFreesEverythingAndFails) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kFramebufferSize, kFramebufferSize));
     EXPECT_FALSE(m_flipbook.Allocate(RC(), 2, 1 << 20, 1 << 20));
     EXPECT_EQ(m_flipbook.GetFrameCount(), 0);
     EXPECT_EQ(m_flipbook.GetWidth(), 0);
@@ -129,7 +129,7 @@ TEST_F(FlipbookGL, OnlyAContextWithoutStereoCanHostTheFlipbook) {
 }
 
 TEST_F(FlipbookGL, FramesAreStoredForTheirVersionAndIndicesOutsideAreRefused) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kFramebufferSize, kFramebufferSize));
     EXPECT_FALSE(m_flipbook.IsFrameStored(0, 0));  // allocated out of date
     Record(0, 5);
     EXPECT_TRUE(m_flipbook.IsFrameStored(0, 4));
@@ -152,7 +152,7 @@ TEST_F(FlipbookGL, FramesAreStoredForTheirVersionAndIndicesOutsideAreRefused) {
 }
 
 TEST_F(FlipbookGL, AFailedRecordingLeavesTheFrameOutOfDate) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 1, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 1, kFramebufferSize, kFramebufferSize));
     ASSERT_TRUE(m_flipbook.BeginRecord(RC(), 0, 3));
     DrawScene();
     EXPECT_TRUE(m_flipbook.EndRecord(RC(), true));
@@ -164,10 +164,10 @@ TEST_F(FlipbookGL, AFailedRecordingLeavesTheFrameOutOfDate) {
 }
 
 TEST_F(FlipbookGL, AFrameCountOfZeroFreesEverything) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kFramebufferSize, kFramebufferSize));
     ASSERT_TRUE(m_flipbook.SetFrameCount(RC(), 4));
     EXPECT_EQ(m_flipbook.GetFrameCount(), 4);
-    EXPECT_EQ(m_flipbook.GetWidth(), kSize);
+    EXPECT_EQ(m_flipbook.GetWidth(), kFramebufferSize);
     EXPECT_TRUE(m_flipbook.SetFrameCount(RC(), 0));
     EXPECT_EQ(m_flipbook.GetFrameCount(), 0);
     EXPECT_EQ(m_flipbook.GetWidth(), 0);
@@ -205,7 +205,7 @@ TEST_F(FlipbookGL, BindingABoundFramebufferKeepsTheEarlierSavedBinding) {
 }
 
 TEST_F(FlipbookGL, ARecordedFrameReplaysTheSamePixelsAndTheIndicatorBlinks) {
-    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kSize, kSize));
+    ASSERT_TRUE(m_flipbook.Allocate(RC(), 2, kFramebufferSize, kFramebufferSize));
     Record(0, 1);
     Record(1, 1);
     EXPECT_EQ(FramebufferBinding(), 0);
@@ -225,11 +225,11 @@ TEST_F(FlipbookGL, ARecordedFrameReplaysTheSamePixelsAndTheIndicatorBlinks) {
     EXPECT_EQ(m_gl.Pixel(50, 10), (vorntest::RGB{0, 0, 255}));
 
     // The indicator sits in the upper right corner, 19 pixels in.
-    const int ix = kSize - 19 + 7, iy = kSize - 19 + 7;
+    const int ix = kFramebufferSize - 19 + 7, iy = kFramebufferSize - 19 + 7;
     ASSERT_TRUE(m_flipbook.Replay(RC(), 0, true));
     glFinish();
     const vorntest::RGB even = m_gl.Pixel(ix, iy);
-    const vorntest::RGB corner = m_gl.Pixel(kSize - 19, kSize - 19);
+    const vorntest::RGB corner = m_gl.Pixel(kFramebufferSize - 19, kFramebufferSize - 19);
     ASSERT_TRUE(m_flipbook.Replay(RC(), 1, true));
     glFinish();
     const vorntest::RGB odd = m_gl.Pixel(ix, iy);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kSize = 32;
+const int kLightingSize = 32;
 
 struct Vec4 {
     float v[4];
@@ -49,7 +49,7 @@ protected:
         for (int i = 0; i < 7; ++i) glLightfv(static_cast<GLenum>(GL_LIGHT0 + i), GL_POSITION, marker);
     }
 
-    vorntest::OffscreenGL m_gl{kSize, kSize};
+    vorntest::OffscreenGL m_gl{kLightingSize, kLightingSize};
 };
 
 TEST(Lighting, ANewLightingHasOnlyTheHeadlight) {
@@ -304,8 +304,8 @@ TEST_F(LightingGL, AQuadFacingTheHeadlightIsBrighterThanOneTurnedAway) {
     glFinish();
     glDisable(GL_LIGHTING);
 
-    const vorntest::RGB facing = m_gl.Pixel(kSize / 4, kSize / 2);
-    const vorntest::RGB turned = m_gl.Pixel(3 * kSize / 4, kSize / 2);
+    const vorntest::RGB facing = m_gl.Pixel(kLightingSize / 4, kLightingSize / 2);
+    const vorntest::RGB turned = m_gl.Pixel(3 * kLightingSize / 4, kLightingSize / 2);
     // Default material (diffuse 0.8, ambient 0.2) under ambient 0.3 and the
     // 0.6 headlight: 0.54 facing, 0.30 at 60 degrees.
     EXPECT_NEAR(facing.r, 0.54 * 255, 3);

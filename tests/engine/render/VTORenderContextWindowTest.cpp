@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string ErrorMessage(VTErrorBase& holder) {
+std::string MessageOf(VTErrorBase& holder) {
     VTError error;
     holder.GetError(error);
     return error.GetMessage().GetStr();
@@ -133,7 +133,7 @@ TEST_F(WindowContextOnDisplay, ServerWithoutGLXIsReported) {
     VTRenderContextWin rc;
     EXPECT_FALSE(rc.Create(display, window, 32, 24, true, false, false));
     EXPECT_EQ(1907, rc.GetErrorCode());
-    EXPECT_EQ("X server does not support the GLX extension", ErrorMessage(rc));
+    EXPECT_EQ("X server does not support the GLX extension", MessageOf(rc));
     EXPECT_FALSE(rc.IsValid());
     XDestroyWindow(display, window);
 }
@@ -156,7 +156,7 @@ TEST_F(WindowContextOnDisplay, ClearsToRedInTheBackBufferBeforeTheSwap) {
     // only while the context is current.
     EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
     EXPECT_EQ(nullptr, rc.GetDeviceContext());
-    ASSERT_TRUE(rc.MakeCurrent()) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.MakeCurrent()) << MessageOf(rc);
     EXPECT_EQ(&rc, VTGetCurrentRenderContext());
     ASSERT_NE(nullptr, rc.GetDeviceContext());
     EXPECT_EQ(VTDeviceContext::VT_DC_WINDOW, rc.GetDeviceContext()->GetKind());
@@ -201,7 +201,7 @@ TEST_F(WindowContextOnDisplay, ClearsToRedInTheBackBufferBeforeTheSwap) {
 
 TEST_F(WindowContextOnDisplay, SoftwareFlagForcesTheSoftwareRenderer) {
     VTRenderContextWin rc;
-    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, true, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, true, false)) << MessageOf(rc);
     const char* software = getenv("LIBGL_ALWAYS_SOFTWARE");
     ASSERT_NE(nullptr, software);
     EXPECT_STREQ("1", software);
@@ -217,8 +217,8 @@ TEST_F(WindowContextOnDisplay, SoftwareFlagForcesTheSoftwareRenderer) {
 
 TEST_F(WindowContextOnDisplay, ContextsOfDifferentKindsShareTheThreadSlot) {
     VTRenderContextWin window, offscreen;
-    ASSERT_TRUE(window.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(window);
-    ASSERT_TRUE(offscreen.CreatePBuffer(16, 16)) << ErrorMessage(offscreen);
+    ASSERT_TRUE(window.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(window);
+    ASSERT_TRUE(offscreen.CreatePBuffer(16, 16)) << MessageOf(offscreen);
     ASSERT_TRUE(window.MakeCurrent());
     ASSERT_TRUE(offscreen.MakeCurrent());
     EXPECT_FALSE(window.IsCurrent());
@@ -247,7 +247,7 @@ TEST_F(WindowContextOnDisplay, CreationFailures) {
         VTRenderContextWin rc;
         EXPECT_FALSE(rc.Create(c.display, c.window, 32, 24, true, false, false));
         EXPECT_EQ(1901, rc.GetErrorCode());
-        EXPECT_EQ("Failed to get device context from window handle.", ErrorMessage(rc));
+        EXPECT_EQ("Failed to get device context from window handle.", MessageOf(rc));
         EXPECT_FALSE(rc.IsValid());
     }
 
@@ -257,13 +257,13 @@ TEST_F(WindowContextOnDisplay, CreationFailures) {
     VTRenderContextWin rc;
     EXPECT_FALSE(rc.Create(m_display, m_window, 32, 24, true, false, false));
     EXPECT_EQ(1902, rc.GetErrorCode());
-    EXPECT_EQ("Failed to choose a pixel format", ErrorMessage(rc));
+    EXPECT_EQ("Failed to choose a pixel format", MessageOf(rc));
     EXPECT_FALSE(rc.IsValid());
     VTSetPixelFormatEnumerator(nullptr);
 
     // The object is usable afterwards.
     rc.ClearError();
-    EXPECT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    EXPECT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(rc);
 }
 
 TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
@@ -276,7 +276,7 @@ TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
                            : VTFindSoftwarePixelFormat(&dc, 32, 24, true);
     ASSERT_GT(format, 0);
     VTRenderContextWin rc;
-    ASSERT_TRUE(rc.DoCreate(&dc, format)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.DoCreate(&dc, format)) << MessageOf(rc);
     EXPECT_FALSE(rc.DoCreate(&dc, format));
     EXPECT_FALSE(rc.Create(m_display, m_window, 32, 24, true, false, false));
     // Nothing of it goes to EGL, which would refuse a context it never made.
@@ -284,7 +284,7 @@ TEST_F(WindowContextOnDisplay, DoCreateOnAWindowIsReleasedByDestroy) {
     rc.Destroy();
     EXPECT_EQ(EGL_SUCCESS, eglGetError());
     EXPECT_EQ(nullptr, rc.GetDisplay());
-    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(rc);
     ASSERT_TRUE(rc.MakeCurrent());
     rc.Destroy();
 }
@@ -294,7 +294,7 @@ TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
     // holds the context: swapping, releasing and destroying then do nothing
     // harmful (an X error would otherwise end the program).
     VTRenderContextWin rc;
-    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << ErrorMessage(rc);
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(rc);
     ASSERT_TRUE(rc.MakeCurrent());
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -307,7 +307,7 @@ TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
     EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
     EXPECT_FALSE(rc.MakeCurrent());
     EXPECT_EQ(1901, rc.GetErrorCode());
-    EXPECT_EQ("Failed to get device context from window handle.", ErrorMessage(rc));
+    EXPECT_EQ("Failed to get device context from window handle.", MessageOf(rc));
     EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
     EXPECT_EQ(nullptr, rc.GetDeviceContext());
     rc.Destroy();

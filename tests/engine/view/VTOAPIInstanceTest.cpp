@@ -221,7 +221,7 @@ private:
     CallLog* m_log;
 };
 
-class RecordingDelegate : public VTViewInvalidateDelegate {
+class InvalidateLog : public VTViewInvalidateDelegate {
 public:
     void Invalidate(bool immediate) override { calls.push_back(immediate); }
     std::vector<bool> calls;
@@ -314,7 +314,7 @@ TEST_F(AnimationTick, AllDueViewsAreDrawnBeforeAnyIsSwapped) {
 TEST_F(AnimationTick, WhileAViewNavigatesTheDueViewsAreOnlyQueuedForRedraw) {
     LoggingView* master = AddAnimatedView(1, 3);
     LoggingView* other = AddAnimatedView(2, 3);
-    RecordingDelegate masterDelegate, otherDelegate;
+    InvalidateLog masterDelegate, otherDelegate;
     master->SetInvalidateDelegate(&masterDelegate);
     other->SetInvalidateDelegate(&otherDelegate);
     ASSERT_TRUE(master->GetAnimationControl()->SetCurrentAnimationFrame(0));
