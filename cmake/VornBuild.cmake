@@ -53,6 +53,21 @@ function(vorn_test target)
   endif()
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${target} PRIVATE vorn_test_support ${ARG_DEPS} GTest::gtest)
+  if(VORN_UNITY_BUILD)
+    # The folder's files compile in batches: most of a test file's build is
+    # code generation for what it shares with its neighbours (gtest's and the
+    # standard library's templates, the engine's inline code), which a batch
+    # does once. So a name at file scope, anonymous namespaces included, is
+    # unique in its folder, and a file's using-directives and macros stay
+    # inside a namespace of its own or end with it.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORN_UNITY_BATCH_SIZE})
+    # The test main stays an object of its own: its sanitizer defaults are
+    # weak, for a test program's own file to replace at link time.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # Fixtures in anonymous namespaces are normal here, not a fault of a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
