@@ -687,6 +687,58 @@ TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
     EXPECT_EQ(max, 18);
 }
 
+// Points reach the picture on every path that draws them: the POINTS style
+// plain and with fringes, the move-as POINTS mode while navigating, and
+// one-node polygons (point elements) in the surface path. Nodes lie on pixel
+// centres (x = 2.58 is pixel 16, x = 7.58 pixel 48), one pixel each.
+TEST_F(PartDrawTest, PointsAreDrawnOnEveryPath) {
+    const float lo = 16.5f * 10.0f / kSize, hi = 48.5f * 10.0f / kSize;
+    const RGB red{255, 0, 0};
+    struct Case {
+        const char* name;
+        bool quad;      // a quad part, else one-node polygons at (lo, lo) and (hi, hi)
+                        // and a small triangle in the corner
+        int style;      // the part's draw style
+        bool moving;    // navigated with move-as POINTS
+        bool fringes;   // node fringes from blue (lo) to red (hi)
+    };
+    const Case cases[] = {
+        {"points style", true, PA::POINTS, false, false},
+        {"points style with fringes", true, PA::POINTS, false, true},
+        {"move-as points", true, PA::SURFACE, true, false},
+        {"point polygons", false, PA::SURFACE, false, false},
+        {"point polygons with fringes", false, PA::SURFACE, false, true},
+    };
+    MakeLegend(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VTPart* part = c.quad ? AddPart({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}}, {{0, 1, 2, 3}})
+                              : AddPart({{lo, lo, 0}, {hi, hi, 0}, {0.5f, 9, 0}, {1.5f, 9, 0}, {1, 9.5f, 0}},
+                                        {{0}, {1}, {2, 3, 4}});
+        if (c.fringes)
+            SetResult(part, 1, c.quad ? std::vector<float>{0.0f, 0.5f, 1.0f, 0.5f}
+                                      : std::vector<float>{0.0f, 1.0f, 0.5f, 0.5f, 0.5f});
+        part->GetPartAttributes()->SetDrawFringeColors(c.fringes);
+        part->GetPartAttributes()->SetDrawStyle(c.style);
+        view.GetSettings()->SetMoveAsMode(c.moving ? 2 : 0);
+        ASSERT_TRUE(Draw(part, c.moving));
+        const RGB first = At(lo, lo), last = At(hi, hi);
+        if (c.fringes) {
+            EXPECT_TRUE(Bluish(first)) << int(first.r) << " " << int(first.g) << " " << int(first.b);
+            EXPECT_TRUE(Reddish(last)) << int(last.r) << " " << int(last.g) << " " << int(last.b);
+        } else {
+            EXPECT_EQ(first, red);
+            EXPECT_EQ(last, red);
+        }
+        // Points only: nothing between them.
+        EXPECT_EQ(At(5, 5), kBlack);
+        frame->RemovePartsFrom(0);
+    }
+    view.GetSettings()->SetMoveAsMode(0);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
 TEST_F(PartDrawTest, LinesOneAtATimeGiveTheSamePicture) {
     VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
                            {{0, 1, 4, 3}, {1, 2, 5, 4}});
