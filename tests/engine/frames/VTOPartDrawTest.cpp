@@ -11,15 +11,20 @@
 
 #include "../data/ElementModels.h"
 #include "GLTestSupport.h"
+#include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTODataManager.h"
 #include "VTODrawContext.h"
 #include "VTOElementExpansion.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
 #include "VTORenderContext.h"
@@ -127,17 +132,36 @@ protected:
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
-    // A part of finite elements, its surface made of all element faces.
-    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points) {
+    // A part of finite elements, its surface made of all element faces;
+    // with user IDs of the elements and nodes when given.
+    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points,
+                           const std::vector<int>& elementIDs = {}, const std::vector<int>& nodeIDs = {}) {
         VTPart* part = frameSet->CreatePart();
         part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
         EXPECT_GE(frame->AddPart(part), 0);
         EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
         VTDataFEMPart* data = new VTDataFEMPart();
         VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
+        VTNodes* nodes = new VTNodes(!nodeIDs.empty());
         elementmodels::Fill(elements, list);
-        elementmodels::FillNodes(nodes, points);
+        if (!elementIDs.empty()) {
+            // Filled again as the readers fill elements with IDs.
+            const VTIntArray connects = elements->GetConnects();
+            const VTIntArray starts = elements->GetElementStarts();
+            EXPECT_TRUE(elements->Allocate(int(list.size()), connects.GetNumItems(), true, true, false, 0, true));
+            for (size_t e = 0; e < list.size(); ++e) {
+                EXPECT_TRUE(elements->SetElementNodeStart(int(e), starts[int(e)]));
+                EXPECT_TRUE(elements->SetElementType(int(e), list[e].type));
+                EXPECT_TRUE(elements->SetElementNodes(int(e), list[e].nodes.data()));
+                (*elements->GetElementIDs())[int(e)] = elementIDs[e];
+            }
+        }
+        if (nodeIDs.empty()) {
+            elementmodels::FillNodes(nodes, points);
+        } else {
+            for (size_t i = 0; i < points.size(); ++i) EXPECT_GE(nodes->AddNode(points[i], nodeIDs[i]), 0);
+            nodes->ComputeBoundingBox();
+        }
         elements->ComputeNeighbourInformation();
         data->SetElements(elements);
         data->SetNodes(nodes);
@@ -645,12 +669,50 @@ TEST_F(PartDrawTest, PixelThresholdZeroDisablesPixelCulling) {
     EXPECT_EQ(levels[0], 0);
 }
 
-TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
-    MakeLegend(false);
-    VTScalarSettings* settings = new VTScalarSettings();
-    settings->SetResultID(VTResultID(5, -1));
-    settings->SetShowMinMax(true);
-    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+// Min and max labels name the fringe result's mapping from its info in the
+// database: a frame set of an engine instance whose database describes
+// result 5, with labels switched on.
+class MinMaxLabelsTest : public PartDrawTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* database = new VTDatabase();
+        database->SetID(3);
+        ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(database), 0);
+        ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+        frameSet->GetFrameGenerator()->SetDatabaseID(3);
+        PartDrawTest::SetUp();
+        MakeLegend(false);
+        VTScalarSettings* settings = new VTScalarSettings();
+        settings->SetResultID(VTResultID(5, -1));
+        settings->SetShowMinMax(true);
+        ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    }
+    // Result 5 of the database maps by this mapping.
+    void DescribeResult(int mapping) {
+        VTDatabaseMetaData* meta = frameSet->GetDatabase()->GetMetaData();
+        VTDataResultInfo* info = meta->m_apScalarInfo.FindByID(5);
+        if (!info) {
+            info = new VTDataResultInfo();
+            info->m_iID = 5;
+            ASSERT_GE(meta->m_apScalarInfo.Add(info), 0);
+        }
+        info->m_iMapping = mapping;
+    }
+    // Two quad elements side by side over [1, 9] x [1, 9] with element IDs
+    // 101, 102 and node IDs 11 to 16 (nodes 0, 1, 2 along y = 1, 3, 4, 5
+    // along y = 9).
+    VTPart* TwoElements() {
+        return AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                              {VTVector(1, 1, 0), VTVector(5, 1, 0), VTVector(9, 1, 0), VTVector(1, 9, 0),
+                               VTVector(5, 9, 0), VTVector(9, 9, 0)},
+                              {101, 102}, {11, 12, 13, 14, 15, 16});
+    }
+    VTDArireAPIInstance instance{1};
+};
+
+TEST_F(MinMaxLabelsTest, MirrorCopiesAndMinMaxLabels) {
+    DescribeResult(1);
     // Three parts, each reaching the maximum at five nodes.
     for (int k = 0; k < 3; ++k) {
         std::vector<VTVector> nodes;
@@ -685,6 +747,55 @@ TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
     max = 0;
     for (const std::string& t : dc.texts) max += t == "Max: 1" ? 1 : 0;
     EXPECT_EQ(max, 18);
+}
+
+// Each mapping labels its extremes where the value lives (nodes, element
+// nodes and face nodes at the node, elements and faces at their centre),
+// named by the element's or node's user ID; without a database, nothing.
+TEST_F(MinMaxLabelsTest, EveryMappingLabelsItsItemsByUserID) {
+    frameSet->GetAttributes()->m_bMinMaxLabelsWithItemIdentity = true;
+    const std::vector<float> perCorner = {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f};
+    struct Case {
+        int mapping;
+        std::vector<float> values;
+        const char* min;
+        const char* max;
+        VTVector minAt, maxAt;
+    };
+    const Case cases[] = {
+        {1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, "Min: 0\nNode 11", "Max: 1\nNode 16", {1, 1, 0}, {9, 9, 0}},
+        {2, {0.0f, 1.0f}, "Min: 0\nElement 101", "Max: 1\nElement 102", {3, 5, 0}, {7, 5, 0}},
+        {3, perCorner, "Min: 0\nElement Node 101.1", "Max: 1\nElement Node 102.3", {1, 1, 0}, {9, 9, 0}},
+        {4, {0.0f, 1.0f}, "Min: 0\nElement Face 101.1", "Max: 1\nElement Face 102.1", {3, 5, 0}, {7, 5, 0}},
+        {5, perCorner, "Min: 0\nElement Face Node 101.1", "Max: 1\nElement Face Node 102.1", {1, 1, 0},
+         {9, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        DescribeResult(c.mapping);
+        VTPart* part = TwoElements();
+        SetResult(part, c.mapping, c.values);
+        dc.texts.clear();
+        dc.positions.clear();
+        frame->DrawMinMaxLabels(&dc);
+        EXPECT_EQ(dc.texts, (std::vector<std::string>{c.min, c.max}));
+        if (dc.positions.size() == 2) {
+            for (int k = 0; k < 2; ++k) {
+                const VTVector& want = k == 0 ? c.minAt : c.maxAt;
+                EXPECT_NEAR(dc.positions[k].x, want.x, 1e-4f) << k;
+                EXPECT_NEAR(dc.positions[k].y, want.y, 1e-4f) << k;
+            }
+        }
+        frame->RemovePartsFrom(0);
+    }
+
+    DescribeResult(1);
+    TwoElements();
+    SetResult(frame->GetPart(0), 1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f});
+    ASSERT_TRUE(instance.GetDataManager()->m_apDatabases.RemoveByID(3));
+    dc.texts.clear();
+    frame->DrawMinMaxLabels(&dc);
+    EXPECT_TRUE(dc.texts.empty());
 }
 
 // Points reach the picture on every path that draws them: the POINTS style
