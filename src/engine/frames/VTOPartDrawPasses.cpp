@@ -766,6 +766,9 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
         glColor3fv(rgb);
     }
     const bool perElement = legend && (mapping == 2 || mapping == 6);
+    // Filled, beams with a section of their own are drawn as solids.
+    const VTElementExpansionManager* expansions =
+        !lines && g.expandElements ? elements->GetElementExpansion() : nullptr;
     const int* connects = elements->GetConnects().GetData();
     const int numConnects = elements->GetConnects().GetNumItems();
     const int numIndices = indices ? indices->GetNumItems() : 0;
@@ -821,6 +824,28 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
             elementColours = faceNodeFirst < numIndices ? indexData + faceNodeFirst : nullptr;
             numElementColours = elementColours ? int(std::min<long long>(faceNodes, numIndices - faceNodeFirst)) : 0;
             drawMapping = 5;
+        }
+        const VTElementExpansion* expansion = expansions && count >= 2 ? expansions->GetByID(e) : nullptr;
+        // An element whose expansion is disabled is not drawn at all.
+        if (expansion && expansion->GetDisabled()) continue;
+        if (const VTBeamCrossSection* section = dynamic_cast<const VTBeamCrossSection*>(expansion)) {
+            // The shrunk ends, with the colours of the ends when colours
+            // run along the beam.
+            const bool ends = drawMapping == 3 && numElementColours >= count;
+            const VTColorLegend* endLegend = ends ? legend : nullptr;
+            auto end = [&](int k) { return ends && k < count ? int(colours[k]) : 0; };
+            dc->SetLighting(g.lighting);
+            const VTVector& orientation = *expansions->GetOrientation(e);
+            if (count == 2)
+                section->DrawSegment(orientation, points[0], points[1], *expansions->GetOffsetVector(e, 0),
+                                     *expansions->GetOffsetVector(e, 1), g.beamOffsetScale, g.smooth, endLegend,
+                                     end(0), end(1));
+            else
+                section->DrawThreeNodeBeam(orientation, points[0], points[1], points[2],
+                                           *expansions->GetOffsetVector(e, 0), *expansions->GetOffsetVector(e, 1),
+                                           *expansions->GetOffsetVector(e, 2), g.beamOffsetScale, g.smooth,
+                                           endLegend, end(0), end(1), end(2));
+            continue;
         }
         dc->SetLighting(!lines && count >= 3 && g.lighting);
         VTDrawElement(dc, points, count, identity, elementType, true, !lines, drawMapping, elementColours,

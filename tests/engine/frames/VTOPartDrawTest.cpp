@@ -1247,6 +1247,69 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     EXPECT_EQ(blue, at(0.0f, 4.0f));
 }
 
+// Shrunken beams keep their sections: a beam with a cylinder is drawn solid
+// between its shrunk ends, a three-node beam as two solid segments, a beam
+// whose section is disabled not at all and a beam without section as a line.
+// In the LINES style every beam is a line.
+TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = 8 a three-node beam with one of diameter 2,
+    // y = -4 a beam whose cylinder is disabled, y = -7 a beam without section.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM_3, {2, 3, 4}},
+                                   {VT_ELEMENT_BEAM, {5, 6}},
+                                   {VT_ELEMENT_BEAM, {7, 8}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, 8, -10),
+                                   VTVector(0, 8, -10), VTVector(8, 8, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -7, -10), VTVector(8, -7, -10)});
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    for (float diameter : {4.0f, 2.0f, 4.0f}) {
+        VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
+        VTFloatArray values;
+        for (float v : {0.0f, 0.0f, diameter}) values.Set(values.GetNumItems(), v);
+        ASSERT_TRUE(cylinder->SetValues(values));
+        const int index = table->AddExpansion(cylinder);
+        table->SetExpansionIndex(index, index);
+        table->SetOrientation(index, VTVector(0, 0, 1));
+    }
+    table->GetAt(2)->SetDisabled(1);
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.5f);
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB blue{0, 0, 255};
+    struct Case {
+        int style;
+        bool expand;
+        RGB section, thinSection, disabled;
+    };
+    const Case cases[] = {{PA::SURFACE, true, blue, blue, kBlack},
+                          {PA::SURFACE, false, kBlack, kBlack, blue},
+                          {PA::LINES, true, kBlack, kBlack, blue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " expand " << c.expand);
+        a->SetDrawStyle(c.style);
+        a->SetExpandElements(c.expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, at(0.0f, 4.0f));
+        EXPECT_EQ(c.section, at(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(kBlack, at(6.0f, 4.0f)) << "shrunk to x = -4 .. 4";
+        EXPECT_EQ(c.thinSection, at(-2.0f, 8.6f)) << "the first half of the three-node beam";
+        EXPECT_EQ(c.thinSection, at(2.0f, 8.6f)) << "its second half";
+        EXPECT_EQ(c.disabled, at(0.0f, -4.0f));
+        EXPECT_EQ(blue, at(0.0f, -7.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, at(6.0f, -7.0f));
+        EXPECT_EQ(kBlack, at(0.0f, -6.0f));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Numeric values
 
