@@ -84,15 +84,19 @@ void LabelBudgets(const VTPart* part, int (VTPart::*count)() const, int* draw, i
 }
 
 // Queues the labels of the candidates the budgets select, lifted toward the
-// eye: the function queues the label of candidate k at the position.
+// eye: the function queues the label of candidate k at the position. With
+// byItem, thinning takes all candidates of every k-th item (element results
+// thin by element).
 template <typename Queue>
 bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandidates& c, int draw, int sort,
-                 Queue queue) {
+                 Queue queue, bool byItem = false) {
     VTIntArray tested;
     for (int i = 0; i < c.items.GetNumItems(); ++i)
         if (!tested.Set(i, i)) return false;
     VTIntArray chosen;
-    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen)) return false;
+    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen,
+                            byItem ? c.items.GetData() : nullptr))
+        return false;
     VTVector lift(0.0f, 0.0f, 0.0f);
     if (vs) dc->GetDepthOffsetVector(vs->GetDrawSettings()->GetVectorAndLabelLiftFactor(), lift);
     for (int i = 0; i < chosen.GetNumItems(); ++i) queue(chosen[i], c.positions[chosen[i]] + lift);
@@ -385,8 +389,9 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                     if (!c.AddValue(e, at, v, -1, frustum, eye)) break;
                 }
             }
-            QueueLabels(dc, vs, c, draw, sort,
-                        [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); });
+            QueueLabels(
+                dc, vs, c, draw, sort, [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); },
+                true);
         }
         // Vector glyphs.
         if (!a->GetDrawVectors() || data->GetNumElements3D() < 1) continue;

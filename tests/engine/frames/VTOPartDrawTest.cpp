@@ -1394,6 +1394,47 @@ TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
     EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
 }
 
+// More element-result values than the sort limit are thinned by element:
+// every value of every k-th element, not every k-th value.
+TEST_F(PartLabelsTest, ElementResultValuesAreThinnedByElement) {
+    // 400 small quads in a row, three values each (value = 10 x element +
+    // entry), all in view: 1200 candidates exceed the sort limit of 1000, so
+    // k = 1200 / 233 + 1 = 6 and elements 0, 6, ..., 396 show all three.
+    const int numElements = 400;
+    std::vector<elementmodels::Element> quads;
+    std::vector<VTVector> points;
+    for (int e = 0; e < numElements; ++e) {
+        const float x = -9.0f + 18.0f * float(e) / numElements;
+        const int b = int(points.size());
+        for (const VTVector& v : {VTVector(x, 0, -10), VTVector(x + 0.01f, 0, -10), VTVector(x + 0.01f, 0.01f, -10),
+                                  VTVector(x, 0.01f, -10)})
+            points.push_back(v);
+        quads.push_back({VT_ELEMENT_QUAD, {b, b + 1, b + 2, b + 3}});
+    }
+    VTPart* part = AddElementPart(quads, points);
+    VTDataPartElementResult* data = new VTDataPartElementResult();
+    ASSERT_TRUE(data->SetNumElements1D(numElements));
+    for (int e = 0; e < numElements; ++e) {
+        VTDataElementResult1D* values = new VTDataElementResult1D();
+        for (int j = 0; j < 3; ++j) values->AddValue(points[size_t(4 * e)] + VTVector(0, 0.5f * j, 0), 10.0f * e + j);
+        values->SetNaturalCoordinates(false);
+        data->SetElementResult1D(e, values);
+    }
+    VTPartElementResult* result = new VTPartElementResult();
+    result->SetDataResult(data);
+    ASSERT_GE(part->AddElementResult(result), 0);
+    part->GetPartAttributes()->SetDrawNumericValues(true);
+    ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
+    std::vector<int> perElement(numElements, 0);
+    for (const std::string& text : dc.texts) {
+        const int value = std::stoi(text);
+        ASSERT_EQ(value / 10 % 6, 0) << value;
+        ++perElement[size_t(value / 10)];
+    }
+    for (int e = 0; e < numElements; e += 6) EXPECT_EQ(perElement[size_t(e)], 3) << e;
+    EXPECT_EQ(dc.texts.size(), 3u * 67u);
+}
+
 // Polygons of parts without elements shrink toward their own centres, also
 // past twenty nodes.
 TEST_F(PartLinesTest, ShrunkenPolygonsOfAnySize) {
