@@ -1247,6 +1247,62 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     EXPECT_EQ(blue, at(0.0f, 4.0f));
 }
 
+// Beams among other polygons: with expansions on, a beam with a section is
+// drawn solid and a beam without one stays a line; the shell is drawn too.
+// The halves of a three-node beam take offset vectors 1, 2 and 2, 3.
+TEST_F(PartLabelsTest, BeamsAmongShellsKeepTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = -4 a beam without section, a quad over
+    // [-8, 8] x [-9, -7], and at y = 7 a three-node pipe whose second and
+    // third nodes are offset to y = 9.5.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM, {2, 3}},
+                                   {VT_ELEMENT_QUAD, {4, 5, 6, 7}},
+                                   {VT_ELEMENT_BEAM_3, {8, 9, 10}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -9, -10), VTVector(8, -9, -10),
+                                   VTVector(8, -7, -10), VTVector(-8, -7, -10), VTVector(-8, 7, -10),
+                                   VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(5, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
+    VTFloatArray values;
+    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
+    ASSERT_TRUE(cylinder->SetValues(values));
+    table->SetExpansionIndex(0, table->AddExpansion(cylinder));
+    table->SetOrientation(0, VTVector(0, 0, 1));
+    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
+    VTFloatArray pipeValues;
+    for (float v : {0.0f, 0.0f, 1.0f, 0.25f}) pipeValues.Set(pipeValues.GetNumItems(), v);
+    ASSERT_TRUE(pipe->SetValues(pipeValues));
+    table->SetExpansionIndex(3, table->AddExpansion(pipe));
+    table->SetOrientation(3, VTVector(0, 0, 1));
+    table->SetOffsetVector(3, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(3, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB blue{0, 0, 255};
+    for (bool expand : {true, false}) {
+        SCOPED_TRACE(expand);
+        a->SetExpandElements(expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, at(0.0f, 4.0f));
+        EXPECT_EQ(expand ? blue : kBlack, at(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(blue, at(0.0f, -4.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, at(0.0f, -5.0f));
+        EXPECT_EQ(blue, at(0.0f, -8.0f)) << "the quad";
+        EXPECT_EQ(expand ? blue : kBlack, at(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(expand ? kBlack : blue, at(4.0f, 7.0f));
+    }
+}
+
 // Shrunken beams keep their sections: a beam with a cylinder is drawn solid
 // between its shrunk ends, a three-node beam as two solid segments, a beam
 // whose section is disabled not at all and a beam without section as a line.
