@@ -63,7 +63,7 @@ public:
         m_set |= TEX_COORDS;
     }
     void Vertex(const VTVector& v) {
-        if (m_mode == GL_NONE) return;
+        if (!m_open) return;
         if (!m_positions) {
             Immediate(v);
             return;
@@ -116,7 +116,10 @@ private:
 
     int m_attributes;
     bool m_byteNormals;
-    GLenum m_mode = GL_NONE;
+    // Whether a batch is open, and its mode. GL_POINTS is 0, the same value
+    // as GL_NONE, so the mode alone cannot tell that no batch is open.
+    bool m_open = false;
+    GLenum m_mode = GL_POINTS;
     int m_count = 0;
     int m_set = 0;
     bool m_ownsBuffer = false;

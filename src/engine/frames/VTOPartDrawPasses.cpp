@@ -84,15 +84,19 @@ void LabelBudgets(const VTPart* part, int (VTPart::*count)() const, int* draw, i
 }
 
 // Queues the labels of the candidates the budgets select, lifted toward the
-// eye: the function queues the label of candidate k at the position.
+// eye: the function queues the label of candidate k at the position. With
+// byItem, thinning takes all candidates of every k-th item (element results
+// thin by element).
 template <typename Queue>
 bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandidates& c, int draw, int sort,
-                 Queue queue) {
+                 Queue queue, bool byItem = false) {
     VTIntArray tested;
     for (int i = 0; i < c.items.GetNumItems(); ++i)
         if (!tested.Set(i, i)) return false;
     VTIntArray chosen;
-    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen)) return false;
+    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen,
+                            byItem ? c.items.GetData() : nullptr))
+        return false;
     VTVector lift(0.0f, 0.0f, 0.0f);
     if (vs) dc->GetDepthOffsetVector(vs->GetDrawSettings()->GetVectorAndLabelLiftFactor(), lift);
     for (int i = 0; i < chosen.GetNumItems(); ++i) queue(chosen[i], c.positions[chosen[i]] + lift);
@@ -385,8 +389,9 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                     if (!c.AddValue(e, at, v, -1, frustum, eye)) break;
                 }
             }
-            QueueLabels(dc, vs, c, draw, sort,
-                        [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); });
+            QueueLabels(
+                dc, vs, c, draw, sort, [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); },
+                true);
         }
         // Vector glyphs.
         if (!a->GetDrawVectors() || data->GetNumElements3D() < 1) continue;
@@ -766,6 +771,9 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
         glColor3fv(rgb);
     }
     const bool perElement = legend && (mapping == 2 || mapping == 6);
+    // Filled, beams with a section of their own are drawn as solids.
+    const VTElementExpansionManager* expansions =
+        !lines && g.expandElements ? elements->GetElementExpansion() : nullptr;
     const int* connects = elements->GetConnects().GetData();
     const int numConnects = elements->GetConnects().GetNumItems();
     const int numIndices = indices ? indices->GetNumItems() : 0;
@@ -821,6 +829,28 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
             elementColours = faceNodeFirst < numIndices ? indexData + faceNodeFirst : nullptr;
             numElementColours = elementColours ? int(std::min<long long>(faceNodes, numIndices - faceNodeFirst)) : 0;
             drawMapping = 5;
+        }
+        const VTElementExpansion* expansion = expansions && count >= 2 ? expansions->GetByID(e) : nullptr;
+        // An element whose expansion is disabled is not drawn at all.
+        if (expansion && expansion->GetDisabled()) continue;
+        if (const VTBeamCrossSection* section = dynamic_cast<const VTBeamCrossSection*>(expansion)) {
+            // The shrunk ends, with the colours of the ends when colours
+            // run along the beam.
+            const bool ends = drawMapping == 3 && numElementColours >= count;
+            const VTColorLegend* endLegend = ends ? legend : nullptr;
+            auto end = [&](int k) { return ends && k < count ? int(colours[k]) : 0; };
+            dc->SetLighting(g.lighting);
+            const VTVector& orientation = *expansions->GetOrientation(e);
+            if (count == 2)
+                section->DrawSegment(orientation, points[0], points[1], *expansions->GetOffsetVector(e, 0),
+                                     *expansions->GetOffsetVector(e, 1), g.beamOffsetScale, g.smooth, endLegend,
+                                     end(0), end(1));
+            else
+                section->DrawThreeNodeBeam(orientation, points[0], points[1], points[2],
+                                           *expansions->GetOffsetVector(e, 0), *expansions->GetOffsetVector(e, 1),
+                                           *expansions->GetOffsetVector(e, 2), g.beamOffsetScale, g.smooth,
+                                           endLegend, end(0), end(1), end(2));
+            continue;
         }
         dc->SetLighting(!lines && count >= 3 && g.lighting);
         VTDrawElement(dc, points, count, identity, elementType, true, !lines, drawMapping, elementColours,

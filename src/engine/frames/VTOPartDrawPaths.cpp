@@ -4,6 +4,7 @@
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODrawContext.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
@@ -85,11 +86,16 @@ public:
     ~PolygonBatcher() { Close(); }
 
     void Add(int p) {
+        // The second half of a three-node beam follows its first half.
+        const int element = m_geo.ifs->GetPolygonElement(p);
+        const bool secondHalf = element >= 0 && element == m_previousElement;
+        m_previousElement = element;
         if (m_mask && (m_part->GetPolygonFlag(p) & m_mask)) return;
         int start, size;
         if (!m_geo.Polygon(p, &start, &size)) return;
         if (size <= 2) {
             (size == 1 ? m_points : m_lines).Add(p);
+            if (size == 2) m_secondHalves.Add(secondHalf ? 1 : 0);
             return;
         }
         const bool alone = size > 4;
@@ -115,9 +121,12 @@ public:
         if (alone) glEnd();
     }
     void Close() { m_stream.End(); }
-    // Points unlit, then two-node polygons with the line lighting.
-    void Finish(bool expansions) {
+    // Points unlit, then two-node polygons with the line lighting; with
+    // expansions, beams with a section are drawn by it instead of as lines.
+    void Finish(const VTElementExpansionManager* expansions) {
         Close();
+        // The lighting of the pass, for the solid beams (255: not known).
+        const VTubyte lighting = m_dc->GetCachedLighting();
         if (m_points.GetNumItems() > 0) {
             m_dc->SetLighting(false);
             m_stream.Begin(GL_POINTS);
@@ -128,12 +137,39 @@ public:
             m_part->SetLineLighting(m_dc);
             m_stream.Begin(GL_LINES);
             for (int i = 0; i < m_lines.GetNumItems(); ++i) {
-                // Beams with an expansion are drawn by the expansion.
-                if (expansions && HasExpansion(m_lines[i])) continue;
+                // Beams with an expansion (disabled or not) are left to it.
+                if (expansions && ExpansionOf(expansions, m_lines[i])) continue;
                 Emit(m_lines[i]);
             }
             m_stream.End();
             if (m_part->IsFaded(m_dc)) m_dc->SetBlending(false);
+        }
+        if (!expansions) return;
+        const VTFrameSetPartAttributes* a = m_part->GetPartAttributes();
+        const float offsetScale = a ? a->GetBeamOffsetScale() : 1.0f;
+        for (int i = 0; i < m_lines.GetNumItems(); ++i) {
+            const int p = m_lines[i];
+            const VTElementExpansion* expansion = ExpansionOf(expansions, p);
+            const VTBeamCrossSection* section = dynamic_cast<const VTBeamCrossSection*>(expansion);
+            int start, size;
+            if (!section || section->GetDisabled() || !m_geo.Polygon(p, &start, &size)) continue;
+            if (lighting != 255) m_dc->SetLighting(lighting == 1);
+            const int element = m_geo.ifs->GetPolygonElement(p);
+            // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
+            const int k0 = i < m_secondHalves.GetNumItems() && m_secondHalves[i] ? 1 : 0;
+            // Fringe colours: one for the polygon, else one per end.
+            const bool ends = m_color.legend && !m_color.perPolygon();
+            if (m_color.legend && !ends)
+                vtpartdraw::SendFringe(m_color.legend, ColorIndexAt(m_color.indices, p), m_color.texture,
+                                       m_color.alpha);
+            auto end = [&](int k) {
+                const int c = start + k;
+                return ends ? int(ColorIndexAt(m_color.indices, m_color.mapping == 1 ? m_geo.connects[c] : c)) : 0;
+            };
+            section->DrawSegment(*expansions->GetOrientation(element), m_geo.Node(start), m_geo.Node(start + 1),
+                                 *expansions->GetOffsetVector(element, k0),
+                                 *expansions->GetOffsetVector(element, k0 + 1), offsetScale, m_smooth,
+                                 ends ? m_color.legend : nullptr, end(0), end(1));
         }
     }
 
@@ -147,11 +183,9 @@ private:
             m_stream.Vertex(m_geo.Node(start + k));
         }
     }
-    bool HasExpansion(int p) const {
-        const VTDataFEMPart* data = m_part->GetFEMPart();
-        const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
-        const VTElementExpansionManager* expansions = elements ? elements->GetElementExpansion() : nullptr;
-        return expansions && m_geo.ifs->GetPolygonElement(p) >= 0;
+    const VTElementExpansion* ExpansionOf(const VTElementExpansionManager* expansions, int p) const {
+        const int element = m_geo.ifs->GetPolygonElement(p);
+        return element >= 0 ? expansions->GetByID(element) : nullptr;
     }
 
     const VTPart* m_part;
@@ -164,14 +198,18 @@ private:
     VertexStream m_stream;
     VTIntArray m_points;
     VTIntArray m_lines;
+    VTUbyteArray m_secondHalves;  // per two-node polygon
+    int m_previousElement = -1;
 };
 
-bool HasExpansions(const VTPart* part) {
+// The element-expansion table when beams are drawn expanded, else null.
+const VTElementExpansionManager* Expansions(const VTPart* part) {
     const PA* a = part->GetPartAttributes();
     const VTDataFEMPart* data = part->GetFEMPart();
     const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
-    return a && a->GetGeneral().expandElements && elements && elements->GetElementExpansion();
+    return a && a->GetGeneral().expandElements && elements ? elements->GetElementExpansion() : nullptr;
 }
+bool HasExpansions(const VTPart* part) { return Expansions(part) != nullptr; }
 
 // The fringe colouring of a part: its colour indices, mapping and legend.
 Coloring FringeColoring(const VTPart* part, const VTColorLegend* legend) {
@@ -424,7 +462,7 @@ bool VTPart::DrawSurface(VTDrawContext* dc, const VTViewSettings* vs, int lod) {
     {
         PolygonBatcher batcher(this, geo, isLOD ? 0 : 13, g.smooth, ByteNormals(vs), tex, dc, none);
         for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
-        batcher.Finish(expansions);
+        batcher.Finish(Expansions(this));
     }
     dc->SetTexture2D(false);
     return true;
@@ -442,7 +480,7 @@ bool VTPart::DrawSurfacePolygons(VTDrawContext* dc, const VTIntArray& polygons, 
     {
         PolygonBatcher batcher(this, geo, 13, g.smooth, ByteNormals(vs), tex, dc, none);
         for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
-        batcher.Finish(HasExpansions(this));
+        batcher.Finish(Expansions(this));
     }
     dc->SetTexture2D(false);
     return true;
@@ -465,7 +503,7 @@ bool VTPart::DrawFringeSurface(VTDrawContext* dc, const VTColorLegend* legend, b
     }
     PolygonBatcher batcher(this, geo, 15, smooth, bytes, false, dc, color);
     for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
-    batcher.Finish(expansions);
+    batcher.Finish(Expansions(this));
     return true;
 }
 
@@ -476,7 +514,7 @@ bool VTPart::DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* l
     const Coloring color = FringeColoring(this, legend);
     PolygonBatcher batcher(this, geo, 15, smooth, ByteNormals(vs), false, dc, color);
     for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
-    batcher.Finish(HasExpansions(this));
+    batcher.Finish(Expansions(this));
     return true;
 }
 

@@ -11,15 +11,20 @@
 
 #include "../data/ElementModels.h"
 #include "GLTestSupport.h"
+#include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTODataManager.h"
 #include "VTODrawContext.h"
 #include "VTOElementExpansion.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
 #include "VTORenderContext.h"
@@ -127,17 +132,36 @@ protected:
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
-    // A part of finite elements, its surface made of all element faces.
-    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points) {
+    // A part of finite elements, its surface made of all element faces;
+    // with user IDs of the elements and nodes when given.
+    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points,
+                           const std::vector<int>& elementIDs = {}, const std::vector<int>& nodeIDs = {}) {
         VTPart* part = frameSet->CreatePart();
         part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
         EXPECT_GE(frame->AddPart(part), 0);
         EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
         VTDataFEMPart* data = new VTDataFEMPart();
         VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
+        VTNodes* nodes = new VTNodes(!nodeIDs.empty());
         elementmodels::Fill(elements, list);
-        elementmodels::FillNodes(nodes, points);
+        if (!elementIDs.empty()) {
+            // Filled again as the readers fill elements with IDs.
+            const VTIntArray connects = elements->GetConnects();
+            const VTIntArray starts = elements->GetElementStarts();
+            EXPECT_TRUE(elements->Allocate(int(list.size()), connects.GetNumItems(), true, true, false, 0, true));
+            for (size_t e = 0; e < list.size(); ++e) {
+                EXPECT_TRUE(elements->SetElementNodeStart(int(e), starts[int(e)]));
+                EXPECT_TRUE(elements->SetElementType(int(e), list[e].type));
+                EXPECT_TRUE(elements->SetElementNodes(int(e), list[e].nodes.data()));
+                (*elements->GetElementIDs())[int(e)] = elementIDs[e];
+            }
+        }
+        if (nodeIDs.empty()) {
+            elementmodels::FillNodes(nodes, points);
+        } else {
+            for (size_t i = 0; i < points.size(); ++i) EXPECT_GE(nodes->AddNode(points[i], nodeIDs[i]), 0);
+            nodes->ComputeBoundingBox();
+        }
         elements->ComputeNeighbourInformation();
         data->SetElements(elements);
         data->SetNodes(nodes);
@@ -645,12 +669,50 @@ TEST_F(PartDrawTest, PixelThresholdZeroDisablesPixelCulling) {
     EXPECT_EQ(levels[0], 0);
 }
 
-TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
-    MakeLegend(false);
-    VTScalarSettings* settings = new VTScalarSettings();
-    settings->SetResultID(VTResultID(5, -1));
-    settings->SetShowMinMax(true);
-    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+// Min and max labels name the fringe result's mapping from its info in the
+// database: a frame set of an engine instance whose database describes
+// result 5, with labels switched on.
+class MinMaxLabelsTest : public PartDrawTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* database = new VTDatabase();
+        database->SetID(3);
+        ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(database), 0);
+        ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+        frameSet->GetFrameGenerator()->SetDatabaseID(3);
+        PartDrawTest::SetUp();
+        MakeLegend(false);
+        VTScalarSettings* settings = new VTScalarSettings();
+        settings->SetResultID(VTResultID(5, -1));
+        settings->SetShowMinMax(true);
+        ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    }
+    // Result 5 of the database maps by this mapping.
+    void DescribeResult(int mapping) {
+        VTDatabaseMetaData* meta = frameSet->GetDatabase()->GetMetaData();
+        VTDataResultInfo* info = meta->m_apScalarInfo.FindByID(5);
+        if (!info) {
+            info = new VTDataResultInfo();
+            info->m_iID = 5;
+            ASSERT_GE(meta->m_apScalarInfo.Add(info), 0);
+        }
+        info->m_iMapping = mapping;
+    }
+    // Two quad elements side by side over [1, 9] x [1, 9] with element IDs
+    // 101, 102 and node IDs 11 to 16 (nodes 0, 1, 2 along y = 1, 3, 4, 5
+    // along y = 9).
+    VTPart* TwoElements() {
+        return AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                              {VTVector(1, 1, 0), VTVector(5, 1, 0), VTVector(9, 1, 0), VTVector(1, 9, 0),
+                               VTVector(5, 9, 0), VTVector(9, 9, 0)},
+                              {101, 102}, {11, 12, 13, 14, 15, 16});
+    }
+    VTDArireAPIInstance instance{1};
+};
+
+TEST_F(MinMaxLabelsTest, MirrorCopiesAndMinMaxLabels) {
+    DescribeResult(1);
     // Three parts, each reaching the maximum at five nodes.
     for (int k = 0; k < 3; ++k) {
         std::vector<VTVector> nodes;
@@ -685,6 +747,107 @@ TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
     max = 0;
     for (const std::string& t : dc.texts) max += t == "Max: 1" ? 1 : 0;
     EXPECT_EQ(max, 18);
+}
+
+// Each mapping labels its extremes where the value lives (nodes, element
+// nodes and face nodes at the node, elements and faces at their centre),
+// named by the element's or node's user ID; without a database, nothing.
+TEST_F(MinMaxLabelsTest, EveryMappingLabelsItsItemsByUserID) {
+    frameSet->GetAttributes()->m_bMinMaxLabelsWithItemIdentity = true;
+    const std::vector<float> perCorner = {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f};
+    struct Case {
+        int mapping;
+        std::vector<float> values;
+        const char* min;
+        const char* max;
+        VTVector minAt, maxAt;
+    };
+    const Case cases[] = {
+        {1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, "Min: 0\nNode 11", "Max: 1\nNode 16", {1, 1, 0}, {9, 9, 0}},
+        {2, {0.0f, 1.0f}, "Min: 0\nElement 101", "Max: 1\nElement 102", {3, 5, 0}, {7, 5, 0}},
+        {3, perCorner, "Min: 0\nElement Node 101.1", "Max: 1\nElement Node 102.3", {1, 1, 0}, {9, 9, 0}},
+        {4, {0.0f, 1.0f}, "Min: 0\nElement Face 101.1", "Max: 1\nElement Face 102.1", {3, 5, 0}, {7, 5, 0}},
+        {5, perCorner, "Min: 0\nElement Face Node 101.1", "Max: 1\nElement Face Node 102.1", {1, 1, 0},
+         {9, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        DescribeResult(c.mapping);
+        VTPart* part = TwoElements();
+        SetResult(part, c.mapping, c.values);
+        dc.texts.clear();
+        dc.positions.clear();
+        frame->DrawMinMaxLabels(&dc);
+        EXPECT_EQ(dc.texts, (std::vector<std::string>{c.min, c.max}));
+        if (dc.positions.size() == 2) {
+            for (int k = 0; k < 2; ++k) {
+                const VTVector& want = k == 0 ? c.minAt : c.maxAt;
+                EXPECT_NEAR(dc.positions[k].x, want.x, 1e-4f) << k;
+                EXPECT_NEAR(dc.positions[k].y, want.y, 1e-4f) << k;
+            }
+        }
+        frame->RemovePartsFrom(0);
+    }
+
+    DescribeResult(1);
+    TwoElements();
+    SetResult(frame->GetPart(0), 1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f});
+    ASSERT_TRUE(instance.GetDataManager()->m_apDatabases.RemoveByID(3));
+    dc.texts.clear();
+    frame->DrawMinMaxLabels(&dc);
+    EXPECT_TRUE(dc.texts.empty());
+}
+
+// Points reach the picture on every path that draws them: the POINTS style
+// plain and with fringes, the move-as POINTS mode while navigating, and
+// one-node polygons (point elements) in the surface path. Nodes lie on pixel
+// centres (x = 2.58 is pixel 16, x = 7.58 pixel 48), one pixel each.
+TEST_F(PartDrawTest, PointsAreDrawnOnEveryPath) {
+    const float lo = 16.5f * 10.0f / kSize, hi = 48.5f * 10.0f / kSize;
+    const RGB red{255, 0, 0};
+    struct Case {
+        const char* name;
+        bool quad;      // a quad part, else one-node polygons at (lo, lo) and (hi, hi)
+                        // and a small triangle in the corner
+        int style;      // the part's draw style
+        bool moving;    // navigated with move-as POINTS
+        bool fringes;   // node fringes from blue (lo) to red (hi)
+    };
+    const Case cases[] = {
+        {"points style", true, PA::POINTS, false, false},
+        {"points style with fringes", true, PA::POINTS, false, true},
+        {"move-as points", true, PA::SURFACE, true, false},
+        {"point polygons", false, PA::SURFACE, false, false},
+        {"point polygons with fringes", false, PA::SURFACE, false, true},
+    };
+    MakeLegend(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VTPart* part = c.quad ? AddPart({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}}, {{0, 1, 2, 3}})
+                              : AddPart({{lo, lo, 0}, {hi, hi, 0}, {0.5f, 9, 0}, {1.5f, 9, 0}, {1, 9.5f, 0}},
+                                        {{0}, {1}, {2, 3, 4}});
+        if (c.fringes)
+            SetResult(part, 1, c.quad ? std::vector<float>{0.0f, 0.5f, 1.0f, 0.5f}
+                                      : std::vector<float>{0.0f, 1.0f, 0.5f, 0.5f, 0.5f});
+        part->GetPartAttributes()->SetDrawFringeColors(c.fringes);
+        part->GetPartAttributes()->SetDrawStyle(c.style);
+        view.GetSettings()->SetMoveAsMode(c.moving ? 2 : 0);
+        ASSERT_TRUE(Draw(part, c.moving));
+        const RGB first = At(lo, lo), last = At(hi, hi);
+        if (c.fringes) {
+            EXPECT_TRUE(Bluish(first)) << int(first.r) << " " << int(first.g) << " " << int(first.b);
+            EXPECT_TRUE(Reddish(last)) << int(last.r) << " " << int(last.g) << " " << int(last.b);
+        } else {
+            EXPECT_EQ(first, red);
+            EXPECT_EQ(last, red);
+        }
+        // Points only: nothing between them.
+        EXPECT_EQ(At(5, 5), kBlack);
+        frame->RemovePartsFrom(0);
+    }
+    view.GetSettings()->SetMoveAsMode(0);
+    dc.DeleteAllFrameSetDisplayLists(true);
 }
 
 TEST_F(PartDrawTest, LinesOneAtATimeGiveTheSamePicture) {
@@ -1084,6 +1247,125 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     EXPECT_EQ(blue, at(0.0f, 4.0f));
 }
 
+// Beams among other polygons: with expansions on, a beam with a section is
+// drawn solid and a beam without one stays a line; the shell is drawn too.
+// The halves of a three-node beam take offset vectors 1, 2 and 2, 3.
+TEST_F(PartLabelsTest, BeamsAmongShellsKeepTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = -4 a beam without section, a quad over
+    // [-8, 8] x [-9, -7], and at y = 7 a three-node pipe whose second and
+    // third nodes are offset to y = 9.5.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM, {2, 3}},
+                                   {VT_ELEMENT_QUAD, {4, 5, 6, 7}},
+                                   {VT_ELEMENT_BEAM_3, {8, 9, 10}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -9, -10), VTVector(8, -9, -10),
+                                   VTVector(8, -7, -10), VTVector(-8, -7, -10), VTVector(-8, 7, -10),
+                                   VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(5, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
+    VTFloatArray values;
+    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
+    ASSERT_TRUE(cylinder->SetValues(values));
+    table->SetExpansionIndex(0, table->AddExpansion(cylinder));
+    table->SetOrientation(0, VTVector(0, 0, 1));
+    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
+    VTFloatArray pipeValues;
+    for (float v : {0.0f, 0.0f, 1.0f, 0.25f}) pipeValues.Set(pipeValues.GetNumItems(), v);
+    ASSERT_TRUE(pipe->SetValues(pipeValues));
+    table->SetExpansionIndex(3, table->AddExpansion(pipe));
+    table->SetOrientation(3, VTVector(0, 0, 1));
+    table->SetOffsetVector(3, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(3, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB blue{0, 0, 255};
+    for (bool expand : {true, false}) {
+        SCOPED_TRACE(expand);
+        a->SetExpandElements(expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, at(0.0f, 4.0f));
+        EXPECT_EQ(expand ? blue : kBlack, at(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(blue, at(0.0f, -4.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, at(0.0f, -5.0f));
+        EXPECT_EQ(blue, at(0.0f, -8.0f)) << "the quad";
+        EXPECT_EQ(expand ? blue : kBlack, at(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(expand ? kBlack : blue, at(4.0f, 7.0f));
+    }
+}
+
+// Shrunken beams keep their sections: a beam with a cylinder is drawn solid
+// between its shrunk ends, a three-node beam as two solid segments, a beam
+// whose section is disabled not at all and a beam without section as a line.
+// In the LINES style every beam is a line.
+TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = 8 a three-node beam with one of diameter 2,
+    // y = -4 a beam whose cylinder is disabled, y = -7 a beam without section.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM_3, {2, 3, 4}},
+                                   {VT_ELEMENT_BEAM, {5, 6}},
+                                   {VT_ELEMENT_BEAM, {7, 8}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, 8, -10),
+                                   VTVector(0, 8, -10), VTVector(8, 8, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -7, -10), VTVector(8, -7, -10)});
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    for (float diameter : {4.0f, 2.0f, 4.0f}) {
+        VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
+        VTFloatArray values;
+        for (float v : {0.0f, 0.0f, diameter}) values.Set(values.GetNumItems(), v);
+        ASSERT_TRUE(cylinder->SetValues(values));
+        const int index = table->AddExpansion(cylinder);
+        table->SetExpansionIndex(index, index);
+        table->SetOrientation(index, VTVector(0, 0, 1));
+    }
+    table->GetAt(2)->SetDisabled(1);
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.5f);
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB blue{0, 0, 255};
+    struct Case {
+        int style;
+        bool expand;
+        RGB section, thinSection, disabled;
+    };
+    const Case cases[] = {{PA::SURFACE, true, blue, blue, kBlack},
+                          {PA::SURFACE, false, kBlack, kBlack, blue},
+                          {PA::LINES, true, kBlack, kBlack, blue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " expand " << c.expand);
+        a->SetDrawStyle(c.style);
+        a->SetExpandElements(c.expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, at(0.0f, 4.0f));
+        EXPECT_EQ(c.section, at(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(kBlack, at(6.0f, 4.0f)) << "shrunk to x = -4 .. 4";
+        EXPECT_EQ(c.thinSection, at(-2.0f, 8.6f)) << "the first half of the three-node beam";
+        EXPECT_EQ(c.thinSection, at(2.0f, 8.6f)) << "its second half";
+        EXPECT_EQ(c.disabled, at(0.0f, -4.0f));
+        EXPECT_EQ(blue, at(0.0f, -7.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, at(6.0f, -7.0f));
+        EXPECT_EQ(kBlack, at(0.0f, -6.0f));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Numeric values
 
@@ -1166,6 +1448,47 @@ TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
     EXPECT_EQ(red, at(-2.0f, -4.0f));
     EXPECT_EQ(red, at(2.0f, -4.0f));
     EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+}
+
+// More element-result values than the sort limit are thinned by element:
+// every value of every k-th element, not every k-th value.
+TEST_F(PartLabelsTest, ElementResultValuesAreThinnedByElement) {
+    // 400 small quads in a row, three values each (value = 10 x element +
+    // entry), all in view: 1200 candidates exceed the sort limit of 1000, so
+    // k = 1200 / 233 + 1 = 6 and elements 0, 6, ..., 396 show all three.
+    const int numElements = 400;
+    std::vector<elementmodels::Element> quads;
+    std::vector<VTVector> points;
+    for (int e = 0; e < numElements; ++e) {
+        const float x = -9.0f + 18.0f * float(e) / numElements;
+        const int b = int(points.size());
+        for (const VTVector& v : {VTVector(x, 0, -10), VTVector(x + 0.01f, 0, -10), VTVector(x + 0.01f, 0.01f, -10),
+                                  VTVector(x, 0.01f, -10)})
+            points.push_back(v);
+        quads.push_back({VT_ELEMENT_QUAD, {b, b + 1, b + 2, b + 3}});
+    }
+    VTPart* part = AddElementPart(quads, points);
+    VTDataPartElementResult* data = new VTDataPartElementResult();
+    ASSERT_TRUE(data->SetNumElements1D(numElements));
+    for (int e = 0; e < numElements; ++e) {
+        VTDataElementResult1D* values = new VTDataElementResult1D();
+        for (int j = 0; j < 3; ++j) values->AddValue(points[size_t(4 * e)] + VTVector(0, 0.5f * j, 0), 10.0f * e + j);
+        values->SetNaturalCoordinates(false);
+        data->SetElementResult1D(e, values);
+    }
+    VTPartElementResult* result = new VTPartElementResult();
+    result->SetDataResult(data);
+    ASSERT_GE(part->AddElementResult(result), 0);
+    part->GetPartAttributes()->SetDrawNumericValues(true);
+    ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
+    std::vector<int> perElement(numElements, 0);
+    for (const std::string& text : dc.texts) {
+        const int value = std::stoi(text);
+        ASSERT_EQ(value / 10 % 6, 0) << value;
+        ++perElement[size_t(value / 10)];
+    }
+    for (int e = 0; e < numElements; e += 6) EXPECT_EQ(perElement[size_t(e)], 3) << e;
+    EXPECT_EQ(dc.texts.size(), 3u * 67u);
 }
 
 // Polygons of parts without elements shrink toward their own centres, also
