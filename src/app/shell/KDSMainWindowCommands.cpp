@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "KDSAboutBox.h"
 #include "KDSAPIViewWidget.h"
@@ -691,8 +692,9 @@ void KDSMainWindow::slot_SendToCloud() {
                                               QStringLiteral("Error while starting cloud upload."), QStringList(), 0);
         return;
     }
-    m_pCloudUploadFolder = std::move(folder);
-    connect(m_pCloudUploader.data(), &QObject::destroyed, this, [this]() { m_pCloudUploadFolder.reset(); });
+    // The uploader keeps the folder: it goes with the uploader, also when
+    // the main window deletes the uploader among its children.
+    m_pCloudUploader->KeepUploadFolder(std::move(folder));
 }
 
 // ---------------------------------------------------------------------------

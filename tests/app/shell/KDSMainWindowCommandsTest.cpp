@@ -680,6 +680,26 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
 }
 
+// The main window deleted while an upload runs: the uploader, one of the
+// window's children, goes after the window's own members and takes the
+// archive's folder with it.
+TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    dialogs.textAnswers = {"id3"};
+    app.Invoke("slot_SendToCloud");
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+    ASSERT_NE(app.window->GetCloudUploader(), nullptr);
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    const QString folder =
+        QFileInfo(QString::fromStdString(uploads[0].substr(25, uploads[0].rfind(' ') - 25))).path();
+    ASSERT_TRUE(QFileInfo::exists(folder)) << folder.toStdString();
+    app.window.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // The dock windows
 
