@@ -366,6 +366,12 @@ void KDSApplication::OpenStartupFileOrFolder() {
 
 int KDSApplication::Run() {
     OpenStartupFileOrFolder();
+    // Qt ends the event loop when the last window closes only while the loop
+    // runs: a start-up file that closed the main window ("quit") ends the
+    // loop as soon as it starts, with the usual shutdown.
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (mainWindow && !mainWindow->isVisible())
+        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
     return exec();
 }
 

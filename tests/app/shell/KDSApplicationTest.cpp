@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
 
 #include "KDSCommandHandler.h"
+#include "KDSCommandWindow.h"
 #include "KDSCommandTableManager.h"
 #include "KDSGUIServices.h"
 #include "KDSInfoHandler.h"
@@ -375,6 +377,56 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
             EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.width);
             EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.height);
         }
+    }
+}
+
+// "quit" ends the program with its usual shutdown -- the main window saves
+// its layout, the application its start folder, the event loop returns 0 --
+// from the start-up file and a script it runs, both before the event loop
+// runs, and from the command window while it runs.
+TEST_F(ShellTest, QuitEndsTheEventLoopFromEveryRoad) {
+    FolderKeeper keeper;
+    vorntest::TempDir folder;
+    const std::string inner = folder.File("inner.pff");
+    ASSERT_TRUE(vorntest::WriteFile(inner, "quit\n"));
+    const std::string open = "open raf " + std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf\n";
+    const struct {
+        const char* road;
+        std::string startupFile;
+        bool fromCommandWindow;
+    } cases[] = {{"start-up file", open + "quit\n", false},
+                 {"script run by the start-up file", open + "open " + inner + "\n", false},
+                 {"command window", open, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        {
+            KDSSettings settings;
+            settings.clear();
+        }
+        const std::string startupFile = folder.File("startup.pff");
+        ASSERT_TRUE(vorntest::WriteFile(startupFile, c.startupFile));
+        ProgramFolder program({});
+        AppHolder holder({startupFile});
+        ASSERT_TRUE(holder.App().CreateAPIInstance());
+        ASSERT_TRUE(holder.App().Init());
+        holder.App().ParseCommandLine();
+        KDSMainWindow window;
+        window.show();
+        if (c.fromCommandWindow)
+            QTimer::singleShot(0, &window, [&window] { window.GetCommandWindow()->ExecuteLine(VTString("quit")); });
+        // An event loop that runs on fails the test instead of hanging it.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        deadline.start(120000);
+
+        EXPECT_EQ(holder.App().Run(), 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_NE(KDSGetCurrentProject(), nullptr);
+        KDSSettings settings;
+        EXPECT_TRUE(settings.contains("mainWinGeometry"));
+        EXPECT_TRUE(settings.contains("preferences/startupFolder"));
+        holder.App().DeleteAPIInstance();
     }
 }
 
