@@ -97,6 +97,8 @@ public:
     // vector settings, verification, history, verification, material and
     // dynamic plots), so that each is made again from the next model.
     void DeleteModelDialogs();
+    // Hides the animation control dialog (false); until that dialog is
+    // built, nothing is made or shown unasked (true).
     void ShowAnimationControl(bool show);
     void ShowMasterHistoryPlot();
     void ShowMasterNodeVectorSettings(bool show);

@@ -500,12 +500,23 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
                                                            "KDSVTFExportDialog", "KDSUtilityInfoDialog",
                                                            "KDSAboutBox"}));
 
-    // The animation control: nothing to toggle before it exists.
-    app.Invoke("SlotAnimationControl");
-    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
+    // The animation control: until its dialog is built, the animation
+    // commands' call makes and shows no empty stand-in, also not once its
+    // menu entry has made it; the menu entry shows and hides it.
     window.ShowAnimationControl(true);
+    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
     app.Invoke("SlotAnimationControl");
-    EXPECT_FALSE(window.GetModelessDialog("KDSAnimationControlDialog")->isVisible());
+    QDialog* animationControl = window.GetModelessDialog("KDSAnimationControlDialog");
+    ASSERT_NE(animationControl, nullptr);
+    EXPECT_TRUE(animationControl->isVisible());
+    window.ShowAnimationControl(false);
+    EXPECT_FALSE(animationControl->isVisible());
+    window.ShowAnimationControl(true);
+    EXPECT_FALSE(animationControl->isVisible());
+    app.Invoke("SlotAnimationControl");
+    EXPECT_TRUE(animationControl->isVisible());
+    app.Invoke("SlotAnimationControl");
+    EXPECT_FALSE(animationControl->isVisible());
 }
 
 TEST_F(ShellTest, LabelsDialogListsTheGroupsEachTimeItIsShown) {
