@@ -40,7 +40,6 @@
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSView.h"
 #include "ShellTestSupport.h"
 #include "GLTestSupport.h"
@@ -65,14 +64,14 @@ using shelltest::ShellTest;
 namespace {
 
 bool Logged(const std::string& call) {
-    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+    const std::vector<std::string>& calls = shelltest::StandIns().calls;
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
 // The calls that start with the prefix.
 std::vector<std::string> CallsOf(const std::string& prefix) {
     std::vector<std::string> calls;
-    for (const std::string& call : KDSStandInLog::GetCalls())
+    for (const std::string& call : shelltest::StandIns().calls)
         if (call.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
     return calls;
 }
@@ -641,8 +640,8 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_TRUE(send->isEnabled());
 
     // A failed archive leaves nothing behind.
-    KDSStandInLog::Reset();
-    KDSStandInLog::SetAnswer("KDSWriteVTFxFile", 0);
+    shelltest::StandIns().Reset();
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
@@ -654,9 +653,9 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_FALSE(QFileInfo::exists(failed.path()));
 
     // An upload that cannot start: the same.
-    KDSStandInLog::Reset();
+    shelltest::StandIns().Reset();
     dialogs.boxes.clear();
-    KDSStandInLog::SetAnswer("KDSCloudUploader::Upload", 0);
+    shelltest::StandIns().SetAnswer("KDSCloudUploader::Upload", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
