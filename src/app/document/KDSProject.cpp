@@ -178,7 +178,7 @@ void KDSProject::FreeModelArrays() {
     FreeArray(m_extraList);
     FreeArray(m_elementExtras);
     m_eigenPeriods.Free();
-    delete m_labelManager;
+    SetLabelManager(nullptr);
     delete m_boundaryConditions;
     delete m_nodeSets;
     m_partAttributes.clear();
@@ -1369,10 +1369,4 @@ bool KDSProject::GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int
                                     int* elementId) const {
     return GetSurfaceItemInfo(vertex, polygon, nodeIndex, nodeId, elementIndex, elementId, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void KDSProject::SetLabelManager(KDSLabelManager* manager) {
-    if (manager == m_labelManager) return;
-    delete m_labelManager;
-    m_labelManager = manager;
 }

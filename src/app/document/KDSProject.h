@@ -149,7 +149,8 @@ public:
 
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
-    // Takes the manager, deleting the one before.
+    // Takes the manager, deleting the one before; the engine's views first
+    // let go of the labels of that one they show detached in 2D.
     void SetLabelManager(KDSLabelManager* manager);
 
     // --- Sets and the work set --------------------------------------------
@@ -352,6 +353,9 @@ protected:
     void Warn(const VTString& text);
     // The status after a call: false with the library error when negative.
     bool CheckStatus(const char* function, int line);
+    // Removes the labels of the manager from the 2D labels of every view of
+    // the engine instance the document belongs to.
+    void Drop2DLabelsOf(const KDSLabelManager& labels);
 
     // Query helpers of the plot and verification queries.
     bool FindOrCreateWorkSet(VTDataSet*& workSet, const char* function);
