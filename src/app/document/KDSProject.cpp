@@ -132,6 +132,8 @@ void KDSProject::Reset() {
     m_labelManager = nullptr;
     m_boundaryConditions = nullptr;
     m_nodeSets = nullptr;
+    m_nodeIdIndex.Clear();
+    m_elementIdIndex.Clear();
 }
 
 void KDSProject::FreeModelArrays() {
@@ -907,16 +909,10 @@ bool KDSProject::GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int
     return true;
 }
 
-int KDSProject::GetNodeIndex(int nodeId) const {
-    for (int i = 0; m_nodeIds && i < m_nodeCount; ++i)
-        if (m_nodeIds[i] == nodeId) return i;
-    return -1;
-}
+int KDSProject::GetNodeIndex(int nodeId) const { return m_nodeIdIndex.Find(m_nodeIds, m_nodeCount, nodeId); }
 
 int KDSProject::GetElementIndex(int elementId) const {
-    for (int i = 0; m_elementIds && i < m_elementCount; ++i)
-        if (m_elementIds[i] == elementId) return i;
-    return -1;
+    return m_elementIdIndex.Find(m_elementIds, m_elementCount, elementId);
 }
 
 bool KDSProject::GetElementEndCount(int elementIndex, int* tensDigit, int* endCount) const {

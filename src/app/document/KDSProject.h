@@ -6,6 +6,7 @@
 // when the frame generator asks for them.
 #pragma once
 
+#include "KDSIdIndex.h"
 #include "KDSPartAttributes.h"
 #include "KDSWorkArea.h"
 #include "VTOArray.h"
@@ -48,7 +49,8 @@ public:
     bool OpenRaf(const VTString& path, VTErrorBase* errorHolder);
     bool OpenFem(const VTString& path, VTErrorBase* errorHolder);
 
-    // Back to the empty document (nothing freed).
+    // Back to the empty document: the model arrays are not freed, the
+    // caches made of them are dropped.
     void Reset();
     // Clears the engine side, frees the work area, the arrays and the lists,
     // then Reset.
@@ -119,6 +121,9 @@ public:
                             int* elementId) const;
     int GetVertexNodeIndex(int vertex) const { return m_vertexItems[5 * vertex] - 1; }
     int GetVertexElementIndex(int vertex) const { return m_vertexItems[5 * vertex + 1] - 1; }
+    // The index of a node or element ID (the first when the model gives an
+    // ID twice); -1 when the model has none. Found through an order of the
+    // IDs made on the first search in a model.
     int GetNodeIndex(int nodeId) const;
     int GetElementIndex(int elementId) const;
     // The user number of an element or node index; -1 out of range.
@@ -367,4 +372,9 @@ protected:
     bool FetchText(int code, int count, VTString& text, const char* function);
 
     VTStringArray m_openWarnings;
+
+private:
+    // Caches of the model arrays, dropped with them (Reset).
+    mutable KDSIdIndex m_nodeIdIndex;
+    mutable KDSIdIndex m_elementIdIndex;
 };
