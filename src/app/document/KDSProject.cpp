@@ -134,6 +134,8 @@ void KDSProject::Reset() {
     m_nodeSets = nullptr;
     m_nodeIdIndex.Clear();
     m_elementIdIndex.Clear();
+    m_groupSetIdIndex.Clear();
+    m_elementPolygons.Clear();
 }
 
 void KDSProject::FreeModelArrays() {
@@ -775,6 +777,8 @@ struct PartPieces {
 
 VTDataFEMGeometry* KDSProject::BuildGeometry() {
     const char* const function = "KDSProject::BuildGeometry";
+    // The element polygons of the sets are made anew for the new geometry.
+    m_elementPolygons.Clear();
     VTDataFEMGeometry* geometry = VTNew<VTDataFEMGeometry>();
     if (!geometry) {
         SetAllocError(KDS_LOC(function));
@@ -1211,6 +1215,7 @@ bool KDSProject::BuildMetaData() {
     }
 
     m_groupSetIds.Free();
+    m_groupSetIdIndex.Clear();
     if (m_groupCount > 0 && !m_groupSetIds.Alloc(m_groupCount)) return SetAllocError(KDS_LOC(function));
     for (int g = 0; g < m_groupCount; ++g) {
         const VTString name = GetName(m_groupNames, g);

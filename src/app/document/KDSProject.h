@@ -6,6 +6,7 @@
 // when the frame generator asks for them.
 #pragma once
 
+#include "KDSElementPolygons.h"
 #include "KDSIdIndex.h"
 #include "KDSPartAttributes.h"
 #include "KDSWorkArea.h"
@@ -374,7 +375,13 @@ protected:
     VTStringArray m_openWarnings;
 
 private:
+    // The surface polygons of every element, made when first needed for the
+    // surface geometry and dropped with it.
+    const KDSElementPolygons* GetElementPolygonMap();
+
     // Caches of the model arrays, dropped with them (Reset).
     mutable KDSIdIndex m_nodeIdIndex;
     mutable KDSIdIndex m_elementIdIndex;
+    mutable KDSIdIndex m_groupSetIdIndex;
+    KDSElementPolygons m_elementPolygons;
 };
