@@ -212,7 +212,7 @@ void KDSFrameSet::ApplySetVisibility() {
         m_elementVisible.SetAll(mode == 2 ? 1 : 0);
         const VTIntArray& sets = generator->GetVisibleSetIDList();
         for (int s = 0; s < sets.GetNumItems(); ++s) {
-            const int group = project->m_groupSetIds.Find(sets[s], 0, true);
+            const int group = project->FindGroupOfSet(sets[s]);
             if (group < 0) continue;
             VTIntArray elements;
             if (!project->GetGroupElements(elements, group)) continue;

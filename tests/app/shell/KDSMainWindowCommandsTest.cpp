@@ -544,6 +544,43 @@ TEST_F(ShellTest, LabelsDialogListsTheGroupsEachTimeItIsShown) {
     EXPECT_EQ(list->count(), 2);
 }
 
+// Labels read, a group shown, all its labels detached into the 2D view, then
+// a label file read again (the same one, then another): the view keeps no
+// detached label of the labels that were replaced, and the dialog's next
+// change of the groups (which drops the view's 2D labels of hidden groups)
+// reads none of them (the address checker of the test build would stop it).
+TEST_F(ShellTest, ReadingLabelsAgainDropsTheDetachedLabelsOfTheOldOnes) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    const std::string first = app.dir.File("first.pfl");
+    const std::string second = app.dir.File("second.pfl");
+    ASSERT_TRUE(vorntest::WriteFile(first, "BEGINLABEL\nHEADING corners\nNODELABEL 1 one\nNODELABEL 20 twenty\n"
+                                           "ENDLABEL\n"));
+    ASSERT_TRUE(vorntest::WriteFile(second, "BEGINLABEL\nHEADING other\nNODELABEL 5 five\nENDLABEL\n"));
+    KDSCommandModuleFile* file = app.Handler()->GetFileModule();
+    for (const std::string& again : {first, second}) {
+        ASSERT_EQ(file->LoadLabels(first.c_str()), 256);
+        KDSLabelsDialog* dialog = dynamic_cast<KDSLabelsDialog*>(app.window->GetModelessDialog("KDSLabelsDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->findChild<QListWidget*>("m_pGroupList");
+        ASSERT_NE(list, nullptr);
+        list->setCurrentRow(0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotShowLabels"));
+        // What the view's "Attach all labels to 2D view" does.
+        std::vector<const KDSLabel*> shown;
+        KDSGetCurrentProject()->GetLabelManager()->GetVisibleLabels(shown);
+        ASSERT_EQ(shown.size(), 2u);
+        app.view->Attach2DLabels(shown);
+        ASSERT_EQ(app.view->Get2DLabels().GetNumItems(), 2);
+
+        ASSERT_EQ(file->LoadLabels(again.c_str()), 256);
+        EXPECT_EQ(app.view->Get2DLabels().GetNumItems(), 0) << again;
+        list->setCurrentRow(0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotShowLabels"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotClearLabels"));
+    }
+}
+
 TEST_F(ShellTest, PartsWindowFollowsPartChangesMadeByCommands) {
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());

@@ -694,3 +694,45 @@ TEST_F(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
     EXPECT_EQ(text.rfind("PERSPECTIVE_FOV ", 0), 0u) << text;
     EXPECT_NE(text.find("\nVIEWSPEC "), std::string::npos) << text;
 }
+
+// A label file read by a start-up command file: its groups start hidden, so
+// the view shows no label box; once the first group is shown in the labels
+// dialog (selected and "Show Labels" pressed, as a user does) the boxes of
+// its labels (light yellow) are drawn over the model.
+TEST_F(VornOnDisplay, LabelsOfAReadLabelFileShowOnceTheirGroupIsShown) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    vorntest::TempDir folder;
+    const std::string labels = folder.File("corners.pfl");
+    ASSERT_TRUE(vorntest::WriteFile(labels, "BEGINLABEL\nHEADING Slab corners\nNODELABEL 1 Corner 1\n"
+                                            "NODELABEL 5 Corner 5\nNODELABEL 16 Corner 16\nNODELABEL 20 Corner 20\n"
+                                            "ENDLABEL\n"));
+    const auto boxPixels = [](const std::vector<unsigned long>& picture) {
+        return std::count(picture.begin(), picture.end(), 0xffffccUL);
+    };
+    RunWithScript(display, "open " + sample + "\nload labels " + labels + "\n", [&](Window window) {
+        const std::vector<unsigned long> loaded = SettledView(display, window);
+        ASSERT_FALSE(loaded.empty()) << "the model was not drawn";
+        EXPECT_EQ(boxPixels(loaded), 0) << "the groups of a label file start hidden";
+        // The labels dialog that reading the file opened: its first group,
+        // then "Show Labels" and "Close" in its row of buttons.
+        Window dialog = 0;
+        const auto dialogDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!dialog && std::chrono::steady_clock::now() < dialogDeadline) {
+            dialog = FindWindow(display, DefaultRootWindow(display), "Labels");
+            if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_NE(dialog, 0u) << "no labels dialog appeared";
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(display, dialog, &attributes));
+        SendCtrlClick(display, dialog, attributes.width / 2, 45);
+        SendCtrlClick(display, dialog, 40, attributes.height - 25);
+        SendCtrlClick(display, dialog, attributes.width - 45, attributes.height - 25);
+        long shown = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shown < 100 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            shown = boxPixels(GrabView(display, window));
+        }
+        EXPECT_GE(shown, 100) << "the shown group's labels are drawn";
+    });
+}
