@@ -1,6 +1,8 @@
 // The part's surface, edge and point paths: vertex buffer objects, the
 // uniform path for parts of only triangles or only quadrilaterals, the
 // general immediate path, and edges and points, each plain and with fringes.
+#include <cfloat>
+
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODrawContext.h"
@@ -11,6 +13,7 @@
 #include "VTOPart.h"
 #include "VTOPartDrawCommon.h"
 #include "VTOPartResults.h"
+#include "VTOResultSettings.h"
 #include "VTORenderContext.h"
 #include "VTOViewSettings.h"
 
@@ -658,8 +661,21 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
 
 namespace {
 
+// The scalar filter of node points: a node is drawn when its value lies inside
+// the range, or outside it when the filter is inverted.
+struct NodeFilter {
+    const VTFloatArray* values = nullptr;
+    VTFloatRange range;
+    bool inverted = false;
+
+    bool Passes(int node) const {
+        const float v = node < values->GetNumItems() ? (*values)[node] : FLT_MAX;
+        return range.Contains(v) != inverted;
+    }
+};
+
 void DrawNodePoints(VTDrawContext* dc, const VTDisplayNodes* nodes, const VTPartIFS* ifs, bool referencedOnly,
-                    const Coloring& color) {
+                    const Coloring& color, const NodeFilter* filter = nullptr) {
     const VTVectorArray* array = nodes ? nodes->GetNodeArray() : nullptr;
     if (!array || !array->GetData()) return;
     const VTubyte* types = ifs && referencedOnly ? ifs->GetNodeTypes() : nullptr;
@@ -669,6 +685,7 @@ void DrawNodePoints(VTDrawContext* dc, const VTDisplayNodes* nodes, const VTPart
     stream.Begin(GL_POINTS);
     for (int i = 0; i < n; ++i) {
         if (types && (i >= numTypes || !(types[i] & 1))) continue;
+        if (filter && !filter->Passes(i)) continue;
         color.Vertex(i, i, stream);
         stream.Vertex(array->GetData()[i]);
     }
@@ -704,6 +721,20 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     color.texture = legend && legend->IsTexturedFringes();
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
-    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color);
+    // With the result's filter on, only the nodes whose value passes it; the
+    // referenced-only display keeps them all unless the part is filtered.
+    NodeFilter filter;
+    const VTFrameSet* fs = GetFrameSet();
+    const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(m_pScalarResult);
+    if (fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly)) {
+        VTResultID id = m_pScalarResult->GetResultID();
+        const VTScalarSettings* settings = fs->GetScalarSettings(id);
+        filter.values = settings && settings->GetFilter() ? data->GetValues(1) : nullptr;
+        if (filter.values) {
+            filter.range = settings->GetVisibleRange();
+            filter.inverted = settings->GetInvertedFiltering();
+        }
+    }
+    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color, filter.values ? &filter : nullptr);
     return true;
 }

@@ -850,6 +850,43 @@ TEST_F(PartDrawTest, PointsAreDrawnOnEveryPath) {
     dc.DeleteAllFrameSetDisplayLists(true);
 }
 
+TEST_F(PartDrawTest, FringePointsFollowTheScalarFilter) {
+    const float lo = 16.5f * 10.0f / kSize, hi = 48.5f * 10.0f / kSize;
+    MakeLegend(false);
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    VTPart* part = AddPart({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}}, {{0, 1, 2, 3}});
+    SetResult(part, 1, {0.0f, 0.5f, 1.0f, 0.5f});
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    part->GetPartAttributes()->SetDrawStyle(PA::POINTS);
+    // Which of the low (0.0) and high (1.0) corners show, by filter, inversion
+    // and the referenced-only display, which filters only a filtered part.
+    struct Case {
+        bool filter, inverted, referencedOnly, lowShown, highShown;
+    };
+    const Case cases[] = {
+        {false, false, false, true, true},
+        {true, false, false, false, true},
+        {true, true, false, true, false},
+        {true, false, true, false, true},  // the quad is filtered out: so are its points
+        {true, true, true, true, true},    // the quad passes the inverted filter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " inverted " << c.inverted << " referenced only "
+                                        << c.referencedOnly);
+        settings->SetFilter(c.filter);
+        settings->SetInvertedFiltering(c.inverted);
+        settings->SetVisibleRange(0.25f, 1.5f);
+        part->GetPartAttributes()->SetShowReferencedNodesOnly(c.referencedOnly);
+        ASSERT_TRUE(part->UpdateFringeVisibility());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(At(lo, lo) != kBlack, c.lowShown);
+        EXPECT_EQ(At(hi, hi) != kBlack, c.highShown);
+    }
+}
+
 TEST_F(PartDrawTest, LinesOneAtATimeGiveTheSamePicture) {
     VTPart* part = AddPart({{1, 1, 0}, {5, 1, 0}, {9, 1, 0}, {1, 9, 0}, {5, 9, 0}, {9, 9, 0}},
                            {{0, 1, 4, 3}, {1, 2, 5, 4}});
