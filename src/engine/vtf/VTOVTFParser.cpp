@@ -257,13 +257,19 @@ bool VTFParser::CheckFileHeader() {
     return true;
 }
 
-bool VTFParser::ReadHeaderExtension() {
+bool VTFParser::ReadExtensionSize(int& size) {
     const int failures = m_iFailures;
-    const int size = ReadOneInt();
+    size = ReadOneInt();
     if (m_iFailures != failures) return false;
-    if (size < 4 || size > VTF_MAX_HEADER_SIZE)
-        return Fail("VTFParser::ReadHeaderExtension()", __LINE__, 1105,
-                    "Illegal size of the file header extension: %d (legal: 4 - %d)", size, VTF_MAX_HEADER_SIZE);
+    if (size >= 4 && size <= VTF_MAX_HEADER_SIZE) return true;
+    return Fail("VTFParser::ReadExtensionSize()", __LINE__, 1105,
+                "Illegal size of the file header extension: %d (legal: 4 - %d)", size, VTF_MAX_HEADER_SIZE);
+}
+
+bool VTFParser::ReadHeaderExtension() {
+    int size = 0;
+    if (!ReadExtensionSize(size)) return false;
+    const int failures = m_iFailures;
     const int flag = ReadOneInt();
     if (m_iFailures != failures) return false;
     m_compression = flag != 0 ? 1 : 0;
@@ -278,30 +284,19 @@ bool VTFParser::SkipFileHeader() {
     const int failures = m_iFailures;
     for (int i = 0; i < 3; ++i) ReadOneInt();
     const int version = ReadOneInt();
+    int size = 0;
     if (m_iFailures != failures) return false;
-    if (version < 2) return true;
-    const int size = ReadOneInt();
-    if (m_iFailures != failures) return false;
-    if (size < 4 || size > VTF_MAX_HEADER_SIZE)
-        return Fail("VTFParser::SkipFileHeader()", __LINE__, 1105,
-                    "Illegal size of the file header extension: %d (legal: 4 - %d)", size, VTF_MAX_HEADER_SIZE);
-    return Skip(size);
+    return version < 2 || (ReadExtensionSize(size) && Skip(size));
 }
 
 bool VTFParser::SkipEmbeddedFileHeader(int code) {
     if (code != VTF_MAGIC_1) return false;
     const int failures = m_iFailures;
-    ReadOneInt();
-    ReadOneInt();
-    ReadOneInt();  // the version of the embedded header
+    for (int i = 0; i < 3; ++i) ReadOneInt();  // two magic values and the embedded version
+    int size = 0;
     if (m_iFailures != failures) return false;
-    if (m_iVersion < 2) return true;
-    const int size = ReadOneInt();
-    if (m_iFailures != failures) return false;
-    if (size < 4 || size > VTF_MAX_HEADER_SIZE)
-        return Fail("VTFParser::SkipEmbeddedFileHeader()", __LINE__, 1105,
-                    "Illegal size of the file header extension: %d (legal: 4 - %d)", size, VTF_MAX_HEADER_SIZE);
-    return Skip(size);
+    // Whether an extension follows is the parser's own version's say.
+    return m_iVersion < 2 || (ReadExtensionSize(size) && Skip(size));
 }
 
 // ---------------------------------------------------------------------------

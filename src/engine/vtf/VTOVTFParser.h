@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
+#include "VTOAlloc.h"
 #include "VTOArray.h"
 #include "VTODefs.h"
 #include "VTOFile.h"
@@ -71,6 +73,50 @@ bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const ch
                     unsigned int sourceLength, bool* outputFull);
 bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
                       unsigned int sourceLength);
+
+// The buffer of one data section. Large blocks come straight from the system,
+// with huge pages where it offers them (VTMemAllocLarge): a section is filled
+// once and dropped, so its page faults are most of what it costs beyond the
+// read itself.
+class VTFSectionBuffer {
+public:
+    VTFSectionBuffer() {}
+    ~VTFSectionBuffer() { Free(); }
+    VTFSectionBuffer(const VTFSectionBuffer&) = delete;
+    VTFSectionBuffer& operator=(const VTFSectionBuffer&) = delete;
+
+    // Precisely n bytes, the old ones dropped; false (and empty) when they
+    // cannot be had or n < 1.
+    bool Alloc(int n) {
+        Free();
+        if (n < 1) return false;
+        m_pData = static_cast<VTubyte*>(VTMemAllocLarge(static_cast<size_t>(n)));
+        if (!m_pData) return false;
+        m_iSize = m_iCapacity = n;
+        return true;
+    }
+    void Free() {
+        VTMemFreeLarge(m_pData, static_cast<size_t>(m_iCapacity));
+        m_pData = nullptr;
+        m_iSize = m_iCapacity = 0;
+    }
+    // Keeps the first n bytes.
+    void Truncate(int n) {
+        if (n >= 0 && n < m_iSize) m_iSize = n;
+    }
+    void Swap(VTFSectionBuffer& other) {
+        std::swap(m_pData, other.m_pData);
+        std::swap(m_iSize, other.m_iSize);
+        std::swap(m_iCapacity, other.m_iCapacity);
+    }
+    int GetNumItems() const { return m_iSize; }
+    VTubyte* GetData() { return m_pData; }
+
+private:
+    VTubyte* m_pData = nullptr;
+    int m_iSize = 0;
+    int m_iCapacity = 0;
+};
 
 class VTFParser : public VTObject, public VTErrorBase {
 public:
@@ -211,6 +257,8 @@ private:
     bool Fail(const char* function, int line, int code, const char* fmt = "", ...) VT_FORMAT_PRINTF(5, 6);
     // Opens the input for reading and resets the reading state.
     bool OpenInput(const VTString& name);
+    // The size of a header extension, 4..1024, else a read error.
+    bool ReadExtensionSize(int& size);
     void DetectFileType();
     // n raw bytes from memory or the file; `endOfFile` as for ReadOneInt.
     bool ReadRaw(void* destination, int n, bool* endOfFile);
@@ -237,7 +285,7 @@ private:
     bool m_bParsed;
     int m_iVersion;
     bool m_bQuickScan;
-    VTUbyteArray m_memory;
+    VTFSectionBuffer m_memory;
     bool m_bMemoryMode;
     int m_iMemoryOffset;
     int m_iUncompressedSize;

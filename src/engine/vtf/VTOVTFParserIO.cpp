@@ -346,7 +346,7 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
     }
     if (expanded < 0) {
         // Stored as is: one read into the buffer.
-        if (rawSize > 0 && !m_memory.Alloc(rawSize, -1, true))
+        if (rawSize > 0 && !m_memory.Alloc(rawSize))
             return SetAllocError(Location(function, __LINE__));
         if (rawSize > 0 && std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) !=
                                static_cast<size_t>(rawSize)) {
@@ -354,12 +354,12 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
             return Fail(function, __LINE__, 1105, "%s", message);
         }
     } else {
-        VTUbyteArray compressed;
-        if (rawSize > 0 && !compressed.Alloc(rawSize, -1, true)) return SetAllocError(Location(function, __LINE__));
+        VTFSectionBuffer compressed;
+        if (rawSize > 0 && !compressed.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
         if (rawSize > 0 && std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) !=
                                static_cast<size_t>(rawSize))
             return Fail(function, __LINE__, 1105, "%s", message);
-        if (expanded > 0 && !m_memory.Alloc(expanded, -1, true)) return SetAllocError(Location(function, __LINE__));
+        if (expanded > 0 && !m_memory.Alloc(expanded)) return SetAllocError(Location(function, __LINE__));
         unsigned int length = static_cast<unsigned int>(expanded);
         // The stream must expand to precisely the stored size.
         if (!VTFBZ2Decompress(reinterpret_cast<char*>(m_memory.GetData()), &length,
@@ -382,7 +382,7 @@ void VTFParser::FinishReadDataBlock() {
 bool VTFParser::StartWriteDataBlock(int payloadSize) {
     if (!m_bBinary) return true;
     FreeMemory();
-    if (payloadSize > 0 && !m_memory.Alloc(payloadSize, -1, true))
+    if (payloadSize > 0 && !m_memory.Alloc(payloadSize))
         return SetAllocError(Location("VTFParser::StartWriteDataBlock()", __LINE__));
     m_bMemoryMode = true;
     m_iMemoryOffset = 0;
@@ -410,8 +410,8 @@ bool VTFParser::FinishWriteDataBlock(int& dataSize) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             int64_t capacity = attempt == 0 ? static_cast<int64_t>(n) * 11 / 10 : static_cast<int64_t>(n) * 4;
             if (capacity > limit) capacity = limit;
-            VTUbyteArray packed;
-            if (!packed.Alloc(static_cast<int>(capacity), -1, true)) {
+            VTFSectionBuffer packed;
+            if (!packed.Alloc(static_cast<int>(capacity))) {
                 if (attempt == 0) return SetAllocError(Location(function, __LINE__));
                 break;  // no room for the second try: stored raw
             }
@@ -421,7 +421,7 @@ bool VTFParser::FinishWriteDataBlock(int& dataSize) {
                                reinterpret_cast<const char*>(m_memory.GetData()), static_cast<unsigned int>(n),
                                &full)) {
                 packed.Truncate(static_cast<int>(length));
-                m_memory = packed;
+                m_memory.Swap(packed);
                 m_iUncompressedSize = n;
                 dataSize = static_cast<int>(length) + 4;
                 return true;
