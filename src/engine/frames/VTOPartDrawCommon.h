@@ -171,6 +171,16 @@ struct Geometry {
     const VTVector& Node(int connect) const { return nodes[connects[connect]]; }
 };
 
+// Whether polygon p of the surface is the second half of a three-node beam:
+// the polygon before it in the surface came from the same element. The
+// surface decides, not the order a pass meets the polygons in, so a
+// depth-sorted list or a first half left out by its flags changes nothing.
+inline bool IsSecondBeamHalf(const VTPartIFS* ifs, int p) {
+    if (!ifs || p < 1 || p >= ifs->GetNumPolygons()) return false;
+    const int element = ifs->GetPolygonElement(p);
+    return element >= 0 && ifs->GetPolygonElement(p - 1) == element;
+}
+
 inline bool HasNormal(const VTNormals* normals, int i) {
     return normals && normals->GetData() && i >= 0 && i < normals->GetNumNormals() && !normals->IsUndefined(i);
 }

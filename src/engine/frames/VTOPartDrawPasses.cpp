@@ -893,7 +893,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
     auto send = [&](VTushort index) {
         if (legend && !perElement) vtpartdraw::SendFringe(legend, index, texture, alpha);
     };
-    int previousElement = -1;
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (GetPolygonFlag(p) & 13) continue;
         int start, size;
@@ -902,8 +901,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
         const VTVector& p0 = geo.nodes[n0];
         const VTVector& p1 = geo.nodes[n1];
         const int element = GetPolygonElement(p);
-        const bool sameElement = element >= 0 && element == previousElement;
-        previousElement = element;
         VTushort c0 = 0, c1 = 0;
         if (legend && !perElement) {
             if (mapping == 1) {
@@ -926,7 +923,8 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
                 if (!frustum.ClipSegment(p0, p1, &q0, &q1)) continue;
                 close();
                 if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
-                const int k0 = sameElement ? 1 : 0;
+                // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
+                const int k0 = vtpartdraw::IsSecondBeamHalf(geo.ifs, p) ? 1 : 0;
                 expansion->DrawSegment(*expansions->GetOrientation(element), p0, p1,
                                        *expansions->GetOffsetVector(element, k0),
                                        *expansions->GetOffsetVector(element, k0 + 1), g.beamOffsetScale, smooth,

@@ -1338,6 +1338,55 @@ TEST_F(PartLabelsTest, BeamsAmongShellsKeepTheirSections) {
         EXPECT_EQ(expand ? blue : kBlack, at(4.0f, 9.5f)) << "the offset second half";
         EXPECT_EQ(expand ? kBlack : blue, at(4.0f, 7.0f));
     }
+
+    // A polygon list (as the depth sort hands it over) that meets the second
+    // half first: the halves keep their offset vectors.
+    a->SetExpandElements(true);
+    VTIntArray reversed;
+    for (int p = 4; p >= 0; --p) ASSERT_TRUE(reversed.Add(p));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(part->DrawPolygonList(&dc, view.GetSettings(), reversed));
+    EXPECT_EQ(blue, at(4.0f, 9.5f)) << "the offset second half";
+    EXPECT_EQ(kBlack, at(4.0f, 7.0f));
+    EXPECT_EQ(blue, at(-4.0f, 8.25f)) << "the first half rises from its first node to its second";
+}
+
+// A beam-only part whose three-node beam has its first half left out (here
+// hidden by the visibility result): the second half still takes offset
+// vectors 2 and 3.
+TEST_F(PartLabelsTest, TheSecondHalfOfAThreeNodeBeamKeepsItsOffsetsWithoutTheFirst) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM_3, {0, 1, 2}}},
+                                  {VTVector(-8, 7, -10), VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(1, true));
+    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
+    VTFloatArray values;
+    for (float v : {0.0f, 0.0f, 1.0f, 0.25f}) values.Set(values.GetNumItems(), v);
+    ASSERT_TRUE(pipe->SetValues(values));
+    table->SetExpansionIndex(0, table->AddExpansion(pipe));
+    table->SetOrientation(0, VTVector(0, 0, 1));
+    table->SetOffsetVector(0, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(0, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    auto at = [&](float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    };
+    const RGB blue{0, 0, 255};
+    for (bool firstHidden : {false, true}) {
+        SCOPED_TRACE(firstHidden);
+        part->SetPolygonFlagBits(0, VTPart::FLAG_INVISIBLE, firstHidden);
+        ASSERT_EQ(firstHidden, (part->GetPolygonFlag(0) & VTPart::FLAG_INVISIBLE) != 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(firstHidden ? kBlack : blue, at(-4.0f, 8.25f)) << "the first half";
+        EXPECT_EQ(blue, at(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(kBlack, at(4.0f, 8.25f));
+    }
 }
 
 // Shrunken beams keep their sections: a beam with a cylinder is drawn solid
