@@ -103,16 +103,6 @@ bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandida
     return true;
 }
 
-// Whether every node of the element indexes the node array.
-bool ElementNodesIn(const VTDataFEMElements* elements, int element, int numNodes) {
-    const int* nodes = elements->GetElementNodes(element);
-    const int count = elements->GetNumElementNodes(element);
-    if (!nodes || count < 1) return false;
-    for (int k = 0; k < count; ++k)
-        if (nodes[k] < 0 || nodes[k] >= numNodes) return false;
-    return true;
-}
-
 // Frustum planes and eye in part coordinates.
 void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
     dc->GetFrustumPlanes(*frustum, true);
@@ -285,7 +275,7 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
         for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
             const int element = GetPolygonElement(p);
             if (element < 0 || element >= elements->GetNumElements() ||
-                !ElementNodesIn(elements, element, numNodes))
+                !elements->ElementNodesIn(element, numNodes))
                 continue;
             const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
             VTVector centre(0.0f, 0.0f, 0.0f);
@@ -371,7 +361,7 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                 *out = p;
                 return true;
             }
-            if (!surface || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+            if (!surface || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
                 return false;
             elements->GetScaledNaturalPoint(element, p, *coords, shrink, out);
             return true;
@@ -623,7 +613,7 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
     LabelCandidates c;
     for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
         const int element = GetPolygonElement(p);
-        if (element < 0 || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+        if (element < 0 || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
             continue;
         const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
         VTVector at(0.0f, 0.0f, 0.0f);
