@@ -9,6 +9,7 @@
 #include "VTODisplayNodes.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
+#include "VTOResultSettings.h"
 #include "VTOVector.h"
 
 class VTDrawContext;
@@ -180,6 +181,21 @@ inline bool IsSecondBeamHalf(const VTPartIFS* ifs, int p) {
     const int element = ifs->GetPolygonElement(p);
     return element >= 0 && ifs->GetPolygonElement(p - 1) == element;
 }
+
+// The scalar filter of a result's settings: with it on, a value passes when
+// it lies inside the visible range, or outside it when the filter is
+// inverted; with it off, or without settings, every value passes.
+struct ScalarFilter {
+    explicit ScalarFilter(const VTScalarSettings* settings)
+        : on(settings && settings->GetFilter()),
+          inverted(on && settings->GetInvertedFiltering()),
+          range(on ? settings->GetVisibleRange() : VTFloatRange()) {}
+    bool Passes(float value) const { return !on || range.Contains(value) != inverted; }
+
+    bool on;
+    bool inverted;
+    VTFloatRange range;
+};
 
 inline bool HasNormal(const VTNormals* normals, int i) {
     return normals && normals->GetData() && i >= 0 && i < normals->GetNumNormals() && !normals->IsUndefined(i);

@@ -233,12 +233,9 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
     if (!dc || !a || !data || !coords || coords->GetNumItems() < 1 || !m_pPartIFS || !fs) return true;
     const int numNodes = coords->GetNumItems();
     VTResultID id = m_pScalarResult->GetResultID();
-    const VTScalarSettings* settings = fs->GetScalarSettings(id);
-    const bool filter = settings && settings->GetFilter();
-    const bool inverted = filter && settings->GetInvertedFiltering();
-    const VTFloatRange range = filter ? settings->GetVisibleRange() : VTFloatRange();
-    // Defined and, with the filter, inside its range (outside when inverted).
-    auto shown = [&](float v) { return v <= 2.99e38f && (!filter || range.Contains(v) != inverted); };
+    const vtpartdraw::ScalarFilter filter(fs->GetScalarSettings(id));
+    // Defined and passing the filter.
+    auto shown = [&](float v) { return v <= 2.99e38f && filter.Passes(v); };
     int mapping = 99;
     const VTUshortArray* indices = GetFringeColorIndices(&mapping);
     const int valueMapping = m_pScalarResult->GetResultMapping();

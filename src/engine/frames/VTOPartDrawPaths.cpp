@@ -655,16 +655,14 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
 
 namespace {
 
-// The scalar filter of node points: a node is drawn when its value lies inside
-// the range, or outside it when the filter is inverted.
+// The scalar filter of node points: a node is drawn when its value (beyond
+// the values: undefined) passes the filter.
 struct NodeFilter {
-    const VTFloatArray* values = nullptr;
-    VTFloatRange range;
-    bool inverted = false;
+    const VTFloatArray* values;
+    vtpartdraw::ScalarFilter filter;
 
     bool Passes(int node) const {
-        const float v = node < values->GetNumItems() ? (*values)[node] : FLT_MAX;
-        return range.Contains(v) != inverted;
+        return filter.Passes(node < values->GetNumItems() ? (*values)[node] : FLT_MAX);
     }
 };
 
@@ -717,18 +715,13 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     color.mapping = 1;
     // With the result's filter on, only the nodes whose value passes it; the
     // referenced-only display keeps them all unless the part is filtered.
-    NodeFilter filter;
     const VTFrameSet* fs = GetFrameSet();
     const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(m_pScalarResult);
-    if (fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly)) {
-        VTResultID id = m_pScalarResult->GetResultID();
-        const VTScalarSettings* settings = fs->GetScalarSettings(id);
-        filter.values = settings && settings->GetFilter() ? data->GetValues(1) : nullptr;
-        if (filter.values) {
-            filter.range = settings->GetVisibleRange();
-            filter.inverted = settings->GetInvertedFiltering();
-        }
-    }
-    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color, filter.values ? &filter : nullptr);
+    const bool filtered = fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly);
+    VTResultID id = m_pScalarResult ? m_pScalarResult->GetResultID() : VTResultID();
+    const NodeFilter filter{filtered ? data->GetValues(1) : nullptr,
+                            vtpartdraw::ScalarFilter(filtered ? fs->GetScalarSettings(id) : nullptr)};
+    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color,
+                   filter.values && filter.filter.on ? &filter : nullptr);
     return true;
 }
