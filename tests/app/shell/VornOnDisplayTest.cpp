@@ -108,14 +108,19 @@ Window FindWindow(Display* display, Window root, const std::string& title) {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// Waits for the child; true with its status when it ended in time.
-bool WaitForExit(pid_t pid, int seconds, int* status) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
+// Polls until `done` holds; false when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
         Pause();
     }
-    return false;
+    return true;
+}
+
+// Waits for the child; true with its status when it ended in time.
+bool WaitForExit(pid_t pid, int* status) {
+    return WaitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; });
 }
 
 // Starts the built program on the display with the file (a result file or a
@@ -361,16 +366,6 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
     }
 }
 
-// Polls until `done` holds; false when the deadline passed first.
-bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + kDeadline;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        Pause();
-    }
-    return true;
-}
-
 // The text of the settings file of a program run with its settings in the
 // folder.
 std::string SettingsText(const vorntest::TempDir& config) {
@@ -493,7 +488,7 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 
-    ended = WaitForExit(pid, static_cast<int>(kDeadline.count()), &status);
+    ended = WaitForExit(pid, &status);
     if (ended) reaper.pid = 0;
     ASSERT_TRUE(ended) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -518,7 +513,7 @@ TEST_F(VornOnDisplay, QuitInAStartUpFileEndsTheProgram) {
         const pid_t pid = StartVorn(config, script, true);
         ASSERT_GT(pid, 0);
         int status = 0;
-        const bool ended = WaitForExit(pid, static_cast<int>(kDeadline.count()), &status);
+        const bool ended = WaitForExit(pid, &status);
         if (!ended) StopVorn(pid);
         ASSERT_TRUE(ended) << "the program runs on after quit";
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -716,23 +711,15 @@ TEST_F(VornOnDisplay, LabelsOfAReadLabelFileShowOnceTheirGroupIsShown) {
         // The labels dialog that reading the file opened: its first group,
         // then "Show Labels" and "Close" in its row of buttons.
         Window dialog = 0;
-        const auto dialogDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!dialog && std::chrono::steady_clock::now() < dialogDeadline) {
-            dialog = FindWindow(display, DefaultRootWindow(display), "Labels");
-            if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_NE(dialog, 0u) << "no labels dialog appeared";
+        const auto found = [&] { return (dialog = FindWindow(display, DefaultRootWindow(display), "Labels")) != 0; };
+        ASSERT_TRUE(WaitUntil(found)) << "no labels dialog appeared";
         XWindowAttributes attributes;
         ASSERT_TRUE(XGetWindowAttributes(display, dialog, &attributes));
         SendCtrlClick(display, dialog, attributes.width / 2, 45);
         SendCtrlClick(display, dialog, 40, attributes.height - 25);
         SendCtrlClick(display, dialog, attributes.width - 45, attributes.height - 25);
         long shown = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (shown < 100 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            shown = boxPixels(GrabView(display, window));
-        }
-        EXPECT_GE(shown, 100) << "the shown group's labels are drawn";
+        EXPECT_TRUE(WaitUntil([&] { return (shown = boxPixels(GrabView(display, window))) >= 100; }))
+            << "the shown group's labels are drawn: " << shown << " box pixels";
     });
 }
