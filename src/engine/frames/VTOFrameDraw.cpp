@@ -599,16 +599,6 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
         const int* connects = ifs->GetConnects().GetData();
         const int numConnects = ifs->GetNumConnects();
         const int numNodes = nodes->GetNumItems();
-        // Every node of the element indexes the node array (its face centre
-        // reads them).
-        auto elementNodesIn = [&](int e) {
-            const int* en = elements->GetElementNodes(e);
-            const int count = elements->GetNumElementNodes(e);
-            if (!en || count < 1) return false;
-            for (int k = 0; k < count; ++k)
-                if (en[k] < 0 || en[k] >= numNodes) return false;
-            return true;
-        };
         for (int p = 0; p < ifs->GetNumPolygons() && (numMin < 3 || numMax < 3); ++p) {
             const int start = ifs->GetPolygonStart(p);
             const int size = ifs->GetPolygonNumNodes(p);
@@ -627,7 +617,7 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
                 continue;
             }
             if (mapping == 4) {
-                if (!hasElement || face == VT_NO_FACE || !elementNodesIn(element)) continue;
+                if (!hasElement || face == VT_NO_FACE || !elements->ElementNodesIn(element, numNodes)) continue;
                 const int first = elements->GetElementFaceStartIndex(element);
                 VTVector c;
                 if (first < 0 || elements->GetElementSurfaceCentroid(element, face, *nodes, &c, nullptr) == 0)

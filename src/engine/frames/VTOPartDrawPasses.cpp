@@ -103,16 +103,6 @@ bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandida
     return true;
 }
 
-// Whether every node of the element indexes the node array.
-bool ElementNodesIn(const VTDataFEMElements* elements, int element, int numNodes) {
-    const int* nodes = elements->GetElementNodes(element);
-    const int count = elements->GetNumElementNodes(element);
-    if (!nodes || count < 1) return false;
-    for (int k = 0; k < count; ++k)
-        if (nodes[k] < 0 || nodes[k] >= numNodes) return false;
-    return true;
-}
-
 // Frustum planes and eye in part coordinates.
 void ViewOf(VTDrawContext* dc, VTPartitionerPlanes* frustum, VTVector* eye) {
     dc->GetFrustumPlanes(*frustum, true);
@@ -243,12 +233,9 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
     if (!dc || !a || !data || !coords || coords->GetNumItems() < 1 || !m_pPartIFS || !fs) return true;
     const int numNodes = coords->GetNumItems();
     VTResultID id = m_pScalarResult->GetResultID();
-    const VTScalarSettings* settings = fs->GetScalarSettings(id);
-    const bool filter = settings && settings->GetFilter();
-    const bool inverted = filter && settings->GetInvertedFiltering();
-    const VTFloatRange range = filter ? settings->GetVisibleRange() : VTFloatRange();
-    // Defined and, with the filter, inside its range (outside when inverted).
-    auto shown = [&](float v) { return v <= 2.99e38f && (!filter || range.Contains(v) != inverted); };
+    const vtpartdraw::ScalarFilter filter(fs->GetScalarSettings(id));
+    // Defined and passing the filter.
+    auto shown = [&](float v) { return v <= 2.99e38f && filter.Passes(v); };
     int mapping = 99;
     const VTUshortArray* indices = GetFringeColorIndices(&mapping);
     const int valueMapping = m_pScalarResult->GetResultMapping();
@@ -285,7 +272,7 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
         for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
             const int element = GetPolygonElement(p);
             if (element < 0 || element >= elements->GetNumElements() ||
-                !ElementNodesIn(elements, element, numNodes))
+                !elements->ElementNodesIn(element, numNodes))
                 continue;
             const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
             VTVector centre(0.0f, 0.0f, 0.0f);
@@ -371,7 +358,7 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                 *out = p;
                 return true;
             }
-            if (!surface || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+            if (!surface || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
                 return false;
             elements->GetScaledNaturalPoint(element, p, *coords, shrink, out);
             return true;
@@ -623,7 +610,7 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
     LabelCandidates c;
     for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
         const int element = GetPolygonElement(p);
-        if (element < 0 || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+        if (element < 0 || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
             continue;
         const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
         VTVector at(0.0f, 0.0f, 0.0f);
@@ -893,7 +880,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
     auto send = [&](VTushort index) {
         if (legend && !perElement) vtpartdraw::SendFringe(legend, index, texture, alpha);
     };
-    int previousElement = -1;
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (GetPolygonFlag(p) & 13) continue;
         int start, size;
@@ -902,8 +888,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
         const VTVector& p0 = geo.nodes[n0];
         const VTVector& p1 = geo.nodes[n1];
         const int element = GetPolygonElement(p);
-        const bool sameElement = element >= 0 && element == previousElement;
-        previousElement = element;
         VTushort c0 = 0, c1 = 0;
         if (legend && !perElement) {
             if (mapping == 1) {
@@ -926,7 +910,8 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
                 if (!frustum.ClipSegment(p0, p1, &q0, &q1)) continue;
                 close();
                 if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
-                const int k0 = sameElement ? 1 : 0;
+                // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
+                const int k0 = vtpartdraw::IsSecondBeamHalf(geo.ifs, p) ? 1 : 0;
                 expansion->DrawSegment(*expansions->GetOrientation(element), p0, p1,
                                        *expansions->GetOffsetVector(element, k0),
                                        *expansions->GetOffsetVector(element, k0 + 1), g.beamOffsetScale, smooth,

@@ -19,6 +19,7 @@
 
 using vtpartdraw::ColorIndexAt;
 using vtpartdraw::Geometry;
+using vtpartdraw::IsSecondBeamHalf;
 using vtpartdraw::PutFringe;
 using vtpartdraw::StreamVertexNormal;
 using vtpartdraw::VertexStream;
@@ -89,16 +90,11 @@ public:
     ~PolygonBatcher() { Close(); }
 
     void Add(int p) {
-        // The second half of a three-node beam follows its first half.
-        const int element = m_geo.ifs->GetPolygonElement(p);
-        const bool secondHalf = element >= 0 && element == m_previousElement;
-        m_previousElement = element;
         if (m_mask && (m_part->GetPolygonFlag(p) & m_mask)) return;
         int start, size;
         if (!m_geo.Polygon(p, &start, &size)) return;
         if (size <= 2) {
             (size == 1 ? m_points : m_lines).Add(p);
-            if (size == 2) m_secondHalves.Add(secondHalf ? 1 : 0);
             return;
         }
         const bool alone = size > 4;
@@ -159,7 +155,7 @@ public:
             if (lighting != 255) m_dc->SetLighting(lighting == 1);
             const int element = m_geo.ifs->GetPolygonElement(p);
             // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
-            const int k0 = i < m_secondHalves.GetNumItems() && m_secondHalves[i] ? 1 : 0;
+            const int k0 = IsSecondBeamHalf(m_geo.ifs, p) ? 1 : 0;
             // Fringe colours: one for the polygon, else one per end.
             const bool ends = m_color.legend && !m_color.perPolygon();
             if (m_color.legend && !ends)
@@ -201,8 +197,6 @@ private:
     VertexStream m_stream;
     VTIntArray m_points;
     VTIntArray m_lines;
-    VTUbyteArray m_secondHalves;  // per two-node polygon
-    int m_previousElement = -1;
 };
 
 // The element-expansion table when beams are drawn expanded, else null.
@@ -661,16 +655,14 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
 
 namespace {
 
-// The scalar filter of node points: a node is drawn when its value lies inside
-// the range, or outside it when the filter is inverted.
+// The scalar filter of node points: a node is drawn when its value (beyond
+// the values: undefined) passes the filter.
 struct NodeFilter {
-    const VTFloatArray* values = nullptr;
-    VTFloatRange range;
-    bool inverted = false;
+    const VTFloatArray* values;
+    vtpartdraw::ScalarFilter filter;
 
     bool Passes(int node) const {
-        const float v = node < values->GetNumItems() ? (*values)[node] : FLT_MAX;
-        return range.Contains(v) != inverted;
+        return filter.Passes(node < values->GetNumItems() ? (*values)[node] : FLT_MAX);
     }
 };
 
@@ -723,18 +715,13 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     color.mapping = 1;
     // With the result's filter on, only the nodes whose value passes it; the
     // referenced-only display keeps them all unless the part is filtered.
-    NodeFilter filter;
     const VTFrameSet* fs = GetFrameSet();
     const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(m_pScalarResult);
-    if (fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly)) {
-        VTResultID id = m_pScalarResult->GetResultID();
-        const VTScalarSettings* settings = fs->GetScalarSettings(id);
-        filter.values = settings && settings->GetFilter() ? data->GetValues(1) : nullptr;
-        if (filter.values) {
-            filter.range = settings->GetVisibleRange();
-            filter.inverted = settings->GetInvertedFiltering();
-        }
-    }
-    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color, filter.values ? &filter : nullptr);
+    const bool filtered = fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly);
+    VTResultID id = m_pScalarResult ? m_pScalarResult->GetResultID() : VTResultID();
+    const NodeFilter filter{filtered ? data->GetValues(1) : nullptr,
+                            vtpartdraw::ScalarFilter(filtered ? fs->GetScalarSettings(id) : nullptr)};
+    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color,
+                   filter.values && filter.filter.on ? &filter : nullptr);
     return true;
 }

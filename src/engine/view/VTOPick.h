@@ -37,7 +37,7 @@ struct VTPickRay {
         direction = VTVector(0.0f, 0.0f, 0.0f);
         tolerance = 0.005f;
         view = nullptr;
-        windowPosition[0] = windowPosition[1] = 0;
+        windowPosition[0] = windowPosition[1] = 2147483647;
         kind = 2;
     }
 };

@@ -75,13 +75,8 @@ Window FindWindow(Display* display, Window root, const std::string& title) {
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 // Waits for the child; true with its status when it ended in time.
-bool WaitForExit(pid_t pid, int seconds, int* status) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
-        Pause();
-    }
-    return false;
+bool WaitForExit(pid_t pid, int* status) {
+    return WaitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; });
 }
 
 // Starts the built program on the display with the file (a result file or a

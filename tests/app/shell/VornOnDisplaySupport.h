@@ -54,7 +54,7 @@ Window FindWindow(Display* display, Window root, const std::string& title);
 int IgnoreXErrors(Display*, XErrorEvent*);
 
 // Waits for the child; true with its status when it ended in time.
-bool WaitForExit(pid_t pid, int seconds, int* status);
+bool WaitForExit(pid_t pid, int* status);
 
 // Starts the built program on the display with the file (a result file or a
 // start-up command file), its settings in `config`; the child's process ID,

@@ -57,7 +57,7 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 
-    ended = WaitForExit(pid, static_cast<int>(kDeadline.count()), &status);
+    ended = WaitForExit(pid, &status);
     if (ended) reaper.pid = 0;
     ASSERT_TRUE(ended) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -82,7 +82,7 @@ TEST_F(VornOnDisplay, QuitInAStartUpFileEndsTheProgram) {
         const pid_t pid = StartVorn(config, script, true);
         ASSERT_GT(pid, 0);
         int status = 0;
-        const bool ended = WaitForExit(pid, static_cast<int>(kDeadline.count()), &status);
+        const bool ended = WaitForExit(pid, &status);
         if (!ended) StopVorn(pid);
         ASSERT_TRUE(ended) << "the program runs on after quit";
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -280,23 +280,15 @@ TEST_F(VornOnDisplay, LabelsOfAReadLabelFileShowOnceTheirGroupIsShown) {
         // The labels dialog that reading the file opened: its first group,
         // then "Show Labels" and "Close" in its row of buttons.
         Window dialog = 0;
-        const auto dialogDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!dialog && std::chrono::steady_clock::now() < dialogDeadline) {
-            dialog = FindWindow(display, DefaultRootWindow(display), "Labels");
-            if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_NE(dialog, 0u) << "no labels dialog appeared";
+        const auto found = [&] { return (dialog = FindWindow(display, DefaultRootWindow(display), "Labels")) != 0; };
+        ASSERT_TRUE(WaitUntil(found)) << "no labels dialog appeared";
         XWindowAttributes attributes;
         ASSERT_TRUE(XGetWindowAttributes(display, dialog, &attributes));
         SendCtrlClick(display, dialog, attributes.width / 2, 45);
         SendCtrlClick(display, dialog, 40, attributes.height - 25);
         SendCtrlClick(display, dialog, attributes.width - 45, attributes.height - 25);
         long shown = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (shown < 100 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            shown = boxPixels(GrabView(display, window));
-        }
-        EXPECT_GE(shown, 100) << "the shown group's labels are drawn";
+        EXPECT_TRUE(WaitUntil([&] { return (shown = boxPixels(GrabView(display, window))) >= 100; }))
+            << "the shown group's labels are drawn: " << shown << " box pixels";
     });
 }

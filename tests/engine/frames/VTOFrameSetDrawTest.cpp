@@ -545,6 +545,33 @@ public:
     float T() const { return m_texCoordFactors[1]; }
 };
 
+// A frame set (ID 12) of the engine instance whose one frame holds one part
+// with its attribute record: a quad over [0, side] x [0, side] at z = 0.
+// Null when it cannot be made.
+VTPart* AddQuadFrameSet(VTDArireAPIInstance& instance, float side) {
+    VTFrameSet* frameSet = new VTFrameSet();
+    frameSet->SetID(12);
+    if (instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet) < 0) return nullptr;
+    VTFrame* frame = frameSet->CreateFrame();
+    if (!frameSet->SetFrame(0, frame)) return nullptr;
+    VTPart* part = frameSet->CreatePart();
+    part->SetPartRef(VTItemRef(0, 0, 0, 0));
+    if (frame->AddPart(part) != 0 || !frameSet->SetNumPartAttributes(1)) return nullptr;
+    VTNodes* nodes = new VTNodes();
+    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(side, 0, 0), VTVector(side, side, 0), VTVector(0, side, 0)})
+        nodes->AddNode(v);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    part->SetNodes(display);
+    VTPartIFS* ifs = new VTPartIFS();
+    const int quad[4] = {0, 1, 2, 3};
+    const bool filled =
+        ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false) && ifs->GetIFS()->AddPolygon(quad, 4, 0);
+    ifs->GetIFS()->ComputePolygonSizeCode();
+    part->SetPartIFS(ifs);
+    return filled && part->ComputeBoundingBoxes(true, true, true) ? part : nullptr;
+}
+
 }  // namespace
 
 // Automatic image scale keeps the part texture's aspect: the shorter side's
@@ -554,27 +581,9 @@ TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
     ASSERT_TRUE(gl.IsValid());
     VTDArireAPIInstance instance{1};
     ASSERT_TRUE(instance.Init());
-    VTFrameSet* frameSet = new VTFrameSet();
-    frameSet->SetID(12);
-    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
-    VTFrame* frame = frameSet->CreateFrame();
-    ASSERT_TRUE(frameSet->SetFrame(0, frame));
-    VTPart* part = frameSet->CreatePart();
-    part->SetPartRef(VTItemRef(0, 0, 0, 0));
-    ASSERT_EQ(frame->AddPart(part), 0);
-    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
-    VTNodes* nodes = new VTNodes();
-    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0)})
-        nodes->AddNode(v);
-    VTDisplayNodes* display = new VTDisplayNodes();
-    display->SetNodes(nodes);
-    part->SetNodes(display);
-    VTPartIFS* ifs = new VTPartIFS();
-    ASSERT_TRUE(ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false));
-    const int quad[4] = {0, 1, 2, 3};
-    ASSERT_TRUE(ifs->GetIFS()->AddPolygon(quad, 4, 0));
-    part->SetPartIFS(ifs);
-    ASSERT_TRUE(part->ComputeBoundingBoxes(true, true, true));
+    VTPart* part = AddQuadFrameSet(instance, 1.0f);
+    ASSERT_NE(part, nullptr);
+    VTFrameSet* frameSet = part->GetFrameSet();
     VTFrameSetPartAttributes* a = part->GetPartAttributes();
     a->SetTextureEnabled(true);
     a->SetAutoImageScale(true);
@@ -619,28 +628,9 @@ TEST(FrameSetImageTextures, PartDrawsTheImageItsAttributesName) {
     ASSERT_TRUE(gl.IsValid());
     VTDArireAPIInstance instance{1};
     ASSERT_TRUE(instance.Init());
-    VTFrameSet* frameSet = new VTFrameSet();
-    frameSet->SetID(12);
-    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
-    VTFrame* frame = frameSet->CreateFrame();
-    ASSERT_TRUE(frameSet->SetFrame(0, frame));
-    VTPart* part = frameSet->CreatePart();
-    part->SetPartRef(VTItemRef(0, 0, 0, 0));
-    ASSERT_EQ(frame->AddPart(part), 0);
-    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
-    VTNodes* nodes = new VTNodes();
-    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(10, 0, 0), VTVector(10, 10, 0), VTVector(0, 10, 0)})
-        nodes->AddNode(v);
-    VTDisplayNodes* display = new VTDisplayNodes();
-    display->SetNodes(nodes);
-    part->SetNodes(display);
-    VTPartIFS* ifs = new VTPartIFS();
-    ASSERT_TRUE(ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false));
-    const int quad[4] = {0, 1, 2, 3};
-    ASSERT_TRUE(ifs->GetIFS()->AddPolygon(quad, 4, 0));
-    ifs->GetIFS()->ComputePolygonSizeCode();
-    part->SetPartIFS(ifs);
-    ASSERT_TRUE(part->ComputeBoundingBoxes(true, true, true));
+    VTPart* part = AddQuadFrameSet(instance, 10.0f);
+    ASSERT_NE(part, nullptr);
+    VTFrameSet* frameSet = part->GetFrameSet();
 
     // A white image first, then the part's: two green columns, two blue.
     VTDataImageManager* images = instance.GetDataManager()->GetImageManager();

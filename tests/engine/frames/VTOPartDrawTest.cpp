@@ -1065,6 +1065,22 @@ protected:
         return AddPart(nodes, {{0, 1, 2}});
     }
     bool NodeLabels(VTPart* part, int type) { return part->DrawNodeLabels(&dc, false, type, view.GetSettings()); }
+    // The pixel at (x, y) on the plane at depth 10, which the view spans
+    // from -10 to 10.
+    RGB AtDepth10(float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    }
+    // Gives the element of the table a beam section of the type with the
+    // values, oriented along z; false when the section refuses the values.
+    static bool SetSection(VTElementExpansionManager* table, int element, int type, std::vector<float> values) {
+        VTBeamCrossSection* section = VTBeamCrossSection::CreateByTypeCode(type);
+        table->SetExpansionIndex(element, table->AddExpansion(section));
+        table->SetOrientation(element, VTVector(0, 0, 1));
+        VTFloatArray array;
+        for (float v : values) array.Set(array.GetNumItems(), v);
+        return section->SetValues(array);
+    }
 };
 
 TEST_F(PartLabelsTest, FrameBudgetIsSharedByNodeCounts) {
@@ -1253,35 +1269,25 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
     VTElementExpansionManager* table = new VTElementExpansionManager(0);
     ASSERT_TRUE(table->SetNumItems(2, true));
-    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(3);
-    VTFloatArray values;
-    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
-    ASSERT_TRUE(cylinder->SetValues(values));
-    table->AddExpansion(cylinder);
-    table->SetExpansionIndex(0, 0);
-    table->SetOrientation(0, VTVector(0, 0, 1));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
     part->GetFEMPart()->GetElements()->SetElementExpansion(table);
     PA* a = part->GetPartAttributes();
     a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
     a->SetExpandElements(true);
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     ASSERT_TRUE(Draw(part));
     const RGB blue{0, 0, 255};
-    EXPECT_EQ(blue, at(0.0f, 4.0f));
-    EXPECT_EQ(blue, at(0.0f, 5.5f)) << "the section's radius of 2";
-    EXPECT_EQ(kBlack, at(0.0f, 6.6f));
-    EXPECT_EQ(blue, at(0.0f, -4.0f));
-    EXPECT_EQ(kBlack, at(0.0f, -5.0f)) << "a plain line";
+    EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 6.6f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, -4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, -5.0f)) << "a plain line";
 
     // Without expansions both are lines.
     a->SetExpandElements(false);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ASSERT_TRUE(Draw(part));
-    EXPECT_EQ(kBlack, at(0.0f, 5.5f));
-    EXPECT_EQ(blue, at(0.0f, 4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 5.5f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
 }
 
 // Beams among other polygons: with expansions on, a beam with a section is
@@ -1303,40 +1309,66 @@ TEST_F(PartLabelsTest, BeamsAmongShellsKeepTheirSections) {
     ASSERT_EQ(5, part->GetPartIFS()->GetNumPolygons());
     VTElementExpansionManager* table = new VTElementExpansionManager(3);
     ASSERT_TRUE(table->SetNumItems(4, true));
-    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
-    VTFloatArray values;
-    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
-    ASSERT_TRUE(cylinder->SetValues(values));
-    table->SetExpansionIndex(0, table->AddExpansion(cylinder));
-    table->SetOrientation(0, VTVector(0, 0, 1));
-    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
-    VTFloatArray pipeValues;
-    for (float v : {0.0f, 0.0f, 1.0f, 0.25f}) pipeValues.Set(pipeValues.GetNumItems(), v);
-    ASSERT_TRUE(pipe->SetValues(pipeValues));
-    table->SetExpansionIndex(3, table->AddExpansion(pipe));
-    table->SetOrientation(3, VTVector(0, 0, 1));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
+    ASSERT_TRUE(SetSection(table, 3, VT_BEAM_SECTION_PIPE, {0.0f, 0.0f, 1.0f, 0.25f}));
     table->SetOffsetVector(3, 1, VTVector(0, 2.5f, 0));
     table->SetOffsetVector(3, 2, VTVector(0, 2.5f, 0));
     part->GetFEMPart()->GetElements()->SetElementExpansion(table);
     PA* a = part->GetPartAttributes();
     a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     const RGB blue{0, 0, 255};
     for (bool expand : {true, false}) {
         SCOPED_TRACE(expand);
         a->SetExpandElements(expand);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ASSERT_TRUE(Draw(part));
-        EXPECT_EQ(blue, at(0.0f, 4.0f));
-        EXPECT_EQ(expand ? blue : kBlack, at(0.0f, 5.5f)) << "the section's radius of 2";
-        EXPECT_EQ(blue, at(0.0f, -4.0f)) << "a beam without section";
-        EXPECT_EQ(kBlack, at(0.0f, -5.0f));
-        EXPECT_EQ(blue, at(0.0f, -8.0f)) << "the quad";
-        EXPECT_EQ(expand ? blue : kBlack, at(4.0f, 9.5f)) << "the offset second half";
-        EXPECT_EQ(expand ? kBlack : blue, at(4.0f, 7.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+        EXPECT_EQ(expand ? blue : kBlack, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(blue, AtDepth10(0.0f, -4.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, AtDepth10(0.0f, -5.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, -8.0f)) << "the quad";
+        EXPECT_EQ(expand ? blue : kBlack, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(expand ? kBlack : blue, AtDepth10(4.0f, 7.0f));
+    }
+
+    // A polygon list (as the depth sort hands it over) that meets the second
+    // half first: the halves keep their offset vectors.
+    a->SetExpandElements(true);
+    VTIntArray reversed;
+    for (int p = 4; p >= 0; --p) ASSERT_TRUE(reversed.Add(p));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(part->DrawPolygonList(&dc, view.GetSettings(), reversed));
+    EXPECT_EQ(blue, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+    EXPECT_EQ(kBlack, AtDepth10(4.0f, 7.0f));
+    EXPECT_EQ(blue, AtDepth10(-4.0f, 8.25f)) << "the first half rises from its first node to its second";
+}
+
+// A beam-only part whose three-node beam has its first half left out (here
+// hidden by the visibility result): the second half still takes offset
+// vectors 2 and 3.
+TEST_F(PartLabelsTest, TheSecondHalfOfAThreeNodeBeamKeepsItsOffsetsWithoutTheFirst) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM_3, {0, 1, 2}}},
+                                  {VTVector(-8, 7, -10), VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(1, true));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_PIPE, {0.0f, 0.0f, 1.0f, 0.25f}));
+    table->SetOffsetVector(0, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(0, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    const RGB blue{0, 0, 255};
+    for (bool firstHidden : {false, true}) {
+        SCOPED_TRACE(firstHidden);
+        part->SetPolygonFlagBits(0, VTPart::FLAG_INVISIBLE, firstHidden);
+        ASSERT_EQ(firstHidden, (part->GetPolygonFlag(0) & VTPart::FLAG_INVISIBLE) != 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(firstHidden ? kBlack : blue, AtDepth10(-4.0f, 8.25f)) << "the first half";
+        EXPECT_EQ(blue, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(kBlack, AtDepth10(4.0f, 8.25f));
     }
 }
 
@@ -1357,25 +1389,14 @@ TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
                                    VTVector(8, -4, -10), VTVector(-8, -7, -10), VTVector(8, -7, -10)});
     VTElementExpansionManager* table = new VTElementExpansionManager(3);
     ASSERT_TRUE(table->SetNumItems(4, true));
-    for (float diameter : {4.0f, 2.0f, 4.0f}) {
-        VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_CYLINDER);
-        VTFloatArray values;
-        for (float v : {0.0f, 0.0f, diameter}) values.Set(values.GetNumItems(), v);
-        ASSERT_TRUE(cylinder->SetValues(values));
-        const int index = table->AddExpansion(cylinder);
-        table->SetExpansionIndex(index, index);
-        table->SetOrientation(index, VTVector(0, 0, 1));
-    }
+    const float diameters[3] = {4.0f, 2.0f, 4.0f};
+    for (int e = 0; e < 3; ++e) ASSERT_TRUE(SetSection(table, e, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, diameters[e]}));
     table->GetAt(2)->SetDisabled(1);
     part->GetFEMPart()->GetElements()->SetElementExpansion(table);
     PA* a = part->GetPartAttributes();
     a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
     a->SetShrunkenElements(true);
     a->SetShrinkFactor(0.5f);
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     const RGB blue{0, 0, 255};
     struct Case {
         int style;
@@ -1391,15 +1412,15 @@ TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
         a->SetExpandElements(c.expand);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ASSERT_TRUE(Draw(part));
-        EXPECT_EQ(blue, at(0.0f, 4.0f));
-        EXPECT_EQ(c.section, at(0.0f, 5.5f)) << "the section's radius of 2";
-        EXPECT_EQ(kBlack, at(6.0f, 4.0f)) << "shrunk to x = -4 .. 4";
-        EXPECT_EQ(c.thinSection, at(-2.0f, 8.6f)) << "the first half of the three-node beam";
-        EXPECT_EQ(c.thinSection, at(2.0f, 8.6f)) << "its second half";
-        EXPECT_EQ(c.disabled, at(0.0f, -4.0f));
-        EXPECT_EQ(blue, at(0.0f, -7.0f)) << "a beam without section";
-        EXPECT_EQ(kBlack, at(6.0f, -7.0f));
-        EXPECT_EQ(kBlack, at(0.0f, -6.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+        EXPECT_EQ(c.section, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(kBlack, AtDepth10(6.0f, 4.0f)) << "shrunk to x = -4 .. 4";
+        EXPECT_EQ(c.thinSection, AtDepth10(-2.0f, 8.6f)) << "the first half of the three-node beam";
+        EXPECT_EQ(c.thinSection, AtDepth10(2.0f, 8.6f)) << "its second half";
+        EXPECT_EQ(c.disabled, AtDepth10(0.0f, -4.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, -7.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, AtDepth10(6.0f, -7.0f));
+        EXPECT_EQ(kBlack, AtDepth10(0.0f, -6.0f));
     }
 }
 
@@ -1475,16 +1496,12 @@ TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
     a->SetDrawVectorArrowHeads(false);
     ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
     EXPECT_EQ((std::vector<std::string>{"2.5"}), dc.texts) << "undefined values get no label";
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     const RGB red{255, 0, 0};
-    EXPECT_EQ(red, at(3.0f, 4.0f));
-    EXPECT_EQ(kBlack, at(-2.0f, 4.0f));
-    EXPECT_EQ(red, at(-2.0f, -4.0f));
-    EXPECT_EQ(red, at(2.0f, -4.0f));
-    EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+    EXPECT_EQ(red, AtDepth10(3.0f, 4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(-2.0f, 4.0f));
+    EXPECT_EQ(red, AtDepth10(-2.0f, -4.0f));
+    EXPECT_EQ(red, AtDepth10(2.0f, -4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 3.0f)) << "the entry outside the y range is dropped";
 }
 
 // More element-result values than the sort limit are thinned by element:

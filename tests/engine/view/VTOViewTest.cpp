@@ -422,6 +422,14 @@ TEST_F(ViewTest, FailedPickRayLeavesTheResetRecord) {
     Nav()->SetZoomFactor(2.0f);
     SetupCamera();
     VTPickRay ray;
+    // The record's own reset names no pixel; only a ray the view failed to
+    // make stands at (0, 0).
+    EXPECT_EQ(ray.windowPosition[0], 2147483647);
+    EXPECT_EQ(ray.windowPosition[1], 2147483647);
+    ray.windowPosition[0] = ray.windowPosition[1] = 5;
+    ray.Reset();
+    EXPECT_EQ(ray.windowPosition[0], 2147483647);
+    EXPECT_EQ(ray.windowPosition[1], 2147483647);
     const int centre[2] = {400, 300};
     const int outside[2] = {800, 0};
     ASSERT_TRUE(m_view.ComputePickRay(centre, ray));
