@@ -32,7 +32,7 @@ VTGIFDitherTable VTGIFMakeDitherTable(int levels, int multiplier, int offset) {
     const int top = 16 * levels - 15;
     for (int v = 0; v < 256; ++v) {
         int f = v * top / 255;
-        if (f == top) f = top - 16;
+        if (f == top) f = top - 1;  // 16 levels - 16
         for (int t = 0; t < 16; ++t) {
             const int level = f / 16 + (f % 16 > t ? 1 : 0);
             table.entry[t][v] = static_cast<VTubyte>(level * multiplier + offset);
