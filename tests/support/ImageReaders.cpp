@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +84,18 @@ bool RenderEPSWithGhostscript(const std::string& path, int width, int height, Re
 
 bool DescribeTIFF(const std::string& path, std::string* description) {
     return RunCommand("tiffinfo " + Quote(path), description) == 0;
+}
+
+int GIFPaletteIndex(int red, int green, int blue, int x, int y) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const int t = bayer[x % 4][y % 4];
+    auto level = [&](int v, int levels) {
+        const int gamma = static_cast<int>(std::pow(v / 255.0, 2.0 / 3.0) * 255.0 + 0.5);
+        int f = gamma * (16 * levels - 15) / 255;
+        if (f == 16 * levels - 15) f -= 1;
+        return f / 16 + (f % 16 > t ? 1 : 0);
+    };
+    return level(red, 8) + 8 * level(green, 8) + 64 * level(blue, 4);
 }
 
 std::vector<unsigned char> BottomUp(const ReadPicture& picture, int bytesPerPixel) {

@@ -33,6 +33,12 @@ bool RenderEPSWithGhostscript(const std::string& path, int width, int height, Re
 // What tiffinfo prints for the file; false when it rejects the file.
 bool DescribeTIFF(const std::string& path, std::string* description);
 
+// The palette index our GIF writer sends for a colour at column x of GIF row
+// y (row 0 at the top), worked out from the mapping's definition: gamma 2/3,
+// the 4 x 4 Bayer thresholds, 8 red, 8 green and 4 blue levels (index
+// r + 8 g + 64 b).
+int GIFPaletteIndex(int red, int green, int blue, int x, int y);
+
 // The same picture in our images' order (bottom row first, R, G, B) from a
 // top-row-first one.
 std::vector<unsigned char> BottomUp(const ReadPicture& picture, int bytesPerPixel = 3);

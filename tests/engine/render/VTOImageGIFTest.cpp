@@ -3,7 +3,6 @@
 // a decoder reads them at) and Pillow's reading of large files.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -118,21 +117,6 @@ bool DecodeGIF(const std::string& file, DecodedGIF* out, std::string* error) {
     return true;
 }
 
-// The index the palette's dither gives a colour at (x, GIF row y), worked
-// out from the mapping's definition: gamma 2/3, 4 x 4 Bayer thresholds,
-// 8 red, 8 green and 4 blue levels.
-int ExpectedIndex(int r, int g, int b, int x, int y) {
-    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const int t = bayer[x % 4][y % 4];
-    auto level = [&](int v, int levels) {
-        const int gamma = static_cast<int>(std::pow(v / 255.0, 2.0 / 3.0) * 255.0 + 0.5);
-        int f = gamma * (16 * levels - 15) / 255;
-        if (f == 16 * levels - 15) f -= 1;
-        return f / 16 + (f % 16 > t ? 1 : 0);
-    };
-    return level(r, 8) + 8 * level(g, 8) + 64 * level(b, 4);
-}
-
 class GIFWriterTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return m_dir.File(name); }
@@ -165,7 +149,7 @@ std::vector<uint8_t> ExpectedIndices(const std::vector<uint8_t>& pixels, int w, 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &pixels[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
-            indices.push_back(static_cast<uint8_t>(ExpectedIndex(p[0], p[1], p[2], x, y)));
+            indices.push_back(static_cast<uint8_t>(vorntest::GIFPaletteIndex(p[0], p[1], p[2], x, y)));
         }
     return indices;
 }
