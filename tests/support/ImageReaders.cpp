@@ -98,6 +98,16 @@ int GIFPaletteIndex(int red, int green, int blue, int x, int y) {
     return level(red, 8) + 8 * level(green, 8) + 64 * level(blue, 4);
 }
 
+int LargestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a.size() != b.size()) return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int d = a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+        if (d > worst) worst = d;
+    }
+    return worst;
+}
+
 std::vector<unsigned char> BottomUp(const ReadPicture& picture, int bytesPerPixel) {
     const size_t row = static_cast<size_t>(picture.width) * static_cast<size_t>(bytesPerPixel);
     std::vector<unsigned char> flipped(picture.bytes.size());

@@ -39,6 +39,10 @@ bool DescribeTIFF(const std::string& path, std::string* description);
 // r + 8 g + 64 b).
 int GIFPaletteIndex(int red, int green, int blue, int x, int y);
 
+// The largest difference of two byte values at the same place; 256 when the
+// sizes differ.
+int LargestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+
 // The same picture in our images' order (bottom row first, R, G, B) from a
 // top-row-first one.
 std::vector<unsigned char> BottomUp(const ReadPicture& picture, int bytesPerPixel = 3);

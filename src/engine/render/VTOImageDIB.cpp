@@ -7,6 +7,7 @@
 
 #include "VTOAlloc.h"
 #include "VTOFile.h"
+#include "VTOImageIO.h"
 #include "VTOPixelFormat.h"
 
 #define VT_DIB_LOCATION(function) VTErrorLocation("VTOImageDIB", function, __LINE__)
@@ -212,37 +213,7 @@ private:
     Slot m_cache[kCacheSize];
 };
 
-// A C stream that is closed when the object dies.
-class CFile {
-public:
-    CFile(const VTString& path, const char* mode) : m_file(std::fopen(path.GetStr(), mode)) {}
-    ~CFile() { Close(); }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-    FILE* Get() const { return m_file; }
-    bool Close() {
-        if (!m_file) return true;
-        const bool ok = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok;
-    }
-    bool Read(void* data, size_t bytes) { return bytes == 0 || std::fread(data, 1, bytes, m_file) == bytes; }
-    bool Write(const void* data, size_t bytes) { return bytes == 0 || std::fwrite(data, 1, bytes, m_file) == bytes; }
 
-private:
-    FILE* m_file;
-};
-
-uint32_t GetLE16(const VTubyte* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
-uint32_t GetLE32(const VTubyte* p) { return GetLE16(p) | (GetLE16(p + 2) << 16); }
-void PutLE16(VTubyte* p, uint32_t v) {
-    p[0] = static_cast<VTubyte>(v);
-    p[1] = static_cast<VTubyte>(v >> 8);
-}
-void PutLE32(VTubyte* p, uint32_t v) {
-    PutLE16(p, v);
-    PutLE16(p + 2, v >> 16);
-}
 
 }  // namespace
 
@@ -429,7 +400,7 @@ int VTDIBSection::Convert(const VTDIBSection* source, int bitCount, const VTRGBQ
             } else if (bitCount == 16) {
                 const uint32_t word = (static_cast<uint32_t>(p[2] >> 3) << 10) | (static_cast<uint32_t>(p[1] >> 3) << 5) |
                                       static_cast<uint32_t>(p[0] >> 3);
-                PutLE16(line + 2 * static_cast<size_t>(x), word);
+                VTPutLE16(line + 2 * static_cast<size_t>(x), word);
             } else {
                 VTubyte* q = line + static_cast<size_t>(bitCount / 8) * static_cast<size_t>(x);
                 q[0] = p[0];
@@ -448,7 +419,7 @@ int VTDIBSection::Convert(const VTDIBSection* source, int bitCount, const VTRGBQ
 
 int VTDIBSection::Load(const VTString& path) {
     Release();
-    CFile file(path, "rb");
+    VTImageStream file(path, "rb");
     if (!file.Get()) {
         SetError(VT_DIB_LOCATION("VTDIBSection::Load()"), 1104, "%s", path.GetStr());
         return 0;
@@ -461,27 +432,27 @@ int VTDIBSection::Load(const VTString& path) {
 
     VTubyte fileHeader[14];
     if (!file.Read(fileHeader, sizeof fileHeader)) return fail(1105, "no file header");
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M' || GetLE16(fileHeader + 6) != 0 || GetLE16(fileHeader + 8) != 0 ||
-        static_cast<int64_t>(GetLE32(fileHeader + 2)) != length)
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M' || VTGetLE16(fileHeader + 6) != 0 || VTGetLE16(fileHeader + 8) != 0 ||
+        static_cast<int64_t>(VTGetLE32(fileHeader + 2)) != length)
         return fail(1109, "not a bitmap file of this length");
-    const uint32_t pixelOffset = GetLE32(fileHeader + 10);
+    const uint32_t pixelOffset = VTGetLE32(fileHeader + 10);
 
     VTubyte raw[40];
     if (!file.Read(raw, sizeof raw)) return fail(1105, "no bitmap header");
     VTBitmapInfo info;
     std::memset(&info, 0, sizeof(info));
     VTBitmapInfoHeader& h = info.bmiHeader;
-    h.biSize = GetLE32(raw);
-    h.biWidth = static_cast<int32_t>(GetLE32(raw + 4));
-    h.biHeight = static_cast<int32_t>(GetLE32(raw + 8));
-    h.biPlanes = static_cast<uint16_t>(GetLE16(raw + 12));
-    h.biBitCount = static_cast<uint16_t>(GetLE16(raw + 14));
-    h.biCompression = GetLE32(raw + 16);
-    h.biSizeImage = GetLE32(raw + 20);
-    h.biXPelsPerMeter = static_cast<int32_t>(GetLE32(raw + 24));
-    h.biYPelsPerMeter = static_cast<int32_t>(GetLE32(raw + 28));
-    h.biClrUsed = GetLE32(raw + 32);
-    h.biClrImportant = GetLE32(raw + 36);
+    h.biSize = VTGetLE32(raw);
+    h.biWidth = static_cast<int32_t>(VTGetLE32(raw + 4));
+    h.biHeight = static_cast<int32_t>(VTGetLE32(raw + 8));
+    h.biPlanes = static_cast<uint16_t>(VTGetLE16(raw + 12));
+    h.biBitCount = static_cast<uint16_t>(VTGetLE16(raw + 14));
+    h.biCompression = VTGetLE32(raw + 16);
+    h.biSizeImage = VTGetLE32(raw + 20);
+    h.biXPelsPerMeter = static_cast<int32_t>(VTGetLE32(raw + 24));
+    h.biYPelsPerMeter = static_cast<int32_t>(VTGetLE32(raw + 28));
+    h.biClrUsed = VTGetLE32(raw + 32);
+    h.biClrImportant = VTGetLE32(raw + 36);
     if (h.biSize != 40 || h.biPlanes != 1 || h.biCompression != VT_BI_RGB)
         return fail(1109, "not an uncompressed bitmap with a 40-byte header");
     if (h.biWidth <= 0 || h.biHeight <= 0) return fail(1109, "not a bottom-up bitmap of positive size");
@@ -520,7 +491,7 @@ int VTDIBSection::Save(const VTString& path) {
         SetError(VT_DIB_LOCATION("VTDIBSection::Save()"), 1006, "%s", path.GetStr());
         return 0;
     }
-    CFile file(path, "wb");
+    VTImageStream file(path, "wb");
     if (!file.Get()) {
         SetError(VT_DIB_LOCATION("VTDIBSection::Save()"), 1102, "%s", path.GetStr());
         return 0;
@@ -530,21 +501,21 @@ int VTDIBSection::Save(const VTString& path) {
     if (imageSize == 0 || imageSize > m_bitsSize) imageSize = m_bitsSize;
     const uint32_t tableBytes = 4u * static_cast<uint32_t>(m_colorCount);
     VTubyte fileHeader[14] = {'B', 'M'};
-    PutLE32(fileHeader + 2, static_cast<uint32_t>(14u + 40u + tableBytes + imageSize));
-    PutLE32(fileHeader + 10, 14u + 40u + tableBytes);
+    VTPutLE32(fileHeader + 2, static_cast<uint32_t>(14u + 40u + tableBytes + imageSize));
+    VTPutLE32(fileHeader + 10, 14u + 40u + tableBytes);
     VTubyte raw[40];
     const VTBitmapInfoHeader& h = m_info.bmiHeader;
-    PutLE32(raw, h.biSize);
-    PutLE32(raw + 4, static_cast<uint32_t>(h.biWidth));
-    PutLE32(raw + 8, static_cast<uint32_t>(h.biHeight));
-    PutLE16(raw + 12, h.biPlanes);
-    PutLE16(raw + 14, h.biBitCount);
-    PutLE32(raw + 16, h.biCompression);
-    PutLE32(raw + 20, h.biSizeImage);
-    PutLE32(raw + 24, static_cast<uint32_t>(h.biXPelsPerMeter));
-    PutLE32(raw + 28, static_cast<uint32_t>(h.biYPelsPerMeter));
-    PutLE32(raw + 32, h.biClrUsed);
-    PutLE32(raw + 36, h.biClrImportant);
+    VTPutLE32(raw, h.biSize);
+    VTPutLE32(raw + 4, static_cast<uint32_t>(h.biWidth));
+    VTPutLE32(raw + 8, static_cast<uint32_t>(h.biHeight));
+    VTPutLE16(raw + 12, h.biPlanes);
+    VTPutLE16(raw + 14, h.biBitCount);
+    VTPutLE32(raw + 16, h.biCompression);
+    VTPutLE32(raw + 20, h.biSizeImage);
+    VTPutLE32(raw + 24, static_cast<uint32_t>(h.biXPelsPerMeter));
+    VTPutLE32(raw + 28, static_cast<uint32_t>(h.biYPelsPerMeter));
+    VTPutLE32(raw + 32, h.biClrUsed);
+    VTPutLE32(raw + 36, h.biClrImportant);
     if (!file.Write(fileHeader, sizeof fileHeader) || !file.Write(raw, sizeof raw) ||
         !file.Write(m_info.bmiColors, tableBytes) || !file.Write(m_bits, imageSize) || !file.Close()) {
         SetError(VT_DIB_LOCATION("VTDIBSection::Save()"), 1106, "%s", path.GetStr());

@@ -8,6 +8,7 @@
 
 #include "VTOAlloc.h"
 #include "VTOFile.h"
+#include "VTOImageIO.h"
 #include "VTOImage.h"
 
 namespace {
@@ -24,32 +25,6 @@ static_assert(sizeof(kSGIImageName) == 25, "the SGI image name has 24 characters
 // offsets are 32-bit values (and the images refuse larger pictures anyway).
 const uint64_t kMaxPictureBytes = 0x7fffffff;
 
-// A C stream that is closed when the object dies.
-class CFile {
-public:
-    CFile(const VTString& path, const char* mode) : m_file(std::fopen(path.GetStr(), mode)) {}
-    ~CFile() { Close(); }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
-
-    FILE* Get() const { return m_file; }
-    explicit operator bool() const { return m_file != nullptr; }
-    // Closes the stream; false when the close (and its final flush) failed.
-    bool Close() {
-        if (!m_file) return true;
-        const bool ok = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok;
-    }
-    bool Write(const void* data, size_t bytes) { return bytes == 0 || std::fwrite(data, 1, bytes, m_file) == bytes; }
-    bool Read(void* data, size_t bytes) { return bytes == 0 || std::fread(data, 1, bytes, m_file) == bytes; }
-    bool Seek(int64_t offset) { return fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0; }
-    int64_t Tell() const { return static_cast<int64_t>(ftello(m_file)); }
-    bool HasError() const { return std::ferror(m_file) != 0; }
-
-private:
-    FILE* m_file;
-};
 
 // Block of memory freed with VTMemFree when the object dies.
 template <class T>
@@ -75,26 +50,6 @@ uint64_t RGBBytes(const int size[2]) {
     return bytes > kMaxPictureBytes ? 0 : bytes;
 }
 
-void PutLE16(VTubyte* p, uint32_t v) {
-    p[0] = static_cast<VTubyte>(v);
-    p[1] = static_cast<VTubyte>(v >> 8);
-}
-void PutLE32(VTubyte* p, uint32_t v) {
-    PutLE16(p, v);
-    PutLE16(p + 2, v >> 16);
-}
-void PutBE16(VTubyte* p, uint32_t v) {
-    p[0] = static_cast<VTubyte>(v >> 8);
-    p[1] = static_cast<VTubyte>(v);
-}
-void PutBE32(VTubyte* p, uint32_t v) {
-    PutBE16(p, v >> 16);
-    PutBE16(p + 2, v);
-}
-uint32_t GetLE16(const VTubyte* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
-uint32_t GetLE32(const VTubyte* p) { return GetLE16(p) | (GetLE16(p + 2) << 16); }
-uint32_t GetBE16(const VTubyte* p) { return (static_cast<uint32_t>(p[0]) << 8) | p[1]; }
-uint32_t GetBE32(const VTubyte* p) { return (GetBE16(p) << 16) | GetBE16(p + 2); }
 
 }  // namespace
 
@@ -104,7 +59,7 @@ uint32_t GetBE32(const VTubyte* p) { return (GetBE16(p) << 16) | GetBE16(p + 2);
 bool VTImageSaveRGBDataToPPM(const VTubyte* pixels, const int size[2], const VTString& path) {
     const uint64_t bytes = RGBBytes(size);
     if (!pixels || bytes == 0) return false;
-    CFile file(path, "wb");
+    VTImageStream file(path, "wb");
     if (!file) return false;
     char sizeLine[32];
     const int sizeLength = std::snprintf(sizeLine, sizeof sizeLine, "%d %d\n", size[0], size[1]);
@@ -126,18 +81,18 @@ bool VTImageSaveRGBDataToBMP(const VTubyte* pixels, const int size[2], const VTS
     const uint64_t fileSize = 54u + static_cast<uint64_t>(rowSize) * static_cast<uint64_t>(size[1]);
     if (fileSize > kMaxPictureBytes) return false;
 
-    CFile file(path, "wb");
+    VTImageStream file(path, "wb");
     if (!file) return false;
     VTubyte header[54] = {};
     header[0] = 'B';
     header[1] = 'M';
-    PutLE32(header + 2, static_cast<uint32_t>(fileSize));
-    PutLE32(header + 10, 54);
-    PutLE32(header + 14, 40);
-    PutLE32(header + 18, static_cast<uint32_t>(size[0]));
-    PutLE32(header + 22, static_cast<uint32_t>(size[1]));
-    PutLE16(header + 26, 1);
-    PutLE16(header + 28, 24);
+    VTPutLE32(header + 2, static_cast<uint32_t>(fileSize));
+    VTPutLE32(header + 10, 54);
+    VTPutLE32(header + 14, 40);
+    VTPutLE32(header + 18, static_cast<uint32_t>(size[0]));
+    VTPutLE32(header + 22, static_cast<uint32_t>(size[1]));
+    VTPutLE16(header + 26, 1);
+    VTPutLE16(header + 28, 24);
     if (!file.Write(header, sizeof header)) return false;
 
     MemBlock<VTubyte> row(rowSize);
@@ -157,13 +112,13 @@ bool VTImageSaveRGBDataToBMP(const VTubyte* pixels, const int size[2], const VTS
 }
 
 bool VTImageIsBMPFile(const VTString& path) {
-    CFile file(path, "rb");
+    VTImageStream file(path, "rb");
     if (!file) return false;
     VTubyte header[14];
     if (!file.Read(header, sizeof header)) return false;
     const int64_t length = VTGetFileSize(file.Get());
-    return header[0] == 'B' && header[1] == 'M' && GetLE16(header + 6) == 0 && GetLE16(header + 8) == 0 &&
-           static_cast<int64_t>(GetLE32(header + 2)) == length;
+    return header[0] == 'B' && header[1] == 'M' && VTGetLE16(header + 6) == 0 && VTGetLE16(header + 8) == 0 &&
+           static_cast<int64_t>(VTGetLE32(header + 2)) == length;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,19 +173,19 @@ bool VTImageSaveRGBDataToSGIRGB(const VTubyte* pixels, const int size[2], const 
     // The sizes are 16-bit fields of the header.
     if (!pixels || RGBBytes(size) == 0 || size[0] > 65535 || size[1] > 65535) return false;
     const int width = size[0], height = size[1];
-    CFile file(path, "wb");
+    VTImageStream file(path, "wb");
     if (!file) return false;
 
     VTubyte header[512] = {};
-    PutBE16(header, 474);
+    VTPutBE16(header, 474);
     header[2] = 1;  // run-length coded
     header[3] = 1;  // one byte per channel
-    PutBE16(header + 4, 3);
-    PutBE16(header + 6, static_cast<uint32_t>(width));
-    PutBE16(header + 8, static_cast<uint32_t>(height));
-    PutBE16(header + 10, 3);
-    PutBE32(header + 12, 0);
-    PutBE32(header + 16, 255);
+    VTPutBE16(header + 4, 3);
+    VTPutBE16(header + 6, static_cast<uint32_t>(width));
+    VTPutBE16(header + 8, static_cast<uint32_t>(height));
+    VTPutBE16(header + 10, 3);
+    VTPutBE32(header + 12, 0);
+    VTPutBE32(header + 16, 255);
     std::memcpy(header + 24, kSGIImageName, 24);
     if (!file.Write(header, sizeof header)) return false;
 
@@ -261,8 +216,8 @@ bool VTImageSaveRGBDataToSGIRGB(const VTubyte* pixels, const int size[2], const 
     MemBlock<VTubyte> tables(tableEntries * 8u);
     if (!tables) return VTAllocError("VTImageSaveRGBDataToSGIRGB()", kSourceFile, __LINE__);
     for (size_t i = 0; i < tableEntries; ++i) {
-        PutBE32(tables.Get() + 4 * i, starts[i]);
-        PutBE32(tables.Get() + 4 * (tableEntries + i), lengths[i]);
+        VTPutBE32(tables.Get() + 4 * i, starts[i]);
+        VTPutBE32(tables.Get() + 4 * (tableEntries + i), lengths[i]);
     }
     if (!file.Seek(512) || !file.Write(tables.Get(), tableEntries * 8u)) return false;
     return !file.HasError() && file.Close();
@@ -273,7 +228,7 @@ namespace {
 // An SGI image open for reading: the header's values and, for run-length
 // files, the row tables, all checked against the file.
 struct SGIReader {
-    CFile* file = nullptr;
+    VTImageStream* file = nullptr;
     int64_t length = 0;
     bool runLength = false;
     int xsize = 0, ysize = 0;
@@ -290,21 +245,21 @@ struct SGIReader {
 };
 
 // Reads the 12 bytes of the header; true when the file starts as an SGI image.
-bool ReadSGIHeader(CFile& file, VTubyte header[12]) {
-    return file.Read(header, 12) && GetBE16(header) == 474;
+bool ReadSGIHeader(VTImageStream& file, VTubyte header[12]) {
+    return file.Read(header, 12) && VTGetBE16(header) == 474;
 }
 
 // Checks the header and reads the tables. False for what the reader does not
 // decode (anything but three channels of one byte) and for sizes that do not
 // fit the file.
-bool OpenSGI(CFile& file, SGIReader& reader) {
+bool OpenSGI(VTImageStream& file, SGIReader& reader) {
     VTubyte header[12];
     if (!ReadSGIHeader(file, header)) return false;
     const int storage = header[2], bytesPerChannel = header[3];
-    const uint32_t dimension = GetBE16(header + 4);
-    reader.xsize = static_cast<int>(GetBE16(header + 6));
-    reader.ysize = static_cast<int>(GetBE16(header + 8));
-    const uint32_t zsize = GetBE16(header + 10);
+    const uint32_t dimension = VTGetBE16(header + 4);
+    reader.xsize = static_cast<int>(VTGetBE16(header + 6));
+    reader.ysize = static_cast<int>(VTGetBE16(header + 8));
+    const uint32_t zsize = VTGetBE16(header + 10);
     if (storage > 1 || bytesPerChannel != 1 || dimension != 3 || zsize != 3 || reader.xsize < 1 || reader.ysize < 1)
         return false;
     reader.file = &file;
@@ -326,8 +281,8 @@ bool OpenSGI(CFile& file, SGIReader& reader) {
     if (!file.Seek(512) || !file.Read(tables.Get(), static_cast<size_t>(8u * entries))) return false;
     uint32_t longest = 1;
     for (size_t i = 0; i < entries; ++i) {
-        reader.starts[i] = GetBE32(tables.Get() + 4 * i);
-        reader.lengths[i] = GetBE32(tables.Get() + 4 * (entries + i));
+        reader.starts[i] = VTGetBE32(tables.Get() + 4 * i);
+        reader.lengths[i] = VTGetBE32(tables.Get() + 4 * (entries + i));
         // Every coded row lies inside the file.
         if (static_cast<uint64_t>(reader.starts[i]) + reader.lengths[i] > static_cast<uint64_t>(reader.length))
             return false;
@@ -376,14 +331,14 @@ bool ReadSGIRow(SGIReader& reader, int y, int c, VTubyte* row) {
 }  // namespace
 
 bool VTImageIsSGIRGBFile(const VTString& path) {
-    CFile file(path, "rb");
+    VTImageStream file(path, "rb");
     VTubyte header[12];
     return file && ReadSGIHeader(file, header);
 }
 
 bool VTImageLoadRGBDataFromSGIRGB(const VTString& path, VTRGBImage* image) {
     if (!image) return false;
-    CFile file(path, "rb");
+    VTImageStream file(path, "rb");
     if (!file) return false;
     SGIReader reader;
     if (!OpenSGI(file, reader)) return false;
@@ -434,19 +389,16 @@ bool VTImageSaveRGBDataToTIFF(const VTubyte* pixels, const int size[2], const VT
     const uint64_t fileEnd = valueArea + 6u + (numStrips > 1 ? 8u * numStrips : 0u) + 16u;
     if (fileEnd > 0xffffffffu) return false;
 
-    CFile file(path, "wb");
+    VTImageStream file(path, "wb");
     if (!file) return false;
     VTubyte head[8] = {'I', 'I', 0, 0, 0, 0, 0, 0};
-    PutLE16(head + 2, 42);
-    PutLE32(head + 4, static_cast<uint32_t>(directory));
+    VTPutLE16(head + 2, 42);
+    VTPutLE32(head + 4, static_cast<uint32_t>(directory));
     if (!file.Write(head, sizeof head)) return false;
 
-    // The file holds the top row first.
-    MemBlock<VTubyte> flipped(static_cast<size_t>(imageBytes));
-    if (!flipped) return VTAllocError("VTImageSaveRGBDataToTIFF()", kSourceFile, __LINE__);
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(flipped.Get() + rowBytes * y, pixels + rowBytes * (height - 1 - y), static_cast<size_t>(rowBytes));
-    if (!file.Write(flipped.Get(), static_cast<size_t>(imageBytes))) return false;
+    // The strips follow one another: the rows from the top row down.
+    for (uint32_t y = height; y-- > 0;)
+        if (!file.Write(pixels + rowBytes * y, static_cast<size_t>(rowBytes))) return false;
     if ((imageBytes & 1u) && !file.Write("", 1)) return false;
 
     // The directory, its next-directory field and the value area.
@@ -457,15 +409,15 @@ bool VTImageSaveRGBDataToTIFF(const VTubyte* pixels, const int size[2], const VT
     VTubyte* entry = ifd.Get() + 2;
     VTubyte* values = ifd.Get() + 150;
     uint32_t valueOffset = static_cast<uint32_t>(valueArea);
-    PutLE16(ifd.Get(), 12);
+    VTPutLE16(ifd.Get(), 12);
     auto addEntry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
-        PutLE16(entry, tag);
-        PutLE16(entry + 2, type);
-        PutLE32(entry + 4, count);
+        VTPutLE16(entry, tag);
+        VTPutLE16(entry + 2, type);
+        VTPutLE32(entry + 4, count);
         if (type == 3)
-            PutLE16(entry + 8, value);
+            VTPutLE16(entry + 8, value);
         else
-            PutLE32(entry + 8, value);
+            VTPutLE32(entry + 8, value);
         entry += 12;
     };
     // Values longer than four bytes go to the value area, in entry order.
@@ -474,9 +426,9 @@ bool VTImageSaveRGBDataToTIFF(const VTubyte* pixels, const int size[2], const VT
         addEntry(tag, type, count, valueOffset);
         for (size_t i = 0; i < n; ++i, values += itemSize) {
             if (itemSize == 2)
-                PutLE16(values, items[i]);
+                VTPutLE16(values, items[i]);
             else
-                PutLE32(values, items[i]);
+                VTPutLE32(values, items[i]);
         }
         valueOffset += static_cast<uint32_t>(n * itemSize);
     };
@@ -521,7 +473,7 @@ bool VTImageSaveRGBDataToEPS(const VTubyte* pixels, const int size[2], const VTS
     // picture read as four colour components, CMYK.
     if (!pixels || RGBBytes(size) == 0 || bytesPerPixel < 3) return false;
     const int w = size[0], h = size[1];
-    CFile file(path, "w");
+    VTImageStream file(path, "w");
     if (!file) return false;
     FILE* f = file.Get();
     std::fprintf(f,

@@ -229,12 +229,9 @@ TEST_F(ImageFilesOnDisplay, TheWindowsPictureReadsBackFromEveryFormat) {
             ASSERT_TRUE(vorntest::ReadWithPillow(path, &read, &error)) << error;
         ASSERT_EQ(kWidth, read.width);
         ASSERT_EQ(kHeight, read.height);
-        const std::vector<unsigned char> got = vorntest::BottomUp(read);
-        ASSERT_EQ(shown.size(), got.size());
-        int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - shown[i]));
         // Ghostscript's colour management may move a value by one.
-        EXPECT_LE(worst, c.format == VTRGBImage::FORMAT_EPS ? 1 : 0);
+        EXPECT_LE(vorntest::LargestDifference(shown, vorntest::BottomUp(read)),
+                  c.format == VTRGBImage::FORMAT_EPS ? 1 : 0);
     }
     // Loaded again through the engine's readers, BMP and SGI match exactly.
     for (const char* name : {"view.bmp", "view.rgb"}) {

@@ -257,12 +257,9 @@ TEST_F(ImageFileTest, EveryFormatReadsBackInAnIndependentReader) {
         }
         ASSERT_EQ(w, read.width);
         ASSERT_EQ(h, read.height);
-        const std::vector<unsigned char> got = vorntest::BottomUp(read);
-        ASSERT_EQ(pixels.size(), got.size());
-        int worst = 0;
-        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - pixels[i]));
         // Ghostscript's colour management may move a value by one.
-        EXPECT_LE(worst, c.format == VTRGBImage::FORMAT_EPS ? 1 : 0);
+        EXPECT_LE(vorntest::LargestDifference(pixels, vorntest::BottomUp(read)),
+                  c.format == VTRGBImage::FORMAT_EPS ? 1 : 0);
     }
 }
 
