@@ -1,8 +1,11 @@
 // The structured block of hexahedra that the benchmark programs time their
-// algorithms on, and a wall-clock helper.
+// algorithms on, a wall-clock helper and the process's resident memory.
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "VTOArray.h"
 #include "VTODataFEMElements.h"
@@ -14,6 +17,29 @@ namespace vornbench {
 inline double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Resident memory from /proc/self/status, in MB (field "VmRSS:" or "VmHWM:").
+inline double StatusMB(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1.0;
+    char line[256];
+    double mb = -1.0;
+    const size_t len = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, len) == 0) mb = std::atof(line + len) / 1024.0;
+    std::fclose(f);
+    return mb;
+}
+
+// Starts a new peak of the resident memory (Linux: clear_refs 5).
+inline void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 // A block of nx * ny * nz hexahedra of edge length h, nodes numbered x fastest.

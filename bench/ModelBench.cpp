@@ -32,30 +32,9 @@
 
 namespace {
 
+using vornbench::ResetPeak;
 using vornbench::Seconds;
-
-// Resident memory from /proc/self/status, in MB (field "VmRSS:" or "VmHWM:").
-double StatusMB(const char* field)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1.0;
-    char line[256];
-    double mb = -1.0;
-    const size_t len = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, len) == 0) mb = std::atof(line + len) / 1024.0;
-    std::fclose(f);
-    return mb;
-}
-
-// Starts a new peak of the resident memory (Linux: clear_refs 5).
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
+using vornbench::StatusMB;
 
 double PolygonArea(const int* p, int n, const VTVectorArray& xyz)
 {

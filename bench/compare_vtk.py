@@ -12,7 +12,14 @@ that one can see the same surfaces were made.
 Needs VTK's Python module (Debian: python3-vtk9); installs nothing. Not part
 of the tests.
 
+With --vtf: vorn_bench_vtf writes and reads a binary VTF file of the block
+with the node field, plain and compressed; VTK writes and reads the same
+grid as .vtu (vtkXMLUnstructuredGridWriter/Reader, appended raw binary,
+without a compressor and with zlib), and ours/VTK is printed per stage
+(write; read = our parse and load against VTK's reader).
+
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+       compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
 """
 import argparse
 import os
@@ -36,23 +43,11 @@ def our_figures(bench, n, threads, repeat):
     return figures, out
 
 
-def vtk_figures(n, threads, repeat):
-    try:
-        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
-        from vtkmodules.vtkCommonDataModel import vtkImageData, vtkPlane
-        from vtkmodules.vtkFiltersCore import (vtkAppendFilter, vtkArrayCalculator, vtkContourFilter, vtkCutter,
-                                               vtkMassProperties, vtkTriangleFilter)
-        from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
-        from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
-    except ImportError:
-        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
-
-    smp = vtkSMPTools()
-    if threads:
-        smp.Initialize(threads)
-    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
-    used = smp.GetEstimatedNumberOfThreads()
-
+def make_grid(n):
+    """The block as an unstructured grid of hexahedra with the node field f."""
+    from vtkmodules.vtkCommonDataModel import vtkImageData
+    from vtkmodules.vtkFiltersCore import vtkAppendFilter, vtkArrayCalculator
+    from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
     # The block as an unstructured grid of hexahedra: image -> structured
     # grid (hexahedral cells) -> unstructured grid.
     image = vtkImageData()
@@ -74,6 +69,27 @@ def vtk_figures(n, threads, repeat):
     calc.Update()
     grid = calc.GetOutput()
     grid.GetPointData().SetActiveScalars("f")
+    return grid
+
+
+def vtk_figures(n, threads, repeat):
+    try:
+        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
+        from vtkmodules.vtkCommonDataModel import vtkImageData, vtkPlane
+        from vtkmodules.vtkFiltersCore import (vtkAppendFilter, vtkArrayCalculator, vtkContourFilter, vtkCutter,
+                                               vtkMassProperties, vtkTriangleFilter)
+        from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
+        from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+
+    smp = vtkSMPTools()
+    if threads:
+        smp.Initialize(threads)
+    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
+    used = smp.GetEstimatedNumberOfThreads()
+
+    grid = make_grid(n)
 
     def area(poly):
         tri = vtkTriangleFilter()
@@ -134,17 +150,111 @@ def vtk_figures(n, threads, repeat):
     return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend, used)
 
 
+def our_vtf_figures(bench, n, repeat):
+    """Lines of vorn_bench_vtf: {(form, stage): (ms, MB/s, peak MB)}."""
+    out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat)], check=True, capture_output=True,
+                         text=True).stdout
+    figures = {}
+    pattern = re.compile(r"^(plain|compressed)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
+    for line in out.splitlines():
+        m = pattern.match(line)
+        if m:
+            figures[(m.group(1), m.group(2).strip())] = (float(m.group(3)), float(m.group(4)), float(m.group(5)))
+    return figures, out
+
+
+def vtk_vtu_figures(n, repeat, folder):
+    """Writing and reading the same mesh and node scalar as .vtu (appended
+    raw binary), without and with VTK's zlib compressor: {(form, stage): ms}."""
+    try:
+        from vtkmodules.vtkCommonCore import vtkVersion
+        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader, vtkXMLUnstructuredGridWriter
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+    grid = make_grid(n)
+    figures = {}
+    for form in ("plain", "compressed"):
+        path = os.path.join(folder, "vorn_compare_%s.vtu" % form)
+        writes, reads = [], []
+        for _ in range(repeat):
+            writer = vtkXMLUnstructuredGridWriter()
+            writer.SetFileName(path)
+            writer.SetInputData(grid)
+            writer.SetDataModeToAppended()
+            writer.EncodeAppendedDataOff()
+            if form == "plain":
+                writer.SetCompressorTypeToNone()
+            else:
+                writer.SetCompressorTypeToZLib()
+            t0 = time.perf_counter()
+            writer.Write()
+            writes.append(time.perf_counter() - t0)
+            reader = vtkXMLUnstructuredGridReader()
+            reader.SetFileName(path)
+            t0 = time.perf_counter()
+            reader.Update()
+            reads.append(time.perf_counter() - t0)
+            out = reader.GetOutput()
+            assert out.GetNumberOfCells() == n ** 3 and out.GetPointData().GetArray("f") is not None
+        figures[(form, "write")] = min(writes) * 1e3
+        figures[(form, "read")] = min(reads) * 1e3
+        figures[(form, "MB")] = os.path.getsize(path) / 1048576.0
+        os.remove(path)
+    return figures, "VTK %s" % vtkVersion.GetVTKVersion()
+
+
+def compare_vtf(args, here):
+    bench = args.bench
+    if bench is None:
+        for tree in ("run", "rel"):
+            bench = os.path.join(here, "..", "build", tree, "bench", "vorn_bench_vtf")
+            if os.path.exists(bench):
+                break
+    if not os.path.exists(bench):
+        sys.exit("no vorn_bench_vtf at %s (build it, e.g. with make run)" % bench)
+    ours, raw = our_vtf_figures(bench, args.n, args.repeat)
+    theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder)
+    print(raw.rstrip())
+    print()
+    print("block of %d^3 = %d hexahedra and one node scalar; %s" % (args.n, args.n ** 3, what))
+    if not theirs:
+        return 0
+    print("%-11s %-6s %10s %10s %7s" % ("form", "stage", "ours ms", "VTK ms", "ratio"))
+    for form in ("plain", "compressed"):
+        write = ours[(form, "write")][0]
+        read = ours[(form, "parse")][0] + ours[(form, "load")][0]
+        for stage, mine in (("write", write), ("read", read)):
+            vtk_ms = theirs[(form, stage)]
+            print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, stage, mine, vtk_ms, mine / vtk_ms))
+        print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
+                                                         theirs[(form, "MB")]))
+    return 0
+
+
+def ours_file_mb(raw, form):
+    m = re.search(r"^%s file .*: ([\d.]+) MB" % form, raw, re.M)
+    return float(m.group(1)) if m else 0.0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     default_bench = os.path.join(here, "..", "build", "run", "bench", "vorn_bench_model")
     if not os.path.exists(default_bench):
         default_bench = os.path.join(here, "..", "build", "rel", "bench", "vorn_bench_model")
-    parser.add_argument("--bench", default=default_bench, help="the vorn_bench_model program")
+    parser.add_argument("--bench", default=None, help="the vorn_bench_model (or with --vtf vorn_bench_vtf) program")
     parser.add_argument("--n", type=int, default=100, help="cells along each side of the block (22, 46 or 100)")
     parser.add_argument("--threads", type=int, default=0, help="threads on both sides (default: the machine's)")
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--vtf", action="store_true",
+                        help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
+                             "with a .vtu file through VTK")
+    parser.add_argument("--folder", default="/tmp", help="where --vtf writes its .vtu files")
     args = parser.parse_args()
+    if args.vtf:
+        return compare_vtf(args, here)
+    if args.bench is None:
+        args.bench = default_bench
     if args.n not in (22, 46, 100):
         parser.error("--n must be 22, 46 or 100 (the sizes the benchmark runs)")
 

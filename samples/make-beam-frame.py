@@ -3,6 +3,10 @@
 format (docs/companion-result-format.md): a slab on four columns with edge
 beams and four footings, four load steps and three eigenmodes.
 
+The program first looks straight down on a model, so the columns stand
+splayed outward and the footings lie beyond the slab's corners: every part,
+the opaque slab with its fringes among them, shows in that first view.
+
 Run from anywhere: python3 samples/make-beam-frame.py
 """
 import math
@@ -10,6 +14,7 @@ import os
 
 NX, NY = 4, 3          # slab panels
 LX, LY, H = 4.0, 3.0, 3.0
+SPLAY = 1.0            # how far a footing lies beyond its slab corner, in x and in y
 STEPS = 4
 out = []
 
@@ -34,19 +39,29 @@ for j in range(NY + 1):
         nodes[nid] = (LX * i / NX, LY * j / NY, H)
         nid += 1
 corners = [(0, 0), (NX, 0), (0, NY), (NX, NY)]
+
+
+def footing_centre(i, j):
+    """The centre of the footing under the slab corner (i, j): beyond it."""
+    x, y, _ = nodes[slab[(i, j)]]
+    return (x + (SPLAY if i else -SPLAY), y + (SPLAY if j else -SPLAY))
+
+
 column_nodes = []
 for (i, j) in corners:
     x, y, _ = nodes[slab[(i, j)]]
+    bx, by = footing_centre(i, j)
     chain = []
     for k in range(3):
-        nodes[nid] = (x, y, H * k / 3)
+        t = k / 3
+        nodes[nid] = (bx + (x - bx) * t, by + (y - by) * t, H * t)
         chain.append(nid)
         nid += 1
     chain.append(slab[(i, j)])
     column_nodes.append(chain)
 footings = []
 for (i, j) in corners:
-    x, y, _ = nodes[slab[(i, j)]]
+    x, y = footing_centre(i, j)
     ids = []
     for (z) in (-1.0, 0.0):
         for (dx, dy) in ((-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5)):
@@ -136,7 +151,7 @@ w("PARTS 4")
 w("1 0 160 160 150 1 1 Footings")
 w("1 0 200 60 40 1 0 Columns")
 w("1 0 40 90 200 1 0 Edge beams")
-w("1 40 210 210 210 1 1 Slab")
+w("1 0 225 185 90 1 1 Slab")
 w("POLYGONS %d" % len(polygons))
 for (part, e, ends) in polygons:
     w("%d %d %s" % (part, e, " ".join(map(str, ends))))

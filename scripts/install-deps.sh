@@ -21,6 +21,9 @@ PACKAGES=(
   xvfb xauth
   # tools the tests use to check our files
   unzip 7zip libxml2-utils python3
+  # independent readers of the image files we write: Pillow (BMP, PPM, SGI,
+  # TIFF, GIF), tiffinfo (the TIFF directory), Ghostscript (renders EPS)
+  python3-pil libtiff-tools ghostscript
 )
 
 missing=()

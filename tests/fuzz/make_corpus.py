@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Writes the kept corpus of the fuzz targets (tests/fuzz/corpus).
 
+The VTF cases (corpus/vtf_file) are VTF files as they stand: the three forms,
+one byte-swapped, and the broken files of the parser's tests; test_engine_vtf
+replays them.
+
 Each case is a geometry as a broken or hostile file could deliver it, in the
 byte form that FuzzInput.h reads. The corpus is replayed by test_engine_data,
 so the cases stay fixed; new findings of a fuzzer run are added as files of
@@ -8,6 +12,7 @@ their own (the name says what they hold).
 
 Run from anywhere: python3 tests/fuzz/make_corpus.py
 """
+import bz2
 import math
 import os
 import struct
@@ -153,7 +158,146 @@ def cases():
     yield 'starts_out_of_order', g, INSIDE
 
 
+# ---------------------------------------------------------------------------
+# VTF files
+
+class Vtf:
+    """A binary VTF file written value by value ('<' or '>' byte order)."""
+
+    def __init__(self, order='<'):
+        self.order = order
+        self.data = b''
+        self.compressed = False
+
+    def i(self, *values):
+        self.data += b''.join(struct.pack(self.order + 'i', v) for v in values)
+        return self
+
+    def f(self, *values):
+        self.data += b''.join(struct.pack(self.order + 'f', v) for v in values)
+        return self
+
+    def raw(self, data):
+        self.data += data
+        return self
+
+    def header(self, version=1, compression=0, extension=4):
+        self.i(231272, -160871, 251271, version)
+        if version >= 2:
+            self.i(extension, compression)
+            self.data += b'\x7f' * (extension - 4)
+            self.compressed = compression != 0
+        return self
+
+    def fields(self):
+        return Vtf(self.order)
+
+    def block(self, code, bid, fields=b'', payload=b'', section=None):
+        if section is None:
+            section = (struct.pack(self.order + 'i', -1) + payload) if self.compressed else payload
+        return self.i(code, bid, 8 + len(fields), len(section)).raw(fields + section).i(-999)
+
+
+def node_data(order, count, ids):
+    d = Vtf(order)
+    for n in range(count):
+        if ids:
+            d.i(100 + n)
+        d.f(n, n * 0.5, -n)
+    return d.data
+
+
+def vtf_binary_cases(order, version, compression, prefix):
+    def start():
+        return Vtf(order).header(version, compression)
+
+    v = start()
+    nodes = v.fields().i(1, 4).data
+    v.block(1001, 1, nodes, node_data(order, 4, True))
+    v.block(1007, 2, v.fields().i(1).raw(b'part'.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1, 1, 1, 255).data,
+            v.fields().i(20, 9, 1, -1, -1).i(0, 1, 2, 3, 0, 1, 2, 3).data)
+    v.block(1009, 3, v.fields().i(1, 1, 0, 0, 4).data, v.fields().f(1, 2, 3, 4).data)
+    v.block(1018, 7, v.fields().i(5).data, b'settings')
+    v.block(1400, 9, v.fields().i(1, 2).data, b'newer')
+    yield prefix + 'nodes_elements_results', v.data
+    if order == '>':
+        return
+    yield prefix + 'appended', v.data + start().block(1001, 2, nodes, node_data(order, 4, True)).data
+    w = start()
+    yield prefix + 'code_1501', w.i(1501, 1).data
+    yield prefix + 'code_999', start().i(999, 1).data
+    yield prefix + 'code_0', start().i(0, 0).data
+    yield prefix + 'unknown_without_end_marker', start().i(1400, 5, 8, 4, 77, -998).data
+    yield prefix + 'unknown_backward_header', start().i(1300, 1, -100, 0, -999).data
+    yield prefix + 'dummy1', start().block(1002, 1, b'', b'').data
+    yield prefix + 'node_count_beyond_section', start().block(1001, 1, Vtf(order).i(1, 100000000).data,
+                                                              node_data(order, 2, True)).data
+    yield prefix + 'header_size_2000', start().i(1001, 1, 2000, 0).data
+    yield prefix + 'truncated', v.data[:len(v.data) // 2]
+    if compression:
+        payload = node_data(order, 500, False)
+        packed = bz2.compress(payload, 9)
+        s = start()
+        s.block(1001, 1, nodes, section=struct.pack(order + 'i', len(payload)) + packed)
+        yield prefix + 'bzip2_section', s.data
+        s = start()
+        s.block(1001, 1, nodes, section=struct.pack(order + 'i', len(payload) - 1) + packed)
+        yield prefix + 'bzip2_section_one_byte_more', s.data
+        s = start()
+        s.block(1001, 1, nodes, section=struct.pack(order + 'i', 2**31 - 1) + packed)
+        yield prefix + 'stored_size_int_max', s.data
+        s = start()
+        s.block(1001, 1, nodes, section=struct.pack(order + 'i', 5000) + b'BZh9 not a stream')
+        yield prefix + 'broken_bzip2_stream', s.data
+        s = start()
+        s.block(1001, 1, nodes, section=b'ab')
+        yield prefix + 'section_without_size_field', s.data
+
+
+def vtf_cases():
+    for order, version, compression, prefix in (('<', 1, 0, 'binary_'), ('<', 2, 1, 'compressed_'),
+                                                ('>', 2, 1, 'swapped_compressed_'), ('>', 1, 0, 'swapped_')):
+        yield from vtf_binary_cases(order, version, compression, prefix)
+    yield 'binary_extension_12', Vtf().header(2, 0, 12).block(1001, 4, Vtf().i(0, 1).data, Vtf().f(1, 2, 3).data).data
+    yield 'binary_extension_2000', Vtf().header(2, 0, 2000).data
+    yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
+    yield 'binary_version_3', Vtf().header(3).data
+    text = {
+        'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
+                                        '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'
+                                        '*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n'
+                                        '*DARIREVISIBILITY 4\n%STEP 1\n1-3, 7\n',
+        'ascii_crlf': '*VTF-1.00\r\n*NODES 1\r\n0 0 0\r\n1 0 0\r\n',
+        'ascii_unknown_block': '*VTF-1.00\n*FOO 3\n1 2\n%X\n*NODES 1\n1 2 3\n',
+        'ascii_duplicate_nodes': '*VTF-1.00\n*NODES 1\n1 2 3\n*NODES 1\n4 5 6\n',
+        'ascii_settings_items': '*VTF-1.00\n*SETTINGS 7\nA=1\n*ITEMS 5\n*PARTATTRIBUTES 4\n*SETTINGS 8\n',
+        'ascii_two_geometries': '*VTF-1.00\n*DARIREGEOMETRY 1\n%STEP 1\n*DARIREGEOMETRY 2\n%STEP 1\n',
+        'ascii_appended': '*VTF-1.00\n*NODES 1\n1 2 3\n*VTF-1.00\n\n*NODES 2\n4 5 6\n',
+        'ascii_comment_before_header': '# by hand\n*VTF-1.00\n*NODES 1\n1 2 3\n',
+        'ascii_version_2': '*VTF-2.00\n*NODES 1\n',
+        'ascii_version_3': '*VTF-3.00\n*NODES 1\n',
+        'ascii_version_trailing_word': '*VTF-1.00 x\n*NODES 1\n',
+        'ascii_lower_case': '*vtf-1.00\n*NODES 1\n',
+        'ascii_leading_blank': ' *VTF-1.00\n*NODES 1\n',
+        'ascii_only_comments': '*VTF-1.00\n# one\n! two\n; three\n',
+        'ascii_data_line_first': '*VTF-1.00\n12 3 4\n',
+        'ascii_dummy1': '*VTF-1.00\n*DUMMY1 1\n',
+        'ascii_unknown_keyword': '*VTF-1.00\n*UNKNOWN 1\n*NODES 1\n',
+        'ascii_long_line': '*VTF-1.00\n*NODES 1\n' + '7 ' * 4500 + '\n',
+        'ascii_nul_bytes': '*VTF-1.00\n*NODES 1\n1 2\x003\n',
+        'ascii_utf16_mark': '\xff\xfe*\x00V\x00T\x00F\x00',
+        'empty': '',
+    }
+    for name, content in text.items():
+        yield name, content.encode('latin-1')
+
+
 def main():
+    vtf_folder = os.path.join(HERE, 'corpus', 'vtf_file')
+    os.makedirs(vtf_folder, exist_ok=True)
+    for name, content in vtf_cases():
+        with open(os.path.join(vtf_folder, name), 'wb') as f:
+            f.write(content)
     for road in ('geometry_road', 'database_road'):
         folder = os.path.join(HERE, 'corpus', road)
         os.makedirs(folder, exist_ok=True)

@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <string>
 
 #include <QStringList>
 
@@ -23,7 +21,6 @@
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSRetainedViewState.h"
-#include "KDSStandInLog.h"
 #include "KDSView.h"
 #include "KDSWaitCursor.h"
 #include "VTOAPIInstance.h"
@@ -86,14 +83,6 @@ int KDSCommandModuleFile::Execute(VTCommandItem* item, VTParamParser* parser) {
     }
 }
 
-bool KDSCommandModuleFile::TakeTestAnswer(const char* operation, const VTString& path, int* result) {
-    KDSStandInLog::Record(std::string(operation) + " " + path.GetStr());
-    const int answer = KDSStandInLog::GetAnswer(operation, INT_MIN);
-    if (answer == INT_MIN) return false;
-    *result = answer;
-    return true;
-}
-
 bool KDSCommandModuleFile::FileExists(const VTString& path) {
     struct stat st;
     return !path.IsEmpty() && ::stat(path.GetStr(), &st) == 0;
@@ -116,13 +105,6 @@ void KDSCommandModuleFile::RedrawView() {
 
 int KDSCommandModuleFile::Open(const VTString& path, bool* openedDocument) {
     if (openedDocument) *openedDocument = false;
-    int answer = 0;
-    if (TakeTestAnswer("KDSCommandModuleFile::Open", path, &answer)) {
-        if (openedDocument)
-            *openedDocument = answer >= VT_CMD_RESULT_DONE && (ContainsUpper(path, ".RAF") || IsModelFileName(path));
-        return answer;
-    }
-
     VTCommandHandlerCount scope(m_pHandler);
     ReportCommandID(CMD_OPEN);
     if (!FileExists(path)) return PrintError("File '%s' does not exist.", path.GetStr());
@@ -157,16 +139,10 @@ int KDSCommandModuleFile::Open(const VTString& path, bool* openedDocument) {
 // --- the result and model roads ------------------------------------------------------
 
 int KDSCommandModuleFile::OpenRaf(const VTString& path, bool keepView) {
-    int answer = 0;
-    if (TakeTestAnswer("KDSCommandModuleFile::OpenRaf", path, &answer)) return answer;
     return OpenDocument(CMD_OPEN_RAF, path, false, keepView);
 }
 
-int KDSCommandModuleFile::OpenFem(const VTString& path) {
-    int answer = 0;
-    if (TakeTestAnswer("KDSCommandModuleFile::OpenFem", path, &answer)) return answer;
-    return OpenDocument(CMD_OPEN_FEM, path, true, false);
-}
+int KDSCommandModuleFile::OpenFem(const VTString& path) { return OpenDocument(CMD_OPEN_FEM, path, true, false); }
 
 int KDSCommandModuleFile::OpenDocument(int commandID, const VTString& path, bool modelFile, bool keepView) {
     VTCommandHandlerCount scope(m_pHandler);

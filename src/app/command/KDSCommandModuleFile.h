@@ -10,11 +10,12 @@
 #pragma once
 
 #include "KDSCommandModule.h"
+#include "KDSFileOpener.h"
 
 class KDSProject;
 class VTErrorBase;
 
-class KDSCommandModuleFile : public KDSCommandModule {
+class KDSCommandModuleFile : public KDSCommandModule, public KDSFileOpener {
 public:
     enum {
         CMD_OPEN = 1,
@@ -35,11 +36,11 @@ public:
     // command file; for any other name the user is asked whether to open it
     // in the text editor. `openedDocument` (optional) tells whether the name
     // chose the result or model road.
-    int Open(const VTString& path, bool* openedDocument = nullptr);
+    int Open(const VTString& path, bool* openedDocument = nullptr) override;
     // `keepView`: the reload after an analysis run, which keeps the viewpoint
     // the analysis control stored and writes no log line.
-    int OpenRaf(const VTString& path, bool keepView);
-    int OpenFem(const VTString& path);
+    int OpenRaf(const VTString& path, bool keepView) override;
+    int OpenFem(const VTString& path) override;
     // The camera of the current view to and from a view attribute file.
     int SaveViewAttributes(const VTString& path);
     int LoadViewAttributes(const VTString& path);
@@ -76,9 +77,6 @@ protected:
 private:
     // The result and model roads, under the command `commandID`.
     int OpenDocument(int commandID, const VTString& path, bool modelFile, bool keepView);
-    // Records the call for the tests of the callers and answers with the
-    // result a test asked for; false when none was asked for.
-    static bool TakeTestAnswer(const char* operation, const VTString& path, int* result);
     static bool FileExists(const VTString& path);
     void RedrawView();
 };

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -40,6 +42,9 @@ public:
     // Starts sending the file under the model name; false when it cannot
     // start.
     bool Upload(const QString& path, const QString& modelName);
+    // The folder that holds the file being sent; removed with everything in
+    // it when the uploader goes.
+    void KeepUploadFolder(std::unique_ptr<QTemporaryDir> folder) { m_pUploadFolder = std::move(folder); }
 
     const QString& GetProductName() const { return m_productName; }
     const QString& GetServiceUrl() const { return m_serviceUrl; }
@@ -50,4 +55,5 @@ private:
     QString m_serviceUrl;
     QString m_uploadId;
     QPointer<QProgressDialog> m_pProgress;
+    std::unique_ptr<QTemporaryDir> m_pUploadFolder;
 };

@@ -212,7 +212,7 @@ void KDSFrameSet::ApplySetVisibility() {
         m_elementVisible.SetAll(mode == 2 ? 1 : 0);
         const VTIntArray& sets = generator->GetVisibleSetIDList();
         for (int s = 0; s < sets.GetNumItems(); ++s) {
-            const int group = project->m_groupSetIds.Find(sets[s], 0, true);
+            const int group = project->FindGroupOfSet(sets[s]);
             if (group < 0) continue;
             VTIntArray elements;
             if (!project->GetGroupElements(elements, group)) continue;
@@ -336,7 +336,7 @@ bool KDSFrameSet::RebuildHighlightPolygons() {
     KDSProject* project = GetProject();
     if (!project || m_highlightSets.GetNumItems() == 0) return true;
     for (int s = 0; s < m_highlightSets.GetNumItems(); ++s)
-        if (project->m_groupSetIds.Find(m_highlightSets[s], 0, true) < 0) return false;
+        if (project->FindGroupOfSet(m_highlightSets[s]) < 0) return false;
     VTIntArray elements;
     if (!project->GetSetElementLists(elements, m_highlightSets)) return false;
     // How often each element is listed; one pass over the polygons then

@@ -132,6 +132,10 @@ void KDSProject::Reset() {
     m_labelManager = nullptr;
     m_boundaryConditions = nullptr;
     m_nodeSets = nullptr;
+    m_nodeIdIndex.Clear();
+    m_elementIdIndex.Clear();
+    m_groupSetIdIndex.Clear();
+    m_elementPolygons.Clear();
 }
 
 void KDSProject::FreeModelArrays() {
@@ -178,7 +182,7 @@ void KDSProject::FreeModelArrays() {
     FreeArray(m_extraList);
     FreeArray(m_elementExtras);
     m_eigenPeriods.Free();
-    delete m_labelManager;
+    SetLabelManager(nullptr);
     delete m_boundaryConditions;
     delete m_nodeSets;
     m_partAttributes.clear();
@@ -773,6 +777,8 @@ struct PartPieces {
 
 VTDataFEMGeometry* KDSProject::BuildGeometry() {
     const char* const function = "KDSProject::BuildGeometry";
+    // The element polygons of the sets are made anew for the new geometry.
+    m_elementPolygons.Clear();
     VTDataFEMGeometry* geometry = VTNew<VTDataFEMGeometry>();
     if (!geometry) {
         SetAllocError(KDS_LOC(function));
@@ -907,16 +913,10 @@ bool KDSProject::GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int
     return true;
 }
 
-int KDSProject::GetNodeIndex(int nodeId) const {
-    for (int i = 0; m_nodeIds && i < m_nodeCount; ++i)
-        if (m_nodeIds[i] == nodeId) return i;
-    return -1;
-}
+int KDSProject::GetNodeIndex(int nodeId) const { return m_nodeIdIndex.Find(m_nodeIds, m_nodeCount, nodeId); }
 
 int KDSProject::GetElementIndex(int elementId) const {
-    for (int i = 0; m_elementIds && i < m_elementCount; ++i)
-        if (m_elementIds[i] == elementId) return i;
-    return -1;
+    return m_elementIdIndex.Find(m_elementIds, m_elementCount, elementId);
 }
 
 bool KDSProject::GetElementEndCount(int elementIndex, int* tensDigit, int* endCount) const {
@@ -1215,6 +1215,7 @@ bool KDSProject::BuildMetaData() {
     }
 
     m_groupSetIds.Free();
+    m_groupSetIdIndex.Clear();
     if (m_groupCount > 0 && !m_groupSetIds.Alloc(m_groupCount)) return SetAllocError(KDS_LOC(function));
     for (int g = 0; g < m_groupCount; ++g) {
         const VTString name = GetName(m_groupNames, g);
@@ -1369,10 +1370,4 @@ bool KDSProject::GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int
                                     int* elementId) const {
     return GetSurfaceItemInfo(vertex, polygon, nodeIndex, nodeId, elementIndex, elementId, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void KDSProject::SetLabelManager(KDSLabelManager* manager) {
-    if (manager == m_labelManager) return;
-    delete m_labelManager;
-    m_labelManager = manager;
 }

@@ -6,6 +6,8 @@
 // when the frame generator asks for them.
 #pragma once
 
+#include "KDSElementPolygons.h"
+#include "KDSIdIndex.h"
 #include "KDSPartAttributes.h"
 #include "KDSWorkArea.h"
 #include "VTOArray.h"
@@ -48,7 +50,8 @@ public:
     bool OpenRaf(const VTString& path, VTErrorBase* errorHolder);
     bool OpenFem(const VTString& path, VTErrorBase* errorHolder);
 
-    // Back to the empty document (nothing freed).
+    // Back to the empty document: the model arrays are not freed, the
+    // caches made of them are dropped.
     void Reset();
     // Clears the engine side, frees the work area, the arrays and the lists,
     // then Reset.
@@ -119,6 +122,9 @@ public:
                             int* elementId) const;
     int GetVertexNodeIndex(int vertex) const { return m_vertexItems[5 * vertex] - 1; }
     int GetVertexElementIndex(int vertex) const { return m_vertexItems[5 * vertex + 1] - 1; }
+    // The index of a node or element ID (the first when the model gives an
+    // ID twice); -1 when the model has none. Found through an order of the
+    // IDs made on the first search in a model.
     int GetNodeIndex(int nodeId) const;
     int GetElementIndex(int elementId) const;
     // The user number of an element or node index; -1 out of range.
@@ -149,7 +155,8 @@ public:
 
     // The user labels; null until labels have been read.
     KDSLabelManager* GetLabelManager() const { return m_labelManager; }
-    // Takes the manager, deleting the one before.
+    // Takes the manager, deleting the one before; the engine's views first
+    // let go of the labels of that one they show detached in 2D.
     void SetLabelManager(KDSLabelManager* manager);
 
     // --- Sets and the work set --------------------------------------------
@@ -352,6 +359,9 @@ protected:
     void Warn(const VTString& text);
     // The status after a call: false with the library error when negative.
     bool CheckStatus(const char* function, int line);
+    // Removes the labels of the manager from the 2D labels of every view of
+    // the engine instance the document belongs to.
+    void Drop2DLabelsOf(const KDSLabelManager& labels);
 
     // Query helpers of the plot and verification queries.
     bool FindOrCreateWorkSet(VTDataSet*& workSet, const char* function);
@@ -363,4 +373,15 @@ protected:
     bool FetchText(int code, int count, VTString& text, const char* function);
 
     VTStringArray m_openWarnings;
+
+private:
+    // The surface polygons of every element, made when first needed for the
+    // surface geometry and dropped with it.
+    const KDSElementPolygons* GetElementPolygonMap();
+
+    // Caches of the model arrays, dropped with them (Reset).
+    mutable KDSIdIndex m_nodeIdIndex;
+    mutable KDSIdIndex m_elementIdIndex;
+    mutable KDSIdIndex m_groupSetIdIndex;
+    KDSElementPolygons m_elementPolygons;
 };

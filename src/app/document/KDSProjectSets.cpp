@@ -4,6 +4,7 @@
 #include "KDSProject.h"
 
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "VTODataFEMGeometry.h"
@@ -14,38 +15,6 @@
 #define KDS_SETS_LOC(function) VTErrorLocation(__FILE__, function, __LINE__)
 
 namespace {
-
-// The polygons of every element number (1-based), in polygon order, built in
-// one pass over the polygons.
-class ElementPolygons {
-public:
-    bool Build(const int* polygonElements, int polygonCount, int elementCount) {
-        try {
-            m_start.assign(static_cast<size_t>(elementCount) + 2, 0);
-            for (int p = 0; p < polygonCount; ++p) {
-                const int element = polygonElements[2 * p];
-                if (element >= 1 && element <= elementCount) ++m_start[static_cast<size_t>(element) + 1];
-            }
-            for (size_t e = 1; e < m_start.size(); ++e) m_start[e] += m_start[e - 1];
-            m_polygons.assign(static_cast<size_t>(m_start.back()), 0);
-            std::vector<int> next(m_start.begin(), m_start.end() - 1);
-            for (int p = 0; p < polygonCount; ++p) {
-                const int element = polygonElements[2 * p];
-                if (element >= 1 && element <= elementCount) m_polygons[static_cast<size_t>(next[element]++)] = p;
-            }
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
-    // Polygons of element number `element` are [Begin, End).
-    const int* Begin(int element) const { return m_polygons.data() + m_start[static_cast<size_t>(element)]; }
-    const int* End(int element) const { return m_polygons.data() + m_start[static_cast<size_t>(element) + 1]; }
-
-private:
-    std::vector<int> m_start;
-    std::vector<int> m_polygons;
-};
 
 // Adds the key unless the set holds it already; false only when memory runs
 // out (the set's own Add also refuses a key it holds).
@@ -67,15 +36,27 @@ bool KDSProject::AddSets(const VTIntArray& setIDs) {
     const char* const function = "KDSProject::AddSets";
     VTDataSetManager* manager = GetDataSetManager();
     if (!manager) return SetAllocError(KDS_SETS_LOC(function));
+    // The IDs of the sets held and of the set infos, gathered once: asked
+    // for every group, the lists would be searched once per group.
+    std::unordered_set<int> held, described;
+    try {
+        for (int i = 0; i < manager->GetNumSets(); ++i)
+            if (const VTDataSet* set = manager->GetSetAt(i)) held.insert(set->GetID());
+        for (int i = 0; m_pMetaData && i < m_pMetaData->m_apSetInfo.GetNumItems(); ++i)
+            if (const VTDataSetInfo* info = m_pMetaData->m_apSetInfo.GetAt(i)) described.insert(info->GetID());
+    } catch (const std::bad_alloc&) {
+        return SetAllocError(KDS_SETS_LOC(function));
+    }
     for (int i = 0; i < setIDs.GetNumItems(); ++i) {
         const int setID = setIDs[i];
-        if (manager->GetSet(setID)) continue;
+        if (held.count(setID)) continue;
         if (setID == WORK_SET_ID) {
             VTDataSet* workSet = nullptr;
             if (!FindOrCreateWorkSet(workSet, function)) return false;
+            held.insert(setID);
             continue;
         }
-        if (!m_pMetaData || !m_pMetaData->m_apSetInfo.FindByID(setID)) continue;
+        if (!described.count(setID)) continue;
         VTFEMSetSpec wanted;
         wanted.setID = setID;
         VTDataSet* set = GetSet(wanted);
@@ -84,6 +65,7 @@ bool KDSProject::AddSets(const VTIntArray& setIDs) {
             delete set;
             return SetAllocError(KDS_SETS_LOC(function));
         }
+        held.insert(setID);
         DebugMessage("Set loaded. ID: %d", setID);
     }
     return true;
@@ -102,10 +84,9 @@ VTDataSet* KDSProject::GetSet(const VTFEMSetSpec& wanted) {
                  wanted.setID);
         return nullptr;
     }
-    ElementPolygons map;
-    VTDataSet* set = VTNew<VTDataSet>();
-    if (!set || !map.Build(m_polygonElements, m_polygonCount, m_elementCount)) {
-        delete set;
+    const KDSElementPolygons* map = GetElementPolygonMap();
+    VTDataSet* set = map ? VTNew<VTDataSet>() : nullptr;
+    if (!set) {
         SetAllocError(KDS_SETS_LOC(function));
         return nullptr;
     }
@@ -115,7 +96,7 @@ VTDataSet* KDSProject::GetSet(const VTFEMSetSpec& wanted) {
     const int last = m_groupMemberStart[group + 1] - 1;
     for (int k = first; k < last; ++k) {
         const int member = m_groupMembers[k];
-        for (const int* p = map.Begin(member); p != map.End(member); ++p) {
+        for (const int* p = map->Begin(member); p != map->End(member); ++p) {
             if (!AddItem(*set, ElementKey(m_polygonPart[*p] + 1, m_polygonPartElement[*p]))) {
                 delete set;
                 SetAllocError(KDS_SETS_LOC(function));
@@ -126,10 +107,14 @@ VTDataSet* KDSProject::GetSet(const VTFEMSetSpec& wanted) {
     return set;
 }
 
+const KDSElementPolygons* KDSProject::GetElementPolygonMap() {
+    if (!m_elementPolygons.IsBuilt() && !m_elementPolygons.Build(m_polygonElements, m_polygonCount, m_elementCount))
+        return nullptr;
+    return &m_elementPolygons;
+}
+
 int KDSProject::FindGroupOfSet(int setID) const {
-    for (int g = 0; g < m_groupSetIds.GetNumItems(); ++g)
-        if (m_groupSetIds[g] == setID) return g;
-    return -1;
+    return m_groupSetIdIndex.Find(m_groupSetIds.GetData(), m_groupSetIds.GetNumItems(), setID);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,8 +224,10 @@ bool KDSProject::RemoveFromWorkSet(const VTDataSet& set) {
 }
 
 bool KDSProject::AddElementToSet(VTDataSet& set, int elementNumber, bool remove) {
-    for (int p = 0; p < m_polygonCount; ++p) {
-        if (m_polygonElements[2 * p] != elementNumber) continue;
+    const KDSElementPolygons* map = GetElementPolygonMap();
+    if (!map) return SetAllocError(KDS_SETS_LOC("KDSProject::AddToWorkSet"));
+    for (const int* polygon = map->Begin(elementNumber); polygon != map->End(elementNumber); ++polygon) {
+        const int p = *polygon;
         const VTSelectItemKey key = ElementKey(m_polygonPart[p] + 1, m_polygonPartElement[p]);
         if (remove)
             set.Remove(key);
@@ -307,11 +294,11 @@ bool KDSProject::GetSetPolygons(const VTIntArray& setIDs, VTIntArray& polygons) 
     polygons.Free();
     VTIntArray elements;
     if (!GetSetElementLists(elements, setIDs)) return false;
-    ElementPolygons map;
-    if (!map.Build(m_polygonElements, m_polygonCount, m_elementCount)) return SetAllocError(KDS_SETS_LOC(function));
+    const KDSElementPolygons* map = GetElementPolygonMap();
+    if (!map) return SetAllocError(KDS_SETS_LOC(function));
     for (int i = 0; i < elements.GetNumItems(); ++i) {
         const int number = elements[i] + 1;
-        for (const int* p = map.Begin(number); p != map.End(number); ++p)
+        for (const int* p = map->Begin(number); p != map->End(number); ++p)
             if (!polygons.Add(*p)) return SetAllocError(KDS_SETS_LOC(function));
     }
     return true;

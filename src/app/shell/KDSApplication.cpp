@@ -18,6 +18,7 @@
 #include "KDSCommandHandler.h"
 #include "KDSCommandTableManager.h"
 #include "KDSDialogService.h"
+#include "KDSFileOpener.h"
 #include "KDSGUIServices.h"
 #include "KDSInfoHandler.h"
 #include "KDSMainWindow.h"
@@ -345,7 +346,7 @@ bool KDSApplication::IsCurrentFolderProgramFolder() const {
 
 void KDSApplication::OpenStartupFileOrFolder() {
     if (!m_startupFile.IsEmpty()) {
-        if (m_pCommandHandler) m_pCommandHandler->GetFileModule()->Open(m_startupFile);
+        if (KDSFileOpener* opener = KDSGetFileOpener()) opener->Open(m_startupFile);
         return;
     }
     if (!IsCurrentFolderProgramFolder()) return;
@@ -366,6 +367,12 @@ void KDSApplication::OpenStartupFileOrFolder() {
 
 int KDSApplication::Run() {
     OpenStartupFileOrFolder();
+    // Qt ends the event loop when the last window closes only while the loop
+    // runs: a start-up file that closed the main window ("quit") ends the
+    // loop as soon as it starts, with the usual shutdown.
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (mainWindow && !mainWindow->isVisible())
+        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
     return exec();
 }
 
@@ -499,9 +506,10 @@ void KDSApplication::RemoveRecentFile(const QString& path) {
 }
 
 bool KDSApplication::OpenResultFile(const QString& path) {
-    if (!m_pCommandHandler) return false;
+    KDSFileOpener* opener = KDSGetFileOpener();
+    if (!opener) return false;
     const QString native = QDir::toNativeSeparators(path);
-    const int result = m_pCommandHandler->GetFileModule()->OpenRaf(KDSQPathToVTString(native), false);
+    const int result = opener->OpenRaf(KDSQPathToVTString(native), false);
     if (result < VT_CMD_RESULT_DONE) {
         RemoveRecentFile(path);
         return false;
@@ -511,9 +519,10 @@ bool KDSApplication::OpenResultFile(const QString& path) {
 }
 
 bool KDSApplication::OpenModelFile(const QString& path) {
-    if (!m_pCommandHandler) return false;
+    KDSFileOpener* opener = KDSGetFileOpener();
+    if (!opener) return false;
     const QString native = QDir::toNativeSeparators(path);
-    const int result = m_pCommandHandler->GetFileModule()->OpenFem(KDSQPathToVTString(native));
+    const int result = opener->OpenFem(KDSQPathToVTString(native));
     if (result < VT_CMD_RESULT_DONE) {
         RemoveRecentFile(path);
         return false;
@@ -523,10 +532,11 @@ bool KDSApplication::OpenModelFile(const QString& path) {
 }
 
 bool KDSApplication::OpenFile(const QString& path) {
-    if (!m_pCommandHandler) return false;
+    KDSFileOpener* opener = KDSGetFileOpener();
+    if (!opener) return false;
     const QString native = QDir::toNativeSeparators(path);
     bool openedDocument = false;
-    const int result = m_pCommandHandler->GetFileModule()->Open(KDSQPathToVTString(native), &openedDocument);
+    const int result = opener->Open(KDSQPathToVTString(native), &openedDocument);
     if (result < VT_CMD_RESULT_DONE) {
         RemoveRecentFile(path);
         return false;

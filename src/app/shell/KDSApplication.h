@@ -43,7 +43,8 @@ public:
     // anything else the start-up file (parsing stops there). True.
     bool ParseCommandLine();
     // Opens the start-up file or moves to the start folder, then runs the
-    // event loop; its result.
+    // event loop; its result. A start-up file that closed the main window
+    // ends the loop at once.
     int Run();
     // What Run does before the event loop.
     void OpenStartupFileOrFolder();

@@ -36,7 +36,6 @@
 #include "KDSQStringToVTString.h"
 #include "KDSResultsWindow.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSUtilityInfo.h"
 #include "VTOFile.h"
 

@@ -17,8 +17,6 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QPointer>
-#include <QTemporaryDir>
-#include <memory>
 
 #include "KDSAnalysisControl.h"
 #include "KDSCloudUploader.h"
@@ -40,7 +38,6 @@ class QToolBar;
 class KDSAPIViewWidget;
 struct KDSActionSpec;
 class KDSAnimationExportAviDialog;
-class QTemporaryDir;
 
 class KDSMainWindow : public QMainWindow {
     Q_OBJECT
@@ -100,6 +97,8 @@ public:
     // vector settings, verification, history, verification, material and
     // dynamic plots), so that each is made again from the next model.
     void DeleteModelDialogs();
+    // Hides the animation control dialog (false); until that dialog is
+    // built, nothing is made or shown unasked (true).
     void ShowAnimationControl(bool show);
     void ShowMasterHistoryPlot();
     void ShowMasterNodeVectorSettings(bool show);
@@ -337,9 +336,6 @@ private:
     QByteArray m_defaultLayoutState;
     KDSPlotManager m_plotManager;
     QPointer<KDSCloudUploader> m_pCloudUploader;
-    // The owner-only folder that holds the archive of the running upload;
-    // removed with everything in it when the uploader goes.
-    std::unique_ptr<QTemporaryDir> m_pCloudUploadFolder;
     QPointer<KDSResultsWindow> m_pResultsWindow;
     QPointer<KDSGroupsWindow> m_pGroupsWindow;
     QPointer<KDSNodeSetsWindow> m_pNodeSetsWindow;

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "KDSAboutBox.h"
 #include "KDSAPIViewWidget.h"
@@ -209,13 +210,10 @@ void KDSMainWindow::DeleteModelDialogs() {
 }
 
 void KDSMainWindow::ShowAnimationControl(bool show) {
-    if (!m_pAnimationControlDialog) {
-        m_pAnimationControlDialog = new QDialog(
-            this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        m_pAnimationControlDialog->setObjectName(QStringLiteral("KDSAnimationControlDialog"));
-        ScaleForDpi(m_pAnimationControlDialog, 0.5, 0.5);
-    }
-    m_pAnimationControlDialog->setVisible(show);
+    // The animation commands call this. Until the animation control dialog
+    // is built, only its menu entry makes and shows the empty dialog that
+    // keeps its place: here it is hidden, never made or shown unasked.
+    if (!show && m_pAnimationControlDialog) m_pAnimationControlDialog->hide();
 }
 
 void KDSMainWindow::ShowMasterHistoryPlot() {
@@ -623,9 +621,14 @@ void KDSMainWindow::slot_DisplayNavCube(bool on) {
 // Window and help slots
 
 void KDSMainWindow::SlotAnimationControl() {
-    // Without its dialog there is nothing to show or hide.
-    if (!m_pAnimationControlDialog) return;
-    ShowAnimationControl(!m_pAnimationControlDialog->isVisible());
+    // Asked for: the dialog is made on first use, then shown or hidden.
+    if (!m_pAnimationControlDialog) {
+        m_pAnimationControlDialog =
+            new QDialog(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        m_pAnimationControlDialog->setObjectName(QStringLiteral("KDSAnimationControlDialog"));
+        ScaleForDpi(m_pAnimationControlDialog, 0.5, 0.5);
+    }
+    m_pAnimationControlDialog->setVisible(!m_pAnimationControlDialog->isVisible());
 }
 
 void KDSMainWindow::SlotCommandWindow() {
@@ -691,8 +694,9 @@ void KDSMainWindow::slot_SendToCloud() {
                                               QStringLiteral("Error while starting cloud upload."), QStringList(), 0);
         return;
     }
-    m_pCloudUploadFolder = std::move(folder);
-    connect(m_pCloudUploader.data(), &QObject::destroyed, this, [this]() { m_pCloudUploadFolder.reset(); });
+    // The uploader keeps the folder: it goes with the uploader, also when
+    // the main window deletes the uploader among its children.
+    m_pCloudUploader->KeepUploadFolder(std::move(folder));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,12 +109,28 @@ void KDSSettingsSetColor(QSettings& settings, const QString& key, const VTColorU
 VTColorUbyte KDSSettingsGetColor(QSettings& settings, const QString& key, const VTColorUbyte& defaultColor) {
     const QVariant value = settings.value(key, QVariant());
     if (!value.isValid()) return defaultColor;
-    QColor color;
-    if (value.type() == QVariant::Color)
-        color = value.value<QColor>();
-    else if (value.canConvert<QColor>())
-        color = value.value<QColor>();
-    if (!color.isValid()) return defaultColor;
+    if (value.userType() == QMetaType::QColor) {
+        // A colour read from the file carries the specification byte the
+        // file gave it, which need not name a specification at all: it is
+        // read from the colour's serialised form, and only an RGB colour is
+        // taken (its 16-bit channels hold the byte twice).
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << *static_cast<const QColor*>(value.constData());
+        }
+        QDataStream in(bytes);
+        qint8 spec = 0;
+        quint16 alpha = 0, red = 0, green = 0, blue = 0;
+        in >> spec >> alpha >> red >> green >> blue;
+        if (in.status() != QDataStream::Ok || spec != 1) return defaultColor;
+        return VTColorUbyte(static_cast<VTubyte>(red >> 8), static_cast<VTubyte>(green >> 8),
+                            static_cast<VTubyte>(blue >> 8));
+    }
+    if (!value.canConvert<QColor>()) return defaultColor;
+    // Other values (a colour name) convert to a colour made here.
+    const QColor color = value.value<QColor>();
+    if (!color.isValid() || color.spec() != QColor::Rgb) return defaultColor;
     return VTColorUbyte(static_cast<VTubyte>(color.red()), static_cast<VTubyte>(color.green()),
                         static_cast<VTubyte>(color.blue()));
 }

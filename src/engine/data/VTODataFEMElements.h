@@ -167,6 +167,9 @@ public:
 
     // Geometry queries on single elements (VTOElementQueries.cpp); the node
     // coordinates are those of the part's node set.
+    // Whether the element has nodes and every one indexes a node array of
+    // iNumNodes entries, so that the queries below may read them.
+    bool ElementNodesIn(int iElement, int iNumNodes) const;
     void GetElementCentroid(int iElement, const VTVectorArray& nodes, VTVector* pPoint) const;
     // The face's node count (0 for VT_NO_FACE, which gives the element centroid).
     int GetElementSurfaceCentroid(int iElement, VTubyte iFace, const VTVectorArray& nodes, VTVector* pPoint,

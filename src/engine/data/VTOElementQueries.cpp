@@ -301,6 +301,16 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
 // Per-element queries
 // ---------------------------------------------------------------------------
 
+bool VTDataFEMElements::ElementNodesIn(int iElement, int iNumNodes) const
+{
+    const int* piNodes = GetElementNodes(iElement);
+    const int n = GetNumElementNodes(iElement);
+    if (!piNodes || n < 1) return false;
+    for (int i = 0; i < n; i++)
+        if (piNodes[i] < 0 || piNodes[i] >= iNumNodes) return false;
+    return true;
+}
+
 void VTDataFEMElements::GetElementCentroid(int iElement, const VTVectorArray& nodes, VTVector* pPoint) const
 {
     const int n = GetNumElementNodes(iElement);

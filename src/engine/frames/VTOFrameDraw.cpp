@@ -23,6 +23,8 @@
 #include "VTOViewSettings.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTOIFSGeometry.h"
 
 namespace {
@@ -535,21 +537,17 @@ bool VTFrame::DrawSortedPolygons(VTDrawContext* dc, const VTViewSettings* vs, co
 // Min and max labels
 
 void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
-    if (!m_pFrameSet || !m_pFrameSet->GetFrameGenerator()) return;
+    if (!dc || !m_pFrameSet || !m_pFrameSet->GetFrameGenerator()) return;
     VTResultID id = m_pFrameSet->GetFrameGenerator()->GetFringeResultID();
     const VTScalarSettings* settings = m_pFrameSet->GetScalarSettings(id);
     if (!settings || !settings->GetShowMinMax()) return;
-    // The result's mapping from the database's result info.
-    int resultMapping = -1;
+    // The result's mapping comes from its info in the database; without it
+    // there is nothing to label.
     const VTDatabase* db = m_pFrameSet->GetDatabase();
     const VTDatabaseMetaData* meta = db ? db->GetMetaData() : nullptr;
-    if (meta) {
-        for (int i = 0; i < meta->m_apScalarInfo.GetNumItems(); ++i) {
-            const auto* info = meta->m_apScalarInfo[i];
-            if (info && info->GetID() == id.resultID) resultMapping = info->m_iMapping;
-        }
-        if (resultMapping < 0) return;
-    }
+    const VTDataResultInfo* info = meta ? meta->m_apScalarInfo.FindByID(id.resultID) : nullptr;
+    if (!info) return;
+    const int resultMapping = info->m_iMapping;
     VTIndexedFloatRange range;
     if (!GetScalarResultRange(id, &range) || range.min > range.max) return;
     const VTFrameSetAttributes* fsa = m_pFrameSet->GetAttributes();
@@ -563,12 +561,15 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
         VTPartScalarResult* result = part ? part->GetPartScalarResult() : nullptr;
         const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(result);
         if (!a || !a->GetVisible() || !data) continue;
-        int mapping = resultMapping >= 0 ? resultMapping : data->GetMapping();
+        int mapping = resultMapping;
         if (settings->GetNodeAveragedRange() && a->GetFringesType() == PA::FRINGES_NODE_AVERAGE) mapping = 1;
         const VTFloatArray* values = data->GetValues(mapping);
         const VTPartIFS* ifs = part->GetPartIFS();
         const VTVectorArray* nodes = part->GetCurrentNodeArray();
         if (!values || !ifs || !nodes) continue;
+        const VTDataFEMPart* fem = part->GetFEMPart();
+        const VTDataFEMElements* elements = fem ? fem->GetElements() : nullptr;
+        const int numElements = elements ? elements->GetNumElements() : 0;
         VTMatrix4 matrix;
         const bool transformed = part->GetTransformationMatrix(&matrix);
         if (transformed) {
@@ -577,16 +578,21 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
             dc->SetPartMatrix(&matrix);
         }
         int numMin = 0, numMax = 0;
-        auto consider = [&](int valueIndex, const VTVector& position, int kind, int item, int sub) {
+        // The label of one value: the item's identity names the element's
+        // user ID for element-based kinds and the node's for nodes.
+        auto consider = [&](long long valueIndex, const VTVector& position, int kind, int item, int sub,
+                            int userID) {
             // A value index past the values gives no label.
             if (valueIndex < 0 || valueIndex >= values->GetNumItems()) return;
-            const float v = (*values)[valueIndex];
+            const float v = (*values)[int(valueIndex)];
             if (numMin < 3 && VTFuzzyEqual(v, range.min)) {
-                AddMinMaxLabel(dc, format, false, v, position, part->GetIndex(), identity ? kind : 0, item, sub, -1);
+                AddMinMaxLabel(dc, format, false, v, position, part->GetIndex(), identity ? kind : 0, item, sub,
+                               userID);
                 ++numMin;
             }
             if (numMax < 3 && VTFuzzyEqual(v, range.max)) {
-                AddMinMaxLabel(dc, format, true, v, position, part->GetIndex(), identity ? kind : 0, item, sub, -1);
+                AddMinMaxLabel(dc, format, true, v, position, part->GetIndex(), identity ? kind : 0, item, sub,
+                               userID);
                 ++numMax;
             }
         };
@@ -597,23 +603,54 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
             const int start = ifs->GetPolygonStart(p);
             const int size = ifs->GetPolygonNumNodes(p);
             if (start < 0 || size < 1 || start + size > numConnects) continue;
+            const int element = ifs->GetPolygonElement(p);
+            const VTubyte face = ifs->GetPolygonElementFace(p);
+            const bool hasElement = element >= 0 && element < numElements;
+            const int elementID = hasElement ? part->GetElementID(element, false) : -1;
             if (mapping == 2 || mapping == 6) {
                 VTVector c;
                 part->GetPolygonCenter(&c, p, true);
-                if (mapping == 2) {
-                    const int e = ifs->GetPolygonElement(p);
-                    if (e >= 0) consider(e, c, 4, e, 0);
-                } else {
-                    consider(p, c, 2, p, 0);
-                }
+                if (mapping == 6)
+                    consider(p, c, 2, p, 0, -1);
+                else if (hasElement)
+                    consider(element, c, 4, element, 0, elementID);
                 continue;
             }
+            if (mapping == 4) {
+                if (!hasElement || face == VT_NO_FACE || !elements->ElementNodesIn(element, numNodes)) continue;
+                const int first = elements->GetElementFaceStartIndex(element);
+                VTVector c;
+                if (first < 0 || elements->GetElementSurfaceCentroid(element, face, *nodes, &c, nullptr) == 0)
+                    continue;
+                consider(static_cast<long long>(first) + face, c, 6, element, face, elementID);
+                continue;
+            }
+            // The element's first element node and its first node of this
+            // face among the face-node values.
+            int elementStart = -1, faceStart = -1;
+            if (mapping == 3 && hasElement) elementStart = elements->GetElementNodeStart(element);
+            if (mapping == 5 && hasElement && face != VT_NO_FACE)
+                faceStart = elements->GetElementSurfaceNodeOffset(element, face);
             for (int k = 0; k < size; ++k) {
                 const int node = connects[start + k];
                 if (node < 0 || node >= numNodes) continue;
                 const VTVector& pos = (*nodes)[node];
-                if (mapping == 1) consider(node, pos, 1, node, 0);
-                if (mapping == 7) consider(start + k, pos, 1, node, 0);
+                switch (mapping) {
+                    case 1: consider(node, pos, 1, node, 0, part->GetNodeID(node, false)); break;
+                    case 3: {
+                        const int index = elementStart >= 0 ? part->GetElementNodeOfPolygonNode(p, k) : -1;
+                        if (index >= 0) consider(index, pos, 5, element, index - elementStart, elementID);
+                        break;
+                    }
+                    case 5:
+                        if (faceStart >= 0)
+                            consider(static_cast<long long>(faceStart) + k, pos, 7, element, face, elementID);
+                        break;
+                    case 7:
+                        consider(static_cast<long long>(start) + k, pos, 1, node, 0, part->GetNodeID(node, false));
+                        break;
+                    default: break;
+                }
             }
         }
         if (transformed) {

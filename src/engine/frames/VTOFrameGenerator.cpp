@@ -463,7 +463,7 @@ bool VTFrameGenerator::UpdateFrame(VTFrame* frame, int position, VTDataState* st
     if (meshChanged) *meshChanged = false;
     if (displacementsChanged) *displacementsChanged = false;
     if (!frame) return false;
-    VTStopwatch stopwatch;
+    VTTraceTimer timer("UpdateFrame");
     const int n = state ? state->GetNumParts(&m_aiFEMModelIDs) : 0;
     const int step = n / 100 > 1 ? n / 100 : 1;
 
@@ -505,7 +505,7 @@ bool VTFrameGenerator::UpdateFrame(VTFrame* frame, int position, VTDataState* st
         }
         anyRebuilt = anyRebuilt || partRebuilt;
     }
-    VTTrace("UpdateFrame: part loop %s", stopwatch.GetElapsedText().GetStr());
+    timer.PrintLapMs("part loop", true);
 
     if (m_iDisplacementResultID != -1 && state) {
         for (int m = 0; m < state->GetNumModels(); ++m) {
@@ -527,7 +527,7 @@ bool VTFrameGenerator::UpdateFrame(VTFrame* frame, int position, VTDataState* st
     }
     frame->SetState(state);
     frame->SetFrameKind(0);
-    VTTrace("UpdateFrame: Total %s", stopwatch.GetElapsedText().GetStr());
+    timer.PrintElapsedMs("Total");
     if (meshChanged) *meshChanged = mesh;
     if (displacementsChanged) *displacementsChanged = moved;
     return true;

@@ -5,7 +5,10 @@
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAlloc.h"
 #include "VTOArray.h"
+#include "VTODataImageManager.h"
+#include "VTODataManager.h"
 #include "VTOFrameSet.h"
+#include "VTOImage.h"
 #include "VTOMaterial.h"
 #include "VTONumeric.h"
 #include "VTOProperties.h"
@@ -103,6 +106,7 @@ VTFrameSetPartAttributes::VTFrameSetPartAttributes()
     m_texture.enabled = m_texture.environmentMapping = m_texture.decal = m_texture.filterNearest = false;
     m_texture.wrapMode = 0;
     m_texture.tileFactor = 0.0f;
+    m_texture.image = nullptr;
     m_texture.plane = 0;
     m_texture.keepAspect = m_texture.autoModelScale = m_texture.autoCoordBox = m_texture.autoImageScale = false;
     m_texture.modelScale.SetZero();
@@ -114,6 +118,7 @@ VTFrameSetPartAttributes::VTFrameSetPartAttributes()
 VTFrameSetPartAttributes::~VTFrameSetPartAttributes() {
     delete m_pMatrix;
     delete m_pNumericFilterItems;
+    VTRefCountClass::Release(m_texture.image);
 }
 
 void VTFrameSetPartAttributes::Notify(int propertyID) {
@@ -208,6 +213,15 @@ bool VTFrameSetPartAttributes::SetTileFactor(float factor) {
     return true;
 }
 
+bool VTFrameSetPartAttributes::SetTextureImage(VTRGBImage* image) {
+    if (m_texture.image == image) return false;
+    VTRefCountClass::AddRef(image);
+    VTRefCountClass::Release(m_texture.image);
+    m_texture.image = image;
+    Notify(16106);
+    return true;
+}
+
 bool VTFrameSetPartAttributes::SetTextureCoordBox(const VTBoundingBox& box) {
     if (m_texture.coordBox.min == box.min && m_texture.coordBox.max == box.max) return false;
     m_texture.coordBox.min = box.min;
@@ -286,6 +300,7 @@ void VTFrameSetPartAttributes::SetDefaults(int index) {
     SetTextureFilterNearest(false);
     SetTextureWrapMode(VT_TEXTURE_WRAP_REPEAT);
     SetTileFactor(4.0f);
+    SetTextureImage(nullptr);
     SetTexturePlane(4);
     SetKeepTextureAspect(false);
     SetTextureModelScale(VTVector(1.0f, 1.0f, 1.0f));
@@ -321,7 +336,11 @@ void VTFrameSetPartAttributes::CopyFrom(const VTFrameSetPartAttributes& other) {
     const int revision = m_material.revision;
     m_material = other.m_material;
     m_material.revision = revision + 1;
+    // The image is shared: a reference of its own for this record.
+    VTRGBImage* const image = m_texture.image;
     m_texture = other.m_texture;
+    VTRefCountClass::AddRef(m_texture.image);
+    VTRefCountClass::Release(image);
     m_fringes = other.m_fringes;
     m_vectors = other.m_vectors;
     SetPartMatrix(other.m_pMatrix);
@@ -415,6 +434,15 @@ bool VTFrameSetPartAttributes::ApplyProperty(const VTPropertyValue& value, bool*
         case 16103: return SetTextureFilterNearest(value.GetBool());
         case 16104: return SetTextureTile(value.GetBool());
         case 16105: return SetTileFactor(value.GetFloat());
+        case 16106: {
+            // The image of that name among the engine's images.
+            const VTDataManager* data = m_pFrameSet ? m_pFrameSet->GetDataManager() : nullptr;
+            const VTDataImageManager* images = data ? data->GetImageManager() : nullptr;
+            VTRGBImage* image = images ? images->FindImageByName(value.GetString()) : nullptr;
+            if (image) return SetTextureImage(image);
+            if (notHandled) *notHandled = true;
+            return false;
+        }
         case 16107: return SetTexturePlane(value.GetInt());
         case 16108: return SetKeepTextureAspect(value.GetBool());
         case 16109: return SetTextureModelScale(value.GetVector());
@@ -422,9 +450,8 @@ bool VTFrameSetPartAttributes::ApplyProperty(const VTPropertyValue& value, bool*
         case 16113: return SetAutoCoordBox(value.GetBool());
         case 16116: return SetAutoImageScale(value.GetBool());
         default:
-            // 16106 (texture image by name) finds no image: the record holds
-            // no texture image yet. 16111, 16112, 16114 and 16115 come only
-            // with their pair through ApplyPropertyGroup.
+            // 16111, 16112, 16114 and 16115 come only with their pair
+            // through ApplyPropertyGroup.
             if (notHandled) *notHandled = true;
             return false;
     }
@@ -498,7 +525,7 @@ bool VTFrameSetPartAttributes::GetProperty(int propertyID, VTPropertyValue* valu
         case 16103: return value->SetBool(m_texture.filterNearest), true;
         case 16104: return value->SetBool(m_texture.wrapMode == VT_TEXTURE_WRAP_REPEAT), true;
         case 16105: return value->SetFloat(m_texture.tileFactor), true;
-        case 16106: return value->SetString(VTString()), true;  // no texture image
+        case 16106: return value->SetString(m_texture.image ? m_texture.image->GetName() : VTString()), true;
         case 16107: return value->SetInt(m_texture.plane), true;
         case 16108: return value->SetBool(m_texture.keepAspect), true;
         case 16109: return value->SetVector(m_texture.modelScale), true;

@@ -19,6 +19,7 @@ class VTFrameSet;
 class VTMaterial;
 class VTPropertyGroupAPI;
 class VTPropertyValue;
+class VTRGBImage;
 
 // The default part palette (16 entries, 8 to 15 repeating 0 to 7): the
 // entry of index modulo 16; a negative index takes entry 0.
@@ -98,6 +99,8 @@ public:
         bool filterNearest;
         int wrapMode;
         float tileFactor;
+        // The texture image, one counted reference held (may be null).
+        VTRGBImage* image;
         int plane;
         bool keepAspect;
         VTVector modelScale;
@@ -135,8 +138,9 @@ public:
     VTFrameSetPartAttributes& operator=(const VTFrameSetPartAttributes&) = delete;
 
     // Copies the identity and every sub-record of other (not the frame set
-    // and not the numeric-value filter); the material revision rises and the
-    // transformation matrix is duplicated. Nothing is notified.
+    // and not the numeric-value filter); the material revision rises, the
+    // texture image is shared and the transformation matrix is duplicated.
+    // Nothing is notified.
     virtual void CopyFrom(const VTFrameSetPartAttributes& other);
     // The defaults for a part index (palette entry index modulo 16); each
     // value that changes is notified. Back material and 16052 stay.
@@ -242,6 +246,9 @@ public:
     // Only a positive factor is stored; a different non-positive one is
     // still reported as a change.
     bool SetTileFactor(float factor);
+    // Takes a reference on the new image (may be null) and releases the old
+    // one; false for the image already held.
+    bool SetTextureImage(VTRGBImage* image);
     bool SetTexturePlane(int plane) { return Change(m_texture.plane, plane, 16107); }
     bool SetKeepTextureAspect(bool on) { return Change(m_texture.keepAspect, on, 16108); }
     bool SetTextureModelScale(const VTVector& scale) { return Change(m_texture.modelScale, scale, 16109); }
@@ -274,6 +281,7 @@ public:
     int GetFringesType() const { return m_fringes.fringesType; }
     bool GetDrawVectors() const { return m_vectors.drawVectors; }
     int GetTextureWrapMode() const { return m_texture.wrapMode; }
+    VTRGBImage* GetTextureImage() const { return m_texture.image; }
     float GetTileFactor() const { return m_texture.tileFactor; }
     float GetBeamOffsetScale() const { return m_general.beamOffsetScale; }
 

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "VTOColorLegend.h"
-#include "VTODataImageManager.h"
-#include "VTODataManager.h"
 #include "VTOImage.h"
 #include "VTODrawContext.h"
 #include "VTOFrameSet.h"
@@ -257,7 +255,12 @@ int VTPart::ApplyTextureMapping(VTDrawContext* dc) {
     if (!dc || !a) return 0;
     const PA::Texture& t = a->GetTexture();
     if (!t.enabled) return 0;
-    if (!dc->ApplyPartTexture(true, t.environmentMapping, t.decal, t.filterNearest, t.wrapMode, GetIndex())) return 0;
+    // The frame set keeps one texture per engine image, at the image's
+    // place in the image manager; an image no longer managed has none.
+    const VTRGBImage* image = t.image;
+    const int textureIndex = image ? image->GetManagerIndex() : -1;
+    if (!dc->ApplyPartTexture(true, t.environmentMapping, t.decal, t.filterNearest, t.wrapMode, textureIndex))
+        return 0;
     if (t.environmentMapping) return 0;
     VTBoundingBox box;
     if (!GetBoundingBox(&box, 0, true, true)) return 0;
@@ -285,11 +288,7 @@ int VTPart::ApplyTextureMapping(VTDrawContext* dc) {
     if (t.autoImageScale) {
         // Keep the image's aspect: the longer side spans the coordinates.
         factors[0] = factors[1] = 1.0f;
-        const VTFrameSet* fs = GetFrameSet();
-        const VTDataManager* data = fs ? fs->GetDataManager() : nullptr;
-        const VTDataImageManager* images = data ? data->GetImageManager() : nullptr;
-        const VTRGBImage* image = images ? images->GetImage(GetIndex()) : nullptr;
-        const int w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
+        const int w = image->GetWidth(), h = image->GetHeight();
         if (w > 0 && h > 0) {
             if (h < w) factors[0] *= float(h) / float(w);
             if (h > w) factors[1] *= float(w) / float(h);

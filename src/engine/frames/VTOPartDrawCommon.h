@@ -9,6 +9,7 @@
 #include "VTODisplayNodes.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
+#include "VTOResultSettings.h"
 #include "VTOVector.h"
 
 class VTDrawContext;
@@ -63,7 +64,7 @@ public:
         m_set |= TEX_COORDS;
     }
     void Vertex(const VTVector& v) {
-        if (m_mode == GL_NONE) return;
+        if (!m_open) return;
         if (!m_positions) {
             Immediate(v);
             return;
@@ -116,7 +117,10 @@ private:
 
     int m_attributes;
     bool m_byteNormals;
-    GLenum m_mode = GL_NONE;
+    // Whether a batch is open, and its mode. GL_POINTS is 0, the same value
+    // as GL_NONE, so the mode alone cannot tell that no batch is open.
+    bool m_open = false;
+    GLenum m_mode = GL_POINTS;
     int m_count = 0;
     int m_set = 0;
     bool m_ownsBuffer = false;
@@ -166,6 +170,31 @@ struct Geometry {
         return true;
     }
     const VTVector& Node(int connect) const { return nodes[connects[connect]]; }
+};
+
+// Whether polygon p of the surface is the second half of a three-node beam:
+// the polygon before it in the surface came from the same element. The
+// surface decides, not the order a pass meets the polygons in, so a
+// depth-sorted list or a first half left out by its flags changes nothing.
+inline bool IsSecondBeamHalf(const VTPartIFS* ifs, int p) {
+    if (!ifs || p < 1 || p >= ifs->GetNumPolygons()) return false;
+    const int element = ifs->GetPolygonElement(p);
+    return element >= 0 && ifs->GetPolygonElement(p - 1) == element;
+}
+
+// The scalar filter of a result's settings: with it on, a value passes when
+// it lies inside the visible range, or outside it when the filter is
+// inverted; with it off, or without settings, every value passes.
+struct ScalarFilter {
+    explicit ScalarFilter(const VTScalarSettings* settings)
+        : on(settings && settings->GetFilter()),
+          inverted(on && settings->GetInvertedFiltering()),
+          range(on ? settings->GetVisibleRange() : VTFloatRange()) {}
+    bool Passes(float value) const { return !on || range.Contains(value) != inverted; }
+
+    bool on;
+    bool inverted;
+    VTFloatRange range;
 };
 
 inline bool HasNormal(const VTNormals* normals, int i) {

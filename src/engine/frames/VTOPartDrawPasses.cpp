@@ -84,28 +84,22 @@ void LabelBudgets(const VTPart* part, int (VTPart::*count)() const, int* draw, i
 }
 
 // Queues the labels of the candidates the budgets select, lifted toward the
-// eye: the function queues the label of candidate k at the position.
+// eye: the function queues the label of candidate k at the position. With
+// byItem, thinning takes all candidates of every k-th item (element results
+// thin by element).
 template <typename Queue>
 bool QueueLabels(VTDrawContext* dc, const VTViewSettings* vs, const LabelCandidates& c, int draw, int sort,
-                 Queue queue) {
+                 Queue queue, bool byItem = false) {
     VTIntArray tested;
     for (int i = 0; i < c.items.GetNumItems(); ++i)
         if (!tested.Set(i, i)) return false;
     VTIntArray chosen;
-    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen)) return false;
+    if (!VTSelectLabelItems(tested, c.inView, c.squaredDistances.GetData(), draw, sort, &chosen,
+                            byItem ? c.items.GetData() : nullptr))
+        return false;
     VTVector lift(0.0f, 0.0f, 0.0f);
     if (vs) dc->GetDepthOffsetVector(vs->GetDrawSettings()->GetVectorAndLabelLiftFactor(), lift);
     for (int i = 0; i < chosen.GetNumItems(); ++i) queue(chosen[i], c.positions[chosen[i]] + lift);
-    return true;
-}
-
-// Whether every node of the element indexes the node array.
-bool ElementNodesIn(const VTDataFEMElements* elements, int element, int numNodes) {
-    const int* nodes = elements->GetElementNodes(element);
-    const int count = elements->GetNumElementNodes(element);
-    if (!nodes || count < 1) return false;
-    for (int k = 0; k < count; ++k)
-        if (nodes[k] < 0 || nodes[k] >= numNodes) return false;
     return true;
 }
 
@@ -239,12 +233,9 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
     if (!dc || !a || !data || !coords || coords->GetNumItems() < 1 || !m_pPartIFS || !fs) return true;
     const int numNodes = coords->GetNumItems();
     VTResultID id = m_pScalarResult->GetResultID();
-    const VTScalarSettings* settings = fs->GetScalarSettings(id);
-    const bool filter = settings && settings->GetFilter();
-    const bool inverted = filter && settings->GetInvertedFiltering();
-    const VTFloatRange range = filter ? settings->GetVisibleRange() : VTFloatRange();
-    // Defined and, with the filter, inside its range (outside when inverted).
-    auto shown = [&](float v) { return v <= 2.99e38f && (!filter || range.Contains(v) != inverted); };
+    const vtpartdraw::ScalarFilter filter(fs->GetScalarSettings(id));
+    // Defined and passing the filter.
+    auto shown = [&](float v) { return v <= 2.99e38f && filter.Passes(v); };
     int mapping = 99;
     const VTUshortArray* indices = GetFringeColorIndices(&mapping);
     const int valueMapping = m_pScalarResult->GetResultMapping();
@@ -281,7 +272,7 @@ bool VTPart::DrawNumericValues(VTDrawContext* dc, const VTColorLegend* legend, b
         for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
             const int element = GetPolygonElement(p);
             if (element < 0 || element >= elements->GetNumElements() ||
-                !ElementNodesIn(elements, element, numNodes))
+                !elements->ElementNodesIn(element, numNodes))
                 continue;
             const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
             VTVector centre(0.0f, 0.0f, 0.0f);
@@ -367,7 +358,7 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                 *out = p;
                 return true;
             }
-            if (!surface || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+            if (!surface || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
                 return false;
             elements->GetScaledNaturalPoint(element, p, *coords, shrink, out);
             return true;
@@ -385,8 +376,9 @@ bool VTPart::DrawElementResults(VTDrawContext* dc, const VTViewSettings* vs) {
                     if (!c.AddValue(e, at, v, -1, frustum, eye)) break;
                 }
             }
-            QueueLabels(dc, vs, c, draw, sort,
-                        [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); });
+            QueueLabels(
+                dc, vs, c, draw, sort, [&](int k, const VTVector& at) { dc->AddValueLabel(c.values[k], at, nullptr); },
+                true);
         }
         // Vector glyphs.
         if (!a->GetDrawVectors() || data->GetNumElements3D() < 1) continue;
@@ -618,7 +610,7 @@ bool VTPart::DrawElementLabels(VTDrawContext* dc, int labelType, const VTViewSet
     LabelCandidates c;
     for (int p = 0; p < m_pPartIFS->GetNumPolygons(); ++p) {
         const int element = GetPolygonElement(p);
-        if (element < 0 || element >= numElements || !ElementNodesIn(elements, element, coords->GetNumItems()))
+        if (element < 0 || element >= numElements || !elements->ElementNodesIn(element, coords->GetNumItems()))
             continue;
         const VTubyte face = m_pPartIFS->GetPolygonElementFace(p);
         VTVector at(0.0f, 0.0f, 0.0f);
@@ -766,6 +758,9 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
         glColor3fv(rgb);
     }
     const bool perElement = legend && (mapping == 2 || mapping == 6);
+    // Filled, beams with a section of their own are drawn as solids.
+    const VTElementExpansionManager* expansions =
+        !lines && g.expandElements ? elements->GetElementExpansion() : nullptr;
     const int* connects = elements->GetConnects().GetData();
     const int numConnects = elements->GetConnects().GetNumItems();
     const int numIndices = indices ? indices->GetNumItems() : 0;
@@ -822,6 +817,28 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
             numElementColours = elementColours ? int(std::min<long long>(faceNodes, numIndices - faceNodeFirst)) : 0;
             drawMapping = 5;
         }
+        const VTElementExpansion* expansion = expansions && count >= 2 ? expansions->GetByID(e) : nullptr;
+        // An element whose expansion is disabled is not drawn at all.
+        if (expansion && expansion->GetDisabled()) continue;
+        if (const VTBeamCrossSection* section = dynamic_cast<const VTBeamCrossSection*>(expansion)) {
+            // The shrunk ends, with the colours of the ends when colours
+            // run along the beam.
+            const bool ends = drawMapping == 3 && numElementColours >= count;
+            const VTColorLegend* endLegend = ends ? legend : nullptr;
+            auto end = [&](int k) { return ends && k < count ? int(colours[k]) : 0; };
+            dc->SetLighting(g.lighting);
+            const VTVector& orientation = *expansions->GetOrientation(e);
+            if (count == 2)
+                section->DrawSegment(orientation, points[0], points[1], *expansions->GetOffsetVector(e, 0),
+                                     *expansions->GetOffsetVector(e, 1), g.beamOffsetScale, g.smooth, endLegend,
+                                     end(0), end(1));
+            else
+                section->DrawThreeNodeBeam(orientation, points[0], points[1], points[2],
+                                           *expansions->GetOffsetVector(e, 0), *expansions->GetOffsetVector(e, 1),
+                                           *expansions->GetOffsetVector(e, 2), g.beamOffsetScale, g.smooth,
+                                           endLegend, end(0), end(1), end(2));
+            continue;
+        }
         dc->SetLighting(!lines && count >= 3 && g.lighting);
         VTDrawElement(dc, points, count, identity, elementType, true, !lines, drawMapping, elementColours,
                       numElementColours, legend);
@@ -863,7 +880,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
     auto send = [&](VTushort index) {
         if (legend && !perElement) vtpartdraw::SendFringe(legend, index, texture, alpha);
     };
-    int previousElement = -1;
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (GetPolygonFlag(p) & 13) continue;
         int start, size;
@@ -872,8 +888,6 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
         const VTVector& p0 = geo.nodes[n0];
         const VTVector& p1 = geo.nodes[n1];
         const int element = GetPolygonElement(p);
-        const bool sameElement = element >= 0 && element == previousElement;
-        previousElement = element;
         VTushort c0 = 0, c1 = 0;
         if (legend && !perElement) {
             if (mapping == 1) {
@@ -896,7 +910,8 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
                 if (!frustum.ClipSegment(p0, p1, &q0, &q1)) continue;
                 close();
                 if (perElement) vtpartdraw::SendFringe(legend, elementColour, texture, alpha);
-                const int k0 = sameElement ? 1 : 0;
+                // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
+                const int k0 = vtpartdraw::IsSecondBeamHalf(geo.ifs, p) ? 1 : 0;
                 expansion->DrawSegment(*expansions->GetOrientation(element), p0, p1,
                                        *expansions->GetOffsetVector(element, k0),
                                        *expansions->GetOffsetVector(element, k0 + 1), g.beamOffsetScale, smooth,

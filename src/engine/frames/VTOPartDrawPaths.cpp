@@ -1,20 +1,25 @@
 // The part's surface, edge and point paths: vertex buffer objects, the
 // uniform path for parts of only triangles or only quadrilaterals, the
 // general immediate path, and edges and points, each plain and with fringes.
+#include <cfloat>
+
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODrawContext.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
 #include "VTOPart.h"
 #include "VTOPartDrawCommon.h"
 #include "VTOPartResults.h"
+#include "VTOResultSettings.h"
 #include "VTORenderContext.h"
 #include "VTOViewSettings.h"
 
 using vtpartdraw::ColorIndexAt;
 using vtpartdraw::Geometry;
+using vtpartdraw::IsSecondBeamHalf;
 using vtpartdraw::PutFringe;
 using vtpartdraw::StreamVertexNormal;
 using vtpartdraw::VertexStream;
@@ -115,9 +120,12 @@ public:
         if (alone) glEnd();
     }
     void Close() { m_stream.End(); }
-    // Points unlit, then two-node polygons with the line lighting.
-    void Finish(bool expansions) {
+    // Points unlit, then two-node polygons with the line lighting; with
+    // expansions, beams with a section are drawn by it instead of as lines.
+    void Finish(const VTElementExpansionManager* expansions) {
         Close();
+        // The lighting of the pass, for the solid beams (255: not known).
+        const VTubyte lighting = m_dc->GetCachedLighting();
         if (m_points.GetNumItems() > 0) {
             m_dc->SetLighting(false);
             m_stream.Begin(GL_POINTS);
@@ -128,12 +136,39 @@ public:
             m_part->SetLineLighting(m_dc);
             m_stream.Begin(GL_LINES);
             for (int i = 0; i < m_lines.GetNumItems(); ++i) {
-                // Beams with an expansion are drawn by the expansion.
-                if (expansions && HasExpansion(m_lines[i])) continue;
+                // Beams with an expansion (disabled or not) are left to it.
+                if (expansions && ExpansionOf(expansions, m_lines[i])) continue;
                 Emit(m_lines[i]);
             }
             m_stream.End();
             if (m_part->IsFaded(m_dc)) m_dc->SetBlending(false);
+        }
+        if (!expansions) return;
+        const VTFrameSetPartAttributes* a = m_part->GetPartAttributes();
+        const float offsetScale = a ? a->GetBeamOffsetScale() : 1.0f;
+        for (int i = 0; i < m_lines.GetNumItems(); ++i) {
+            const int p = m_lines[i];
+            const VTElementExpansion* expansion = ExpansionOf(expansions, p);
+            const VTBeamCrossSection* section = dynamic_cast<const VTBeamCrossSection*>(expansion);
+            int start, size;
+            if (!section || section->GetDisabled() || !m_geo.Polygon(p, &start, &size)) continue;
+            if (lighting != 255) m_dc->SetLighting(lighting == 1);
+            const int element = m_geo.ifs->GetPolygonElement(p);
+            // Offset vectors 1 and 2, or 2 and 3 on a three-node beam's second half.
+            const int k0 = IsSecondBeamHalf(m_geo.ifs, p) ? 1 : 0;
+            // Fringe colours: one for the polygon, else one per end.
+            const bool ends = m_color.legend && !m_color.perPolygon();
+            if (m_color.legend && !ends)
+                vtpartdraw::SendFringe(m_color.legend, ColorIndexAt(m_color.indices, p), m_color.texture,
+                                       m_color.alpha);
+            auto end = [&](int k) {
+                const int c = start + k;
+                return ends ? int(ColorIndexAt(m_color.indices, m_color.mapping == 1 ? m_geo.connects[c] : c)) : 0;
+            };
+            section->DrawSegment(*expansions->GetOrientation(element), m_geo.Node(start), m_geo.Node(start + 1),
+                                 *expansions->GetOffsetVector(element, k0),
+                                 *expansions->GetOffsetVector(element, k0 + 1), offsetScale, m_smooth,
+                                 ends ? m_color.legend : nullptr, end(0), end(1));
         }
     }
 
@@ -147,11 +182,9 @@ private:
             m_stream.Vertex(m_geo.Node(start + k));
         }
     }
-    bool HasExpansion(int p) const {
-        const VTDataFEMPart* data = m_part->GetFEMPart();
-        const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
-        const VTElementExpansionManager* expansions = elements ? elements->GetElementExpansion() : nullptr;
-        return expansions && m_geo.ifs->GetPolygonElement(p) >= 0;
+    const VTElementExpansion* ExpansionOf(const VTElementExpansionManager* expansions, int p) const {
+        const int element = m_geo.ifs->GetPolygonElement(p);
+        return element >= 0 ? expansions->GetByID(element) : nullptr;
     }
 
     const VTPart* m_part;
@@ -166,12 +199,14 @@ private:
     VTIntArray m_lines;
 };
 
-bool HasExpansions(const VTPart* part) {
+// The element-expansion table when beams are drawn expanded, else null.
+const VTElementExpansionManager* Expansions(const VTPart* part) {
     const PA* a = part->GetPartAttributes();
     const VTDataFEMPart* data = part->GetFEMPart();
     const VTDataFEMElements* elements = data ? data->GetElements() : nullptr;
-    return a && a->GetGeneral().expandElements && elements && elements->GetElementExpansion();
+    return a && a->GetGeneral().expandElements && elements ? elements->GetElementExpansion() : nullptr;
 }
+bool HasExpansions(const VTPart* part) { return Expansions(part) != nullptr; }
 
 // The fringe colouring of a part: its colour indices, mapping and legend.
 Coloring FringeColoring(const VTPart* part, const VTColorLegend* legend) {
@@ -424,7 +459,7 @@ bool VTPart::DrawSurface(VTDrawContext* dc, const VTViewSettings* vs, int lod) {
     {
         PolygonBatcher batcher(this, geo, isLOD ? 0 : 13, g.smooth, ByteNormals(vs), tex, dc, none);
         for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
-        batcher.Finish(expansions);
+        batcher.Finish(Expansions(this));
     }
     dc->SetTexture2D(false);
     return true;
@@ -442,7 +477,7 @@ bool VTPart::DrawSurfacePolygons(VTDrawContext* dc, const VTIntArray& polygons, 
     {
         PolygonBatcher batcher(this, geo, 13, g.smooth, ByteNormals(vs), tex, dc, none);
         for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
-        batcher.Finish(HasExpansions(this));
+        batcher.Finish(Expansions(this));
     }
     dc->SetTexture2D(false);
     return true;
@@ -465,7 +500,7 @@ bool VTPart::DrawFringeSurface(VTDrawContext* dc, const VTColorLegend* legend, b
     }
     PolygonBatcher batcher(this, geo, 15, smooth, bytes, false, dc, color);
     for (int p = 0; p < geo.NumPolygons(); ++p) batcher.Add(p);
-    batcher.Finish(expansions);
+    batcher.Finish(Expansions(this));
     return true;
 }
 
@@ -476,7 +511,7 @@ bool VTPart::DrawFringeSurfacePolygons(VTDrawContext* dc, const VTColorLegend* l
     const Coloring color = FringeColoring(this, legend);
     PolygonBatcher batcher(this, geo, 15, smooth, ByteNormals(vs), false, dc, color);
     for (int i = 0; i < polygons.GetNumItems(); ++i) batcher.Add(polygons[i]);
-    batcher.Finish(HasExpansions(this));
+    batcher.Finish(Expansions(this));
     return true;
 }
 
@@ -620,8 +655,19 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
 
 namespace {
 
+// The scalar filter of node points: a node is drawn when its value (beyond
+// the values: undefined) passes the filter.
+struct NodeFilter {
+    const VTFloatArray* values;
+    vtpartdraw::ScalarFilter filter;
+
+    bool Passes(int node) const {
+        return filter.Passes(node < values->GetNumItems() ? (*values)[node] : FLT_MAX);
+    }
+};
+
 void DrawNodePoints(VTDrawContext* dc, const VTDisplayNodes* nodes, const VTPartIFS* ifs, bool referencedOnly,
-                    const Coloring& color) {
+                    const Coloring& color, const NodeFilter* filter = nullptr) {
     const VTVectorArray* array = nodes ? nodes->GetNodeArray() : nullptr;
     if (!array || !array->GetData()) return;
     const VTubyte* types = ifs && referencedOnly ? ifs->GetNodeTypes() : nullptr;
@@ -631,6 +677,7 @@ void DrawNodePoints(VTDrawContext* dc, const VTDisplayNodes* nodes, const VTPart
     stream.Begin(GL_POINTS);
     for (int i = 0; i < n; ++i) {
         if (types && (i >= numTypes || !(types[i] & 1))) continue;
+        if (filter && !filter->Passes(i)) continue;
         color.Vertex(i, i, stream);
         stream.Vertex(array->GetData()[i]);
     }
@@ -666,6 +713,15 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     color.texture = legend && legend->IsTexturedFringes();
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
-    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color);
+    // With the result's filter on, only the nodes whose value passes it; the
+    // referenced-only display keeps them all unless the part is filtered.
+    const VTFrameSet* fs = GetFrameSet();
+    const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(m_pScalarResult);
+    const bool filtered = fs && data && m_pScalarResult && ((m_uFlagSummary & FLAG_FILTERED) || !referencedOnly);
+    VTResultID id = m_pScalarResult ? m_pScalarResult->GetResultID() : VTResultID();
+    const NodeFilter filter{filtered ? data->GetValues(1) : nullptr,
+                            vtpartdraw::ScalarFilter(filtered ? fs->GetScalarSettings(id) : nullptr)};
+    DrawNodePoints(dc, GetCurrentNodes(nullptr), m_pPartIFS, referencedOnly, color,
+                   filter.values && filter.filter.on ? &filter : nullptr);
     return true;
 }

@@ -113,21 +113,22 @@ VertexStream::~VertexStream() {
 }
 
 void VertexStream::Begin(GLenum mode) {
-    if (mode == m_mode) return;
+    if (m_open && mode == m_mode) return;
     End();
     if (mode != GL_POINTS && mode != GL_LINES && mode != GL_TRIANGLES && mode != GL_QUADS) return;
     LoadCurrent();
     m_mode = mode;
+    m_open = true;
     if (!m_positions) glBegin(mode);
 }
 
 void VertexStream::End() {
-    if (m_mode == GL_NONE) return;
+    if (!m_open) return;
     if (m_positions)
         Flush();
     else
         glEnd();
-    m_mode = GL_NONE;
+    m_open = false;
     // Arrays leave OpenGL's current values undefined; what follows sees the
     // values the last vertex took, as after glEnd.
     SendSet();
@@ -172,7 +173,7 @@ void VertexStream::Immediate(const VTVector& v) const {
 }
 
 void VertexStream::Flush() {
-    if (m_count > 0 && m_mode != GL_NONE) glDrawArrays(m_mode, 0, m_count);
+    if (m_count > 0 && m_open) glDrawArrays(m_mode, 0, m_count);
     m_count = 0;
 }
 

@@ -9,7 +9,7 @@ int VTPartLabelBudget(int iLimit, long long iPartItems, long long iFrameItems) {
 }
 
 bool VTSelectLabelItems(const VTIntArray& tested, const VTUbyteArray& inView, const float* squaredDistances,
-                        int iDrawBudget, int iSortBudget, VTIntArray* pOut) {
+                        int iDrawBudget, int iSortBudget, VTIntArray* pOut, const int* groups) {
     if (!pOut) return false;
     const int numTested = std::min(tested.GetNumItems(), inView.GetNumItems());
     int n = 0;
@@ -22,8 +22,13 @@ bool VTSelectLabelItems(const VTIntArray& tested, const VTUbyteArray& inView, co
             if (inView[i] && !chosen.Add(tested[i])) return false;
     } else if (n > iSortBudget || !squaredDistances) {
         const int k = std::max(1, numTested / iDrawBudget + 1);
-        for (int i = 0; i < numTested; i += k)
-            if (!chosen.Add(tested[i])) return false;
+        if (groups) {
+            for (int i = 0; i < numTested; i++)
+                if (groups[i] >= 0 && groups[i] % k == 0 && !chosen.Add(tested[i])) return false;
+        } else {
+            for (int i = 0; i < numTested; i += k)
+                if (!chosen.Add(tested[i])) return false;
+        }
     } else {
         std::vector<int> order;
         try {

@@ -21,5 +21,8 @@ int VTPartLabelBudget(int iLimit, long long iPartItems, long long iFrameItems);
 // k-th tested item, k = max(1, tested / draw budget + 1), whether in view or
 // not. Otherwise the draw budget of nearest candidates. False only when a
 // working array cannot be allocated (nothing is appended then).
+// With groups (per tested item a non-negative group, such as the element of
+// an element-result value) the thinning takes every tested item of every
+// k-th group (groups 0, k, 2k, ...) instead of every k-th item.
 bool VTSelectLabelItems(const VTIntArray& tested, const VTUbyteArray& inView, const float* squaredDistances,
-                        int iDrawBudget, int iSortBudget, VTIntArray* pOut);
+                        int iDrawBudget, int iSortBudget, VTIntArray* pOut, const int* groups = nullptr);

@@ -187,13 +187,13 @@ int VTQAPIViewWidget::WheelStep(int viewportHeight, bool backwards) {
 
 int VTQAPIViewWidget::NavigationModeForPress(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                              bool allowWalk) {
-    const Qt::MouseButtons held = buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
+    // Exactly these buttons and no other: a side button held as well is another combination.
     int mode = 4;
-    if (held == Qt::LeftButton)
+    if (buttons == Qt::LeftButton)
         mode = 0;
-    else if (held == Qt::RightButton)
+    else if (buttons == Qt::RightButton)
         mode = 1;
-    else if (held == Qt::MiddleButton || held == (Qt::LeftButton | Qt::RightButton))
+    else if (buttons == Qt::MiddleButton || buttons == (Qt::LeftButton | Qt::RightButton))
         mode = 3;
     if (mode == 3 && ((modifiers & Qt::ShiftModifier) || !allowWalk)) mode = 2;
     return mode;

@@ -362,7 +362,11 @@ bool VTRGBImage::Load(const VTString& path, int format, int* outFormat) {
         if (outFormat) *outFormat = FORMAT_BMP;
         return true;
     }
-    if (format == FORMAT_SGIRGB) return VTImageLoadRGBDataFromSGIRGB(path, this);
+    if (format == FORMAT_SGIRGB) {
+        if (!VTImageLoadRGBDataFromSGIRGB(path, this)) return false;
+        if (outFormat) *outFormat = FORMAT_SGIRGB;
+        return true;
+    }
     return SetErrorText(VT_IMAGE_LOCATION("VTRGBImage::Load()"), 1805, VTString(""));
 }
 

@@ -111,7 +111,7 @@ public:
     // file that cannot be read or any other contents.
     virtual int GetFileFormat(const VTString& path);
     // Reads a file; format 0 detects it. outFormat, when given, gets 0 and
-    // then 4 after a BMP was read.
+    // then the format read (4 BMP, 2 SGI RGB).
     virtual bool Load(const VTString& path, int format, int* outFormat);
     // Writes the pixels in format 1 to 6. False without an error for an
     // image without pixels or an unknown format; 1103 for a blank path.

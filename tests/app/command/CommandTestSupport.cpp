@@ -6,7 +6,7 @@
 
 #include "KDSCommandHandler.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
+#include "ShellTestSupport.h"
 #include "KDSView.h"
 #include "VTOAPIInstance.h"
 #include "VTOViewManager.h"
@@ -50,7 +50,8 @@ void CommandTest::SetUp() {
         KDSSettings settings;
         settings.clear();
     }
-    KDSStandInLog::Reset();
+    shelltest::StandIns().Reset();
+    KDSStandInLog::SetReceiver(&shelltest::StandIns());
     VornTestReset();
     // A program folder without start-up files: they are skipped.
     KDSApplication::SetProgramFolderOverride(VTString(work.Path().c_str()));
@@ -83,7 +84,8 @@ void CommandTest::TearDown() {
     m_app.reset();
     KDSSetDialogService(nullptr);
     KDSApplication::SetProgramFolderOverride(VTString());
-    KDSStandInLog::Reset();
+    KDSStandInLog::SetReceiver(nullptr);
+    shelltest::StandIns().Reset();
     VornTestReset();
     if (!m_previousFolder.empty() && chdir(m_previousFolder.c_str()) != 0) ADD_FAILURE() << "chdir back";
 }

@@ -16,7 +16,7 @@
 #include "KDSMainWindow.h"
 #include "KDSNewFileSettings.h"
 #include "KDSProject.h"
-#include "KDSStandInLog.h"
+#include "ShellTestSupport.h"
 #include "KDSTextEditorWindow.h"
 #include "KDSView.h"
 #include "VTOAPIInstance.h"
@@ -43,7 +43,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 int CountCalls(const std::string& call) {
-    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+    const std::vector<std::string>& calls = shelltest::StandIns().calls;
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
@@ -151,26 +151,24 @@ TEST_F(FileCommandTest, AMissingFileKeepsTheDocumentAndABrokenOneLeavesNone) {
 TEST_F(FileCommandTest, OpenByNameChoosesTheRoadFromTheName) {
     const struct {
         const char* name;
-        const char* road;  // the module operation the name leads to, or null
+        bool resultFile;  // the result road, else the model road
     } cases[] = {
-        {"model.std", "KDSCommandModuleFile::OpenFem"},
-        {"plot.RAF.bak", "KDSCommandModuleFile::OpenRaf"},
-        {"a.raf.txt", "KDSCommandModuleFile::OpenRaf"},
-        {"Frame.Fem", "KDSCommandModuleFile::OpenFem"},
+        {"model.std", false},
+        {"plot.RAF.bak", true},
+        {"a.raf.txt", true},
+        {"Frame.Fem", false},
     };
     for (const auto& c : cases) {
-        const std::string path = CopyOf(std::string(c.road).find("Raf") != std::string::npos
-                                            ? SamplePath()
-                                            : FixturePath("plate-and-beam.fem"),
-                                        c.name);
-        KDSStandInLog::Reset();
+        const std::string path = CopyOf(c.resultFile ? SamplePath() : FixturePath("plate-and-beam.fem"), c.name);
+        output.lines.clear();
         bool document = false;
-        File()->Open(VTString(path.c_str()), &document);
-        EXPECT_EQ(CountCalls(std::string(c.road) + " " + path), 1) << c.name;
+        EXPECT_EQ(File()->Open(VTString(path.c_str()), &document), 256) << c.name;
+        // Each road tells the command window what it opened.
+        EXPECT_TRUE(Contains(output.lines, (c.resultFile ? "Result file " : "Model file ") + path + " opened"))
+            << c.name;
         EXPECT_TRUE(document) << c.name;
     }
     // The result road opened the sample.
-    KDSStandInLog::Reset();
     EXPECT_EQ(Run("open " + work.File("a.raf.txt")), 256);
     EXPECT_NE(KDSGetCurrentProject(), nullptr);
 }

@@ -504,3 +504,38 @@ TEST_F(OverlayTest, UserLabelsOfVisibleGroupsAtTheirNodes) {
     ASSERT_TRUE(Draw());
     EXPECT_EQ(Count(yellow), 0);
 }
+
+// Labels detached into a view, then a label file read again and the close of
+// the document: each time the view's detached labels of the replaced labels
+// go first, so the next overlay draw reads none of them (the address
+// checker of the test build would stop it).
+TEST_F(OverlayTest, ReplacedLabelsLeaveNoDetachedLabelsInTheViews) {
+    const std::string path = m_config.File("labels.pfl");
+    ASSERT_TRUE(vorntest::WriteFile(path, "BEGINLABEL\nHEADING g\nNODELABEL 2 two\nNODELABEL 5 five\nENDLABEL\n"));
+    // A view of the engine, as the application's window shows one.
+    KDSView* live = new KDSView();
+    ASSERT_GE(m_instance.GetDisplayManager()->GetViewManager()->AddView(live), 0);
+    auto detachAll = [&]() {
+        ASSERT_TRUE(m_project->LoadLabels(path.c_str(), nullptr, nullptr));
+        m_project->GetLabelManager()->SetGroupVisible(true, 0);
+        std::vector<const KDSLabel*> shown;
+        m_project->GetLabelManager()->GetVisibleLabels(shown);
+        ASSERT_TRUE(live->Attach2DLabels(shown));
+        ASSERT_TRUE(Draw(live));
+        ASSERT_EQ(live->Get2DLabels().GetNumItems(), 2);
+        EXPECT_TRUE(live->Get2DLabels().GetAt(0)->IsRectangleDefined());
+    };
+    detachAll();
+    ASSERT_TRUE(m_project->LoadLabels(path.c_str(), nullptr, nullptr));
+    EXPECT_EQ(live->Get2DLabels().GetNumItems(), 0);
+    ASSERT_TRUE(Draw(live));
+    // The new labels draw at their nodes once their group is shown.
+    m_project->GetLabelManager()->SetGroupVisible(true, 0);
+    ASSERT_TRUE(Draw(live));
+    EXPECT_GT(Count(vorntest::RGB{255, 255, 204}), 0);
+
+    detachAll();
+    m_project->Close();
+    EXPECT_EQ(m_project->GetLabelManager(), nullptr);
+    EXPECT_EQ(live->Get2DLabels().GetNumItems(), 0);
+}

@@ -5,16 +5,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
 
 #include "KDSCommandHandler.h"
+#include "KDSCommandWindow.h"
 #include "KDSCommandTableManager.h"
+#include "KDSFileOpener.h"
 #include "KDSGUIServices.h"
 #include "KDSInfoHandler.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSView.h"
 #include "KDSWorkArea.h"
 #include "ShellTestSupport.h"
@@ -33,7 +35,7 @@ using shelltest::ShellTest;
 
 namespace {
 
-std::vector<std::string> Calls() { return KDSStandInLog::GetCalls(); }
+std::vector<std::string> Calls() { return shelltest::StandIns().calls; }
 
 // The working folder of the test, restored at the end.
 class FolderKeeper {
@@ -181,9 +183,9 @@ TEST_F(ShellTest, MissingStartUpFilesAreSkippedSilently) {
 
 TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
-    KDSStandInLog::SetFailure("KDSCommandTableManager::ReadCommandFile", "Unknown keyword in line 3.");
-    KDSStandInLog::SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
-    KDSStandInLog::SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
+    shelltest::StandIns().SetFailure("KDSCommandTableManager::ReadCommandFile", "Unknown keyword in line 3.");
+    shelltest::StandIns().SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
+    shelltest::StandIns().SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
@@ -211,7 +213,7 @@ TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
 
 TEST_F(ShellTest, ABrokenPickFileKeepsTheCatalogue) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc"});
-    KDSStandInLog::SetFailure("KDSCommandTableManager::ReadTypeNPickFile", "No such command.");
+    shelltest::StandIns().SetFailure("KDSCommandTableManager::ReadTypeNPickFile", "No such command.");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
@@ -254,27 +256,27 @@ TEST_F(ShellTest, OpeningFilesKeepsTheRecentList) {
     app.AddRecentFile("/data/gone.raf");
     app.AddRecentFile("/data/gone.fem");
 
-    // The stand-in fails by default: the paths leave the list.
+    // Missing files fail to open through the file command module: the paths
+    // leave the list.
     EXPECT_FALSE(app.OpenResultFile("/data/gone.raf"));
     EXPECT_FALSE(app.OpenModelFile("/data/gone.fem"));
     EXPECT_TRUE(app.GetRecentFiles().isEmpty());
 
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::OpenRaf", 256);
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::OpenFem", 256);
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    shelltest::FakeFileOpener opener;
+    KDSSetFileOpener(&opener);
     EXPECT_TRUE(app.OpenResultFile("/data/a.raf"));
     EXPECT_TRUE(app.OpenModelFile("/data/b.fem"));
     EXPECT_TRUE(app.OpenFile("/data/script.cmd"));
     EXPECT_TRUE(app.OpenFile("/data/c.RAF"));
     EXPECT_EQ(app.GetRecentFiles(), QStringList() << "/data/c.RAF" << "/data/b.fem" << "/data/a.raf");
 
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 16);
+    opener.result = 16;
     EXPECT_FALSE(app.OpenFile("/data/b.fem"));
     EXPECT_EQ(app.GetRecentFiles(), QStringList() << "/data/c.RAF" << "/data/a.raf");
 
-    const std::vector<std::string> calls = Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandModuleFile::OpenRaf /data/a.raf"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandModuleFile::Open /data/script.cmd"), calls.end());
+    EXPECT_EQ(opener.calls, std::vector<std::string>({"OpenRaf /data/a.raf", "OpenFem /data/b.fem",
+                                                      "Open /data/script.cmd", "Open /data/c.RAF",
+                                                      "Open /data/b.fem"}));
 }
 
 TEST_F(ShellTest, TheStartUpFileOpensByExtensionWithoutTheRecentList) {
@@ -283,10 +285,10 @@ TEST_F(ShellTest, TheStartUpFileOpensByExtensionWithoutTheRecentList) {
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
     holder.App().ParseCommandLine();
-    KDSStandInLog::Reset();
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    shelltest::FakeFileOpener opener;
+    KDSSetFileOpener(&opener);
     holder.App().OpenStartupFileOrFolder();
-    EXPECT_EQ(Calls(), std::vector<std::string>{"KDSCommandModuleFile::Open model.fem"});
+    EXPECT_EQ(opener.calls, std::vector<std::string>{"Open model.fem"});
     EXPECT_TRUE(holder.App().GetRecentFiles().isEmpty());
     EXPECT_EQ(KDSModelWorkAreaUnits, 2);
 }
@@ -375,6 +377,56 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
             EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.width);
             EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.height);
         }
+    }
+}
+
+// "quit" ends the program with its usual shutdown -- the main window saves
+// its layout, the application its start folder, the event loop returns 0 --
+// from the start-up file and a script it runs, both before the event loop
+// runs, and from the command window while it runs.
+TEST_F(ShellTest, QuitEndsTheEventLoopFromEveryRoad) {
+    FolderKeeper keeper;
+    vorntest::TempDir folder;
+    const std::string inner = folder.File("inner.pff");
+    ASSERT_TRUE(vorntest::WriteFile(inner, "quit\n"));
+    const std::string open = "open raf " + std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf\n";
+    const struct {
+        const char* road;
+        std::string startupFile;
+        bool fromCommandWindow;
+    } cases[] = {{"start-up file", open + "quit\n", false},
+                 {"script run by the start-up file", open + "open " + inner + "\n", false},
+                 {"command window", open, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        {
+            KDSSettings settings;
+            settings.clear();
+        }
+        const std::string startupFile = folder.File("startup.pff");
+        ASSERT_TRUE(vorntest::WriteFile(startupFile, c.startupFile));
+        ProgramFolder program({});
+        AppHolder holder({startupFile});
+        ASSERT_TRUE(holder.App().CreateAPIInstance());
+        ASSERT_TRUE(holder.App().Init());
+        holder.App().ParseCommandLine();
+        KDSMainWindow window;
+        window.show();
+        if (c.fromCommandWindow)
+            QTimer::singleShot(0, &window, [&window] { window.GetCommandWindow()->ExecuteLine(VTString("quit")); });
+        // An event loop that runs on fails the test instead of hanging it.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        deadline.start(120000);
+
+        EXPECT_EQ(holder.App().Run(), 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_NE(KDSGetCurrentProject(), nullptr);
+        KDSSettings settings;
+        EXPECT_TRUE(settings.contains("mainWinGeometry"));
+        EXPECT_TRUE(settings.contains("preferences/startupFolder"));
+        holder.App().DeleteAPIInstance();
     }
 }
 

@@ -40,7 +40,6 @@
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSView.h"
 #include "ShellTestSupport.h"
 #include "GLTestSupport.h"
@@ -65,14 +64,14 @@ using shelltest::ShellTest;
 namespace {
 
 bool Logged(const std::string& call) {
-    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+    const std::vector<std::string>& calls = shelltest::StandIns().calls;
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
 // The calls that start with the prefix.
 std::vector<std::string> CallsOf(const std::string& prefix) {
     std::vector<std::string> calls;
-    for (const std::string& call : KDSStandInLog::GetCalls())
+    for (const std::string& call : shelltest::StandIns().calls)
         if (call.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
     return calls;
 }
@@ -500,12 +499,23 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
                                                            "KDSVTFExportDialog", "KDSUtilityInfoDialog",
                                                            "KDSAboutBox"}));
 
-    // The animation control: nothing to toggle before it exists.
-    app.Invoke("SlotAnimationControl");
-    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
+    // The animation control: until its dialog is built, the animation
+    // commands' call makes and shows no empty stand-in, also not once its
+    // menu entry has made it; the menu entry shows and hides it.
     window.ShowAnimationControl(true);
+    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
     app.Invoke("SlotAnimationControl");
-    EXPECT_FALSE(window.GetModelessDialog("KDSAnimationControlDialog")->isVisible());
+    QDialog* animationControl = window.GetModelessDialog("KDSAnimationControlDialog");
+    ASSERT_NE(animationControl, nullptr);
+    EXPECT_TRUE(animationControl->isVisible());
+    window.ShowAnimationControl(false);
+    EXPECT_FALSE(animationControl->isVisible());
+    window.ShowAnimationControl(true);
+    EXPECT_FALSE(animationControl->isVisible());
+    app.Invoke("SlotAnimationControl");
+    EXPECT_TRUE(animationControl->isVisible());
+    app.Invoke("SlotAnimationControl");
+    EXPECT_FALSE(animationControl->isVisible());
 }
 
 TEST_F(ShellTest, LabelsDialogListsTheGroupsEachTimeItIsShown) {
@@ -532,6 +542,43 @@ TEST_F(ShellTest, LabelsDialogListsTheGroupsEachTimeItIsShown) {
     app.Invoke("SlotLabelsDialog");
     EXPECT_EQ(app.window->GetModelessDialog("KDSLabelsDialog"), dialog);
     EXPECT_EQ(list->count(), 2);
+}
+
+// Labels read, a group shown, all its labels detached into the 2D view, then
+// a label file read again (the same one, then another): the view keeps no
+// detached label of the labels that were replaced, and the dialog's next
+// change of the groups (which drops the view's 2D labels of hidden groups)
+// reads none of them (the address checker of the test build would stop it).
+TEST_F(ShellTest, ReadingLabelsAgainDropsTheDetachedLabelsOfTheOldOnes) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    const std::string first = app.dir.File("first.pfl");
+    const std::string second = app.dir.File("second.pfl");
+    ASSERT_TRUE(vorntest::WriteFile(first, "BEGINLABEL\nHEADING corners\nNODELABEL 1 one\nNODELABEL 20 twenty\n"
+                                           "ENDLABEL\n"));
+    ASSERT_TRUE(vorntest::WriteFile(second, "BEGINLABEL\nHEADING other\nNODELABEL 5 five\nENDLABEL\n"));
+    KDSCommandModuleFile* file = app.Handler()->GetFileModule();
+    for (const std::string& again : {first, second}) {
+        ASSERT_EQ(file->LoadLabels(first.c_str()), 256);
+        KDSLabelsDialog* dialog = dynamic_cast<KDSLabelsDialog*>(app.window->GetModelessDialog("KDSLabelsDialog"));
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->findChild<QListWidget*>("m_pGroupList");
+        ASSERT_NE(list, nullptr);
+        list->setCurrentRow(0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotShowLabels"));
+        // What the view's "Attach all labels to 2D view" does.
+        std::vector<const KDSLabel*> shown;
+        KDSGetCurrentProject()->GetLabelManager()->GetVisibleLabels(shown);
+        ASSERT_EQ(shown.size(), 2u);
+        app.view->Attach2DLabels(shown);
+        ASSERT_EQ(app.view->Get2DLabels().GetNumItems(), 2);
+
+        ASSERT_EQ(file->LoadLabels(again.c_str()), 256);
+        EXPECT_EQ(app.view->Get2DLabels().GetNumItems(), 0) << again;
+        list->setCurrentRow(0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotShowLabels"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "SlotClearLabels"));
+    }
 }
 
 TEST_F(ShellTest, PartsWindowFollowsPartChangesMadeByCommands) {
@@ -630,8 +677,8 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_TRUE(send->isEnabled());
 
     // A failed archive leaves nothing behind.
-    KDSStandInLog::Reset();
-    KDSStandInLog::SetAnswer("KDSWriteVTFxFile", 0);
+    shelltest::StandIns().Reset();
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
@@ -643,9 +690,9 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_FALSE(QFileInfo::exists(failed.path()));
 
     // An upload that cannot start: the same.
-    KDSStandInLog::Reset();
+    shelltest::StandIns().Reset();
     dialogs.boxes.clear();
-    KDSStandInLog::SetAnswer("KDSCloudUploader::Upload", 0);
+    shelltest::StandIns().SetAnswer("KDSCloudUploader::Upload", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
@@ -678,6 +725,26 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_NE(uploads[0].find(" Pelar case"), std::string::npos) << uploads[0];
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
+}
+
+// The main window deleted while an upload runs: the uploader, one of the
+// window's children, goes after the window's own members and takes the
+// archive's folder with it.
+TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    dialogs.textAnswers = {"id3"};
+    app.Invoke("slot_SendToCloud");
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+    ASSERT_NE(app.window->GetCloudUploader(), nullptr);
+    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
+    ASSERT_EQ(uploads.size(), 1u);
+    const QString folder =
+        QFileInfo(QString::fromStdString(uploads[0].substr(25, uploads[0].rfind(' ') - 25))).path();
+    ASSERT_TRUE(QFileInfo::exists(folder)) << folder.toStdString();
+    app.window.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 }
 
 // ---------------------------------------------------------------------------

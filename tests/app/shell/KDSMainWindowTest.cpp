@@ -23,12 +23,12 @@
 #include "KDSAPIViewWidget.h"
 #include "KDSActionTools.h"
 #include "KDSApplication.h"
+#include "KDSFileOpener.h"
 #include "KDSGUIServices.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSUtilityInfo.h"
 #include "KDSUtilityInfos.h"
 #include "ShellTestSupport.h"
@@ -41,8 +41,7 @@ using shelltest::ShellTest;
 
 namespace {
 
-int CountCalls(const std::string& call) {
-    const std::vector<std::string>& calls = KDSStandInLog::GetCalls();
+int Count(const std::vector<std::string>& calls, const std::string& call) {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
@@ -235,7 +234,7 @@ TEST_F(ShellTest, MainWindowClosingDeletesTheParentlessWindows) {
     window.SetTextEditorWindow(editor);
     window.SetAnalysisControl(1, pelar);
     window.SetAnalysisControl(3, gorim);
-    KDSStandInLog::SetAnswer("KDSTextEditorWindow::CloseAllEditors", 0);  // a page stays open
+    shelltest::StandIns().SetAnswer("KDSTextEditorWindow::CloseAllEditors", 0);  // a page stays open
     window.show();
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(editor.isNull() && pelar.isNull() && gorim.isNull());
@@ -245,7 +244,7 @@ TEST_F(ShellTest, MainWindowClosingDeletesTheParentlessWindows) {
                                                "KDSAnalysisControl::~KDSAnalysisControl 1",
                                                "KDSAnalysisControl::~KDSAnalysisControl 3"};
     std::vector<std::string> calls;
-    for (const std::string& call : KDSStandInLog::GetCalls())
+    for (const std::string& call : shelltest::StandIns().calls)
         if (call.find("TextEditor") != std::string::npos || call.find("AnalysisControl") != std::string::npos)
             calls.push_back(call);
     EXPECT_EQ(calls, expected);
@@ -281,15 +280,17 @@ TEST_F(ShellTest, MainWindowRecentFiles) {
     EXPECT_TRUE(window.GetRecentFileAction(0)->text().endsWith("frame.raf"));
 
     // An entry opens its file through the application.
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    shelltest::FakeFileOpener opener;
+    KDSSetFileOpener(&opener);
     window.GetRecentFileAction(1)->trigger();
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/b.raf"), 1);
+    EXPECT_EQ(opener.calls, std::vector<std::string>{"Open /data/b.raf"});
 }
 
 TEST_F(ShellTest, MainWindowDrops) {
     ReadyApp app;
     KDSMainWindow window;
-    KDSStandInLog::SetAnswer("KDSCommandModuleFile::Open", 256);
+    shelltest::FakeFileOpener opener;
+    KDSSetFileOpener(&opener);
 
     // Only a proposed copy with URLs is accepted.
     QMimeData data;
@@ -313,14 +314,14 @@ TEST_F(ShellTest, MainWindowDrops) {
     // Three files: the first opens.
     Drop(window, {QUrl::fromLocalFile("/data/one.raf"), QUrl::fromLocalFile("/data/two.raf"),
                   QUrl::fromLocalFile("/data/three.raf")});
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/one.raf"), 1);
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/two.raf"), 0);
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/three.raf"), 0);
+    EXPECT_EQ(Count(opener.calls, "Open /data/one.raf"), 1);
+    EXPECT_EQ(Count(opener.calls, "Open /data/two.raf"), 0);
+    EXPECT_EQ(Count(opener.calls, "Open /data/three.raf"), 0);
     ASSERT_EQ(app.lines.printed.size(), 1u);
     EXPECT_EQ(app.lines.printed[0], "info:Trying to open dropped file: /data/one.raf");
 
     // A file that is not local, or no URL at all: nothing.
-    const size_t callsBefore = KDSStandInLog::GetCalls().size();
+    const size_t callsBefore = opener.calls.size();
     Drop(window, {QUrl("http://example.com/model.raf")});
     Drop(window, {QUrl()});
     QMimeData none;
@@ -328,14 +329,14 @@ TEST_F(ShellTest, MainWindowDrops) {
     QApplication::sendEvent(&window, &enter);
     QDropEvent noUrls(QPointF(1, 1), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &noUrls);
-    EXPECT_EQ(KDSStandInLog::GetCalls().size(), callsBefore);
+    EXPECT_EQ(opener.calls.size(), callsBefore);
     EXPECT_EQ(app.lines.printed.size(), 1u);
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // A script runs only after Yes; the question defaults to No.
     dialogs.buttonAnswers = {1, 0};
     Drop(window, {QUrl::fromLocalFile("/data/run.pff")});
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/run.pff"), 0);
+    EXPECT_EQ(Count(opener.calls, "Open /data/run.pff"), 0);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Pelar GUI");
     EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No"}));
@@ -343,15 +344,15 @@ TEST_F(ShellTest, MainWindowDrops) {
     EXPECT_TRUE(dialogs.boxes[0].text.contains("/data/run.pff"));
     EXPECT_EQ(app.lines.printed.size(), 1u);
     Drop(window, {QUrl::fromLocalFile("/data/run.pff")});
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/run.pff"), 1);
+    EXPECT_EQ(Count(opener.calls, "Open /data/run.pff"), 1);
     EXPECT_EQ(dialogs.boxes.size(), 2u);
 
     // Result and model files open at once, even with ".pff" in the name.
     Drop(window, {QUrl::fromLocalFile("/data/x.pff.raf")});
     Drop(window, {QUrl::fromLocalFile("/data/model.fem")});
     EXPECT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/x.pff.raf"), 1);
-    EXPECT_EQ(CountCalls("KDSCommandModuleFile::Open /data/model.fem"), 1);
+    EXPECT_EQ(Count(opener.calls, "Open /data/x.pff.raf"), 1);
+    EXPECT_EQ(Count(opener.calls, "Open /data/model.fem"), 1);
 }
 
 TEST_F(ShellTest, MainWindowActionsMenusAndToolbars) {
@@ -469,11 +470,11 @@ TEST_F(ShellTest, MainWindowRefreshesActionsOncePerSlot) {
 
     // The three toggled() actions run their slot when their state changes;
     // the other checkable actions only when triggered.
-    KDSStandInLog::Reset();
+    shelltest::StandIns().Reset();
     window.GetAction("&Zoom")->setChecked(true);
     window.GetAction("&Mesh")->setChecked(true);
     EXPECT_EQ(app.holder.App().GetGUIServices()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_ZOOM);
-    EXPECT_TRUE(KDSStandInLog::GetCalls().empty());
+    EXPECT_TRUE(shelltest::StandIns().calls.empty());
 }
 
 TEST_F(ShellTest, MainWindowScalesDialogsForHighDpi) {

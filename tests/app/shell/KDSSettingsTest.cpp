@@ -71,6 +71,41 @@ TEST_F(ShellTest, ColoursFallBackToTheDefault) {
     EXPECT_EQ(named.blue, 0x30);
 }
 
+// A colour stored by another program or edited by hand: the serialised
+// colour's first byte names its specification. Anything but a valid RGB
+// colour reads as the default, and an unknown specification must not reach
+// the colour object (the sanitizers of the test build report that).
+TEST_F(ShellTest, StoredColourWithAnotherSpecificationReadsAsTheDefault) {
+    {
+        KDSSettings settings;
+        KDSSettingsSetColor(settings, "preferences/backgroundClr", VTColorUbyte(200, 100, 50));
+    }
+    const std::string written = SettingsFileText();
+    // The RGB specification (1) follows the colour's type number 0x43.
+    const std::string rgb = "\\x43\\x1\\";
+    const size_t at = written.find(rgb);
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string path = QFile::encodeName(SettingsFilePath()).toStdString();
+
+    const VTColorUbyte fallback(12, 34, 56);
+    const struct {
+        const char* spec;  // as the settings file writes the byte
+        bool kept;
+    } cases[] = {{"\\x1", true},  {"\\0", false},   {"\\x2", false},  {"\\x3", false},
+                 {"\\x9", false}, {"\\x7f", false}, {"\\xff", false}};
+    for (const auto& c : cases) {
+        std::string text = written;
+        text.replace(at, rgb.size(), std::string("\\x43") + c.spec + "\\");
+        ASSERT_TRUE(vorntest::WriteFile(path, text));
+        KDSSettings settings;
+        const VTColorUbyte colour = KDSSettingsGetColor(settings, "preferences/backgroundClr", fallback);
+        const VTColorUbyte expected = c.kept ? VTColorUbyte(200, 100, 50) : fallback;
+        EXPECT_EQ(colour.red, expected.red) << c.spec;
+        EXPECT_EQ(colour.green, expected.green) << c.spec;
+        EXPECT_EQ(colour.blue, expected.blue) << c.spec;
+    }
+}
+
 TEST_F(ShellTest, EncipheredSizesFollowTheBlocks) {
     struct Case {
         int length;

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "KDSCommandModuleFile.h"
 #include "KDSSettings.h"
-#include "KDSStandInLog.h"
 #include "KDSWorkArea.h"
 #include "TestSupport.h"
 #include "VTOObject.h"
@@ -81,6 +81,47 @@ KDSSecretStore::Result FakeSecretStore::Remove(const QString& key) {
     return OK;
 }
 
+bool FakeStandInLog::GetFailure(const std::string& operation, std::string* errorText) {
+    const auto found = failures.find(operation);
+    if (found == failures.end()) return false;
+    if (errorText) *errorText = found->second;
+    return true;
+}
+
+int FakeStandInLog::GetAnswer(const std::string& operation, int defaultValue) {
+    const auto found = answers.find(operation);
+    return found == answers.end() ? defaultValue : found->second;
+}
+
+void FakeStandInLog::Reset() {
+    calls.clear();
+    failures.clear();
+    answers.clear();
+}
+
+FakeStandInLog& StandIns() {
+    static FakeStandInLog log;
+    return log;
+}
+
+int FakeFileOpener::Open(const VTString& path, bool* openedDocument) {
+    calls.push_back(std::string("Open ") + path.GetStr());
+    if (openedDocument)
+        *openedDocument =
+            result >= 256 && (path.Upper().Find(".RAF") >= 0 || KDSCommandModuleFile::IsModelFileName(path));
+    return result;
+}
+
+int FakeFileOpener::OpenRaf(const VTString& path, bool) {
+    calls.push_back(std::string("OpenRaf ") + path.GetStr());
+    return result;
+}
+
+int FakeFileOpener::OpenFem(const VTString& path) {
+    calls.push_back(std::string("OpenFem ") + path.GetStr());
+    return result;
+}
+
 void ShellTest::SetUp() {
     // Qt fixes the settings folder at its first use in the process: one
     // folder below the program's private working folder.
@@ -98,7 +139,9 @@ void ShellTest::SetUp() {
         KDSSettings settings;
         settings.clear();
     }
-    KDSStandInLog::Reset();
+    StandIns().Reset();
+    KDSStandInLog::SetReceiver(&StandIns());
+    KDSSetFileOpener(nullptr);
     VornTestReset();
     KDSModelWorkAreaUnits = 20;
     KDSApplication::SetProgramFolderOverride(VTString());
@@ -109,7 +152,9 @@ void ShellTest::TearDown() {
     KDSSetDialogService(nullptr);
     KDSSetSecretStore(nullptr);
     KDSApplication::SetProgramFolderOverride(VTString());
-    KDSStandInLog::Reset();
+    KDSStandInLog::SetReceiver(nullptr);
+    StandIns().Reset();
+    KDSSetFileOpener(nullptr);
     VornTestReset();
     KDSModelWorkAreaUnits = 20;
     VTSetErrorLogging(true);

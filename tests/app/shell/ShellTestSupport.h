@@ -11,13 +11,16 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KDSApplication.h"
 #include "KDSDialogService.h"
+#include "KDSFileOpener.h"
 #include "KDSSecretStore.h"
+#include "KDSStandInLog.h"
 
 namespace shelltest {
 
@@ -82,9 +85,45 @@ public:
     QMap<QString, QByteArray> values;
 };
 
+// Records the stand-ins' calls and gives the answers and failures a test
+// set; the other operations answer their defaults.
+class FakeStandInLog : public KDSStandInLog::Receiver {
+public:
+    void Record(const std::string& call) override { calls.push_back(call); }
+    bool GetFailure(const std::string& operation, std::string* errorText) override;
+    int GetAnswer(const std::string& operation, int defaultValue) override;
+
+    // The next calls of `operation` ("Class::Operation") fail with the text.
+    void SetFailure(const std::string& operation, const std::string& errorText) { failures[operation] = errorText; }
+    void SetAnswer(const std::string& operation, int value) { answers[operation] = value; }
+    // Forgets the calls, answers and failures.
+    void Reset();
+
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> failures;
+    std::map<std::string, int> answers;
+};
+
+// The test program's record of the stand-ins, installed by the fixtures.
+FakeStandInLog& StandIns();
+
+// Opens nothing: records each call ("Open <path>", "OpenRaf <path>",
+// "OpenFem <path>") and answers `result`. Open tells a document by the
+// names the file command module opens as one (".raf", ".fem", ".std").
+class FakeFileOpener : public KDSFileOpener {
+public:
+    int Open(const VTString& path, bool* openedDocument = nullptr) override;
+    int OpenRaf(const VTString& path, bool keepView) override;
+    int OpenFem(const VTString& path) override;
+
+    std::vector<std::string> calls;
+    int result = 256;
+};
+
 // A settings store of its own for the test program, emptied before every
-// test; the fake dialog service and an unavailable secret store installed;
-// the stand-ins, the companion library and the model work-area size reset.
+// test; the fake dialog service, an unavailable secret store and the record
+// of the stand-ins installed; the companion library and the model work-area
+// size reset; the file command module opens files.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -7,12 +7,17 @@
 #include <climits>
 #include <functional>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "FakeDataInterface.h"
+#include "TestSupport.h"
 #include "FakeFrameSource.h"
 #include "../data/ElementModels.h"
 #include "VTOIFSGeometry.h"
@@ -39,6 +44,7 @@
 #include "VTOPropertyClasses.h"
 #include "VTOResultSettings.h"
 #include "VTOToolManagers.h"
+#include "VTOTrace.h"
 
 using vorntest::FakeInterfaceScript;
 using vorntest::FakeVTFReaderInstall;
@@ -764,6 +770,63 @@ TEST_F(PartUpdateTest, SetModesGiveAnEmptyOrTheWholeSurface) {
     m_gen->SetSetMode(2);
     ASSERT_TRUE(Run());
     EXPECT_EQ(Part(0)->GetNumPolygons(), 10);
+}
+
+// Generation runs in a fresh current folder with the console captured; the
+// trace-timing switch is back off afterwards.
+class GenerationTraceTest : public PartUpdateTest {
+protected:
+    void SetUp() override {
+        VTTestRestartTraceFile();
+        PartUpdateTest::SetUp();
+    }
+    void TearDown() override {
+        VTTestSetLogSwitch(VT_TRACE_TIMING, false);
+        VTTestRestartTraceFile();
+    }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    vorntest::TempDir m_dir{true};
+    vorntest::ConsoleCapture m_console;
+};
+
+TEST_F(GenerationTraceTest, TimingOffWritesNoTraceFileAndNothingOnTheConsole) {
+    ASSERT_FALSE(VTGetLogSwitch(VT_TRACE_TIMING));
+    SetStates({1, 2});
+    m_gen->SetFringeResultID(VTResultID(10, -1));
+    ASSERT_TRUE(Run());
+    m_gen->SetRemoveInnerSurfaces(!m_gen->GetRemoveInnerSurfaces());
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>());
+    EXPECT_EQ(m_console.Text(), "");
+}
+
+TEST_F(GenerationTraceTest, TimingOnWritesNumberedFrameLinesToTheConsoleAndTheTraceFile) {
+    VTTestSetLogSwitch(VT_TRACE_TIMING, true);
+    SetStates({1, 2});
+    ASSERT_TRUE(Run());
+
+    // Each state frame: its own timer, the part loop's lap then the total.
+    const std::regex loop("0: UpdateFrame: part loop: [0-9]+ms");
+    const std::regex total("1: UpdateFrame: Total: [0-9]+ms");
+    std::vector<std::string> frameLines;
+    std::istringstream lines(m_console.Text());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("UpdateFrame") != std::string::npos) frameLines.push_back(line);
+    ASSERT_EQ(frameLines.size(), 4u) << m_console.Text();
+    for (size_t i = 0; i < frameLines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(frameLines[i], i % 2 == 0 ? loop : total)) << frameLines[i];
+
+    // The trace file holds the same text after its header.
+    const std::string file = vorntest::ReadFile("APItrace.txt");
+    ASSERT_GE(file.size(), m_console.Text().size());
+    EXPECT_EQ(file.compare(0, 27, "Trace file from DArireAPI\n-"), 0) << file;
+    EXPECT_EQ(file.substr(file.size() - m_console.Text().size()), m_console.Text());
 }
 
 TEST_F(PartUpdateTest, PartsOfKind255StayAfterTheGeneratedOnes) {

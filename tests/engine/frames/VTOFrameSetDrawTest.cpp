@@ -4,9 +4,12 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 #include "FakeFrameSource.h"
 #include "GLTestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTOAPIPropertyIDs.h"
 #include "VTOColorLegend.h"
 #include "VTODataImageManager.h"
 #include "VTODataManager.h"
@@ -24,6 +27,7 @@
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOPick.h"
+#include "VTOProperties.h"
 #include "VTOResultSettings.h"
 #include "VTOSelectionManager.h"
 #include "VTOView.h"
@@ -541,6 +545,33 @@ public:
     float T() const { return m_texCoordFactors[1]; }
 };
 
+// A frame set (ID 12) of the engine instance whose one frame holds one part
+// with its attribute record: a quad over [0, side] x [0, side] at z = 0.
+// Null when it cannot be made.
+VTPart* AddQuadFrameSet(VTDArireAPIInstance& instance, float side) {
+    VTFrameSet* frameSet = new VTFrameSet();
+    frameSet->SetID(12);
+    if (instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet) < 0) return nullptr;
+    VTFrame* frame = frameSet->CreateFrame();
+    if (!frameSet->SetFrame(0, frame)) return nullptr;
+    VTPart* part = frameSet->CreatePart();
+    part->SetPartRef(VTItemRef(0, 0, 0, 0));
+    if (frame->AddPart(part) != 0 || !frameSet->SetNumPartAttributes(1)) return nullptr;
+    VTNodes* nodes = new VTNodes();
+    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(side, 0, 0), VTVector(side, side, 0), VTVector(0, side, 0)})
+        nodes->AddNode(v);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(nodes);
+    part->SetNodes(display);
+    VTPartIFS* ifs = new VTPartIFS();
+    const int quad[4] = {0, 1, 2, 3};
+    const bool filled =
+        ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false) && ifs->GetIFS()->AddPolygon(quad, 4, 0);
+    ifs->GetIFS()->ComputePolygonSizeCode();
+    part->SetPartIFS(ifs);
+    return filled && part->ComputeBoundingBoxes(true, true, true) ? part : nullptr;
+}
+
 }  // namespace
 
 // Automatic image scale keeps the part texture's aspect: the shorter side's
@@ -550,27 +581,9 @@ TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
     ASSERT_TRUE(gl.IsValid());
     VTDArireAPIInstance instance{1};
     ASSERT_TRUE(instance.Init());
-    VTFrameSet* frameSet = new VTFrameSet();
-    frameSet->SetID(12);
-    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
-    VTFrame* frame = frameSet->CreateFrame();
-    ASSERT_TRUE(frameSet->SetFrame(0, frame));
-    VTPart* part = frameSet->CreatePart();
-    part->SetPartRef(VTItemRef(0, 0, 0, 0));
-    ASSERT_EQ(frame->AddPart(part), 0);
-    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
-    VTNodes* nodes = new VTNodes();
-    for (const VTVector& v : {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0)})
-        nodes->AddNode(v);
-    VTDisplayNodes* display = new VTDisplayNodes();
-    display->SetNodes(nodes);
-    part->SetNodes(display);
-    VTPartIFS* ifs = new VTPartIFS();
-    ASSERT_TRUE(ifs->GetIFS()->Allocate(1, 4, true, 0, false, false, false));
-    const int quad[4] = {0, 1, 2, 3};
-    ASSERT_TRUE(ifs->GetIFS()->AddPolygon(quad, 4, 0));
-    part->SetPartIFS(ifs);
-    ASSERT_TRUE(part->ComputeBoundingBoxes(true, true, true));
+    VTPart* part = AddQuadFrameSet(instance, 1.0f);
+    ASSERT_NE(part, nullptr);
+    VTFrameSet* frameSet = part->GetFrameSet();
     VTFrameSetPartAttributes* a = part->GetPartAttributes();
     a->SetTextureEnabled(true);
     a->SetAutoImageScale(true);
@@ -592,6 +605,7 @@ TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
         VTRefCountClass::AddRef(image);
         ASSERT_TRUE(image->Alloc(c.w, c.h, false));
         ASSERT_EQ(images->AddImage(image), 0);
+        a->SetTextureImage(image);
         VTRefCountClass::Release(image);
         ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
         a->SetAutoImageScale(c.automatic);
@@ -602,5 +616,65 @@ TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
         dc.SetTexture2D(false);
     }
     images->RemoveImages(nullptr);
+    dc.ReleaseRenderContext();
+}
+
+// A part whose texture image is named through its attributes draws that
+// image (green on the left, blue on the right, flat in place of the part's
+// red), also when it is not the engine's first image.
+TEST(FrameSetImageTextures, PartDrawsTheImageItsAttributesName) {
+    const int size = 64;
+    vorntest::OffscreenGL gl(size, size);
+    ASSERT_TRUE(gl.IsValid());
+    VTDArireAPIInstance instance{1};
+    ASSERT_TRUE(instance.Init());
+    VTPart* part = AddQuadFrameSet(instance, 10.0f);
+    ASSERT_NE(part, nullptr);
+    VTFrameSet* frameSet = part->GetFrameSet();
+
+    // A white image first, then the part's: two green columns, two blue.
+    VTDataImageManager* images = instance.GetDataManager()->GetImageManager();
+    for (const char* name : {"white", "wood"}) {
+        VTRGBImage* image = new VTRGBImage();
+        VTRefCountClass::AddRef(image);
+        image->SetName(name);
+        ASSERT_TRUE(image->Alloc(4, 4, false));
+        image->Fill(VTColorUbyte(255, 255, 255));
+        if (std::string(name) == "wood")
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    image->SetPixel(x, y, x < 2 ? VTColorUbyte(0, 255, 0) : VTColorUbyte(0, 0, 255));
+        ASSERT_GE(images->AddImage(image), 0);
+        VTRefCountClass::Release(image);
+    }
+    VTFrameSetPartAttributes* a = part->GetPartAttributes();
+    a->SetLighting(false);
+    a->SetTextureEnabled(true);
+    a->SetTextureTile(false);
+    a->SetTextureFilterNearest(true);
+    a->SetTexturePlane(0);
+    a->SetAutoImageScale(false);
+    VTPropertyValue name(VT_PS_PA_TX_TEXTURE_IMAGE_NAME);
+    name.SetString("wood");
+    bool notHandled = true;
+    EXPECT_TRUE(a->ApplyProperty(name, &notHandled));
+    EXPECT_FALSE(notHandled);
+
+    VTDrawContext dc;
+    ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
+    ASSERT_TRUE(dc.MakeCurrent());
+    ASSERT_TRUE(dc.SetViewport(0, 0, size, size, 1));
+    ASSERT_TRUE(dc.SetProjection(-50.0f, 50.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                                 VTFloatRect(0.0f, 0.0f, 10.0f, 10.0f), 1));
+    dc.UpdateModelViewMatrix();
+    dc.SetLighting(false);
+    ASSERT_TRUE(frameSet->UpdateDisplayLists(&dc, false));
+    VTView view{1};
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(part->Draw(&dc, view.GetSettings(), false, true, 0));
+    glFinish();
+    EXPECT_EQ(gl.Pixel(8, 32), (RGB{0, 255, 0}));
+    EXPECT_EQ(gl.Pixel(56, 32), (RGB{0, 0, 255}));
     dc.ReleaseRenderContext();
 }

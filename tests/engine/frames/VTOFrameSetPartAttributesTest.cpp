@@ -6,9 +6,14 @@
 
 #include "FakeFrameSource.h"
 #include "GLTestSupport.h"
+#include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOCutPlanePartAttributes.h"
+#include "VTODataImageManager.h"
+#include "VTODataManager.h"
+#include "VTOFrameSetManager.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOImage.h"
 #include "VTOMaterial.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
@@ -227,6 +232,68 @@ TEST(PartAttributes, CopyKeepsFrameSetAndRaisesRevision) {
     source.SetPartMatrix(nullptr);
     EXPECT_TRUE(target.GetPartMatrix(&copied)) << "the copy owns its own matrix";
     VTRefCountClass::Release(frameSet);
+}
+
+// The texture image is found by name among the engine's images (through the
+// record's frame set), read back by name, shared by copies with a reference
+// of their own and released by the defaults.
+TEST(PartAttributes, TextureImageByNameFromTheEngineImages) {
+    VTDArireAPIInstance instance{1};
+    ASSERT_TRUE(instance.Init());
+    VTFrameSet* frameSet = new VTFrameSet();
+    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
+    VTFrameSetPartAttributes* record = frameSet->GetPartAttributes(0);
+    VTRGBImage* image = new VTRGBImage();
+    VTRefCountClass::AddRef(image);
+    image->SetName("wood.bmp");
+    ASSERT_TRUE(image->Alloc(2, 2, true));
+    ASSERT_GE(instance.GetDataManager()->GetImageManager()->AddImage(image), 0);
+    const int held = VTRefCountClass::GetRefCount(image);
+
+    VTPropertyValue name(VT_PS_PA_TX_TEXTURE_IMAGE_NAME);
+    bool notHandled = false;
+    name.SetString("stone.bmp");
+    EXPECT_FALSE(record->ApplyProperty(name, &notHandled));
+    EXPECT_TRUE(notHandled) << "an image that is not there";
+    VTFrameSetPartAttributes unbound;
+    name.SetString("wood.bmp");
+    EXPECT_FALSE(unbound.ApplyProperty(name, &notHandled));
+    EXPECT_TRUE(notHandled) << "a record without frame set finds no images";
+
+    const unsigned stamp = frameSet->GetModifiedStamp();
+    EXPECT_TRUE(record->ApplyProperty(name, &notHandled));
+    EXPECT_FALSE(notHandled);
+    EXPECT_NE(frameSet->GetModifiedStamp(), stamp);
+    EXPECT_EQ(record->GetTextureImage(), image);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(image), held + 1);
+    EXPECT_FALSE(record->ApplyProperty(name, &notHandled)) << "the image already held";
+    VTPropertyValue read(-1);
+    ASSERT_TRUE(record->GetProperty(VT_PS_PA_TX_TEXTURE_IMAGE_NAME, &read));
+    EXPECT_STREQ(read.GetString().GetStr(), "wood.bmp");
+    ASSERT_TRUE(unbound.GetProperty(VT_PS_PA_TX_TEXTURE_IMAGE_NAME, &read));
+    EXPECT_STREQ(read.GetString().GetStr(), "");
+    VTPropertyGroupAPI group;
+    ASSERT_TRUE(record->GetPropertyGroup(group, 1, 0));
+    const VTPropertyValue* written = group.FindProperty(VT_PS_PA_TX_TEXTURE_IMAGE_NAME);
+    ASSERT_NE(written, nullptr);
+    EXPECT_STREQ(written->GetString().GetStr(), "wood.bmp");
+
+    {
+        VTFrameSetPartAttributes copy;
+        copy.CopyFrom(*record);
+        EXPECT_EQ(copy.GetTextureImage(), image);
+        EXPECT_EQ(VTRefCountClass::GetRefCount(image), held + 2);
+        copy.CopyFrom(unbound);
+        EXPECT_EQ(copy.GetTextureImage(), nullptr);
+        EXPECT_EQ(VTRefCountClass::GetRefCount(image), held + 1);
+        copy.CopyFrom(*record);
+    }
+    EXPECT_EQ(VTRefCountClass::GetRefCount(image), held + 1) << "a copy releases its reference";
+    record->SetDefaults(0);
+    EXPECT_EQ(record->GetTextureImage(), nullptr);
+    EXPECT_EQ(VTRefCountClass::GetRefCount(image), held);
+    VTRefCountClass::Release(image);
 }
 
 TEST(PartAttributes, CutPlaneRecordsCarryGridSwitches) {

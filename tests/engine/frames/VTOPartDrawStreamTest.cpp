@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <memory>
+
 #include "GLTestSupport.h"
 #include "VTOAlloc.h"
 #include "VTODrawContext.h"
@@ -124,6 +126,43 @@ TEST_F(VertexStreamTest, CallersArrayStateIsNeitherReadNorLost) {
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Every mode draws, points included (GL_POINTS is 0, the value OpenGL also
+// gives GL_NONE), with and without arrays, and a point batch followed by
+// another mode is drawn before it.
+TEST_F(VertexStreamTest, PointBatchesDrawLikeTheOthers) {
+    glPointSize(3.0f);
+    for (bool arrays : {true, false}) {
+        SCOPED_TRACE(arrays);
+        glClear(GL_COLOR_BUFFER_BIT);
+        {
+            // Without arrays: the thread's buffer is taken by an outer
+            // stream and no memory is left for another.
+            std::unique_ptr<VertexStream> outer(arrays ? nullptr : new VertexStream(&dc, 0, false));
+            if (!arrays) VTTestSetAllocFailures(100);
+            VertexStream s(&dc, VertexStream::COLORS, false);
+            VTTestSetAllocFailures(0);
+            s.Begin(GL_POINTS);
+            s.Color(VTColorUbyte(255, 0, 0), 255);
+            s.Vertex(VTVector(2, 2, 0));
+            s.Begin(GL_POINTS);  // the same batch goes on
+            s.Vertex(VTVector(4, 2, 0));
+            s.Begin(GL_TRIANGLES);
+            s.Color(VTColorUbyte(0, 255, 0), 255);
+            Triangle(s, 5.5f);
+            s.End();
+            s.Begin(GL_POINTS);
+            s.Color(VTColorUbyte(0, 0, 255), 255);
+            s.Vertex(VTVector(2, 8, 0));
+            s.End();
+        }
+        EXPECT_EQ(At(2, 2), (RGB{255, 0, 0}));
+        EXPECT_EQ(At(4, 2), (RGB{255, 0, 0}));
+        EXPECT_EQ(At(7.5f, 3), (RGB{0, 255, 0}));
+        EXPECT_EQ(At(2, 8), (RGB{0, 0, 255}));
+    }
+    glPointSize(1.0f);
 }
 
 // A stream made while another is open keeps the outer one's gathered

@@ -11,15 +11,20 @@
 
 #include "../data/ElementModels.h"
 #include "GLTestSupport.h"
+#include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTODataManager.h"
 #include "VTODrawContext.h"
 #include "VTOElementExpansion.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
 #include "VTORenderContext.h"
@@ -127,17 +132,36 @@ protected:
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
-    // A part of finite elements, its surface made of all element faces.
-    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points) {
+    // A part of finite elements, its surface made of all element faces;
+    // with user IDs of the elements and nodes when given.
+    VTPart* AddElementPart(const std::vector<elementmodels::Element>& list, const std::vector<VTVector>& points,
+                           const std::vector<int>& elementIDs = {}, const std::vector<int>& nodeIDs = {}) {
         VTPart* part = frameSet->CreatePart();
         part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
         EXPECT_GE(frame->AddPart(part), 0);
         EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
         VTDataFEMPart* data = new VTDataFEMPart();
         VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
+        VTNodes* nodes = new VTNodes(!nodeIDs.empty());
         elementmodels::Fill(elements, list);
-        elementmodels::FillNodes(nodes, points);
+        if (!elementIDs.empty()) {
+            // Filled again as the readers fill elements with IDs.
+            const VTIntArray connects = elements->GetConnects();
+            const VTIntArray starts = elements->GetElementStarts();
+            EXPECT_TRUE(elements->Allocate(int(list.size()), connects.GetNumItems(), true, true, false, 0, true));
+            for (size_t e = 0; e < list.size(); ++e) {
+                EXPECT_TRUE(elements->SetElementNodeStart(int(e), starts[int(e)]));
+                EXPECT_TRUE(elements->SetElementType(int(e), list[e].type));
+                EXPECT_TRUE(elements->SetElementNodes(int(e), list[e].nodes.data()));
+                (*elements->GetElementIDs())[int(e)] = elementIDs[e];
+            }
+        }
+        if (nodeIDs.empty()) {
+            elementmodels::FillNodes(nodes, points);
+        } else {
+            for (size_t i = 0; i < points.size(); ++i) EXPECT_GE(nodes->AddNode(points[i], nodeIDs[i]), 0);
+            nodes->ComputeBoundingBox();
+        }
         elements->ComputeNeighbourInformation();
         data->SetElements(elements);
         data->SetNodes(nodes);
@@ -645,12 +669,50 @@ TEST_F(PartDrawTest, PixelThresholdZeroDisablesPixelCulling) {
     EXPECT_EQ(levels[0], 0);
 }
 
-TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
-    MakeLegend(false);
-    VTScalarSettings* settings = new VTScalarSettings();
-    settings->SetResultID(VTResultID(5, -1));
-    settings->SetShowMinMax(true);
-    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+// Min and max labels name the fringe result's mapping from its info in the
+// database: a frame set of an engine instance whose database describes
+// result 5, with labels switched on.
+class MinMaxLabelsTest : public PartDrawTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* database = new VTDatabase();
+        database->SetID(3);
+        ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(database), 0);
+        ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+        frameSet->GetFrameGenerator()->SetDatabaseID(3);
+        PartDrawTest::SetUp();
+        MakeLegend(false);
+        VTScalarSettings* settings = new VTScalarSettings();
+        settings->SetResultID(VTResultID(5, -1));
+        settings->SetShowMinMax(true);
+        ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    }
+    // Result 5 of the database maps by this mapping.
+    void DescribeResult(int mapping) {
+        VTDatabaseMetaData* meta = frameSet->GetDatabase()->GetMetaData();
+        VTDataResultInfo* info = meta->m_apScalarInfo.FindByID(5);
+        if (!info) {
+            info = new VTDataResultInfo();
+            info->m_iID = 5;
+            ASSERT_GE(meta->m_apScalarInfo.Add(info), 0);
+        }
+        info->m_iMapping = mapping;
+    }
+    // Two quad elements side by side over [1, 9] x [1, 9] with element IDs
+    // 101, 102 and node IDs 11 to 16 (nodes 0, 1, 2 along y = 1, 3, 4, 5
+    // along y = 9).
+    VTPart* TwoElements() {
+        return AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                              {VTVector(1, 1, 0), VTVector(5, 1, 0), VTVector(9, 1, 0), VTVector(1, 9, 0),
+                               VTVector(5, 9, 0), VTVector(9, 9, 0)},
+                              {101, 102}, {11, 12, 13, 14, 15, 16});
+    }
+    VTDArireAPIInstance instance{1};
+};
+
+TEST_F(MinMaxLabelsTest, MirrorCopiesAndMinMaxLabels) {
+    DescribeResult(1);
     // Three parts, each reaching the maximum at five nodes.
     for (int k = 0; k < 3; ++k) {
         std::vector<VTVector> nodes;
@@ -685,6 +747,144 @@ TEST_F(PartDrawTest, MirrorCopiesAndMinMaxLabels) {
     max = 0;
     for (const std::string& t : dc.texts) max += t == "Max: 1" ? 1 : 0;
     EXPECT_EQ(max, 18);
+}
+
+// Each mapping labels its extremes where the value lives (nodes, element
+// nodes and face nodes at the node, elements and faces at their centre),
+// named by the element's or node's user ID; without a database, nothing.
+TEST_F(MinMaxLabelsTest, EveryMappingLabelsItsItemsByUserID) {
+    frameSet->GetAttributes()->m_bMinMaxLabelsWithItemIdentity = true;
+    const std::vector<float> perCorner = {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0.5f};
+    struct Case {
+        int mapping;
+        std::vector<float> values;
+        const char* min;
+        const char* max;
+        VTVector minAt, maxAt;
+    };
+    const Case cases[] = {
+        {1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, "Min: 0\nNode 11", "Max: 1\nNode 16", {1, 1, 0}, {9, 9, 0}},
+        {2, {0.0f, 1.0f}, "Min: 0\nElement 101", "Max: 1\nElement 102", {3, 5, 0}, {7, 5, 0}},
+        {3, perCorner, "Min: 0\nElement Node 101.1", "Max: 1\nElement Node 102.3", {1, 1, 0}, {9, 9, 0}},
+        {4, {0.0f, 1.0f}, "Min: 0\nElement Face 101.1", "Max: 1\nElement Face 102.1", {3, 5, 0}, {7, 5, 0}},
+        {5, perCorner, "Min: 0\nElement Face Node 101.1", "Max: 1\nElement Face Node 102.1", {1, 1, 0},
+         {9, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        DescribeResult(c.mapping);
+        VTPart* part = TwoElements();
+        SetResult(part, c.mapping, c.values);
+        dc.texts.clear();
+        dc.positions.clear();
+        frame->DrawMinMaxLabels(&dc);
+        EXPECT_EQ(dc.texts, (std::vector<std::string>{c.min, c.max}));
+        if (dc.positions.size() == 2) {
+            for (int k = 0; k < 2; ++k) {
+                const VTVector& want = k == 0 ? c.minAt : c.maxAt;
+                EXPECT_NEAR(dc.positions[k].x, want.x, 1e-4f) << k;
+                EXPECT_NEAR(dc.positions[k].y, want.y, 1e-4f) << k;
+            }
+        }
+        frame->RemovePartsFrom(0);
+    }
+
+    DescribeResult(1);
+    TwoElements();
+    SetResult(frame->GetPart(0), 1, {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f});
+    ASSERT_TRUE(instance.GetDataManager()->m_apDatabases.RemoveByID(3));
+    dc.texts.clear();
+    frame->DrawMinMaxLabels(&dc);
+    EXPECT_TRUE(dc.texts.empty());
+}
+
+// Points reach the picture on every path that draws them: the POINTS style
+// plain and with fringes, the move-as POINTS mode while navigating, and
+// one-node polygons (point elements) in the surface path. Nodes lie on pixel
+// centres (x = 2.58 is pixel 16, x = 7.58 pixel 48), one pixel each.
+TEST_F(PartDrawTest, PointsAreDrawnOnEveryPath) {
+    const float lo = 16.5f * 10.0f / kSize, hi = 48.5f * 10.0f / kSize;
+    const RGB red{255, 0, 0};
+    struct Case {
+        const char* name;
+        bool quad;      // a quad part, else one-node polygons at (lo, lo) and (hi, hi)
+                        // and a small triangle in the corner
+        int style;      // the part's draw style
+        bool moving;    // navigated with move-as POINTS
+        bool fringes;   // node fringes from blue (lo) to red (hi)
+    };
+    const Case cases[] = {
+        {"points style", true, PA::POINTS, false, false},
+        {"points style with fringes", true, PA::POINTS, false, true},
+        {"move-as points", true, PA::SURFACE, true, false},
+        {"point polygons", false, PA::SURFACE, false, false},
+        {"point polygons with fringes", false, PA::SURFACE, false, true},
+    };
+    MakeLegend(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VTPart* part = c.quad ? AddPart({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}}, {{0, 1, 2, 3}})
+                              : AddPart({{lo, lo, 0}, {hi, hi, 0}, {0.5f, 9, 0}, {1.5f, 9, 0}, {1, 9.5f, 0}},
+                                        {{0}, {1}, {2, 3, 4}});
+        if (c.fringes)
+            SetResult(part, 1, c.quad ? std::vector<float>{0.0f, 0.5f, 1.0f, 0.5f}
+                                      : std::vector<float>{0.0f, 1.0f, 0.5f, 0.5f, 0.5f});
+        part->GetPartAttributes()->SetDrawFringeColors(c.fringes);
+        part->GetPartAttributes()->SetDrawStyle(c.style);
+        view.GetSettings()->SetMoveAsMode(c.moving ? 2 : 0);
+        ASSERT_TRUE(Draw(part, c.moving));
+        const RGB first = At(lo, lo), last = At(hi, hi);
+        if (c.fringes) {
+            EXPECT_TRUE(Bluish(first)) << int(first.r) << " " << int(first.g) << " " << int(first.b);
+            EXPECT_TRUE(Reddish(last)) << int(last.r) << " " << int(last.g) << " " << int(last.b);
+        } else {
+            EXPECT_EQ(first, red);
+            EXPECT_EQ(last, red);
+        }
+        // Points only: nothing between them.
+        EXPECT_EQ(At(5, 5), kBlack);
+        frame->RemovePartsFrom(0);
+    }
+    view.GetSettings()->SetMoveAsMode(0);
+    dc.DeleteAllFrameSetDisplayLists(true);
+}
+
+TEST_F(PartDrawTest, FringePointsFollowTheScalarFilter) {
+    const float lo = 16.5f * 10.0f / kSize, hi = 48.5f * 10.0f / kSize;
+    MakeLegend(false);
+    VTScalarSettings* settings = new VTScalarSettings();
+    settings->SetResultID(VTResultID(5, -1));
+    ASSERT_TRUE(frameSet->AddScalarSettings(settings));
+    VTPart* part = AddPart({{lo, lo, 0}, {hi, lo, 0}, {hi, hi, 0}, {lo, hi, 0}}, {{0, 1, 2, 3}});
+    SetResult(part, 1, {0.0f, 0.5f, 1.0f, 0.5f});
+    part->GetPartAttributes()->SetDrawFringeColors(true);
+    part->GetPartAttributes()->SetDrawStyle(PA::POINTS);
+    // Which of the low (0.0) and high (1.0) corners show, by filter, inversion
+    // and the referenced-only display, which filters only a filtered part.
+    struct Case {
+        bool filter, inverted, referencedOnly, lowShown, highShown;
+    };
+    const Case cases[] = {
+        {false, false, false, true, true},
+        {true, false, false, false, true},
+        {true, true, false, true, false},
+        {true, false, true, false, true},  // the quad is filtered out: so are its points
+        {true, true, true, true, true},    // the quad passes the inverted filter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << " inverted " << c.inverted << " referenced only "
+                                        << c.referencedOnly);
+        settings->SetFilter(c.filter);
+        settings->SetInvertedFiltering(c.inverted);
+        settings->SetVisibleRange(0.25f, 1.5f);
+        part->GetPartAttributes()->SetShowReferencedNodesOnly(c.referencedOnly);
+        ASSERT_TRUE(part->UpdateFringeVisibility());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(At(lo, lo) != kBlack, c.lowShown);
+        EXPECT_EQ(At(hi, hi) != kBlack, c.highShown);
+    }
 }
 
 TEST_F(PartDrawTest, LinesOneAtATimeGiveTheSamePicture) {
@@ -865,6 +1065,22 @@ protected:
         return AddPart(nodes, {{0, 1, 2}});
     }
     bool NodeLabels(VTPart* part, int type) { return part->DrawNodeLabels(&dc, false, type, view.GetSettings()); }
+    // The pixel at (x, y) on the plane at depth 10, which the view spans
+    // from -10 to 10.
+    RGB AtDepth10(float x, float y) {
+        glFinish();
+        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
+    }
+    // Gives the element of the table a beam section of the type with the
+    // values, oriented along z; false when the section refuses the values.
+    static bool SetSection(VTElementExpansionManager* table, int element, int type, std::vector<float> values) {
+        VTBeamCrossSection* section = VTBeamCrossSection::CreateByTypeCode(type);
+        table->SetExpansionIndex(element, table->AddExpansion(section));
+        table->SetOrientation(element, VTVector(0, 0, 1));
+        VTFloatArray array;
+        for (float v : values) array.Set(array.GetNumItems(), v);
+        return section->SetValues(array);
+    }
 };
 
 TEST_F(PartLabelsTest, FrameBudgetIsSharedByNodeCounts) {
@@ -1053,35 +1269,159 @@ TEST_F(PartLabelsTest, BeamsWithASectionAreDrawnSolidOthersAsLines) {
     ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
     VTElementExpansionManager* table = new VTElementExpansionManager(0);
     ASSERT_TRUE(table->SetNumItems(2, true));
-    VTBeamCrossSection* cylinder = VTBeamCrossSection::CreateByTypeCode(3);
-    VTFloatArray values;
-    for (float v : {0.0f, 0.0f, 4.0f}) values.Set(values.GetNumItems(), v);
-    ASSERT_TRUE(cylinder->SetValues(values));
-    table->AddExpansion(cylinder);
-    table->SetExpansionIndex(0, 0);
-    table->SetOrientation(0, VTVector(0, 0, 1));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
     part->GetFEMPart()->GetElements()->SetElementExpansion(table);
     PA* a = part->GetPartAttributes();
     a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
     a->SetExpandElements(true);
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     ASSERT_TRUE(Draw(part));
     const RGB blue{0, 0, 255};
-    EXPECT_EQ(blue, at(0.0f, 4.0f));
-    EXPECT_EQ(blue, at(0.0f, 5.5f)) << "the section's radius of 2";
-    EXPECT_EQ(kBlack, at(0.0f, 6.6f));
-    EXPECT_EQ(blue, at(0.0f, -4.0f));
-    EXPECT_EQ(kBlack, at(0.0f, -5.0f)) << "a plain line";
+    EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 6.6f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, -4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, -5.0f)) << "a plain line";
 
     // Without expansions both are lines.
     a->SetExpandElements(false);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ASSERT_TRUE(Draw(part));
-    EXPECT_EQ(kBlack, at(0.0f, 5.5f));
-    EXPECT_EQ(blue, at(0.0f, 4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 5.5f));
+    EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+}
+
+// Beams among other polygons: with expansions on, a beam with a section is
+// drawn solid and a beam without one stays a line; the shell is drawn too.
+// The halves of a three-node beam take offset vectors 1, 2 and 2, 3.
+TEST_F(PartLabelsTest, BeamsAmongShellsKeepTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = -4 a beam without section, a quad over
+    // [-8, 8] x [-9, -7], and at y = 7 a three-node pipe whose second and
+    // third nodes are offset to y = 9.5.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM, {2, 3}},
+                                   {VT_ELEMENT_QUAD, {4, 5, 6, 7}},
+                                   {VT_ELEMENT_BEAM_3, {8, 9, 10}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -9, -10), VTVector(8, -9, -10),
+                                   VTVector(8, -7, -10), VTVector(-8, -7, -10), VTVector(-8, 7, -10),
+                                   VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(5, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
+    ASSERT_TRUE(SetSection(table, 3, VT_BEAM_SECTION_PIPE, {0.0f, 0.0f, 1.0f, 0.25f}));
+    table->SetOffsetVector(3, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(3, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    const RGB blue{0, 0, 255};
+    for (bool expand : {true, false}) {
+        SCOPED_TRACE(expand);
+        a->SetExpandElements(expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+        EXPECT_EQ(expand ? blue : kBlack, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(blue, AtDepth10(0.0f, -4.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, AtDepth10(0.0f, -5.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, -8.0f)) << "the quad";
+        EXPECT_EQ(expand ? blue : kBlack, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(expand ? kBlack : blue, AtDepth10(4.0f, 7.0f));
+    }
+
+    // A polygon list (as the depth sort hands it over) that meets the second
+    // half first: the halves keep their offset vectors.
+    a->SetExpandElements(true);
+    VTIntArray reversed;
+    for (int p = 4; p >= 0; --p) ASSERT_TRUE(reversed.Add(p));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(part->DrawPolygonList(&dc, view.GetSettings(), reversed));
+    EXPECT_EQ(blue, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+    EXPECT_EQ(kBlack, AtDepth10(4.0f, 7.0f));
+    EXPECT_EQ(blue, AtDepth10(-4.0f, 8.25f)) << "the first half rises from its first node to its second";
+}
+
+// A beam-only part whose three-node beam has its first half left out (here
+// hidden by the visibility result): the second half still takes offset
+// vectors 2 and 3.
+TEST_F(PartLabelsTest, TheSecondHalfOfAThreeNodeBeamKeepsItsOffsetsWithoutTheFirst) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM_3, {0, 1, 2}}},
+                                  {VTVector(-8, 7, -10), VTVector(0, 7, -10), VTVector(8, 7, -10)});
+    ASSERT_EQ(2, part->GetPartIFS()->GetNumPolygons());
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(1, true));
+    ASSERT_TRUE(SetSection(table, 0, VT_BEAM_SECTION_PIPE, {0.0f, 0.0f, 1.0f, 0.25f}));
+    table->SetOffsetVector(0, 1, VTVector(0, 2.5f, 0));
+    table->SetOffsetVector(0, 2, VTVector(0, 2.5f, 0));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    const RGB blue{0, 0, 255};
+    for (bool firstHidden : {false, true}) {
+        SCOPED_TRACE(firstHidden);
+        part->SetPolygonFlagBits(0, VTPart::FLAG_INVISIBLE, firstHidden);
+        ASSERT_EQ(firstHidden, (part->GetPolygonFlag(0) & VTPart::FLAG_INVISIBLE) != 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(firstHidden ? kBlack : blue, AtDepth10(-4.0f, 8.25f)) << "the first half";
+        EXPECT_EQ(blue, AtDepth10(4.0f, 9.5f)) << "the offset second half";
+        EXPECT_EQ(kBlack, AtDepth10(4.0f, 8.25f));
+    }
+}
+
+// Shrunken beams keep their sections: a beam with a cylinder is drawn solid
+// between its shrunk ends, a three-node beam as two solid segments, a beam
+// whose section is disabled not at all and a beam without section as a line.
+// In the LINES style every beam is a line.
+TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
+    // At depth 10 (the view spans -10..10 there): y = 4 a beam with a
+    // cylinder of diameter 4, y = 8 a three-node beam with one of diameter 2,
+    // y = -4 a beam whose cylinder is disabled, y = -7 a beam without section.
+    VTPart* part = AddElementPart({{VT_ELEMENT_BEAM, {0, 1}},
+                                   {VT_ELEMENT_BEAM_3, {2, 3, 4}},
+                                   {VT_ELEMENT_BEAM, {5, 6}},
+                                   {VT_ELEMENT_BEAM, {7, 8}}},
+                                  {VTVector(-8, 4, -10), VTVector(8, 4, -10), VTVector(-8, 8, -10),
+                                   VTVector(0, 8, -10), VTVector(8, 8, -10), VTVector(-8, -4, -10),
+                                   VTVector(8, -4, -10), VTVector(-8, -7, -10), VTVector(8, -7, -10)});
+    VTElementExpansionManager* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(4, true));
+    const float diameters[3] = {4.0f, 2.0f, 4.0f};
+    for (int e = 0; e < 3; ++e) ASSERT_TRUE(SetSection(table, e, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, diameters[e]}));
+    table->GetAt(2)->SetDisabled(1);
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetShrunkenElements(true);
+    a->SetShrinkFactor(0.5f);
+    const RGB blue{0, 0, 255};
+    struct Case {
+        int style;
+        bool expand;
+        RGB section, thinSection, disabled;
+    };
+    const Case cases[] = {{PA::SURFACE, true, blue, blue, kBlack},
+                          {PA::SURFACE, false, kBlack, kBlack, blue},
+                          {PA::LINES, true, kBlack, kBlack, blue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " expand " << c.expand);
+        a->SetDrawStyle(c.style);
+        a->SetExpandElements(c.expand);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(blue, AtDepth10(0.0f, 4.0f));
+        EXPECT_EQ(c.section, AtDepth10(0.0f, 5.5f)) << "the section's radius of 2";
+        EXPECT_EQ(kBlack, AtDepth10(6.0f, 4.0f)) << "shrunk to x = -4 .. 4";
+        EXPECT_EQ(c.thinSection, AtDepth10(-2.0f, 8.6f)) << "the first half of the three-node beam";
+        EXPECT_EQ(c.thinSection, AtDepth10(2.0f, 8.6f)) << "its second half";
+        EXPECT_EQ(c.disabled, AtDepth10(0.0f, -4.0f));
+        EXPECT_EQ(blue, AtDepth10(0.0f, -7.0f)) << "a beam without section";
+        EXPECT_EQ(kBlack, AtDepth10(6.0f, -7.0f));
+        EXPECT_EQ(kBlack, AtDepth10(0.0f, -6.0f));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1156,16 +1496,53 @@ TEST_F(PartLabelsTest, ElementResultValuesAndGlyphs) {
     a->SetDrawVectorArrowHeads(false);
     ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
     EXPECT_EQ((std::vector<std::string>{"2.5"}), dc.texts) << "undefined values get no label";
-    auto at = [&](float x, float y) {
-        glFinish();
-        return gl.Pixel(int((x + 10.0f) / 20.0f * kSize), int((y + 10.0f) / 20.0f * kSize));
-    };
     const RGB red{255, 0, 0};
-    EXPECT_EQ(red, at(3.0f, 4.0f));
-    EXPECT_EQ(kBlack, at(-2.0f, 4.0f));
-    EXPECT_EQ(red, at(-2.0f, -4.0f));
-    EXPECT_EQ(red, at(2.0f, -4.0f));
-    EXPECT_EQ(kBlack, at(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+    EXPECT_EQ(red, AtDepth10(3.0f, 4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(-2.0f, 4.0f));
+    EXPECT_EQ(red, AtDepth10(-2.0f, -4.0f));
+    EXPECT_EQ(red, AtDepth10(2.0f, -4.0f));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 3.0f)) << "the entry outside the y range is dropped";
+}
+
+// More element-result values than the sort limit are thinned by element:
+// every value of every k-th element, not every k-th value.
+TEST_F(PartLabelsTest, ElementResultValuesAreThinnedByElement) {
+    // 400 small quads in a row, three values each (value = 10 x element +
+    // entry), all in view: 1200 candidates exceed the sort limit of 1000, so
+    // k = 1200 / 233 + 1 = 6 and elements 0, 6, ..., 396 show all three.
+    const int numElements = 400;
+    std::vector<elementmodels::Element> quads;
+    std::vector<VTVector> points;
+    for (int e = 0; e < numElements; ++e) {
+        const float x = -9.0f + 18.0f * float(e) / numElements;
+        const int b = int(points.size());
+        for (const VTVector& v : {VTVector(x, 0, -10), VTVector(x + 0.01f, 0, -10), VTVector(x + 0.01f, 0.01f, -10),
+                                  VTVector(x, 0.01f, -10)})
+            points.push_back(v);
+        quads.push_back({VT_ELEMENT_QUAD, {b, b + 1, b + 2, b + 3}});
+    }
+    VTPart* part = AddElementPart(quads, points);
+    VTDataPartElementResult* data = new VTDataPartElementResult();
+    ASSERT_TRUE(data->SetNumElements1D(numElements));
+    for (int e = 0; e < numElements; ++e) {
+        VTDataElementResult1D* values = new VTDataElementResult1D();
+        for (int j = 0; j < 3; ++j) values->AddValue(points[size_t(4 * e)] + VTVector(0, 0.5f * j, 0), 10.0f * e + j);
+        values->SetNaturalCoordinates(false);
+        data->SetElementResult1D(e, values);
+    }
+    VTPartElementResult* result = new VTPartElementResult();
+    result->SetDataResult(data);
+    ASSERT_GE(part->AddElementResult(result), 0);
+    part->GetPartAttributes()->SetDrawNumericValues(true);
+    ASSERT_TRUE(part->DrawElementResults(&dc, view.GetSettings()));
+    std::vector<int> perElement(numElements, 0);
+    for (const std::string& text : dc.texts) {
+        const int value = std::stoi(text);
+        ASSERT_EQ(value / 10 % 6, 0) << value;
+        ++perElement[size_t(value / 10)];
+    }
+    for (int e = 0; e < numElements; e += 6) EXPECT_EQ(perElement[size_t(e)], 3) << e;
+    EXPECT_EQ(dc.texts.size(), 3u * 67u);
 }
 
 // Polygons of parts without elements shrink toward their own centres, also

@@ -79,3 +79,20 @@ TEST(VTPartLabelSelection, ManyCandidatesAreThinnedEvenlyWithoutViewTest) {
     EXPECT_EQ((nearest[1] * 37) % 50, 1);
     EXPECT_EQ((nearest[2] * 37) % 50, 2);
 }
+
+TEST(VTPartLabelSelection, ThinningByGroupTakesWholeGroups) {
+    // 30 items in groups of three (an element's values): 30 candidates exceed
+    // the sort budget 12, k = 30 / 10 + 1 = 4, so groups 0, 4 and 8 whole.
+    Items items(0, 30);
+    std::vector<int> groups;
+    for (int i = 0; i < 30; i++) groups.push_back(i / 3);
+    VTIntArray out;
+    ASSERT_TRUE(VTSelectLabelItems(items.tested, items.inView, items.distances.data(), 10, 12, &out, groups.data()));
+    std::vector<int> chosen;
+    for (int i = 0; i < out.GetNumItems(); i++) chosen.push_back(out[i]);
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2, 12, 13, 14, 24, 25, 26}));
+    // Below the sort budget groups play no part: the nearest candidates.
+    out.Free();
+    ASSERT_TRUE(VTSelectLabelItems(items.tested, items.inView, items.distances.data(), 4, 40, &out, groups.data()));
+    EXPECT_EQ(out.GetNumItems(), 4);
+}

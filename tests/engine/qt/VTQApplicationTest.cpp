@@ -187,6 +187,12 @@ TEST(QtViewWidget, PressButtonsChooseTheNavigationMode) {
         {Qt::MiddleButton, Qt::NoModifier, true, 3},       {both, Qt::NoModifier, true, 3},
         {both, Qt::ShiftModifier, true, 2},                {both, Qt::NoModifier, false, 2},
         {Qt::LeftButton | Qt::MiddleButton, Qt::NoModifier, true, 4}, {Qt::NoButton, Qt::NoModifier, true, 4},
+        // A side button held with the others is another combination too.
+        {Qt::LeftButton | Qt::XButton1, Qt::NoModifier, true, 4},
+        {Qt::RightButton | Qt::XButton2, Qt::NoModifier, true, 4},
+        {Qt::MiddleButton | Qt::XButton1, Qt::NoModifier, true, 4},
+        {both | Qt::XButton1, Qt::ShiftModifier, true, 4},
+        {Qt::XButton1, Qt::NoModifier, true, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VTQAPIViewWidget::NavigationModeForPress(c.buttons, c.modifiers, c.allowWalk), c.mode)

@@ -456,7 +456,6 @@ TEST_F(ImageTest, DIBSectionsThatCannotBeCopied) {
     const Case cases[] = {
         {"top-down rows", 4, -3, 24, VT_BI_RGB, {0, 0}, false, 1006},
         {"origin at the width", 4, 3, 24, VT_BI_RGB, {4, 0}, true, 1005},
-        {"8 bits needs a conversion", 4, 3, 8, VT_BI_RGB, {0, 0}, false, 0},
         {"run-length coded", 4, 3, 24, 1, {0, 0}, false, 0},
     };
     for (const Case& c : cases) {
@@ -487,6 +486,6 @@ TEST_F(ImageTest, DIBSectionsThatCannotBeCopied) {
     VTRGBImage image;
     int format = -1;
     EXPECT_FALSE(image.Load("picture.bmp", 4, &format));
-    EXPECT_EQ(1109, image.GetErrorCode());
+    EXPECT_EQ(1104, image.GetErrorCode());
     EXPECT_EQ(0, format);
 }

@@ -417,6 +417,33 @@ TEST_F(ViewTest, PickRay) {
     EXPECT_FALSE(m_view.ComputePickRay(below, ray));
 }
 
+TEST_F(ViewTest, FailedPickRayLeavesTheResetRecord) {
+    m_view.SetViewport(0, 0, 800, 600);
+    Nav()->SetZoomFactor(2.0f);
+    SetupCamera();
+    VTPickRay ray;
+    // The record's own reset names no pixel; only a ray the view failed to
+    // make stands at (0, 0).
+    EXPECT_EQ(ray.windowPosition[0], 2147483647);
+    EXPECT_EQ(ray.windowPosition[1], 2147483647);
+    ray.windowPosition[0] = ray.windowPosition[1] = 5;
+    ray.Reset();
+    EXPECT_EQ(ray.windowPosition[0], 2147483647);
+    EXPECT_EQ(ray.windowPosition[1], 2147483647);
+    const int centre[2] = {400, 300};
+    const int outside[2] = {800, 0};
+    ASSERT_TRUE(m_view.ComputePickRay(centre, ray));
+    // A miss leaves nothing of the earlier ray behind.
+    EXPECT_FALSE(m_view.ComputePickRay(outside, ray));
+    EXPECT_EQ(ray.origin, VTVector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ray.direction, VTVector(0.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(ray.tolerance, 0.005f);
+    EXPECT_EQ(ray.view, nullptr);
+    EXPECT_EQ(ray.windowPosition[0], 0);
+    EXPECT_EQ(ray.windowPosition[1], 0);
+    EXPECT_EQ(ray.kind, 2);
+}
+
 TEST_F(ViewTest, ScreenClipPlanes) {
     m_view.SetViewport(0, 0, 800, 600);
     SetupCamera();

@@ -1,0 +1,285 @@
+// Times reading a binary VTF file of the model benchmark's block (n^3
+// hexahedra, 10^6 at n = 100) with one node scalar, in the plain and the
+// compressed form: the first pass (parse) and one load of every data section
+// (expanded when compressed, its values decoded into arrays that are kept,
+// as a reader keeps them), beside a bare read of the whole file and, for the
+// compressed form, bare bzip2 calls on the same sections. The file is
+// written with the parser's primitives in the layouts of the node, element
+// and result blocks.
+//
+// One line per form and stage: milliseconds (best of the repeats), MB/s of
+// the file (parse, bare read) or of the payload (load), and the peak
+// resident memory of the stage above what was in use when it started.
+//
+// Usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep]
+#include <bzlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchBlock.h"
+#include "VTOVTFBlock.h"
+#include "VTOVTFBlockDB.h"
+#include "VTOVTFParser.h"
+
+namespace {
+
+using vornbench::ResetPeak;
+using vornbench::Seconds;
+using vornbench::StatusMB;
+
+struct Model {
+    int n = 0;
+    std::vector<float> xyz;
+    std::vector<int> connects;  // 1-based node numbers, 8 per element
+    std::vector<float> scalar;
+};
+
+// The block of vorn_bench_model: nodes x fastest, the same element order,
+// and its node field f = sin(3x/n) + cos(2y/n) + (z/n)^2.
+Model MakeModel(int n) {
+    Model m;
+    m.n = n;
+    const int side = n + 1;
+    for (int k = 0; k <= n; k++)
+        for (int j = 0; j <= n; j++)
+            for (int i = 0; i <= n; i++) {
+                m.xyz.insert(m.xyz.end(), {float(i), float(j), float(k)});
+                m.scalar.push_back(std::sin(3.0f * i / n) + std::cos(2.0f * j / n) + (float(k) / n) * (float(k) / n));
+            }
+    auto node = [&](int i, int j, int k) { return 1 + i + side * (j + side * k); };
+    for (int k = 0; k < n; k++)
+        for (int j = 0; j < n; j++)
+            for (int i = 0; i < n; i++)
+                m.connects.insert(m.connects.end(), {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k),
+                                                     node(i, j + 1, k), node(i, j, k + 1), node(i + 1, j, k + 1),
+                                                     node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)});
+    return m;
+}
+
+// One binary block: code and ID, the payload buffered (and compressed), the
+// header record with the stored size, the section, the end marker.
+bool WriteBlock(VTFParser& p, int code, int id, std::vector<int> header, const void* payload, int bytes,
+                int headerBytes) {
+    p.Write(code);
+    p.Write(id);
+    int stored = 0;
+    if (!p.StartWriteDataBlock(bytes) || !p.Write(payload, bytes) || !p.FinishWriteDataBlock(stored)) return false;
+    header[1] = stored;
+    std::vector<char> record(static_cast<size_t>(headerBytes), '\0');
+    std::memcpy(record.data(), header.data(), std::min(record.size(), header.size() * 4));
+    return p.Write(record.data(), headerBytes) && p.WriteDataBlock() && p.WriteEndOfBlockMarker();
+}
+
+bool WriteFile(const std::string& path, const Model& m, bool compressed) {
+    VTFParser p(nullptr, VTString(""));
+    p.SetOutputFileName(VTString(path.c_str()));
+    if (!p.CreateOutputFile(true, compressed ? 1 : 0)) return false;
+    const int nodes = static_cast<int>(m.scalar.size());
+    const int elements = static_cast<int>(m.connects.size() / 8);
+    // *NODES: 16-byte header {size, data size, with IDs 0, count}.
+    bool ok = WriteBlock(p, 1001, 1, {16, 0, 0, nodes}, m.xyz.data(), nodes * 12, 16);
+    // *ELEMENTS: 124-byte header {size, data size, node block, 80-byte name,
+    // colour -1 x 3, with IDs 0, groups 1, record form 1, part 1, by index};
+    // one 20-byte group record of hexahedra (code 9) before the connectivity.
+    std::vector<int> payload = {20, 9, elements, -1, -1};
+    payload.insert(payload.end(), m.connects.begin(), m.connects.end());
+    std::vector<int> header(31, 0);
+    header[0] = 124;
+    header[2] = 1;
+    const float none = -1.0f;
+    for (int c = 0; c < 3; ++c) std::memcpy(&header[23 + c], &none, 4);
+    header[26] = 0, header[27] = 1, header[28] = 1, header[29] = 1, header[30] = 0;
+    ok = ok && WriteBlock(p, 1007, 2, header, payload.data(), static_cast<int>(payload.size() * 4), 124);
+    // *RESULTS: 28-byte header {size, data size, dimension 1, map to 1, per node, no IDs, count}.
+    ok = ok && WriteBlock(p, 1009, 3, {28, 0, 1, 1, 0, 0, nodes}, m.scalar.data(), nodes * 4, 28);
+    return p.CloseOutputFile() && ok;
+}
+
+long long FileSize(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long long size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+struct Stage {
+    double seconds = 1e30;
+    double peakMB = 0;
+};
+
+template <class Run>
+Stage Time(int repeat, Run run) {
+    Stage best;
+    for (int r = 0; r < repeat; ++r) {
+        ResetPeak();
+        const double before = StatusMB("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        if (!run()) {
+            std::fprintf(stderr, "stage failed\n");
+            std::exit(1);
+        }
+        const double s = Seconds(start);
+        if (s < best.seconds) best.seconds = s;
+        const double peak = StatusMB("VmHWM:") - before;
+        if (peak > best.peakMB) best.peakMB = peak;
+    }
+    return best;
+}
+
+void Line(const char* form, const char* stage, const Stage& s, double megabytes) {
+    std::printf("%-10s %-12s %10.2f ms %10.1f MB/s  peak %8.1f MB\n", form, stage, 1e3 * s.seconds,
+                megabytes / s.seconds, s.peakMB);
+}
+
+// The arrays a reader keeps after loading every section.
+struct Loaded {
+    VTVectorArray xyz;
+    VTIntArray connects;
+    VTFloatArray scalar;
+    long long payload = 0;
+};
+
+// One load of every data section: the section into memory (one read, one
+// bzip2 call), its values decoded in bulk into the kept arrays.
+bool LoadSections(VTFParser& p, Loaded& out) {
+    out.payload = 0;
+    for (int type : {0, 6, 8}) {
+        VTFBlock* block = p.GetBlock(type, 0);
+        int bytes = 0;
+        if (!block || p.SetFilePos(block->GetFilePos()) != 0 || !block->SkipHeader() ||
+            !p.StartReadDataBlock(block->GetDataSize(), &bytes))
+            return false;
+        out.payload += bytes;
+        bool ok = true;
+        if (type == 0) {
+            ok = out.xyz.Alloc(bytes / 12, -1, true) && p.ReadRecords(nullptr, out.xyz.GetData(), 3, bytes / 12);
+        } else if (type == 6) {
+            const int values = (bytes - 20) / 4;
+            ok = p.Skip(20) && out.connects.Alloc(values, -1, true) &&
+                 p.ReadRecords(nullptr, out.connects.GetData(), 8, values / 8);
+        } else {
+            ok = out.scalar.Alloc(bytes / 4, -1, true) && p.ReadRecords(nullptr, out.scalar.GetData(), 1, bytes / 4);
+        }
+        p.FinishReadDataBlock();
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The floor of the compressed load: the same bzip2 streams expanded buffer
+// to buffer, read from the file in one read each.
+bool BareDecompress(const std::string& path, long long& expanded) {
+    VTFParser p(nullptr, VTString(path.c_str()));
+    if (!p.ParseFile(nullptr)) return false;
+    expanded = 0;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = true;
+    for (int type : {0, 6, 8}) {
+        VTFBlock* block = p.GetBlock(type, 0);
+        // The section follows the header record, whose size is its first value.
+        int header = 0;
+        std::fseek(f, static_cast<long>(block->GetFilePos()), SEEK_SET);
+        ok = ok && std::fread(&header, 4, 1, f) == 1;
+        std::fseek(f, static_cast<long>(block->GetFilePos()) + header, SEEK_SET);
+        std::vector<char> section(static_cast<size_t>(block->GetDataSize()));
+        ok = ok && std::fread(section.data(), 1, section.size(), f) == section.size();
+        int stored = 0;
+        std::memcpy(&stored, section.data(), 4);
+        std::vector<char> out(static_cast<size_t>(stored));
+        unsigned int length = static_cast<unsigned int>(stored);
+        ok = ok && BZ2_bzBuffToBuffDecompress(out.data(), &length, section.data() + 4,
+                                              static_cast<unsigned int>(section.size() - 4), 0, 0) == BZ_OK;
+        expanded += length;
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int n = 100, repeat = 3;
+    std::string folder = "/tmp";
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--n" && i + 1 < argc)
+            n = std::atoi(argv[++i]);
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::atoi(argv[++i]);
+        else if (a == "--folder" && i + 1 < argc)
+            folder = argv[++i];
+        else if (a == "--keep")
+            keep = true;
+        else {
+            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep]\n");
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    const Model model = MakeModel(n);
+    const double dataMB = (model.xyz.size() + model.connects.size() + model.scalar.size()) * 4 / 1048576.0;
+    std::printf("block of %d^3 = %d hexahedra, %zu nodes, one node scalar: %.1f MB of data\n", n, n * n * n,
+                model.scalar.size(), dataMB);
+
+    for (bool compressed : {false, true}) {
+        const char* form = compressed ? "compressed" : "plain";
+        const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
+        const Stage write = Time(1, [&] { return WriteFile(path, model, compressed); });
+        const double fileMB = FileSize(path) / 1048576.0;
+        std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
+        Line(form, "write", write, fileMB);
+
+        std::vector<char> bytes;
+        const Stage bare = Time(repeat, [&] {
+            std::vector<char>().swap(bytes);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (!f) return false;
+            bytes.resize(static_cast<size_t>(FileSize(path)));
+            const bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            std::fclose(f);
+            return ok;
+        });
+        std::vector<char>().swap(bytes);
+        Line(form, "bare read", bare, fileMB);
+
+        VTFParser parser(nullptr, VTString(path.c_str()));
+        const Stage parse = Time(repeat, [&] {
+            parser.Reset();
+            parser.SetFileName(VTString(path.c_str()));
+            return parser.ParseFile(nullptr);
+        });
+        Line(form, "parse", parse, fileMB);
+
+        Loaded loaded;
+        const Stage load = Time(repeat, [&] {
+            loaded.xyz.Free();
+            loaded.connects.Free();
+            loaded.scalar.Free();
+            return LoadSections(parser, loaded);
+        });
+        Line(form, "load", load, loaded.payload / 1048576.0);
+        if (loaded.scalar.GetNumItems() != static_cast<int>(model.scalar.size()) ||
+            loaded.connects[8 * (n * n * n) - 1] != model.connects.back() ||
+            loaded.xyz[loaded.xyz.GetNumItems() - 1].z != float(n)) {
+            std::fprintf(stderr, "the loaded values differ from the written ones\n");
+            return 1;
+        }
+        if (compressed) {
+            long long expanded = 0;
+            const Stage floor = Time(repeat, [&] { return BareDecompress(path, expanded); });
+            Line(form, "bare bzip2", floor, expanded / 1048576.0);
+        }
+        if (!keep) std::remove(path.c_str());
+    }
+    return 0;
+}

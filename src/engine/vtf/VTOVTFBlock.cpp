@@ -1,0 +1,204 @@
+// The VTF block base: identity, counting, errors, keywords, block framing,
+// and the unknown block. The record readers and ID lists are in
+// VTOVTFBlockReaders.cpp.
+#include "VTOVTFBlock.h"
+
+#include <cstring>
+
+namespace {
+
+VTString Location(const char* function, int line) { return VTErrorLocation("VTOVTFBlocks", function, line); }
+
+const char* const kKeywords[VTF_NUM_BLOCK_TYPES] = {
+    "*NODES",          "*DUMMY1",          "*COLORS",           "*MATERIALS",
+    "*DESCRIPTION",    "*INDEXEDFACESET",  "*ELEMENTS",         "*DARIREGEOMETRY",
+    "*RESULTS",        "*DARIRESCALAR",    "*DARIREVECTOR",     "*DARIREVISIBILITY",
+    "*TRANSFORMATIONS", "*VIEWPOINTS",     "*DARIRECOMMANDS",   "*2DPLOTSERIES",
+    "*PARTATTRIBUTES", "*SETTINGS",        "*ITEMS",            "*TEXTURES",
+    "*USER",           "*INTERNALSTRING",  "*POSITIONRESULTS",  "*DARIREPOSITIONRESULT",
+    "*DUMMY2",         "*TRANSFORMATIONRESULT", "*DARIRETRANSFORMATION", "*CROSSECTIONS",
+    "*DIRECTIONS",     "*PROPERTIES",      "*DARIRESTATEINFO",  "*DARIREDISPLACEMENT",
+    "*SET",            "*2DPLOTDATA",      "*ELEMENTPROPERTIES", "*PROPERTIES_NEW",
+    "*UNKNOWN"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// VTFBlock
+// ---------------------------------------------------------------------------
+
+VTFBlock::VTFBlock(VTFParser* parser, int id)
+    : VTErrorBase(false),
+      m_iID(id),
+      m_bParsed(false),
+      m_bLoaded(false),
+      m_iBlockType(VTF_BLOCK_UNKNOWN),
+      m_pParser(parser),
+      m_filePos(0),
+      m_iDataSize(-1),
+      m_iRefCount(0) {
+    SetClassTag("VTFBlock");
+}
+
+VTFBlock::~VTFBlock() {}
+
+int VTFBlock::Release() {
+    if (--m_iRefCount < 1) {
+        delete this;
+        return 0;
+    }
+    return m_iRefCount;
+}
+
+VTString& VTFBlock::GetInfoString(VTString& text) {
+    text.Format("%s - ID: %d", GetTypeName().GetStr(), m_iID);
+    return text;
+}
+
+bool VTFBlock::Error(const VTString& message) {
+    return SetErrorChained(Location("VTFBlock::Error()", __LINE__), 1200, "%s\nBlock Type: %s. ID: %d",
+                           message.GetStr(), GetTypeName().GetStr(), m_iID);
+}
+
+bool VTFBlock::FileError(const VTString& message) {
+    VTError parserError;
+    VTString cause;
+    if (m_pParser && m_pParser->GetError(parserError, true)) cause = parserError.GetText(false, 0);
+    if (cause.IsEmpty()) return Error(message);
+    return SetErrorChained(Location("VTFBlock::FileError()", __LINE__), 1200, "%s\nBlock Type: %s. ID: %d\n%s",
+                           message.GetStr(), GetTypeName().GetStr(), m_iID, cause.GetStr());
+}
+
+VTString VTFBlock::GetKeyword(int type) {
+    if (type < 0 || type >= VTF_NUM_BLOCK_TYPES) return VTString(kKeywords[VTF_BLOCK_UNKNOWN]);
+    return VTString(kKeywords[type]);
+}
+
+int VTFBlock::GetTypeFromKeyword(const VTString& word) {
+    for (int type = 0; type < VTF_NUM_BLOCK_TYPES; ++type)
+        if (std::strcmp(word.GetStr(), kKeywords[type]) == 0) return type;
+    return VTF_BLOCK_UNKNOWN;
+}
+
+bool VTFBlock::StoreFilePos() { return m_pParser && m_pParser->GetFilePos(m_filePos); }
+
+bool VTFBlock::WriteBlockHeader() {
+    if (!m_pParser) return false;
+    const int failures = m_pParser->GetFailureCount();
+    if (m_pParser->IsAscii()) {
+        m_pParser->WriteLineFormat("%s %d", GetTypeName().GetStr(), m_iID);
+    } else {
+        m_pParser->Write(VTFGetBlockCode(m_iBlockType));
+        m_pParser->Write(m_iID);
+    }
+    return m_pParser->GetFailureCount() == failures;
+}
+
+bool VTFBlock::WriteBlockEnd() {
+    if (!m_pParser) return false;
+    const int failures = m_pParser->GetFailureCount();
+    if (m_pParser->IsAscii())
+        m_pParser->WriteLine("");
+    else
+        m_pParser->WriteEndOfBlockMarker();
+    return m_pParser->GetFailureCount() == failures;
+}
+
+bool VTFBlock::SkipHeader() {
+    if (!m_pParser) return false;
+    if (m_pParser->IsAscii()) {
+        for (;;) {
+            const VTString line = m_pParser->ReadLine();
+            if (line.IsEmpty()) return false;
+            if (line.GetStr()[0] != '%') {
+                m_pParser->PushBackLine();
+                return true;
+            }
+        }
+    }
+    const int failures = m_pParser->GetFailureCount();
+    const int headerSize = m_pParser->ReadOneInt();
+    m_pParser->ReadOneInt();  // the data size
+    if (m_pParser->GetFailureCount() != failures) return false;
+    return m_pParser->Skip(static_cast<int64_t>(headerSize) - 8);
+}
+
+bool VTFBlock::CheckHeaderSize(int size, int minimum) {
+    if (size >= minimum && size <= VTF_MAX_HEADER_SIZE) return true;
+    return FileError("Illegal header size found.");
+}
+
+bool VTFBlock::CheckEndOfBlock(int dataSize) {
+    if (!m_pParser || m_pParser->IsAscii()) return false;
+    // The stream only moves forward.
+    if (dataSize < 0) return FileError("Illegal data size found.");
+    if (!m_pParser->Skip(dataSize)) return false;
+    const int marker = m_pParser->ReadOneInt();
+    if (!m_pParser->IsEndOfBlockMarker(marker))
+        return FileError("End of block marker not found at expected position.");
+    m_iDataSize = dataSize;
+    return true;
+}
+
+VTString VTFBlock::GetQuotedText(const VTString& line) {
+    const int first = line.FindChar('"');
+    if (first < 0) return VTString("");
+    const int second = line.FindChar('"', first + 1);
+    int end = second;
+    if (end < 0) {
+        end = line.GetLength();
+        while (end > first + 1 && (line.GetStr()[end - 1] == '\n' || line.GetStr()[end - 1] == '\r')) --end;
+    }
+    return line.Mid(first + 1, end - first - 1);
+}
+
+void VTFBlock::SkipTextLines() {
+    for (;;) {
+        const VTString line = m_pParser->ReadLine();
+        if (line.IsEmpty()) return;
+        if (line.GetStr()[0] == '*') {
+            m_pParser->PushBackLine();
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// VTFUnknownBlock
+// ---------------------------------------------------------------------------
+
+VTFUnknownBlock::VTFUnknownBlock(VTFParser* parser, int id, int standsForType)
+    : VTFBlock(parser, id), m_iHeaderSize(0), m_iStandsForType(standsForType) {}
+
+VTFUnknownBlock::VTFUnknownBlock(VTFParser* parser, int id, int type, const char* classTag)
+    : VTFBlock(parser, id), m_iHeaderSize(0), m_iStandsForType(type) {
+    SetBlockType(type);
+    SetClassTag(classTag);
+}
+
+bool VTFUnknownBlock::ParseBlock() {
+    if (!StoreFilePos()) return false;
+    if (m_pParser->IsAscii()) {
+        SkipTextLines();
+    } else {
+        const int failures = m_pParser->GetFailureCount();
+        m_iHeaderSize = m_pParser->ReadOneInt();
+        const int dataSize = m_pParser->ReadOneInt();
+        if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
+        if (!CheckHeaderSize(m_iHeaderSize, 8)) return false;
+        if (!m_pParser->Skip(m_iHeaderSize - 8)) return FileError("Illegal header size found.");
+        if (!CheckEndOfBlock(dataSize)) return false;
+    }
+    m_bParsed = true;
+    return true;
+}
+
+bool VTFUnknownBlock::ReadBlock() {
+    if (m_bLoaded) return true;
+    if (!m_bParsed) return Error("Block not parsed");
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    if (!SkipHeader()) return FileError("Error skipping header");
+    if (!CheckEndOfBlock(m_iDataSize)) return false;
+    m_bLoaded = true;
+    return true;
+}

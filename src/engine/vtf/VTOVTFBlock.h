@@ -1,0 +1,161 @@
+// The base of every VTF block: identity, owning parser, recorded file
+// position, parsed and loaded states, data size and its own reference count;
+// the errors that name the block; the keyword table; block starts, headers
+// and ends; ID lists; and the readers of record tables (an optional ID and k
+// values per record) in both file forms. VTFUnknownBlock stands for the
+// blocks that are read but not used: it keeps only their sizes.
+#pragma once
+
+#include <cstdint>
+
+#include "VTOArray.h"
+#include "VTOObject.h"
+#include "VTOString.h"
+#include "VTOVTFParser.h"
+
+// At most this many IDs come out of one ID list, and a range "a-b" that
+// stands for more is refused instead of expanded.
+const int VTF_MAX_ID_LIST = 1 << 24;
+
+class VTFBlock : public VTObject, public VTErrorBase {
+public:
+    VTFBlock(VTFParser* parser, int id);
+    ~VTFBlock() override;
+    VTFBlock(const VTFBlock&) = delete;
+    VTFBlock& operator=(const VTFBlock&) = delete;
+
+    // "%s - ID: %d" with the keyword and the ID, into `text`, which is returned.
+    virtual VTString& GetInfoString(VTString& text);
+    virtual bool ResolveReferences() { return true; }
+    // First pass: records where the block lies, its header and counts.
+    virtual bool ParseBlock() = 0;
+    // Loads the data on demand; FreeBlock drops it again.
+    virtual bool ReadBlock() = 0;
+    virtual bool WriteBlock() = 0;
+    virtual int GetNumItems() = 0;
+    virtual void FreeBlock() = 0;
+
+    // The new count; Release deletes the block when the count falls below 1
+    // (and answers 0).
+    int AddRef() { return ++m_iRefCount; }
+    int Release();
+    int GetRefCount() const { return m_iRefCount; }
+
+    int GetID() const { return m_iID; }
+    int GetBlockType() const { return m_iBlockType; }
+    bool IsParsed() const { return m_bParsed; }
+    bool IsLoaded() const { return m_bLoaded; }
+    int64_t GetFilePos() const { return m_filePos; }
+    int GetDataSize() const { return m_iDataSize; }
+    VTFParser* GetParser() const { return m_pParser; }
+
+    // Code 1200 with "%s\nBlock Type: %s. ID: %d", chained after a held error.
+    bool Error(const VTString& message);
+    // The same with the parser's pending error text appended (and taken
+    // from the parser).
+    bool FileError(const VTString& message);
+
+    static VTString GetKeyword(int type);
+    // Case-sensitive; 36 when the word is no keyword.
+    static int GetTypeFromKeyword(const VTString& word);
+    VTString GetTypeName() const { return GetKeyword(m_iBlockType); }
+
+    bool WriteBlockHeader();
+    bool WriteBlockEnd();
+    // Binary: header size, data size, the rest of the header skipped. Text:
+    // the directive lines, the first other line pushed back.
+    bool SkipHeader();
+    bool CheckHeaderSize(int size, int minimum);
+    // Binary only: skips the data section and requires the end marker.
+    bool CheckEndOfBlock(int dataSize);
+    // The text between the first double quote of the line and the next one.
+    static VTString GetQuotedText(const VTString& line);
+
+    // ID lists of the text form. ReadIDList reads from the next line on up to
+    // a line that begins with '*' or '%' (pushed back) or the end of the
+    // input; it stops as soon as the list holds more than `maximum` IDs
+    // (negative: VTF_MAX_ID_LIST) and refuses a range longer than
+    // VTF_MAX_ID_LIST, or a list that grows past it, with a block error.
+    bool ReadIDList(VTIntArray& ids, int maximum = -1);
+    // The number of IDs the line stands for; -1 when a range on it is refused.
+    static int CountIDList(const VTString& line);
+    void WriteIDList(const VTIntArray& ids);
+
+    // Readers of n records of an optional ID and k values. Binary records
+    // come from the open data section (or the file), checked against the
+    // bytes it holds before anything is sized; text records are one data
+    // line each.
+    bool ReadData(VTIntArray& values, int k, int n, VTIntArray* ids);
+    bool ReadData(int* values, int k, int n, int* ids);
+    bool ReadData(VTFloatArray& values, int k, int n, VTIntArray* ids);
+    bool ReadData(float* values, int k, int n, int* ids);
+    bool ReadData(VTVectorArray& vectors, int n, VTIntArray* ids);
+    bool Read3DData(int* ids, float* first, float* second, int n);
+    // A text ID list of exactly `count` IDs.
+    bool ReadCommaSeparatedData(int* values, int count);
+
+protected:
+    // Stores the parser's current position as the block's position.
+    bool StoreFilePos();
+    // The text form of a block that is passed over: every line up to the next
+    // block line (pushed back) or the end of the input.
+    void SkipTextLines();
+    void SetParsed(bool parsed) { m_bParsed = parsed; }
+    void SetLoaded(bool loaded) { m_bLoaded = loaded; }
+    void SetDataSize(int size) { m_iDataSize = size; }
+    void SetBlockType(int type) { m_iBlockType = type; }
+
+    int m_iID;
+    bool m_bParsed;
+    bool m_bLoaded;
+    int m_iBlockType;
+    VTFParser* m_pParser;
+    int64_t m_filePos;
+    int m_iDataSize;
+
+private:
+    // The checks every reader makes first; false with the block error.
+    bool CanRead(int k, int n, const char* emptyMessage);
+    // Takes the parser's error over when reads failed since `failures`.
+    bool FinishRead(int failures);
+    // False (with the parser's read error taken over) when a binary data
+    // section holds fewer bytes than n records of k values need.
+    bool CheckRecordBytes(int k, int n, bool withIDs);
+    // How the values of a text record are read: ints, floats with the first
+    // value preset to FLT_MAX and the ID to -1, or plain floats.
+    enum ValueKind { INT_VALUES, FLOAT_PRESET, FLOAT_VALUES };
+    // n records into `ids` (optional) and `values` (k per record): binary
+    // from the parser, text one line each, scanned when `scan` is set, else
+    // word by word.
+    bool ReadRecords(ValueKind kind, int* ids, void* values, int k, int n, bool scan);
+    bool ReadTextRecords(ValueKind kind, int* ids, void* values, int k, int n, bool scan);
+
+    int m_iRefCount;
+};
+
+// A block of a kind the engine reads but does not use ("*PARTATTRIBUTES",
+// "*SETTINGS", "*ITEMS"): its type stays 36, the kind it stands for is kept
+// beside it; it keeps only the sizes of its header and data.
+class VTFUnknownBlock : public VTFBlock {
+public:
+    VTFUnknownBlock(VTFParser* parser, int id, int standsForType);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    // Writes nothing.
+    bool WriteBlock() override { return false; }
+    int GetNumItems() override { return m_iHeaderSize + m_iDataSize; }
+    void FreeBlock() override {}
+
+    int GetHeaderSize() const { return m_iHeaderSize; }
+    int GetStandsForType() const { return m_iStandsForType; }
+
+protected:
+    // For the block classes that are framed only, as this class frames its
+    // blocks, until their own reading is built: they keep their own type.
+    VTFUnknownBlock(VTFParser* parser, int id, int type, const char* classTag);
+
+private:
+    int m_iHeaderSize;
+    int m_iStandsForType;
+};

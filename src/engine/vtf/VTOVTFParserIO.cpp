@@ -1,0 +1,447 @@
+// The VTF parser's primitives: text lines, binary values, 80-byte texts, raw
+// bytes, positions, and the data sections that hold a block's bulk data in
+// memory (read with one file read and, when compressed, one bzip2 call).
+#include <bzlib.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "VTOVTFParser.h"
+
+namespace {
+
+VTString Location(const char* function, int line) { return VTErrorLocation("VTOVTFParser", function, line); }
+
+bool IsCommentOrBlank(const VTString& line) {
+    const char first = line.GetStr()[0];
+    if (first == '#' || first == '!' || first == ';') return true;
+    return line.IsBlank();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// bzip2
+// ---------------------------------------------------------------------------
+
+bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
+                    unsigned int sourceLength, bool* outputFull) {
+    if (outputFull) *outputFull = false;
+    if (!destination || !destinationLength || (!source && sourceLength > 0)) return false;
+    const int result = BZ2_bzBuffToBuffCompress(destination, destinationLength, const_cast<char*>(source),
+                                                sourceLength, 9, 0, 30);
+    if (result == BZ_OUTBUFF_FULL && outputFull) *outputFull = true;
+    return result == BZ_OK;
+}
+
+bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
+                      unsigned int sourceLength) {
+    if (!destinationLength || (!source && sourceLength > 0)) return false;
+    char spare = 0;  // bzip2 wants a buffer even for an empty result
+    const int result = BZ2_bzBuffToBuffDecompress(destination ? destination : &spare, destinationLength,
+                                                  const_cast<char*>(source), sourceLength, 0, 0);
+    return result == BZ_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+// ---------------------------------------------------------------------------
+
+bool VTFParser::Fail(const char* function, int line, int code, const char* fmt, ...) {
+    ++m_iFailures;
+    va_list args;
+    va_start(args, fmt);
+    const VTString message = VTStringFormatV(fmt, args);
+    va_end(args);
+    return SetErrorText(Location(function, line), code, message);
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------
+
+bool VTFParser::ReadPhysicalLine(VTString& line) {
+    FILE* file = m_input.GetFile();
+    if (!file) return false;
+    std::string text;
+    size_t kept = std::string::npos;  // a NUL byte ends the text of the line
+    long long length = 0;
+    int c = EOF;
+    while ((c = getc_unlocked(file)) != EOF) {
+        if (++length > VTF_MAX_LINE_LENGTH)
+            return Fail("VTFParser::ReadLine()", __LINE__, 1105, "Line %d is longer than %d characters",
+                        m_iLineNumber + 1, VTF_MAX_LINE_LENGTH);
+        if (c == 0 && kept == std::string::npos) kept = text.size();
+        text += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (std::ferror(file))
+        return Fail("VTFParser::ReadLine()", __LINE__, 1105, "Error reading from file %s", m_inputFileName.GetStr());
+    if (length == 0) return false;
+    if (kept != std::string::npos) text.resize(kept);
+    line.Set(text.data(), static_cast<int>(text.size()));
+    return true;
+}
+
+VTString VTFParser::ReadLine() {
+    if (m_bPushBack) {
+        m_bPushBack = false;
+        return m_currentLine;
+    }
+    VTString line;
+    for (;;) {
+        if (!ReadPhysicalLine(line)) {
+            m_currentLine = "";
+            return m_currentLine;
+        }
+        ++m_iLineNumber;
+        if (!IsCommentOrBlank(line)) break;
+    }
+    m_currentLine = line;
+    return m_currentLine;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+// ---------------------------------------------------------------------------
+
+bool VTFParser::GetFilePos(int64_t& position) { return VTGetFilePos(m_input.GetFile(), position); }
+
+int VTFParser::SetFilePos(int64_t position) {
+    FILE* file = m_input.GetFile();
+    if (!file) return -1;
+    if (!m_bBinary) m_bPushBack = false;
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET);
+}
+
+int64_t VTFParser::GetInputBytesLeft() {
+    int64_t position = 0;
+    if (!GetFilePos(position)) return 0;
+    return position < m_inputLength ? m_inputLength - position : 0;
+}
+
+int64_t VTFParser::GetMemoryBytesLeft() const {
+    if (!m_bMemoryMode) return 0;
+    return static_cast<int64_t>(m_memory.GetNumItems()) - m_iMemoryOffset;
+}
+
+bool VTFParser::Skip(int64_t n) {
+    if (n <= 0) return true;
+    if (m_bMemoryMode) {
+        if (n > GetMemoryBytesLeft())
+            return Fail("VTFParser::Skip()", __LINE__, 1105, "Skip of %lld bytes beyond the end of the data section",
+                        static_cast<long long>(n));
+        m_iMemoryOffset += static_cast<int>(n);
+        return true;
+    }
+    if (!VTSeekRelative(m_input.GetFile(), n))
+        return Fail("VTFParser::Skip()", __LINE__, 1105, "Cannot skip %lld bytes", static_cast<long long>(n));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Read primitives
+// ---------------------------------------------------------------------------
+
+bool VTFParser::ReadRaw(void* destination, int n, bool* endOfFile) {
+    if (endOfFile) *endOfFile = false;
+    if (n <= 0) return true;
+    if (m_bMemoryMode) {
+        if (n > GetMemoryBytesLeft())
+            return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "Read of %d bytes beyond the end of the data section",
+                        n);
+        std::memcpy(destination, m_memory.GetData() + m_iMemoryOffset, static_cast<size_t>(n));
+        m_iMemoryOffset += n;
+        m_iBytesRead += n;
+        return true;
+    }
+    FILE* file = m_input.GetFile();
+    if (file && std::fread(destination, 1, static_cast<size_t>(n), file) == static_cast<size_t>(n)) {
+        m_iBytesRead += n;
+        return true;
+    }
+    if (endOfFile && file && std::feof(file) && !std::ferror(file)) {
+        *endOfFile = true;
+        return false;
+    }
+    return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "%s", "");
+}
+
+int VTFParser::ReadOneInt(bool* endOfFile) {
+    int32_t value = 0;
+    if (!ReadRaw(&value, 4, endOfFile)) return 0;
+    if (m_bByteSwap) VTSwapBytes(&value, 4, 1);
+    return value;
+}
+
+float VTFParser::ReadOneFloat(bool* endOfFile) {
+    float value = 0.0f;
+    if (!ReadRaw(&value, 4, endOfFile)) return 0.0f;
+    if (m_bByteSwap) VTSwapBytes(&value, 4, 1);
+    return value;
+}
+
+bool VTFParser::ReadOneVector(float* vector3) {
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    const bool read = ReadRaw(values, 12, nullptr);
+    if (read && m_bByteSwap) VTSwapBytes(values, 4, 3);
+    if (vector3) std::memcpy(vector3, values, sizeof values);
+    return read;
+}
+
+bool VTFParser::ReadC80(char* text80) {
+    char text[80];
+    const bool read = ReadRaw(text, 80, nullptr);
+    if (read && text80) std::memcpy(text80, text, sizeof text);
+    return read;
+}
+
+VTString VTFParser::ReadC80AsString(bool* endOfFile) {
+    char text[81];
+    if (!ReadRaw(text, 80, endOfFile)) return VTString("");
+    text[80] = '\0';
+    return VTString(text);
+}
+
+bool VTFParser::ReadBytes(void* destination, int n) {
+    if (!destination || n < 0) return false;
+    return ReadRaw(destination, n, nullptr);
+}
+
+bool VTFParser::CheckBytesLeft(int64_t bytes) {
+    const int64_t left = m_bMemoryMode ? GetMemoryBytesLeft() : GetInputBytesLeft();
+    if (bytes <= left && bytes <= INT_MAX) return true;
+    return Fail("VTFParser::CheckBytesLeft()", __LINE__, 1105, "The block's counts need %lld bytes, the data holds %lld",
+                static_cast<long long>(bytes), static_cast<long long>(left));
+}
+
+bool VTFParser::RaiseReadError(const VTString& message) {
+    return Fail("VTFParser::RaiseReadError()", __LINE__, 1105, "%s", message.GetStr());
+}
+
+bool VTFParser::ReadRecords(int* ids, void* values, int k, int n) {
+    if (!values || k < 0 || n < 0) return false;
+    const int words = k + (ids ? 1 : 0);
+    const int64_t bytes = static_cast<int64_t>(words) * 4 * n;
+    if (bytes == 0) return true;
+    if (!CheckBytesLeft(bytes)) return false;
+
+    // The source: the section in memory, or the records read from the file
+    // in one read.
+    const VTubyte* source = nullptr;
+    VTUbyteArray fromFile;
+    if (m_bMemoryMode) {
+        source = m_memory.GetData() + m_iMemoryOffset;
+        m_iMemoryOffset += static_cast<int>(bytes);
+    } else {
+        if (!fromFile.Alloc(static_cast<int>(bytes), -1, true))
+            return Fail("VTFParser::ReadRecords()", __LINE__, 1002, "%s", "");
+        FILE* file = m_input.GetFile();
+        if (!file || std::fread(fromFile.GetData(), 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes))
+            return Fail("VTFParser::ReadRecords()", __LINE__, 1105, "%s", "");
+        source = fromFile.GetData();
+    }
+    m_iBytesRead += static_cast<int>(bytes);
+
+    char* out = static_cast<char*>(values);
+    if (!ids) {
+        std::memcpy(out, source, static_cast<size_t>(bytes));
+    } else {
+        const size_t record = static_cast<size_t>(words) * 4;
+        const size_t valueBytes = static_cast<size_t>(k) * 4;
+        for (int r = 0; r < n; ++r, source += record) {
+            std::memcpy(ids + r, source, 4);
+            std::memcpy(out + r * valueBytes, source + 4, valueBytes);
+        }
+    }
+    if (m_bByteSwap) {
+        VTSwapBytes(values, 4, k * n);
+        if (ids) VTSwapBytes(ids, 4, n);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Write primitives
+// ---------------------------------------------------------------------------
+
+bool VTFParser::WriteRaw(const void* bytes, int n) {
+    if (n <= 0) return true;
+    if (m_bMemoryMode) {
+        if (static_cast<int64_t>(n) > GetMemoryBytesLeft())
+            return Fail("VTFParser::Write()", __LINE__, 1106, "Write beyond the announced size of the data section");
+        std::memcpy(m_memory.GetData() + m_iMemoryOffset, bytes, static_cast<size_t>(n));
+        m_iMemoryOffset += n;
+        return true;
+    }
+    FILE* file = m_output.GetFile();
+    if (!file || std::fwrite(bytes, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
+        return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
+    return true;
+}
+
+bool VTFParser::Write(const void* bytes, int n) {
+    if (!bytes && n > 0) return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
+    return WriteRaw(bytes, n);
+}
+
+bool VTFParser::Write(int value) {
+    const int32_t v = value;
+    return WriteRaw(&v, 4);
+}
+
+bool VTFParser::Write(float value) { return WriteRaw(&value, 4); }
+
+bool VTFParser::Write(const float* vector3) {
+    if (!vector3) return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
+    for (int i = 0; i < 3; ++i)
+        if (!Write(vector3[i])) return false;
+    return true;
+}
+
+bool VTFParser::WriteC80(const VTString& text) {
+    char field[80];
+    std::memset(field, 0, sizeof field);
+    const int n = text.GetLength();
+    std::memcpy(field, text.GetStr(), static_cast<size_t>(n < 80 ? n : 80));
+    return WriteRaw(field, 80);
+}
+
+// ---------------------------------------------------------------------------
+// Data sections
+// ---------------------------------------------------------------------------
+
+void VTFParser::FreeMemory() {
+    m_memory.Free();
+    m_bMemoryMode = false;
+    m_iMemoryOffset = 0;
+}
+
+bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
+    if (payloadSize) *payloadSize = 0;
+    if (!m_bBinary) return true;
+    FreeMemory();
+    if (dataSize <= 0) {
+        // An empty section: reads from it fail instead of reaching into the
+        // bytes after it.
+        m_bMemoryMode = true;
+        return true;
+    }
+    const char* function = "VTFParser::StartReadDataBlock()";
+    const char* message = "Error reading data section of a block into memory";
+    if (dataSize > GetInputBytesLeft()) return Fail(function, __LINE__, 1105, "%s", message);
+    FILE* file = m_input.GetFile();
+    int rawSize = dataSize;
+    int expanded = -1;
+    if (m_compression) {
+        if (dataSize < 4) return Fail(function, __LINE__, 1105, "%s", message);
+        const int failures = m_iFailures;
+        const int stored = ReadOneInt();
+        if (m_iFailures != failures || stored > VTF_MAX_SECTION_SIZE)
+            return Fail(function, __LINE__, 1105, "%s", message);
+        rawSize = dataSize - 4;
+        expanded = stored;
+    }
+    if (expanded < 0) {
+        // Stored as is: one read into the buffer.
+        if (rawSize > 0 && !m_memory.Alloc(rawSize))
+            return SetAllocError(Location(function, __LINE__));
+        if (rawSize > 0 && std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) !=
+                               static_cast<size_t>(rawSize)) {
+            FreeMemory();
+            return Fail(function, __LINE__, 1105, "%s", message);
+        }
+    } else {
+        VTFSectionBuffer compressed;
+        if (rawSize > 0 && !compressed.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
+        if (rawSize > 0 && std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) !=
+                               static_cast<size_t>(rawSize))
+            return Fail(function, __LINE__, 1105, "%s", message);
+        if (expanded > 0 && !m_memory.Alloc(expanded)) return SetAllocError(Location(function, __LINE__));
+        unsigned int length = static_cast<unsigned int>(expanded);
+        // The stream must expand to precisely the stored size.
+        if (!VTFBZ2Decompress(reinterpret_cast<char*>(m_memory.GetData()), &length,
+                              reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize)) ||
+            length != static_cast<unsigned int>(expanded)) {
+            FreeMemory();
+            return Fail(function, __LINE__, 1105, "%s", message);
+        }
+    }
+    if (payloadSize) *payloadSize = m_memory.GetNumItems();
+    m_bMemoryMode = true;
+    m_iMemoryOffset = 0;
+    return true;
+}
+
+void VTFParser::FinishReadDataBlock() {
+    if (m_bBinary) FreeMemory();
+}
+
+bool VTFParser::StartWriteDataBlock(int payloadSize) {
+    if (!m_bBinary) return true;
+    FreeMemory();
+    if (payloadSize > 0 && !m_memory.Alloc(payloadSize))
+        return SetAllocError(Location("VTFParser::StartWriteDataBlock()", __LINE__));
+    m_bMemoryMode = true;
+    m_iMemoryOffset = 0;
+    return true;
+}
+
+bool VTFParser::FinishWriteDataBlock(int& dataSize) {
+    const char* function = "VTFParser::FinishWriteDataBlock()";
+    dataSize = 0;
+    if (!m_bBinary) return true;
+    // The payload is what was written.
+    const int n = m_iMemoryOffset;
+    m_bMemoryMode = false;
+    m_iMemoryOffset = 0;
+    m_memory.Truncate(n);
+    m_iUncompressedSize = -1;
+    if (!m_compression) {
+        dataSize = n;
+        return true;
+    }
+    if (n >= VTF_MIN_COMPRESSED_SIZE) {
+        // The first try in 1.1 times the payload, the second in four times
+        // it; the sizes stay within what the int32 size fields can say.
+        const int64_t limit = static_cast<int64_t>(INT_MAX) - 4;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int64_t capacity = attempt == 0 ? static_cast<int64_t>(n) * 11 / 10 : static_cast<int64_t>(n) * 4;
+            if (capacity > limit) capacity = limit;
+            VTFSectionBuffer packed;
+            if (!packed.Alloc(static_cast<int>(capacity))) {
+                if (attempt == 0) return SetAllocError(Location(function, __LINE__));
+                break;  // no room for the second try: stored raw
+            }
+            unsigned int length = static_cast<unsigned int>(capacity);
+            bool full = false;
+            if (VTFBZ2Compress(reinterpret_cast<char*>(packed.GetData()), &length,
+                               reinterpret_cast<const char*>(m_memory.GetData()), static_cast<unsigned int>(n),
+                               &full)) {
+                packed.Truncate(static_cast<int>(length));
+                m_memory.Swap(packed);
+                m_iUncompressedSize = n;
+                dataSize = static_cast<int>(length) + 4;
+                return true;
+            }
+            if (!full && attempt == 0) return Fail(function, __LINE__, 1106, "Compression of a data section failed");
+        }
+    }
+    // Stored raw behind the size field -1.
+    if (n > INT_MAX - 4) return Fail(function, __LINE__, 1106, "Data section of %d bytes is too large", n);
+    dataSize = n + 4;
+    return true;
+}
+
+bool VTFParser::WriteDataBlock() {
+    if (!m_bBinary) return true;
+    m_bMemoryMode = false;
+    bool written = true;
+    if (m_compression) written = Write(m_iUncompressedSize);
+    const int n = m_memory.GetNumItems();
+    if (written && n > 0) written = WriteRaw(m_memory.GetData(), n);
+    FreeMemory();
+    return written;
+}

@@ -1,0 +1,385 @@
+// Helpers of the end-to-end tests (see the header).
+#include "VornOnDisplaySupport.h"
+
+namespace vorne2e {
+
+// The longest wait for one thing: the window, a picture, the program's end.
+const std::chrono::seconds kDeadline(180);
+
+// The pause between two looks.
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+
+// The first ".raf" file of the samples folder in name order, as the
+// Makefile's wildcard picks it; empty when there is none.
+std::string BundledSample() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(VORN_SAMPLES_DIR)) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".raf") == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    if (names.empty()) return std::string();
+    std::sort(names.begin(), names.end());
+    return std::string(VORN_SAMPLES_DIR) + "/" + names.front();
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    std::string title;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+Window FindWindow(Display* display, Window root, const std::string& title) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        // The main window is titled with the application's name, preceded by
+        // "<file> - " once a file is open.
+        const std::string name = WindowTitle(display, children[i]);
+        const std::string suffix = " - " + title;
+        const bool matches = name == title || (name.size() > suffix.size() &&
+                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+        if (matches) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = children[i];
+        }
+        if (!found) found = FindWindow(display, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Waits for the child; true with its status when it ended in time.
+bool WaitForExit(pid_t pid, int* status) {
+    return WaitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; });
+}
+
+// Starts the built program on the display with the file (a result file or a
+// start-up command file), its settings in `config`; the child's process ID,
+// -1 when it cannot be started.
+//
+// With `checkedEnd` the program is prepared for a test of its exit status:
+// in the sanitizer build the leak check runs when the program ends. The
+// D-Bus library that Qt's X11 platform loads keeps a buffer to the end.
+// Mesa's software rasteriser keeps blocks to the end and is unloaded before
+// the leak check, which then cannot tell its blocks by library name: it is
+// loaded up front so that it stays, and told to interpret rather than
+// compile its shaders.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd) {
+    const std::string suppressions = config.File("lsan-suppressions.txt");
+    if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    if (checkedEnd) {
+        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+        if (access(driver, R_OK) == 0) {
+            setenv("LD_PRELOAD", driver, 1);
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string asanOptions =
+                (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+            setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+        }
+    }
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions =
+        (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
+    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    std::string program = VORN_PROGRAM_PATH;
+    std::string argument = file;
+    char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
+    execv(program.c_str(), argv);
+    _exit(127);
+}
+
+// Ends the program when it still runs and reaps it.
+void StopVorn(pid_t pid) {
+    if (pid <= 0) return;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+// The program's main window once it shows; 0 when the program ended first
+// (`ended`, with its status) or no window appeared before the deadline.
+Window WaitForMainWindow(Display* display, pid_t pid, bool* ended, int* status) {
+    int ignored = 0;
+    if (!status) status = &ignored;
+    if (ended) *ended = false;
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline) {
+        if (const Window window = FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface"))
+            return window;
+        if (waitpid(pid, status, WNOHANG) == pid) {
+            if (ended) *ended = true;
+            return 0;
+        }
+        Pause();
+    }
+    return 0;
+}
+
+// The view area of the main window (right of the docks, below the toolbars),
+// every `step`th pixel in both directions, as 0xRRGGBB; empty when the
+// window cannot be read.
+std::vector<unsigned long> GrabView(Display* display, Window window, int step) {
+    std::vector<unsigned long> out;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return out;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int y = attributes.height * 2 / 10; y < attributes.height * 9 / 10; y += step)
+        for (int x = attributes.width * 4 / 10; x < attributes.width * 98 / 100; x += step)
+            out.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return out;
+}
+
+// Every second pixel of the view area.
+std::vector<unsigned long> GrabView(Display* display, Window window) { return GrabView(display, window, 2); }
+
+int Red(unsigned long pixel) { return static_cast<int>((pixel >> 16) & 0xff); }
+int Green(unsigned long pixel) { return static_cast<int>((pixel >> 8) & 0xff); }
+int Blue(unsigned long pixel) { return static_cast<int>(pixel & 0xff); }
+
+int CountPixels(const std::vector<unsigned long>& view, const std::function<bool(unsigned long)>& test) {
+    return static_cast<int>(std::count_if(view.begin(), view.end(), test));
+}
+
+// The view's background: the preference colour, white by default.
+bool IsBackground(unsigned long pixel) { return pixel == 0xffffff; }
+
+// Whether the grab shows a drawn view: its background makes up a good part
+// of it. A window nothing was drawn into yet reads black, however often it
+// is grabbed.
+bool ShowsView(const std::vector<unsigned long>& view) {
+    return !view.empty() && CountPixels(view, IsBackground) >= static_cast<int>(view.size() / 4);
+}
+
+// The model's pixels in a grab: neither the background, nor black, nor the
+// grey of an empty view.
+int ModelPixelCount(const std::vector<unsigned long>& view) {
+    return CountPixels(view, [](unsigned long p) { return !IsBackground(p) && p != 0 && p != 0x808080; });
+}
+
+// The model's pixels in the view of the window now.
+int ModelPixels(Display* display, Window window) { return ModelPixelCount(GrabView(display, window)); }
+
+// Polls the view until a grab is drawn, `wanted` holds for it and the next
+// grab agrees; that picture, or empty when none came before the deadline.
+std::vector<unsigned long> WaitForView(Display* display, Window window,
+                                       const std::function<bool(const std::vector<unsigned long>&)>& wanted) {
+    std::vector<unsigned long> last;
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline) {
+        std::vector<unsigned long> now = GrabView(display, window);
+        if (ShowsView(now) && wanted(now) && now == last) return now;
+        last = std::move(now);
+        Pause();
+    }
+    return {};
+}
+
+// The picture of the view once it holds the model and has stopped changing;
+// empty when it never does.
+std::vector<unsigned long> SettledView(Display* display, Window window) {
+    return WaitForView(display, window,
+                       [](const std::vector<unsigned long>& view) { return ModelPixelCount(view) >= 50; });
+}
+
+// Starts the program with one argument on the display and hands its main
+// window to `watch` once it shows; the program is stopped afterwards.
+void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch) {
+    vorntest::TempDir config;
+    const pid_t pid = StartVorn(config, argument);
+    ASSERT_GT(pid, 0);
+    bool ended = false;
+    int status = 0;
+    const Window window = WaitForMainWindow(display, pid, &ended, &status);
+    if (window)
+        watch(window);
+    else
+        ADD_FAILURE() << "no main window appeared" << (ended ? ", the program ended with status " : "")
+                      << (ended ? std::to_string(status) : std::string());
+    StopVorn(pid);
+}
+
+// The same with a start-up command file holding `scriptText`.
+void RunWithScript(Display* display, const std::string& scriptText, const std::function<void(Window)>& watch) {
+    vorntest::TempDir folder;
+    const std::string script = folder.File("startup.pff");
+    ASSERT_TRUE(vorntest::WriteFile(script, scriptText));
+    RunProgram(display, script, watch);
+}
+
+bool IsPureRed(unsigned long pixel) { return Red(pixel) == 255 && Green(pixel) == 0 && Blue(pixel) == 0; }
+
+// Starts the program with a start-up script (".pff") on the display and
+// counts the pure red pixels of its view once the picture holds the model,
+// has settled and shows at least minRed of them; the count of the last
+// settled picture when it never shows that many, -1 when none settled or no
+// window appeared.
+int CountRedPixelsWithScript(Display* display, const std::string& scriptText, int minRed) {
+    int red = -1;
+    RunWithScript(display, scriptText, [&](Window window) {
+        const std::vector<unsigned long> view =
+            WaitForView(display, window, [&](const std::vector<unsigned long>& now) {
+                if (ModelPixelCount(now) < 50) return false;
+                red = CountPixels(now, IsPureRed);
+                return red >= minRed;
+            });
+        if (!view.empty()) red = CountPixels(view, IsPureRed);
+    });
+    return red;
+}
+
+// Cyan pixels of the picked element's overlay in the view area.
+int CountCyan(Display* display, Window window) {
+    return CountPixels(GrabView(display, window),
+                       [](unsigned long p) { return Red(p) < 90 && Green(p) > 180 && Blue(p) > 180; });
+}
+
+// A pixel of the model near the middle of the view, searched outward from
+// there.
+bool FindModelPixel(Display* display, Window window, int* atX, int* atY) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const int cx = attributes.width * 7 / 10, cy = attributes.height / 2;
+    bool found = false;
+    for (int r = 0; r < attributes.height / 3 && !found; r += 2) {
+        for (int dx = -r; dx <= r && !found; dx += 2) {
+            const unsigned long pixel = XGetPixel(image, cx + dx, cy + r / 2) & 0xffffff;
+            if (!IsBackground(pixel) && pixel != 0) {
+                *atX = cx + dx;
+                *atY = cy + r / 2;
+                found = true;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+// A Ctrl+click sent to the deepest window under the point.
+void SendCtrlClick(Display* display, Window top, int x, int y) {
+    Window target = top, child = 0;
+    int tx = x, ty = y;
+    for (;;) {
+        int nx = 0, ny = 0;
+        if (!XTranslateCoordinates(display, target, target, tx, ty, &nx, &ny, &child) || !child) break;
+        int cx = 0, cy = 0;
+        Window ignored = 0;
+        XTranslateCoordinates(display, target, child, tx, ty, &cx, &cy, &ignored);
+        target = child;
+        tx = cx;
+        ty = cy;
+    }
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event = {};
+        event.xbutton.type = type;
+        event.xbutton.window = target;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.x = tx;
+        event.xbutton.y = ty;
+        event.xbutton.same_screen = True;
+        event.xbutton.button = Button1;
+        event.xbutton.state = ControlMask | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.time = CurrentTime;
+        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+// Polls until `done` holds; false when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        Pause();
+    }
+    return true;
+}
+
+// The text of the settings file of a program run with its settings in the
+// folder.
+std::string SettingsText(const vorntest::TempDir& config) {
+    return vorntest::ReadFile(config.File("Pelar/Vorn3.conf"));
+}
+
+// The viewable top-level windows of the process (Qt marks its windows with
+// the process ID); -1 when the windows cannot be listed.
+int TopLevelWindowsOf(Display* display, pid_t pid) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    int windows = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+                ++windows;
+            XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    return windows;
+}
+
+// The colours of the sample's parts, lit, in the view: the ochre slab, the
+// red-brown columns, the blue edge beams and the grey-beige footings (the
+// legend's grey text has no beige).
+bool IsSlabColour(unsigned long pixel) {
+    const int r = Red(pixel), g = Green(pixel), b = Blue(pixel);
+    return r >= 150 && g * 100 >= r * 70 && g * 100 <= r * 97 && b * 4 <= g * 3;
+}
+bool IsColumnColour(unsigned long pixel) {
+    return Red(pixel) >= 120 && Green(pixel) * 2 < Red(pixel) && Blue(pixel) * 2 < Red(pixel);
+}
+bool IsEdgeBeamColour(unsigned long pixel) { return Blue(pixel) >= 120 && Red(pixel) * 2 < Blue(pixel); }
+bool IsFootingColour(unsigned long pixel) {
+    const int r = Red(pixel), g = Green(pixel), b = Blue(pixel);
+    return r >= 100 && r <= 245 && std::abs(r - g) <= 12 && r - b >= 4 && r - b <= 40;
+}
+
+}  // namespace vorne2e

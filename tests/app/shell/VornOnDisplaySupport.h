@@ -1,0 +1,187 @@
+// Shared by the end-to-end tests: start the built program on the X display,
+// find its main window, grab its view's pixels and wait for a settled
+// picture, send it input, and stop it.
+//
+// Every wait polls and ends as soon as its condition holds: the main window
+// shows, the view's picture is drawn (its white background shows, not the
+// black of a window nothing was drawn into yet) and two grabs in a row agree,
+// or the program has ended. The deadlines are generous, so that a sanitizer
+// build on a busy two-core machine is slow but passes; only a failing test
+// waits them out.
+#pragma once
+
+// GoogleTest before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// clang-format on
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace vorne2e {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest wait for one thing: the window, a picture, the program's end.
+extern const std::chrono::seconds kDeadline;
+
+// The pause between two looks.
+void Pause();
+
+// The first ".raf" file of the samples folder in name order, as the
+// Makefile's wildcard picks it; empty when there is none.
+std::string BundledSample();
+
+std::string WindowTitle(Display* display, Window window);
+
+Window FindWindow(Display* display, Window root, const std::string& title);
+
+int IgnoreXErrors(Display*, XErrorEvent*);
+
+// Waits for the child; true with its status when it ended in time.
+bool WaitForExit(pid_t pid, int* status);
+
+// Starts the built program on the display with the file (a result file or a
+// start-up command file), its settings in `config`; the child's process ID,
+// -1 when it cannot be started.
+//
+// With `checkedEnd` the program is prepared for a test of its exit status:
+// in the sanitizer build the leak check runs when the program ends. The
+// D-Bus library that Qt's X11 platform loads keeps a buffer to the end.
+// Mesa's software rasteriser keeps blocks to the end and is unloaded before
+// the leak check, which then cannot tell its blocks by library name: it is
+// loaded up front so that it stays, and told to interpret rather than
+// compile its shaders.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false);
+
+// Ends the program when it still runs and reaps it.
+void StopVorn(pid_t pid);
+
+// The program's main window once it shows; 0 when the program ended first
+// (`ended`, with its status) or no window appeared before the deadline.
+Window WaitForMainWindow(Display* display, pid_t pid, bool* ended = nullptr, int* status = nullptr);
+
+// The view area of the main window (right of the docks, below the toolbars),
+// every `step`th pixel in both directions, as 0xRRGGBB; empty when the
+// window cannot be read.
+std::vector<unsigned long> GrabView(Display* display, Window window, int step);
+
+// Every second pixel of the view area.
+std::vector<unsigned long> GrabView(Display* display, Window window);
+
+int Red(unsigned long pixel);
+
+int Green(unsigned long pixel);
+
+int Blue(unsigned long pixel);
+
+int CountPixels(const std::vector<unsigned long>& view, const std::function<bool(unsigned long)>& test);
+
+// The view's background: the preference colour, white by default.
+bool IsBackground(unsigned long pixel);
+
+// Whether the grab shows a drawn view: its background makes up a good part
+// of it. A window nothing was drawn into yet reads black, however often it
+// is grabbed.
+bool ShowsView(const std::vector<unsigned long>& view);
+
+// The model's pixels in a grab: neither the background, nor black, nor the
+// grey of an empty view.
+int ModelPixelCount(const std::vector<unsigned long>& view);
+
+// The model's pixels in the view of the window now.
+int ModelPixels(Display* display, Window window);
+
+// Polls the view until a grab is drawn, `wanted` holds for it and the next
+// grab agrees; that picture, or empty when none came before the deadline.
+std::vector<unsigned long> WaitForView(Display* display, Window window,
+                                       const std::function<bool(const std::vector<unsigned long>&)>& wanted);
+
+// The picture of the view once it holds the model and has stopped changing;
+// empty when it never does.
+std::vector<unsigned long> SettledView(Display* display, Window window);
+
+// Starts the program with one argument on the display and hands its main
+// window to `watch` once it shows; the program is stopped afterwards.
+void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch);
+
+// The same with a start-up command file holding `scriptText`.
+void RunWithScript(Display* display, const std::string& scriptText, const std::function<void(Window)>& watch);
+
+bool IsPureRed(unsigned long pixel);
+
+// Starts the program with a start-up script (".pff") on the display and
+// counts the pure red pixels of its view once the picture holds the model,
+// has settled and shows at least minRed of them; the count of the last
+// settled picture when it never shows that many, -1 when none settled or no
+// window appeared.
+int CountRedPixelsWithScript(Display* display, const std::string& scriptText, int minRed);
+
+// Cyan pixels of the picked element's overlay in the view area.
+int CountCyan(Display* display, Window window);
+
+// A pixel of the model near the middle of the view, searched outward from
+// there.
+bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
+
+// A Ctrl+click sent to the deepest window under the point.
+void SendCtrlClick(Display* display, Window top, int x, int y);
+
+// Polls until `done` holds; false when the deadline passed first.
+bool WaitUntil(const std::function<bool()>& done);
+
+// The text of the settings file of a program run with its settings in the
+// folder.
+std::string SettingsText(const vorntest::TempDir& config);
+
+// The viewable top-level windows of the process (Qt marks its windows with
+// the process ID); -1 when the windows cannot be listed.
+int TopLevelWindowsOf(Display* display, pid_t pid);
+
+// The colours of the sample's parts, lit, in the view: the ochre slab, the
+// red-brown columns, the blue edge beams and the grey-beige footings (the
+// legend's grey text has no beige).
+bool IsSlabColour(unsigned long pixel);
+
+bool IsColumnColour(unsigned long pixel);
+
+bool IsEdgeBeamColour(unsigned long pixel);
+
+bool IsFootingColour(unsigned long pixel);
+
+}  // namespace vorne2e
+
+// Every test needs the X display (skipped without one) and most the bundled
+// sample; the display is closed when the test ends, however it ends.
+class VornOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) GTEST_SKIP() << "no X display";
+        display = XOpenDisplay(name);
+        if (!display) GTEST_SKIP() << "the X display cannot be opened";
+        XSetErrorHandler(vorne2e::IgnoreXErrors);
+        sample = vorne2e::BundledSample();
+    }
+    void TearDown() override {
+        if (display) XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
+    std::string sample;
+};

@@ -1,0 +1,296 @@
+// Data sections and the binary primitives: compression thresholds, bzip2
+// streams that an independent tool expands, the sizes a file may ask for,
+// reads and writes beyond a section, text lines.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "TestSupport.h"
+#include "VTFTestFiles.h"
+#include "VTOAlloc.h"
+
+using vtftest::BinaryFile;
+using vtftest::ParserFixture;
+
+namespace vtfsectiontest {
+
+struct Written {
+    int dataSize = 0;
+    int storedSize = 0;
+};
+
+// Writes a binary file holding one node block whose data section is the
+// payload, through the parser's primitives as a block writer does.
+// With `noSecondBuffer`, the allocation of the second compression buffer fails.
+Written WriteSectionFile(const std::string& path, bool compressed, const std::string& payload,
+                         bool noSecondBuffer = false) {
+    Written written;
+    VTFParser writer(nullptr, VTString(""));
+    writer.SetOutputFileName(VTString(path.c_str()));
+    EXPECT_TRUE(writer.CreateOutputFile(true, compressed ? 1 : 0));
+    writer.Write(1001);
+    writer.Write(1);
+    EXPECT_TRUE(writer.StartWriteDataBlock(static_cast<int>(payload.size())));
+    EXPECT_TRUE(writer.Write(payload.data(), static_cast<int>(payload.size())));
+    if (noSecondBuffer) VTTestSetAllocFailures(1, 1);  // the 1.1 x N buffer is had, the 4 x N one not
+    EXPECT_TRUE(writer.FinishWriteDataBlock(written.dataSize));
+    VTTestSetAllocFailures(0);
+    written.storedSize = writer.GetUncompressedSize();
+    for (int value : {16, written.dataSize, 0, 0}) writer.Write(value);
+    EXPECT_TRUE(writer.WriteDataBlock());
+    writer.WriteEndOfBlockMarker();
+    EXPECT_TRUE(writer.CloseOutputFile());
+    return written;
+}
+
+// The payload as the parser loads it again.
+std::string LoadSection(ParserFixture& f, const std::string& content) {
+    if (!f.Parse(content)) return "parse failed: " + f.ErrorText();
+    VTFBlock* block = f.parser->FindBlock(0, 1);
+    if (!block || f.parser->SetFilePos(block->GetFilePos()) != 0 || !block->SkipHeader()) return "no block";
+    int n = 0;
+    if (!f.parser->StartReadDataBlock(block->GetDataSize(), &n)) return "load failed: " + f.ErrorText();
+    std::string bytes(static_cast<size_t>(n), '\0');
+    f.parser->ReadBytes(&bytes[0], n);
+    f.parser->FinishReadDataBlock();
+    return bytes;
+}
+
+std::string RandomBytes(int n) {
+    std::mt19937 random(7);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+std::string PatternBytes(int n) {
+    std::string bytes(static_cast<size_t>(n), '\0');
+    for (int i = 0; i < n; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>("vorn"[i % 4] + i / 1000);
+    return bytes;
+}
+
+// The file's section as stored: U, then the stored bytes.
+void SplitSection(const std::string& file, int dataSize, int& stored, std::string& bytes) {
+    // magic (12), version, extension size, flag; code, ID; 16-byte header.
+    const size_t at = 24 + 8 + 16;
+    std::memcpy(&stored, file.data() + at, 4);
+    bytes = file.substr(at + 4, static_cast<size_t>(dataSize - 4));
+}
+
+}  // namespace vtfsectiontest
+
+using namespace vtfsectiontest;
+
+TEST(VTFDataSection, StoredRawBelowTheThreshold) {
+    ParserFixture f;
+    const std::string path = f.File("raw.vtf");
+    const std::string payload = PatternBytes(4096);
+    const Written w = WriteSectionFile(path, true, payload);
+    EXPECT_EQ(w.dataSize, 4100);
+    EXPECT_EQ(w.storedSize, -1);
+    int stored = 0;
+    std::string bytes;
+    SplitSection(vorntest::ReadFile(path), w.dataSize, stored, bytes);
+    EXPECT_EQ(stored, -1);
+    EXPECT_EQ(bytes, payload);
+    EXPECT_EQ(LoadSection(f, vorntest::ReadFile(path)), payload);
+
+    // Without compression the section is the payload alone.
+    ParserFixture g;
+    const Written plain = WriteSectionFile(g.File("plain.vtf"), false, payload);
+    EXPECT_EQ(plain.dataSize, 4096);
+    EXPECT_EQ(LoadSection(g, vorntest::ReadFile(g.File("plain.vtf"))), payload);
+}
+
+// At the threshold the section is one bzip2 stream, which Python's bz2
+// module expands to the payload; data bzip2 cannot shrink takes the second,
+// four times larger buffer and is still stored compressed.
+TEST(VTFDataSection, CompressedFromTheThresholdOn) {
+    const std::string payloads[] = {PatternBytes(4097), RandomBytes(4097)};
+    for (const std::string& payload : payloads) {
+        const bool random = &payload == &payloads[1];
+        ParserFixture f;
+        const std::string path = f.File("packed.vtf");
+        const Written w = WriteSectionFile(path, true, payload);
+        EXPECT_EQ(w.storedSize, 4097);
+        int stored = 0;
+        std::string stream;
+        SplitSection(vorntest::ReadFile(path), w.dataSize, stored, stream);
+        EXPECT_EQ(stored, 4097);
+        if (random)
+            EXPECT_GT(stream.size(), 4097u * 11 / 10) << "did not need the second buffer";
+        else
+            EXPECT_LT(stream.size(), 4097u);
+
+        ASSERT_TRUE(vorntest::WriteFile(f.File("stream.bz2"), stream));
+        const std::string command = "python3 -c \"import bz2,sys; open(sys.argv[2],'wb').write(bz2.decompress("
+                                    "open(sys.argv[1],'rb').read()))\" " +
+                                    f.File("stream.bz2") + " " + f.File("expanded");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(vorntest::ReadFile(f.File("expanded")), payload);
+        EXPECT_EQ(LoadSection(f, vorntest::ReadFile(path)), payload);
+    }
+}
+
+// When not even the second buffer can be had, the section goes out raw.
+TEST(VTFDataSection, FailedSecondCompressionStoresRaw) {
+    ParserFixture f;
+    const std::string path = f.File("fallback.vtf");
+    const std::string payload = RandomBytes(4097);
+    const Written w = WriteSectionFile(path, true, payload, true);
+    EXPECT_EQ(w.storedSize, -1);
+    EXPECT_EQ(w.dataSize, 4097 + 4);
+    EXPECT_EQ(LoadSection(f, vorntest::ReadFile(path)), payload);
+}
+
+// Sizes from the file that cannot be right fail as read errors and leave no
+// section open.
+TEST(VTFDataSection, SizesTheFileCannotHold) {
+    BinaryFile file;
+    file.Header(2, 1);
+    const std::string node = file.Fields().Int(0).Int(0).Get();
+    const std::string payload = PatternBytes(5000);
+    struct Case {
+        const char* name;
+        std::string section;
+        int dataSize;  // 0: the section's own size
+        bool refusedUnread;  // refused before any buffer is asked for
+    };
+    const Case cases[] = {
+        {"data size beyond the end of the file", file.Fields().Int(-1).Bytes("abcd").Get(), 1 << 30, true},
+        {"stored size 2^31 - 1", file.Fields().Int(INT_MAX).Bytes("abcd").Get(), 0, true},
+        {"stream expands to stored size + 1", file.CompressedSection(payload, 4999), 0, false},
+        {"stream expands to stored size - 1", file.CompressedSection(payload, 5001), 0, false},
+        {"section shorter than its size field", "ab", 0, true},
+    };
+    for (const Case& c : cases) {
+        ParserFixture f;
+        BinaryFile content(file);
+        content.FramedBlock(1001, 1, node, c.section);
+        ASSERT_TRUE(f.Parse(content.Get())) << c.name << f.ErrorText();
+        VTFBlock* block = f.parser->FindBlock(0, 1);
+        ASSERT_EQ(f.parser->SetFilePos(block->GetFilePos()), 0);
+        ASSERT_TRUE(block->SkipHeader());
+        const int dataSize = c.dataSize ? c.dataSize : block->GetDataSize();
+        EXPECT_FALSE(f.parser->StartReadDataBlock(dataSize)) << c.name;
+        EXPECT_EQ(f.ErrorCode(), 1105) << c.name << f.ErrorText();
+        EXPECT_NE(f.ErrorText().find("Error reading data section of a block into memory"), std::string::npos);
+        EXPECT_FALSE(f.parser->IsMemoryMode()) << c.name;
+        EXPECT_EQ(f.parser->GetMemoryBytesLeft(), 0);
+        if (!c.refusedUnread) continue;
+        // Again with the next allocation made to fail: a buffer asked for
+        // would show as 1002. (The error record exists already; only the
+        // message's text may be lost.)
+        f.parser->ClearError();
+        ASSERT_EQ(f.parser->SetFilePos(block->GetFilePos()), 0);
+        ASSERT_TRUE(block->SkipHeader());
+        VTTestSetAllocFailures(1);
+        EXPECT_FALSE(f.parser->StartReadDataBlock(dataSize)) << c.name;
+        VTTestSetAllocFailures(0);
+        EXPECT_EQ(f.ErrorCode(), 1105) << c.name;
+    }
+}
+
+TEST(VTFDataSection, ReadsAndWritesBeyondTheSection) {
+    BinaryFile file;
+    file.Header();
+    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), file.Fields().Int(5).Int(6).Get());
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(file.Get()));
+    VTFBlock* block = f.parser->FindBlock(0, 1);
+    f.parser->SetFilePos(block->GetFilePos());
+    block->SkipHeader();
+    ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize()));
+    EXPECT_EQ(f.parser->ReadOneInt(), 5);
+    EXPECT_EQ(f.parser->ReadOneInt(), 6);
+    bool end = false;
+    EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
+    EXPECT_EQ(f.ErrorCode(), 1105);
+    EXPECT_FALSE(f.parser->Skip(1));
+    f.parser->FinishReadDataBlock();
+    EXPECT_FALSE(f.parser->IsMemoryMode());
+
+    VTFParser writer(nullptr, VTString(""));
+    writer.SetOutputFileName(VTString(f.File("w.vtf").c_str()));
+    ASSERT_TRUE(writer.CreateOutputFile(true, 0));
+    ASSERT_TRUE(writer.StartWriteDataBlock(4));
+    EXPECT_TRUE(writer.Write(1));
+    EXPECT_FALSE(writer.Write(2));
+    VTError error;
+    writer.GetError(error);
+    EXPECT_EQ(error.GetCode(), 1106);
+}
+
+TEST(VTFPrimitives, EndOfFileWithAndWithoutFlag) {
+    BinaryFile file;
+    file.Header();
+    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), "");
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(file.Get()));
+    ASSERT_EQ(f.parser->SetFilePos(static_cast<int64_t>(file.Get().size())), 0);
+    bool end = false;
+    EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
+    EXPECT_TRUE(end);
+    EXPECT_FALSE(f.parser->HasError());
+    EXPECT_EQ(f.parser->ReadC80AsString(&end).GetLength(), 0);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(f.parser->ReadOneInt(), 0);
+    EXPECT_EQ(f.ErrorCode(), 1105);
+    // Skipping nothing or backwards moves nothing.
+    int64_t before = 0, after = 0;
+    f.parser->GetFilePos(before);
+    EXPECT_TRUE(f.parser->Skip(0));
+    EXPECT_TRUE(f.parser->Skip(-8));
+    f.parser->GetFilePos(after);
+    EXPECT_EQ(before, after);
+}
+
+TEST(VTFPrimitives, LongNameKeepsItsFirst80Characters) {
+    ParserFixture f;
+    const std::string name(95, 'N');
+    const std::string path = f.File("name.vtf");
+    VTFParser writer(nullptr, VTString(""));
+    writer.SetOutputFileName(VTString(path.c_str()));
+    ASSERT_TRUE(writer.CreateOutputFile(true, 0));
+    for (int value : {1001, 1, 88, 0}) writer.Write(value);
+    ASSERT_TRUE(writer.WriteC80(VTString(name.c_str())));
+    writer.WriteEndOfBlockMarker();
+    ASSERT_TRUE(writer.CloseOutputFile());
+    f.parser->SetFileName(VTString(path.c_str()));
+    ASSERT_TRUE(f.parser->ParseFile(nullptr)) << f.ErrorText();
+    VTFBlock* block = f.parser->FindBlock(0, 1);
+    f.parser->SetFilePos(block->GetFilePos());
+    f.parser->Skip(8);
+    EXPECT_EQ(std::string(f.parser->ReadC80AsString().GetStr()), name.substr(0, 80));
+}
+
+TEST(VTFLines, LongLinesAreWholeUpToTheLimit) {
+    ParserFixture f;
+    const std::string data(9000, '7');
+    ASSERT_TRUE(f.Parse("*VTF-1.00\r\n*NODES 1\r\n" + data + "\r\n")) << f.ErrorText();
+    VTFBlock* block = f.parser->FindBlock(0, 1);
+    ASSERT_EQ(f.parser->SetFilePos(block->GetFilePos()), 0);
+    EXPECT_EQ(std::string(f.parser->ReadLine().GetStr()), data + "\r\n");
+    EXPECT_EQ(f.parser->ReadLine().GetLength(), 0);
+
+    ParserFixture g;
+    const std::string endless(static_cast<size_t>(VTF_MAX_LINE_LENGTH) + 1, '8');
+    EXPECT_FALSE(g.Parse("*VTF-1.00\n*NODES 1\n" + endless + "\n"));
+    EXPECT_EQ(g.ErrorCode(), 1105);
+    EXPECT_NE(g.ErrorText().find("longer than"), std::string::npos);
+    EXPECT_EQ(g.TotalBlocks(), 0);
+}
+
+TEST(VTFLines, CommentsBlanksAndPushBack) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*NODES 1\n# c\n   \t\r\n! x\n;y\n1 2 3"));
+    VTFBlock* block = f.parser->FindBlock(0, 1);
+    f.parser->SetFilePos(block->GetFilePos());
+    EXPECT_STREQ(f.parser->ReadLine().GetStr(), "1 2 3");
+    f.parser->PushBackLine();
+    EXPECT_STREQ(f.parser->ReadLine().GetStr(), "1 2 3");
+    EXPECT_TRUE(f.parser->ReadLine().IsEmpty());
+}

@@ -1,0 +1,89 @@
+#include "VtfFileRoad.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "VTOVTFBlock.h"
+#include "VTOVTFBlockDB.h"
+#include "VTOVTFParser.h"
+
+namespace vornfuzz {
+
+namespace {
+
+// One scratch file per process in the temporary folder, removed at exit.
+std::string g_scratch;
+
+void RemoveScratch() {
+    if (!g_scratch.empty()) unlink(g_scratch.c_str());
+}
+
+const std::string& ScratchFile() {
+    if (g_scratch.empty()) {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/vorn_fuzz_vtf_XXXXXX";
+        const int fd = mkstemp(&pattern[0]);
+        if (fd >= 0) close(fd);
+        g_scratch = pattern;
+        std::atexit(RemoveScratch);
+    }
+    return g_scratch;
+}
+
+// The codes with which reading a VTF file may fail.
+bool IsReaderCode(int code) {
+    switch (code) {
+        case 1001: case 1002: case 1101: case 1104: case 1105: case 1109: case 1200: case 1202: case 1203:
+        case 1204: case 1205: case 1206: case 1808: case 2001:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int CodeOf(VTErrorBase& holder) {
+    VTError error;
+    holder.GetError(error);
+    return error.GetCode();
+}
+
+}  // namespace
+
+std::string RunVtfFile(const uint8_t* data, size_t size) {
+    const std::string& path = ScratchFile();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "cannot write the scratch file " + path;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    VTFParser parser(nullptr, VTString(path.c_str()));
+    if (!parser.ParseFile(nullptr)) {
+        const int code = CodeOf(parser);
+        if (!IsReaderCode(code)) return "parse failed with code " + std::to_string(code);
+        for (int type = 0; type < VTF_NUM_BLOCK_TYPES; ++type)
+            if (parser.GetNumBlocks(type) != 0) return "a failed parse kept blocks";
+        if (parser.IsMemoryMode()) return "a failed parse left a data section open";
+        return "";
+    }
+    for (int n = 0;; ++n) {
+        VTFBlock* block = parser.GetBlockDB()->GetBlockByIndex(n);
+        if (!block) break;
+        if (!block->IsParsed()) return "an unparsed block in the table";
+        if (!block->ReadBlock()) {
+            const int code = CodeOf(*block);
+            // Blocks passed over in a text file have nothing to load.
+            const bool framedText = code == 0 && parser.IsAscii() && dynamic_cast<VTFUnknownBlock*>(block);
+            if (!framedText && !IsReaderCode(code))
+                return "reading block " + std::to_string(block->GetBlockType()) + " failed with code " +
+                       std::to_string(code);
+        }
+        if (parser.IsMemoryMode()) return "a block read left a data section open";
+        block->FreeBlock();
+    }
+    return "";
+}
+
+}  // namespace vornfuzz
