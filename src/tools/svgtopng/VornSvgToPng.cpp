@@ -4,15 +4,19 @@
 //   vorn_svg_to_png PICTURE.svg OUT.png [SCALE]
 //
 // The build makes every picture of the program's resource bundle this way.
-// Whatever the SVG reader complains of (a broken file, an element or
-// attribute it does not draw) fails the run, so that a faulty picture stops
-// the build instead of quietly drawing less.
+// A picture that would not come out as written fails the run with a message
+// naming the file, so that it stops the build instead of quietly drawing
+// less: a broken file, one without its own width and height, an element or
+// effect the SVG reader does not draw, text (whose look would depend on the
+// fonts of the build machine; letters are drawn as paths), and whatever the
+// reader complains of (a reference to nothing, for one).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QString>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -32,6 +36,36 @@ int Fail(const char* file, const QByteArray& reason) {
     return 1;
 }
 
+// Why the picture cannot be drawn as written; empty when it can.
+QByteArray CheckPicture(const QByteArray& text) {
+    static const QSet<QString> drawn = {"svg",      "g",       "defs",  "path",           "rect",
+                                        "circle",   "ellipse", "line",  "polyline",       "polygon",
+                                        "use",      "stop",    "title", "linearGradient", "radialGradient",
+                                        "desc"};
+    static const QSet<QString> writing = {"text", "tspan", "textArea"};
+    static const char* const effects[] = {"filter", "mask", "clip-path"};
+    QXmlStreamReader reader(text);
+    bool root = true;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+        const QString name = reader.name().toString();
+        if (root) {
+            if (name != QLatin1String("svg")) return "not an SVG picture";
+            if (!reader.attributes().hasAttribute(QStringLiteral("width")) ||
+                !reader.attributes().hasAttribute(QStringLiteral("height")))
+                return "the picture needs a width and a height of 1 to 1024";
+            root = false;
+        }
+        if (writing.contains(name)) return "draws text, whose look depends on the fonts; draw the letters as paths";
+        if (!drawn.contains(name)) return "the element <" + name.toLatin1() + "> is not drawn";
+        for (const char* effect : effects)
+            if (reader.attributes().hasAttribute(QLatin1String(effect)))
+                return QByteArray("the effect ") + effect + " is not drawn";
+    }
+    if (reader.hasError()) return reader.errorString().toLocal8Bit();
+    return root ? "not an SVG picture" : QByteArray();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,16 +83,13 @@ int main(int argc, char** argv) {
     QFile file(QString::fromLocal8Bit(input));
     if (!file.open(QIODevice::ReadOnly)) return Fail(input, "cannot be read");
     const QByteArray text = file.readAll();
+    const QByteArray fault = CheckPicture(text);
+    if (!fault.isEmpty()) return Fail(input, fault);
     QSvgRenderer renderer(text);
     if (!renderer.isValid()) return Fail(input, g_complaints.isEmpty() ? "not an SVG picture" : g_complaints);
     if (!g_complaints.isEmpty()) return Fail(input, g_complaints);
-    // The picture gives its own size; the reader would take 100 x 100 for
-    // one that does not.
-    QXmlStreamReader root(text);
-    const bool sized = root.readNextStartElement() && root.attributes().hasAttribute(QStringLiteral("width")) &&
-                       root.attributes().hasAttribute(QStringLiteral("height"));
     const QSize size = renderer.defaultSize();
-    if (!sized || size.isEmpty() || size.width() > 1024 || size.height() > 1024)
+    if (size.isEmpty() || size.width() > 1024 || size.height() > 1024)
         return Fail(input, "the picture needs a width and a height of 1 to 1024");
 
     QImage image(size * static_cast<int>(scale), QImage::Format_ARGB32_Premultiplied);

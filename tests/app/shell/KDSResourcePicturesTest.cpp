@@ -279,8 +279,10 @@ TEST_F(ShellTest, NavigationCubeFacesCarryTheirLabels) {
 }
 
 // The build tool renders a picture at its size times the scale, and refuses
-// a broken picture, one without a size and a wrong scale with a message that
-// names the file, never writing a picture then.
+// with a message that names the file, never writing a picture then: a broken
+// picture, one without a size, text (a picture must not depend on the fonts
+// of the build machine), an element or effect it does not draw, a reference
+// to nothing, and a wrong scale.
 TEST(ResourcePictureRenderer, RendersPicturesAndRefusesBrokenOnes) {
     vorntest::TempDir dir;
     const std::string good = dir.File("good.svg");
@@ -293,6 +295,20 @@ TEST(ResourcePictureRenderer, RendersPicturesAndRefusesBrokenOnes) {
     ASSERT_TRUE(vorntest::WriteFile(sizeless, "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"8\" "
                                               "height=\"8\"/></svg>\n"));
     const std::string missing = dir.File("missing.svg");
+    const std::string lettered = dir.File("lettered.svg");
+    ASSERT_TRUE(vorntest::WriteFile(lettered, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                                              "height=\"16\"><text x=\"2\" y=\"12\">A</text></svg>\n"));
+    const std::string filtered = dir.File("filtered.svg");
+    ASSERT_TRUE(vorntest::WriteFile(filtered, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                                              "height=\"16\"><rect width=\"8\" height=\"8\" "
+                                              "filter=\"url(#blur)\"/></svg>\n"));
+    const std::string foreign = dir.File("foreign.svg");
+    ASSERT_TRUE(vorntest::WriteFile(foreign, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                                             "height=\"16\"><foreignObject/></svg>\n"));
+    const std::string dangling = dir.File("dangling.svg");
+    ASSERT_TRUE(vorntest::WriteFile(dangling, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                                              "height=\"16\"><rect width=\"8\" height=\"8\" "
+                                              "fill=\"url(#nothing)\"/></svg>\n"));
 
     auto run = [&](const std::string& input, const std::string& output, const char* scale, std::string* said) {
         const std::string command = std::string(VORN_SVG_TO_PNG) + " '" + input + "' '" + output + "' " + scale +
@@ -321,6 +337,10 @@ TEST(ResourcePictureRenderer, RendersPicturesAndRefusesBrokenOnes) {
     } refused[] = {{&broken, "1", ""},
                    {&sizeless, "1", "needs a width and a height"},
                    {&missing, "1", "cannot be read"},
+                   {&lettered, "1", "draws text"},
+                   {&filtered, "1", "filter is not drawn"},
+                   {&foreign, "1", "<foreignObject> is not drawn"},
+                   {&dangling, "1", "#nothing"},
                    {&good, "0", "scale"},
                    {&good, "x", "scale"}};
     for (const auto& r : refused) {
