@@ -285,30 +285,28 @@ TEST_F(ShellTest, NavigationCubeFacesCarryTheirLabels) {
 // to nothing, and a wrong scale.
 TEST(ResourcePictureRenderer, RendersPicturesAndRefusesBrokenOnes) {
     vorntest::TempDir dir;
+    const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" ";
+    const std::string sized = open + "width=\"16\" height=\"16\">";
+    const struct {
+        const char* name;
+        std::string text;  // empty: the file is missing
+    } files[] = {
+        {"good.svg", open + "width=\"16\" height=\"8\" viewBox=\"0 0 16 8\"><rect width=\"8\" height=\"8\" "
+                            "fill=\"#ff0000\"/></svg>\n"},
+        {"broken.svg", open + "width=\"16\"><path d=\""},
+        {"sizeless.svg", open + "><rect width=\"8\" height=\"8\"/></svg>\n"},
+        {"missing.svg", ""},
+        {"lettered.svg", sized + "<text x=\"2\" y=\"12\">A</text></svg>\n"},
+        {"filtered.svg", sized + "<rect width=\"8\" height=\"8\" filter=\"url(#blur)\"/></svg>\n"},
+        {"foreign.svg", sized + "<foreignObject/></svg>\n"},
+        {"dangling.svg", sized + "<rect width=\"8\" height=\"8\" fill=\"url(#nothing)\"/></svg>\n"},
+    };
+    for (const auto& f : files) {
+        if (!f.text.empty()) {
+            ASSERT_TRUE(vorntest::WriteFile(dir.File(f.name), f.text)) << f.name;
+        }
+    }
     const std::string good = dir.File("good.svg");
-    ASSERT_TRUE(vorntest::WriteFile(good, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"8\" "
-                                          "viewBox=\"0 0 16 8\"><rect width=\"8\" height=\"8\" fill=\"#ff0000\"/>"
-                                          "</svg>\n"));
-    const std::string broken = dir.File("broken.svg");
-    ASSERT_TRUE(vorntest::WriteFile(broken, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\"><path d=\""));
-    const std::string sizeless = dir.File("sizeless.svg");
-    ASSERT_TRUE(vorntest::WriteFile(sizeless, "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"8\" "
-                                              "height=\"8\"/></svg>\n"));
-    const std::string missing = dir.File("missing.svg");
-    const std::string lettered = dir.File("lettered.svg");
-    ASSERT_TRUE(vorntest::WriteFile(lettered, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-                                              "height=\"16\"><text x=\"2\" y=\"12\">A</text></svg>\n"));
-    const std::string filtered = dir.File("filtered.svg");
-    ASSERT_TRUE(vorntest::WriteFile(filtered, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-                                              "height=\"16\"><rect width=\"8\" height=\"8\" "
-                                              "filter=\"url(#blur)\"/></svg>\n"));
-    const std::string foreign = dir.File("foreign.svg");
-    ASSERT_TRUE(vorntest::WriteFile(foreign, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-                                             "height=\"16\"><foreignObject/></svg>\n"));
-    const std::string dangling = dir.File("dangling.svg");
-    ASSERT_TRUE(vorntest::WriteFile(dangling, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-                                              "height=\"16\"><rect width=\"8\" height=\"8\" "
-                                              "fill=\"url(#nothing)\"/></svg>\n"));
 
     auto run = [&](const std::string& input, const std::string& output, const char* scale, std::string* said) {
         const std::string command = std::string(VORN_SVG_TO_PNG) + " '" + input + "' '" + output + "' " + scale +
@@ -331,23 +329,23 @@ TEST(ResourcePictureRenderer, RendersPicturesAndRefusesBrokenOnes) {
     EXPECT_EQ(qAlpha(image.pixel(24, 4)), 0);
 
     const struct {
-        const std::string* input;
+        const char* name;
         const char* scale;
         const char* reason;
-    } refused[] = {{&broken, "1", ""},
-                   {&sizeless, "1", "needs a width and a height"},
-                   {&missing, "1", "cannot be read"},
-                   {&lettered, "1", "draws text"},
-                   {&filtered, "1", "filter is not drawn"},
-                   {&foreign, "1", "<foreignObject> is not drawn"},
-                   {&dangling, "1", "#nothing"},
-                   {&good, "0", "scale"},
-                   {&good, "x", "scale"}};
+    } refused[] = {{"broken.svg", "1", ""},
+                   {"sizeless.svg", "1", "needs a width and a height"},
+                   {"missing.svg", "1", "cannot be read"},
+                   {"lettered.svg", "1", "draws text"},
+                   {"filtered.svg", "1", "filter is not drawn"},
+                   {"foreign.svg", "1", "<foreignObject> is not drawn"},
+                   {"dangling.svg", "1", "#nothing"},
+                   {"good.svg", "0", "scale"},
+                   {"good.svg", "x", "scale"}};
     for (const auto& r : refused) {
-        SCOPED_TRACE(*r.input + " " + r.scale);
-        const std::string output = dir.File("refused.png");
-        EXPECT_EQ(run(*r.input, output, r.scale, &said), 1);
-        EXPECT_NE(said.find("vorn_svg_to_png: " + *r.input + ": "), std::string::npos) << said;
+        SCOPED_TRACE(std::string(r.name) + " " + r.scale);
+        const std::string input = dir.File(r.name), output = dir.File("refused.png");
+        EXPECT_EQ(run(input, output, r.scale, &said), 1);
+        EXPECT_NE(said.find("vorn_svg_to_png: " + input + ": "), std::string::npos) << said;
         EXPECT_NE(said.find(r.reason), std::string::npos) << said;
         EXPECT_FALSE(vorntest::FileExists(output));
     }
