@@ -1,6 +1,9 @@
 // Helpers of the end-to-end tests (see the header).
 #include "VornOnDisplaySupport.h"
 
+#include <fcntl.h>
+#include <poll.h>
+
 namespace vorne2e {
 
 // The longest wait for one thing: the window, a picture, the program's end.
@@ -90,7 +93,8 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd) {
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
+                const std::vector<std::string>& environment) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -112,6 +116,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     const std::string lsanOptions =
         (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    for (const std::string& setting : environment) {
+        const size_t equals = setting.find('=');
+        if (equals != std::string::npos)
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     std::string program = VORN_PROGRAM_PATH;
     std::string argument = file;
     char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
@@ -364,6 +373,47 @@ int TopLevelWindowsOf(Display* display, pid_t pid) {
     }
     if (children) XFree(children);
     return windows;
+}
+
+PrivateXServer::PrivateXServer(const std::string& screenSize) {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server reports its display number on descriptor 3 when it is
+        // ready to be used.
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        dup2(channel[1], 3);
+        const std::string screen = screenSize + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (m_pid > 0 && Clock::now() < deadline) {
+        pollfd ready = {channel[0], POLLIN, 0};
+        if (poll(&ready, 1, 250) <= 0) continue;
+        char c = 0;
+        if (read(channel[0], &c, 1) != 1) break;
+        if (c == '\n') {
+            if (!number.empty()) m_name = ":" + number;
+            break;
+        }
+        number += c;
+    }
+    close(channel[0]);
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
 }
 
 // The colours of the sample's parts, lit, in the view: the ochre slab, the

@@ -67,7 +67,11 @@ bool WaitForExit(pid_t pid, int* status);
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false);
+//
+// `environment` holds further "NAME=value" settings for the program, such as
+// the display or the scale.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
+                const std::vector<std::string>& environment = {});
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
@@ -152,6 +156,23 @@ std::string SettingsText(const vorntest::TempDir& config);
 // The viewable top-level windows of the process (Qt marks its windows with
 // the process ID); -1 when the windows cannot be listed.
 int TopLevelWindowsOf(Display* display, pid_t pid);
+
+// A virtual X server of its own, with one screen of the given size (such as
+// "2560x1600"), for a test that needs a larger screen than the shared
+// display's; it ends with the object. Its name (":<n>") is empty when it
+// could not start.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::string& screenSize);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
 
 // The colours of the sample's parts, lit, in the view: the ochre slab, the
 // red-brown columns, the blue edge beams and the grey-beige footings (the
