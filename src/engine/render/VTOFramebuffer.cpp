@@ -181,6 +181,34 @@ bool VTRenderBufferObject::Delete(VTRenderContext* rc) {
     return true;
 }
 
+bool VTCreateDepthFramebuffer(VTRenderContext* rc, int width, int height, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer) {
+    *framebuffer = nullptr;
+    *depthBuffer = nullptr;
+    VTFrameBufferObject* fb = VTNew<VTFrameBufferObject>();
+    VTRenderBufferObject* depth = VTNew<VTRenderBufferObject>();
+    bool ok = fb && depth && fb->Create(rc) && fb->Bind(rc);
+    if (ok) {
+        ok = depth->Create(rc, width, height);
+        fb->Unbind(rc, true);
+    }
+    ok = ok && fb->AttachDepthRenderbuffer(rc, depth->GetName());
+    if (!ok) {
+        if (fb) fb->Delete(rc);
+        if (depth) depth->Delete(rc);
+        delete fb;
+        delete depth;
+        return false;
+    }
+    fb->Bind(rc);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    fb->Unbind(rc, true);
+    *framebuffer = fb;
+    *depthBuffer = depth;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // VTTextureParameters and VTFlipbookAnimTexture
 
@@ -322,12 +350,7 @@ bool VTFlipbookAnimation::Allocate(VTRenderContext* rc, int count, int width, in
     }
     Free(rc);
     if (count < 0 || width <= 0 || height <= 0) return false;
-
-    m_pFramebuffer = VTNew<VTFrameBufferObject>();
-    if (!m_pFramebuffer || !m_pFramebuffer->Create(rc)) {
-        Free(rc);
-        return false;
-    }
+    if (!VTCreateDepthFramebuffer(rc, width, height, &m_pFramebuffer, &m_pDepthBuffer)) return false;
 
     VTTextureParameters parameters;
     parameters.minFilter = GL_NEAREST;
@@ -346,23 +369,6 @@ bool VTFlipbookAnimation::Allocate(VTRenderContext* rc, int count, int width, in
             return false;
         }
     }
-
-    m_pDepthBuffer = VTNew<VTRenderBufferObject>();
-    if (!m_pDepthBuffer || !m_pFramebuffer->Bind(rc)) {
-        Free(rc);
-        return false;
-    }
-    const bool depthMade = m_pDepthBuffer->Create(rc, width, height);
-    m_pFramebuffer->Unbind(rc, true);
-    if (!depthMade || !m_pFramebuffer->AttachDepthRenderbuffer(rc, m_pDepthBuffer->GetName())) {
-        Free(rc);
-        return false;
-    }
-
-    m_pFramebuffer->Bind(rc);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    m_pFramebuffer->Unbind(rc, true);
 
     m_iWidth = width;
     m_iHeight = height;

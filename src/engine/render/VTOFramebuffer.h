@@ -80,6 +80,13 @@ struct VTTextureParameters {
     const void* pixels;
 };
 
+// The framebuffer of an off-screen pass: a new framebuffer with a new 24-bit
+// depth renderbuffer of width x height attached and its draw and read
+// buffers set to GL_NONE (the colour target is attached per pass). The
+// binding is restored. False, with nothing made, on failure.
+bool VTCreateDepthFramebuffer(VTRenderContext* rc, int width, int height, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer);
+
 // A 2D texture with its allocation state.
 class VTFlipbookAnimTexture {
 public:
