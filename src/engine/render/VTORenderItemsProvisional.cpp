@@ -1,8 +1,7 @@
-// Provisional bodies of the stereo, drop-shadow and marker operations a
+// Provisional bodies of the stereo operations a
 // view's drawing calls, until they are in place: they draw nothing and
 // report failure where a result is asked.
 #include "VTODrawContext.h"
-#include "VTODropShadow.h"
 #include "VTOStereo.h"
 
 void VTStereo::BeginEye(bool, VTView*, VTDrawContext*, bool) {}
@@ -23,10 +22,3 @@ void VTSideBySideStereo::BeginEye(VTRenderContext*, bool) {}
 void VTSideBySideStereo::EndEye(VTRenderContext*) {}
 
 void VTSideBySideStereo::DrawBothEyes(VTRenderContext*) {}
-
-bool VTDropShadow::RenderShadowTexture(VTView*) { return false; }
-
-void VTDropShadow::DrawShadow(VTDrawContext*) {}
-
-bool VTDropShadow::UpdateClipPlane(int, VTDrawContext*, bool) { return false; }
-
