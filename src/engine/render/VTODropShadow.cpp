@@ -82,19 +82,7 @@ VTubyte* VTDropShadowContext::GetReadBackBuffer(size_t size) {
 
 void VTDropShadowContext::ReleaseResources(VTRenderContext* rc) {
     const bool current = rc && rc->MakeCurrent();
-    if (m_pFramebuffer) {
-        if (current && VTIsFBOSupported(rc)) {
-            if (m_pFramebuffer->IsBound()) m_pFramebuffer->Unbind(rc, false);
-            m_pFramebuffer->Delete(rc);
-        }
-        delete m_pFramebuffer;
-        m_pFramebuffer = nullptr;
-    }
-    if (m_pDepthBuffer) {
-        if (current) m_pDepthBuffer->Delete(rc);
-        delete m_pDepthBuffer;
-        m_pDepthBuffer = nullptr;
-    }
+    VTDeleteDepthFramebuffer(rc, current, &m_pFramebuffer, &m_pDepthBuffer);
     if (m_pTexture) {
         if (current) {
             if (m_pTexture->IsBound()) m_pTexture->Unbind(false);
@@ -218,33 +206,19 @@ bool VTDropShadow::SetEnabled(bool on) {
             context->RemoveClipPlane(SHADOW_MODEL_CLIP_PLANE);
         }
     }
-    m_enabled = on;
-    SetViewChanged();
-    return true;
+    return Store(m_enabled, on);
 }
 
-bool VTDropShadow::SetType(int type) {
-    if (type == m_type) return false;
-    m_type = type;
-    SetViewChanged();
-    return true;
-}
+bool VTDropShadow::SetType(int type) { return Store(m_type, type); }
 
-bool VTDropShadow::SetColor(const VTColorUbyte& color) {
-    if (color == m_color) return false;
-    m_color = color;
-    SetViewChanged();
-    return true;
-}
+bool VTDropShadow::SetColor(const VTColorUbyte& color) { return Store(m_color, color); }
 
 bool VTDropShadow::SetFixedDistance(float distance) {
     if (std::isnan(distance)) distance = FLT_MAX;
     const float stored = IsDefined(distance) ? std::fabs(distance) : distance;
     const bool bothUndefined = !IsDefined(stored) && !IsDefined(m_fixedDistance);
     if (bothUndefined || VTFuzzyEqual(stored, m_fixedDistance)) return false;
-    m_fixedDistance = stored;
-    SetViewChanged();
-    return true;
+    return Store(m_fixedDistance, stored);
 }
 
 bool VTDropShadow::SetClipModel(bool on) {
@@ -254,24 +228,12 @@ bool VTDropShadow::SetClipModel(bool on) {
         if (VTDropShadowContext* context = FindContextObject(view ? view->GetDrawContext() : nullptr))
             context->RemoveClipPlane(MODEL_CLIP_PLANE);
     }
-    m_clipModel = on;
-    SetViewChanged();
-    return true;
+    return Store(m_clipModel, on);
 }
 
-bool VTDropShadow::SetClipShadowModel(bool on) {
-    if (on == m_clipShadowModel) return false;
-    m_clipShadowModel = on;
-    SetViewChanged();
-    return true;
-}
+bool VTDropShadow::SetClipShadowModel(bool on) { return Store(m_clipShadowModel, on); }
 
-bool VTDropShadow::SetOverlayModelOnShadow(bool on) {
-    if (on == m_overlayModelOnShadow) return false;
-    m_overlayModelOnShadow = on;
-    SetViewChanged();
-    return true;
-}
+bool VTDropShadow::SetOverlayModelOnShadow(bool on) { return Store(m_overlayModelOnShadow, on); }
 
 bool VTDropShadow::IsQuadValid() const {
     // Not-a-number and infinite coordinates count as undefined too.

@@ -176,6 +176,14 @@ private:
 
     VTView* GetView() const;
     void SetViewChanged();
+    // Stores a new value and marks the view changed; false for the stored one.
+    template <class T>
+    bool Store(T& member, const T& value) {
+        if (member == value) return false;
+        member = value;
+        SetViewChanged();
+        return true;
+    }
     VTDropShadowContext* FindContextObject(VTDrawContext* dc) const;
     // 2 becomes 1 with framebuffer objects in rc, else 0.
     int ResolveRenderMode(VTRenderContext* rc) const;

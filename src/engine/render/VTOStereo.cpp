@@ -162,16 +162,7 @@ bool VTSideBySideStereo::Enable(VTRenderContext* rc, bool on) {
 
 void VTSideBySideStereo::Free(VTRenderContext* rc) {
     const bool current = rc && rc->MakeCurrent();
-    if (m_pFramebuffer) {
-        if (current) m_pFramebuffer->Delete(rc);
-        delete m_pFramebuffer;
-        m_pFramebuffer = nullptr;
-    }
-    if (m_pDepthBuffer) {
-        if (current) m_pDepthBuffer->Delete(rc);
-        delete m_pDepthBuffer;
-        m_pDepthBuffer = nullptr;
-    }
+    VTDeleteDepthFramebuffer(rc, current, &m_pFramebuffer, &m_pDepthBuffer);
     for (VTFlipbookAnimTexture** eye : {&m_pLeft, &m_pRight}) {
         if (!*eye) continue;
         if (current) (*eye)->Delete();
@@ -187,13 +178,9 @@ bool VTSideBySideStereo::Allocate(VTRenderContext* rc, int width, int height) {
     if (width == m_iWidth && height == m_iHeight) return true;
     Free(rc);
     if (!VTCreateDepthFramebuffer(rc, width, height, &m_pFramebuffer, &m_pDepthBuffer)) return false;
-    VTTextureParameters parameters;
-    parameters.minFilter = GL_NEAREST;
-    parameters.magFilter = GL_NEAREST;
-    parameters.internalFormat = GL_RGB8;
     for (VTFlipbookAnimTexture** eye : {&m_pLeft, &m_pRight}) {
-        *eye = VTNew<VTFlipbookAnimTexture>();
-        if (!*eye || !(*eye)->Create(width, height, parameters)) {
+        *eye = VTNewTargetTexture(width, height);
+        if (!*eye) {
             Free(rc);
             return false;
         }
@@ -233,43 +220,7 @@ bool VTSideBySideStereo::DrawEye(VTRenderContext* rc, bool left) {
     VTFlipbookAnimTexture* texture = left ? m_pLeft : m_pRight;
     if (!texture) return false;
     if (m_pFramebuffer && m_pFramebuffer->IsBound()) m_pFramebuffer->Unbind(rc, true);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_TEXTURE_2D);
-    // The binding before is restored afterwards (not 0), so that the draw
-    // context's texture cache stays true.
-    texture->Bind();
-    // A texture modulated by the current colour shows as stored under white.
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    const float x0 = left ? -1.0f : 0.0f;
-    const float x1 = left ? 0.0f : 1.0f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x0, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x1, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x1, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x0, 1.0f);
-    glEnd();
-    texture->Unbind(true);
-    glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    VTDrawTextureOverWindow(texture->GetName(), left ? -1.0f : 0.0f, left ? 0.0f : 1.0f);
     return true;
 }
 
