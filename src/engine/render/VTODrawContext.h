@@ -616,6 +616,9 @@ public:
     VTubyte GetCachedSphereMapping() const { return m_states[CS_SPHERE_MAPPING]; }
     VTubyte GetCachedSeparateSpecular() const { return m_states[CS_SEPARATE_SPECULAR]; }
     VTubyte GetCachedNormalize() const { return m_states[CS_NORMALIZE]; }
+    VTubyte GetCachedTexture2D() const { return m_states[CS_TEXTURE_2D]; }
+    VTubyte GetCachedColorMaterial() const { return m_states[CS_COLOR_MATERIAL]; }
+    VTubyte GetCachedDepthMask() const { return m_states[CS_DEPTH_MASK]; }
     VTubyte GetCachedTwoSidedLighting() const { return m_states[CS_TWO_SIDED_LIGHTING]; }
     int GetCachedLineStipple() const { return m_lineStipple; }
     int GetCachedPolygonStipple() const { return m_polygonStipple; }
