@@ -526,7 +526,10 @@ void VTView::SwapBuffers(bool finish) {
 // Geometric queries
 
 bool VTView::ComputePickRay(const int point[2], VTPickRay& ray) const {
+    // A view's pick starts from the reset record with its window position at
+    // (0, 0).
     ray.Reset();
+    ray.windowPosition[0] = ray.windowPosition[1] = 0;
     if (!m_pDrawContext || m_pDrawContext->IsViewportInvalid() || m_pDrawContext->IsProjectionInvalid()) return false;
     const int x = point[0];
     const int y = point[1];
