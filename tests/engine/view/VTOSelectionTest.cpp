@@ -6,22 +6,15 @@
 
 #include <string>
 
-#include "../data/ElementModels.h"
+#include "../frames/ElementParts.h"
 #include "ConsoleCapture.h"
-#include "VTODataFEMElements.h"
-#include "VTODataFEMGeometry.h"
-#include "VTODisplayNodes.h"
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
-#include "VTOIFSGeometry.h"
-#include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOPick.h"
 #include "VTOSelectionManager.h"
 
 namespace selectiontest {
-
-using elementmodels::Element;
 
 VTPickItem PickedElement(int element, float distance) {
     VTPickItem item;
@@ -60,22 +53,9 @@ protected:
         VTPart* part = m_frameSet->CreatePart();
         part->SetPartRef(VTItemRef(-1, 1, 1, index + 1));
         ASSERT_EQ(frame->AddPart(part), index);
-        VTDataFEMPart* data = new VTDataFEMPart();
-        VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
-        elementmodels::Fill(elements, {{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}});
-        elementmodels::FillNodes(nodes, {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(2, 0, 0), VTVector(0, 1, 0),
-                                         VTVector(1, 1, 0), VTVector(2, 1, 0)});
-        elements->ComputeNeighbourInformation();
-        data->SetElements(elements);
-        data->SetNodes(nodes);
-        part->SetDataPart(data);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(nodes);
-        part->SetNodes(display);
-        VTPartIFS* surface = new VTPartIFS();
-        ASSERT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-        part->SetPartIFS(surface);
+        elementparts::FillPart(part, {{VT_ELEMENT_QUAD, {0, 1, 4, 3}}, {VT_ELEMENT_QUAD, {1, 2, 5, 4}}},
+                               {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(2, 0, 0), VTVector(0, 1, 0),
+                                VTVector(1, 1, 0), VTVector(2, 1, 0)});
     }
 
     VTSelectionManager* Selection() { return m_frameSet->GetSelectionManager(); }
