@@ -663,7 +663,8 @@ bool VTNavigationCube::Draw(VTDrawContext* dc) {
     glEnd();
     dc->End2D();
     dc->SetColorMask(true);
-    dc->SetDepthFunc(GLenum(depthFunc));
+    // An unknown function (0) goes back to the default.
+    dc->SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
 
     const float d = 0.1f * std::tan(0.34906584f), a = float(s[0]) / float(s[1]);
     dc->BeginProjection(0.1f, 5.0f, VTDrawContext::PROJECTION_PERSPECTIVE, VTFloatRect(-d * a, -d, d * a, d));
