@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 // clang-format on
 #include <dirent.h>
 #include <signal.h>
@@ -145,6 +146,29 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
+
+// A left click with the modifier state (ControlMask, ...) sent to the
+// deepest window under the point of the top window.
+void SendClick(Display* display, Window top, int x, int y, unsigned int state);
+
+// A mouse move without buttons to the point, sent to the deepest window
+// under it.
+void SendMotion(Display* display, Window top, int x, int y);
+
+// A key press and release of the key sent to the window.
+void SendKey(Display* display, Window window, KeySym key);
+
+// The rectangle of the main window's 3D view (its largest native child
+// window) in the main window's coordinates; false when there is none.
+bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height);
+
+// The pixels of a rectangle of the window, row by row from the top, as
+// 0xRRGGBB; empty when the window cannot be read.
+std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x, int y, int width, int height);
+
+// Clicks the menu bar of the main window at (x, y) and returns the menu that
+// opens (a new viewable top-level window); 0 when none opened.
+Window OpenMenu(Display* display, Window window, int x, int y);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
