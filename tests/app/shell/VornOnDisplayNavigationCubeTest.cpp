@@ -124,13 +124,20 @@ TEST_F(VornOnDisplay, NavigationCubeClickOnItsPlusXFaceTurnsTheViewToPlusX) {
             }
         ASSERT_GT(n, 200) << "the +X face shows";
         SendClick(display, window, cube.x + int(sx / n), cube.y + int(sy / n), 0);
+        // The mouse leaves the cube, so the face's middle is not greyed as
+        // hovered when the turn has ended.
+        SendMotion(display, window, cube.x + 300, cube.y - 200);
 
         // Once the turn has ended: the cube shows its +X face in the middle,
         // and the model is seen from +X, as "view from x" shows it.
+        // The face's label covers part of its middle, so the middle square
+        // counts as the +X face when a third of it is red and none of it blue.
         int mx = 0, my = 0;
-        cube.Point(0.0f, 0.2f, &mx, &my);
+        cube.Point(-0.2f, 0.2f, &mx, &my);
+        const int middle = CubeArea::kSize / 5;
         const std::vector<unsigned long> turned = WaitForView(display, window, [&](const std::vector<unsigned long>&) {
-            return IsRedFace(GrabRectangle(display, window, mx, my, 1, 1).at(0));
+            const std::vector<unsigned long> face = GrabRectangle(display, window, mx, my, middle, middle);
+            return CountPixels(face, IsRedFace) * 3 > middle * middle && CountPixels(face, IsBlueFace) == 0;
         });
         ASSERT_FALSE(turned.empty()) << "the view did not turn to +X";
         EXPECT_NE(turned, iso);
@@ -163,21 +170,23 @@ TEST_F(VornOnDisplay, NodeNumbersShowALabelBoxByTheCtrlClickedNode) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
     RunProgram(display, sample, [&](Window window) {
         ASSERT_FALSE(SettledView(display, window).empty()) << "the model was not drawn";
-        // The slab seen from above: its top left corner is a node.
-        XWindowAttributes attributes;
-        ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
-        const std::vector<unsigned long> all =
-            GrabRectangle(display, window, 0, 0, attributes.width, attributes.height);
-        int cx = attributes.width, cy = attributes.height;
+        // The slab seen from above: its top left corner is a node. Only the
+        // view is searched (toolbar pictures have ochre in them too), right
+        // of the legend.
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        ASSERT_TRUE(ViewRectangle(display, window, &vx, &vy, &vw, &vh));
+        const std::vector<unsigned long> all = GrabRectangle(display, window, vx, vy, vw, vh);
+        const int noSlab = vx + vw + vy + vh;
+        int cx = noSlab, cy = 0;
         for (int i = 0; i < int(all.size()); ++i) {
             if (!IsSlabColour(all[size_t(i)])) continue;
-            const int x = i % attributes.width, y = i / attributes.width;
-            if (x + y < cx + cy && x > attributes.width * 4 / 10) {
+            const int x = vx + i % vw, y = vy + i / vw;
+            if (x + y < cx + cy && x > vx + vw / 5) {
                 cx = x;
                 cy = y;
             }
         }
-        ASSERT_LT(cx, attributes.width) << "no slab";
+        ASSERT_LT(cx, noSlab) << "no slab";
         auto boxPixels = [&] {
             return CountPixels(GrabRectangle(display, window, cx - 4, cy - 40, 90, 46),
                                [](unsigned long p) { return p == 0xffffccUL; });
