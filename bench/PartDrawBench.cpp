@@ -2,7 +2,10 @@
 // screen: the general immediate path (mixed sizes), the uniform path, the
 // vertex-buffer path and sorted transparency (one sort per frame), next to
 // a bare OpenGL reference: the same triangles and colours drawn from one
-// buffer object without the engine, the renderer's own rate for them.
+// buffer object without the engine, the renderer's own rate for them. The
+// same part drawn by a view (uniform path), without and with the drop shadow,
+// and the depth-only draw the shadow pass adds, show what the shadow costs;
+// the shadow's blur program is compiled once, not per frame.
 //
 // Usage: vorn_bench_partdraw [largest N, default 1000000] [path name: only that path]
 #include <GL/gl.h>
@@ -19,12 +22,14 @@
 #include "VTOColorLegend.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
+#include "VTODropShadow.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOGLExtensions.h"
 #include "VTOIFSGeometry.h"
+#include "VTONavigationHandler.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
@@ -148,6 +153,56 @@ double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* lege
     return fps;
 }
 
+// The current driver's entry points with glCompileShader counted, and
+// without the framebuffer-object group while g_withoutFramebuffers is set.
+PFNGLCOMPILESHADERPROC g_compileShader = nullptr;
+int g_compiles = 0;
+bool g_withoutFramebuffers = false;
+void APIENTRY CountingCompileShader(GLuint shader) {
+    ++g_compiles;
+    g_compileShader(shader);
+}
+VTGLProc ResolveForViews(const char* name) {
+    if (g_withoutFramebuffers && (std::strstr(name, "Framebuffer") || std::strstr(name, "Renderbuffer")))
+        return nullptr;
+    if (std::strcmp(name, "glCompileShader") == 0) {
+        g_compileShader = reinterpret_cast<PFNGLCOMPILESHADERPROC>(VTGetGLProcAddress(name));
+        return reinterpret_cast<VTGLProc>(CountingCompileShader);
+    }
+    return VTGetGLProcAddress(name);
+}
+
+// Frames per second of a view of the frame set in its own context, the part
+// seen from the front and above, with or without the drop shadow: the
+// framebuffer pass with the blurred quad, or (`copy`, the context's table
+// without framebuffer objects) the copy pass, unblurred. The compiles of the
+// whole run go to `compiles`.
+double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool copy, int* compiles) {
+    rc.MakeCurrent();
+    g_withoutFramebuffers = copy;
+    rc.GetExtensions()->Load(ResolveForViews);
+    VTView view(1);
+    view.SetRenderContext(&rc);
+    view.SetViewport(0, 0, kWidth, kHeight);
+    view.GetSettings()->GetRenderSettings()->SetPolygonOffset(false);
+    view.AddFrameSet(frameSet);
+    view.SetCurrentFramePosition(VTFramePosition(0, 0));
+    view.ResetView(false);
+    view.GetNavigationHandler()->ApplyLookAt(VTVector(0.5f, -1.0f, 1.5f), VTVector(0.5f, 0.5f, 0.0f),
+                                             VTVector(0.0f, 0.0f, 1.0f));
+    view.GetSettings()->GetDropShadow()->SetEnabled(shadow);
+    g_compiles = 0;
+    // The first frame makes the textures and programs, and the renderer
+    // compiles its state variants: not timed.
+    view.Draw(true);
+    const double fps = Fps([&view] { view.Draw(true); });
+    *compiles = g_compiles;
+    view.DetachRenderContext();
+    view.RemoveFrameSets(0);
+    g_withoutFramebuffers = false;
+    return fps;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,10 +223,19 @@ int main(int argc, char** argv) {
     dc.UpdateModelViewMatrix();
     dc.SetDepthTest(true);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // The views draw in a context of their own, whose blur compiles are counted.
+    VTRenderContextWin viewContext;
+    if (!viewContext.CreatePBuffer(kWidth, kHeight) || !viewContext.MakeCurrent()) {
+        std::fprintf(stderr, "no second off-screen OpenGL context\n");
+        return 1;
+    }
+    viewContext.SetAutoDelete(false);
+    rc.MakeCurrent();
 
     for (int n = 100000; n <= largest; n *= 10) {
-        const char* paths[] = {"general", "uniform", "vertex-buffer", "sorted-transparent", "opengl-reference"};
-        for (int path = 0; path < 5; ++path) {
+        const char* paths[] = {"general",     "uniform",          "vertex-buffer", "sorted-transparent",
+                               "opengl-reference", "view", "view-shadow", "view-shadow-copy", "depth-only"};
+        for (int path = 0; path < 9; ++path) {
             if (only && std::strcmp(only, paths[path]) != 0) continue;
             VTFrameSet* frameSet = new VTFrameSet();
             VTRefCountClass::AddRef(frameSet);
@@ -199,12 +263,28 @@ int main(int argc, char** argv) {
                 rs->SetUseVertexBuffers(true);
             }
             if (path == 3) part->GetPartAttributes()->SetTransparent(true);
+            if (path >= 5 && path <= 7) {
+                int compiles = 0;
+                const double fps = ViewFps(viewContext, frameSet, path >= 6, path == 7, &compiles);
+                rc.MakeCurrent();
+                std::printf("%-9d triangles  %-20s %8.2f fps  (blur compiles over the run: %d)\n",
+                            part->GetNumPolygons(), paths[path], fps, compiles);
+                std::fflush(stdout);
+                VTRefCountClass::Release(frameSet);
+                continue;
+            }
             const auto build = std::chrono::steady_clock::now();
             if (path < 4) frame->Draw(&dc, &view, nullptr, false);
+            if (path == 8) part->DrawDepthOnly(&dc);
             glFinish();
             const double first = Seconds(build);
-            const double fps = path < 4 ? Fps([&] { frame->Draw(&dc, &view, nullptr, false); })
-                                        : ReferenceFps(rc, part, legend);
+            double fps = 0.0;
+            if (path < 4)
+                fps = Fps([&] { frame->Draw(&dc, &view, nullptr, false); });
+            else if (path == 4)
+                fps = ReferenceFps(rc, part, legend);
+            else
+                fps = Fps([&] { part->DrawDepthOnly(&dc); });
             std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),
                         paths[path], fps, first);
             std::fflush(stdout);
@@ -213,5 +293,6 @@ int main(int argc, char** argv) {
         }
     }
     dc.ReleaseRenderContext();
+    viewContext.Destroy();
     return 0;
 }

@@ -18,5 +18,6 @@ public:
     // (left, bottom, right, top in viewport pixels; all 0 without a box).
     // `style` (font style flags) replaces the font's style meanwhile.
     bool DrawAll(std::vector<VTIntRect>* rectangles, const int* style);
+    // One label as the engine's drawer draws it, with the temporary style.
     bool DrawLabel(const VTLabel& label, VTIntRect* rectangle, const int* style);
 };

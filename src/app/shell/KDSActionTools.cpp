@@ -12,6 +12,29 @@
 
 namespace {
 const char* const kRefreshProperty = "myRefreshFunctionIdx";
+
+// The bundled pictures whose action a freedesktop icon name names exactly.
+const struct {
+    const char* path;
+    const char* themeName;
+} kThemeIcons[] = {
+    {":/fileopen.png", "document-open"},       {":/imageToClip.png", "edit-copy"},
+    {":/exit.png", "application-exit"},        {":/about.png", "help-about"},
+    {":/zoomin.png", "zoom-in"},               {":/zoomout.png", "zoom-out"},
+    {":/squareup.png", "zoom-fit-best"},       {":/rotatecw.png", "object-rotate-right"},
+    {":/rotateccw.png", "object-rotate-left"},
+};
+}  // namespace
+
+QString KDSThemeIconName(const QString& path) {
+    for (const auto& entry : kThemeIcons)
+        if (path == QLatin1String(entry.path)) return QString::fromLatin1(entry.themeName);
+    return QString();
+}
+
+QIcon KDSActionIcon(const QString& path) {
+    const QString themeName = KDSThemeIconName(path);
+    return themeName.isEmpty() ? QIcon(path) : QIcon::fromTheme(themeName, QIcon(path));
 }
 
 QAction* KDSNewAction(QObject* parent, const QString& text, const QString& tip) {
@@ -23,7 +46,7 @@ QAction* KDSNewAction(QObject* parent, const QString& text, const QString& tip) 
 
 QAction* KDSNewActionWithIcon(QObject* parent, const QString& text, const QString& icon, const QString& tip) {
     QAction* action = KDSNewAction(parent, text, tip);
-    action->setIcon(QIcon(icon));
+    action->setIcon(KDSActionIcon(icon));
     return action;
 }
 
@@ -38,7 +61,7 @@ QAction* KDSNewActionWithShortcut(QObject* parent, const QString& text, const QS
 QAction* KDSNewActionWithIconAndShortcut(QObject* parent, const QString& text, const QString& icon,
                                          const QString& tip, const QKeySequence& shortcut) {
     QAction* action = KDSNewActionWithShortcut(parent, text, tip, shortcut);
-    action->setIcon(QIcon(icon));
+    action->setIcon(KDSActionIcon(icon));
     return action;
 }
 

@@ -8,12 +8,22 @@
 #include <QString>
 
 class QAction;
+class QIcon;
 class QKeySequence;
 class QObject;
 class KDSMainWindow;
 
+// The icon of an action from the resource path of its picture. Where a
+// freedesktop icon name means just what the action does (document-open for
+// opening the result file, zoom-in, ...) the desktop's icon theme is
+// preferred and the bundled picture is the fallback, so that the program
+// looks at home on the user's desktop.
+QIcon KDSActionIcon(const QString& path);
+// That freedesktop name of a picture, empty when none fits.
+QString KDSThemeIconName(const QString& path);
+
 // Each sets the status tip and the tool tip; with a shortcut they read
-// "<tip> (<shortcut in portable text>)".
+// "<tip> (<shortcut in portable text>)"; the icon is KDSActionIcon's.
 QAction* KDSNewAction(QObject* parent, const QString& text, const QString& tip);
 QAction* KDSNewActionWithIcon(QObject* parent, const QString& text, const QString& icon, const QString& tip);
 QAction* KDSNewActionWithShortcut(QObject* parent, const QString& text, const QString& tip,

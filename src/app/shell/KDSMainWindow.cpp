@@ -86,6 +86,9 @@ KDSMainWindow::KDSMainWindow()
     m_pAnimationExportAviDialog = new KDSAnimationExportAviDialog(this);
     ScaleForDpi(m_pAnimationExportAviDialog, 1.0, 1.0);
 
+    // The icons are drawn for 16 pixels (32 at double scale); the toolbars
+    // show them at that size.
+    setIconSize(QSize(16, 16));
     CreateActions();
     CreateDocks();
     RefreshTitleAndDialogs();

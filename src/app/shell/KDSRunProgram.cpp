@@ -1,11 +1,15 @@
 #include <clocale>
 
+#include <QApplication>
 #include <QLocale>
 
 #include "KDSApplication.h"
 #include "KDSMainWindow.h"
 
 int KDSRunProgram(int& argc, char** argv) {
+    // Icons come at 16 and 32 pixels; at double scale Qt then draws the 32
+    // pixel picture rather than enlarging the small one.
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     KDSApplication* application = new KDSApplication(argc, argv);
 
     // Numbers are read and written with a point and no group separators.

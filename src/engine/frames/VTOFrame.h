@@ -256,6 +256,13 @@ public:
     void AddMinMaxLabel(VTDrawContext* dc, const VTString& numberFormat, bool isMax, float value,
                         const VTVector& position, int partIndex, int itemKind, int item, int subItem, int userID);
 
+    // The repetitions of the frame set's mirror copies: the number of passes
+    // (2 when the master plane mirrors everything once more, else 1), the
+    // master matrix and the copies per pass (the model itself first).
+    int GetMirrorRepetitions(VTMatrix4* master, bool* hasMaster, int* numCopies) const;
+    // The matrix of one copy of one pass.
+    bool GetRepetitionMatrix(int pass, int copy, const VTMatrix4& master, VTMatrix4* matrix) const;
+
 private:
     // The abort question of the pass: false unless abort is enabled and the
     // view manager answers true.
@@ -282,10 +289,6 @@ private:
     // Identity, mode-shape scaling, fringes, outlines, boxes and contour
     // lines of a new tool part.
     void FinishToolPart(VTPart* part, const VTPart* source, int itemIndex, bool contourLines);
-    // The master-plane and rotation-copy matrices of the frame set's mirror
-    // handler for the repetitions of the mirror copies.
-    int GetMirrorRepetitions(VTMatrix4* master, bool* hasMaster, int* numCopies) const;
-    bool GetRepetitionMatrix(int pass, int copy, const VTMatrix4& master, VTMatrix4* matrix) const;
 
     int m_iFrameID;
     int m_iFrameKind;

@@ -117,7 +117,7 @@ bool VTFrame::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition* anima
     if (ok) {
         if (mirror) mirror->DrawPlanes(dc);
     } else if (clip) {
-        clip->ApplyClipPlanes(dc, false);
+        clip->EnableClipPlanes(dc, false);
     }
     dc->SetFrontFaceClockwise(false);
     dc->UpdateModelViewMatrix();
@@ -167,7 +167,7 @@ bool VTFrame::DrawCopy(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, i
         }
     }
     VTClipPlaneManager* clip = m_pFrameSet ? m_pFrameSet->GetClipPlaneManager() : nullptr;
-    if (clip) clip->ApplyClipPlanes(dc, true);
+    if (clip) clip->EnableClipPlanes(dc, true);
 
     if (!DrawCutPlanes(dc, info)) return false;
     const bool navigating = info->navigating != 0;
@@ -189,7 +189,7 @@ bool VTFrame::DrawCopy(VTDrawContext* dc, VTView* view, VTFrameDrawInfo* info, i
     if (copy == 0) DrawMinMaxLabels(dc);
     dc->DrawQueuedLabels();
     dc->ClearQueuedLabels();
-    if (clip) clip->ApplyClipPlanes(dc, false);
+    if (clip) clip->EnableClipPlanes(dc, false);
 
     const VTFrameSetAttributes* fsa = m_pFrameSet ? m_pFrameSet->GetAttributes() : nullptr;
     const bool boxMode = vs->GetMoveAsMode() == 1 && info->navigating;
@@ -228,9 +228,9 @@ bool VTFrame::DrawCutPlanes(VTDrawContext* dc, VTFrameDrawInfo* info) {
         if (!plane) continue;
         const VTCutPlaneSettings* settings = manager ? manager->GetSettings(i) : nullptr;
         const int clipID = settings ? settings->GetAssociatedClipPlaneID() : -1;
-        if (clipID >= 0 && clip) clip->SetClipPlaneEnabled(dc, clipID, false);
+        if (clipID >= 0 && clip) clip->EnableClipPlane(dc, clipID, false);
         plane->Draw(dc, info->viewSettings, info->navigating != 0, settings);
-        if (clipID >= 0 && clip) clip->SetClipPlaneEnabled(dc, clipID, true);
+        if (clipID >= 0 && clip) clip->EnableClipPlane(dc, clipID, true);
     }
     return true;
 }

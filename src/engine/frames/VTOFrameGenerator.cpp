@@ -1780,7 +1780,14 @@ bool VTFrameGenerator::GenerateDisplayModel(VTProgress* progress, int stateID, b
 
     frameSet->OnDisplayModelGenerated();
     if (VTViewManager* views = frameSet->GetViewManager()) views->UpdateCurrentFrameSets(frameSet);
-    if (meshChanged && frameSet->GetSelectionManager()) frameSet->GetSelectionManager()->Clear();
+    // The selection keeps its items across new frames and shows them on the
+    // new parts; a changed mesh drops it.
+    if (VTSelectionManager* selection = frameSet->GetSelectionManager()) {
+        if (meshChanged)
+            selection->Clear();
+        else if (selection->GetHighlightParts())
+            selection->ApplyAllHighlights();
+    }
     database->RemoveUnusedStatesAndResults();
 
     VTProgressSetPercent(progress, 100);

@@ -17,6 +17,7 @@
 #include "VTOViewSettings.h"
 
 using vtpartdraw::Geometry;
+using vtpartdraw::VertexStream;
 
 namespace {
 
@@ -391,14 +392,23 @@ bool VTPart::DrawDepthOnly(VTDrawContext* dc) {
     PartTransform transform(dc, this, false);
     dc->SetLighting(false);
     const VTubyte mask = a->GetDrawFringeColors() ? 15 : 13;
+    // Positions only, in batches; polygons of more than four nodes alone.
+    VertexStream stream(dc, 0, false);
     for (int p = 0; p < geo.NumPolygons(); ++p) {
         if (GetPolygonFlag(p) & mask) continue;
         int start, size;
         if (!geo.Polygon(p, &start, &size)) continue;
-        glBegin(size == 1 ? GL_POINTS : size == 2 ? GL_LINES : GL_POLYGON);
-        for (int k = 0; k < size; ++k) glVertex3fv(&geo.Node(start + k).x);
-        glEnd();
+        if (size > 4) {
+            stream.End();
+            glBegin(GL_POLYGON);
+            for (int k = 0; k < size; ++k) stream.Immediate(geo.Node(start + k));
+            glEnd();
+            continue;
+        }
+        stream.Begin(size == 1 ? GL_POINTS : size == 2 ? GL_LINES : size == 3 ? GL_TRIANGLES : GL_QUADS);
+        for (int k = 0; k < size; ++k) stream.Vertex(geo.Node(start + k));
     }
+    stream.End();
     return true;
 }
 

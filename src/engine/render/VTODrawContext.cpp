@@ -473,45 +473,81 @@ float VTDrawContext::GetWorldScaleAt(const VTVector& point, float fraction) cons
     return fraction * depth / m_projectionScale;
 }
 
-bool VTDrawContext::DrawRuler(const VTVector& start, const VTVector& end, const VTubyte* rgb, int divisions,
-                              float startValue, float factor, const char* format, bool skipZero) {
-    VTVector segment = end - start;
-    float length = segment.GetLength();
+namespace {
+
+// The labelled values of a ruler from start to end: a value range of the
+// segment's length x factor in nice steps of about range / divisions, from
+// the first step multiple at or after startValue, while the value's fraction
+// of the segment is below 0.99. queue(point, text) takes every label. False
+// when no step can be taken (no length, no divisions, a step of 0 or not
+// finite).
+template <class Queue>
+bool QueueRulerLabels(const VTVector& start, const VTVector& end, int divisions, float startValue, float factor,
+                      const char* format, bool skipZero, Queue queue) {
+    const VTVector segment = end - start;
+    // In double precision, so that very short segments keep a length.
+    const float length = float(std::sqrt(double(segment.x) * segment.x + double(segment.y) * segment.y +
+                                         double(segment.z) * segment.z));
     if (!(length > 0.0f) || divisions < 1 || !format) return false;
-    float range = length * factor;
-    float step = VTNiceNumber(range / float(divisions));
-    // A value range without extent (factor 0, or not finite) has no steps.
+    const float range = length * factor;
+    const float step = VTNiceNumber(range / float(divisions));
+    // A value range without extent (factor 0, a segment too short for a
+    // step, or not finite) has no steps.
     if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(range)) return false;
 
     // The first step multiple at or after the start value; for a start value
     // of 0 or more a multiple that is fuzzy-equal to it counts too.
-    float q = startValue / step;
+    const float q = startValue / step;
     float first = std::ceil(q) * step;
     if (startValue >= 0.0f) {
-        float below = std::floor(q) * step;
+        const float below = std::floor(q) * step;
         if (below < first && VTFuzzyEqual(below, startValue)) first = below;
     }
     // The fraction of the segment at which a value stands is its distance
     // from the start value over the value range.
-    float firstFraction = (first - startValue) / range;
-    float fractionStep = step / range;
-
-    VTString text;
+    const float firstFraction = (first - startValue) / range;
+    const float fractionStep = step / range;
     for (int k = 0;; ++k) {
-        float fraction = firstFraction + float(k) * fractionStep;
+        const float fraction = firstFraction + float(k) * fractionStep;
         if (!(fraction < 0.99f)) break;
         float value = first + float(k) * step;
         if (std::fabs(value) < 1e-6f) value = 0.0f;
         if (skipZero && value == 0.0f) continue;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        VTString number = VTStringFormat(format, double(value));
+        const VTString number = VTStringFormat(format, double(value));
 #pragma GCC diagnostic pop
-        text = " ";
+        VTString text(" ");
         text += number;
-        AddTextLabel(start + segment * fraction, text, rgb);
+        queue(start + segment * fraction, text);
     }
     return true;
+}
+
+}  // namespace
+
+bool VTDrawContext::DrawRuler(const VTVector& start, const VTVector& end, const VTubyte* rgb, int divisions,
+                              float startValue, float factor, const char* format, bool skipZero) {
+    return QueueRulerLabels(start, end, divisions, startValue, factor, format, skipZero,
+                            [&](const VTVector& point, const VTString& text) { AddTextLabel(point, text, rgb); });
+}
+
+bool VTDrawContext::DrawTickLabels(const VTVector& start, const VTVector& end, const VTubyte* rgb, int maxTicks,
+                                   const char* numberFormat, bool skipZero) {
+    VTLabel tick;
+    tick.SetShowBox(false);
+    tick.SetMarkerSize(3);
+    if (rgb) {
+        tick.SetColor(0, rgb[0], rgb[1], rgb[2], 255);
+        tick.SetColor(3, rgb[0], rgb[1], rgb[2], 255);
+    }
+    const char* format = IsValidNumberFormat(numberFormat) ? numberFormat : "%g";
+    return QueueRulerLabels(start, end, maxTicks, 0.0f, 1.0f, format, skipZero,
+                            [&](const VTVector& point, const VTString& text) {
+                                tick.SetText(text);
+                                tick.SetPosition(point);
+                                AddLabel(tick);
+                            });
 }
 
 // ---------------------------------------------------------------------------

@@ -449,6 +449,25 @@ public:
     // labelled (a segment without length).
     bool DrawRuler(const VTVector& start, const VTVector& end, const VTubyte* rgb, int divisions, float startValue,
                    float factor, const char* format, bool skipZero);
+    // Tick labels along the segment: the values 0, step, 2 step, ... from the
+    // start, the step a nice number of length / maxTicks, each " " + the
+    // value in the number format (a checked printf format of one double),
+    // queued without box, its marker point (3 pixels) marking the tick, text
+    // and marker in rgb. False, queuing nothing, when the segment has no
+    // length or no step can be taken.
+    bool DrawTickLabels(const VTVector& start, const VTVector& end, const VTubyte* rgb, int maxTicks,
+                        const char* numberFormat, bool skipZero);
+    // A 3D arrow of the length from origin along direction: a cylinder shaft
+    // of radius length x shaftRadius (a sphere at the origin with
+    // baseSphere) and a cone head of radius length x headRadius over
+    // length x headLength, lit in rgb. A name goes at the tip: as a label
+    // without box and marker (nameAsLabel), or drawn there with font 2 in
+    // textRgb, without depth test unless keepDepthTest. With maxTicks >= 1
+    // tick labels run along the shaft, moved off it towards the eye; origin
+    // is moved with them. False for a zero direction.
+    bool DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
+                        const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks, bool baseSphere,
+                        float shaftRadius, float headRadius, float headLength, bool keepDepthTest);
 
     // --- plain OpenGL wrappers (not cached) ----------------------------
 
@@ -616,7 +635,12 @@ public:
     VTubyte GetCachedSphereMapping() const { return m_states[CS_SPHERE_MAPPING]; }
     VTubyte GetCachedSeparateSpecular() const { return m_states[CS_SEPARATE_SPECULAR]; }
     VTubyte GetCachedNormalize() const { return m_states[CS_NORMALIZE]; }
+    VTubyte GetCachedTexture2D() const { return m_states[CS_TEXTURE_2D]; }
+    VTubyte GetCachedColorMaterial() const { return m_states[CS_COLOR_MATERIAL]; }
+    VTubyte GetCachedDepthMask() const { return m_states[CS_DEPTH_MASK]; }
     VTubyte GetCachedTwoSidedLighting() const { return m_states[CS_TWO_SIDED_LIGHTING]; }
+    VTubyte GetCachedDepthTest() const { return m_states[CS_DEPTH_TEST]; }
+    GLint GetCachedDepthFunc() const { return m_depthFunc; }
     int GetCachedLineStipple() const { return m_lineStipple; }
     int GetCachedPolygonStipple() const { return m_polygonStipple; }
 

@@ -181,6 +181,93 @@ bool VTRenderBufferObject::Delete(VTRenderContext* rc) {
     return true;
 }
 
+bool VTCreateDepthFramebuffer(VTRenderContext* rc, int width, int height, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer) {
+    *framebuffer = nullptr;
+    *depthBuffer = nullptr;
+    VTFrameBufferObject* fb = VTNew<VTFrameBufferObject>();
+    VTRenderBufferObject* depth = VTNew<VTRenderBufferObject>();
+    bool ok = fb && depth && fb->Create(rc) && fb->Bind(rc);
+    if (ok) {
+        ok = depth->Create(rc, width, height);
+        fb->Unbind(rc, true);
+    }
+    ok = ok && fb->AttachDepthRenderbuffer(rc, depth->GetName());
+    if (!ok) {
+        if (fb) fb->Delete(rc);
+        if (depth) depth->Delete(rc);
+        delete fb;
+        delete depth;
+        return false;
+    }
+    fb->Bind(rc);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    fb->Unbind(rc, true);
+    *framebuffer = fb;
+    *depthBuffer = depth;
+    return true;
+}
+
+void VTDeleteDepthFramebuffer(VTRenderContext* rc, bool current, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer) {
+    if (*framebuffer) {
+        if (current && VTIsFBOSupported(rc)) {
+            if ((*framebuffer)->IsBound()) (*framebuffer)->Unbind(rc, false);
+            (*framebuffer)->Delete(rc);
+        }
+        delete *framebuffer;
+        *framebuffer = nullptr;
+    }
+    if (*depthBuffer) {
+        if (current) (*depthBuffer)->Delete(rc);
+        delete *depthBuffer;
+        *depthBuffer = nullptr;
+    }
+}
+
+void VTDrawTextureOverWindow(unsigned int texture, float x0, float x1, const std::function<void()>& then) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    // The binding before comes back afterwards, so that a draw context's
+    // texture cache stays true.
+    const GLuint saved = CurrentTexture2D();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // The texture is modulated by the current colour: white shows it as stored.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x0, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x1, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x1, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x0, 1.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, saved);
+    glDisable(GL_TEXTURE_2D);
+    if (then) then();
+
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
 // ---------------------------------------------------------------------------
 // VTTextureParameters and VTFlipbookAnimTexture
 
@@ -263,6 +350,19 @@ bool VTFlipbookAnimTexture::Unbind(bool restore) {
     return true;
 }
 
+VTFlipbookAnimTexture* VTNewTargetTexture(int width, int height) {
+    VTFlipbookAnimTexture* texture = VTNew<VTFlipbookAnimTexture>();
+    if (!texture) return nullptr;
+    VTTextureParameters parameters;
+    parameters.minFilter = GL_NEAREST;
+    parameters.magFilter = GL_NEAREST;
+    parameters.internalFormat = GL_RGB8;
+    if (texture->Create(width, height, parameters)) return texture;
+    texture->Delete();
+    delete texture;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // VTFlipbookAnimation
 
@@ -294,16 +394,7 @@ bool VTFlipbookAnimation::Enable(VTRenderContext* rc, bool on) {
 
 void VTFlipbookAnimation::Free(VTRenderContext* rc) {
     const bool current = rc && rc->MakeCurrent();
-    if (m_pFramebuffer) {
-        if (current) m_pFramebuffer->Delete(rc);
-        delete m_pFramebuffer;
-        m_pFramebuffer = nullptr;
-    }
-    if (m_pDepthBuffer) {
-        if (current) m_pDepthBuffer->Delete(rc);
-        delete m_pDepthBuffer;
-        m_pDepthBuffer = nullptr;
-    }
+    VTDeleteDepthFramebuffer(rc, current, &m_pFramebuffer, &m_pDepthBuffer);
     for (int i = 0; i < m_frames.GetNumItems(); ++i) {
         VTFlipbookAnimTexture* frame = m_frames.GetAt(i);
         if (frame && current) frame->Delete();
@@ -322,47 +413,17 @@ bool VTFlipbookAnimation::Allocate(VTRenderContext* rc, int count, int width, in
     }
     Free(rc);
     if (count < 0 || width <= 0 || height <= 0) return false;
+    if (!VTCreateDepthFramebuffer(rc, width, height, &m_pFramebuffer, &m_pDepthBuffer)) return false;
 
-    m_pFramebuffer = VTNew<VTFrameBufferObject>();
-    if (!m_pFramebuffer || !m_pFramebuffer->Create(rc)) {
-        Free(rc);
-        return false;
-    }
-
-    VTTextureParameters parameters;
-    parameters.minFilter = GL_NEAREST;
-    parameters.magFilter = GL_NEAREST;
-    parameters.internalFormat = GL_RGB8;
     for (int i = 0; i < count; ++i) {
-        VTFlipbookAnimTexture* frame = VTNew<VTFlipbookAnimTexture>();
-        if (!frame) {
-            Free(rc);
-            return false;
-        }
-        if (!frame->Create(width, height, parameters) || m_frames.Add(frame) < 0) {
-            frame->Delete();
+        VTFlipbookAnimTexture* frame = VTNewTargetTexture(width, height);
+        if (!frame || m_frames.Add(frame) < 0) {
+            if (frame) frame->Delete();
             delete frame;
             Free(rc);
             return false;
         }
     }
-
-    m_pDepthBuffer = VTNew<VTRenderBufferObject>();
-    if (!m_pDepthBuffer || !m_pFramebuffer->Bind(rc)) {
-        Free(rc);
-        return false;
-    }
-    const bool depthMade = m_pDepthBuffer->Create(rc, width, height);
-    m_pFramebuffer->Unbind(rc, true);
-    if (!depthMade || !m_pFramebuffer->AttachDepthRenderbuffer(rc, m_pDepthBuffer->GetName())) {
-        Free(rc);
-        return false;
-    }
-
-    m_pFramebuffer->Bind(rc);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    m_pFramebuffer->Unbind(rc, true);
 
     m_iWidth = width;
     m_iHeight = height;
@@ -428,51 +489,16 @@ bool VTFlipbookAnimation::Replay(VTRenderContext* rc, int index, bool showIndica
     VTFlipbookAnimTexture* frame = GetFrame(index);
     if (!frame) return false;
     if (m_pFramebuffer) m_pFramebuffer->Unbind(rc, true);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, frame->GetName());
-    // The texture is modulated by the current colour: white shows it as stored.
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-
-    if (showIndicator) {
-        glOrtho(0.0, m_iWidth - 1.0, 0.0, m_iHeight - 1.0, -1.0, 1.0);
-        glRasterPos2i(m_iWidth - 19, m_iHeight - 19);
+    const int width = m_iWidth, height = m_iHeight;
+    VTDrawTextureOverWindow(frame->GetName(), -1.0f, 1.0f, [showIndicator, index, width, height] {
+        if (!showIndicator) return;
+        glOrtho(0.0, width - 1.0, 0.0, height - 1.0, -1.0, 1.0);
+        glRasterPos2i(width - 19, height - 19);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const IndicatorIcons& icons = Icons();
         glDrawPixels(ICON_SIZE, ICON_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, (index % 2 == 0) ? icons.bright : icons.dark);
         glDisable(GL_BLEND);
-    }
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    });
     return true;
 }

@@ -7,6 +7,8 @@
 // objects. The texture operations work on whatever context is current.
 #pragma once
 
+#include <functional>
+
 #include "VTODefs.h"
 #include "VTOTemplateArray.h"
 
@@ -80,6 +82,27 @@ struct VTTextureParameters {
     const void* pixels;
 };
 
+// The framebuffer of an off-screen pass: a new framebuffer with a new 24-bit
+// depth renderbuffer of width x height attached and its draw and read
+// buffers set to GL_NONE (the colour target is attached per pass). The
+// binding is restored. False, with nothing made, on failure.
+bool VTCreateDepthFramebuffer(VTRenderContext* rc, int width, int height, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer);
+
+// Deletes a framebuffer and depth buffer of VTCreateDepthFramebuffer: the
+// OpenGL objects when `current` (rc current, the framebuffer unbound first
+// when it is bound), the wrappers always; both pointers become null.
+void VTDeleteDepthFramebuffer(VTRenderContext* rc, bool current, VTFrameBufferObject** framebuffer,
+                              VTRenderBufferObject** depthBuffer);
+
+// Draws a texture over the window's columns from x0 to x1 (in -1 to 1, the
+// whole height) as it is stored: unlit, white, without depth test or depth
+// writes. `then` draws more in the same set-up (the window from -1 to 1 in
+// both directions, the model-view current). The matrices and the texture
+// binding are restored afterwards; lighting and 2D texturing are left off,
+// depth test and depth writes on.
+void VTDrawTextureOverWindow(unsigned int texture, float x0, float x1, const std::function<void()>& then = {});
+
 // A 2D texture with its allocation state.
 class VTFlipbookAnimTexture {
 public:
@@ -117,6 +140,10 @@ private:
     int m_iWidth;
     int m_iHeight;
 };
+
+// A new texture of width x height that a pass renders into (GL_NEAREST,
+// GL_RGB8, clamped, no pixels); null when it cannot be made.
+VTFlipbookAnimTexture* VTNewTargetTexture(int width, int height);
 
 // The frames of an animation recorded once into textures of a framebuffer
 // object and replayed from them. Owned by the draw context of a view.

@@ -5,12 +5,23 @@
 
 #include "VTODefs.h"
 #include "VTOObject.h"
+#include "VTOTypes.h"
 #include "VTOVector.h"
 
 class VTDrawContext;
+class VTFlipbookAnimTexture;
+class VTFrameBufferObject;
+class VTRenderBufferObject;
 class VTRenderContext;
 class VTView;
 class VTViewSettings;
+
+// The eye's frustum window: the window with g added to left and right, where
+// s = w x (focal / near) x 0.07 x separation x 0.5 (w the window's width,
+// negative for the left eye) is the eye's offset and g = -(shift x s) x
+// (near / focal); eyeOffset receives s (may be null).
+VTFloatRect VTStereoShiftFrustum(bool rightEye, float nearDistance, const VTFloatRect& window, float focalDistance,
+                                 float separationFactor, float shiftFactor, float* eyeOffset);
 
 // The stereo settings of one view, owned by the view's settings record.
 class VTStereo : public VTObject {
@@ -47,7 +58,14 @@ public:
     // Restores both matrices and the back (or front) buffer.
     void EndEye(VTView* view, VTDrawContext* dc);
 
-private:
+    // The eye's frustum window, with the view's near distance, the eye's
+    // offset and the focal distance (outputs may be null).
+    VTFloatRect ComputeEyeFrustum(bool right, const VTView* view, float* nearDistance, float* eyeOffset,
+                                  float* focalDistance) const;
+    // Loads the eye's projection and shifts the model-view to the eye.
+    void ApplyEyeProjection(bool right, const VTView* view, VTDrawContext* dc) const;
+
+protected:
     bool m_enabled;
     int m_focusMode;
     float m_focalDistance;
@@ -55,6 +73,14 @@ private:
     float m_eyeSeparation;
     float m_frustumShift;
     VTViewSettings* m_pOwner;
+
+private:
+    // The draw context's projection when the eye began, which popping the
+    // matrices gives back to OpenGL.
+    VTFloatRect m_savedWindow;
+    float m_savedNear = 0.0f;
+    float m_savedFar = 0.0f;
+    VTubyte m_savedKind = 255;
 };
 
 // Side-by-side stereo of a view's draw context.
@@ -66,23 +92,35 @@ public:
     VTSideBySideStereo& operator=(const VTSideBySideStereo&) = delete;
 
     bool IsEnabled() const { return m_enabled; }
-    // Whether rc can host side-by-side stereo.
+    // Whether rc can host side-by-side stereo: not null, not a stereo pixel
+    // format, framebuffer objects.
     static bool IsSupported(VTRenderContext* rc);
     // On: false unless rc can host it; off: frees it (true).
     bool Enable(VTRenderContext* rc, bool on);
     // Deletes the eye textures and the framebuffer made in rc.
     void Free(VTRenderContext* rc);
 
-    // The eye targets of width x height (Resize does the same).
+    // The eye targets of width x height (Resize does the same); the present
+    // size keeps them. On failure everything is freed and false.
     bool Allocate(VTRenderContext* rc, int width, int height);
     bool Resize(VTRenderContext* rc, int width, int height);
     void GetSize(int* width, int* height) const;
     // Drawing goes into the left or right eye's target between the two.
-    void BeginEye(VTRenderContext* rc, bool left);
-    void EndEye(VTRenderContext* rc);
-    // Puts both eyes into the window.
-    void DrawBothEyes(VTRenderContext* rc);
+    bool BeginEye(VTRenderContext* rc, bool left);
+    bool EndEye(VTRenderContext* rc);
+    // Draws one eye's texture over its half of the window.
+    bool DrawEye(VTRenderContext* rc, bool left);
+    // Both eyes: the left, then (when that succeeded) the right.
+    bool DrawBothEyes(VTRenderContext* rc);
+
+    VTFlipbookAnimTexture* GetEyeTexture(bool left) const { return left ? m_pLeft : m_pRight; }
 
 protected:
+    VTFlipbookAnimTexture* m_pLeft;        // owned
+    VTFlipbookAnimTexture* m_pRight;       // owned
+    VTRenderBufferObject* m_pDepthBuffer;  // owned
+    VTFrameBufferObject* m_pFramebuffer;   // owned
+    int m_iWidth;
+    int m_iHeight;
     bool m_enabled;
 };

@@ -42,8 +42,10 @@ int MaxClipPlanes() {
 
 }  // namespace
 
-void VTClipPlaneManager::ApplyClipPlanes(VTDrawContext* dc, bool on) const {
-    if (!dc) return;
+int VTClipPlaneManager::GetNumFreeClipPlanes() const { return MaxClipPlanes() - m_apPlanes.GetNumItems(); }
+
+bool VTClipPlaneManager::EnableClipPlanes(VTDrawContext* dc, bool on) const {
+    if (!dc) return false;
     const int maxPlanes = MaxClipPlanes();
     int slot = 0;
     for (int i = 0; i < m_apPlanes.GetNumItems() && slot < maxPlanes; ++i) {
@@ -58,11 +60,13 @@ void VTClipPlaneManager::ApplyClipPlanes(VTDrawContext* dc, bool on) const {
         }
         ++slot;
     }
+    const bool any = slot > 0;
     if (!on)
         for (; slot < maxPlanes && slot < m_apPlanes.GetNumItems(); ++slot) dc->SetClipPlane(slot, nullptr);
+    return any;
 }
 
-bool VTClipPlaneManager::SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on) const {
+bool VTClipPlaneManager::EnableClipPlane(VTDrawContext* dc, int id, bool on) const {
     if (!dc) return false;
     const int maxPlanes = MaxClipPlanes();
     int slot = 0;

@@ -54,12 +54,17 @@ public:
     bool RemoveClipPlane(int id) { return m_apPlanes.RemoveByID(id); }
     void RemoveAllClipPlanes() { m_apPlanes.SetSize(0); }
 
+    // GL_MAX_CLIP_PLANES of the current context minus the planes held
+    // (enabled or not); 0 or negative when none is free.
+    int GetNumFreeClipPlanes() const;
     // Switches the OpenGL clip planes of the enabled planes on (at most
-    // GL_MAX_CLIP_PLANES of them, in list order), or every one off.
-    void ApplyClipPlanes(VTDrawContext* dc, bool on) const;
+    // GL_MAX_CLIP_PLANES of them, in list order), or every one off; true when
+    // at least one plane was set or cleared.
+    virtual bool EnableClipPlanes(VTDrawContext* dc, bool on) const;
     // Switches the OpenGL clip plane of one enabled plane on with its
-    // equation, or off; false for an unknown or disabled plane.
-    bool SetClipPlaneEnabled(VTDrawContext* dc, int id, bool on) const;
+    // equation, or off; false for an unknown or disabled plane, or one beyond
+    // the OpenGL maximum.
+    virtual bool EnableClipPlane(VTDrawContext* dc, int id, bool on) const;
     // The part of the ray that the enabled planes keep, as parameters along
     // the ray (units of the direction's length), in the coordinates of the
     // stored equations. A limit passed in as 0 is not wanted and stays 0;

@@ -9,6 +9,7 @@
 #include "VTODrawContext.h"
 #include "VTOElementTypeTable.h"
 #include "VTOGeometryMath.h"
+#include "VTOLabels.h"
 
 void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool normal, const VTushort* colours,
                    const VTColorLegend* legend, bool coloursPerPosition, bool filled) {
@@ -358,4 +359,55 @@ void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRa
     VTDrawCone(fBaseRadius, fTopRadius, length, iSegments, bSmooth, pLegend, iStartColor, iEndColor, iStartCap,
                iEndCap);
     glPopMatrix();
+}
+
+bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
+                                   const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks,
+                                   bool baseSphere, float shaftRadius, float headRadius, float headLength,
+                                   bool keepDepthTest) {
+    VTVector d = direction;
+    if (!d.Normalize()) return false;
+    const VTVector tip = origin + d * length;
+    const VTVector shaftEnd = origin + d * (length * (1.0f - headLength));
+    SetColorMaterial(true);
+    if (rgb) SetColor3ub(rgb);
+    SetLighting(true);
+    SetSmoothShading(true);
+    VTDrawCylinderBetween(origin, shaftEnd, length * shaftRadius, true, 20, nullptr, 0, 0,
+                          baseSphere ? VT_CAP_SPHERE : VT_CAP_NONE, VT_CAP_NONE);
+    if (length * headRadius > 0.0f)
+        VTDrawConeBetween(shaftEnd, tip, length * headRadius, 0.0f, 20, true, nullptr, 0, 0, VT_CAP_DISK, VT_CAP_NONE);
+
+    if (name && nameAsLabel) {
+        VTLabel label(*name);
+        label.SetPosition(tip);
+        label.SetShowBox(false);
+        label.SetShowMarker(false);
+        if (textRgb) {
+            label.SetColor(0, textRgb[0], textRgb[1], textRgb[2], 255);
+            label.SetColor(3, textRgb[0], textRgb[1], textRgb[2], 255);
+        }
+        AddLabel(label);
+    } else if (name) {
+        SetLighting(false);
+        const bool depthTest = GetCachedDepthTest() != 0;
+        if (!keepDepthTest) SetDepthTest(false);
+        if (textRgb) SetColor3ub(textRgb);
+        const int font = GetCurrentFont();
+        SetCurrentFont(2);
+        DrawText3D(tip, *name);
+        SetCurrentFont(font);
+        if (!keepDepthTest) SetDepthTest(depthTest);
+        SetLighting(true);
+    }
+
+    if (maxTicks >= 1) {
+        // The ticks stand beside the shaft, on the side towards the eye.
+        VTVector view;
+        GetViewDirection(view);
+        VTVector offset = -view - d * (-view).Dot(d);
+        if (offset.Normalize()) origin += offset * (length * shaftRadius);
+        DrawTickLabels(origin, origin + d * (length * (1.0f - 1.25f * headLength)), textRgb, maxTicks, "%g", true);
+    }
+    return true;
 }

@@ -218,10 +218,14 @@ void VTLabelDrawer::GetLabelExtent(int out[2], VTDrawContext* dc, const VTLabel&
     });
 }
 
-bool VTLabelDrawer::DrawLabel(VTDrawContext* dc, const VTLabel& label) const {
+bool VTLabelDrawer::DrawLabel(VTDrawContext* dc, const VTLabel& label, VTIntRect* rectangle,
+                              const int* fontStyle) const {
+    if (rectangle) rectangle->Set(0, 0, 0, 0);
     const VTLabelStyle& style = EffectiveStyle(label);
-    VTBitmapFont* font = dc->GetFont(style.font);
+    VTBitmapFont* font = dc ? dc->GetFont(style.font) : nullptr;
     if (!font) return false;
+    const int previousFlags = font->GetFlags();
+    if (fontStyle && *fontStyle != previousFlags) font->SetFlags(*fontStyle);
     const int* vp = dc->GetViewport();
     // Pixel mode counts from the viewport's corner; the label starts at the
     // pixel that holds its anchor.
@@ -243,6 +247,7 @@ bool VTLabelDrawer::DrawLabel(VTDrawContext* dc, const VTLabel& label) const {
         glVertex2f(x1 - 0.5f, y1 - 0.5f);
         glVertex2f(x + 0.5f, y1 - 0.5f);
         glEnd();
+        if (rectangle) rectangle->Set(int(x), int(y), int(x1), int(y1));
     }
     glColor4fv(style.GetColor(0));
     float tx = x + 3.0f;
@@ -259,16 +264,14 @@ bool VTLabelDrawer::DrawLabel(VTDrawContext* dc, const VTLabel& label) const {
         glVertex2f(x + 0.5f, y + 0.5f);
         glEnd();
     }
+    if (fontStyle && font->GetFlags() != previousFlags) font->SetFlags(previousFlags);
     return true;
 }
 
-bool VTLabelDrawer::DrawLabels() {
-    VTDrawContext* dc = m_pOwner;
-    if (GetNumLabels() == 0 || !dc) return true;
+void VTLabelDrawer::AnchorPass(VTDrawContext* dc, std::vector<bool>* projected) {
+    if (projected) projected->assign(size_t(GetNumLabels()), false);
     dc->SetLighting(false);
     dc->SetLineWidth(1);
-
-    // Visibility pass.
     dc->SetDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     for (int i = 0; i < GetNumLabels(); ++i) {
@@ -277,6 +280,7 @@ bool VTLabelDrawer::DrawLabels() {
         label->SetVisible(false);
         VTVector window;
         if (!ProjectAnchor(dc, label->GetPosition(), window)) continue;
+        if (projected) (*projected)[size_t(i)] = true;
         label->SetWindowPosition(window);
         if (style.alwaysVisible) {
             label->SetVisible(true);
@@ -291,8 +295,9 @@ bool VTLabelDrawer::DrawLabels() {
     }
     dc->SetDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
+}
 
-    // Leader lines.
+void VTLabelDrawer::LeaderPass(VTDrawContext* dc) {
     dc->SetLighting(false);
     dc->SetLineWidth(1);
     for (int i = 0; i < GetNumLabels(); ++i) {
@@ -304,21 +309,34 @@ bool VTLabelDrawer::DrawLabels() {
         glVertex3fv(&label->GetPosition().x);
         glEnd();
     }
+}
 
-    // Labels are never clipped.
-    bool clipped[6];
+void VTLabelDrawer::BeginPixelPass(VTDrawContext* dc, bool clipped[6]) {
     for (int i = 0; i < 6; ++i) {
         clipped[i] = glIsEnabled(GLenum(GL_CLIP_PLANE0 + i)) == GL_TRUE;
         if (clipped[i]) glDisable(GLenum(GL_CLIP_PLANE0 + i));
     }
     dc->Begin2D();
     dc->SetDepthTest(false);
-    for (int i = 0; i < GetNumLabels(); ++i)
-        if (m_labels[i]->IsVisible()) DrawLabel(dc, *m_labels[i]);
+}
+
+void VTLabelDrawer::EndPixelPass(VTDrawContext* dc, const bool clipped[6]) {
     dc->End2D();
     dc->SetDepthTest(true);
     dc->SetLighting(true);
     for (int i = 0; i < 6; ++i)
         if (clipped[i]) glEnable(GLenum(GL_CLIP_PLANE0 + i));
+}
+
+bool VTLabelDrawer::DrawLabels() {
+    VTDrawContext* dc = m_pOwner;
+    if (GetNumLabels() == 0 || !dc) return true;
+    AnchorPass(dc, nullptr);
+    LeaderPass(dc);
+    bool clipped[6];
+    BeginPixelPass(dc, clipped);
+    for (int i = 0; i < GetNumLabels(); ++i)
+        if (m_labels[i]->IsVisible()) DrawLabel(dc, *m_labels[i]);
+    EndPixelPass(dc, clipped);
     return true;
 }

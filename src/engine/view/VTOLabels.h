@@ -4,6 +4,8 @@
 // tested for occlusion first.
 #pragma once
 
+#include <vector>
+
 #include "VTODefs.h"
 #include "VTOObject.h"
 #include "VTOString.h"
@@ -99,6 +101,26 @@ public:
     // visible labels in pixel coordinates (needs the context current).
     bool DrawLabels();
 
+    // The passes of DrawLabels. The anchor pass projects every anchor
+    // (recording in `projected`, when given, whose anchor projected into the
+    // viewport) and tests it for occlusion, with the leader point as the
+    // second chance; the leader pass draws the leader lines of the visible
+    // labels.
+    void AnchorPass(VTDrawContext* dc, std::vector<bool>* projected);
+    void LeaderPass(VTDrawContext* dc);
+    // Pixel coordinates without depth test and with the user clip planes
+    // off (labels are never clipped); the end puts back what the beginning
+    // changed, with depth test and lighting on.
+    void BeginPixelPass(VTDrawContext* dc, bool clipped[6]);
+    void EndPixelPass(VTDrawContext* dc, const bool clipped[6]);
+    // Draws one label at its window position (in a pixel pass): the box, the
+    // text lines from the top and the marker point. The box goes to
+    // `rectangle` when given (left, bottom, right, top in viewport pixels;
+    // all 0 without a box); fontStyle, when given, replaces the font's style
+    // flags meanwhile. False when the label's font does not exist.
+    bool DrawLabel(VTDrawContext* dc, const VTLabel& label, VTIntRect* rectangle = nullptr,
+                   const int* fontStyle = nullptr) const;
+
     // A style that replaces the style of every label; null removes it.
     // False (keeping the previous one) when it cannot be stored.
     bool SetOverrideStyle(const VTLabelStyle* style);
@@ -120,7 +142,6 @@ protected:
     const VTLabelStyle& EffectiveStyle(const VTLabel& label) const {
         return m_pOverrideStyle ? *m_pOverrideStyle : label.GetStyle();
     }
-    bool DrawLabel(VTDrawContext* dc, const VTLabel& label) const;
 
     VTAEX<VTLabel*, VTANRC<VTLabel*>, VTADP*, VTANP<VTLabel*, VTADP*>> m_labels;
     VTDrawContext* m_pOwner;          // not owned

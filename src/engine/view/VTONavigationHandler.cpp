@@ -308,17 +308,13 @@ void VTNavigationHandler::Rotate(int px, int py, int x, int yf, int w, int h, co
     if (cy < 0 || cy > h) cy = h / 2;
 
     VTNavigationCube* cube = m_pView->GetNavigationCube();
-    if (m_bStartedOnCube && cube) {
-        int ox = 0, oy = 0, cw = 0, ch = 0;
-        cube->GetViewportOrigin(&ox, &oy);
-        cube->GetViewportSize(&cw, &ch);
-        if (cw > 0 && ch > 0) {
-            cx = ox + cw / 2;
-            cy = oy + ch / 2;
-            areaW = cw;
-            areaH = ch;
-            zoom = 1.0f;
-        }
+    int cubePosition[2], cubeSize[2];
+    if (m_bStartedOnCube && cube && cube->GetViewportRect(cubePosition, cubeSize)) {
+        cx = cubePosition[0] + cubeSize[0] / 2;
+        cy = cubePosition[1] + cubeSize[1] / 2;
+        areaW = cubeSize[0];
+        areaH = cubeSize[1];
+        zoom = 1.0f;
     }
 
     float p1[2] = {2.0f * (px - cx) / areaW, 2.0f * (py - cy) / areaH};

@@ -2,9 +2,6 @@
 // pick asks for (VTPickSpec), one picked item
 // (VTPickItem on the selection record VTSelectItem) and the list of the
 // nearest hits (VTPickResult).
-//
-// The data model's face sets pick into these records, so everything here is
-// inline; the data area does not link the view library.
 #pragma once
 
 #include <cfloat>
@@ -21,7 +18,8 @@ class VTView;
 // The input of every pick: the ray through a view's pixel (origin on the
 // near plane, unit direction towards the far plane) or the navigation cube's,
 // the tolerance (divided by the view's zoom factor), the view and pixel it
-// came from, and the kind of pick handed on to the frame-set picking.
+// came from (2147483647 for none), and the kind of pick handed on to the
+// frame-set picking.
 struct VTPickRay {
     VTVector origin;
     // Unit length once set.
@@ -67,6 +65,27 @@ struct VTPickSpec {
           fMinDistance(FLT_MAX),
           fMaxDistance(FLT_MAX) {}
 };
+
+// Item types of selections and of matching.
+enum {
+    VT_ITEM_NONE = 0,
+    VT_ITEM_NODE = 1,
+    VT_ITEM_POLYGON = 2,
+    VT_ITEM_POLYGON_EDGE = 3,
+    VT_ITEM_ELEMENT = 4,
+    VT_ITEM_ELEMENT_NODE = 5,
+    VT_ITEM_ELEMENT_FACE = 6,
+    VT_ITEM_ELEMENT_FACE_NODE = 7,
+    VT_ITEM_ELEMENT_EDGE = 8,
+    VT_ITEM_PART = 9,
+    VT_ITEM_INTERSECTION = 10,
+    VT_ITEM_3D_COORDINATE = 11,
+    VT_ITEM_2D_COORDINATE = 12
+};
+
+// The name of an item type ("Node", "Element Face", ...; "Unknown" for a
+// code outside 0 to 12).
+VTString VTSelectItemTypeName(int type);
 
 // One selected item; -1 and 255 mean "not set".
 class VTSelectItem : public VTObject {
@@ -146,6 +165,23 @@ public:
     void SetElementFaceNode(VTubyte node) { m_iElementFaceNode = node; }
     const VTVector& GetCoordinate() const { return m_coordinate; }
     void SetCoordinate(const VTVector& point) { m_coordinate = point; }
+
+    // Every field equal, the coordinates under the fuzzy compare.
+    bool IsEqual(const VTSelectItem& other) const;
+    // The identifying index of the type: the node index (1), the polygon (2),
+    // the polygon edge (3), the element index (4 to 7), the part index (9);
+    // -1 for every other type.
+    int GetIndex(int type) const;
+    // Whether the fields that identify an item of the type are set (never
+    // for the types 0, 8, 10, 12 and unknown types).
+    bool IsValid(int type) const;
+    // Type 0: IsEqual. Otherwise this item must be valid for the type.
+    // Strict: the other item is valid too, and the part identity and the
+    // type's fields are equal. Not strict: the other item is a pattern whose
+    // unset fields (-1, 255) match anything; the part types must be equal,
+    // the FE model ID is not compared.
+    bool Matches(const VTSelectItem& other, int type, bool strict) const;
+    void Dump() override;
 
 private:
     VTubyte m_iPartType = 0;
@@ -270,30 +306,38 @@ public:
 
     // Setters applied to every item as the result passes up from the parts.
     void SetPart(int index, int id) {
-        for (int i = 0; i < GetNumItems(); ++i)
-            if (VTPickItem* item = m_items.GetAt(i)) item->SetPart(index, id);
+        ForEachItem([&](VTPickItem* item) { item->SetPart(index, id); });
     }
     void SetFrameIndex(int index) {
-        for (int i = 0; i < GetNumItems(); ++i)
-            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameIndex(index);
+        ForEachItem([&](VTPickItem* item) { item->SetFrameIndex(index); });
     }
     void SetFrameID(int id) {
-        for (int i = 0; i < GetNumItems(); ++i)
-            if (VTPickItem* item = m_items.GetAt(i)) item->SetFrameID(id);
+        ForEachItem([&](VTPickItem* item) { item->SetFrameID(id); });
+    }
+    void SetGeometryID(int id) {
+        ForEachItem([&](VTPickItem* item) { item->SetGeometryID(id); });
+    }
+    void SetFEMModelID(int id) {
+        ForEachItem([&](VTPickItem* item) { item->SetFEMModelID(id); });
+    }
+    void SetPartTypeItem(int index, int id) {
+        ForEachItem([&](VTPickItem* item) { item->SetPartTypeItem(index, id); });
+    }
+    void SetPartItemVersion(int version) {
+        ForEachItem([&](VTPickItem* item) { item->SetPartItemVersion(version); });
     }
 
 private:
+    template <class F>
+    void ForEachItem(F f) {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (VTPickItem* item = m_items.GetAt(i)) f(item);
+    }
+
     VTAEX<VTPickItem*, VTANRC<VTPickItem*>, VTADP*, VTANP<VTPickItem*, VTADP*>> m_items;
     bool m_bKeepAll = true;
 };
 
 // The text of an item from its number: the number itself, or "%d:#%d" (part
 // + 1, index + 1) when the number is negative (no number known).
-inline VTString VTFormatItemLabel(int number, int index, int part) {
-    VTString text;
-    if (number < 0)
-        text.Format("%d:#%d", part + 1, index + 1);
-    else
-        text.Format("%d", number);
-    return text;
-}
+VTString VTFormatItemLabel(int number, int index, int part);

@@ -471,6 +471,7 @@ TEST_F(OverlayTest, DetachedLabelIsDrawnAtItsNodeFirstThenByItsRectangle) {
     font->SetFlags(flags);
     const VTFloatRect& r = entry->GetRectangle();
     EXPECT_NEAR((r.y1 - r.y0) * kSize, 3 * extent[1] + 6, 0.5);
+    EXPECT_NEAR((r.x1 - r.x0) * kWidth, extent[0] + 6, 0.5);
 
     // Moved box: later draws place it by its rectangle.
     entry->UpdateRectangle(10, 60, kWidth, kSize);

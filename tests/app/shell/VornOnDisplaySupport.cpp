@@ -1,6 +1,9 @@
 // Helpers of the end-to-end tests (see the header).
 #include "VornOnDisplaySupport.h"
 
+#include <fcntl.h>
+#include <poll.h>
+
 namespace vorne2e {
 
 // The longest wait for one thing: the window, a picture, the program's end.
@@ -90,7 +93,8 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd) {
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
+                const std::vector<std::string>& environment) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -112,6 +116,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     const std::string lsanOptions =
         (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    for (const std::string& setting : environment) {
+        const size_t equals = setting.find('=');
+        if (equals != std::string::npos)
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     std::string program = VORN_PROGRAM_PATH;
     std::string argument = file;
     char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
@@ -292,20 +301,51 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY) {
     return found;
 }
 
-// A Ctrl+click sent to the deepest window under the point.
-void SendCtrlClick(Display* display, Window top, int x, int y) {
+namespace {
+
+// The deepest window under the point of the top window and the point in it.
+Window DeepestWindowAt(Display* display, Window top, int x, int y, int* tx, int* ty) {
     Window target = top, child = 0;
-    int tx = x, ty = y;
+    *tx = x;
+    *ty = y;
     for (;;) {
         int nx = 0, ny = 0;
-        if (!XTranslateCoordinates(display, target, target, tx, ty, &nx, &ny, &child) || !child) break;
+        if (!XTranslateCoordinates(display, target, target, *tx, *ty, &nx, &ny, &child) || !child) break;
         int cx = 0, cy = 0;
         Window ignored = 0;
-        XTranslateCoordinates(display, target, child, tx, ty, &cx, &cy, &ignored);
+        XTranslateCoordinates(display, target, child, *tx, *ty, &cx, &cy, &ignored);
         target = child;
-        tx = cx;
-        ty = cy;
+        *tx = cx;
+        *ty = cy;
     }
+    return target;
+}
+
+// The viewable children of the root window.
+std::set<Window> ViewableTopLevels(Display* display) {
+    std::set<Window> out;
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.width > 20 && attributes.height > 20)
+            out.insert(children[i]);
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+}  // namespace
+
+// A Ctrl+click sent to the deepest window under the point.
+void SendCtrlClick(Display* display, Window top, int x, int y) { SendClick(display, top, x, y, ControlMask); }
+
+void SendClick(Display* display, Window top, int x, int y, unsigned int state) {
+    int tx = 0, ty = 0;
+    const Window target = DeepestWindowAt(display, top, x, y, &tx, &ty);
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event = {};
         event.xbutton.type = type;
@@ -315,11 +355,98 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         event.xbutton.y = ty;
         event.xbutton.same_screen = True;
         event.xbutton.button = Button1;
-        event.xbutton.state = ControlMask | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.state = state | (type == ButtonRelease ? Button1Mask : 0);
         event.xbutton.time = CurrentTime;
         XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         XSync(display, False);
     }
+}
+
+void SendMotion(Display* display, Window top, int x, int y) {
+    int tx = 0, ty = 0;
+    const Window target = DeepestWindowAt(display, top, x, y, &tx, &ty);
+    XEvent event = {};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.window = target;
+    event.xmotion.root = DefaultRootWindow(display);
+    event.xmotion.x = tx;
+    event.xmotion.y = ty;
+    // Qt drops a move to the screen position it already has.
+    Window ignored = 0;
+    XTranslateCoordinates(display, target, event.xmotion.root, tx, ty, &event.xmotion.x_root,
+                          &event.xmotion.y_root, &ignored);
+    event.xmotion.same_screen = True;
+    event.xmotion.time = CurrentTime;
+    XSendEvent(display, target, True, PointerMotionMask, &event);
+    XSync(display, False);
+}
+
+void SendKey(Display* display, Window window, KeySym key) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.same_screen = True;
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {
+    // Breadth first over the native windows below the main window.
+    std::vector<Window> pending{window};
+    long best = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Window rootReturn, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, pending[i], &rootReturn, &parent, &children, &count)) continue;
+        for (unsigned int k = 0; k < count; ++k) {
+            pending.push_back(children[k]);
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[k], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            const long area = long(attributes.width) * attributes.height;
+            if (area <= best) continue;
+            int wx = 0, wy = 0;
+            Window ignored = 0;
+            if (!XTranslateCoordinates(display, children[k], window, 0, 0, &wx, &wy, &ignored)) continue;
+            best = area;
+            *x = wx;
+            *y = wy;
+            *width = attributes.width;
+            *height = attributes.height;
+        }
+        if (children) XFree(children);
+    }
+    return best > 0;
+}
+
+std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    if (width <= 0 || height <= 0) return out;
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) out.push_back(XGetPixel(image, column, row) & 0xffffff);
+    XDestroyImage(image);
+    return out;
+}
+
+Window OpenMenu(Display* display, Window window, int x, int y) {
+    const std::set<Window> before = ViewableTopLevels(display);
+    SendClick(display, window, x, y, 0);
+    Window menu = 0;
+    WaitUntil([&] {
+        for (Window w : ViewableTopLevels(display))
+            if (!before.count(w) && w != window) menu = w;
+        return menu != 0;
+    });
+    return menu;
 }
 
 // Polls until `done` holds; false when the deadline passed first.
@@ -364,6 +491,47 @@ int TopLevelWindowsOf(Display* display, pid_t pid) {
     }
     if (children) XFree(children);
     return windows;
+}
+
+PrivateXServer::PrivateXServer(const std::string& screenSize) {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server reports its display number on descriptor 3 when it is
+        // ready to be used.
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        dup2(channel[1], 3);
+        const std::string screen = screenSize + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (m_pid > 0 && Clock::now() < deadline) {
+        pollfd ready = {channel[0], POLLIN, 0};
+        if (poll(&ready, 1, 250) <= 0) continue;
+        char c = 0;
+        if (read(channel[0], &c, 1) != 1) break;
+        if (c == '\n') {
+            if (!number.empty()) m_name = ":" + number;
+            break;
+        }
+        number += c;
+    }
+    close(channel[0]);
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
 }
 
 // The colours of the sample's parts, lit, in the view: the ochre slab, the

@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 // clang-format on
 #include <dirent.h>
 #include <signal.h>
@@ -67,7 +68,11 @@ bool WaitForExit(pid_t pid, int* status);
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false);
+//
+// `environment` holds further "NAME=value" settings for the program, such as
+// the display or the scale.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
+                const std::vector<std::string>& environment = {});
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
@@ -142,6 +147,29 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
 
+// A left click with the modifier state (ControlMask, ...) sent to the
+// deepest window under the point of the top window.
+void SendClick(Display* display, Window top, int x, int y, unsigned int state);
+
+// A mouse move without buttons to the point, sent to the deepest window
+// under it.
+void SendMotion(Display* display, Window top, int x, int y);
+
+// A key press and release of the key sent to the window.
+void SendKey(Display* display, Window window, KeySym key);
+
+// The rectangle of the main window's 3D view (its largest native child
+// window) in the main window's coordinates; false when there is none.
+bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height);
+
+// The pixels of a rectangle of the window, row by row from the top, as
+// 0xRRGGBB; empty when the window cannot be read.
+std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x, int y, int width, int height);
+
+// Clicks the menu bar of the main window at (x, y) and returns the menu that
+// opens (a new viewable top-level window); 0 when none opened.
+Window OpenMenu(Display* display, Window window, int x, int y);
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
 
@@ -152,6 +180,23 @@ std::string SettingsText(const vorntest::TempDir& config);
 // The viewable top-level windows of the process (Qt marks its windows with
 // the process ID); -1 when the windows cannot be listed.
 int TopLevelWindowsOf(Display* display, pid_t pid);
+
+// A virtual X server of its own, with one screen of the given size (such as
+// "2560x1600"), for a test that needs a larger screen than the shared
+// display's; it ends with the object. Its name (":<n>") is empty when it
+// could not start.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::string& screenSize);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
 
 // The colours of the sample's parts, lit, in the view: the ochre slab, the
 // red-brown columns, the blue edge beams and the grey-beige footings (the

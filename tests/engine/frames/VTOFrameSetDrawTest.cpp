@@ -332,6 +332,8 @@ TEST(FrameSetPicking, IndicesOutsideTheFramesAndEmptySelections) {
 
     VTSelectionManager* selection = frameSet->GetSelectionManager();
     VTSelectItem item;
+    EXPECT_FALSE(selection->Add(item)) << "no element: not valid for the selection's item type";
+    item.SetElement(0, 1);
     ASSERT_TRUE(selection->Add(item));
     const unsigned int stamp = frameSet->GetModifiedStamp();
     // Without select the selection stays; with it, the empty pick clears it.

@@ -232,6 +232,23 @@ protected:
     VTColorLegend* legend = nullptr;
 };
 
+TEST_F(PartDrawTest, DepthOnlyDrawsEveryPolygonSizeInTheCurrentColourAndSkipsFlaggedOnes) {
+    // A triangle, a quad, a pentagon, and a flagged quad, side by side.
+    VTPart* part = AddPart({{0.5f, 0.5f, 0}, {2, 0.5f, 0}, {0.5f, 2, 0},
+                            {3, 0.5f, 0}, {5, 0.5f, 0}, {5, 2.5f, 0}, {3, 2.5f, 0},
+                            {6, 0.5f, 0}, {8, 0.5f, 0}, {8.5f, 1.5f, 0}, {7, 2.5f, 0}, {6, 2, 0},
+                            {3, 5, 0}, {5, 5, 0}, {5, 7, 0}, {3, 7, 0}},
+                           {{0, 1, 2}, {3, 4, 5, 6}, {7, 8, 9, 10, 11}, {12, 13, 14, 15}});
+    part->SetPolygonFlagBits(3, 1, true);
+    glColor3ub(255, 0, 0);
+    ASSERT_TRUE(part->DrawDepthOnly(&dc));
+    EXPECT_EQ(At(1.0f, 1.0f), (RGB{255, 0, 0}));
+    EXPECT_EQ(At(4.0f, 1.5f), (RGB{255, 0, 0}));
+    EXPECT_EQ(At(7.0f, 1.5f), (RGB{255, 0, 0}));
+    EXPECT_EQ(At(4.0f, 6.0f), (RGB{0, 0, 0}));
+    EXPECT_EQ(At(1.8f, 1.8f), (RGB{0, 0, 0}));  // beside the triangle
+}
+
 TEST_F(PartDrawTest, PaletteColourAndUndefinedFringeColour) {
     VTPart* part = AddQuad(2, 2, 8, 8);
     ASSERT_TRUE(Draw(part));

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "../data/ElementModels.h"
+#include "ElementParts.h"
 #include "VTOClipPlane.h"
 #include "GLTestSupport.h"
 #include "VTODisplayNodes.h"
@@ -69,21 +70,7 @@ protected:
         const int index = frame->AddPart(part);
         part->SetIndex(index);
         EXPECT_TRUE(frameSet->SetNumPartAttributes(index + 1));
-        VTDataFEMPart* data = new VTDataFEMPart();
-        VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
-        elementmodels::Fill(elements, elementList);
-        elementmodels::FillNodes(nodes, points);
-        elements->ComputeNeighbourInformation();
-        data->SetElements(elements);
-        data->SetNodes(nodes);
-        part->SetDataPart(data);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(nodes);
-        part->SetNodes(display);
-        VTPartIFS* surface = new VTPartIFS();
-        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-        part->SetPartIFS(surface);
+        elementparts::FillPart(part, elementList, points);
         part->ComputeBoundingBoxes(true, true, true);
         return part;
     }

@@ -250,6 +250,7 @@ TEST_F(LabelTest, DrawsVisibleLabelsWithBoxMarkerAndLeader) {
     EXPECT_EQ(m_gl.Pixel(30 + extent[0] + 4, 10), kBoxFill);
     EXPECT_EQ(m_gl.Pixel(30 + extent[0] + 5, 8 + extent[1] / 2 + 3), kBlack);
     EXPECT_GT(Count(kBoxFill, 30, 8, 30 + extent[0] + 6, 8 + extent[1] + 6), extent[0] * 2);
+    EXPECT_GT(Count(kBlack, 32, 10, 30 + extent[0] + 4, 8 + extent[1] + 4), 2) << "black text in the box";
     // Nothing of the hidden label appears over the quad near it.
     EXPECT_EQ(Count(kBoxFill, 0, 0, 22, 30), 0);
     // The label with a leader: its box over the quad, and the magenta
@@ -277,4 +278,35 @@ TEST_F(LabelTest, AlwaysVisibleLabelsAndLabelsWithoutBox) {
     // White text right of the marker, no box.
     EXPECT_GT(Count(vorntest::RGB{255, 255, 255}, 22, 10, 40, 30), 2);
     EXPECT_EQ(Count(kBoxFill, 0, 0, 63, 63), 0);
+}
+
+TEST_F(LabelTest, TextWithoutBoxStartsBesideTheMarker) {
+    // White text on the grey clear colour, the label at x = 20: without a box
+    // the text starts 3 pixels right of the label, and half the marker size
+    // further when the marker is shown.
+    auto leftmostText = [&](bool marker, int size) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VTLabel label("H");
+        label.SetPosition(VTVector(20.5f, 20.5f, 0.0f));
+        label.SetLeaderMode(true);
+        label.SetShowBox(false);
+        label.SetShowMarker(marker);
+        label.SetMarkerSize(size);
+        label.SetColor(0, 255, 255, 255, 255);
+        EXPECT_TRUE(m_dc.AddLabel(label));
+        EXPECT_TRUE(m_dc.DrawQueuedLabels());
+        m_dc.ClearQueuedLabels();
+        glFinish();
+        for (int x = 0; x < kSize; ++x)
+            if (Count(vorntest::RGB{255, 255, 255}, x, 0, x, kSize - 1) > 0) return x;
+        return -1;
+    };
+    const int plain = leftmostText(false, 3);
+    ASSERT_GE(plain, 23);
+    for (int size : {3, 9}) {
+        SCOPED_TRACE(size);
+        const int shifted = leftmostText(true, size) - plain;
+        EXPECT_GE(shifted, size / 2);
+        EXPECT_LE(shifted, (size + 1) / 2);
+    }
 }

@@ -1,0 +1,246 @@
+// On a display: a live view widget (GLX on the X server) showing a frame set
+// of a white box, with the drop shadow switched on through the view's
+// settings and side-by-side stereo through the draw context; the pictures
+// are read from the window as the X server shows it. A stereo pixel format
+// is tried where the X server offers one.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "BoxFrameSet.h"
+#include "VTOAPIInstance.h"
+#include "VTODrawContext.h"
+#include "VTODropShadow.h"
+#include "VTOFrameSet.h"
+#include "VTONavigationHandler.h"
+#include "VTORenderContextWin.h"
+#include "VTOStereo.h"
+#include "VTOView.h"
+#include "VTOViewManager.h"
+#include "VTOViewSettings.h"
+#include "VTQAPIViewWidget.h"
+#include "VTQApplication.h"
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace viewshadowstereotest {
+
+// The process's application; made here (on xcb) when no other test made one.
+VTQApplication* DisplayApp() {
+    if (auto* app = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return app;
+    static int argc = 1;
+    static char arg0[] = "test_engine_qt";
+    static char* argv[] = {arg0, nullptr};
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    auto* app = new VTQApplication(argc, argv);
+    app->CreateAPIInstance();
+    return app;
+}
+
+// A view that counts its pictures.
+class CountingView : public VTView {
+public:
+    CountingView() : VTView(91) {}
+    bool DrawFrameSets(VTDrawContext* dc, const VTFramePosition& position, bool flag) override {
+        ++draws;
+        return VTView::DrawFrameSets(dc, position, flag);
+    }
+    int draws = 0;
+};
+
+// A picture of the window: 0xRRGGBB by row from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const Picture& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+const VTColorUbyte kBackground(0, 0, 160);
+const unsigned long kBackgroundPixel = 0x0000a0;
+bool IsWhite(unsigned long p) { return p == 0xffffff; }
+// The shadow colour, (64, 64, 64), where it covers the floor fully.
+bool IsShadow(unsigned long p) {
+    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    return std::abs(r - 64) <= 3 && std::abs(g - 64) <= 3 && std::abs(b - 64) <= 3;
+}
+
+class ViewShadowStereoOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
+        VTQApplication* app = DisplayApp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr);
+        m_widget.reset(new VTQAPIViewWidget(true));
+        m_widget->resize(kWidth, kHeight);
+        m_widget->show();
+        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
+
+        m_view = new CountingView();
+        m_frameSet = vorntest::MakeBoxFrameSet(VTVector(-1, -1, 0), VTVector(1, 1, 2));
+        VTRefCountClass::AddRef(m_frameSet);
+        m_view->AddFrameSet(m_frameSet);
+        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
+        VTViewSettings* settings = m_view->GetSettings();
+        settings->GetBackground()->SetType(VTBackground::SINGLE);
+        settings->GetBackground()->SetCenterColor(kBackground);
+        settings->GetAxisCross()->SetShowFixedAxis(false);
+        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
+        ASSERT_GE(views->AddView(m_view), 0);
+        ASSERT_TRUE(m_widget->AttachView(m_view));
+        m_view->ResetView(false);
+        m_view->GetNavigationHandler()->ApplyLookAt(VTVector(0, -8, 7), VTVector(0, 0, 0.5f), VTVector(0, 0, 1));
+    }
+    void TearDown() override {
+        if (m_widget) {
+            m_widget->DeleteView();
+            m_widget.reset();
+        }
+        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
+        if (m_display) XCloseDisplay(m_display);
+    }
+
+    Picture ReadWindow() {
+        Picture picture;
+        XSync(m_display, False);
+        XWindowAttributes attributes;
+        const Window window = static_cast<Window>(m_widget->winId());
+        if (!XGetWindowAttributes(m_display, window, &attributes)) return picture;
+        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image) return picture;
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+        XDestroyImage(image);
+        return picture;
+    }
+    // Repaints until two pictures drawn one after the other agree and show
+    // the view's background (a window nothing was drawn into reads black).
+    Picture Grab() {
+        QElapsedTimer clock;
+        clock.start();
+        Picture last;
+        while (clock.elapsed() < 60000) {
+            const int before = m_view->draws;
+            m_widget->update();
+            while (m_view->draws == before && clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
+            const Picture now = ReadWindow();
+            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kBackgroundPixel;
+            if (drawn && now == last) return now;
+            last = now;
+        }
+        ADD_FAILURE() << "no settled picture";
+        return last;
+    }
+
+    // Count and centre of the pixels that pass a test, in a column range.
+    struct Region {
+        int count = 0;
+        double x = 0.0, y = 0.0;
+    };
+    template <class Test>
+    static Region Find(const Picture& picture, int x0, int x1, Test test) {
+        Region r;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (test(picture.At(x, y))) {
+                    ++r.count;
+                    r.x += x;
+                    r.y += y;
+                }
+        if (r.count > 0) {
+            r.x /= r.count;
+            r.y /= r.count;
+        }
+        return r;
+    }
+
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+    Display* m_display = nullptr;
+    std::unique_ptr<VTQAPIViewWidget> m_widget;
+    CountingView* m_view = nullptr;
+    VTFrameSet* m_frameSet = nullptr;
+};
+
+}  // namespace viewshadowstereotest
+
+using namespace viewshadowstereotest;
+
+TEST_F(ViewShadowStereoOnDisplay, TheShadowDarkensTheFloorUnderTheModel) {
+    const Picture before = Grab();
+    const Region model = Find(before, 0, before.width, IsWhite);
+    ASSERT_GT(model.count, 1000);
+    EXPECT_EQ(Find(before, 0, before.width, IsShadow).count, 0);
+
+    ASSERT_TRUE(m_view->GetSettings()->GetDropShadow()->SetEnabled(true));
+    const Picture with = Grab();
+    const Region shadow = Find(with, 0, with.width, IsShadow);
+    EXPECT_GT(shadow.count, 1000);
+    // On the floor below the model (the window's y runs downwards).
+    EXPECT_GT(shadow.y, model.y);
+    EXPECT_NEAR(shadow.x, model.x, kWidth / 10);
+    EXPECT_EQ(Find(with, 0, with.width, IsWhite).count, model.count);
+
+    ASSERT_TRUE(m_view->GetSettings()->GetDropShadow()->SetEnabled(false));
+    EXPECT_TRUE(Grab() == before);
+}
+
+TEST_F(ViewShadowStereoOnDisplay, SideBySideShowsTheModelOnceInEachHalf) {
+    const Picture before = Grab();
+    const Region model = Find(before, 0, before.width, IsWhite);
+    ASSERT_GT(model.count, 1000);
+
+    VTSideBySideStereo* sideBySide = m_view->GetDrawContext()->GetSideBySideStereo();
+    ASSERT_TRUE(sideBySide->Enable(m_widget->GetRenderContext(), true));
+    const Picture stereo = Grab();
+    const Region left = Find(stereo, 0, stereo.width / 2, IsWhite);
+    const Region right = Find(stereo, stereo.width / 2, stereo.width, IsWhite);
+    // Each copy is the whole view at half the width.
+    EXPECT_NEAR(left.count, model.count / 2, model.count / 5);
+    EXPECT_NEAR(right.count, model.count / 2, model.count / 5);
+    EXPECT_NEAR(left.x, model.x / 2, kWidth / 20);
+    EXPECT_NEAR(right.x, kWidth / 2 + model.x / 2, kWidth / 20);
+    EXPECT_NEAR(left.y, model.y, kHeight / 20);
+    EXPECT_NEAR(right.y, model.y, kHeight / 20);
+
+    ASSERT_TRUE(sideBySide->Enable(m_widget->GetRenderContext(), false));
+    EXPECT_TRUE(Grab() == before);
+}
+
+TEST_F(ViewShadowStereoOnDisplay, AStereoWindowContextDrawsBothBackBuffers) {
+    VTQAPIViewWidget widget(false);
+    widget.resize(64, 48);
+    if (!widget.CreateRenderContext(true, false, true)) GTEST_SKIP() << "no GLX context";
+    if (!widget.GetRenderContext()->IsStereo()) GTEST_SKIP() << "the X server offers no stereo configuration";
+    widget.show();
+    VTView view(92);
+    view.SetRenderContext(widget.GetRenderContext());
+    view.SetViewport(0, 0, 64, 48);
+    ASSERT_TRUE(view.Draw(true));
+    GLint buffer = 0;
+    glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+    EXPECT_EQ(buffer, GL_BACK);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    view.DetachRenderContext();
+}
