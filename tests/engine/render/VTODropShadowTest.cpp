@@ -39,7 +39,7 @@ struct ShadowFields : VTDropShadow {
 const VTColorUbyte kBackground(0, 0, 160);
 const RGB kBackgroundRGB{0, 0, 160};
 const RGB kShadowRGB{64, 64, 64};
-const RGB kWhite{255, 255, 255};
+const RGB kWhiteRGB{255, 255, 255};
 
 // The current driver's entry points without the framebuffer-object group.
 VTGLProc ResolveWithoutFramebuffers(const char* name) {
@@ -406,7 +406,7 @@ TEST_F(ShadowScene, TheBoxDarkensTheFloorUnderItBlurredOnlyInTheFramebufferPass)
         EXPECT_TRUE(Near(inside, kShadowRGB, 2)) << Describe(inside);
         EXPECT_EQ(outside, kBackgroundRGB) << Describe(outside);
         EXPECT_EQ(floor(-1.6f), kBackgroundRGB);  // far outside, still on the quad
-        EXPECT_EQ(At(VTVector(0.0f, 0.0f, 2.0f)), kWhite);  // the box itself
+        EXPECT_EQ(At(VTVector(0.0f, 0.0f, 2.0f)), kWhiteRGB);  // the box itself
 
         const RGB justInside = floor(-1.0f + 0.2f * edge);
         const RGB justOutside = floor(-1.0f - 0.2f * edge);
@@ -479,7 +479,7 @@ TEST_F(ShadowScene, WithTheOverlayTheQuadWritesNoDepthAndTheModelShowsThroughIt)
     EXPECT_EQ(At(belowFloor), kBackgroundRGB);
     Shadow()->SetOverlayModelOnShadow(true);
     ASSERT_TRUE(m_view.Draw(true));
-    EXPECT_EQ(At(belowFloor), kWhite);
+    EXPECT_EQ(At(belowFloor), kWhiteRGB);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,7 +494,7 @@ TEST_F(ShadowScene, TheModelPlaneIsAddedOnceAndClipsTheModelInLaterFrames) {
     const VTVector belowFloor(0.0f, -1.0f, -1.5f);
     ASSERT_TRUE(m_view.Draw(true));
     // The first frame drew the model before the plane was added.
-    EXPECT_EQ(At(belowFloor), kWhite);
+    EXPECT_EQ(At(belowFloor), kWhiteRGB);
     ASSERT_EQ(Clips()->GetNumClipPlanes(), 1);
     const VTClipPlane* plane = Clips()->GetClipPlane(0);
     EXPECT_TRUE(plane->IsEnabled());
@@ -506,7 +506,7 @@ TEST_F(ShadowScene, TheModelPlaneIsAddedOnceAndClipsTheModelInLaterFrames) {
     ASSERT_TRUE(m_view.Draw(true));
     EXPECT_EQ(Clips()->GetNumClipPlanes(), 1);
     EXPECT_EQ(At(belowFloor), kBackgroundRGB);
-    EXPECT_EQ(At(VTVector(0.0f, -1.0f, 0.5f)), kWhite);
+    EXPECT_EQ(At(VTVector(0.0f, -1.0f, 0.5f)), kWhiteRGB);
     for (int n = 0; n < 8; ++n) EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0 + n)) << n;
 
     EXPECT_TRUE(Shadow()->SetClipModel(false));
