@@ -169,6 +169,54 @@ std::string ShellTest::SettingsFileText() const {
     return vorntest::ReadFile(QFile::encodeName(SettingsFilePath()).toStdString());
 }
 
+std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
+                         const std::string& text) {
+    std::string row = category;
+    row.resize(20, ' ');
+    row += title;
+    row.resize(60, ' ');
+    row += keyword;
+    if (text.empty()) return row;
+    row.resize(72, ' ');
+    return row + text;
+}
+
+std::string SmallCatalogue() {
+    return "Input commands of the analysis program\n"
+           "BEGINSETTINGS\n"
+           "LEVEL1 : 1 20\n"
+           "LEVEL2 : 21 60\n"
+           "LEVEL3 : 61 72\n"
+           "LEVEL4 : 73 100\n"
+           "ENDSETTINGS\n"
+           "BEGINCOMMANDS\n" +
+           CatalogueRow("Geometry", "", "", "") + "\n" +
+           CatalogueRow("", "Node supports", "SUPPORT", "<node> <node> ...") + "\n" +
+           CatalogueRow("", "", "", "  the nodes held fixed") + "\n" +
+           CatalogueRow("", "Element set", "ELSET", "<name> <element> ...") + "\n" +
+           CatalogueRow("Loads", "", "", "") + "\n" +
+           CatalogueRow("", "Nodal load", "NLOAD", "<node> <dof> <value>") + "\n" +
+           CatalogueRow("", "Beam end release", "RELEASE", "<element> <end>") + "\n" +
+           CatalogueRow("", "Surface pressure", "PRESSURE", "ELEMENT <element> ...") + "\n" +
+           CatalogueRow("Sets", "Element groups", "GROUPS", "<element> ...") + "\n" +
+           "ENDCOMMANDS\n";
+}
+
+std::string SmallTemplates() {
+    return "! pick templates\n"
+           "SUPPORT :1:?\n"
+           "ELSET <>1 :2:?\n"
+           "NLOAD :1 <>2\n"
+           "RELEASE :2 :3\n"
+           "PRESSURE <ELEMENT> :2:?\n"
+           "GROUPS :2:?\n";
+}
+
+bool WriteSmallCatalogue(const std::string& folder) {
+    return vorntest::WriteFile(folder + "/Vorn_Config.pfc", SmallCatalogue()) &&
+           vorntest::WriteFile(folder + "/vorn_typnpick.pfc", SmallTemplates());
+}
+
 AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
     m_strings.push_back("vorn");
     m_strings.insert(m_strings.end(), arguments.begin(), arguments.end());
