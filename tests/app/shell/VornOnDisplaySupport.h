@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 // clang-format on
 #include <dirent.h>
 #include <signal.h>
@@ -67,7 +68,11 @@ bool WaitForExit(pid_t pid, int seconds, int* status);
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false);
+//
+// `program` names another copy of the program to start (one in a folder with
+// start-up files of its own); empty for the built one.
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
+                const std::string& program = std::string());
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
@@ -139,8 +144,30 @@ int CountCyan(Display* display, Window window);
 // there.
 bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 
+// A click of the button (Button1, Button3, ...) with the modifier state
+// (ControlMask, ...) sent to the deepest window under the point.
+void SendClick(Display* display, Window top, int x, int y, unsigned int button, unsigned int state);
+
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
+
+// Gives the window the keyboard focus, so that the program takes it as its
+// active window (its shortcuts work) and sends typed keys there.
+void FocusWindow(Display* display, Window window);
+
+// Presses and releases the key with the modifier state (ShiftMask,
+// ControlMask) in the window.
+void SendKey(Display* display, Window window, KeySym key, unsigned int state = 0);
+
+// Types the text (printable ASCII; '\n' is Return) in the window.
+void TypeText(Display* display, Window window, const std::string& text);
+
+// The text of the clipboard (the CLIPBOARD selection as UTF-8); empty when
+// no program owns it or it did not answer in time.
+std::string ClipboardText(Display* display);
+
+// Every pixel of the window as 0xRRGGBB; empty when it cannot be read.
+std::vector<unsigned long> GrabWindow(Display* display, Window window);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
