@@ -181,36 +181,9 @@ std::string CatalogueRow(const std::string& category, const std::string& title, 
     return row + text;
 }
 
-std::string SmallCatalogue() {
-    return "Input commands of the analysis program\n"
-           "BEGINSETTINGS\n"
-           "LEVEL1 : 1 20\n"
-           "LEVEL2 : 21 60\n"
-           "LEVEL3 : 61 72\n"
-           "LEVEL4 : 73 100\n"
-           "ENDSETTINGS\n"
-           "BEGINCOMMANDS\n" +
-           CatalogueRow("Geometry", "", "", "") + "\n" +
-           CatalogueRow("", "Node supports", "SUPPORT", "<node> <node> ...") + "\n" +
-           CatalogueRow("", "", "", "  the nodes held fixed") + "\n" +
-           CatalogueRow("", "Element set", "ELSET", "<name> <element> ...") + "\n" +
-           CatalogueRow("Loads", "", "", "") + "\n" +
-           CatalogueRow("", "Nodal load", "NLOAD", "<node> <dof> <value>") + "\n" +
-           CatalogueRow("", "Beam end release", "RELEASE", "<element> <end>") + "\n" +
-           CatalogueRow("", "Surface pressure", "PRESSURE", "ELEMENT <element> ...") + "\n" +
-           CatalogueRow("Sets", "Element groups", "GROUPS", "<element> ...") + "\n" +
-           "ENDCOMMANDS\n";
-}
+std::string SmallCatalogue() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/Vorn_Config.pfc"); }
 
-std::string SmallTemplates() {
-    return "! pick templates\n"
-           "SUPPORT :1:?\n"
-           "ELSET <>1 :2:?\n"
-           "NLOAD :1 <>2\n"
-           "RELEASE :2 :3\n"
-           "PRESSURE <ELEMENT> :2:?\n"
-           "GROUPS :2:?\n";
-}
+std::string SmallTemplates() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/vorn_typnpick.pfc"); }
 
 bool WriteSmallCatalogue(const std::string& folder) {
     return vorntest::WriteFile(folder + "/Vorn_Config.pfc", SmallCatalogue()) &&

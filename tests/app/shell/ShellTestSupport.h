@@ -142,7 +142,8 @@ protected:
 // the text from column 73 on.
 std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
                          const std::string& text);
-// The small catalogue ("Vorn_Config.pfc"): the categories Geometry (SUPPORT,
+// The small catalogue of tests/support/catalogue ("Vorn_Config.pfc", in the
+// columns of CatalogueRow): the categories Geometry (SUPPORT,
 // ELSET), Loads (NLOAD, RELEASE, PRESSURE) and Sets (GROUPS), with the ids 1
 // to 6 in this order; SUPPORT's syntax has two lines.
 std::string SmallCatalogue();
