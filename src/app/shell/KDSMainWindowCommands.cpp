@@ -41,7 +41,6 @@ namespace {
 
 // The work set: the set the clip commands build.
 const int kWorkSetId = 2147483647;
-// The text editor's file-dialog filter.
 
 KDSCommandHandler* Handler() { return KDSGetCommandHandler(); }
 
