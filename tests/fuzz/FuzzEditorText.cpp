@@ -1,12 +1,9 @@
 // libFuzzer target: the editor road (see CommandCatalogueRoad.h), on Qt's
-// off-screen platform. A finding other than a sanitizer report is a wrong
-// answer: it is printed and ends the run.
+// off-screen platform.
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "CommandCatalogueRoad.h"
+#include "FuzzFinding.h"
 
 // Leaks of libraries, not ours: fontconfig's configuration and the
 // off-screen platform's screen objects (as in the test programs).
@@ -24,10 +21,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string finding = vornfuzz::RunEditorTextRoad(data, size);
-    if (!finding.empty()) {
-        std::fprintf(stderr, "finding: %s\n", finding.c_str());
-        std::abort();
-    }
-    return 0;
+    return vornfuzz::EndRun(vornfuzz::RunEditorTextRoad(data, size));
 }
