@@ -30,6 +30,9 @@ int KDSDialogService::ShowMessageBox(QWidget* parent, Icon icon, const QString& 
     QList<QPushButton*> made;
     for (const QString& label : texts) made.append(box.addButton(label, QMessageBox::AcceptRole));
     if (defaultButton >= 0 && defaultButton < made.size()) box.setDefaultButton(made[defaultButton]);
+    // Escape answers Cancel where the box offers it.
+    const int cancel = texts.indexOf("Cancel");
+    if (cancel >= 0) box.setEscapeButton(made[cancel]);
     box.exec();
     return made.indexOf(static_cast<QPushButton*>(box.clickedButton()));
 }

@@ -18,6 +18,8 @@
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
 #include "KDSSettings.h"
+#include "KDSTextEditor.h"
+#include "KDSTextEditorWindow.h"
 #include "KDSView.h"
 #include "VTOCommandHandler.h"
 #include "VTOCommandItem.h"
@@ -284,21 +286,24 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
             misc->VerifyNode(frameSet->GetMasterNodeId());
         if (misc && services->m_bVerifyElementOnPick && frameSet->GetMasterElementId() > 0)
             misc->VerifyElement(frameSet->GetMasterElementId());
+        if (KDSTextEditor* editor = GetActiveEditor(services)) editor->InsertPickedItem(frameSet);
     }
     KDSView* view = KDSGetCurrentView();
     if (view) view->Redraw(false);
 }
 
 KDSTextEditor* KDSGUIServices::GetActiveEditor(KDSGUIServices* services) {
-    (void)services;
-    // The analysis-control dialogs and the text editor window have no
-    // editors yet.
-    return nullptr;
+    // The analysis-control dialogs have no editor pages yet: the text editor
+    // window's shown page, when the window exists.
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    return window ? window->GetCurrentEditor() : nullptr;
 }
 
 void KDSGUIServices::AddElementIdsToEditors(KDSGUIServices* services, const VTIntArray& ids) {
-    (void)services;
-    (void)ids;
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    if (KDSTextEditor* editor = window ? window->GetCurrentEditor() : nullptr) editor->AddIds(ids);
 }
 
 // --- dialog positions and small functions -----------------------------------------

@@ -23,6 +23,7 @@
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSResultsWindow.h"
+#include "KDSTextEditor.h"
 #include "KDSUtilityInfo.h"
 #include "KDSView.h"
 #include "KDSWriteVTFxFile.h"
@@ -40,8 +41,6 @@ namespace {
 
 // The work set: the set the clip commands build.
 const int kWorkSetId = 2147483647;
-// The text editor's file-dialog filter.
-const char* const kTextFileFilter = "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)";
 
 KDSCommandHandler* Handler() { return KDSGetCommandHandler(); }
 
@@ -251,7 +250,7 @@ bool KDSMainWindow::OpenInTextEditor(const VTString& path) {
 bool KDSMainWindow::OpenTextFile(VTString* outPath, const VTString* startFolder) {
     const QString folder = startFolder ? KDSVTPathToQString(*startFolder) : QString();
     const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
-        this, QStringLiteral("Open Text File"), folder, QString::fromLatin1(kTextFileFilter)));
+        this, QStringLiteral("Open Text File"), folder, KDSTextEditor::GetFileFilter()));
     if (IsBlankPath(path)) return false;
     if (!OpenInTextEditor(path)) return false;
     if (outPath) *outPath = path;

@@ -37,6 +37,9 @@
 #include "KDSNodeSetsWindow.h"
 #include "KDSPartsWindow.h"
 #include "KDSSystemDetailsDialog.h"
+#include "KDSTextEditor.h"
+#include "KDSTextEditorManager.h"
+#include "KDSTextEditorWindow.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSSettings.h"
@@ -57,6 +60,7 @@
 #include "VTOViewManager.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOPick.h"
 
 using shelltest::AppHolder;
 using shelltest::ShellTest;
@@ -79,7 +83,10 @@ std::vector<std::string> CallsOf(const std::string& prefix) {
 // An initialised application with its main window and the window's view
 // current.
 struct WindowApp {
-    WindowApp() {
+    // With `catalogue` the program folder holds the small catalogue of input
+    // commands and its pick templates.
+    explicit WindowApp(bool catalogue = false) {
+        if (catalogue) shelltest::WriteSmallCatalogue(dir.Path());
         KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
         EXPECT_TRUE(holder.App().CreateAPIInstance());
         EXPECT_TRUE(holder.App().Init());
@@ -1089,15 +1096,18 @@ TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
     // A new page; an opened file; a cancelled choice opens nothing.
     app.Invoke("SlotNewTextFile");
     ASSERT_NE(window.GetTextEditorWindow(), nullptr);
-    EXPECT_TRUE(Logged("KDSTextEditorWindow::NewFile"));
+    EXPECT_TRUE(window.GetTextEditorWindow()->isVisible());
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->count(), 1);
     dialogs.fileAnswers = {QString::fromStdString(text)};
     VTString chosen;
     EXPECT_TRUE(window.OpenTextFile(&chosen, nullptr));
     EXPECT_EQ(std::string(chosen.GetStr()), text);
     EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Text File");
     EXPECT_EQ(dialogs.fileDialogs.back().filter, "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)");
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->GetTitles().last().toStdString(), text);
     EXPECT_FALSE(window.OpenTextFile(&chosen, nullptr));
     EXPECT_FALSE(window.OpenInTextEditor("/no/such/file.txt"));
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->count(), 2);
 
     // A script runs once through the command handler.
     const std::string script = folder.File("run.pff");
@@ -1125,4 +1135,69 @@ TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
     window.ShowPelarAnalysisControl();
     EXPECT_EQ(window.GetPelarAnalysisControl(), pelar);
     window.close();
+}
+
+TEST_F(ShellTest, MainWindowEditorTakesPicksAndVisibleElements) {
+    WindowApp app(true);
+    KDSMainWindow& window = *app.window;
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    // No editor window: nothing takes the IDs.
+    EXPECT_EQ(KDSGUIServices::GetActiveEditor(app.Services()), nullptr);
+    VTIntArray visible;
+    ASSERT_TRUE(KDSGUIServices::GetVisibleElements(app.Services(), visible));
+    ASSERT_GT(visible.GetNumItems(), 0);
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+
+    app.Invoke("SlotNewTextFile");
+    KDSTextEditor* editor = KDSGUIServices::GetActiveEditor(app.Services());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, window.GetTextEditorWindow()->GetCurrentEditor());
+    editor->SetText("SUPPORT\nELSET all\n");
+
+    // A Ctrl pick on the model: the picked node goes to the cursor line's
+    // command, which takes nodes.
+    VTBoundingBox box;
+    ASSERT_TRUE(app.view->GetBoundingBox(&box, true, false, false));
+    const VTVector centre = box.GetCenter();
+    VTPickRay ray;
+    ray.origin.Set(centre.x, centre.y, box.max.z + 10.0f);
+    ray.direction.Set(0.0f, 0.0f, -1.0f);
+    ASSERT_TRUE(frameSet->PickMasterElement(ray, 0));
+    const int node = frameSet->GetMasterNodeId();
+    ASSERT_GT(node, 0);
+    editor->SetCursor(0, 7);
+    KDSGUIServices::NotifyPick(app.Services());
+    const std::string field = std::to_string(node);
+    EXPECT_EQ(std::string(editor->GetLineText(0).GetStr()),
+              "SUPPORT" + std::string(20 - 7 - field.size(), ' ') + field + " ");
+    // On a line that takes elements the picked element goes there.
+    editor->SetCursor(1, 3);
+    KDSGUIServices::NotifyPick(app.Services());
+    const std::string element = std::to_string(frameSet->GetMasterElementId());
+    EXPECT_EQ(std::string(editor->GetLineText(1).GetStr()),
+              "ELSET all" + std::string(20 - 9 - element.size(), ' ') + element + " ");
+    // Without a pick nothing is added.
+    frameSet->ClearPickedMasterElement();
+    KDSGUIServices::NotifyPick(app.Services());
+    EXPECT_EQ(std::string(editor->GetLineText(1).GetStr()),
+              "ELSET all" + std::string(20 - 9 - element.size(), ' ') + element + " ");
+
+    // The visible elements go to the line that takes elements only.
+    editor->SetText("SUPPORT\nELSET all\n");
+    editor->SetCursor(0, 0);
+    EXPECT_FALSE(editor->CanAcceptIds(visible.GetNumItems()));
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+    EXPECT_STREQ(editor->GetLineText(0).GetStr(), "SUPPORT");
+    editor->SetCursor(1, 0);
+    EXPECT_TRUE(editor->CanAcceptIds(visible.GetNumItems()));
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+    VTString listed;
+    for (int i = 1; i < editor->GetNumLines(); ++i) listed += editor->GetLineText(i);
+    listed.GetFirstWord();
+    listed.GetNextWord();
+    std::vector<int> ids;
+    for (VTString word = listed.GetNextWord(); !word.IsEmpty(); word = listed.GetNextWord()) ids.push_back(word.ToInt(-1));
+    ASSERT_EQ(static_cast<int>(ids.size()), visible.GetNumItems());
+    for (int i = 0; i < visible.GetNumItems(); ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], visible[i]);
 }

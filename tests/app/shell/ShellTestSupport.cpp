@@ -169,6 +169,27 @@ std::string ShellTest::SettingsFileText() const {
     return vorntest::ReadFile(QFile::encodeName(SettingsFilePath()).toStdString());
 }
 
+std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
+                         const std::string& text) {
+    std::string row = category;
+    row.resize(20, ' ');
+    row += title;
+    row.resize(60, ' ');
+    row += keyword;
+    if (text.empty()) return row;
+    row.resize(72, ' ');
+    return row + text;
+}
+
+std::string SmallCatalogue() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/Vorn_Config.pfc"); }
+
+std::string SmallTemplates() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/vorn_typnpick.pfc"); }
+
+bool WriteSmallCatalogue(const std::string& folder) {
+    return vorntest::WriteFile(folder + "/Vorn_Config.pfc", SmallCatalogue()) &&
+           vorntest::WriteFile(folder + "/vorn_typnpick.pfc", SmallTemplates());
+}
+
 AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
     m_strings.push_back("vorn");
     m_strings.insert(m_strings.end(), arguments.begin(), arguments.end());

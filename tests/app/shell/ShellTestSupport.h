@@ -137,6 +137,24 @@ protected:
     FakeSecretStore secrets;
 };
 
+// A row of the small catalogue of the analysis program's input commands:
+// the category in columns 1-20, the title in 21-60, the keyword in 61-72 and
+// the text from column 73 on.
+std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
+                         const std::string& text);
+// The small catalogue of tests/support/catalogue ("Vorn_Config.pfc", in the
+// columns of CatalogueRow): the categories Geometry (SUPPORT,
+// ELSET), Loads (NLOAD, RELEASE, PRESSURE) and Sets (GROUPS), with the ids 1
+// to 6 in this order; SUPPORT's syntax has two lines.
+std::string SmallCatalogue();
+// Its pick templates ("vorn_typnpick.pfc"): SUPPORT takes any number of
+// nodes, ELSET a name and any number of elements, NLOAD a node and two free
+// fields, RELEASE an element and an element end, PRESSURE the word ELEMENT
+// and elements, GROUPS elements.
+std::string SmallTemplates();
+// Both under their start-up names in the folder.
+bool WriteSmallCatalogue(const std::string& folder);
+
 // An application object made from the arguments (after a program name).
 class AppHolder {
 public:
