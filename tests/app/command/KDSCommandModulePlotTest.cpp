@@ -229,3 +229,26 @@ TEST_F(PlotTest, SaveTheCurrentPlot) {
     EXPECT_EQ(Run("plot savedata " + text), 16);
     EXPECT_EQ(Printed("error"), std::vector<std::string>{"plot savedata: There is no current plot."});
 }
+
+// A plot module that belongs to no handler (as a dialog or menu may reach
+// one) and calls without a parser report or decline; nothing is dereferenced.
+TEST_F(PlotTest, AModuleWithoutHandlerOrParserNeverCrashes) {
+    KDSCommandModulePlot module;
+    ASSERT_EQ(module.GetHandler(), nullptr);
+    for (int id = 73; id <= 82; ++id) {
+        VTCommandItem item;
+        item.SetID(id);
+        EXPECT_EQ(module.Execute(&item, nullptr), VT_CMD_RESULT_NOT_MINE) << id;
+    }
+    EXPECT_EQ(module.Execute(nullptr, nullptr), VT_CMD_RESULT_NOT_MINE);
+    const std::string image = dir.File("alone.png");
+    EXPECT_EQ(module.Save(VTString(image.c_str()), VTString("png")), 256);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(image)));
+    EXPECT_EQ(module.SaveData(VTString(dir.File("alone.txt").c_str())), 256);
+    EXPECT_EQ(module.CreateHistoryPlot(1, 1, -1, -1, 2, 1, -1, -1), 256);
+    EXPECT_EQ(module.PlotHistory(VTString("time"), 1, -1, -1, VTString("load"), 1, -1, -1), 256);
+    EXPECT_EQ(module.CreateMaterialModelPlot(7, 101, 1, 1, 2), 256);
+    EXPECT_EQ(module.CreateVerificationPlot(8, 1, 3), 256);
+    EXPECT_EQ(module.PlotDynamic(VTString("base"), VTString("time")), 16);
+    EXPECT_EQ(module.ListHistory(), 256);
+}

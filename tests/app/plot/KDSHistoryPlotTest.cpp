@@ -191,10 +191,13 @@ TEST_F(HistoryPlotTest, ClearShowsNothingAndRefreshAsksNothingWithoutItems) {
     EXPECT_EQ(master->GetStepSpinBox()->maximum(), 1);
     EXPECT_EQ(master->GetPlotItems()[0], -1);
 
-    // Unset items: the document is not asked and the plot stays empty.
+    // Unset items: the document is not asked (it would record the unknown
+    // item as an error) and the plot stays empty.
+    Project()->ClearError();
     VornTestClearCallLog();
     master->Refresh();
     EXPECT_STREQ(VornTestCallLog(), "");
+    EXPECT_FALSE(Project()->HasError());
     EXPECT_TRUE(plot->itemList(QwtPlotItem::Rtti_PlotCurve).isEmpty());
 
     // With items the plot reads them again.
