@@ -293,7 +293,7 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY) {
 }
 
 // A Ctrl+click sent to the deepest window under the point.
-void SendCtrlClick(Display* display, Window top, int x, int y) {
+void SendClick(Display* display, Window top, int x, int y, unsigned int button, unsigned int modifiers) {
     Window target = top, child = 0;
     int tx = x, ty = y;
     for (;;) {
@@ -306,6 +306,7 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         tx = cx;
         ty = cy;
     }
+    const unsigned int buttonMask = button == Button3 ? Button3Mask : button == Button2 ? Button2Mask : Button1Mask;
     for (int type : {ButtonPress, ButtonRelease}) {
         XEvent event = {};
         event.xbutton.type = type;
@@ -314,10 +315,26 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         event.xbutton.x = tx;
         event.xbutton.y = ty;
         event.xbutton.same_screen = True;
-        event.xbutton.button = Button1;
-        event.xbutton.state = ControlMask | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.button = button;
+        event.xbutton.state = modifiers | (type == ButtonRelease ? buttonMask : 0);
         event.xbutton.time = CurrentTime;
         XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+void SendCtrlClick(Display* display, Window top, int x, int y) { SendClick(display, top, x, y, Button1, ControlMask); }
+
+void SendKey(Display* display, Window window, KeySym symbol) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, symbol);
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         XSync(display, False);
     }
 }

@@ -139,8 +139,16 @@ int CountCyan(Display* display, Window window);
 // there.
 bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 
+// A click of the button (Button1, Button3, ...) with the modifiers
+// (ControlMask, ...) held, sent to the deepest window under the point.
+void SendClick(Display* display, Window top, int x, int y, unsigned int button, unsigned int modifiers);
+
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
+
+// A key pressed and released in the window: Qt gives it to the open popup
+// menu, else to the window's focus widget.
+void SendKey(Display* display, Window window, KeySym symbol);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);

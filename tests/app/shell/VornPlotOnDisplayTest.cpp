@@ -155,54 +155,8 @@ Picture SettledPlot(Display* display, Window window) {
     return Picture();
 }
 
-// A key pressed and released in the window (Qt gives it to the open popup
-// menu or the window's focus widget).
-void SendKey(Display* display, Window window, KeySym symbol) {
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event = {};
-        event.xkey.type = type;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.same_screen = True;
-        event.xkey.keycode = XKeysymToKeycode(display, symbol);
-        event.xkey.time = CurrentTime;
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        XSync(display, False);
-    }
-}
-
 void SendText(Display* display, Window window, const std::string& digits) {
     for (char c : digits) SendKey(display, window, static_cast<KeySym>(XK_0 + (c - '0')));
-}
-
-// A right click sent to the deepest window under the point.
-void SendRightClick(Display* display, Window top, int x, int y) {
-    Window target = top, child = 0;
-    int tx = x, ty = y;
-    for (;;) {
-        int nx = 0, ny = 0;
-        if (!XTranslateCoordinates(display, target, target, tx, ty, &nx, &ny, &child) || !child) break;
-        int cx = 0, cy = 0;
-        Window ignored = 0;
-        XTranslateCoordinates(display, target, child, tx, ty, &cx, &cy, &ignored);
-        target = child;
-        tx = cx;
-        ty = cy;
-    }
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent event = {};
-        event.xbutton.type = type;
-        event.xbutton.window = target;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.x = tx;
-        event.xbutton.y = ty;
-        event.xbutton.same_screen = True;
-        event.xbutton.button = Button3;
-        event.xbutton.state = type == ButtonRelease ? Button3Mask : 0;
-        event.xbutton.time = CurrentTime;
-        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        XSync(display, False);
-    }
 }
 
 // The sample's default control plot as the text export writes it: "time"
@@ -326,7 +280,7 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
                    Count(picture, canvas, IsCurveBlack) > 20;
         })) << "the material plot's canvas was not drawn";
 
-        SendRightClick(display, dock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
+        SendClick(display, dock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2, Button3, 0);
         // The menu: up to its last entry "Plot Size", right into the
         // submenu's first entry "Set Plot Size...", and take it.
         Window dialog = 0;
@@ -342,7 +296,7 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
             return dialog != 0;
         });
         ASSERT_TRUE(opened) << "the size dialog did not open";
-        for (KeySym key : {XK_End}) SendKey(display, dialog, key);
+        SendKey(display, dialog, XK_End);
         for (int i = 0; i < 8; ++i) SendKey(display, dialog, XK_BackSpace);
         SendText(display, dialog, "300");
         SendKey(display, dialog, XK_Tab);
