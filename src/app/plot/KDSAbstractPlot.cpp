@@ -31,12 +31,11 @@ QString Latin1(const VTString& text) { return QString::fromLatin1(text.GetStr())
 // The name the user chose in a save dialog, with the selected filter's
 // extension when the name has no suffix, in native separators; empty when
 // cancelled. `filter` receives the selected filter.
-QString AskSaveFileName(QWidget* parent, const char* caption, const KDSPlotFormatList& formats, QString* filter) {
-    const QString folder = QDir::currentPath();
-    const QString defaultPath = KDSGetDefaultPlotFilePath(KDSGetCurrentProject(),
-                                                          static_cast<KDSAbstractPlot*>(parent), folder);
+QString AskSaveFileName(KDSAbstractPlot* plot, const char* caption, const KDSPlotFormatList& formats,
+                        QString* filter) {
+    const QString defaultPath = KDSGetDefaultPlotFilePath(KDSGetCurrentProject(), plot, QDir::currentPath());
     *filter = formats.GetCurrentFilter();
-    QString name = KDSGetDialogService()->GetSaveFileName(parent, QString::fromLatin1(caption), defaultPath,
+    QString name = KDSGetDialogService()->GetSaveFileName(plot, QString::fromLatin1(caption), defaultPath,
                                                           formats.GetFileFilter(), filter);
     if (name.isEmpty()) return name;
     if (QFileInfo(name).suffix().isEmpty()) {
