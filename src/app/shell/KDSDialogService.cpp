@@ -45,8 +45,8 @@ QString KDSDialogService::GetOpenFileName(QWidget* parent, const QString& captio
 }
 
 QString KDSDialogService::GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                          const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+                                          const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 QString KDSDialogService::GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) {

@@ -28,8 +28,10 @@ public:
     // The chosen path; empty when cancelled.
     virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter);
+    // `selectedFilter`, when given, holds the filter to preselect and
+    // receives the one chosen.
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                    const QString& filter);
+                                    const QString& filter, QString* selectedFilter = nullptr);
     virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
     // A one-line text prompt; `accepted` tells whether the user confirmed.
     virtual QString GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted);

@@ -17,6 +17,8 @@
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
+#include "KDSHistoryPlot.h"
+#include "KDSPlotManager.h"
 #include "KDSSettings.h"
 #include "KDSTextEditor.h"
 #include "KDSTextEditorWindow.h"
@@ -211,6 +213,9 @@ void ResetAndRefresh(KDSGUIServices* services) {
 void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        KDSPlotManager& plots = mainWindow->GetPlotManager();
+        plots.ResetPlots();
+        if (plots.GetMasterHistoryPlot()) plots.GetMasterHistoryPlot()->Clear();
         if (mainWindow->GetGroupsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetGroupsWindow()->GetTree());
         if (mainWindow->GetNodeSetsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetNodeSetsWindow()->GetTree());
         if (mainWindow->GetPartsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetPartsWindow()->GetTree());
@@ -221,14 +226,25 @@ void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
 void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        KDSPlotManager& plots = mainWindow->GetPlotManager();
+        plots.ResetPlots();
+        KDSProject* project = KDSGetCurrentProject();
+        if (project && project->IsResultFile() && plots.GetMasterHistoryPlot())
+            plots.GetMasterHistoryPlot()->ShowDefaultControlPlot();
         if (mainWindow->GetGroupsWindow()) mainWindow->GetGroupsWindow()->Refill();
         if (mainWindow->GetNodeSetsWindow()) mainWindow->GetNodeSetsWindow()->Refill();
         if (mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->Refill();
+        mainWindow->ShowMasterHistoryPlot();
     }
     ResetAndRefresh(services);
 }
 
-void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (mainWindow && mainWindow->GetPlotManager().GetMasterHistoryPlot())
+        mainWindow->GetPlotManager().GetMasterHistoryPlot()->Clear();
+    ResetAndRefresh(services);
+}
 
 // --- result dialogs and dock windows that follow the current state ------------
 
@@ -240,10 +256,24 @@ void KDSGUIServices::ShowAnimationControl(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowAnimationControl(true);
 }
 
-// The plot, result, fringe-range, scale and clip dialogs have nothing to
-// refresh until they exist.
-void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices*) {}
-void KDSGUIServices::NotifyCurrentStep(KDSGUIServices*) {}
+void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSProject* project = KDSGetCurrentProject();
+    if (!mainWindow || !project) return;
+    KDSPlotManager& plots = mainWindow->GetPlotManager();
+    if (project->IsResultFile() && plots.GetMasterHistoryPlot()) plots.GetMasterHistoryPlot()->ShowDefaultControlPlot();
+    plots.RefreshHistoryPlots();
+}
+
+void KDSGUIServices::NotifyCurrentStep(KDSGUIServices* services, int step) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    mainWindow->ShowAnimationControl(false);
+    mainWindow->GetPlotManager().SetCurrentStep(step);
+}
+
+// The result, fringe-range, scale and clip dialogs have nothing to refresh
+// until they exist.
 void KDSGUIServices::RefreshResultDialogs(KDSGUIServices*) {}
 void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices*) {}
 void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}

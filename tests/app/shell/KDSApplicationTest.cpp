@@ -362,8 +362,10 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
     struct Case {
         bool remember;
         int width, height;
-        bool sizeStored;
-    } cases[] = {{true, 500, 350, true}, {false, 0, 300, false}, {true, 640, 0, false}, {false, -1, -1, false}};
+        // The plot manager raises a side below 1 to 1, so a size is always
+        // stored.
+        int storedWidth, storedHeight;
+    } cases[] = {{true, 500, 350, 500, 350}, {false, 0, 300, 1, 300}, {true, 640, 0, 640, 1}, {false, -1, -1, 1, 1}};
     for (const Case& c : cases) {
         {
             KDSSettings settings;
@@ -381,12 +383,8 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
         KDSSettings settings;
         EXPECT_EQ(KDSSettingsGetString(settings, "preferences/startupFolder", ""),
                   c.remember ? QDir::currentPath() : QString("/old/folder"));
-        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotWidth"), c.sizeStored) << c.width;
-        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotHeight"), c.sizeStored) << c.width;
-        if (c.sizeStored) {
-            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.width);
-            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.height);
-        }
+        EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.storedWidth) << c.width;
+        EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.storedHeight) << c.width;
     }
 }
 

@@ -210,7 +210,9 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
         {"slot_ShowBoundaryConditions", 1, "Display of boundary conditions is on", -1},
         {"SlotVectors", -1, "Display of vectors turned on", -1},
         {"slot_Fringes", 1, "results showfringes: Fringes not loaded", -1},
-        {"slot_Displacement", 0, "results displacements: Displacements not loaded", -1},
+        // The master history plot went to the first step when the sample
+        // opened, which loads the displacements.
+        {"slot_Displacement", 0, "Displacement turned off", -1},
         {"SlotAnimate", -1, "Animation set up and started.", -1},
         {"SlotZoomIn", -1, "Zoomed in with factor 1.250000", -1},
         {"SlotZoomOut", -1, "Zoomed out with factor 1.250000", -1},

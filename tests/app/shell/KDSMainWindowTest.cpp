@@ -121,7 +121,7 @@ TEST_F(ShellTest, MainWindowFirstStart) {
     const struct {
         QDockWidget* dock;
         const char* title;
-    } titles[] = {{plot, "Master History Plot"}, {results, "Results"}, {groups, "Element Groups"},
+    } titles[] = {{plot, "Master History Plot <CURRENT History Plot>"}, {results, "Results"}, {groups, "Element Groups"},
                   {nodeSets, "Node Sets"}, {parts, "Parts"}, {command, "Command Window"},
                   {info, "Verification Info Window"}};
     for (const auto& t : titles) {

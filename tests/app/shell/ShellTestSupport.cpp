@@ -53,6 +53,18 @@ QString FakeDialogService::AnswerFile(const QString& caption, const QString& fol
     return answer;
 }
 
+QString FakeDialogService::GetSaveFileName(QWidget*, const QString& caption, const QString& folder,
+                                           const QString& filter, QString* selectedFilter) {
+    if (selectedFilter) {
+        preselectedFilters.push_back(*selectedFilter);
+        if (!filterAnswers.empty()) {
+            *selectedFilter = filterAnswers.front();
+            filterAnswers.erase(filterAnswers.begin());
+        }
+    }
+    return AnswerFile(caption, folder, filter);
+}
+
 bool FakeDialogService::OpenUrl(const QUrl& url) {
     openedUrls.push_back(url);
     if (openAnswers.empty()) return true;

@@ -42,9 +42,8 @@ public:
     QString GetOpenFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
         return AnswerFile(caption, folder, filter);
     }
-    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
-        return AnswerFile(caption, folder, filter);
-    }
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter,
+                            QString* selectedFilter) override;
     QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
     bool OpenUrl(const QUrl& url) override;
 
@@ -63,6 +62,10 @@ public:
     };
     std::vector<AskedFile> fileDialogs;
     std::vector<QString> fileAnswers;
+    // Save dialogs: the filter each preselected; the filters chosen, used in
+    // order (the preselected one when they run out).
+    std::vector<QString> preselectedFilters;
+    std::vector<QString> filterAnswers;
     QString AnswerFile(const QString& caption, const QString& folder, const QString& filter);
     // Modal runs: the object name of each dialog run; the hook, when set,
     // sees the dialog while it runs and gives the result.
