@@ -14,9 +14,12 @@
 #include "KDSCommandHandler.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
+#include "KDSResultsWindow.h"
+#include "KDSSignalBlocker.h"
 #include "KDSSettings.h"
 #include "KDSView.h"
 #include "VTOCommandHandler.h"
@@ -209,6 +212,11 @@ void ResetAndRefresh(KDSGUIServices* services) {
 void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        if (KDSResultsWindow* results = mainWindow->GetResultsWindow()) {
+            // Quietly: the tree's items name results of the closing document.
+            KDSSignalBlocker blocker(results->GetTree());
+            KDSNodeSetsWindow::Clear(results->GetTree());
+        }
         if (mainWindow->GetGroupsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetGroupsWindow()->GetTree());
         if (mainWindow->GetNodeSetsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetNodeSetsWindow()->GetTree());
         if (mainWindow->GetPartsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetPartsWindow()->GetTree());
@@ -219,6 +227,7 @@ void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
 void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->Refresh();
         if (mainWindow->GetGroupsWindow()) mainWindow->GetGroupsWindow()->Refill();
         if (mainWindow->GetNodeSetsWindow()) mainWindow->GetNodeSetsWindow()->Refill();
         if (mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->Refill();
@@ -238,12 +247,27 @@ void KDSGUIServices::ShowAnimationControl(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowAnimationControl(true);
 }
 
-// The plot, result, fringe-range, scale and clip dialogs have nothing to
-// refresh until they exist.
+void KDSGUIServices::RefreshResultDialogs(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->FillTree();
+    if (KDSFringeRangeDialog* fringeRange = mainWindow->GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
+    mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSFringeRangeDialog* fringeRange = mainWindow ? mainWindow->GetFringeRangeDialog() : nullptr;
+    if (fringeRange && fringeRange->isVisible()) fringeRange->UpdateFromCurrentRange();
+}
+
+void KDSGUIServices::RefreshVectorSettingsDialog(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+// The plot, scale and clip dialogs have nothing to refresh until they exist.
 void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices*) {}
 void KDSGUIServices::NotifyCurrentStep(KDSGUIServices*) {}
-void KDSGUIServices::RefreshResultDialogs(KDSGUIServices*) {}
-void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices*) {}
 void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
 void KDSGUIServices::RefreshClipDialog(KDSGUIServices*) {}
 

@@ -127,8 +127,13 @@ public:
     static void RefreshDefaultControlPlot(KDSGUIServices* services);
     // Hides the animation control and moves every plot's step marker.
     static void NotifyCurrentStep(KDSGUIServices* services);
+    // After a fringe or vector selection: the results window's marks, the
+    // fringe range dialog (shown or not) and the vector settings dialog.
     static void RefreshResultDialogs(KDSGUIServices* services);
+    // The fringe range dialog's fields, while it is shown.
     static void RefreshFringeRangeDialog(KDSGUIServices* services);
+    // The vector settings dialog loads the results window's current result.
+    static void RefreshVectorSettingsDialog(KDSGUIServices* services);
     static void RefreshScaleDisplacementDialog(KDSGUIServices* services);
     static void RefreshPartsWindow(KDSGUIServices* services);
 
