@@ -192,7 +192,7 @@ TEST_F(ShellTest, PartAttributesDialogWithoutACurrentPartDoesNothing) {
             if (!(PartState(app.Record(i)) == before[i])) return false;
         return true;
     };
-    dialogs.colorAnswers = {QColor(1, 2, 3), QColor(4, 5, 6)};
+    dialogs.colorAnswers = std::vector<QColor>(4, QColor(1, 2, 3));
     for (bool autoApply : {false, true}) {
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 0)
