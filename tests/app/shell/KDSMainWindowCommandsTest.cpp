@@ -1049,3 +1049,36 @@ TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
     EXPECT_EQ(window.GetPelarAnalysisControl(), pelar);
     window.close();
 }
+
+TEST_F(ShellTest, PartsWindowSelectingAllAndClearingLeavesTheParts) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartsWindow* parts = app.window->GetPartsWindow();
+    QTreeWidget* tree = parts->GetTree();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_EQ(tree->topLevelItemCount(), frameSet->GetNumPartAttributes());
+    // One part hidden first, so that both states are seen.
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    first->setCheckState(0, Qt::Unchecked);
+    std::vector<bool> visible;
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i) visible.push_back(frameSet->GetPartAttributes(i)->GetVisible());
+    ASSERT_NE(std::count(visible.begin(), visible.end(), false), 0);
+    QPushButton* selectAll = nullptr;
+    QPushButton* clear = nullptr;
+    for (QPushButton* button : parts->findChildren<QPushButton*>()) {
+        if (button->text() == "Se&lect All") selectAll = button;
+        if (button->text() == "&Clear Selection") clear = button;
+    }
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(clear, nullptr);
+    app.lines.messages.clear();
+    selectAll->click();
+    EXPECT_EQ(tree->selectedItems().size(), tree->topLevelItemCount());
+    clear->click();
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        EXPECT_EQ(frameSet->GetPartAttributes(i)->GetVisible(), visible[i]) << i;
+    EXPECT_TRUE(app.lines.messages.empty());
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+}
