@@ -293,7 +293,7 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY) {
 }
 
 // A Ctrl+click sent to the deepest window under the point.
-void SendCtrlClick(Display* display, Window top, int x, int y) {
+void SendClick(Display* display, Window top, int x, int y, unsigned modifiers) {
     Window target = top, child = 0;
     int tx = x, ty = y;
     for (;;) {
@@ -315,11 +315,47 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
         event.xbutton.y = ty;
         event.xbutton.same_screen = True;
         event.xbutton.button = Button1;
-        event.xbutton.state = ControlMask | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.state = modifiers | (type == ButtonRelease ? Button1Mask : 0);
         event.xbutton.time = CurrentTime;
         XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         XSync(display, False);
     }
+}
+
+void SendCtrlClick(Display* display, Window top, int x, int y) { SendClick(display, top, x, y, ControlMask); }
+
+void FocusWindow(Display* display, Window window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+void SendKey(Display* display, Window window, KeySym key, unsigned modifiers) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.state = modifiers;
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+void TypeText(Display* display, Window window, const std::string& text) {
+    for (char c : text) {
+        const char name[2] = {c, 0};
+        KeySym key = c == '.' ? XK_period : c == '-' ? XK_minus : XStringToKeysym(name);
+        SendKey(display, window, key, 0);
+    }
+}
+
+Window WaitForWindow(Display* display, const std::string& title) {
+    Window found = 0;
+    WaitUntil([&] { return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0; });
+    return found;
 }
 
 // Polls until `done` holds; false when the deadline passed first.

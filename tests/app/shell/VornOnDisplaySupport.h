@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 // clang-format on
 #include <dirent.h>
 #include <signal.h>
@@ -139,8 +140,27 @@ int CountCyan(Display* display, Window window);
 // there.
 bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 
+// A click of the left button with the modifiers (ShiftMask, ControlMask,
+// Mod1Mask) sent to the deepest window under the point (coordinates of
+// `top`).
+void SendClick(Display* display, Window top, int x, int y, unsigned modifiers = 0);
+
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
+
+// Gives the window the keyboard focus (there is no window manager to do it).
+void FocusWindow(Display* display, Window window);
+
+// A press and release of the key with the modifiers (Mod1Mask for Alt) sent
+// to the window, which hands it to its focus widget.
+void SendKey(Display* display, Window window, KeySym key, unsigned modifiers = 0);
+
+// The text's characters (letters, digits, '.', '-') as keys.
+void TypeText(Display* display, Window window, const std::string& text);
+
+// The viewable window with the title once it shows; 0 when none appeared
+// before the deadline.
+Window WaitForWindow(Display* display, const std::string& title);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
