@@ -20,17 +20,15 @@ const char* const kPositionName = "fringerangedialog";
 
 QString Tr(const char* text) { return QCoreApplication::translate("KDSFringeRangeDialog", text); }
 
-QString FormatRangeValue(float value) { return QString::fromLatin1(VTStringFormat("%g", double(value)).GetStr()); }
-
 void SetTextIfChanged(QLineEdit* edit, const QString& text) {
     if (edit->text() != text) edit->setText(text);
 }
 
 }  // namespace
 
-KDSFringeRangeDialog::KDSFringeRangeDialog(QWidget* parent) : QDialog(parent) {
+KDSFringeRangeDialog::KDSFringeRangeDialog(QWidget* parent)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("KDSFringeRangeDialog"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(Tr("Set Fringe Range"));
     resize(266, 111);
     QHBoxLayout* layout = new QHBoxLayout(this);
@@ -81,8 +79,8 @@ void KDSFringeRangeDialog::UpdateFromCurrentRange() {
     if (KDSFrameSet* frameSet = KDSGetCurrentFrameSet()) {
         const VTFloatRange& range = frameSet->GetUserScalarRange();
         if (range.IsValid()) {
-            minText = FormatRangeValue(range.min);
-            maxText = FormatRangeValue(range.max);
+            minText = KDSFormatGeneral(range.min);
+            maxText = KDSFormatGeneral(range.max);
         }
     }
     SetTextIfChanged(m_pEditMin, minText);

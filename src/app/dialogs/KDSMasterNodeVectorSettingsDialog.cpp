@@ -22,17 +22,16 @@
 
 namespace {
 
-QString FormatSetting(float value) { return QString::fromLatin1(VTStringFormat("%g", double(value)).GetStr()); }
-
 // A field's number; a text that is no number counts as 0.
 float FieldValue(const QLineEdit* edit) { return KDSQStringToVTString(edit->text()).ToFloat(0.0f); }
 
 }  // namespace
 
 KDSMasterNodeVectorSettingsDialog::KDSMasterNodeVectorSettingsDialog(QWidget* parent)
-    : QDialog(parent), m_pFrameSet(nullptr), m_iResultID(-1) {
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_pFrameSet(nullptr),
+      m_iResultID(-1) {
     setObjectName(QStringLiteral("KDSMasterNodeVectorSettingsDialog_base"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Vector Settings"));
     resize(285, 271);
     QVBoxLayout* layout = new QVBoxLayout(this);
@@ -142,8 +141,8 @@ void KDSMasterNodeVectorSettingsDialog::SetSettingsEnabled(bool on) {
 bool KDSMasterNodeVectorSettingsDialog::ShowFullRange() {
     VTFloatRange range;
     if (!m_pFrameSet || !m_pFrameSet->GetScalarResultRange(range, VTResultID(m_iResultID, -1))) return false;
-    m_pEditFilteringMin->setText(FormatSetting(range.min));
-    m_pEditFilteringMax->setText(FormatSetting(range.max));
+    m_pEditFilteringMin->setText(KDSFormatGeneral(range.min));
+    m_pEditFilteringMax->setText(KDSFormatGeneral(range.max));
     return true;
 }
 
@@ -165,8 +164,8 @@ void KDSMasterNodeVectorSettingsDialog::LoadSettings(VTFrameSet* frameSet, int r
     const VTubyte rgb[3] = {color.red, color.green, color.blue};
     KDSSetColorButton(m_pBtnColor, VTQColorFromRGB(rgb));
     m_pRelativeScalingCheckBox->setChecked(settings->GetAutoScale());
-    m_pEditScaling->setText(FormatSetting(settings->GetAutoScale() ? settings->GetMaxVectorModelExtentRatio()
-                                                                   : settings->GetScaleFactor()));
+    m_pEditScaling->setText(KDSFormatGeneral(settings->GetAutoScale() ? settings->GetMaxVectorModelExtentRatio()
+                                                                      : settings->GetScaleFactor()));
     m_pSpinLineWidth->setValue(settings->GetLineWidth());
     m_pShowArrowHeadsCheckBox->setChecked(settings->GetVectorType() != 0);
 
@@ -175,8 +174,8 @@ void KDSMasterNodeVectorSettingsDialog::LoadSettings(VTFrameSet* frameSet, int r
     SlotEnableFiltering(settings->GetFilter());
 
     if (settings->GetFilter()) {
-        m_pEditFilteringMin->setText(FormatSetting(settings->GetVisibleRange().min));
-        m_pEditFilteringMax->setText(FormatSetting(settings->GetVisibleRange().max));
+        m_pEditFilteringMin->setText(KDSFormatGeneral(settings->GetVisibleRange().min));
+        m_pEditFilteringMax->setText(KDSFormatGeneral(settings->GetVisibleRange().max));
     } else if (!ShowFullRange()) {
         m_pEditFilteringMin->clear();
         m_pEditFilteringMax->clear();

@@ -36,9 +36,10 @@ QString TransparencyText(int value) { return QString::asprintf("[%d]", value); }
 KDSPartAttributesListBoxItem::KDSPartAttributesListBoxItem(QListWidget* list, const QString& name, int partId)
     : QListWidgetItem(name, list), m_iPartID(partId) {}
 
-KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent) : QDialog(parent), m_pFrameSet(nullptr) {
+KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_pFrameSet(nullptr) {
     setObjectName(QStringLiteral("KDSPartAttributesDialog_base"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Part Attributes"));
     resize(480, 209);
     auto named = [](QWidget* widget, const char* name) { widget->setObjectName(QString::fromLatin1(name)); };

@@ -57,8 +57,7 @@ KDSResultsWindow::KDSResultsWindow(QWidget* parent, Qt::WindowFlags flags) : QWi
     setWindowTitle(QStringLiteral("Results"));
     connect(m_pTree, SIGNAL(itemActivated(QTreeWidgetItem*, int)), this,
             SLOT(slot_OnItemActivated(QTreeWidgetItem*, int)));
-    connect(m_pTree, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
-            SLOT(slot_OnItemChanged(QTreeWidgetItem*, int)));
+    connect(m_pTree, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this, SLOT(slot_OnItemChanged(QTreeWidgetItem*, int)));
     connect(m_pTree, SIGNAL(itemSelectionChanged()), this, SLOT(SlotResultChanged()));
 }
 
@@ -159,8 +158,8 @@ void KDSResultsWindow::ActivateItem(QTreeWidgetItem* treeItem) {
         case 2:
         case 3:
             results->SelectVector(item->GetResultID(), item->checkState(0) == Qt::Unchecked
-                                                             ? KDSCommandModuleResults::ONOFF_ON
-                                                             : KDSCommandModuleResults::ONOFF_OFF);
+                                                           ? KDSCommandModuleResults::ONOFF_ON
+                                                           : KDSCommandModuleResults::ONOFF_OFF);
             break;
         default:
             break;

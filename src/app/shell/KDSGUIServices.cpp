@@ -384,4 +384,6 @@ QString KDSExtractFilterExtension(const QString& filter) {
     return expression.cap(1);
 }
 
+QString KDSFormatGeneral(double value) { return QString::fromLatin1(VTStringFormat("%g", value).GetStr()); }
+
 bool KDSIsUndefinedFloat(float value) { return value > 2.99e38f; }

@@ -183,5 +183,8 @@ QColor KDSGetColorButtonColor(const QAbstractButton* button);
 // The first extension of the first pattern of a file-dialog filter ("txt"
 // for "Text (*.txt)"); a null string when there is none.
 QString KDSExtractFilterExtension(const QString& filter);
+// The number in the general format with six significant digits ("%g"), as
+// dialogs write numbers into their fields.
+QString KDSFormatGeneral(double value);
 // Above 2.99e38: the undefined value of result arrays.
 bool KDSIsUndefinedFloat(float value);

@@ -111,8 +111,8 @@ TEST_F(ShellTest, PartAttributesDialogAppliesOnApplyOrAtOnce) {
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[0], VTStringFormat("Display of part with ID %d turned off", first->GetPartID()).GetStr());
     EXPECT_EQ(applied[1], VTStringFormat("Part color set to (%d %d %d) for part number 1", before.color.red,
-                                                    before.color.green, before.color.blue)
-                                         .GetStr());
+                                         before.color.green, before.color.blue)
+                              .GetStr());
 
     // Auto Apply on: every control acts at once.
     dialog->m_pCheckBoxAutoApply->setChecked(true);
@@ -120,7 +120,8 @@ TEST_F(ShellTest, PartAttributesDialogAppliesOnApplyOrAtOnce) {
     dialog->m_pCheckBoxVisible->click();
     EXPECT_TRUE(first->GetVisible());
     EXPECT_EQ(app.Reported(),
-              std::vector<std::string>({VTStringFormat("Display of part with ID %d turned on", first->GetPartID()).GetStr()}));
+              std::vector<std::string>(
+                  {VTStringFormat("Display of part with ID %d turned on", first->GetPartID()).GetStr()}));
     dialog->m_pCheckBoxSmoothShading->click();
     EXPECT_EQ(first->GetGeneral().smooth, before.smooth);
     dialog->m_pCheckBoxTransparent->click();
@@ -167,7 +168,8 @@ TEST_F(ShellTest, PartAttributesDialogAppliesOnApplyOrAtOnce) {
     EXPECT_EQ(dialog->m_pSliderTransparency->isEnabled(), second.transparent);
     EXPECT_EQ(dialog->m_pSliderTransparency->value(), 255 - second.alpha);
     EXPECT_EQ(dialog->m_pLabelTransparency->text(), QString("[%1]").arg(255 - second.alpha));
-    EXPECT_EQ(KDSGetColorButtonColor(dialog->m_pBtnColor), QColor(second.color.red, second.color.green, second.color.blue));
+    EXPECT_EQ(KDSGetColorButtonColor(dialog->m_pBtnColor),
+              QColor(second.color.red, second.color.green, second.color.blue));
 
     // Close hides it; the next use lists the parts again.
     dialog->m_pBtnClose->click();

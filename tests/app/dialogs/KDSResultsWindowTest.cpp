@@ -79,10 +79,10 @@ TEST_F(ShellTest, ResultsWindowListsTheVectorHalfFirstDownToTheFourthLevel) {
     EXPECT_EQ(app.Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(app.Results()->GetCurrentResultID(), -1);
     ASSERT_TRUE(app.OpenCopy(kFixture, "vectors.raf"));
-    EXPECT_EQ(TreeLines(app.Tree()), std::vector<std::string>({"GLOBAL VECTOR", "  NODE", "    Velocity [ ]",
-                                                               "    Mass force [ ]", "GLOBAL", "  NODE",
-                                                               "    Temperature", "SHELL", "  VERIFY", "    Stress",
-                                                               "      Sxx", "      Syy"}));
+    EXPECT_EQ(TreeLines(app.Tree()),
+              std::vector<std::string>({"GLOBAL VECTOR", "  NODE", "    Velocity [ ]", "    Mass force [ ]", "GLOBAL",
+                                        "  NODE", "    Temperature", "SHELL", "  VERIFY", "    Stress", "      Sxx",
+                                        "      Syy"}));
     // Every item knows its half and whether it is a group.
     EXPECT_TRUE(app.Item("GLOBAL VECTOR")->IsGroup());
     EXPECT_TRUE(app.Item("Velocity")->IsVector());
@@ -98,15 +98,14 @@ TEST_F(ShellTest, ResultsWindowListsTheVectorHalfFirstDownToTheFourthLevel) {
     const int velocity = app.Item("Velocity")->GetResultID();
     meta->m_apVectorInfo.Add(NewInfo(location + 900000, location, true, "Vector group"));
     meta->m_apVectorInfo.Add(NewInfo(velocity + 1, velocity, false, "Velocity part"));
-    meta->m_apScalarInfo.Add(NewInfo(app.Item("Sxx")->GetResultID() + 500, app.Item("Sxx")->GetResultID(), false,
-                                     "Too deep"));
+    meta->m_apScalarInfo.Add(
+        NewInfo(app.Item("Sxx")->GetResultID() + 500, app.Item("Sxx")->GetResultID(), false, "Too deep"));
     meta->m_apScalarInfo.Add(NewInfo(velocity + 2, velocity, false, "Stray"));
     app.Results()->Refresh();
     EXPECT_EQ(TreeLines(app.Tree()),
               std::vector<std::string>({"GLOBAL VECTOR", "  NODE", "    Velocity [ ]", "      Velocity part [ ]",
-                                        "    Mass force [ ]", "    Vector group", "GLOBAL", "  NODE",
-                                        "    Temperature", "SHELL", "  VERIFY", "    Stress", "      Sxx",
-                                        "      Syy"}));
+                                        "    Mass force [ ]", "    Vector group", "GLOBAL", "  NODE", "    Temperature",
+                                        "SHELL", "  VERIFY", "    Stress", "      Sxx", "      Syy"}));
     EXPECT_FALSE(app.Item("Vector group")->flags() & Qt::ItemIsUserCheckable);
     EXPECT_TRUE(app.Item("Temperature")->flags() & Qt::ItemIsDragEnabled);
 

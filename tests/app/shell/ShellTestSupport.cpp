@@ -233,10 +233,18 @@ bool WindowApp::OpenCopy(const std::string& source, const char* name) {
     view->RemoveFrameSets(0);
     instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
     instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
+    KDSFrameSet* frameSet = ShowResultFile(instance, view, path.c_str());
+    if (!frameSet) return false;
+    view->SetCurrentFramePosition(VTFramePosition(0, -1));
+    KDSGUIServices::RefreshAfterModelLoad(Services());
+    return KDSGetCurrentFrameSet() == frameSet;
+}
+
+KDSFrameSet* ShowResultFile(VTDArireAPIInstance* instance, KDSView* view, const char* path) {
     KDSProject* project = new KDSProject();
     instance->GetDataManager()->m_apDatabases.Add(project);
     VTErrorBase errors;
-    if (!project->OpenRaf(path.c_str(), &errors)) return false;
+    if (!project->OpenRaf(path, &errors)) return nullptr;
     KDSFrameSet* frameSet = new KDSFrameSet();
     frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
     instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
@@ -245,10 +253,7 @@ bool WindowApp::OpenCopy(const std::string& source, const char* name) {
     generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
     generator->SetStateID(1);
     generator->SetFEMModelID(1);
-    if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
-    view->SetCurrentFramePosition(VTFramePosition(0, -1));
-    KDSGUIServices::RefreshAfterModelLoad(Services());
-    return KDSGetCurrentFrameSet() == frameSet;
+    return generator->GenerateDisplayModel(nullptr, -1, true, false) ? frameSet : nullptr;
 }
 
 void WindowApp::Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }

@@ -26,8 +26,10 @@
 
 class QAction;
 class KDSCommandHandler;
+class KDSFrameSet;
 class KDSMainWindow;
 class KDSView;
+class VTDArireAPIInstance;
 
 namespace shelltest {
 
@@ -162,6 +164,11 @@ private:
     int m_argc;
     std::unique_ptr<KDSApplication> m_app;
 };
+
+// Opens the result file as a new document of the instance, shown in the view
+// through an application frame set with state 1 generated; the frame set,
+// null when the file cannot be opened or drawn.
+KDSFrameSet* ShowResultFile(VTDArireAPIInstance* instance, KDSView* view, const char* path);
 
 // An initialised application with its main window and the window's view
 // current.

@@ -2,10 +2,10 @@
 // through the "Results" dock, the fringe range, vector settings and part
 // attributes dialogs with the keyboard, as a user would, and judged on the
 // pixels of its view.
-#include "VornOnDisplaySupport.h"
-
 #include <cstdio>
 #include <sstream>
+
+#include "VornOnDisplaySupport.h"
 
 using namespace vorne2e;
 
@@ -67,8 +67,8 @@ std::vector<unsigned long> CheckBoxStrip(Display* display, Window window) {
     if (!XGetWindowAttributes(display, window, &attributes)) return strip;
     const int left = attributes.width * 2 / 100, width = attributes.width * 5 / 100;
     const int top = attributes.height * 15 / 100, height = attributes.height * 90 / 100 - top;
-    XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (!image) return strip;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) strip.push_back(XGetPixel(image, x, y) & 0xffffff);
@@ -148,9 +148,9 @@ TEST_F(VornDisplayDialogsOnDisplay, ResultsDockAndDisplayDialogsChangeTheView) {
         // "Displacement length" activated with the keyboard: the last top-level
         // entry (GLOBAL), its location, its first result.
         KeysInResultsTree(display, window, {XK_Home, XK_End, XK_Right, XK_Down, XK_Right, XK_Down, XK_Return});
-        const std::vector<unsigned long> fringes = WaitForView(display, window, [&](const std::vector<unsigned long>& v) {
-            return CountPixels(v, IsFringeColour) >= plainFringe + 500;
-        });
+        const std::vector<unsigned long> fringes = WaitForView(
+            display, window,
+            [&](const std::vector<unsigned long>& v) { return CountPixels(v, IsFringeColour) >= plainFringe + 500; });
         ASSERT_FALSE(fringes.empty()) << "no fringe colours appeared";
 
         // The fringe range 0 to a tenth of the largest value recolours them.
@@ -165,9 +165,9 @@ TEST_F(VornDisplayDialogsOnDisplay, ResultsDockAndDisplayDialogsChangeTheView) {
         TypeText(display, range, "0");
         SendKey(display, range, XK_Return);
         SendKey(display, range, XK_Escape);
-        const std::vector<unsigned long> ranged = WaitForView(display, window, [&](const std::vector<unsigned long>& v) {
-            return v != fringes && CountPixels(v, IsFringeColour) >= 500;
-        });
+        const std::vector<unsigned long> ranged = WaitForView(
+            display, window,
+            [&](const std::vector<unsigned long>& v) { return v != fringes && CountPixels(v, IsFringeColour) >= 500; });
         ASSERT_FALSE(ranged.empty()) << "the fringe range changed nothing";
 
         // Ticking "Velocity" (the first vector result) draws magenta vectors.
@@ -211,9 +211,9 @@ TEST_F(VornDisplayDialogsOnDisplay, ResultsDockAndDisplayDialogsChangeTheView) {
         SendKey(display, parts, XK_u, Mod1Mask);
         SendKey(display, parts, XK_v, Mod1Mask);
         SendKey(display, parts, XK_Escape);
-        const std::vector<unsigned long> hidden = WaitForView(display, window, [&](const std::vector<unsigned long>& v) {
-            return ModelPixelCount(v) <= modelBefore - 2000;
-        });
+        const std::vector<unsigned long> hidden =
+            WaitForView(display, window,
+                        [&](const std::vector<unsigned long>& v) { return ModelPixelCount(v) <= modelBefore - 2000; });
         ASSERT_FALSE(hidden.empty()) << "the slab stayed (" << modelBefore << " model pixels before)";
         EXPECT_TRUE(WaitUntil([&] { return DarkPixels(CheckBoxStrip(display, window)) < darkBefore; }))
             << "the slab's box in the Parts dock stayed ticked";
