@@ -1,5 +1,6 @@
 #include "KDSDialogService.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -57,4 +58,8 @@ bool KDSDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openU
 
 QString KDSDialogService::GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted) {
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), accepted);
+}
+
+QColor KDSDialogService::GetColor(const QColor& initial, QWidget* parent, const QString& title) {
+    return QColorDialog::getColor(initial, parent, title);
 }

@@ -14,11 +14,14 @@
 #include "KDSCommandHandler.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
 #include "KDSHistoryPlot.h"
 #include "KDSPlotManager.h"
+#include "KDSResultsWindow.h"
+#include "KDSSignalBlocker.h"
 #include "KDSSettings.h"
 #include "KDSTextEditor.h"
 #include "KDSTextEditorWindow.h"
@@ -216,6 +219,11 @@ void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
         KDSPlotManager& plots = mainWindow->GetPlotManager();
         plots.ResetPlots();
         if (plots.GetMasterHistoryPlot()) plots.GetMasterHistoryPlot()->Clear();
+        if (KDSResultsWindow* results = mainWindow->GetResultsWindow()) {
+            // Quietly: the tree's items name results of the closing document.
+            KDSSignalBlocker blocker(results->GetTree());
+            KDSNodeSetsWindow::Clear(results->GetTree());
+        }
         if (mainWindow->GetGroupsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetGroupsWindow()->GetTree());
         if (mainWindow->GetNodeSetsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetNodeSetsWindow()->GetTree());
         if (mainWindow->GetPartsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetPartsWindow()->GetTree());
@@ -231,6 +239,7 @@ void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
         KDSProject* project = KDSGetCurrentProject();
         if (project && project->IsResultFile() && plots.GetMasterHistoryPlot())
             plots.GetMasterHistoryPlot()->ShowDefaultControlPlot();
+        if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->Refresh();
         if (mainWindow->GetGroupsWindow()) mainWindow->GetGroupsWindow()->Refill();
         if (mainWindow->GetNodeSetsWindow()) mainWindow->GetNodeSetsWindow()->Refill();
         if (mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->Refill();
@@ -272,10 +281,25 @@ void KDSGUIServices::NotifyCurrentStep(KDSGUIServices* services, int step) {
     mainWindow->GetPlotManager().SetCurrentStep(step);
 }
 
-// The result, fringe-range, scale and clip dialogs have nothing to refresh
-// until they exist.
-void KDSGUIServices::RefreshResultDialogs(KDSGUIServices*) {}
-void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshResultDialogs(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->FillTree();
+    if (KDSFringeRangeDialog* fringeRange = mainWindow->GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
+    mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSFringeRangeDialog* fringeRange = mainWindow ? mainWindow->GetFringeRangeDialog() : nullptr;
+    if (fringeRange && fringeRange->isVisible()) fringeRange->UpdateFromCurrentRange();
+}
+
+void KDSGUIServices::RefreshVectorSettingsDialog(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+// The scale and clip dialogs have nothing to refresh until they exist.
 void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
 void KDSGUIServices::RefreshClipDialog(KDSGUIServices*) {}
 
@@ -394,5 +418,7 @@ QString KDSExtractFilterExtension(const QString& filter) {
     if (expression.indexIn(filter) < 0) return QString();
     return expression.cap(1);
 }
+
+QString KDSFormatGeneral(double value) { return QString::fromLatin1(VTStringFormat("%g", value).GetStr()); }
 
 bool KDSIsUndefinedFloat(float value) { return value > 2.99e38f; }

@@ -138,8 +138,13 @@ public:
     // Hides the animation control and moves every plot's step marker to the
     // step.
     static void NotifyCurrentStep(KDSGUIServices* services, int step);
+    // After a fringe or vector selection: the results window's marks, the
+    // fringe range dialog (shown or not) and the vector settings dialog.
     static void RefreshResultDialogs(KDSGUIServices* services);
+    // The fringe range dialog's fields, while it is shown.
     static void RefreshFringeRangeDialog(KDSGUIServices* services);
+    // The vector settings dialog loads the results window's current result.
+    static void RefreshVectorSettingsDialog(KDSGUIServices* services);
     static void RefreshScaleDisplacementDialog(KDSGUIServices* services);
     static void RefreshPartsWindow(KDSGUIServices* services);
 
@@ -189,5 +194,8 @@ QColor KDSGetColorButtonColor(const QAbstractButton* button);
 // The first extension of the first pattern of a file-dialog filter ("txt"
 // for "Text (*.txt)"); a null string when there is none.
 QString KDSExtractFilterExtension(const QString& filter);
+// The number in the general format with six significant digits ("%g"), as
+// dialogs write numbers into their fields.
+QString KDSFormatGeneral(double value);
 // Above 2.99e38: the undefined value of result arrays.
 bool KDSIsUndefinedFloat(float value);

@@ -34,6 +34,7 @@
 #include "KDSPartsWindow.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSResultsWindow.h"
 #include "KDSSettings.h"
 #include "KDSUtilityInfo.h"
@@ -646,6 +647,7 @@ void KDSMainWindow::RefreshTitleAndDialogs() {
         setWindowTitle(KDSVTPathToQString(fileName) + QStringLiteral(" - ") + QString::fromLatin1(longName.GetStr()));
     }
     if (m_pAnimationExportAviDialog) m_pAnimationExportAviDialog->ClearLineEdit();
+    if (KDSFringeRangeDialog* fringeRange = GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
 }
 
 void KDSMainWindow::closeEvent(QCloseEvent* event) {

@@ -17,9 +17,12 @@
 #include "KDSCommandWindow.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSGUIServices.h"
 #include "KDSLabelsDialog.h"
 #include "KDSMainWindow.h"
+#include "KDSMasterNodeVectorSettingsDialog.h"
+#include "KDSPartAttributesDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSResultsWindow.h"
@@ -221,11 +224,17 @@ void KDSMainWindow::ShowMasterHistoryPlot() {
 
 void KDSMainWindow::ShowMasterNodeVectorSettings(bool show) {
     if (!m_pMasterNodeVectorSettingsDialog) {
-        m_pMasterNodeVectorSettingsDialog = new QDialog(this);
-        m_pMasterNodeVectorSettingsDialog->setObjectName(QStringLiteral("KDSMasterNodeVectorSettingsDialog"));
+        m_pMasterNodeVectorSettingsDialog = new KDSMasterNodeVectorSettingsDialog(this);
         ScaleForDpi(m_pMasterNodeVectorSettingsDialog, 1.0, 0.5);
     }
+    if (KDSMasterNodeVectorSettingsDialog* dialog =
+            qobject_cast<KDSMasterNodeVectorSettingsDialog*>(m_pMasterNodeVectorSettingsDialog.data()))
+        dialog->LoadSettings(KDSGetCurrentFrameSet(), m_pResultsWindow ? m_pResultsWindow->GetCurrentResultID() : -1);
     if (show) m_pMasterNodeVectorSettingsDialog->show();
+}
+
+KDSFringeRangeDialog* KDSMainWindow::GetFringeRangeDialog() const {
+    return qobject_cast<KDSFringeRangeDialog*>(m_pFringeRangeDialog.data());
 }
 
 void KDSMainWindow::ShowUtilityRunDialog(QWidget* parent, int utilityIndex) {
@@ -500,7 +509,13 @@ void KDSMainWindow::slot_ClipDialog() {
 }
 
 void KDSMainWindow::slot_ShowPartAttributesDialog() {
-    ShowModelessDialog(m_pPartAttributesDialog, "KDSPartAttributesDialog", 0.5, 0.5);
+    if (!m_pPartAttributesDialog) {
+        m_pPartAttributesDialog = new KDSPartAttributesDialog(this);
+        ScaleForDpi(m_pPartAttributesDialog, 0.5, 0.5);
+    }
+    if (KDSPartAttributesDialog* dialog = qobject_cast<KDSPartAttributesDialog*>(m_pPartAttributesDialog.data()))
+        dialog->SetFrameSet(KDSGetCurrentFrameSet());
+    m_pPartAttributesDialog->show();
 }
 void KDSMainWindow::SlotHighlightElement() {
     ShowModelessDialog(m_pElementHighlightDialog, "KDSElementHighlightDialog", 1.0, 1.0);
@@ -517,7 +532,12 @@ void KDSMainWindow::slot_CreateVerificationPlot() {
     ShowModelessDialog(m_pVerificationPlotDialog, "KDSVerificationPlotDialog", 1.0, 1.0);
 }
 void KDSMainWindow::slot_FringeRangeBox() {
-    ShowModelessDialog(m_pFringeRangeDialog, "KDSFringeRangeDialog", 0.5, 0.5);
+    if (!m_pFringeRangeDialog) {
+        m_pFringeRangeDialog = new KDSFringeRangeDialog(this);
+        ScaleForDpi(m_pFringeRangeDialog, 0.5, 0.5);
+    }
+    GetFringeRangeDialog()->UpdateFromCurrentRange();
+    m_pFringeRangeDialog->show();
 }
 void KDSMainWindow::slot_ScaleDisplacementBox() {
     ShowModelessDialog(m_pScaleDisplacementDialog, "KDSScaleDisplacementDialog", 1.0, 1.0);

@@ -80,87 +80,7 @@ std::vector<std::string> CallsOf(const std::string& prefix) {
     return calls;
 }
 
-// An initialised application with its main window and the window's view
-// current.
-struct WindowApp {
-    // With `catalogue` the program folder holds the small catalogue of input
-    // commands and its pick templates.
-    explicit WindowApp(bool catalogue = false) {
-        if (catalogue) shelltest::WriteSmallCatalogue(dir.Path());
-        KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
-        EXPECT_TRUE(holder.App().CreateAPIInstance());
-        EXPECT_TRUE(holder.App().Init());
-        holder.App().GetGUIServices()->SetOutput(&lines);
-        window.reset(new KDSMainWindow());
-        // Off screen the window's widget has no view: the tests host one of
-        // their own as the current view.
-        if (window->GetViewWidget()->GetView()) {
-            view = dynamic_cast<KDSView*>(window->GetViewWidget()->GetView());
-            window->GetViewWidget()->MakeViewActive();
-        } else {
-            view = new KDSView();
-            holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager()->AddView(view);
-            view->SetActive(true);
-        }
-    }
-    ~WindowApp() {
-        window.reset();
-        holder.App().GetGUIServices()->SetOutput(nullptr);
-        holder.App().DeleteAPIInstance();
-    }
-    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
-    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
-    // Opens a copy of the stand-in sample (named `name`) as the document,
-    // shown in the view through an application frame set, with the GUI
-    // services' steps around the load.
-    bool OpenSample(const char* name = "beam-frame.raf") {
-        const std::string path = dir.File(name);
-        QFile::remove(QString::fromStdString(path));
-        if (!QFile::copy(QString::fromStdString(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf"),
-                         QString::fromStdString(path)))
-            return false;
-        KDSGUIServices::ClearBeforeModelLoad(Services());
-        VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
-        view->RemoveFrameSets(0);
-        instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
-        instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
-        KDSProject* project = new KDSProject();
-        instance->GetDataManager()->m_apDatabases.Add(project);
-        VTErrorBase errors;
-        if (!project->OpenRaf(path.c_str(), &errors)) return false;
-        KDSFrameSet* frameSet = new KDSFrameSet();
-        frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
-        instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
-        view->AddFrameSet(frameSet);
-        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
-        generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
-        generator->SetStateID(1);
-        generator->SetFEMModelID(1);
-        if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
-        view->SetCurrentFramePosition(VTFramePosition(0, -1));
-        KDSGUIServices::RefreshAfterModelLoad(Services());
-        return KDSGetCurrentFrameSet() == frameSet;
-    }
-    void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }
-    void Invoke(const char* slot, bool on) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(bool, on))) << slot;
-    }
-    QAction* Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
-
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { messages.push_back(text); }
-        void PrintSecondaryMessage(const char*) override {}
-        void PrintWarning(const char*) override {}
-        void PrintError(const char* text) override { errors.push_back(text); }
-        void ShowErrorBox(const char*) override {}
-        std::vector<std::string> messages;
-        std::vector<std::string> errors;
-    } lines;
-    vorntest::TempDir dir;
-    AppHolder holder;
-    std::unique_ptr<KDSMainWindow> window;
-    KDSView* view = nullptr;
-};
+using shelltest::WindowApp;
 
 // Runs the current folder elsewhere for one test.
 struct CurrentFolder {
@@ -1202,4 +1122,37 @@ TEST_F(ShellTest, MainWindowEditorTakesPicksAndVisibleElements) {
     for (VTString word = listed.GetNextWord(); !word.IsEmpty(); word = listed.GetNextWord()) ids.push_back(word.ToInt(-1));
     ASSERT_EQ(static_cast<int>(ids.size()), visible.GetNumItems());
     for (int i = 0; i < visible.GetNumItems(); ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], visible[i]);
+}
+
+TEST_F(ShellTest, PartsWindowSelectingAllAndClearingLeavesTheParts) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartsWindow* parts = app.window->GetPartsWindow();
+    QTreeWidget* tree = parts->GetTree();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_EQ(tree->topLevelItemCount(), frameSet->GetNumPartAttributes());
+    // One part hidden first, so that both states are seen.
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    first->setCheckState(0, Qt::Unchecked);
+    std::vector<bool> visible;
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i) visible.push_back(frameSet->GetPartAttributes(i)->GetVisible());
+    ASSERT_NE(std::count(visible.begin(), visible.end(), false), 0);
+    QPushButton* selectAll = nullptr;
+    QPushButton* clear = nullptr;
+    for (QPushButton* button : parts->findChildren<QPushButton*>()) {
+        if (button->text() == "Se&lect All") selectAll = button;
+        if (button->text() == "&Clear Selection") clear = button;
+    }
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(clear, nullptr);
+    app.lines.messages.clear();
+    selectAll->click();
+    EXPECT_EQ(tree->selectedItems().size(), tree->topLevelItemCount());
+    clear->click();
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        EXPECT_EQ(frameSet->GetPartAttributes(i)->GetVisible(), visible[i]) << i;
+    EXPECT_TRUE(app.lines.messages.empty());
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
 }

@@ -19,8 +19,17 @@
 #include "KDSApplication.h"
 #include "KDSDialogService.h"
 #include "KDSFileOpener.h"
+#include "KDSGUIServices.h"
 #include "KDSSecretStore.h"
 #include "KDSStandInLog.h"
+#include "TestSupport.h"
+
+class QAction;
+class KDSCommandHandler;
+class KDSFrameSet;
+class KDSMainWindow;
+class KDSView;
+class VTDArireAPIInstance;
 
 namespace shelltest {
 
@@ -76,6 +85,11 @@ public:
     std::vector<QString> textPrompts;
     std::vector<QString> textAnswers;
     std::function<int(QDialog*)> onExec;
+    // Colour dialogs: the start colour and title of each; the answers used
+    // in order, cancelled (an invalid colour) when they run out.
+    QColor GetColor(const QColor& initial, QWidget*, const QString& title) override;
+    std::vector<std::pair<QColor, QString>> colorDialogs;
+    std::vector<QColor> colorAnswers;
 };
 
 class FakeSecretStore : public KDSSecretStore {
@@ -170,6 +184,46 @@ private:
     std::vector<char*> m_argv;
     int m_argc;
     std::unique_ptr<KDSApplication> m_app;
+};
+
+// Opens the result file as a new document of the instance, shown in the view
+// through an application frame set with state 1 generated; the frame set,
+// null when the file cannot be opened or drawn.
+KDSFrameSet* ShowResultFile(VTDArireAPIInstance* instance, KDSView* view, const char* path);
+
+// An initialised application with its main window and the window's view
+// current.
+struct WindowApp {
+    // With `catalogue` the program folder holds the small catalogue of input
+    // commands and its pick templates.
+    explicit WindowApp(bool catalogue = false);
+    ~WindowApp();
+    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
+    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
+    // Opens a copy of the stand-in sample (named `name`) as the document,
+    // shown in the view through an application frame set, with the GUI
+    // services' steps around the load.
+    bool OpenSample(const char* name = "beam-frame.raf");
+    // The same with a copy of any result file.
+    bool OpenCopy(const std::string& source, const char* name);
+    void Invoke(const char* slot);
+    void Invoke(const char* slot, bool on);
+    QAction* Action(const char* text);
+
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char* text) override { messages.push_back(text); }
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { errors.push_back(text); }
+        void ShowErrorBox(const char* text) override { errorBoxes.push_back(text); }
+        std::vector<std::string> messages;
+        std::vector<std::string> errors;
+        std::vector<std::string> errorBoxes;
+    } lines;
+    vorntest::TempDir dir;
+    AppHolder holder;
+    std::unique_ptr<KDSMainWindow> window;
+    KDSView* view = nullptr;
 };
 
 }  // namespace shelltest

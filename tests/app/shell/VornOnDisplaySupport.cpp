@@ -506,6 +506,12 @@ Window OpenMenu(Display* display, Window window, int x, int y) {
     return menu;
 }
 
+Window WaitForWindow(Display* display, const std::string& title) {
+    Window found = 0;
+    WaitUntil([&] { return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0; });
+    return found;
+}
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + kDeadline;

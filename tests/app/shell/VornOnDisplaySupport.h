@@ -154,7 +154,7 @@ void SendCtrlClick(Display* display, Window top, int x, int y);
 // A click of the button (Button1, Button3, ...) with the modifier state
 // (ControlMask, ...) sent to the deepest window under the point of the top
 // window.
-void SendClick(Display* display, Window top, int x, int y, unsigned int button, unsigned int state);
+void SendClick(Display* display, Window top, int x, int y, unsigned int button = Button1, unsigned int state = 0);
 
 // A mouse move without buttons to the point, sent to the deepest window
 // under it.
@@ -189,6 +189,10 @@ std::vector<unsigned long> GrabWindow(Display* display, Window window);
 // Clicks the menu bar of the main window at (x, y) and returns the menu that
 // opens (a new viewable top-level window); 0 when none opened.
 Window OpenMenu(Display* display, Window window, int x, int y);
+
+// The viewable window with the title once it shows; 0 when none appeared
+// before the deadline.
+Window WaitForWindow(Display* display, const std::string& title);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
