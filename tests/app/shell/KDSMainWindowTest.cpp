@@ -58,8 +58,9 @@ struct ReadyApp {
         EXPECT_TRUE(holder.App().Init());
         for (int i = 0; i < utilities; ++i) {
             KDSUtilityInfo info;
-            info.m_name.Format("Utility %d", i + 1);
-            holder.App().GetUtilityInfos()->Add(info);
+            info.m_programName.Format("Utility %d", i + 1);
+            info.m_programFile.Format("utility%d", i + 1);
+            holder.App().GetUtilityInfos()->AddUtility(info);
         }
         holder.App().GetGUIServices()->SetOutput(&lines);
     }

@@ -45,7 +45,10 @@ public:
     QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
         return AnswerFile(caption, folder, filter);
     }
-    QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
+    // Folder choices are file dialogs too (no filter).
+    QString GetExistingDirectory(QWidget*, const QString& caption, const QString& folder) override {
+        return AnswerFile(caption, folder, QString());
+    }
     bool OpenUrl(const QUrl& url) override;
 
     std::vector<AskedBox> boxes;
