@@ -200,6 +200,8 @@ bool KDSUtilityRunDialog::SetUtility(const KDSUtilityInfo& info) {
     SetParameterInputsEnabled(hasParameter);
     m_pLabelParamDescrCaption->setVisible(hasParameter);
     m_pTextEditParamDescription->setVisible(hasParameter);
+    // The parameters are what the user fills first.
+    if (hasParameter) m_pEditParameter->setFocus();
     return true;
 }
 

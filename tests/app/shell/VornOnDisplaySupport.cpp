@@ -90,7 +90,8 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd) {
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd, const std::string& program,
+                const std::string& workingFolder) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -112,10 +113,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     const std::string lsanOptions =
         (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-    std::string program = VORN_PROGRAM_PATH;
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
+    std::string programPath = program.empty() ? std::string(VORN_PROGRAM_PATH) : program;
     std::string argument = file;
-    char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
-    execv(program.c_str(), argv);
+    char* argv[] = {&programPath[0], argument.empty() ? nullptr : &argument[0], nullptr};
+    execv(programPath.c_str(), argv);
     _exit(127);
 }
 
@@ -330,6 +332,95 @@ bool WaitUntil(const std::function<bool()>& done) {
         Pause();
     }
     return true;
+}
+
+namespace {
+
+void CollectWindows(Display* display, Window root, const std::string& title, std::vector<Window>* found) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
+    const std::string suffix = " - " + title;
+    for (unsigned int i = 0; i < count; ++i) {
+        const std::string name = WindowTitle(display, children[i]);
+        const bool matches = name == title || (name.size() > suffix.size() &&
+                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+        XWindowAttributes attributes;
+        if (matches && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found->push_back(children[i]);
+        CollectWindows(display, children[i], title, found);
+    }
+    if (children) XFree(children);
+}
+
+}  // namespace
+
+int ViewableTopLevelWindows(Display* display) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
+    int viewable = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
+std::vector<Window> FindWindows(Display* display, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, DefaultRootWindow(display), title, &found);
+    return found;
+}
+
+Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known) {
+    Window window = 0;
+    WaitUntil([&] {
+        for (Window candidate : FindWindows(display, title))
+            if (std::find(known.begin(), known.end(), candidate) == known.end()) window = candidate;
+        return window != 0;
+    });
+    return window;
+}
+
+void SendKey(Display* display, Window window, KeySym key, unsigned int modifiers) {
+    // The program takes keys in the window that has the input focus (there
+    // is no window manager to give it).
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        event.xkey.state = modifiers;
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+void TypeText(Display* display, Window window, const std::string& text) {
+    for (const char c : text) {
+        KeySym key = NoSymbol;
+        unsigned int modifiers = 0;
+        if (c >= 'a' && c <= 'z') key = XK_a + (c - 'a');
+        else if (c >= 'A' && c <= 'Z') key = XK_a + (c - 'A'), modifiers = ShiftMask;
+        else if (c >= '0' && c <= '9') key = XK_0 + (c - '0');
+        else if (c == ' ') key = XK_space;
+        else if (c == '.') key = XK_period;
+        else if (c == '/') key = XK_slash;
+        else if (c == '-') key = XK_minus;
+        else if (c == '_') key = XK_minus, modifiers = ShiftMask;
+        if (key != NoSymbol) SendKey(display, window, key, modifiers);
+    }
 }
 
 // The text of the settings file of a program run with its settings in the
