@@ -33,14 +33,7 @@ protected:
     // Starts the application with the catalogue text in its program folder.
     void StartApplication(const std::string& catalogue);
 
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
-        void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
-        void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
-        void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
-        void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
-        std::vector<std::string> printed;
-    } lines;
+    shelltest::RecordedOutput lines;
     std::unique_ptr<vorntest::TempDir> programFolder;
     std::unique_ptr<shelltest::AppHolder> holder;
     std::unique_ptr<KDSMainWindow> window;

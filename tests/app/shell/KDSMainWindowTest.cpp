@@ -69,14 +69,7 @@ struct ReadyApp {
         holder.App().DeleteAPIInstance();
     }
 
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
-        void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
-        void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
-        void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
-        void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
-        std::vector<std::string> printed;
-    } lines;
+    shelltest::RecordedOutput lines;
     vorntest::TempDir dir;
     AppHolder holder;
 };

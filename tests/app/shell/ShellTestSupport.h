@@ -19,6 +19,7 @@
 #include "KDSApplication.h"
 #include "KDSDialogService.h"
 #include "KDSFileOpener.h"
+#include "KDSGUIServices.h"
 #include "KDSSecretStore.h"
 #include "KDSStandInLog.h"
 
@@ -105,6 +106,17 @@ public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> failures;
     std::map<std::string, int> answers;
+};
+
+// The command-window lines, each as "info:", "debug:", "warning:" (dark
+// red), "error:" (red bold) or "box:" followed by the text.
+struct RecordedOutput : KDSGUIServices::Output {
+    void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
+    void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
+    void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
+    void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
+    void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
+    std::vector<std::string> printed;
 };
 
 // The test program's record of the stand-ins, installed by the fixtures.

@@ -48,28 +48,38 @@ std::string WindowTitle(Display* display, Window window) {
     return title;
 }
 
-Window FindWindow(Display* display, Window root, const std::string& title) {
+namespace {
+
+// The main window is titled with the application's name, preceded by
+// "<file> - " once a file is open; dialogs are titled as they are.
+bool TitleMatches(const std::string& name, const std::string& title) {
+    const std::string suffix = " - " + title;
+    return name == title ||
+           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// The viewable windows below `root` whose title matches, depth first.
+void CollectWindows(Display* display, Window root, const std::string& title, std::vector<Window>* found) {
     Window rootReturn, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        // The main window is titled with the application's name, preceded by
-        // "<file> - " once a file is open.
-        const std::string name = WindowTitle(display, children[i]);
-        const std::string suffix = " - " + title;
-        const bool matches = name == title || (name.size() > suffix.size() &&
-                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-        if (matches) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (!found) found = FindWindow(display, children[i], title);
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (TitleMatches(WindowTitle(display, children[i]), title) &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found->push_back(children[i]);
+        CollectWindows(display, children[i], title, found);
     }
     if (children) XFree(children);
-    return found;
+}
+
+}  // namespace
+
+Window FindWindow(Display* display, Window root, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, root, title, &found);
+    return found.empty() ? 0 : found.front();
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -333,28 +343,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     }
     return true;
 }
-
-namespace {
-
-void CollectWindows(Display* display, Window root, const std::string& title, std::vector<Window>* found) {
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
-    const std::string suffix = " - " + title;
-    for (unsigned int i = 0; i < count; ++i) {
-        const std::string name = WindowTitle(display, children[i]);
-        const bool matches = name == title || (name.size() > suffix.size() &&
-                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-        XWindowAttributes attributes;
-        if (matches && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found->push_back(children[i]);
-        CollectWindows(display, children[i], title, found);
-    }
-    if (children) XFree(children);
-}
-
-}  // namespace
 
 int ViewableTopLevelWindows(Display* display) {
     Window rootReturn, parent;
