@@ -230,7 +230,7 @@ void KDSMainWindow::CreateFileMenu(const QString& productName) {
         QMenu* utilityMenu = m_pFileMenu->addMenu("Run &Utility");
         for (int i = 0; i < utilityCount; ++i) {
             const KDSUtilityInfo* info = application->GetUtilityInfo(i);
-            QAction* entry = new QAction(info ? QString::fromLatin1(info->m_name.GetStr()) : QString(), this);
+            QAction* entry = new QAction(info ? QString::fromLatin1(info->m_programName.GetStr()) : QString(), this);
             entry->setData(i);
             connect(entry, SIGNAL(triggered()), this, SLOT(SlotRunOneUtility()));
             utilityMenu->addAction(entry);

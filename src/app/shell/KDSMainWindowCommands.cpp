@@ -28,6 +28,8 @@
 #include "KDSResultsWindow.h"
 #include "KDSTextEditor.h"
 #include "KDSUtilityInfo.h"
+#include "KDSUtilityInfoDialog.h"
+#include "KDSUtilityRunDialog.h"
 #include "KDSView.h"
 #include "KDSWriteVTFxFile.h"
 #include "VTOAnimationControl.h"
@@ -241,10 +243,9 @@ void KDSMainWindow::ShowUtilityRunDialog(QWidget* parent, int utilityIndex) {
     KDSApplication* application = KDSGetApplication();
     const KDSUtilityInfo* info = application ? application->GetUtilityInfo(utilityIndex) : nullptr;
     if (!info) return;
-    QDialog* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("KDSUtilityRunDialog"));
+    KDSUtilityRunDialog* dialog = new KDSUtilityRunDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QString::fromLatin1(info->m_name.GetStr()));
+    dialog->SetUtility(*info);
     dialog->show();
 }
 
@@ -489,9 +490,7 @@ void KDSMainWindow::slot_ExportToVTF() {
 }
 
 void KDSMainWindow::SlotShowUtilities() {
-    QDialog* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("KDSUtilityInfoDialog"));
-    RunModalDialog(dialog, 1.0, 1.0);
+    RunModalDialog(new KDSUtilityInfoDialog(this), 1.0, 1.0);
 }
 
 void KDSMainWindow::SlotRunOneUtility() {

@@ -160,7 +160,6 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     EXPECT_EQ(KDSGetApplication(), &holder.App());
     const std::vector<std::string> expected = {
         "KDSWizardHelp::ReadFile " + program.File("Vorn_Wizard.pfc"),
-        "KDSUtilityInfos::ReadFile " + program.File("Vorn_Utils.pfc"),
     };
     EXPECT_EQ(Calls(), expected);
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -194,7 +193,9 @@ TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
     vorntest::WriteFile(program.File("Vorn_Config.pfc"), "BEGINSETTINGS\nLEVEL1 : 1 20\nENDSETTINGS\n");
     shelltest::StandIns().SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
-    shelltest::StandIns().SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
+    // A description without its program file refuses the catalogue.
+    vorntest::WriteFile(program.File("Vorn_Utils.pfc"),
+                        "BEGINUTILITYTOOL\nPROGRAMNAME Convert\nENDUTILITYTOOL\n");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
@@ -204,7 +205,9 @@ TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
               "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nError in settings. Invalid range.");
     EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nBad help block.");
     EXPECT_EQ(dialogs.boxes[2].text,
-              "Error reading configuration file '" + folder + "/Vorn_Utils.pfc'.\nMissing program name.");
+              "Error reading configuration file '" + folder +
+                  "/Vorn_Utils.pfc'.\nInsufficient utility description.\nAt least 'ProgramName' and 'ProgramFile' "
+                  "must exist.");
     for (const shelltest::AskedBox& box : dialogs.boxes) {
         EXPECT_EQ(box.icon, KDSDialogService::WARNING);
         EXPECT_EQ(box.title, QString("Pelar GUI"));

@@ -425,7 +425,7 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
     app.Invoke("SlotShowUtilities");
     app.Invoke("SlotAboutBox");
     EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog",
-                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog",
+                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog_base",
                                                            "KDSAboutBox"}));
 
     // The animation control: until its dialog is built, the animation
@@ -929,22 +929,24 @@ TEST_F(ShellTest, AboutBoxNamesTheRelease) {
     EXPECT_FALSE(box.findChild<QPushButton*>("m_pBtnDetails")->isDefault());
     EXPECT_EQ(box.size(), QSize(357, 230));
 
-    // Details: the details dialog with the same line under "Pelar Vorn".
-    QString heading, text;
+    // Details: the details dialog with the same line as its main-software row.
+    QString heading, text, report;
     QObject* parent = nullptr;
     dialogs.onExec = [&](QDialog* dialog) {
         KDSSystemDetailsDialog* details = qobject_cast<KDSSystemDetailsDialog*>(dialog);
         if (details) {
-            heading = details->GetInfoHeading();
-            text = details->GetInfoText();
+            heading = details->m_pMainSoftwareVersionLabel->text();
+            text = details->m_pMainSoftwareVersionText->text();
+            report = details->GetReportText();
             parent = details->parent();
         }
         return 0;
     };
     box.findChild<QPushButton*>("m_pBtnDetails")->click();
     dialogs.onExec = nullptr;
-    EXPECT_EQ(heading, "Pelar Vorn");
+    EXPECT_EQ(heading, "Pelar Vorn:");
     EXPECT_EQ(text, "GUI version 3.1.8 (64 bit version)");
+    EXPECT_TRUE(report.contains("\nPelar Vorn: GUI version 3.1.8 (64 bit version)\n")) << report.toStdString();
     EXPECT_EQ(parent, &box);
 
     // OK closes the box.

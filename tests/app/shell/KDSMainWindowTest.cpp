@@ -60,8 +60,9 @@ struct ReadyApp {
         EXPECT_TRUE(holder.App().Init());
         for (int i = 0; i < utilities; ++i) {
             KDSUtilityInfo info;
-            info.m_name.Format("Utility %d", i + 1);
-            holder.App().GetUtilityInfos()->Add(info);
+            info.m_programName.Format("Utility %d", i + 1);
+            info.m_programFile.Format("utility%d", i + 1);
+            holder.App().GetUtilityInfos()->AddUtility(info);
         }
         holder.App().GetGUIServices()->SetOutput(&lines);
     }
@@ -70,14 +71,7 @@ struct ReadyApp {
         holder.App().DeleteAPIInstance();
     }
 
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
-        void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
-        void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
-        void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
-        void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
-        std::vector<std::string> printed;
-    } lines;
+    shelltest::RecordedOutput lines;
     vorntest::TempDir dir;
     AppHolder holder;
 };

@@ -53,7 +53,10 @@ public:
     }
     QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter,
                             QString* selectedFilter) override;
-    QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
+    // Folder choices are file dialogs too (no filter).
+    QString GetExistingDirectory(QWidget*, const QString& caption, const QString& folder) override {
+        return AnswerFile(caption, folder, QString());
+    }
     bool OpenUrl(const QUrl& url) override;
 
     std::vector<AskedBox> boxes;
@@ -119,6 +122,17 @@ public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> failures;
     std::map<std::string, int> answers;
+};
+
+// The command-window lines, each as "info:", "debug:", "warning:" (dark
+// red), "error:" (red bold) or "box:" followed by the text.
+struct RecordedOutput : KDSGUIServices::Output {
+    void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
+    void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
+    void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
+    void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
+    void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
+    std::vector<std::string> printed;
 };
 
 // The test program's record of the stand-ins, installed by the fixtures.

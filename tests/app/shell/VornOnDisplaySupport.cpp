@@ -51,28 +51,38 @@ std::string WindowTitle(Display* display, Window window) {
     return title;
 }
 
-Window FindWindow(Display* display, Window root, const std::string& title) {
+namespace {
+
+// The main window is titled with the application's name, preceded by
+// "<file> - " once a file is open; dialogs are titled as they are.
+bool TitleMatches(const std::string& name, const std::string& title) {
+    const std::string suffix = " - " + title;
+    return name == title ||
+           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// The viewable windows below `root` whose title matches, depth first.
+void CollectWindows(Display* display, Window root, const std::string& title, std::vector<Window>* found) {
     Window rootReturn, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        // The main window is titled with the application's name, preceded by
-        // "<file> - " once a file is open.
-        const std::string name = WindowTitle(display, children[i]);
-        const std::string suffix = " - " + title;
-        const bool matches = name == title || (name.size() > suffix.size() &&
-                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-        if (matches) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (!found) found = FindWindow(display, children[i], title);
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (TitleMatches(WindowTitle(display, children[i]), title) &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found->push_back(children[i]);
+        CollectWindows(display, children[i], title, found);
     }
     if (children) XFree(children);
-    return found;
+}
+
+}  // namespace
+
+Window FindWindow(Display* display, Window root, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, root, title, &found);
+    return found.empty() ? 0 : found.front();
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -94,7 +104,8 @@ bool WaitForExit(pid_t pid, int* status) {
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
-                const std::vector<std::string>& environment, const std::string& copy) {
+                const std::vector<std::string>& environment, const std::string& program,
+                const std::string& workingFolder) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -121,10 +132,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
         if (equals != std::string::npos)
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
-    std::string program = copy.empty() ? std::string(VORN_PROGRAM_PATH) : copy;
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
+    std::string programPath = program.empty() ? std::string(VORN_PROGRAM_PATH) : program;
     std::string argument = file;
-    char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
-    execv(program.c_str(), argv);
+    char* argv[] = {&programPath[0], argument.empty() ? nullptr : &argument[0], nullptr};
+    execv(programPath.c_str(), argv);
     _exit(127);
 }
 
@@ -520,6 +532,73 @@ bool WaitUntil(const std::function<bool()>& done) {
         Pause();
     }
     return true;
+}
+
+int ViewableTopLevelWindows(Display* display) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
+    int viewable = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
+std::vector<Window> FindWindows(Display* display, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, DefaultRootWindow(display), title, &found);
+    return found;
+}
+
+Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known) {
+    Window window = 0;
+    WaitUntil([&] {
+        for (Window candidate : FindWindows(display, title))
+            if (std::find(known.begin(), known.end(), candidate) == known.end()) window = candidate;
+        return window != 0;
+    });
+    return window;
+}
+
+void SendKey(Display* display, Window window, KeySym key, unsigned int modifiers) {
+    // The program takes keys in the window that has the input focus (there
+    // is no window manager to give it).
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        event.xkey.state = modifiers;
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
+void TypeText(Display* display, Window window, const std::string& text) {
+    for (const char c : text) {
+        KeySym key = NoSymbol;
+        unsigned int modifiers = 0;
+        if (c >= 'a' && c <= 'z') key = XK_a + (c - 'a');
+        else if (c >= 'A' && c <= 'Z') key = XK_a + (c - 'A'), modifiers = ShiftMask;
+        else if (c >= '0' && c <= '9') key = XK_0 + (c - '0');
+        else if (c == ' ') key = XK_space;
+        else if (c == '.') key = XK_period;
+        else if (c == '/') key = XK_slash;
+        else if (c == '-') key = XK_minus;
+        else if (c == '_') key = XK_minus, modifiers = ShiftMask;
+        if (key != NoSymbol) SendKey(display, window, key, modifiers);
+    }
 }
 
 // The text of the settings file of a program run with its settings in the

@@ -73,10 +73,10 @@ bool WaitForExit(pid_t pid, int* status);
 // `environment` holds further "NAME=value" settings for the program, such as
 // the display or the scale; `program` names another copy of the program to
 // start (one in a folder with start-up files of its own), empty for the
-// built one.
+// built one; `workingFolder` the folder it starts in (empty: the test's).
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
                 const std::vector<std::string>& environment = {},
-                const std::string& program = std::string());
+                const std::string& program = std::string(), const std::string& workingFolder = std::string());
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
@@ -196,6 +196,26 @@ Window WaitForWindow(Display* display, const std::string& title);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
+
+// The viewable top-level windows of every program on the display, popup
+// menus (which carry no process ID) included; -1 when they cannot be listed.
+int ViewableTopLevelWindows(Display* display);
+
+// The viewable windows titled `title` (or ending in " - " + title).
+std::vector<Window> FindWindows(Display* display, const std::string& title);
+
+// A viewable window titled `title` other than those of `known`, once one
+// shows; 0 when none did before the deadline.
+Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known = {});
+
+// A key press and release (X key symbol, modifier mask such as Mod1Mask for
+// Alt) sent to the window, which gets the input focus first; the program
+// hands it to its focused widget or to its open popup menu.
+void SendKey(Display* display, Window window, KeySym key, unsigned int modifiers = 0);
+
+// Types the text (letters, digits, blanks and the characters of paths) into
+// the window's focused widget.
+void TypeText(Display* display, Window window, const std::string& text);
 
 // The text of the settings file of a program run with its settings in the
 // folder.
