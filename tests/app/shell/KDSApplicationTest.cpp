@@ -18,6 +18,7 @@
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
 #include "KDSView.h"
+#include "KDSWizardHelp.h"
 #include "KDSWorkArea.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -155,13 +156,14 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     const std::vector<std::string> expected = {
         "KDSCommandTableManager::ReadCommandFile " + program.File("Vorn_Config.pfc"),
         "KDSCommandTableManager::ReadTypeNPickFile " + program.File("vorn_typnpick.pfc"),
-        "KDSWizardHelp::ReadFile " + program.File("Vorn_Wizard.pfc"),
         "KDSUtilityInfos::ReadFile " + program.File("Vorn_Utils.pfc"),
     };
     EXPECT_EQ(Calls(), expected);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(holder.App().GetCommandTableManager()->HasTypeNPick());
-    EXPECT_NE(holder.App().GetWizardHelp(), nullptr);
+    // The wizard help file was read: it holds no text block.
+    ASSERT_NE(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_EQ(holder.App().GetWizardHelp()->GetNumTexts(), 0);
     EXPECT_NE(holder.App().GetUtilityInfos(), nullptr);
     EXPECT_EQ(holder.App().GetUtilityCount(), 0);
     EXPECT_EQ(holder.App().GetUtilityInfo(0), nullptr);
@@ -184,7 +186,8 @@ TEST_F(ShellTest, MissingStartUpFilesAreSkippedSilently) {
 TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
     shelltest::StandIns().SetFailure("KDSCommandTableManager::ReadCommandFile", "Unknown keyword in line 3.");
-    shelltest::StandIns().SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
+    vorntest::WriteFile(program.File("Vorn_Wizard.pfc"),
+                        "*BEGIN STATIC_ANALYSIS\nFirst.\n*END\n*BEGIN STATIC_ANALYSIS\nSecond.\n*END\n");
     shelltest::StandIns().SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
@@ -193,7 +196,7 @@ TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     const QString folder = QString::fromStdString(program.dir.Path());
     EXPECT_EQ(dialogs.boxes[0].text,
               "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nUnknown keyword in line 3.");
-    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nBad help block.");
+    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nError: Identifier already exists: 'STATIC_ANALYSIS'");
     EXPECT_EQ(dialogs.boxes[2].text,
               "Error reading configuration file '" + folder + "/Vorn_Utils.pfc'.\nMissing program name.");
     for (const shelltest::AskedBox& box : dialogs.boxes) {
