@@ -90,7 +90,7 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd) {
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd, const std::string& program) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -112,10 +112,10 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     const std::string lsanOptions =
         (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
     setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
-    std::string program = VORN_PROGRAM_PATH;
+    std::string path = program.empty() ? std::string(VORN_PROGRAM_PATH) : program;
     std::string argument = file;
-    char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
-    execv(program.c_str(), argv);
+    char* argv[] = {&path[0], argument.empty() ? nullptr : &argument[0], nullptr};
+    execv(path.c_str(), argv);
     _exit(127);
 }
 

@@ -67,7 +67,10 @@ bool WaitForExit(pid_t pid, int* status);
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false);
+//
+// `program` names another copy of the program to start (empty: the built one).
+pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
+                const std::string& program = std::string());
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
