@@ -27,8 +27,8 @@ int KDSTimeHistoryQMod::rowCount(const QModelIndex& parent) const {
 
 int KDSTimeHistoryQMod::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
-QModelIndex KDSTimeHistoryQMod::index(int row, int column, const QModelIndex& parent) const {
-    if (row >= 0 && row < rowCount(parent)) return createIndex(row, column);
+QModelIndex KDSTimeHistoryQMod::index(int row, int column, const QModelIndex&) const {
+    if (row >= 0 && row < rowCount()) return createIndex(row, column);
     return QModelIndex();
 }
 

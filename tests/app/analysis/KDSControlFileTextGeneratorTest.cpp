@@ -11,6 +11,7 @@
 #include "KDSPelarAnalysisControlDef.h"
 #include "KDSPelarAnalysisDefinition.h"
 #include "KDSTimeHistories.h"
+#include "SetupTestSupport.h"
 #include "VornCompanionTest.h"
 
 namespace controlfiletexttest {
@@ -31,40 +32,7 @@ const char kControlText[] =
     "DAMPING RATIO1 0.01 RATIO2 0.01 FREQUENCY1 0.2 FREQUENCY2 2 TIMEHISTORY 1\n"
     "END\n";
 
-void BuildDynamicExample(KDSPelarAnalysisDefinition& definition) {
-    KDSAnalysisHeading* heading = new KDSAnalysisHeading;
-    heading->m_heading = "Dynamic example";
-    definition.SetHeading(heading);
-    KDSTimeHistories* histories = new KDSTimeHistories;
-    KDSTimeHistory* ramp = new KDSTimeHistory;
-    ramp->m_id = 1;
-    ramp->m_name = "Ramp";
-    ramp->AddPoint(0, 0);
-    ramp->AddPoint(1, 1);
-    ramp->AddPoint(10, 1);
-    histories->AddTimeHistory(ramp);
-    KDSTimeHistory* off = new KDSTimeHistory;
-    off->m_id = 2;
-    off->m_name = "Off";
-    off->m_switch = true;
-    histories->AddTimeHistory(off);
-    definition.SetTimeHistories(histories);
-    KDSPelarAnalysisControlDef* control = new KDSPelarAnalysisControlDef;
-    control->m_analysisModule = "Pelar";
-    control->SetControlNode(1203);
-    control->SetControlDof(3);
-    control->SetAnalysisType(KDSPelarAnalysisControlDef::TYPE_DYNAMIC);
-    control->AddSimLength(10, 0.01f, 0.1f);
-    control->AddLoadVsHistory(1, 2);
-    definition.SetControlDef(control);
-    KDSDampRatio* damping = new KDSDampRatio;
-    damping->m_ratio1 = 0.01f;
-    damping->m_ratio2 = 0.01f;
-    damping->m_frequency1 = 0.2f;
-    damping->m_frequency2 = 2;
-    damping->m_timeHistory = 1;
-    definition.SetDampRatio(damping);
-}
+using setuptest::BuildDynamicExample;
 
 // The text as the call log quotes it.
 std::string Quoted(const std::string& text) {
@@ -165,8 +133,12 @@ TEST_F(ControlFileTextTest, FailuresOfTheLibrary) {
         const char* lastCall;  // the last call made
         bool writeAllSent;
     } cases[] = {
-        {"the set-up commands fail", [] { VornTestInjectFailure("VornExecuteCommands", 1, -5, "Bad block"); },
-         "1001 Error -5, Flag 0: Bad block", execute, "VornErrorMessage", false},
+        {"the set-up commands fail",
+         [] {
+             VornTestInjectFailure("VornExecuteCommands", 1, -5, "Bad block");
+             VornTestInjectCount("VornErrorMessage", 1, 4, 3);
+         },
+         "1001 Error -5, Flag 3: Bad block", execute, "VornErrorMessage", false},
         {"the set-up commands fail without a message",
          [] {
              VornTestInjectFailure("VornExecuteCommands", 1, -5, "");

@@ -8,6 +8,7 @@
 #include "KDSPelarAnalysisDefinition.h"
 #include "KDSTimeHistories.h"
 #include "KDSTimeHistoryQMod.h"
+#include "TestSupport.h"
 
 namespace setuppacketstest {
 
@@ -95,6 +96,7 @@ TEST(SetupPackets, TheBodyOfEachKindWithAndWithoutKeywords) {
 }
 
 TEST(SetupPackets, ADampingPacketWithAnyValueUnsetIsLeftOut) {
+    vorntest::TempDir dir;
     for (int unset = 0; unset < 5; ++unset) {
         KDSPelarAnalysisDefinition definition;
         KDSDampRatio* damping = new KDSDampRatio;
@@ -109,6 +111,8 @@ TEST(SetupPackets, ADampingPacketWithAnyValueUnsetIsLeftOut) {
         EXPECT_TRUE(definition.Write(text, true));
         EXPECT_EQ(std::string(text.GetStr()).find("DAMPRATIO"), std::string::npos) << unset;
         EXPECT_NE(std::string(text.GetStr()).find("ENDANALYSISCONTROL\n"), std::string::npos) << unset;
+        ASSERT_TRUE(definition.WriteFile(dir.File("damping.pfs").c_str(), nullptr));
+        EXPECT_EQ(vorntest::ReadFile(dir.File("damping.pfs")), text.GetStr()) << unset;
     }
 }
 

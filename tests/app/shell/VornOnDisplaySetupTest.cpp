@@ -14,32 +14,21 @@ namespace vornondisplaysetup {
 // The title of the warning box: the short application name.
 const char kBoxTitle[] = "Pelar GUI";
 
-// A program folder with a copy of the program (the copy finds the companion
-// library as the built program does) and, when given, a wizard help file.
-struct ProgramCopy {
-    explicit ProgramCopy(const char* helpText) {
-        program = folder.File("vorn");
+// A copy of the program in a program folder of its own (it finds the
+// companion library as the built program does), with the wizard help file
+// when one is given, started on the display and stopped at the end.
+struct RunningCopy {
+    explicit RunningCopy(const char* helpText) {
+        const std::string program = folder.File("vorn");
         std::filesystem::copy_file(VORN_PROGRAM_PATH, program);
         if (helpText) vorntest::WriteFile(folder.File("Vorn_Wizard.pfc"), helpText);
+        pid = StartVorn(config, "", false, program);
     }
+    ~RunningCopy() { StopVorn(pid); }
     vorntest::TempDir folder;
-    std::string program;
+    vorntest::TempDir config;
+    pid_t pid = -1;
 };
-
-// A key pressed and released in the window (the widget with the focus gets it).
-void PressKey(Display* display, Window window, KeySym key) {
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event = {};
-        event.xkey.type = type;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.same_screen = True;
-        event.xkey.keycode = XKeysymToKeycode(display, key);
-        event.xkey.time = CurrentTime;
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        XSync(display, False);
-    }
-}
 
 }  // namespace vornondisplaysetup
 
@@ -49,26 +38,22 @@ using namespace vornondisplaysetup;
 class VornSetupOnDisplay : public VornOnDisplay {};
 
 TEST_F(VornSetupOnDisplay, ABrokenWizardHelpFileWarnsBeforeTheMainWindow) {
-    ProgramCopy copy("*BEGIN GENERAL_INFO\nFirst.\n*END\n*BEGIN GENERAL_INFO\nAgain.\n*END\n");
-    vorntest::TempDir config;
-    const pid_t pid = StartVorn(config, "", false, copy.program);
-    ASSERT_GT(pid, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopVorn(pid); }
-    } reaper{pid};
-
+    RunningCopy copy("*BEGIN GENERAL_INFO\nFirst.\n*END\n*BEGIN GENERAL_INFO\nAgain.\n*END\n");
+    ASSERT_GT(copy.pid, 0);
     // The box shows while start-up waits for it: no main window yet.
     Window box = 0;
+    bool ended = false;
     ASSERT_TRUE(WaitUntil([&] {
         box = FindWindow(display, DefaultRootWindow(display), kBoxTitle);
-        return box != 0 || waitpid(pid, nullptr, WNOHANG) == pid;
+        ended = !box && waitpid(copy.pid, nullptr, WNOHANG) == copy.pid;
+        return box != 0 || ended;
     }));
+    if (ended) copy.pid = -1;
     ASSERT_NE(box, 0u) << "no box titled \"Pelar GUI\" appeared";
     EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface"), 0u);
 
-    PressKey(display, box, XK_Return);
-    const Window window = WaitForMainWindow(display, pid);
+    SendKey(display, box, XK_Return);
+    const Window window = WaitForMainWindow(display, copy.pid);
     ASSERT_NE(window, 0u) << "the main window did not appear after the box was closed";
     EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), kBoxTitle), 0u);
 }
@@ -76,16 +61,9 @@ TEST_F(VornSetupOnDisplay, ABrokenWizardHelpFileWarnsBeforeTheMainWindow) {
 TEST_F(VornSetupOnDisplay, AGoodWizardHelpFileOrNoneShowsNoBox) {
     for (const char* helpText : {"*BEGIN GENERAL_INFO\nHow to set up an analysis.\n*END\n", (const char*)nullptr}) {
         SCOPED_TRACE(helpText ? "good file" : "no file");
-        ProgramCopy copy(helpText);
-        vorntest::TempDir config;
-        const pid_t pid = StartVorn(config, "", false, copy.program);
-        ASSERT_GT(pid, 0);
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() { StopVorn(pid); }
-        } reaper{pid};
-        const Window window = WaitForMainWindow(display, pid);
-        ASSERT_NE(window, 0u) << "no main window appeared";
+        RunningCopy copy(helpText);
+        ASSERT_GT(copy.pid, 0);
+        ASSERT_NE(WaitForMainWindow(display, copy.pid), 0u) << "no main window appeared";
         // A box would have shown before the main window.
         EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), kBoxTitle), 0u);
     }

@@ -322,6 +322,20 @@ void SendCtrlClick(Display* display, Window top, int x, int y) {
     }
 }
 
+void SendKey(Display* display, Window window, KeySym key) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event = {};
+        event.xkey.type = type;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.time = CurrentTime;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSync(display, False);
+    }
+}
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + kDeadline;

@@ -145,6 +145,9 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
 
+// A key pressed and released in a top-level window (its focus widget gets it).
+void SendKey(Display* display, Window window, KeySym key);
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
 
