@@ -22,9 +22,13 @@ locale_t CLocale() {
 
 bool KDSSetupLine::Read(VTASCIIFile& file) {
     if (!file.ReadLine(line)) return false;
-    keyword = line.GetFirstWord();
+    // The keyword is taken from the line without white space at its ends,
+    // so that a line kept as text (trimmed, as a heading line) is read as
+    // the same kind of line again once it is written.
+    VTString trimmed = line.Trimmed();
+    keyword = trimmed.GetFirstWord();
     keyword.MakeUpper();
-    value = line.GetRemainder().Trimmed();
+    value = trimmed.GetRemainder().Trimmed();
     return true;
 }
 

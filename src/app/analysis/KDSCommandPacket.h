@@ -24,8 +24,9 @@ constexpr float KDS_UNSET_FLOAT = FLT_MAX;
 inline bool KDSIsSet(float value) { return !(value > 2.99e38f); }
 inline bool KDSIsSet(int value) { return value != KDS_UNSET_INT; }
 
-// One line of a set-up file: the line as read (line end included), its
-// first word in upper case and the value after that word, trimmed.
+// One line of a set-up file: the line as read (line end included), the
+// first word of the line without white space at its ends, in upper case,
+// and the value after that word, trimmed.
 struct KDSSetupLine {
     VTString line;
     VTString keyword;

@@ -210,6 +210,10 @@ TEST_F(SetupFileTest, ReaderOutcomes) {
         {"heading only", "BEGINHEADING\nOnly a heading\nENDHEADING\n", nullptr,
          "BEGINHEADING\nOnly a heading\nENDHEADING\n"},
         {"no blocks", "Nothing here\n", nullptr, ""},
+        // A line is taken for a keyword without the white space at its
+        // ends, as it would be once written as a (trimmed) heading line.
+        {"an end line between vertical tabs", "BEGINHEADING\nText\n\vENDHEADING\v\nBEGINHEADING\nNext\nENDHEADING\n",
+         nullptr, "BEGINHEADING\nNext\nENDHEADING\n"},
         {"last block without end line", "BEGINHEADING\nUnended\n", nullptr, "BEGINHEADING\nUnended\nENDHEADING\n"},
         {"a block without end line swallows the rest",
          "BEGINHEADING\nFirst\nBEGINDAMPRATIO\nRatio1 1\nENDDAMPRATIO\n", nullptr,
