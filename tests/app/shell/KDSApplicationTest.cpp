@@ -18,6 +18,7 @@
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
 #include "KDSView.h"
+#include "KDSWizardHelp.h"
 #include "KDSWorkArea.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -158,10 +159,7 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     EXPECT_EQ(KDSGetCommandHandler(), holder.App().GetCommandHandler());
     EXPECT_EQ(KDSGetGUIServices(), holder.App().GetGUIServices());
     EXPECT_EQ(KDSGetApplication(), &holder.App());
-    const std::vector<std::string> expected = {
-        "KDSWizardHelp::ReadFile " + program.File("Vorn_Wizard.pfc"),
-    };
-    EXPECT_EQ(Calls(), expected);
+    EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(dialogs.boxes.empty());
     // The catalogue and its pick templates were read.
     const KDSCommandTableManager* catalogue = holder.App().GetCommandTableManager();
@@ -169,7 +167,9 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     EXPECT_EQ(catalogue->GetNumCategories(), 3);
     ASSERT_NE(catalogue->FindCommandInfo(1), nullptr);
     EXPECT_EQ(catalogue->FindCommandInfo(1)->GetTypeNPick().GetNumItems(), 1);
-    EXPECT_NE(holder.App().GetWizardHelp(), nullptr);
+    // The wizard help file was read: it holds no text block.
+    ASSERT_NE(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_EQ(holder.App().GetWizardHelp()->GetNumTexts(), 0);
     EXPECT_NE(holder.App().GetUtilityInfos(), nullptr);
     EXPECT_EQ(holder.App().GetUtilityCount(), 0);
     EXPECT_EQ(holder.App().GetUtilityInfo(0), nullptr);
@@ -192,7 +192,8 @@ TEST_F(ShellTest, MissingStartUpFilesAreSkippedSilently) {
 TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
     vorntest::WriteFile(program.File("Vorn_Config.pfc"), "BEGINSETTINGS\nLEVEL1 : 1 20\nENDSETTINGS\n");
-    shelltest::StandIns().SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
+    vorntest::WriteFile(program.File("Vorn_Wizard.pfc"),
+                        "*BEGIN STATIC_ANALYSIS\nFirst.\n*END\n*BEGIN STATIC_ANALYSIS\nSecond.\n*END\n");
     // A description without its program file refuses the catalogue.
     vorntest::WriteFile(program.File("Vorn_Utils.pfc"),
                         "BEGINUTILITYTOOL\nPROGRAMNAME Convert\nENDUTILITYTOOL\n");
@@ -203,7 +204,7 @@ TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     const QString folder = QString::fromStdString(program.dir.Path());
     EXPECT_EQ(dialogs.boxes[0].text,
               "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nError in settings. Invalid range.");
-    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nBad help block.");
+    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nError: Identifier already exists: 'STATIC_ANALYSIS'");
     EXPECT_EQ(dialogs.boxes[2].text,
               "Error reading configuration file '" + folder +
                   "/Vorn_Utils.pfc'.\nInsufficient utility description.\nAt least 'ProgramName' and 'ProgramFile' "
