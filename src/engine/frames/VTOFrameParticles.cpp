@@ -25,6 +25,11 @@ const char* const kFile = "VTOFrameParticles";
 // taken) before the trace ends: two parts can hand it back and forth.
 const int kMaxHandovers = 64;
 
+// Points reserved before a trace starts; more room is taken as they come.
+const int kInitialPoints = 1024;
+
+int InitialRoom(int budget) { return budget < kInitialPoints ? budget : kInitialPoints; }
+
 // The diagonal of the frame set's box as drawn, without mirror copies.
 float ModelSize(VTFrameSet* frameSet) {
     VTBoundingBox box;
@@ -90,8 +95,9 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
     trace->Reset(settings, false);
     const bool mappedScalar = settings.GetMapScalarResultID().resultID >= 0;
     const bool mappedVector = settings.GetMapVectorResultID().resultID >= 0;
-    // The point budget is a setting read from files: the room is checked.
-    if (!trace->Configure(mappedScalar, mappedVector, settings.GetMaxNumPoints()))
+    // The point budget is a setting read from files: the room taken before
+    // tracing is bounded and checked.
+    if (!trace->Configure(mappedScalar, mappedVector, InitialRoom(settings.GetMaxNumPoints())))
         return AllocFailed(m_pFrameSet, "VTFrame::ComputeParticleTrace()", __LINE__);
     const VTParticleTraceManager* manager = m_pFrameSet ? m_pFrameSet->GetParticleTraceManager() : nullptr;
     const bool useTree = manager && manager->GetUseSearchTree();
@@ -135,11 +141,13 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
     const int budget = settings.GetMaxNumPoints();
     const int already = trace->GetNumPoints();
     const float endTime = settings.GetEndTime();
-    // The budget is a setting read from files: the room is checked.
+    // The budget is a setting read from files and may be huge: the arrays
+    // start with a modest room (checked) and grow as points arrive.
     VTVectorArray positions, vectors, velocities;
     VTFloatArray times, scalars;
-    if (budget > 0 && (!positions.Alloc(budget) || !times.Alloc(budget) || !velocities.Alloc(budget) ||
-                       (mappedVector && !vectors.Alloc(budget)) || (mappedScalar && !scalars.Alloc(budget))))
+    const int room = InitialRoom(budget);
+    if (room > 0 && (!positions.Alloc(room) || !times.Alloc(room) || !velocities.Alloc(room) ||
+                     (mappedVector && !vectors.Alloc(room)) || (mappedScalar && !scalars.Alloc(room))))
         return AllocFailed(m_pFrameSet, function, __LINE__);
     float vectorScale = 1.0f;
 
