@@ -21,8 +21,10 @@ namespace {
 
 const char* const kFile = "VTOFrameParticles";
 
-// Rounds in a row that only hand the particle to another part (no step
-// taken) before the trace ends: two parts can hand it back and forth.
+// Rounds in a row that only hand the particle to another part before the
+// trace ends: two parts can hand it back and forth, either without a step or
+// with flows that oppose each other, so that every other round leaves its
+// part where the round before the last one did.
 const int kMaxHandovers = 64;
 
 // Points reserved before a trace starts; more room is taken as they come.
@@ -123,7 +125,7 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
 }
 
 bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayParticleTrace* trace, int partIndex,
-                            int element, int face, bool backward) {
+                            int element, int face, bool backward, int* endStatus) {
     const char* function = "VTFrame::TraceParticle()";
     if (!trace || !GetPart(partIndex)) return false;
     VTParticleTraceMethod* method = settings.GetMethod();
@@ -156,6 +158,8 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
     const int iterations = settings.GetExtrapolateIterations();
     const float ratio = settings.GetExtrapolateRatio();
     int handovers = 0;
+    // Where the last two rounds left their parts ([1] the latest).
+    VTVector exits[2] = {VTUndefinedVector, VTUndefinedVector};
     VTIntArray excluded;
     // The other parts than the given one, for the search inside one part.
     auto allBut = [&](int keep, VTIntArray* out) {
@@ -208,7 +212,11 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
         if (current.status != 1) break;
 
         // A round that took no step only handed the particle on.
-        handovers = added > 1 || !(positions[before] == current.position) ? 0 : handovers + 1;
+        const bool noStep = added == 0 || (added == 1 && positions[before] == current.position);
+        const bool repeated = exits[0].IsEqual(current.position);
+        handovers = noStep || repeated ? handovers + 1 : 0;
+        exits[0] = exits[1];
+        exits[1] = current.position;
         if (handovers >= kMaxHandovers) {
             current.status = 2;
             break;
@@ -245,6 +253,7 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
         current.status = 0;
     }
 
+    if (endStatus) *endStatus = current.status;
     // Stored in time order: a backward trace reversed.
     const int n = positions.GetNumItems();
     for (int k = 0; k < n; ++k) {
