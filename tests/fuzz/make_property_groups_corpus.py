@@ -12,25 +12,13 @@ Run from anywhere: python3 tests/fuzz/make_property_groups_corpus.py
 import os
 import struct
 
+from make_corpus import I
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, 'corpus', 'property_groups')
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 TRACE, ATTRIBUTES, METHOD, FRAME_SET = 0, 1, 2, 3
 NUM_CHANNEL_NODES = 16
-
-
-def I(v):
-    if 0 <= v < 250:
-        return bytes([v])
-    if v == INT_MIN:
-        return bytes([250])
-    if v == INT_MAX:
-        return bytes([251])
-    if v == -1:
-        return bytes([252])
-    if -255 <= v < 0:
-        return bytes([253, -v])
-    return bytes([254]) + struct.pack('<i', v)
 
 
 def F(v):

@@ -122,13 +122,10 @@ bool VTMassParticle::Step(const VTParticleTraceContext& context, bool backward, 
         return true;
     }
     const VTVector direction = velocity / speed;
-    int element = in.element, face = -1;
-    if (in.face >= 0) {
-        ResolveFaceCrossing(context, in, direction, &element, &face);
-        if (element < 0 || face < 0) {
-            out->status = 4;
-            return true;
-        }
+    int element = -1, face = -1;
+    if (!StartElement(context, in, direction, &element, &face)) {
+        out->status = 4;
+        return true;
     }
     VTVector position = in.position + velocity * dt;
     int newFace = -1;

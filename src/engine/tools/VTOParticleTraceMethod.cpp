@@ -266,11 +266,8 @@ bool VTBasicParticle::Step(const VTParticleTraceContext& context, bool backward,
 void VTBasicParticle::Advance(const VTParticleTraceContext& context, const VTVector& direction,
                               const VTParticleState& in, VTParticleState* out) {
     out->status = 4;
-    int element = in.element, face = -1;
-    if (in.face >= 0) {
-        ResolveFaceCrossing(context, in, direction, &element, &face);
-        if (element < 0 || face < 0) return;
-    }
+    int element = -1, face = -1;
+    if (!StartElement(context, in, direction, &element, &face)) return;
     VTVector position = in.position;
     if (!FindExitFace(context, element, direction, &position, &face)) return;
     out->position = position;
@@ -377,6 +374,7 @@ void VTBasicParticle::ResolveFaceCrossing(const VTParticleTraceContext& context,
         const int c = candidates[i];
         if (!UsableElement(context, c)) continue;
         VTBoundingBox box;
+        box.Reset();
         elements.GetElementBoundingBox(c, *context.coordinates, &box);
         if (!box.IsValid()) continue;
         const float ahead = (box.GetCenter() - state.position).Dot(direction);
@@ -402,6 +400,15 @@ void VTBasicParticle::ResolveFaceCrossing(const VTParticleTraceContext& context,
     if (found < 0) return;
     *element = winner;
     *face = found;
+}
+
+bool VTBasicParticle::StartElement(const VTParticleTraceContext& context, const VTParticleState& in,
+                                   const VTVector& direction, int* element, int* face) {
+    *element = in.element;
+    *face = -1;
+    if (in.face < 0) return true;
+    ResolveFaceCrossing(context, in, direction, element, face);
+    return *element >= 0 && *face >= 0;
 }
 
 VTParticleTraceMethod* VTBasicParticle::Clone() const {
@@ -448,13 +455,11 @@ bool VTBasicParticle::GetPropertyGroup(VTPropertyGroupAPI& group, int userID0, i
 void VTElementStepParticle::Advance(const VTParticleTraceContext& context, const VTVector& direction,
                                     const VTParticleState& in, VTParticleState* out) {
     out->status = 4;
-    int element = in.element, face = -1;
-    if (in.face >= 0) {
-        ResolveFaceCrossing(context, in, direction, &element, &face);
-        if (element < 0 || face < 0) return;
-    }
+    int element = -1, face = -1;
+    if (!StartElement(context, in, direction, &element, &face)) return;
     if (!UsableElement(context, element) || m_iStepsPerElement < 1) return;
     VTBoundingBox box;
+    box.Reset();
     context.elements->GetElementBoundingBox(element, *context.coordinates, &box);
     const float h = box.IsValid() ? box.GetDiagonalLength() / float(m_iStepsPerElement) : 0.0f;
     if (!(h > 0.0f) || !std::isfinite(h)) return;

@@ -175,6 +175,11 @@ protected:
     bool Interpolate(const VTParticleTraceContext& context, const VTParticleState& state, const VTFloatArray* scalars,
                      const VTVectorArray* vectors, float* scalar, VTVector* vector) const;
     static void CrossToNeighbour(const VTParticleTraceContext& context, VTParticleState* out);
+    // The element (and the face to exclude) a step from in starts in: the
+    // state's element inside it, else the one ResolveFaceCrossing gives;
+    // false when that gives none.
+    static bool StartElement(const VTParticleTraceContext& context, const VTParticleState& in,
+                             const VTVector& direction, int* element, int* face);
 
     int m_iInterpolationNorm;
     bool m_bOnlySurfaceVertices;

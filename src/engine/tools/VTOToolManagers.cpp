@@ -65,19 +65,7 @@ int VTParticleTraceManager::Add(int id, bool copyCurrent, bool allowDuplicate) {
         return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
     }
     attributes->CopyFrom(fromCurrent ? *m_apAttributes[current] : m_defaultAttributes);
-    settings->SetID(id);
-    if (m_apSettings.Add(settings) < 0) {
-        delete settings;
-        delete attributes;
-        return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-    }
-    if (m_apAttributes.Add(attributes) < 0) {
-        m_apSettings.RemoveAt(GetNumItems() - 1);
-        delete attributes;
-        return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-    }
-    m_iCurrentID = id;
-    return GetNumItems() - 1;
+    return Append(settings, attributes, id);
 }
 
 int VTParticleTraceManager::FindByMapScalar(const VTResultID& id) const {

@@ -79,20 +79,8 @@ public:
             *settings = m_defaultSettings;
             attributes->CopyFrom(m_defaultAttributes);
         }
-        settings->SetID(id);
         BindNewAttributes(*attributes, GetNumItems(), m_pFrameSet);
-        if (m_apSettings.Add(settings) < 0) {
-            delete settings;
-            delete attributes;
-            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-        }
-        if (m_apAttributes.Add(attributes) < 0) {
-            m_apSettings.RemoveAt(GetNumItems() - 1);
-            delete attributes;
-            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-        }
-        m_iCurrentID = id;
-        return GetNumItems() - 1;
+        return Append(settings, attributes, id);
     }
 
     // Deletes the item at the index, or every item for -1. A deleted current
@@ -212,6 +200,24 @@ protected:
     }
 
     bool IsIndex(int index) const { return index >= 0 && index < m_apSettings.GetNumItems(); }
+
+    // Gives the new records the ID and appends them (owned) as the current
+    // item; its index, or -1 (both freed) when memory runs out.
+    int Append(S* settings, A* attributes, int id) {
+        settings->SetID(id);
+        if (m_apSettings.Add(settings) < 0) {
+            delete settings;
+            delete attributes;
+            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+        }
+        if (m_apAttributes.Add(attributes) < 0) {
+            m_apSettings.RemoveAt(GetNumItems() - 1);
+            delete attributes;
+            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+        }
+        m_iCurrentID = id;
+        return GetNumItems() - 1;
+    }
 
     VTFrameSet* m_pFrameSet;
     int m_iCurrentID;

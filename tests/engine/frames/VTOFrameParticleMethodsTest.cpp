@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "../data/ElementModels.h"
+#include "ParticleChannels.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
@@ -42,35 +42,7 @@ protected:
 
     // A part of nx unit cells along x from x0, with a uniform velocity.
     VTPart* AddChannel(int nx, float x0, const VTVector& velocity) {
-        VTPart* part = frameSet->CreatePart();
-        part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
-        EXPECT_GE(frame->AddPart(part), 0);
-        EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
-        VTDataFEMPart* data = new VTDataFEMPart();
-        VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
-        elementmodels::HexBlock(nx, 1, 1, elements, nodes);
-        for (int i = 0; i < nodes->GetNumNodes(); ++i) (*nodes->GetCoordinates())[i].x += x0;
-        nodes->ComputeBoundingBox();
-        data->SetElements(elements);
-        data->SetNodes(nodes);
-        part->SetDataPart(data);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(nodes);
-        part->SetNodes(display);
-        VTPartIFS* surface = new VTPartIFS();
-        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-        part->SetPartIFS(surface);
-        EXPECT_TRUE(part->ComputeBoundingBoxes(true, true, true));
-        VTDataPartVectorResult* values = new VTDataPartVectorResult();
-        EXPECT_TRUE(values->SetNumVectors(nodes->GetNumNodes(), false));
-        for (int i = 0; i < nodes->GetNumNodes(); ++i) values->SetVector(i, velocity);
-        values->SetMapping(1);
-        VTPartVectorResult* result = new VTPartVectorResult();
-        result->SetResultID(kVelocity);
-        result->SetDataResult(values);
-        EXPECT_GE(part->AddVectorResult(result), 0);
-        return part;
+        return particlechannels::AddChannel(frameSet, frame, nx, x0, &velocity, kVelocity);
     }
 
     VTFrameSet* frameSet = new VTFrameSet();

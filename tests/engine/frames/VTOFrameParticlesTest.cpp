@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../data/ElementModels.h"
+#include "ParticleChannels.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -99,31 +100,7 @@ protected:
         VTRefCountClass::Release(frameSet);
     }
     // A unit hexahedron moved by x0 along x.
-    VTPart* AddCube(VTFrame* target, float x0) {
-        VTPart* part = frameSet->CreatePart();
-        part->SetPartRef(VTItemRef(0, 0, 0, target->GetNumParts()));
-        EXPECT_GE(target->AddPart(part), 0);
-        EXPECT_TRUE(frameSet->SetNumPartAttributes(target->GetNumParts()));
-        VTDataFEMPart* data = new VTDataFEMPart();
-        VTDataFEMElements* elements = new VTDataFEMElements();
-        VTNodes* nodes = new VTNodes();
-        std::vector<VTVector> points = elementmodels::UnitCubeNodes();
-        for (VTVector& p : points) p.x += x0;
-        elementmodels::Fill(elements, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}}});
-        elementmodels::FillNodes(nodes, points);
-        elements->ComputeNeighbourInformation();
-        data->SetElements(elements);
-        data->SetNodes(nodes);
-        part->SetDataPart(data);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(nodes);
-        part->SetNodes(display);
-        VTPartIFS* surface = new VTPartIFS();
-        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-        part->SetPartIFS(surface);
-        EXPECT_TRUE(part->ComputeBoundingBoxes(true, true, true));
-        return part;
-    }
+    VTPart* AddCube(VTFrame* target, float x0) { return particlechannels::AddChannel(frameSet, target, 1, x0); }
     void ExpectXs(const std::vector<float>& expected) const {
         const std::vector<float> xs = Xs();
         ASSERT_EQ(xs.size(), expected.size());

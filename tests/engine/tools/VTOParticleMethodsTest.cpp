@@ -197,12 +197,12 @@ TEST(ParticleFaceCrossing, OnAnEdgeTheSharingElementFurthestAheadWins) {
 }
 
 TEST(ElementStepParticle, StepsAreTheDiagonalOverTheStepCount) {
-    // A cube of diagonal 1.0.
+    // Cubes of diagonal 1.0; the particle in the third, away from the origin.
     const float edge = 1.0f / std::sqrt(3.0f);
-    Block block(1, 1, 1, VTVector(0.0f, 0.0f, 3.0f), edge);
+    Block block(3, 1, 1, VTVector(0.0f, 0.0f, 3.0f), edge);
     VTElementStepParticle method;
     method.SetInterpolationNorm(2);
-    VTParticleState in = block.State(VTVector(0.5f * edge, 0.5f * edge, 0.1f * edge), 0);
+    VTParticleState in = block.State(VTVector(2.5f * edge, 0.5f * edge, 0.1f * edge), 2);
     VTParticleState out;
     ASSERT_TRUE(method.Step(block.context, false, in, &out));
     EXPECT_EQ(out.status, 0);
