@@ -33,14 +33,6 @@ std::string ProgramCopy(const vorntest::TempDir& folder) {
     return copy;
 }
 
-// A top-level window of the display with the title, once it shows; 0 when
-// none did before the deadline.
-Window WaitForWindow(Display* display, const std::string& title) {
-    Window found = 0;
-    WaitUntil([&] { return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0; });
-    return found;
-}
-
 // Text in the editor's command blue and comment green, told by hue: the
 // thin strokes of a small font are blended with the white page.
 bool IsCommandBlue(unsigned long p) {

@@ -564,43 +564,6 @@ Window WaitForNewWindow(Display* display, const std::string& title, const std::v
     return window;
 }
 
-void SendKey(Display* display, Window window, KeySym key, unsigned int modifiers) {
-    // The program takes keys in the window that has the input focus (there
-    // is no window manager to give it).
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
-    const KeyCode code = XKeysymToKeycode(display, key);
-    for (int type : {KeyPress, KeyRelease}) {
-        XEvent event = {};
-        event.xkey.type = type;
-        event.xkey.display = display;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.same_screen = True;
-        event.xkey.keycode = code;
-        event.xkey.state = modifiers;
-        event.xkey.time = CurrentTime;
-        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-        XSync(display, False);
-    }
-}
-
-void TypeText(Display* display, Window window, const std::string& text) {
-    for (const char c : text) {
-        KeySym key = NoSymbol;
-        unsigned int modifiers = 0;
-        if (c >= 'a' && c <= 'z') key = XK_a + (c - 'a');
-        else if (c >= 'A' && c <= 'Z') key = XK_a + (c - 'A'), modifiers = ShiftMask;
-        else if (c >= '0' && c <= '9') key = XK_0 + (c - '0');
-        else if (c == ' ') key = XK_space;
-        else if (c == '.') key = XK_period;
-        else if (c == '/') key = XK_slash;
-        else if (c == '-') key = XK_minus;
-        else if (c == '_') key = XK_minus, modifiers = ShiftMask;
-        if (key != NoSymbol) SendKey(display, window, key, modifiers);
-    }
-}
-
 // The text of the settings file of a program run with its settings in the
 // folder.
 std::string SettingsText(const vorntest::TempDir& config) {

@@ -208,15 +208,6 @@ std::vector<Window> FindWindows(Display* display, const std::string& title);
 // shows; 0 when none did before the deadline.
 Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known = {});
 
-// A key press and release (X key symbol, modifier mask such as Mod1Mask for
-// Alt) sent to the window, which gets the input focus first; the program
-// hands it to its focused widget or to its open popup menu.
-void SendKey(Display* display, Window window, KeySym key, unsigned int modifiers = 0);
-
-// Types the text (letters, digits, blanks and the characters of paths) into
-// the window's focused widget.
-void TypeText(Display* display, Window window, const std::string& text);
-
 // The text of the settings file of a program run with its settings in the
 // folder.
 std::string SettingsText(const vorntest::TempDir& config);

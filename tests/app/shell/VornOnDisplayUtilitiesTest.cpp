@@ -11,6 +11,18 @@ using namespace vorne2e;
 
 namespace vornutilitiese2e {
 
+// Keys and text go to the window that has the input focus (there is no
+// window manager to give it): each goes there first.
+void FocusedKey(Display* display, Window window, KeySym key, unsigned int modifiers = 0) {
+    FocusWindow(display, window);
+    SendKey(display, window, key, modifiers);
+}
+
+void FocusedText(Display* display, Window window, const std::string& text) {
+    FocusWindow(display, window);
+    TypeText(display, window, text);
+}
+
 // The lines of a file; none when it cannot be read.
 std::vector<std::string> FileLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -56,23 +68,23 @@ TEST_F(VornUtilitiesOnDisplay, RunsAUtilityAndSavesTheSystemDetails) {
 
     // File, Run Utility, its one entry.
     const int windows = ViewableTopLevelWindows(display);
-    SendKey(display, main, XK_f, Mod1Mask);
+    FocusedKey(display, main, XK_f, Mod1Mask);
     ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > windows; }));
-    SendKey(display, main, XK_u);
+    FocusedKey(display, main, XK_u);
     ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > windows + 1; }));
-    SendKey(display, main, XK_Return);
+    FocusedKey(display, main, XK_Return);
     const std::string title = "Run Utility - " + standIn;
     const Window run = WaitForNewWindow(display, title);
     ASSERT_NE(run, 0u) << "no window " << title;
 
     // "a  b" as parameters, Run, No to the folder question: it runs in the
     // program's current folder and gets "a", "" and "b".
-    TypeText(display, run, "a  b");
-    SendKey(display, run, XK_r, Mod1Mask);
+    FocusedText(display, run, "a  b");
+    FocusedKey(display, run, XK_r, Mod1Mask);
     const Window question = WaitForNewWindow(display, title, {run});
     ASSERT_NE(question, 0u) << "no folder question";
-    SendKey(display, question, XK_Tab);
-    SendKey(display, question, XK_space);
+    FocusedKey(display, question, XK_Tab);
+    FocusedKey(display, question, XK_space);
     const std::string record = work.File("utility-standin.txt");
     ASSERT_TRUE(WaitUntil([&] { return FileLines(record).size() == 4; })) << "the stand-in did not run";
     char folder[4096];
@@ -80,31 +92,31 @@ TEST_F(VornUtilitiesOnDisplay, RunsAUtilityAndSavesTheSystemDetails) {
     EXPECT_EQ(FileLines(record), std::vector<std::string>({"arg:a", "arg:", "arg:b", std::string("folder:") + folder}));
 
     // "quit" and Apply end it; the finished box shows.
-    TypeText(display, run, "quit");
-    SendKey(display, run, XK_a, Mod1Mask);
+    FocusedText(display, run, "quit");
+    FocusedKey(display, run, XK_a, Mod1Mask);
     const Window finished = WaitForNewWindow(display, "Pelar GUI");
     ASSERT_NE(finished, 0u) << "no finished box";
-    SendKey(display, finished, XK_Return);
+    FocusedKey(display, finished, XK_Return);
     ASSERT_TRUE(WaitUntil([&] { return FindWindows(display, "Pelar GUI").empty(); }));
-    SendKey(display, run, XK_c, Mod1Mask);
+    FocusedKey(display, run, XK_c, Mod1Mask);
     ASSERT_TRUE(WaitUntil([&] { return FindWindows(display, title).empty(); }));
 
     // About, Details, Save To File answered with "details".
     const int before = ViewableTopLevelWindows(display);
-    SendKey(display, main, XK_h, Mod1Mask);
+    FocusedKey(display, main, XK_h, Mod1Mask);
     ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > before; }));
-    SendKey(display, main, XK_a);
+    FocusedKey(display, main, XK_a);
     const Window about = WaitForNewWindow(display, "About Pelar GUI");
     ASSERT_NE(about, 0u);
-    SendKey(display, about, XK_d, Mod1Mask);
+    FocusedKey(display, about, XK_d, Mod1Mask);
     const Window details = WaitForNewWindow(display, "System Details");
     ASSERT_NE(details, 0u);
-    SendKey(display, details, XK_s, Mod1Mask);
+    FocusedKey(display, details, XK_s, Mod1Mask);
     const Window save = WaitForNewWindow(display, "Specify File Name");
     ASSERT_NE(save, 0u);
-    SendKey(display, save, XK_a, ControlMask);
-    TypeText(display, save, "details");
-    SendKey(display, save, XK_Return);
+    FocusedKey(display, save, XK_a, ControlMask);
+    FocusedText(display, save, "details");
+    FocusedKey(display, save, XK_Return);
     const std::string report = work.File("details.txt");
     ASSERT_TRUE(WaitUntil([&] { return !FileLines(report).empty() && FindWindows(display, "Specify File Name").empty(); }));
     const std::vector<std::string> lines = FileLines(report);
@@ -116,6 +128,6 @@ TEST_F(VornUtilitiesOnDisplay, RunsAUtilityAndSavesTheSystemDetails) {
     for (const std::string& line : lines)
         if (line.compare(0, 10, "Renderer: ") == 0) renderer = line;
     EXPECT_NE(renderer.find("llvmpipe"), std::string::npos) << renderer;
-    SendKey(display, details, XK_Escape);
-    SendKey(display, about, XK_Escape);
+    FocusedKey(display, details, XK_Escape);
+    FocusedKey(display, about, XK_Escape);
 }
