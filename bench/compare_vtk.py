@@ -18,8 +18,16 @@ grid as .vtu (vtkXMLUnstructuredGridWriter/Reader, appended raw binary,
 without a compressor and with zlib), and ours/VTK is printed per stage
 (write; read = our parse and load against VTK's reader).
 
+With --particles: vorn_bench_particles traces S x S particles from the
+plane x = 0.5 through the block with the velocity field
+u = (1 + 0.25 sin(2 pi y/n), 0.25 sin(2 pi z/n), 0.25 sin(2 pi x/n)) by the
+basic, element-step and massed methods; vtkStreamTracer traces the same
+seeds through the same grid and field (Runge-Kutta 2 and 4, steps of 0.5 and
+0.05 cell lengths), and the points and points per second of both are printed.
+
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
+       compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
 """
 import argparse
 import os
@@ -43,8 +51,9 @@ def our_figures(bench, n, threads, repeat):
     return figures, out
 
 
-def make_grid(n):
-    """The block as an unstructured grid of hexahedra with the node field f."""
+def make_grid(n, function=None, name="f"):
+    """The block as an unstructured grid of hexahedra with the node field f
+    (or the field of the calculator function given, as the array name)."""
     from vtkmodules.vtkCommonDataModel import vtkImageData
     from vtkmodules.vtkFiltersCore import vtkAppendFilter, vtkArrayCalculator
     from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
@@ -63,12 +72,15 @@ def make_grid(n):
     calc.AddCoordinateScalarVariable("x", 0)
     calc.AddCoordinateScalarVariable("y", 1)
     calc.AddCoordinateScalarVariable("z", 2)
-    calc.SetFunction("sin(3*x/%d)+cos(2*y/%d)+(z/%d)*(z/%d)" % (n, n, n, n))
-    calc.SetResultArrayName("f")
+    calc.SetFunction(function or "sin(3*x/%d)+cos(2*y/%d)+(z/%d)*(z/%d)" % (n, n, n, n))
+    calc.SetResultArrayName(name)
     calc.SetResultArrayType(10)  # float, as ours
     calc.Update()
     grid = calc.GetOutput()
-    grid.GetPointData().SetActiveScalars("f")
+    if function:
+        grid.GetPointData().SetActiveVectors(name)
+    else:
+        grid.GetPointData().SetActiveScalars(name)
     return grid
 
 
@@ -203,15 +215,22 @@ def vtk_vtu_figures(n, repeat, folder):
     return figures, "VTK %s" % vtkVersion.GetVTKVersion()
 
 
-def compare_vtf(args, here):
+def find_bench(args, here, name):
+    """The benchmark program given with --bench, else the one of build/run or
+    build/rel; ends the run when there is none."""
     bench = args.bench
     if bench is None:
         for tree in ("run", "rel"):
-            bench = os.path.join(here, "..", "build", tree, "bench", "vorn_bench_vtf")
+            bench = os.path.join(here, "..", "build", tree, "bench", name)
             if os.path.exists(bench):
                 break
     if not os.path.exists(bench):
-        sys.exit("no vorn_bench_vtf at %s (build it, e.g. with make run)" % bench)
+        sys.exit("no %s at %s (build it, e.g. with make run)" % (name, bench))
+    return bench
+
+
+def compare_vtf(args, here):
+    bench = find_bench(args, here, "vorn_bench_vtf")
     ours, raw = our_vtf_figures(bench, args.n, args.repeat)
     theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder)
     print(raw.rstrip())
@@ -236,6 +255,58 @@ def ours_file_mb(raw, form):
     return float(m.group(1)) if m else 0.0
 
 
+def vtk_stream_figures(n, seeds):
+    """vtkStreamTracer through the block of n^3 hexahedra with the velocity
+    field of vorn_bench_particles, from the same seeds."""
+    try:
+        from vtkmodules.vtkCommonCore import vtkPoints, vtkVersion
+        from vtkmodules.vtkCommonDataModel import vtkPolyData
+        from vtkmodules.vtkFiltersFlowPaths import vtkStreamTracer
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+    w = 2.0 * 3.1415927 / n
+    grid = make_grid(n, "(1 + 0.25*sin(%r*y))*iHat + 0.25*sin(%r*z)*jHat + 0.25*sin(%r*x)*kHat" % (w, w, w),
+                     "velocity")
+    points = vtkPoints()
+    for a in range(seeds):
+        for b in range(seeds):
+            points.InsertNextPoint(0.5, 0.5 + (n - 1) * (a + 0.5) / seeds, 0.5 + (n - 1) * (b + 0.5) / seeds)
+    seed_data = vtkPolyData()
+    seed_data.SetPoints(points)
+    figures = {}
+    for name, order, step in (("RK2 0.5 cell", 2, 0.5), ("RK4 0.5 cell", 4, 0.5), ("RK4 0.05 cell", 4, 0.05)):
+        tracer = vtkStreamTracer()
+        tracer.SetInputData(grid)
+        tracer.SetSourceData(seed_data)
+        tracer.SetIntegrationDirectionToForward()
+        tracer.SetIntegratorType(0 if order == 2 else 1)
+        tracer.SetIntegrationStepUnit(2)  # cell length
+        tracer.SetInitialIntegrationStep(step)
+        tracer.SetMaximumPropagation(4.0 * n)
+        tracer.SetMaximumNumberOfSteps(200000)
+        start = time.perf_counter()
+        tracer.Update()
+        seconds = time.perf_counter() - start
+        figures[name] = (tracer.GetOutput().GetNumberOfPoints(), seconds)
+    return figures, "VTK %s" % vtkVersion.GetVTKVersion()
+
+
+def compare_particles(args, here):
+    bench = find_bench(args, here, "vorn_bench_particles")
+    out = subprocess.run([bench, str(args.n ** 3), "--seeds", str(args.seeds)], check=True, capture_output=True,
+                         text=True).stdout
+    print(out.rstrip())
+    print()
+    theirs, what = vtk_stream_figures(args.n, args.seeds)
+    print("block of %d^3 = %d hexahedra, %d seeds; %s" % (args.n, args.n ** 3, args.seeds ** 2, what))
+    if not theirs:
+        return 0
+    print("%-22s %10s %10s %12s" % ("vtkStreamTracer", "points", "ms", "points/s"))
+    for name, (points, seconds) in theirs.items():
+        print("%-22s %10d %10.1f %12.0f" % (name, points, seconds * 1e3, points / seconds))
+    return 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -250,9 +321,14 @@ def main():
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
                              "with a .vtu file through VTK")
     parser.add_argument("--folder", default="/tmp", help="where --vtf writes its .vtu files")
+    parser.add_argument("--particles", action="store_true",
+                        help="compare particle tracing (vorn_bench_particles) with vtkStreamTracer")
+    parser.add_argument("--seeds", type=int, default=10, help="with --particles: S x S seeds")
     args = parser.parse_args()
     if args.vtf:
         return compare_vtf(args, here)
+    if args.particles:
+        return compare_particles(args, here)
     if args.bench is None:
         args.bench = default_bench
     if args.n not in (22, 46, 100):

@@ -73,3 +73,14 @@ function(vorn_test target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# A test program of another folder that runs the application inside the
+# shell tests' support (fake dialog service, application holder, main window
+# with the sample open): its source, headers and the folders it reads.
+function(vorn_use_shell_test_support target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/shell/ShellTestSupport.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/shell)
+  target_compile_definitions(${target} PRIVATE
+    VORN_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
+    VORN_CATALOGUE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/support/catalogue")
+endfunction()

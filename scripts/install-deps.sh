@@ -24,6 +24,8 @@ PACKAGES=(
   # independent readers of the image files we write: Pillow (BMP, PPM, SGI,
   # TIFF, GIF), tiffinfo (the TIFF directory), Ghostscript (renders EPS)
   python3-pil libtiff-tools ghostscript
+  # VTK's Python module, which bench/compare_vtk.py times beside our benches
+  python3-vtk9
 )
 
 missing=()

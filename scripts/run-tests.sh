@@ -9,7 +9,7 @@ set -euo pipefail
 dir=${1:-build/test}
 jobs=${2:-2}
 display_tests='OnDisplay\.'
-program_tests='^VornOnDisplay\.'
+program_tests='^Vorn[A-Za-z]*OnDisplay\.'
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export LIBGL_ALWAYS_SOFTWARE=1

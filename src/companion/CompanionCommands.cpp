@@ -82,7 +82,20 @@ bool IsInteger(const std::string& word) {
     return !in.fail() && in.eof() && value >= -2147483647LL - 1 && value <= 2147483647LL;
 }
 
+// The infinities and not-a-numbers as the C library's "%g" writes them.
+bool IsNonFinite(const std::string& word) {
+    std::string lower = word;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (!lower.empty() && (lower[0] == '+' || lower[0] == '-'))
+        lower.erase(0, 1);
+    return lower == "inf" || lower == "infinity" || lower == "nan";
+}
+
 bool IsReal(const std::string& word) {
+    if (IsNonFinite(word))
+        return true;
     std::istringstream in(word);
     in.imbue(std::locale::classic());
     double value = 0.0;

@@ -111,6 +111,37 @@ int Guarded(Body body) {
     }
 }
 
+// A text for the call log, in double quotes: a backslash, a quote and the
+// control bytes written as escapes (\n, \r, \t, \xHH). Never throws.
+std::string QuotedForLog(const char* text, int length) {
+    try {
+        std::string out = "\"";
+        for (int i = 0; i < length; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c == '\\' || c == '"') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c < 0x20 || c == 0x7f) {
+                static const char digits[] = "0123456789abcdef";
+                out += "\\x";
+                out += digits[c >> 4];
+                out += digits[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out + "\"";
+    } catch (...) {
+        return "(not logged)";
+    }
+}
+
 // Checks a path passed as bytes and a length; empty on success, else the reason.
 std::string CheckPath(const char* path, int length, std::string& out) {
     if (length < 1)
@@ -1002,6 +1033,8 @@ VORN_API void VornExecuteCommands(int* iwa, double* rwa, const char* text, int t
                                   int* status) {
     Call call("VornExecuteCommands", status);
     call.Arg("length", textLength);
+    if (text && textLength > 0)
+        call.Arg("text", QuotedForLog(text, textLength));
     if (call.Injected(iwa))
         return;
     call.Done(Guarded([&] {

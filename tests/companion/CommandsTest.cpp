@@ -141,6 +141,29 @@ TEST_F(CommandsTest, BadCommandTextsNameTheirLine) {
     EXPECT_EQ(std::string("! Control file written by the Vorn companion library\nHEADING Kept\nEND\n"), Fetch());
 }
 
+// The set-up writer prints floats with "%g", which gives "inf", "-inf" and
+// "nan" for values that are no finite number; they are reals here too.
+TEST_F(CommandsTest, RealsAsPrintfWritesNonFiniteValuesAreAccepted) {
+    ASSERT_EQ(0, Run("BEGINANALYSISCONTROL\nAnalysisModule Pelar\nControlDisplacement 1 1\nAnalysisType Cyclic\n"
+                     "LoadDefinition 1 -inf nan inf\nENDANALYSISCONTROL\n"
+                     "BEGINTIMEHISTORY\nHistory 1 Points 1 -nan INF Odd\nENDTIMEHISTORY\n"));
+    ASSERT_EQ(0, Run(kWriteAll));
+    const std::string text = Fetch();
+    EXPECT_NE(std::string::npos, text.find("LOADSTEP 1 -inf nan inf\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("TIMEHISTORY 1 POINTS 1 Odd\n  -nan INF\n")) << text;
+}
+
+// The call log shows the command text of each call, escaped.
+TEST_F(CommandsTest, CallLogShowsTheCommandText) {
+    VornTestClearCallLog();
+    ASSERT_EQ(0, Run("BEGINHEADING\n\"Quoted\" \\ \t\x01\r\nENDHEADING\n"));
+    EXPECT_NE(std::string::npos,
+              std::string(VornTestCallLog())
+                  .find("VornExecuteCommands length=39 text=\"BEGINHEADING\\n\\\"Quoted\\\" \\\\ "
+                        "\\t\\x01\\r\\nENDHEADING\\n\" status=0"))
+        << VornTestCallLog();
+}
+
 TEST_F(CommandsTest, InterpreterCallsCheckTheirWorkAreaAndLengths) {
     int length = 5, other = 4, status = 99;
     VornExecuteCommands(area->iwa(), area->rwa(), "Hello", length, &other, &status);

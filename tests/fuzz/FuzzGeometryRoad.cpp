@@ -1,17 +1,8 @@
-// libFuzzer target: the geometry road (see GeometryRoad.h). A finding other
-// than a sanitizer report is a wrong answer: it is printed and ends the run.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
+// libFuzzer target: the geometry road (see GeometryRoad.h).
+#include "FuzzFinding.h"
 #include "GeometryRoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string finding = vornfuzz::RunGeometryRoad(data, size);
-    if (!finding.empty()) {
-        std::fprintf(stderr, "finding: %s\n", finding.c_str());
-        std::abort();
-    }
-    return 0;
+    return vornfuzz::EndRun(vornfuzz::RunGeometryRoad(data, size));
 }

@@ -1,6 +1,4 @@
-// The utility programs described in "Vorn_Utils.pfc". Its reader is not
-// written yet: it logs its call (KDSStandInLog), accepts any file that can be
-// opened, describes no utility, and fails with the text a test sets.
+// The utility programs described in "Vorn_Utils.pfc", in file order.
 #pragma once
 
 #include <vector>
@@ -15,13 +13,19 @@ public:
     KDSUtilityInfos(const KDSUtilityInfos&) = delete;
     KDSUtilityInfos& operator=(const KDSUtilityInfos&) = delete;
 
+    // Reads the catalogue file. A file that cannot be opened gives false and
+    // leaves the list and the error text as they were; a description without
+    // program name or program file refuses the whole file (empty list, the
+    // reason in the error text when one is given).
     bool ReadFile(const VTString& path, VTString* errorText);
-    // Appends a description (the reader fills the list this way).
-    void Add(const KDSUtilityInfo& info) { m_infos.push_back(info); }
+    // Appends a copy of the description.
+    void AddUtility(const KDSUtilityInfo& info);
+    // Deletes every description.
+    void Clear();
     int GetCount() const { return static_cast<int>(m_infos.size()); }
     // Null for an index outside 0 .. count - 1.
     const KDSUtilityInfo* GetAt(int index) const;
 
 private:
-    std::vector<KDSUtilityInfo> m_infos;
+    std::vector<KDSUtilityInfo*> m_infos;
 };

@@ -6,6 +6,7 @@
 #include "KDSApplication.h"
 #include "KDSCommandItem.h"
 #include "KDSCurveData.h"
+#include "KDSCurveList.h"
 #include "KDSDynamicPlot.h"
 #include "KDSFrameSet.h"
 #include "KDSHistoryPlot.h"
@@ -39,13 +40,6 @@ const char* const kListErrors[] = {"Error getting history plot list", "Error get
                                    "Error getting material model plot list", "Error getting verification plot list"};
 const char* const kKindNames[] = {"history", "dynamic", "material model", "verification"};
 
-// The common length of two arrays: the longer one is cut.
-void CutToCommonLength(VTFloatArray& x, VTFloatArray& y) {
-    const int count = x.GetNumItems() < y.GetNumItems() ? x.GetNumItems() : y.GetNumItems();
-    x.Resize(count, -1, true);
-    y.Resize(count, -1, true);
-}
-
 }  // namespace
 
 KDSCommandModulePlot::KDSCommandModulePlot() { SetClassTag("KDSCommandModulePlot"); }
@@ -53,7 +47,8 @@ KDSCommandModulePlot::KDSCommandModulePlot() { SetClassTag("KDSCommandModulePlot
 KDSCommandModulePlot::~KDSCommandModulePlot() {}
 
 int KDSCommandModulePlot::Execute(VTCommandItem* item, VTParamParser* parser) {
-    switch (item ? item->GetID() : -1) {
+    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+    switch (item->GetID()) {
         case 73: {
             VTString xName, yName;
             int x[3] = {-1, -1, -1}, y[3] = {-1, -1, -1};
@@ -155,7 +150,7 @@ bool KDSCommandModulePlot::CheckHistoryItem(KDSProject* project, int kind, int i
 int KDSCommandModulePlot::PlotHistory(const VTString& xName, int xItem, int xEndOrSection, int xDofOrPoint,
                                       const VTString& yName, int yItem, int yEndOrSection, int yDofOrPoint) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(73);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(73);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTStringArray names;
@@ -189,7 +184,7 @@ int KDSCommandModulePlot::PlotHistory(const VTString& xName, int xItem, int xEnd
 int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSection, int xDofOrPoint,
                                             int yPlotId, int yItem, int yEndOrSection, int yDofOrPoint) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(73);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(73);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTString xName, yName;
@@ -198,11 +193,8 @@ int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSe
                                      yEndOrSection, yDofOrPoint, yName, y))
         return PrintErrorWithObjectError(*project, "Error getting plot data");
     if (x.GetNumItems() == 0) return PrintError("No plot data returned");
-    if (x.GetNumItems() != y.GetNumItems()) {
-        // The plot gets the common length, so nothing reads past the shorter array.
-        PrintError("Inconsistent plot data returned");
-        CutToCommonLength(x, y);
-    }
+    // The plot draws and exports only the points that have both values.
+    if (x.GetNumItems() != y.GetNumItems()) PrintError("Inconsistent plot data returned");
     KDSPlotManager* manager = KDSGetPlotManager();
     KDSHistoryPlot* plot = manager ? manager->GetCurrentHistoryPlot() : nullptr;
     if (!plot) return PrintError("No active history plot present");
@@ -241,7 +233,7 @@ int KDSCommandModulePlot::FindNamedPlot(const VTString& name,
 
 int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& domain) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(74);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(74);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -257,7 +249,7 @@ int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& doma
 
 int KDSCommandModulePlot::PlotMaterialModel(const VTString& name, int elementId, int end, int xDof, int yDof) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(75);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(75);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -271,7 +263,7 @@ int KDSCommandModulePlot::PlotMaterialModel(const VTString& name, int elementId,
 
 int KDSCommandModulePlot::PlotVerification(const VTString& name, int nodeId, int dof) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(76);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(76);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -287,7 +279,7 @@ int KDSCommandModulePlot::PlotVerification(const VTString& name, int nodeId, int
 
 int KDSCommandModulePlot::CreateDynamicPlot(int plotId, bool frequency) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(74);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(74);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     KDSPlotManager* manager = KDSGetPlotManager();
@@ -298,10 +290,7 @@ int KDSCommandModulePlot::CreateDynamicPlot(int plotId, bool frequency) {
     if (!project->GetDynamicPlotData(plotId, xName, x, yName, y, frequency))
         return PrintErrorWithObjectError(*project, "Error getting dynamic plot data for ID %d", plotId);
     if (x.GetNumItems() == 0) return PrintError("No plot data returned for ID %d", plotId);
-    if (x.GetNumItems() != y.GetNumItems()) {
-        PrintError("Inconsistent plot data returned for ID %d", plotId);
-        CutToCommonLength(x, y);
-    }
+    if (x.GetNumItems() != y.GetNumItems()) PrintError("Inconsistent plot data returned for ID %d", plotId);
     if (!plot->SetCurves(xName, x, yName, y)) return PrintError("Unable to update plot for ID %d", plotId);
     VTString plotName;
     if (!project->GetPlotItemName(plotName, plotId)) return PrintError("Invalid plot ID: %d", plotId);
@@ -311,7 +300,7 @@ int KDSCommandModulePlot::CreateDynamicPlot(int plotId, bool frequency) {
 
 int KDSCommandModulePlot::CreateMaterialModelPlot(int plotId, int elementId, int end, int xDof, int yDof) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(75);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(75);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     if (project->GetElementIndex(elementId) < 0) return PrintError("Element with ID %d doesn't exist", elementId);
@@ -349,7 +338,7 @@ int KDSCommandModulePlot::CreateMaterialModelPlot(int plotId, int elementId, int
 
 int KDSCommandModulePlot::CreateVerificationPlot(int plotId, int nodeId, int dof) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(76);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(76);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     if (project->GetNodeIndex(nodeId) < 0)
@@ -388,7 +377,7 @@ int KDSCommandModulePlot::CreateVerificationPlot(int plotId, int nodeId, int dof
 
 int KDSCommandModulePlot::ListPlots(int commandId, int kind) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(commandId);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTStringArray names;
@@ -419,7 +408,7 @@ int KDSCommandModulePlot::ListVerification() { return ListPlots(80, KIND_VERIFIC
 
 int KDSCommandModulePlot::Save(const VTString& fileName, const VTString& type) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(81);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(81);
     VTString format(type);
     format.Trim();
     KDSPlotManager* manager = KDSGetPlotManager();
@@ -436,7 +425,7 @@ int KDSCommandModulePlot::Save(const VTString& fileName, const VTString& type) {
 
 int KDSCommandModulePlot::SaveData(const VTString& fileName) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(82);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(82);
     KDSPlotManager* manager = KDSGetPlotManager();
     KDSAbstractPlot* plot = manager ? manager->GetCurrentPlot() : nullptr;
     if (!plot) return PrintError("There is no current plot.");

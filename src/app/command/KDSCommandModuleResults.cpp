@@ -135,7 +135,7 @@ int KDSCommandModuleResults::SetStep(int step) {
         control->Reset();
         view->Redraw(true);
     }
-    KDSGUIServices::NotifyCurrentStep(KDSGetGUIServices());
+    KDSGUIServices::NotifyCurrentStep(KDSGetGUIServices(), step);
     return PrintMessage("Current step is %d", step);
 }
 

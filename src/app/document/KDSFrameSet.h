@@ -93,6 +93,8 @@ public:
     int GetMasterElementId() const { return m_masterElementId; }
     int GetMasterNodeIndex() const { return m_masterNodeIndex; }
     int GetMasterElementIndex() const { return m_masterElementIndex; }
+    // The element end of the picked master element; -1 when nothing is picked.
+    int GetPickedElementEnd() const { return m_pickedElementEnd; }
     const VTIntArray& GetPickedElementPolygons() const { return m_pickedElementPolygons; }
 
     // --- vectors ---------------------------------------------------------------

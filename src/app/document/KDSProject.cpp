@@ -208,6 +208,13 @@ VTString KDSProject::GetName(const char* names, int index) const {
     return name;
 }
 
+int KDSProject::GetStateIdAt(int position) const {
+    const int n = m_pMetaData ? m_pMetaData->m_apStateInfo.GetNumItems() : 0;
+    if (position < 1 || position > n) return -1;
+    const VTDataStateInfo* info = m_pMetaData->m_apStateInfo[position - 1];
+    return info ? info->GetID() : -1;
+}
+
 bool KDSProject::SetStepRange(int first, int last) {
     const int n = m_pMetaData ? m_pMetaData->m_apStateInfo.GetNumItems() : 0;
     if (n < 1 || first == 0 || first < -1) return false;

@@ -75,6 +75,11 @@ public:
     bool SetStepRange(int first, int last);
     int GetFirstStep() const { return m_firstStep; }
     int GetLastStep() const { return m_lastStep; }
+    // The ID of the state at a position of the state list (from 1); -1 for
+    // a position outside the list.
+    int GetStateIdAt(int position) const;
+    // Whether the open file is a result file (not a model file).
+    bool IsResultFile() const { return m_isResultFile; }
 
     // Records the library's message of the failed status as error 1001 and
     // resets the status; false.

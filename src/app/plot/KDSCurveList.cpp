@@ -1,5 +1,7 @@
 #include "KDSCurveList.h"
 
+#include <new>
+
 #include "KDSCurveData.h"
 
 KDSCurveList::~KDSCurveList() { RemoveAll(); }
@@ -16,4 +18,14 @@ bool KDSCurveList::Add(KDSCurveData* curve) {
 void KDSCurveList::RemoveAll() {
     for (int i = 0; i < m_curves.GetNumItems(); ++i) delete m_curves.GetAt(i);
     m_curves.Clear();
+}
+
+KDSCurveList& KDSCurveList::operator=(const KDSCurveList& other) {
+    if (this == &other) return *this;
+    RemoveAll();
+    for (int i = 0; i < other.GetNumItems(); ++i) {
+        const KDSCurveData* curve = other.GetAt(i);
+        if (!curve || !Add(new (std::nothrow) KDSCurveData(*curve))) break;
+    }
+    return *this;
 }

@@ -11,7 +11,9 @@ public:
     KDSCurveList() {}
     ~KDSCurveList();
     KDSCurveList(const KDSCurveList&) = delete;
-    KDSCurveList& operator=(const KDSCurveList&) = delete;
+    // Empties the list, then appends a copy of every curve of `other` in
+    // order (as many as memory allows).
+    KDSCurveList& operator=(const KDSCurveList& other);
 
     // Appends the curve and takes it over; a null curve is refused (false).
     // When the list cannot grow, the curve is deleted and false returned.

@@ -1,10 +1,26 @@
 #include "KDSDynamicPlot.h"
 
-KDSDynamicPlot::KDSDynamicPlot(QWidget* parent) : KDSAbstractPlot(KIND_DYNAMIC, parent) {}
+#include <QVBoxLayout>
+
+#include "KDSCurveData.h"
+#include "KDSPlotWidget.h"
+
+KDSDynamicPlot::KDSDynamicPlot(QWidget* parent) : KDSAbstractPlot(KIND_DYNAMIC, parent), m_pPlotWidget(nullptr) {
+    QVBoxLayout* layout = new QVBoxLayout(this);
+    m_pPlotWidget = new KDSPlotWidget(this);
+    layout->addWidget(m_pPlotWidget);
+}
 
 KDSDynamicPlot::~KDSDynamicPlot() {}
 
 bool KDSDynamicPlot::SetCurves(const VTString& xTitle, const VTFloatArray& xValues, const VTString& yTitle,
                                const VTFloatArray& yValues) {
-    return SetSingleCurve(xTitle, xValues, yTitle, yValues);
+    KDSCurveData curve;
+    if (!curve.SetValues(xValues, yValues) || !m_pPlotWidget->AddCurve(curve)) {
+        m_pPlotWidget->ClearPlot();
+        return false;
+    }
+    m_pPlotWidget->SetAxisTitles(xTitle, yTitle);
+    m_pPlotWidget->Replot();
+    return true;
 }

@@ -11,7 +11,14 @@ public:
     explicit KDSDynamicPlot(QWidget* parent);
     ~KDSDynamicPlot() override;
 
-    // False, nothing changed, when the curve cannot be built.
-    virtual bool SetCurves(const VTString& xTitle, const VTFloatArray& xValues, const VTString& yTitle,
-                           const VTFloatArray& yValues);
+    // False when the curve cannot be built (the plot is then empty).
+    bool SetCurves(const VTString& xTitle, const VTFloatArray& xValues, const VTString& yTitle,
+                   const VTFloatArray& yValues);
+
+    // A dynamic plot does not follow the step.
+    void StepChanged(int) override {}
+    KDSPlotWidget* GetPlotWidget() const override { return m_pPlotWidget; }
+
+private:
+    KDSPlotWidget* m_pPlotWidget;
 };

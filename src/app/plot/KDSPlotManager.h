@@ -1,8 +1,9 @@
 // The plot manager of the main window: the default size of new floating
 // plots (400 x 300 unless the settings hold a width and a height that are
-// both above 0), the export formats, the current plot and the plots of each
-// kind (the most recently current last), and the docks of the master
-// history plot and of new material-model and verification plots.
+// both above 0), the export formats, the current plot (on which the plot
+// commands act) and the plots of each kind, most recently current last; the
+// dock of the master history plot and the floating docks of new plots, whose
+// titles mark the current plots.
 #pragma once
 
 #include <QList>
@@ -20,7 +21,8 @@ class KDSMainWindow;
 class KDSVerMatPlot;
 class QDockWidget;
 
-// Export format names, kept in lower case, and the current one.
+// Export format names, kept in lower case, and the current one: the one the
+// save dialog preselects.
 class KDSPlotFormatList {
 public:
     void SetFormats(const QStringList& names, const QString& current);
@@ -28,6 +30,12 @@ public:
     const QStringList& GetFormats() const { return m_formats; }
     const QString& GetCurrentFormat() const { return m_current; }
     bool Contains(const QString& name) const { return m_formats.contains(name.toLower()); }
+    // The filters of the formats ("PNG (*.png)"), joined by ";;".
+    QString GetFileFilter() const;
+    QString GetCurrentFilter() const;
+    // The first format the filter text begins with, without regard to case;
+    // the first format when none.
+    QString GetFormatFromFilter(const QString& filter) const;
     // Whether the name is one of the image formats a new plot manager offers.
     static bool IsDefaultImageFormat(const QString& name);
 
@@ -45,7 +53,8 @@ public:
     KDSPlotManager& operator=(const KDSPlotManager&) = delete;
 
     QSize GetDefaultFloatingPlotSize() const { return m_defaultFloatingPlotSize; }
-    void SetDefaultFloatingPlotSize(const QSize& size) { m_defaultFloatingPlotSize = size; }
+    // Each side at least 1.
+    void SetDefaultFloatingPlotSize(const QSize& size);
 
     // "BMP", "PNG", "XBM", "XPM" (current "PNG") and "TXT".
     KDSPlotFormatList& GetImageFormats() { return m_imageFormats; }
@@ -55,17 +64,21 @@ public:
 
     // The dock "Master History Plot" ("dockMasterHistoryPlot", left and
     // right) in the main window's left area, holding a new history plot,
-    // which becomes the master and the current history plot.
+    // which becomes the master and the current plot.
     void CreateMasterHistoryPlotDock();
-    // Floating docks "Material Plot" and "Verification Plot" whose new plot
-    // becomes the current plot and the current plot of its kind.
+    // Floating docks "History Plot", "Material Plot", "Verification Plot"
+    // and "Dynamic Plot" whose new plot area gets the default floating size
+    // and whose plot becomes the current plot and the current plot of its
+    // kind.
+    void CreateHistoryPlotDock();
     void CreateMaterialPlotDock();
     void CreateVerificationPlotDock();
+    void CreateDynamicPlotDock();
     KDSHistoryPlot* GetMasterHistoryPlot() const { return m_pMasterHistoryPlot; }
     QDockWidget* GetMasterHistoryPlotDock() const { return m_pMasterHistoryPlotDock; }
 
     // The current plot (null allowed); a plot moves to the end of the list of
-    // its kind.
+    // its kind; the dock titles are marked anew.
     void SetCurrentPlot(KDSAbstractPlot* plot);
     KDSAbstractPlot* GetCurrentPlot() const { return m_pCurrentPlot; }
     // The most recently current plot of each kind; null when none.
@@ -73,6 +86,22 @@ public:
     KDSDynamicPlot* GetCurrentDynamicPlot() const;
     KDSVerMatPlot* GetCurrentMaterialPlot() const;
     KDSVerMatPlot* GetCurrentVerificationPlot() const;
+    // The history, material, verification and dynamic plots in this order.
+    QList<KDSAbstractPlot*> GetAllPlots() const;
+
+    // The dock of the most recent plot of each kind gets " <Current ...
+    // Plot>", the current plot's " <CURRENT ... Plot>"; older marks go.
+    void UpdateWindowTitles();
+    // Removes a plot whose dock was closed (not the master): its dock is
+    // deleted from the event loop; when it was current, the most recent
+    // plot of its kind, else the master, becomes current.
+    void RemovePlot(KDSAbstractPlot* plot);
+    // Deletes every plot but the master, which becomes the current plot.
+    void ResetPlots();
+    // Every plot follows the step.
+    void SetCurrentStep(int step);
+    // Every history plot reads its data again.
+    void RefreshHistoryPlots();
 
 private:
     void CreatePlotDock(const char* title, const char* objectName, KDSAbstractPlot* (*make)(QWidget*));
@@ -82,8 +111,9 @@ private:
     QPointer<KDSHistoryPlot> m_pMasterHistoryPlot;
     QPointer<KDSAbstractPlot> m_pCurrentPlot;
     QPointer<QDockWidget> m_pMasterHistoryPlotDock;
+    // By kind: 0 history, 1 dynamic, 2 material, 3 verification.
     QList<QPointer<KDSAbstractPlot>> m_plots[4];
+    QSize m_defaultFloatingPlotSize;
     KDSPlotFormatList m_imageFormats;
     KDSPlotFormatList m_textFormats;
-    QSize m_defaultFloatingPlotSize;
 };

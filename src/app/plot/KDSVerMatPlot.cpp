@@ -1,31 +1,48 @@
 #include "KDSVerMatPlot.h"
 
-#include <new>
-#include <vector>
+#include <QVBoxLayout>
+
+#include "KDSCurveData.h"
+#include "KDSCurveList.h"
+#include "KDSPlotWidget.h"
+
+namespace {
+
+// Whether the shown curves are whole copies of the given ones.
+bool SameCounts(const KDSCurveList& shown, const KDSCurveList& given) {
+    if (shown.GetNumItems() != given.GetNumItems()) return false;
+    for (int i = 0; i < given.GetNumItems(); ++i) {
+        const KDSCurveData* a = shown.GetAt(i);
+        const KDSCurveData* b = given.GetAt(i);
+        if (!a || !b || a->GetX().GetNumItems() != b->GetX().GetNumItems() ||
+            a->GetY().GetNumItems() != b->GetY().GetNumItems())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 KDSVerMatPlot::KDSVerMatPlot(int kind, QWidget* parent)
-    : KDSAbstractPlot(kind, parent), m_parameters{-1, -1, -1, -1, -1} {}
+    : KDSAbstractPlot(kind, parent), m_pPlotWidget(nullptr), m_parameters{-1, -1, -1, -1, -1} {
+    QVBoxLayout* layout = new QVBoxLayout(this);
+    m_pPlotWidget = new KDSPlotWidget(this);
+    layout->addWidget(m_pPlotWidget);
+}
 
 KDSVerMatPlot::~KDSVerMatPlot() {}
 
 bool KDSVerMatPlot::SetData(const KDSCurveList& curves, const VTFloatRange& xRange, const VTFloatRange& yRange,
                             const VTString& xTitle, const VTString& yTitle) {
-    // The copies are made first, so running out of memory keeps the old curves.
-    std::vector<KDSCurveData*> copies;
-    for (int c = 0; c < curves.GetNumItems(); ++c) {
-        KDSCurveData* curve = new (std::nothrow) KDSCurveData(*curves.GetAt(c));
-        if (!curve) {
-            for (KDSCurveData* made : copies) delete made;
-            return false;
-        }
-        copies.push_back(curve);
+    m_pPlotWidget->SetCurves(curves);
+    if (!SameCounts(m_pPlotWidget->GetCurves(), curves)) {
+        m_pPlotWidget->ClearPlot();
+        return false;
     }
-    m_curves.RemoveAll();
-    for (KDSCurveData* curve : copies)
-        if (!m_curves.Add(curve)) return false;
     m_xRange = xRange;
     m_yRange = yRange;
-    SetAxisTitles(xTitle, yTitle);
+    m_pPlotWidget->SetAxisTitles(xTitle, yTitle);
+    m_pPlotWidget->Replot();
     return true;
 }
 

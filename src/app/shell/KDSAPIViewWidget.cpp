@@ -21,6 +21,7 @@
 #include "KDSMainWindow.h"
 #include "KDSPickResult.h"
 #include "KDSProject.h"
+#include "KDSTextEditor.h"
 #include "KDSView.h"
 #include "VTOImage.h"
 #include "VTONavigationCube.h"
@@ -419,8 +420,11 @@ QMenu* KDSAPIViewWidget::BuildViewMenu() {
     const bool visible = frameSet->HasVisibleElements();
     if (visible) {
         menu->addAction("Copy Visible Element IDs to Clipboard", this, SLOT(SlotCopyVisibleElementsToClipboard()));
-        // Adding to an editor needs an editor that takes the list.
-        if (KDSGUIServices::GetActiveEditor(Services()))
+        // Adding to an editor needs an editor whose cursor line takes a list
+        // of that many element IDs.
+        KDSTextEditor* editor = KDSGUIServices::GetActiveEditor(Services());
+        VTIntArray ids;
+        if (editor && KDSGUIServices::GetVisibleElements(Services(), ids) && editor->CanAcceptIds(ids.GetNumItems()))
             menu->addAction("Add Visible Element IDs to Editor", this, SLOT(SlotAddVisibleElementsToEditor()));
     }
     KDSLabelManager* labels = project ? project->GetLabelManager() : nullptr;

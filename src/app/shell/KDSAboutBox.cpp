@@ -11,6 +11,7 @@
 
 #include "KDSApplication.h"
 #include "KDSDialogService.h"
+#include "KDSQStringToVTString.h"
 #include "KDSSystemDetailsDialog.h"
 #include "VTORenderContext.h"
 
@@ -141,6 +142,6 @@ QString KDSAboutBox::GetGUIVersionText() const {
 
 void KDSAboutBox::slot_ShowDetails() {
     KDSSystemDetailsDialog details(VTGetCurrentRenderContext(), this);
-    details.SetInfoText(QStringLiteral("Pelar Vorn"), GetGUIVersionText());
+    details.SetInfoText("Pelar Vorn", KDSQStringToVTString(GetGUIVersionText()));
     KDSGetDialogService()->ExecDialog(&details);
 }

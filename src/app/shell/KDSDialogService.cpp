@@ -1,5 +1,6 @@
 #include "KDSDialogService.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -30,6 +31,9 @@ int KDSDialogService::ShowMessageBox(QWidget* parent, Icon icon, const QString& 
     QList<QPushButton*> made;
     for (const QString& label : texts) made.append(box.addButton(label, QMessageBox::AcceptRole));
     if (defaultButton >= 0 && defaultButton < made.size()) box.setDefaultButton(made[defaultButton]);
+    // Escape answers Cancel where the box offers it.
+    const int cancel = texts.indexOf("Cancel");
+    if (cancel >= 0) box.setEscapeButton(made[cancel]);
     box.exec();
     return made.indexOf(static_cast<QPushButton*>(box.clickedButton()));
 }
@@ -42,8 +46,8 @@ QString KDSDialogService::GetOpenFileName(QWidget* parent, const QString& captio
 }
 
 QString KDSDialogService::GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                          const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+                                          const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 QString KDSDialogService::GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder) {
@@ -54,4 +58,8 @@ bool KDSDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openU
 
 QString KDSDialogService::GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted) {
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), accepted);
+}
+
+QColor KDSDialogService::GetColor(const QColor& initial, QWidget* parent, const QString& title) {
+    return QColorDialog::getColor(initial, parent, title);
 }

@@ -1,10 +1,11 @@
 // The one way the application puts something modal on the screen or hands a
 // file to the desktop: message boxes, modal dialog runs, file dialogs, text
-// prompts and
-// opening a file or address in its desktop application. Tests install their
+// prompts, the colour dialog and opening a file or address in its desktop
+// application. Tests install their
 // own service that answers at once and records what was asked.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +29,16 @@ public:
     // The chosen path; empty when cancelled.
     virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter);
+    // `selectedFilter`, when given, holds the filter to preselect and
+    // receives the one chosen.
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                    const QString& filter);
+                                    const QString& filter, QString* selectedFilter = nullptr);
     virtual QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
     // A one-line text prompt; `accepted` tells whether the user confirmed.
     virtual QString GetText(QWidget* parent, const QString& title, const QString& label, bool* accepted);
+    // The standard colour dialog starting at `initial`; an invalid colour
+    // when cancelled.
+    virtual QColor GetColor(const QColor& initial, QWidget* parent, const QString& title);
     // Opens a file or address in the desktop's application for it.
     virtual bool OpenUrl(const QUrl& url);
 };

@@ -14,10 +14,17 @@
 #include "KDSCommandHandler.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
+#include "KDSHistoryPlot.h"
+#include "KDSPlotManager.h"
+#include "KDSResultsWindow.h"
+#include "KDSSignalBlocker.h"
 #include "KDSSettings.h"
+#include "KDSTextEditor.h"
+#include "KDSTextEditorWindow.h"
 #include "KDSView.h"
 #include "VTOCommandHandler.h"
 #include "VTOCommandItem.h"
@@ -209,6 +216,14 @@ void ResetAndRefresh(KDSGUIServices* services) {
 void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        KDSPlotManager& plots = mainWindow->GetPlotManager();
+        plots.ResetPlots();
+        if (plots.GetMasterHistoryPlot()) plots.GetMasterHistoryPlot()->Clear();
+        if (KDSResultsWindow* results = mainWindow->GetResultsWindow()) {
+            // Quietly: the tree's items name results of the closing document.
+            KDSSignalBlocker blocker(results->GetTree());
+            KDSNodeSetsWindow::Clear(results->GetTree());
+        }
         if (mainWindow->GetGroupsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetGroupsWindow()->GetTree());
         if (mainWindow->GetNodeSetsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetNodeSetsWindow()->GetTree());
         if (mainWindow->GetPartsWindow()) KDSNodeSetsWindow::Clear(mainWindow->GetPartsWindow()->GetTree());
@@ -219,14 +234,26 @@ void KDSGUIServices::ClearBeforeModelLoad(KDSGUIServices* services) {
 void KDSGUIServices::RefreshAfterModelLoad(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) {
         mainWindow->DeleteModelDialogs();
+        KDSPlotManager& plots = mainWindow->GetPlotManager();
+        plots.ResetPlots();
+        KDSProject* project = KDSGetCurrentProject();
+        if (project && project->IsResultFile() && plots.GetMasterHistoryPlot())
+            plots.GetMasterHistoryPlot()->ShowDefaultControlPlot();
+        if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->Refresh();
         if (mainWindow->GetGroupsWindow()) mainWindow->GetGroupsWindow()->Refill();
         if (mainWindow->GetNodeSetsWindow()) mainWindow->GetNodeSetsWindow()->Refill();
         if (mainWindow->GetPartsWindow()) mainWindow->GetPartsWindow()->Refill();
+        mainWindow->ShowMasterHistoryPlot();
     }
     ResetAndRefresh(services);
 }
 
-void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) { ResetAndRefresh(services); }
+void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (mainWindow && mainWindow->GetPlotManager().GetMasterHistoryPlot())
+        mainWindow->GetPlotManager().GetMasterHistoryPlot()->Clear();
+    ResetAndRefresh(services);
+}
 
 // --- result dialogs and dock windows that follow the current state ------------
 
@@ -238,12 +265,41 @@ void KDSGUIServices::ShowAnimationControl(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowAnimationControl(true);
 }
 
-// The plot, result, fringe-range, scale and clip dialogs have nothing to
-// refresh until they exist.
-void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices*) {}
-void KDSGUIServices::NotifyCurrentStep(KDSGUIServices*) {}
-void KDSGUIServices::RefreshResultDialogs(KDSGUIServices*) {}
-void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshDefaultControlPlot(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSProject* project = KDSGetCurrentProject();
+    if (!mainWindow || !project) return;
+    KDSPlotManager& plots = mainWindow->GetPlotManager();
+    if (project->IsResultFile() && plots.GetMasterHistoryPlot()) plots.GetMasterHistoryPlot()->ShowDefaultControlPlot();
+    plots.RefreshHistoryPlots();
+}
+
+void KDSGUIServices::NotifyCurrentStep(KDSGUIServices* services, int step) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    mainWindow->ShowAnimationControl(false);
+    mainWindow->GetPlotManager().SetCurrentStep(step);
+}
+
+void KDSGUIServices::RefreshResultDialogs(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    if (mainWindow->GetResultsWindow()) mainWindow->GetResultsWindow()->FillTree();
+    if (KDSFringeRangeDialog* fringeRange = mainWindow->GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
+    mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+void KDSGUIServices::RefreshFringeRangeDialog(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSFringeRangeDialog* fringeRange = mainWindow ? mainWindow->GetFringeRangeDialog() : nullptr;
+    if (fringeRange && fringeRange->isVisible()) fringeRange->UpdateFromCurrentRange();
+}
+
+void KDSGUIServices::RefreshVectorSettingsDialog(KDSGUIServices* services) {
+    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowMasterNodeVectorSettings(false);
+}
+
+// The scale and clip dialogs have nothing to refresh until they exist.
 void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
 void KDSGUIServices::RefreshClipDialog(KDSGUIServices*) {}
 
@@ -284,21 +340,24 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
             misc->VerifyNode(frameSet->GetMasterNodeId());
         if (misc && services->m_bVerifyElementOnPick && frameSet->GetMasterElementId() > 0)
             misc->VerifyElement(frameSet->GetMasterElementId());
+        if (KDSTextEditor* editor = GetActiveEditor(services)) editor->InsertPickedItem(frameSet);
     }
     KDSView* view = KDSGetCurrentView();
     if (view) view->Redraw(false);
 }
 
 KDSTextEditor* KDSGUIServices::GetActiveEditor(KDSGUIServices* services) {
-    (void)services;
-    // The analysis-control dialogs and the text editor window have no
-    // editors yet.
-    return nullptr;
+    // The analysis-control dialogs have no editor pages yet: the text editor
+    // window's shown page, when the window exists.
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    return window ? window->GetCurrentEditor() : nullptr;
 }
 
 void KDSGUIServices::AddElementIdsToEditors(KDSGUIServices* services, const VTIntArray& ids) {
-    (void)services;
-    (void)ids;
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    if (KDSTextEditor* editor = window ? window->GetCurrentEditor() : nullptr) editor->AddIds(ids);
 }
 
 // --- dialog positions and small functions -----------------------------------------
@@ -359,5 +418,7 @@ QString KDSExtractFilterExtension(const QString& filter) {
     if (expression.indexIn(filter) < 0) return QString();
     return expression.cap(1);
 }
+
+QString KDSFormatGeneral(double value) { return QString::fromLatin1(VTStringFormat("%g", value).GetStr()); }
 
 bool KDSIsUndefinedFloat(float value) { return value > 2.99e38f; }

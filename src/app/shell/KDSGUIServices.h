@@ -114,8 +114,15 @@ public:
 
     // --- the GUI around documents and results --------------------------------
 
+    // Before a file is opened or the document closed: the model dialogs go,
+    // the floating plots too, the master history plot is cleared and the
+    // docks emptied.
     static void ClearBeforeModelLoad(KDSGUIServices* services);
+    // After a file opened: the floating plots go, a result file's default
+    // control plot shows in the master history plot, whose dock is shown and
+    // raised, and the docks are refilled.
     static void RefreshAfterModelLoad(KDSGUIServices* services);
+    // After a failed open: the master history plot is cleared.
     static void RefreshAfterFailedLoad(KDSGUIServices* services);
     // The clip dialog shows the clipping state anew.
     static void RefreshClipDialog(KDSGUIServices* services);
@@ -124,11 +131,20 @@ public:
 
     static void RefreshAnimationControl(KDSGUIServices* services);
     static void ShowAnimationControl(KDSGUIServices* services);
+    // With a document open: a result file's default control plot in the
+    // master history plot again, then every history plot reads its data anew
+    // (after the step range changed).
     static void RefreshDefaultControlPlot(KDSGUIServices* services);
-    // Hides the animation control and moves every plot's step marker.
-    static void NotifyCurrentStep(KDSGUIServices* services);
+    // Hides the animation control and moves every plot's step marker to the
+    // step.
+    static void NotifyCurrentStep(KDSGUIServices* services, int step);
+    // After a fringe or vector selection: the results window's marks, the
+    // fringe range dialog (shown or not) and the vector settings dialog.
     static void RefreshResultDialogs(KDSGUIServices* services);
+    // The fringe range dialog's fields, while it is shown.
     static void RefreshFringeRangeDialog(KDSGUIServices* services);
+    // The vector settings dialog loads the results window's current result.
+    static void RefreshVectorSettingsDialog(KDSGUIServices* services);
     static void RefreshScaleDisplacementDialog(KDSGUIServices* services);
     static void RefreshPartsWindow(KDSGUIServices* services);
 
@@ -178,5 +194,8 @@ QColor KDSGetColorButtonColor(const QAbstractButton* button);
 // The first extension of the first pattern of a file-dialog filter ("txt"
 // for "Text (*.txt)"); a null string when there is none.
 QString KDSExtractFilterExtension(const QString& filter);
+// The number in the general format with six significant digits ("%g"), as
+// dialogs write numbers into their fields.
+QString KDSFormatGeneral(double value);
 // Above 2.99e38: the undefined value of result arrays.
 bool KDSIsUndefinedFloat(float value);

@@ -34,6 +34,7 @@
 #include "KDSPartsWindow.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSResultsWindow.h"
 #include "KDSSettings.h"
 #include "KDSUtilityInfo.h"
@@ -229,7 +230,7 @@ void KDSMainWindow::CreateFileMenu(const QString& productName) {
         QMenu* utilityMenu = m_pFileMenu->addMenu("Run &Utility");
         for (int i = 0; i < utilityCount; ++i) {
             const KDSUtilityInfo* info = application->GetUtilityInfo(i);
-            QAction* entry = new QAction(info ? QString::fromLatin1(info->m_name.GetStr()) : QString(), this);
+            QAction* entry = new QAction(info ? QString::fromLatin1(info->m_programName.GetStr()) : QString(), this);
             entry->setData(i);
             connect(entry, SIGNAL(triggered()), this, SLOT(SlotRunOneUtility()));
             utilityMenu->addAction(entry);
@@ -646,6 +647,7 @@ void KDSMainWindow::RefreshTitleAndDialogs() {
         setWindowTitle(KDSVTPathToQString(fileName) + QStringLiteral(" - ") + QString::fromLatin1(longName.GetStr()));
     }
     if (m_pAnimationExportAviDialog) m_pAnimationExportAviDialog->ClearLineEdit();
+    if (KDSFringeRangeDialog* fringeRange = GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
 }
 
 void KDSMainWindow::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,7 @@ class QToolBar;
 class KDSAPIViewWidget;
 struct KDSActionSpec;
 class KDSAnimationExportAviDialog;
+class KDSFringeRangeDialog;
 
 class KDSMainWindow : public QMainWindow {
     Q_OBJECT
@@ -101,7 +102,12 @@ public:
     // built, nothing is made or shown unasked (true).
     void ShowAnimationControl(bool show);
     void ShowMasterHistoryPlot();
+    // Makes the vector settings dialog when there is none, loads the
+    // settings of the results window's current result into it and shows it
+    // when asked.
     void ShowMasterNodeVectorSettings(bool show);
+    // The fringe range dialog; null until it is first used.
+    KDSFringeRangeDialog* GetFringeRangeDialog() const;
     // A new utility run dialog for the utility at the index, deleted when
     // it closes.
     void ShowUtilityRunDialog(QWidget* parent, int utilityIndex);

@@ -17,13 +17,19 @@
 #include "KDSCommandWindow.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
+#include "KDSFringeRangeDialog.h"
 #include "KDSGUIServices.h"
 #include "KDSLabelsDialog.h"
 #include "KDSMainWindow.h"
+#include "KDSMasterNodeVectorSettingsDialog.h"
+#include "KDSPartAttributesDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSResultsWindow.h"
+#include "KDSTextEditor.h"
 #include "KDSUtilityInfo.h"
+#include "KDSUtilityInfoDialog.h"
+#include "KDSUtilityRunDialog.h"
 #include "KDSView.h"
 #include "KDSWriteVTFxFile.h"
 #include "VTOAnimationControl.h"
@@ -40,8 +46,6 @@ namespace {
 
 // The work set: the set the clip commands build.
 const int kWorkSetId = 2147483647;
-// The text editor's file-dialog filter.
-const char* const kTextFileFilter = "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)";
 
 KDSCommandHandler* Handler() { return KDSGetCommandHandler(); }
 
@@ -222,21 +226,26 @@ void KDSMainWindow::ShowMasterHistoryPlot() {
 
 void KDSMainWindow::ShowMasterNodeVectorSettings(bool show) {
     if (!m_pMasterNodeVectorSettingsDialog) {
-        m_pMasterNodeVectorSettingsDialog = new QDialog(this);
-        m_pMasterNodeVectorSettingsDialog->setObjectName(QStringLiteral("KDSMasterNodeVectorSettingsDialog"));
+        m_pMasterNodeVectorSettingsDialog = new KDSMasterNodeVectorSettingsDialog(this);
         ScaleForDpi(m_pMasterNodeVectorSettingsDialog, 1.0, 0.5);
     }
+    if (KDSMasterNodeVectorSettingsDialog* dialog =
+            qobject_cast<KDSMasterNodeVectorSettingsDialog*>(m_pMasterNodeVectorSettingsDialog.data()))
+        dialog->LoadSettings(KDSGetCurrentFrameSet(), m_pResultsWindow ? m_pResultsWindow->GetCurrentResultID() : -1);
     if (show) m_pMasterNodeVectorSettingsDialog->show();
+}
+
+KDSFringeRangeDialog* KDSMainWindow::GetFringeRangeDialog() const {
+    return qobject_cast<KDSFringeRangeDialog*>(m_pFringeRangeDialog.data());
 }
 
 void KDSMainWindow::ShowUtilityRunDialog(QWidget* parent, int utilityIndex) {
     KDSApplication* application = KDSGetApplication();
     const KDSUtilityInfo* info = application ? application->GetUtilityInfo(utilityIndex) : nullptr;
     if (!info) return;
-    QDialog* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("KDSUtilityRunDialog"));
+    KDSUtilityRunDialog* dialog = new KDSUtilityRunDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QString::fromLatin1(info->m_name.GetStr()));
+    dialog->SetUtility(*info);
     dialog->show();
 }
 
@@ -251,7 +260,7 @@ bool KDSMainWindow::OpenInTextEditor(const VTString& path) {
 bool KDSMainWindow::OpenTextFile(VTString* outPath, const VTString* startFolder) {
     const QString folder = startFolder ? KDSVTPathToQString(*startFolder) : QString();
     const VTString path = ChosenPath(KDSGetDialogService()->GetOpenFileName(
-        this, QStringLiteral("Open Text File"), folder, QString::fromLatin1(kTextFileFilter)));
+        this, QStringLiteral("Open Text File"), folder, KDSTextEditor::GetFileFilter()));
     if (IsBlankPath(path)) return false;
     if (!OpenInTextEditor(path)) return false;
     if (outPath) *outPath = path;
@@ -481,9 +490,7 @@ void KDSMainWindow::slot_ExportToVTF() {
 }
 
 void KDSMainWindow::SlotShowUtilities() {
-    QDialog* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("KDSUtilityInfoDialog"));
-    RunModalDialog(dialog, 1.0, 1.0);
+    RunModalDialog(new KDSUtilityInfoDialog(this), 1.0, 1.0);
 }
 
 void KDSMainWindow::SlotRunOneUtility() {
@@ -501,7 +508,13 @@ void KDSMainWindow::slot_ClipDialog() {
 }
 
 void KDSMainWindow::slot_ShowPartAttributesDialog() {
-    ShowModelessDialog(m_pPartAttributesDialog, "KDSPartAttributesDialog", 0.5, 0.5);
+    if (!m_pPartAttributesDialog) {
+        m_pPartAttributesDialog = new KDSPartAttributesDialog(this);
+        ScaleForDpi(m_pPartAttributesDialog, 0.5, 0.5);
+    }
+    if (KDSPartAttributesDialog* dialog = qobject_cast<KDSPartAttributesDialog*>(m_pPartAttributesDialog.data()))
+        dialog->SetFrameSet(KDSGetCurrentFrameSet());
+    m_pPartAttributesDialog->show();
 }
 void KDSMainWindow::SlotHighlightElement() {
     ShowModelessDialog(m_pElementHighlightDialog, "KDSElementHighlightDialog", 1.0, 1.0);
@@ -518,7 +531,12 @@ void KDSMainWindow::slot_CreateVerificationPlot() {
     ShowModelessDialog(m_pVerificationPlotDialog, "KDSVerificationPlotDialog", 1.0, 1.0);
 }
 void KDSMainWindow::slot_FringeRangeBox() {
-    ShowModelessDialog(m_pFringeRangeDialog, "KDSFringeRangeDialog", 0.5, 0.5);
+    if (!m_pFringeRangeDialog) {
+        m_pFringeRangeDialog = new KDSFringeRangeDialog(this);
+        ScaleForDpi(m_pFringeRangeDialog, 0.5, 0.5);
+    }
+    GetFringeRangeDialog()->UpdateFromCurrentRange();
+    m_pFringeRangeDialog->show();
 }
 void KDSMainWindow::slot_ScaleDisplacementBox() {
     ShowModelessDialog(m_pScaleDisplacementDialog, "KDSScaleDisplacementDialog", 1.0, 1.0);

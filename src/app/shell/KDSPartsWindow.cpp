@@ -127,13 +127,13 @@ void KDSPartsWindow::SlotUpdatePartListButtons() {
 
 void KDSPartsWindow::slot_OnItemActivated(QTreeWidgetItem* item, int) { ApplyItemCheckState(item); }
 
-void KDSPartsWindow::slot_OnItemChanged(QTreeWidgetItem* item, int) {
+void KDSPartsWindow::slot_OnItemChanged(QTreeWidgetItem* item, int column) {
     if (!dynamic_cast<KDSPartTreeWidgetItem*>(item)) return;
     {
         // Back to the state before the click; the display commands set the
         // box once the part has changed.
         KDSSignalBlocker blocker(m_pTree);
-        item->setCheckState(0, item->checkState(0) == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(column, item->checkState(column) == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
     }
     ApplyItemCheckState(item);
 }

@@ -19,6 +19,7 @@
 #define VT_FORMAT_PRINTF(fmtIndex, argIndex)
 #endif
 
+typedef int VTint;
 typedef unsigned char VTubyte;
 typedef unsigned short VTushort;
 typedef unsigned int VTuint;

@@ -180,14 +180,15 @@ public:
     // (true when every trace was read or already up to date); one trace
     // computed from the frame's parts (false, the trace left empty, when its
     // start lies in no part or a part's tracing fails); one direction of it
-    // from the part slot, element and face where the particle is.
+    // from the part slot, element and face where the particle is (the
+    // particle's last status in endStatus when given).
     bool ReadPrecomputedParticleTraces(const VTOArray<VTParticleTraceSettings*>* settings,
                                        const VTOArray<VTParticleTraceAttributes*>* attributes, bool force,
                                        VTProgress* progress);
     bool ComputeParticleTrace(const VTParticleTraceSettings& settings, VTProgress* progress,
                               VTDisplayParticleTrace* trace, const VTParticleTraceAttributes* attributes = nullptr);
     bool TraceParticle(const VTParticleTraceSettings& settings, VTDisplayParticleTrace* trace, int partIndex,
-                       int element, int face, bool backward);
+                       int element, int face, bool backward, int* endStatus = nullptr);
     // The union of the particle traces' time ranges (undefined when none).
     void GetParticleTraceRange(VTFloatRange* range) const;
 

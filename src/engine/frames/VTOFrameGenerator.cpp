@@ -281,7 +281,7 @@ int VTFrameGenerator::GetUsedScalarResultIDs(VTResultIDArray& ids, bool withFrin
         if (m_pFrameSet->GetCutSurfaceManager()) m_pFrameSet->GetCutSurfaceManager()->GetUsedScalarResultIDs(used);
         ids.Merge(used);
         if (m_pFrameSet->GetParticleTraceManager())
-            m_pFrameSet->GetParticleTraceManager()->GetUsedScalarResultIDs(used);
+            m_pFrameSet->GetParticleTraceManager()->GetUsedScalarResultIDs(used, true);
         ids.Merge(used);
     }
     ids.RemoveUndefined();

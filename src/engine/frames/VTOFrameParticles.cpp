@@ -21,9 +21,16 @@ namespace {
 
 const char* const kFile = "VTOFrameParticles";
 
-// Rounds in a row that only hand the particle to another part (no step
-// taken) before the trace ends: two parts can hand it back and forth.
+// Rounds in a row that only hand the particle to another part before the
+// trace ends: two parts can hand it back and forth, either without a step or
+// with flows that oppose each other, so that every other round leaves its
+// part where the round before the last one did.
 const int kMaxHandovers = 64;
+
+// Points reserved before a trace starts; more room is taken as they come.
+const int kInitialPoints = 1024;
+
+int InitialRoom(int budget) { return budget < kInitialPoints ? budget : kInitialPoints; }
 
 // The diagonal of the frame set's box as drawn, without mirror copies.
 float ModelSize(VTFrameSet* frameSet) {
@@ -90,8 +97,9 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
     trace->Reset(settings, false);
     const bool mappedScalar = settings.GetMapScalarResultID().resultID >= 0;
     const bool mappedVector = settings.GetMapVectorResultID().resultID >= 0;
-    // The point budget is a setting read from files: the room is checked.
-    if (!trace->Configure(mappedScalar, mappedVector, settings.GetMaxNumPoints()))
+    // The point budget is a setting read from files: the room taken before
+    // tracing is bounded and checked.
+    if (!trace->Configure(mappedScalar, mappedVector, InitialRoom(settings.GetMaxNumPoints())))
         return AllocFailed(m_pFrameSet, "VTFrame::ComputeParticleTrace()", __LINE__);
     const VTParticleTraceManager* manager = m_pFrameSet ? m_pFrameSet->GetParticleTraceManager() : nullptr;
     const bool useTree = manager && manager->GetUseSearchTree();
@@ -117,7 +125,7 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
 }
 
 bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayParticleTrace* trace, int partIndex,
-                            int element, int face, bool backward) {
+                            int element, int face, bool backward, int* endStatus) {
     const char* function = "VTFrame::TraceParticle()";
     if (!trace || !GetPart(partIndex)) return false;
     VTParticleTraceMethod* method = settings.GetMethod();
@@ -135,11 +143,13 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
     const int budget = settings.GetMaxNumPoints();
     const int already = trace->GetNumPoints();
     const float endTime = settings.GetEndTime();
-    // The budget is a setting read from files: the room is checked.
+    // The budget is a setting read from files and may be huge: the arrays
+    // start with a modest room (checked) and grow as points arrive.
     VTVectorArray positions, vectors, velocities;
     VTFloatArray times, scalars;
-    if (budget > 0 && (!positions.Alloc(budget) || !times.Alloc(budget) || !velocities.Alloc(budget) ||
-                       (mappedVector && !vectors.Alloc(budget)) || (mappedScalar && !scalars.Alloc(budget))))
+    const int room = InitialRoom(budget);
+    if (room > 0 && (!positions.Alloc(room) || !times.Alloc(room) || !velocities.Alloc(room) ||
+                     (mappedVector && !vectors.Alloc(room)) || (mappedScalar && !scalars.Alloc(room))))
         return AllocFailed(m_pFrameSet, function, __LINE__);
     float vectorScale = 1.0f;
 
@@ -148,6 +158,8 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
     const int iterations = settings.GetExtrapolateIterations();
     const float ratio = settings.GetExtrapolateRatio();
     int handovers = 0;
+    // Where the last two rounds left their parts ([1] the latest).
+    VTVector exits[2] = {VTUndefinedVector, VTUndefinedVector};
     VTIntArray excluded;
     // The other parts than the given one, for the search inside one part.
     auto allBut = [&](int keep, VTIntArray* out) {
@@ -200,7 +212,11 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
         if (current.status != 1) break;
 
         // A round that took no step only handed the particle on.
-        handovers = added > 1 || !(positions[before] == current.position) ? 0 : handovers + 1;
+        const bool noStep = added == 0 || (added == 1 && positions[before] == current.position);
+        const bool repeated = exits[0].IsEqual(current.position);
+        handovers = noStep || repeated ? handovers + 1 : 0;
+        exits[0] = exits[1];
+        exits[1] = current.position;
         if (handovers >= kMaxHandovers) {
             current.status = 2;
             break;
@@ -237,6 +253,7 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
         current.status = 0;
     }
 
+    if (endStatus) *endStatus = current.status;
     // Stored in time order: a backward trace reversed.
     const int n = positions.GetNumItems();
     for (int k = 0; k < n; ++k) {

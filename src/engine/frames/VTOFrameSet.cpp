@@ -597,7 +597,7 @@ int VTFrameSet::GetUsedScalarResultIDs(VTResultIDArray& ids) {
     if (m_pCutPlaneManager) m_pCutPlaneManager->GetUsedScalarResultIDs(used), ids.Merge(used);
     if (m_pIsoSurfaceManager) m_pIsoSurfaceManager->GetUsedScalarResultIDs(used), ids.Merge(used);
     if (m_pIsoVolumeManager) m_pIsoVolumeManager->GetUsedScalarResultIDs(used), ids.Merge(used);
-    if (m_pParticleTraceManager) m_pParticleTraceManager->GetUsedScalarResultIDs(used), ids.Merge(used);
+    if (m_pParticleTraceManager) m_pParticleTraceManager->GetUsedScalarResultIDs(used, true), ids.Merge(used);
     return ids.GetNumItems();
 }
 
@@ -626,7 +626,7 @@ void VTFrameSet::GetResultIDsInUse(VTResultIDArray& ids, bool withGenerator) {
     if (m_pIsoVolumeManager) m_pIsoVolumeManager->GetUsedScalarResultIDs(used), ids.Merge(used);
     if (m_pCutPlaneManager) m_pCutPlaneManager->GetUsedScalarResultIDs(used), ids.Merge(used);
     if (m_pCutSurfaceManager) m_pCutSurfaceManager->GetUsedScalarResultIDs(used), ids.Merge(used);
-    if (m_pParticleTraceManager) m_pParticleTraceManager->GetUsedScalarResultIDs(used), ids.Merge(used);
+    if (m_pParticleTraceManager) m_pParticleTraceManager->GetUsedScalarResultIDs(used, true), ids.Merge(used);
     ids.RemoveUndefined();
 }
 

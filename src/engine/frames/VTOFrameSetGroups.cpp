@@ -48,6 +48,14 @@ VTFrameSetPartAttributes* ToolPartAttributes(Manager* manager, int id) {
     return index >= 0 ? manager->GetPartAttributes(index) : nullptr;
 }
 
+// The index of trace `id`, the trace added when missing; -1 when there is
+// none and none can be added.
+int TraceIndex(VTParticleTraceManager* manager, int id) {
+    if (!manager || id < 0 || IsUnset(id)) return -1;
+    const int index = manager->FindIndexByID(id);
+    return index >= 0 ? index : manager->Add(id, false, false);
+}
+
 }  // namespace
 
 bool VTFrameSet::ApplyAttributesPropertyGroup(const VTPropertyGroup& group) {
@@ -243,8 +251,25 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
                 if (!group || !m_pMirrorHandler || !m_pMirrorHandler->ApplyPropertyGroup(*group))
                     return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Mirror Handler settings");
                 break;
+            case VT_CT_PARTICLE_TRACE:
+            case VT_CT_PARTICLE_TRACE_ATTRIBUTES:
+            case VT_CT_PARTICLE_TRACE_METHOD: {
+                VTParticleTraceManager* manager = m_pParticleTraceManager;
+                const int index = group ? TraceIndex(manager, UserID(group, 1)) : -1;
+                VTParticleTraceSettings* settings = index >= 0 ? manager->GetSettings(index) : nullptr;
+                VTParticleTraceAttributes* attributes = index >= 0 ? manager->GetAttributes(index) : nullptr;
+                VTParticleTraceMethod* method = settings ? settings->GetMethod() : nullptr;
+                if (classType == VT_CT_PARTICLE_TRACE && !(settings && settings->ApplyPropertyGroup(*group, manager)))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1001, "%s", "Error applying particle trace settings");
+                if (classType == VT_CT_PARTICLE_TRACE_ATTRIBUTES && !(attributes && attributes->ApplyPropertyGroup(*group)))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1001, "%s", "Error applying particle trace attributes");
+                if (classType == VT_CT_PARTICLE_TRACE_METHOD && !(method && method->ApplyPropertyGroup(*group)))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1001, "%s",
+                                    "Error applying particle trace method settings");
+                break;
+            }
             default:
-                // Clip planes, tools, traces and annotations apply their own
+                // Clip planes, tools and annotations apply their own
                 // groups through their managers once those read them; classes
                 // from 500 on are for a derived frame set.
                 if (classType >= 500) ApplyAttributesPropertyGroup(*plain);
@@ -299,6 +324,19 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
     for (int i = 0; i < m_apPartAttributes.GetNumItems(); ++i) {
         const VTFrameSetPartAttributes* r = m_apPartAttributes[i];
         if (r && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return r->GetPropertyGroup(g, m_iID, 0); }))
+            return false;
+    }
+    const VTParticleTraceManager* traces = m_pParticleTraceManager;
+    for (int i = 0; traces && i < traces->GetNumItems(); ++i) {
+        const VTParticleTraceSettings* s = traces->GetSettings(i);
+        const VTParticleTraceAttributes* a = traces->GetAttributes(i);
+        if (!s) continue;
+        const VTParticleTraceMethod* method = s->GetMethod();
+        if (!AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }) ||
+            (a && !AddGroup(collection,
+                            [&](VTPropertyGroupAPI& g) { return a->GetPropertyGroup(g, m_iID, s->GetID()); })) ||
+            (method && !AddGroup(collection,
+                                 [&](VTPropertyGroupAPI& g) { return method->GetPropertyGroup(g, m_iID, s->GetID()); })))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "VTOGLExtensions.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 namespace {
 
@@ -43,6 +44,17 @@ VTOGLExtensions* VTRenderContext::GetExtensions() const {
 VTString VTRenderContext::GetVersionString() const { return GLString(GL_VERSION); }
 VTString VTRenderContext::GetVendorString() const { return GLString(GL_VENDOR); }
 VTString VTRenderContext::GetRendererString() const { return GLString(GL_RENDERER); }
+VTString VTRenderContext::GetExtensionsString() const { return GLString(GL_EXTENSIONS); }
+
+VTString VTGetGLUVersionString() {
+    const GLubyte* text = gluGetString(GLU_VERSION);
+    return VTString(text ? reinterpret_cast<const char*>(text) : "");
+}
+
+VTString VTGetGLUExtensionsString() {
+    const GLubyte* text = gluGetString(GLU_EXTENSIONS);
+    return VTString(text ? reinterpret_cast<const char*>(text) : "");
+}
 
 void VTRenderContext::InitAfterCreate() {
     if (!MakeCurrent()) return;

@@ -50,6 +50,8 @@ public:
     VTString GetVersionString() const;
     VTString GetVendorString() const;
     VTString GetRendererString() const;
+    // The blank-separated extension names of the current context.
+    VTString GetExtensionsString() const;
 
     // Run by every successful creation: reads the version, loads the entry
     // points once, and leaves the context not current.
@@ -75,3 +77,8 @@ protected:
 VTRenderContext* VTGetCurrentRenderContext();
 // Releases the calling thread's current context, when there is one.
 void VTReleaseCurrentRenderContext();
+
+// The GLU library's version and its blank-separated extension names (no
+// OpenGL context needed); empty when the library tells nothing.
+VTString VTGetGLUVersionString();
+VTString VTGetGLUExtensionsString();

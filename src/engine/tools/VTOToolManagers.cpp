@@ -27,11 +27,69 @@ VTIsoVolumeManager::VTIsoVolumeManager(VTFrameSet* frameSet)
 VTParticleTraceManager::VTParticleTraceManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTParticleTraceManager::Add()") {
     SetClassTag("VTParticleTraceManager");
+    m_defaultSettings.SetDefaults(this);
     m_defaultSettings.SetDescription("Particle trace");
+}
+
+VTParticleTraceMethod* VTParticleTraceManager::CreateMethod(int type) {
+    switch (type) {
+        case VTParticleTraceSettings::BASIC: return VTNew<VTBasicParticle>();
+        case VTParticleTraceSettings::ELEMENT_STEP: return VTNew<VTElementStepParticle>();
+        case VTParticleTraceSettings::MASSED: return VTNew<VTMassParticle>();
+        default: return nullptr;
+    }
+}
+
+int VTParticleTraceManager::GetFreeTraceID() const {
+    VTIntArray ids;
+    for (int i = 0; i < GetNumItems(); ++i)
+        if (m_apSettings[i] && !ids.Add(m_apSettings[i]->GetID())) return -1;
+    return ids.GetNextFreeValue(0, true);
+}
+
+int VTParticleTraceManager::Add(int id, bool copyCurrent, bool allowDuplicate) {
+    if (id < 0) {
+        id = GetFreeTraceID();
+        if (id < 0) return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+    } else if (!allowDuplicate && FindIndexByID(id) >= 0) {
+        return -1;
+    }
+    VTParticleTraceSettings* settings = VTNew<VTParticleTraceSettings>();
+    VTParticleTraceAttributes* attributes = VTNew<VTParticleTraceAttributes>();
+    const int current = GetCurrentIndex();
+    const bool fromCurrent = copyCurrent && current >= 0;
+    if (!settings || !attributes ||
+        !settings->CopyFrom(fromCurrent ? *m_apSettings[current] : m_defaultSettings, true)) {
+        delete settings;
+        delete attributes;
+        return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+    }
+    attributes->CopyFrom(fromCurrent ? *m_apAttributes[current] : m_defaultAttributes);
+    return Append(settings, attributes, id);
 }
 
 int VTParticleTraceManager::FindByMapScalar(const VTResultID& id) const {
     for (int i = 0; i < GetNumItems(); ++i)
         if (m_apSettings[i] && m_apSettings[i]->GetMapScalarResultID() == id) return i;
     return -1;
+}
+
+int VTParticleTraceManager::GetUsedScalarResultIDs(VTResultIDArray& ids, bool withMethods) const {
+    VTToolManager::GetUsedScalarResultIDs(ids);
+    VTResultIDArray methodIDs;
+    for (int i = 0; withMethods && i < GetNumItems(); ++i) {
+        const VTParticleTraceMethod* method = m_apSettings[i] ? m_apSettings[i]->GetMethod() : nullptr;
+        if (method && method->GetUsedScalarResults(methodIDs) > 0) ids.Merge(methodIDs);
+    }
+    return ids.GetNumItems();
+}
+
+int VTParticleTraceManager::GetUsedVectorResultIDs(VTResultIDArray& ids) const {
+    VTToolManager::GetUsedVectorResultIDs(ids);
+    VTResultIDArray methodIDs;
+    for (int i = 0; i < GetNumItems(); ++i) {
+        const VTParticleTraceMethod* method = m_apSettings[i] ? m_apSettings[i]->GetMethod() : nullptr;
+        if (method && method->GetUsedVectorResults(methodIDs) > 0) ids.Merge(methodIDs);
+    }
+    return ids.GetNumItems();
 }

@@ -79,20 +79,8 @@ public:
             *settings = m_defaultSettings;
             attributes->CopyFrom(m_defaultAttributes);
         }
-        settings->SetID(id);
         BindNewAttributes(*attributes, GetNumItems(), m_pFrameSet);
-        if (m_apSettings.Add(settings) < 0) {
-            delete settings;
-            delete attributes;
-            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-        }
-        if (m_apAttributes.Add(attributes) < 0) {
-            m_apSettings.RemoveAt(GetNumItems() - 1);
-            delete attributes;
-            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
-        }
-        m_iCurrentID = id;
-        return GetNumItems() - 1;
+        return Append(settings, attributes, id);
     }
 
     // Deletes the item at the index, or every item for -1. A deleted current
@@ -213,6 +201,24 @@ protected:
 
     bool IsIndex(int index) const { return index >= 0 && index < m_apSettings.GetNumItems(); }
 
+    // Gives the new records the ID and appends them (owned) as the current
+    // item; its index, or -1 (both freed) when memory runs out.
+    int Append(S* settings, A* attributes, int id) {
+        settings->SetID(id);
+        if (m_apSettings.Add(settings) < 0) {
+            delete settings;
+            delete attributes;
+            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+        }
+        if (m_apAttributes.Add(attributes) < 0) {
+            m_apSettings.RemoveAt(GetNumItems() - 1);
+            delete attributes;
+            return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
+        }
+        m_iCurrentID = id;
+        return GetNumItems() - 1;
+    }
+
     VTFrameSet* m_pFrameSet;
     int m_iCurrentID;
     VTAEX<S*, VTANRC<S*>, VTADP*, VTANP<S*, VTADP*>> m_apSettings;
@@ -243,11 +249,33 @@ public:
 };
 
 // Traces have no set filter; their second record holds drawing settings.
+// New traces start from deep copies of the template records (or of the
+// current trace), so that each trace owns its integration method.
 class VTParticleTraceManager : public VTToolManager<VTParticleTraceSettings, VTParticleTraceAttributes> {
 public:
     explicit VTParticleTraceManager(VTFrameSet* frameSet);
+
+    // A new trace with the ID (-1: GetFreeTraceID), from the templates or,
+    // with copyCurrent, from the current trace; it becomes current. Its
+    // index, or -1 for an ID in use (unless allowDuplicate) and when memory
+    // runs out.
+    virtual int Add(int id, bool copyCurrent, bool allowDuplicate);
+    // 0 a basic, 1 an element-step, 2 a massed-particle method; null for any
+    // other type and when memory runs out.
+    virtual VTParticleTraceMethod* CreateMethod(int type);
+    // 0 when no trace has ID 0, else one past the run of consecutive IDs
+    // 0, 1, 2, ...
+    int GetFreeTraceID() const;
+    void RemoveAll() { Remove(-1); }
+    VTParticleTraceAttributes* GetAttributes(int index) const { return GetPartAttributes(index); }
+
     // The first trace whose mapped scalar is the pair, or -1.
     int FindByMapScalar(const VTResultID& id) const;
+    // Empty the list and add every result the traces use, once each; with
+    // withMethods (always for vectors) also those their methods need. The
+    // count.
+    int GetUsedScalarResultIDs(VTResultIDArray& ids, bool withMethods) const;
+    int GetUsedVectorResultIDs(VTResultIDArray& ids) const;
     // When set, the frames build each part's element search tree before
     // tracing.
     bool GetUseSearchTree() const { return m_bUseSearchTree; }

@@ -35,23 +35,12 @@ void SampleTest::TearDown() {
 }
 
 bool SampleTest::OpenSample() {
-    VTDArireAPIInstance* instance = holder->App().GetAPIInstance();
-    KDSProject* project = new KDSProject();
-    instance->GetDataManager()->m_apDatabases.Add(project);
-    VTErrorBase errors;
-    if (!project->OpenRaf(VORN_SAMPLES_DIR "/beam-frame.raf", &errors)) return false;
-    KDSFrameSet* frameSet = new KDSFrameSet();
-    frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
-    instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
-    view->AddFrameSet(frameSet);
-    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
-    generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
-    generator->SetStateID(1);
-    generator->SetFEMModelID(1);
-    if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
+    KDSFrameSet* frameSet =
+        shelltest::ShowResultFile(holder->App().GetAPIInstance(), view, VORN_SAMPLES_DIR "/beam-frame.raf");
+    if (!frameSet) return false;
     view->SetCurrentFramePosition(VTFramePosition(0, 0));
     output.lines.clear();
-    return KDSGetCurrentFrameSet() == frameSet && KDSGetCurrentProject() == project;
+    return KDSGetCurrentFrameSet() == frameSet && KDSGetCurrentProject() == frameSet->GetProject();
 }
 
 int SampleTest::Run(const std::string& line) {

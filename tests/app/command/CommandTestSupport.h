@@ -29,7 +29,9 @@ public:
                        const QStringList& buttons, int defaultButton) override;
     int ExecDialog(QDialog*) override { return 0; }
     QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        return QString();
+    }
     QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
     bool OpenUrl(const QUrl&) override { return true; }
 

@@ -17,6 +17,7 @@
 #include "KDSNewFileSettings.h"
 #include "KDSProject.h"
 #include "ShellTestSupport.h"
+#include "KDSTextEditorManager.h"
 #include "KDSTextEditorWindow.h"
 #include "KDSView.h"
 #include "VTOAPIInstance.h"
@@ -53,6 +54,13 @@ int VisibleTextEditors() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (qobject_cast<KDSTextEditorWindow*>(widget) && widget->isVisible()) ++count;
     return count;
+}
+
+// The pages of the main window's text editor that show the file.
+int EditorPagesOf(KDSMainWindow& window, const std::string& path) {
+    KDSTextEditorWindow* editor = window.GetTextEditorWindow();
+    if (!editor) return 0;
+    return editor->GetEditorManager()->GetTitles().count(QString::fromStdString(path));
 }
 
 // A result file with the model of two-elements.raf and no steps.
@@ -213,13 +221,13 @@ TEST_F(FileCommandTest, OpenByNameAsksAboutOtherFiles) {
     EXPECT_EQ(dialogs.boxes[0].defaultButton, 1);
     EXPECT_TRUE(output.lines.empty());
     EXPECT_EQ(VisibleTextEditors(), 0);
-    EXPECT_EQ(CountCalls("KDSTextEditorWindow::OpenFile " + notes), 0);
+    EXPECT_EQ(EditorPagesOf(window, notes), 0);
 
     // Yes: the file opens in the text editor window, shown; 256.
     dialogs.answers = {0};
     EXPECT_EQ(File()->Open(VTString(notes.c_str())), 256);
     EXPECT_EQ(VisibleTextEditors(), 1);
-    EXPECT_EQ(CountCalls("KDSTextEditorWindow::OpenFile " + notes), 1);
+    EXPECT_EQ(EditorPagesOf(window, notes), 1);
 }
 
 TEST_F(FileCommandTest, RetainedStateFollowsTheKeepSettings) {

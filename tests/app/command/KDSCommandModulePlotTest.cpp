@@ -11,6 +11,7 @@
 #include "KDSHistoryPlot.h"
 #include "KDSMainWindow.h"
 #include "KDSPlotManager.h"
+#include "KDSPlotWidget.h"
 #include "KDSProject.h"
 #include "KDSVerMatPlot.h"
 #include "TestSupport.h"
@@ -163,7 +164,7 @@ TEST_F(PlotTest, MaterialModelAndVerificationPlotsMakeTheirDocks) {
     EXPECT_EQ(Run("plot materialmodel concrete,101,1,1,2"), 256) << AllPrinted();
     KDSVerMatPlot* material = KDSGetPlotManager()->GetCurrentMaterialPlot();
     ASSERT_NE(material, nullptr);
-    EXPECT_EQ(std::string(material->GetPlotTitle().GetStr()), "Material Model - Elmt 101, End 1, Step 1");
+    EXPECT_EQ(std::string(material->GetPlotWidget()->GetTitle().GetStr()), "Material Model - Elmt 101, End 1, Step 1");
     EXPECT_EQ(std::string(material->GetXAxisTitle().GetStr()), "X Force");
     EXPECT_EQ(std::string(material->GetYAxisTitle().GetStr()), "Y Force");
     const int* parameters = material->GetPlotParameters();
@@ -174,7 +175,7 @@ TEST_F(PlotTest, MaterialModelAndVerificationPlotsMakeTheirDocks) {
     EXPECT_EQ(Run("plot verification support,1,3"), 256) << AllPrinted();
     KDSVerMatPlot* verification = KDSGetPlotManager()->GetCurrentVerificationPlot();
     ASSERT_NE(verification, nullptr);
-    EXPECT_EQ(std::string(verification->GetPlotTitle().GetStr()), "support check at node 1");
+    EXPECT_EQ(std::string(verification->GetPlotWidget()->GetTitle().GetStr()), "support check at node 1");
     parameters = verification->GetPlotParameters();
     EXPECT_EQ(std::vector<int>(parameters, parameters + 5), (std::vector<int>{8, 1, 3, 3, -1}));
     EXPECT_TRUE(LogLines().empty());
@@ -227,4 +228,27 @@ TEST_F(PlotTest, SaveTheCurrentPlot) {
     manager->SetCurrentPlot(nullptr);
     EXPECT_EQ(Run("plot savedata " + text), 16);
     EXPECT_EQ(Printed("error"), std::vector<std::string>{"plot savedata: There is no current plot."});
+}
+
+// A plot module that belongs to no handler (as a dialog or menu may reach
+// one) and calls without a parser report or decline; nothing is dereferenced.
+TEST_F(PlotTest, AModuleWithoutHandlerOrParserNeverCrashes) {
+    KDSCommandModulePlot module;
+    ASSERT_EQ(module.GetHandler(), nullptr);
+    for (int id = 73; id <= 82; ++id) {
+        VTCommandItem item;
+        item.SetID(id);
+        EXPECT_EQ(module.Execute(&item, nullptr), VT_CMD_RESULT_NOT_MINE) << id;
+    }
+    EXPECT_EQ(module.Execute(nullptr, nullptr), VT_CMD_RESULT_NOT_MINE);
+    const std::string image = dir.File("alone.png");
+    EXPECT_EQ(module.Save(VTString(image.c_str()), VTString("png")), 256);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(image)));
+    EXPECT_EQ(module.SaveData(VTString(dir.File("alone.txt").c_str())), 256);
+    EXPECT_EQ(module.CreateHistoryPlot(1, 1, -1, -1, 2, 1, -1, -1), 256);
+    EXPECT_EQ(module.PlotHistory(VTString("time"), 1, -1, -1, VTString("load"), 1, -1, -1), 256);
+    EXPECT_EQ(module.CreateMaterialModelPlot(7, 101, 1, 1, 2), 256);
+    EXPECT_EQ(module.CreateVerificationPlot(8, 1, 3), 256);
+    EXPECT_EQ(module.PlotDynamic(VTString("base"), VTString("time")), 16);
+    EXPECT_EQ(module.ListHistory(), 256);
 }

@@ -18,6 +18,7 @@
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
 #include "KDSView.h"
+#include "KDSWizardHelp.h"
 #include "KDSWorkArea.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -48,10 +49,16 @@ private:
     QString m_folder;
 };
 
-// A folder to stand for the program folder, with the start-up files named.
+// A folder to stand for the program folder, with the start-up files named:
+// the small catalogue and its templates, the others placeholders.
 struct ProgramFolder {
     explicit ProgramFolder(std::initializer_list<const char*> files) {
-        for (const char* name : files) vorntest::WriteFile(dir.File(name), "# start-up file\n");
+        for (const char* name : files) {
+            const std::string file = name;
+            vorntest::WriteFile(dir.File(name), file == "Vorn_Config.pfc"     ? shelltest::SmallCatalogue()
+                                                : file == "vorn_typnpick.pfc" ? shelltest::SmallTemplates()
+                                                                              : std::string("# start-up file\n"));
+        }
         KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
     }
     std::string File(const char* name) const { return dir.File(name); }
@@ -152,16 +159,17 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     EXPECT_EQ(KDSGetCommandHandler(), holder.App().GetCommandHandler());
     EXPECT_EQ(KDSGetGUIServices(), holder.App().GetGUIServices());
     EXPECT_EQ(KDSGetApplication(), &holder.App());
-    const std::vector<std::string> expected = {
-        "KDSCommandTableManager::ReadCommandFile " + program.File("Vorn_Config.pfc"),
-        "KDSCommandTableManager::ReadTypeNPickFile " + program.File("vorn_typnpick.pfc"),
-        "KDSWizardHelp::ReadFile " + program.File("Vorn_Wizard.pfc"),
-        "KDSUtilityInfos::ReadFile " + program.File("Vorn_Utils.pfc"),
-    };
-    EXPECT_EQ(Calls(), expected);
+    EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_TRUE(holder.App().GetCommandTableManager()->HasTypeNPick());
-    EXPECT_NE(holder.App().GetWizardHelp(), nullptr);
+    // The catalogue and its pick templates were read.
+    const KDSCommandTableManager* catalogue = holder.App().GetCommandTableManager();
+    ASSERT_TRUE(catalogue->HasCommands());
+    EXPECT_EQ(catalogue->GetNumCategories(), 3);
+    ASSERT_NE(catalogue->FindCommandInfo(1), nullptr);
+    EXPECT_EQ(catalogue->FindCommandInfo(1)->GetTypeNPick().GetNumItems(), 1);
+    // The wizard help file was read: it holds no text block.
+    ASSERT_NE(holder.App().GetWizardHelp(), nullptr);
+    EXPECT_EQ(holder.App().GetWizardHelp()->GetNumTexts(), 0);
     EXPECT_NE(holder.App().GetUtilityInfos(), nullptr);
     EXPECT_EQ(holder.App().GetUtilityCount(), 0);
     EXPECT_EQ(holder.App().GetUtilityInfo(0), nullptr);
@@ -183,44 +191,50 @@ TEST_F(ShellTest, MissingStartUpFilesAreSkippedSilently) {
 
 TEST_F(ShellTest, BrokenStartUpFilesWarnAndAreDropped) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"});
-    shelltest::StandIns().SetFailure("KDSCommandTableManager::ReadCommandFile", "Unknown keyword in line 3.");
-    shelltest::StandIns().SetFailure("KDSWizardHelp::ReadFile", "Bad help block.");
-    shelltest::StandIns().SetFailure("KDSUtilityInfos::ReadFile", "Missing program name.");
+    vorntest::WriteFile(program.File("Vorn_Config.pfc"), "BEGINSETTINGS\nLEVEL1 : 1 20\nENDSETTINGS\n");
+    vorntest::WriteFile(program.File("Vorn_Wizard.pfc"),
+                        "*BEGIN STATIC_ANALYSIS\nFirst.\n*END\n*BEGIN STATIC_ANALYSIS\nSecond.\n*END\n");
+    // A description without its program file refuses the catalogue.
+    vorntest::WriteFile(program.File("Vorn_Utils.pfc"),
+                        "BEGINUTILITYTOOL\nPROGRAMNAME Convert\nENDUTILITYTOOL\n");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
     ASSERT_EQ(dialogs.boxes.size(), 3u);
     const QString folder = QString::fromStdString(program.dir.Path());
     EXPECT_EQ(dialogs.boxes[0].text,
-              "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nUnknown keyword in line 3.");
-    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nBad help block.");
+              "Error reading config file '" + folder + "/Vorn_Config.pfc'.\nError in settings. Invalid range.");
+    EXPECT_EQ(dialogs.boxes[1].text, "Error reading config file '" + folder + "/Vorn_Wizard.pfc'.\nError: Identifier already exists: 'STATIC_ANALYSIS'");
     EXPECT_EQ(dialogs.boxes[2].text,
-              "Error reading configuration file '" + folder + "/Vorn_Utils.pfc'.\nMissing program name.");
+              "Error reading configuration file '" + folder +
+                  "/Vorn_Utils.pfc'.\nInsufficient utility description.\nAt least 'ProgramName' and 'ProgramFile' "
+                  "must exist.");
     for (const shelltest::AskedBox& box : dialogs.boxes) {
         EXPECT_EQ(box.icon, KDSDialogService::WARNING);
         EXPECT_EQ(box.title, QString("Pelar GUI"));
         EXPECT_EQ(box.buttons, QStringList("OK"));
         EXPECT_FALSE(box.hadParent);
     }
+    // The catalogue is empty; the pick file was not read without it.
     EXPECT_FALSE(holder.App().GetCommandTableManager()->HasCommands());
-    const std::vector<std::string> calls = Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "KDSCommandTableManager::Clear"), calls.end());
-    // The pick file is not read without a catalogue.
-    for (const std::string& call : calls) EXPECT_EQ(call.find("ReadTypeNPickFile"), std::string::npos);
+    EXPECT_EQ(holder.App().GetCommandTableManager()->GetNumCategories(), 0);
     EXPECT_EQ(holder.App().GetWizardHelp(), nullptr);
     EXPECT_EQ(holder.App().GetUtilityInfos(), nullptr);
 }
 
 TEST_F(ShellTest, ABrokenPickFileKeepsTheCatalogue) {
     ProgramFolder program({"Vorn_Config.pfc", "vorn_typnpick.pfc"});
-    shelltest::StandIns().SetFailure("KDSCommandTableManager::ReadTypeNPickFile", "No such command.");
+    vorntest::WriteFile(program.File("vorn_typnpick.pfc"), "SUPPORT :1\nELSET :5\n");
     AppHolder holder;
     ASSERT_TRUE(holder.App().CreateAPIInstance());
     ASSERT_TRUE(holder.App().Init());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error reading config file '" + QString::fromStdString(program.dir.Path()) +
-                                         "/vorn_typnpick.pfc'.\nNo such command.");
+                                         "/vorn_typnpick.pfc'.\nParse error in line 2 in file '" +
+                                         QString::fromStdString(program.File("vorn_typnpick.pfc")) +
+                                         "':\nELSET :5");
     EXPECT_TRUE(holder.App().GetCommandTableManager()->HasCommands());
+    EXPECT_EQ(holder.App().GetCommandTableManager()->FindCommandInfo(1)->GetTypeNPick().GetNumItems(), 1);
 }
 
 TEST_F(ShellTest, RecentFiles) {
@@ -352,8 +366,10 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
     struct Case {
         bool remember;
         int width, height;
-        bool sizeStored;
-    } cases[] = {{true, 500, 350, true}, {false, 0, 300, false}, {true, 640, 0, false}, {false, -1, -1, false}};
+        // The plot manager raises a side below 1 to 1, so a size is always
+        // stored.
+        int storedWidth, storedHeight;
+    } cases[] = {{true, 500, 350, 500, 350}, {false, 0, 300, 1, 300}, {true, 640, 0, 640, 1}, {false, -1, -1, 1, 1}};
     for (const Case& c : cases) {
         {
             KDSSettings settings;
@@ -371,12 +387,8 @@ TEST_F(ShellTest, QuittingSavesTheFolderAndThePlotSize) {
         KDSSettings settings;
         EXPECT_EQ(KDSSettingsGetString(settings, "preferences/startupFolder", ""),
                   c.remember ? QDir::currentPath() : QString("/old/folder"));
-        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotWidth"), c.sizeStored) << c.width;
-        EXPECT_EQ(settings.contains("preferences/defaultFloatingPlotHeight"), c.sizeStored) << c.width;
-        if (c.sizeStored) {
-            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.width);
-            EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.height);
-        }
+        EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotWidth", 0), c.storedWidth) << c.width;
+        EXPECT_EQ(KDSSettingsGetInt(settings, "preferences/defaultFloatingPlotHeight", 0), c.storedHeight) << c.width;
     }
 }
 

@@ -37,6 +37,9 @@
 #include "KDSNodeSetsWindow.h"
 #include "KDSPartsWindow.h"
 #include "KDSSystemDetailsDialog.h"
+#include "KDSTextEditor.h"
+#include "KDSTextEditorManager.h"
+#include "KDSTextEditorWindow.h"
 #include "KDSMainWindow.h"
 #include "KDSProject.h"
 #include "KDSSettings.h"
@@ -57,6 +60,7 @@
 #include "VTOViewManager.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOPick.h"
 
 using shelltest::AppHolder;
 using shelltest::ShellTest;
@@ -76,84 +80,7 @@ std::vector<std::string> CallsOf(const std::string& prefix) {
     return calls;
 }
 
-// An initialised application with its main window and the window's view
-// current.
-struct WindowApp {
-    WindowApp() {
-        KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
-        EXPECT_TRUE(holder.App().CreateAPIInstance());
-        EXPECT_TRUE(holder.App().Init());
-        holder.App().GetGUIServices()->SetOutput(&lines);
-        window.reset(new KDSMainWindow());
-        // Off screen the window's widget has no view: the tests host one of
-        // their own as the current view.
-        if (window->GetViewWidget()->GetView()) {
-            view = dynamic_cast<KDSView*>(window->GetViewWidget()->GetView());
-            window->GetViewWidget()->MakeViewActive();
-        } else {
-            view = new KDSView();
-            holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager()->AddView(view);
-            view->SetActive(true);
-        }
-    }
-    ~WindowApp() {
-        window.reset();
-        holder.App().GetGUIServices()->SetOutput(nullptr);
-        holder.App().DeleteAPIInstance();
-    }
-    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
-    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
-    // Opens a copy of the stand-in sample (named `name`) as the document,
-    // shown in the view through an application frame set, with the GUI
-    // services' steps around the load.
-    bool OpenSample(const char* name = "beam-frame.raf") {
-        const std::string path = dir.File(name);
-        QFile::remove(QString::fromStdString(path));
-        if (!QFile::copy(QString::fromStdString(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf"),
-                         QString::fromStdString(path)))
-            return false;
-        KDSGUIServices::ClearBeforeModelLoad(Services());
-        VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
-        view->RemoveFrameSets(0);
-        instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
-        instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
-        KDSProject* project = new KDSProject();
-        instance->GetDataManager()->m_apDatabases.Add(project);
-        VTErrorBase errors;
-        if (!project->OpenRaf(path.c_str(), &errors)) return false;
-        KDSFrameSet* frameSet = new KDSFrameSet();
-        frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
-        instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
-        view->AddFrameSet(frameSet);
-        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
-        generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
-        generator->SetStateID(1);
-        generator->SetFEMModelID(1);
-        if (!generator->GenerateDisplayModel(nullptr, -1, true, false)) return false;
-        view->SetCurrentFramePosition(VTFramePosition(0, -1));
-        KDSGUIServices::RefreshAfterModelLoad(Services());
-        return KDSGetCurrentFrameSet() == frameSet;
-    }
-    void Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }
-    void Invoke(const char* slot, bool on) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(bool, on))) << slot;
-    }
-    QAction* Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
-
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { messages.push_back(text); }
-        void PrintSecondaryMessage(const char*) override {}
-        void PrintWarning(const char*) override {}
-        void PrintError(const char* text) override { errors.push_back(text); }
-        void ShowErrorBox(const char*) override {}
-        std::vector<std::string> messages;
-        std::vector<std::string> errors;
-    } lines;
-    vorntest::TempDir dir;
-    AppHolder holder;
-    std::unique_ptr<KDSMainWindow> window;
-    KDSView* view = nullptr;
-};
+using shelltest::WindowApp;
 
 // Runs the current folder elsewhere for one test.
 struct CurrentFolder {
@@ -203,7 +130,9 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
         {"slot_ShowBoundaryConditions", 1, "Display of boundary conditions is on", -1},
         {"SlotVectors", -1, "Display of vectors turned on", -1},
         {"slot_Fringes", 1, "results showfringes: Fringes not loaded", -1},
-        {"slot_Displacement", 0, "results displacements: Displacements not loaded", -1},
+        // The master history plot went to the first step when the sample
+        // opened, which loads the displacements.
+        {"slot_Displacement", 0, "Displacement turned off", -1},
         {"SlotAnimate", -1, "Animation set up and started.", -1},
         {"SlotZoomIn", -1, "Zoomed in with factor 1.250000", -1},
         {"SlotZoomOut", -1, "Zoomed out with factor 1.250000", -1},
@@ -496,7 +425,7 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
     app.Invoke("SlotShowUtilities");
     app.Invoke("SlotAboutBox");
     EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog",
-                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog",
+                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog_base",
                                                            "KDSAboutBox"}));
 
     // The animation control: until its dialog is built, the animation
@@ -1000,22 +929,24 @@ TEST_F(ShellTest, AboutBoxNamesTheRelease) {
     EXPECT_FALSE(box.findChild<QPushButton*>("m_pBtnDetails")->isDefault());
     EXPECT_EQ(box.size(), QSize(357, 230));
 
-    // Details: the details dialog with the same line under "Pelar Vorn".
-    QString heading, text;
+    // Details: the details dialog with the same line as its main-software row.
+    QString heading, text, report;
     QObject* parent = nullptr;
     dialogs.onExec = [&](QDialog* dialog) {
         KDSSystemDetailsDialog* details = qobject_cast<KDSSystemDetailsDialog*>(dialog);
         if (details) {
-            heading = details->GetInfoHeading();
-            text = details->GetInfoText();
+            heading = details->m_pMainSoftwareVersionLabel->text();
+            text = details->m_pMainSoftwareVersionText->text();
+            report = details->GetReportText();
             parent = details->parent();
         }
         return 0;
     };
     box.findChild<QPushButton*>("m_pBtnDetails")->click();
     dialogs.onExec = nullptr;
-    EXPECT_EQ(heading, "Pelar Vorn");
+    EXPECT_EQ(heading, "Pelar Vorn:");
     EXPECT_EQ(text, "GUI version 3.1.8 (64 bit version)");
+    EXPECT_TRUE(report.contains("\nPelar Vorn: GUI version 3.1.8 (64 bit version)\n")) << report.toStdString();
     EXPECT_EQ(parent, &box);
 
     // OK closes the box.
@@ -1089,15 +1020,18 @@ TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
     // A new page; an opened file; a cancelled choice opens nothing.
     app.Invoke("SlotNewTextFile");
     ASSERT_NE(window.GetTextEditorWindow(), nullptr);
-    EXPECT_TRUE(Logged("KDSTextEditorWindow::NewFile"));
+    EXPECT_TRUE(window.GetTextEditorWindow()->isVisible());
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->count(), 1);
     dialogs.fileAnswers = {QString::fromStdString(text)};
     VTString chosen;
     EXPECT_TRUE(window.OpenTextFile(&chosen, nullptr));
     EXPECT_EQ(std::string(chosen.GetStr()), text);
     EXPECT_EQ(dialogs.fileDialogs.back().caption, "Open Text File");
     EXPECT_EQ(dialogs.fileDialogs.back().filter, "All Files (*.*);;FEM Files (*.fem);;Text Files (*.txt)");
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->GetTitles().last().toStdString(), text);
     EXPECT_FALSE(window.OpenTextFile(&chosen, nullptr));
     EXPECT_FALSE(window.OpenInTextEditor("/no/such/file.txt"));
+    EXPECT_EQ(window.GetTextEditorWindow()->GetEditorManager()->count(), 2);
 
     // A script runs once through the command handler.
     const std::string script = folder.File("run.pff");
@@ -1125,4 +1059,102 @@ TEST_F(ShellTest, MainWindowTextEditorScriptsAndUtilities) {
     window.ShowPelarAnalysisControl();
     EXPECT_EQ(window.GetPelarAnalysisControl(), pelar);
     window.close();
+}
+
+TEST_F(ShellTest, MainWindowEditorTakesPicksAndVisibleElements) {
+    WindowApp app(true);
+    KDSMainWindow& window = *app.window;
+    ASSERT_TRUE(app.OpenSample());
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    // No editor window: nothing takes the IDs.
+    EXPECT_EQ(KDSGUIServices::GetActiveEditor(app.Services()), nullptr);
+    VTIntArray visible;
+    ASSERT_TRUE(KDSGUIServices::GetVisibleElements(app.Services(), visible));
+    ASSERT_GT(visible.GetNumItems(), 0);
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+
+    app.Invoke("SlotNewTextFile");
+    KDSTextEditor* editor = KDSGUIServices::GetActiveEditor(app.Services());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, window.GetTextEditorWindow()->GetCurrentEditor());
+    editor->SetText("SUPPORT\nELSET all\n");
+
+    // A Ctrl pick on the model: the picked node goes to the cursor line's
+    // command, which takes nodes.
+    VTBoundingBox box;
+    ASSERT_TRUE(app.view->GetBoundingBox(&box, true, false, false));
+    const VTVector centre = box.GetCenter();
+    VTPickRay ray;
+    ray.origin.Set(centre.x, centre.y, box.max.z + 10.0f);
+    ray.direction.Set(0.0f, 0.0f, -1.0f);
+    ASSERT_TRUE(frameSet->PickMasterElement(ray, 0));
+    const int node = frameSet->GetMasterNodeId();
+    ASSERT_GT(node, 0);
+    editor->SetCursor(0, 7);
+    KDSGUIServices::NotifyPick(app.Services());
+    const std::string field = std::to_string(node);
+    EXPECT_EQ(std::string(editor->GetLineText(0).GetStr()),
+              "SUPPORT" + std::string(20 - 7 - field.size(), ' ') + field + " ");
+    // On a line that takes elements the picked element goes there.
+    editor->SetCursor(1, 3);
+    KDSGUIServices::NotifyPick(app.Services());
+    const std::string element = std::to_string(frameSet->GetMasterElementId());
+    EXPECT_EQ(std::string(editor->GetLineText(1).GetStr()),
+              "ELSET all" + std::string(20 - 9 - element.size(), ' ') + element + " ");
+    // Without a pick nothing is added.
+    frameSet->ClearPickedMasterElement();
+    KDSGUIServices::NotifyPick(app.Services());
+    EXPECT_EQ(std::string(editor->GetLineText(1).GetStr()),
+              "ELSET all" + std::string(20 - 9 - element.size(), ' ') + element + " ");
+
+    // The visible elements go to the line that takes elements only.
+    editor->SetText("SUPPORT\nELSET all\n");
+    editor->SetCursor(0, 0);
+    EXPECT_FALSE(editor->CanAcceptIds(visible.GetNumItems()));
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+    EXPECT_STREQ(editor->GetLineText(0).GetStr(), "SUPPORT");
+    editor->SetCursor(1, 0);
+    EXPECT_TRUE(editor->CanAcceptIds(visible.GetNumItems()));
+    KDSGUIServices::AddElementIdsToEditors(app.Services(), visible);
+    VTString listed;
+    for (int i = 1; i < editor->GetNumLines(); ++i) listed += editor->GetLineText(i);
+    listed.GetFirstWord();
+    listed.GetNextWord();
+    std::vector<int> ids;
+    for (VTString word = listed.GetNextWord(); !word.IsEmpty(); word = listed.GetNextWord()) ids.push_back(word.ToInt(-1));
+    ASSERT_EQ(static_cast<int>(ids.size()), visible.GetNumItems());
+    for (int i = 0; i < visible.GetNumItems(); ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], visible[i]);
+}
+
+TEST_F(ShellTest, PartsWindowSelectingAllAndClearingLeavesTheParts) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartsWindow* parts = app.window->GetPartsWindow();
+    QTreeWidget* tree = parts->GetTree();
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    ASSERT_EQ(tree->topLevelItemCount(), frameSet->GetNumPartAttributes());
+    // One part hidden first, so that both states are seen.
+    KDSPartTreeWidgetItem* first = dynamic_cast<KDSPartTreeWidgetItem*>(tree->topLevelItem(0));
+    ASSERT_NE(first, nullptr);
+    first->setCheckState(0, Qt::Unchecked);
+    std::vector<bool> visible;
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i) visible.push_back(frameSet->GetPartAttributes(i)->GetVisible());
+    ASSERT_NE(std::count(visible.begin(), visible.end(), false), 0);
+    QPushButton* selectAll = nullptr;
+    QPushButton* clear = nullptr;
+    for (QPushButton* button : parts->findChildren<QPushButton*>()) {
+        if (button->text() == "Se&lect All") selectAll = button;
+        if (button->text() == "&Clear Selection") clear = button;
+    }
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(clear, nullptr);
+    app.lines.messages.clear();
+    selectAll->click();
+    EXPECT_EQ(tree->selectedItems().size(), tree->topLevelItemCount());
+    clear->click();
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    for (int i = 0; i < frameSet->GetNumPartAttributes(); ++i)
+        EXPECT_EQ(frameSet->GetPartAttributes(i)->GetVisible(), visible[i]) << i;
+    EXPECT_TRUE(app.lines.messages.empty());
+    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
 }

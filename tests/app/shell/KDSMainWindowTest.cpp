@@ -29,6 +29,7 @@
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSSettings.h"
+#include "KDSTextEditor.h"
 #include "KDSUtilityInfo.h"
 #include "KDSUtilityInfos.h"
 #include "ShellTestSupport.h"
@@ -51,15 +52,17 @@ QDockWidget* Dock(KDSMainWindow& window, const char* name) { return window.findC
 // with the start-up files of a program folder of its own.
 struct ReadyApp {
     explicit ReadyApp(int utilities = 0) {
-        for (const char* name : {"Vorn_Config.pfc", "vorn_typnpick.pfc", "Vorn_Wizard.pfc", "Vorn_Utils.pfc"})
+        for (const char* name : {"Vorn_Wizard.pfc", "Vorn_Utils.pfc"})
             vorntest::WriteFile(dir.File(name), "# start-up file\n");
+        shelltest::WriteSmallCatalogue(dir.Path());
         KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
         EXPECT_TRUE(holder.App().CreateAPIInstance());
         EXPECT_TRUE(holder.App().Init());
         for (int i = 0; i < utilities; ++i) {
             KDSUtilityInfo info;
-            info.m_name.Format("Utility %d", i + 1);
-            holder.App().GetUtilityInfos()->Add(info);
+            info.m_programName.Format("Utility %d", i + 1);
+            info.m_programFile.Format("utility%d", i + 1);
+            holder.App().GetUtilityInfos()->AddUtility(info);
         }
         holder.App().GetGUIServices()->SetOutput(&lines);
     }
@@ -68,14 +71,7 @@ struct ReadyApp {
         holder.App().DeleteAPIInstance();
     }
 
-    struct Lines : KDSGUIServices::Output {
-        void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
-        void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
-        void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
-        void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
-        void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
-        std::vector<std::string> printed;
-    } lines;
+    shelltest::RecordedOutput lines;
     vorntest::TempDir dir;
     AppHolder holder;
 };
@@ -119,7 +115,7 @@ TEST_F(ShellTest, MainWindowFirstStart) {
     const struct {
         QDockWidget* dock;
         const char* title;
-    } titles[] = {{plot, "Master History Plot"}, {results, "Results"}, {groups, "Element Groups"},
+    } titles[] = {{plot, "Master History Plot <CURRENT History Plot>"}, {results, "Results"}, {groups, "Element Groups"},
                   {nodeSets, "Node Sets"}, {parts, "Parts"}, {command, "Command Window"},
                   {info, "Verification Info Window"}};
     for (const auto& t : titles) {
@@ -234,19 +230,24 @@ TEST_F(ShellTest, MainWindowClosingDeletesTheParentlessWindows) {
     window.SetTextEditorWindow(editor);
     window.SetAnalysisControl(1, pelar);
     window.SetAnalysisControl(3, gorim);
-    shelltest::StandIns().SetAnswer("KDSTextEditorWindow::CloseAllEditors", 0);  // a page stays open
+    // A modified page: Cancel when all pages are closed, so it stays; then
+    // No when the editor window goes.
+    editor->NewFile();
+    editor->GetCurrentEditor()->SetText("unsaved");
+    editor->GetCurrentEditor()->SetModified(true);
+    dialogs.buttonAnswers = {2, 1};
     window.show();
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(editor.isNull() && pelar.isNull() && gorim.isNull());
     EXPECT_EQ(window.GetTextEditorWindow(), nullptr);
-    const std::vector<std::string> expected = {"KDSTextEditorWindow::CloseAllEditors",
-                                               "KDSTextEditorWindow::~KDSTextEditorWindow",
-                                               "KDSAnalysisControl::~KDSAnalysisControl 1",
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No", "Cancel"}));
+    EXPECT_EQ(dialogs.boxes[1].buttons, QStringList({"Yes", "No"}));
+    const std::vector<std::string> expected = {"KDSAnalysisControl::~KDSAnalysisControl 1",
                                                "KDSAnalysisControl::~KDSAnalysisControl 3"};
     std::vector<std::string> calls;
     for (const std::string& call : shelltest::StandIns().calls)
-        if (call.find("TextEditor") != std::string::npos || call.find("AnalysisControl") != std::string::npos)
-            calls.push_back(call);
+        if (call.find("AnalysisControl") != std::string::npos) calls.push_back(call);
     EXPECT_EQ(calls, expected);
 }
 

@@ -7,8 +7,18 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "KDSAPIViewWidget.h"
 #include "KDSCommandModuleFile.h"
+#include "KDSFrameSet.h"
+#include "KDSMainWindow.h"
+#include "KDSProject.h"
 #include "KDSSettings.h"
+#include "KDSView.h"
+#include "VTOAPIInstance.h"
+#include "VTODataManager.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSetManager.h"
+#include "VTOViewManager.h"
 #include "KDSWorkArea.h"
 #include "TestSupport.h"
 #include "VTOObject.h"
@@ -36,6 +46,14 @@ int FakeDialogService::ExecDialog(QDialog* dialog) {
     return onExec && dialog ? onExec(dialog) : 0;
 }
 
+QColor FakeDialogService::GetColor(const QColor& initial, QWidget*, const QString& title) {
+    colorDialogs.emplace_back(initial, title);
+    if (colorAnswers.empty()) return QColor();
+    const QColor answer = colorAnswers.front();
+    colorAnswers.erase(colorAnswers.begin());
+    return answer;
+}
+
 QString FakeDialogService::GetText(QWidget*, const QString& title, const QString& label, bool* accepted) {
     textPrompts.push_back(title + ": " + label);
     if (accepted) *accepted = !textAnswers.empty();
@@ -51,6 +69,18 @@ QString FakeDialogService::AnswerFile(const QString& caption, const QString& fol
     const QString answer = fileAnswers.front();
     fileAnswers.erase(fileAnswers.begin());
     return answer;
+}
+
+QString FakeDialogService::GetSaveFileName(QWidget*, const QString& caption, const QString& folder,
+                                           const QString& filter, QString* selectedFilter) {
+    if (selectedFilter) {
+        preselectedFilters.push_back(*selectedFilter);
+        if (!filterAnswers.empty()) {
+            *selectedFilter = filterAnswers.front();
+            filterAnswers.erase(filterAnswers.begin());
+        }
+    }
+    return AnswerFile(caption, folder, filter);
 }
 
 bool FakeDialogService::OpenUrl(const QUrl& url) {
@@ -169,6 +199,27 @@ std::string ShellTest::SettingsFileText() const {
     return vorntest::ReadFile(QFile::encodeName(SettingsFilePath()).toStdString());
 }
 
+std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
+                         const std::string& text) {
+    std::string row = category;
+    row.resize(20, ' ');
+    row += title;
+    row.resize(60, ' ');
+    row += keyword;
+    if (text.empty()) return row;
+    row.resize(72, ' ');
+    return row + text;
+}
+
+std::string SmallCatalogue() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/Vorn_Config.pfc"); }
+
+std::string SmallTemplates() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES "/vorn_typnpick.pfc"); }
+
+bool WriteSmallCatalogue(const std::string& folder) {
+    return vorntest::WriteFile(folder + "/Vorn_Config.pfc", SmallCatalogue()) &&
+           vorntest::WriteFile(folder + "/vorn_typnpick.pfc", SmallTemplates());
+}
+
 AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
     m_strings.push_back("vorn");
     m_strings.insert(m_strings.end(), arguments.begin(), arguments.end());
@@ -179,5 +230,72 @@ AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
 }
 
 AppHolder::~AppHolder() { m_app.reset(); }
+
+WindowApp::WindowApp(bool catalogue) {
+    if (catalogue) WriteSmallCatalogue(dir.Path());
+    KDSApplication::SetProgramFolderOverride(VTString(dir.Path().c_str()));
+    EXPECT_TRUE(holder.App().CreateAPIInstance());
+    EXPECT_TRUE(holder.App().Init());
+    holder.App().GetGUIServices()->SetOutput(&lines);
+    window.reset(new KDSMainWindow());
+    // Off screen the window's widget has no view: the tests host one of
+    // their own as the current view.
+    if (window->GetViewWidget()->GetView()) {
+        view = dynamic_cast<KDSView*>(window->GetViewWidget()->GetView());
+        window->GetViewWidget()->MakeViewActive();
+    } else {
+        view = new KDSView();
+        holder.App().GetAPIInstance()->GetDisplayManager()->GetViewManager()->AddView(view);
+        view->SetActive(true);
+    }
+}
+
+WindowApp::~WindowApp() {
+    window.reset();
+    holder.App().GetGUIServices()->SetOutput(nullptr);
+    holder.App().DeleteAPIInstance();
+}
+
+bool WindowApp::OpenSample(const char* name) { return OpenCopy(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf", name); }
+
+bool WindowApp::OpenCopy(const std::string& source, const char* name) {
+    const std::string path = dir.File(name);
+    QFile::remove(QString::fromStdString(path));
+    if (!QFile::copy(QString::fromStdString(source), QString::fromStdString(path))) return false;
+    KDSGUIServices::ClearBeforeModelLoad(Services());
+    VTDArireAPIInstance* instance = holder.App().GetAPIInstance();
+    view->RemoveFrameSets(0);
+    instance->GetDisplayManager()->GetFrameSetManager()->m_apFrameSets.RemoveByID(KDSProject::PROJECT_FRAME_SET_ID);
+    instance->GetDataManager()->m_apDatabases.RemoveByID(KDSProject::PROJECT_DATABASE_ID);
+    KDSFrameSet* frameSet = ShowResultFile(instance, view, path.c_str());
+    if (!frameSet) return false;
+    view->SetCurrentFramePosition(VTFramePosition(0, -1));
+    KDSGUIServices::RefreshAfterModelLoad(Services());
+    return KDSGetCurrentFrameSet() == frameSet;
+}
+
+KDSFrameSet* ShowResultFile(VTDArireAPIInstance* instance, KDSView* view, const char* path) {
+    KDSProject* project = new KDSProject();
+    instance->GetDataManager()->m_apDatabases.Add(project);
+    VTErrorBase errors;
+    if (!project->OpenRaf(path, &errors)) return nullptr;
+    KDSFrameSet* frameSet = new KDSFrameSet();
+    frameSet->SetID(KDSProject::PROJECT_FRAME_SET_ID);
+    instance->GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet);
+    view->AddFrameSet(frameSet);
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    generator->SetDatabaseID(KDSProject::PROJECT_DATABASE_ID);
+    generator->SetStateID(1);
+    generator->SetFEMModelID(1);
+    return generator->GenerateDisplayModel(nullptr, -1, true, false) ? frameSet : nullptr;
+}
+
+void WindowApp::Invoke(const char* slot) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot)) << slot; }
+
+void WindowApp::Invoke(const char* slot, bool on) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(bool, on))) << slot;
+}
+
+QAction* WindowApp::Action(const char* text) { return window->GetAction(QString::fromLatin1(text)); }
 
 }  // namespace shelltest

@@ -19,8 +19,17 @@
 #include "KDSApplication.h"
 #include "KDSDialogService.h"
 #include "KDSFileOpener.h"
+#include "KDSGUIServices.h"
 #include "KDSSecretStore.h"
 #include "KDSStandInLog.h"
+#include "TestSupport.h"
+
+class QAction;
+class KDSCommandHandler;
+class KDSFrameSet;
+class KDSMainWindow;
+class KDSView;
+class VTDArireAPIInstance;
 
 namespace shelltest {
 
@@ -42,10 +51,12 @@ public:
     QString GetOpenFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
         return AnswerFile(caption, folder, filter);
     }
-    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override {
-        return AnswerFile(caption, folder, filter);
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter,
+                            QString* selectedFilter) override;
+    // Folder choices are file dialogs too (no filter).
+    QString GetExistingDirectory(QWidget*, const QString& caption, const QString& folder) override {
+        return AnswerFile(caption, folder, QString());
     }
-    QString GetExistingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
     bool OpenUrl(const QUrl& url) override;
 
     std::vector<AskedBox> boxes;
@@ -63,6 +74,10 @@ public:
     };
     std::vector<AskedFile> fileDialogs;
     std::vector<QString> fileAnswers;
+    // Save dialogs: the filter each preselected; the filters chosen, used in
+    // order (the preselected one when they run out).
+    std::vector<QString> preselectedFilters;
+    std::vector<QString> filterAnswers;
     QString AnswerFile(const QString& caption, const QString& folder, const QString& filter);
     // Modal runs: the object name of each dialog run; the hook, when set,
     // sees the dialog while it runs and gives the result.
@@ -73,6 +88,11 @@ public:
     std::vector<QString> textPrompts;
     std::vector<QString> textAnswers;
     std::function<int(QDialog*)> onExec;
+    // Colour dialogs: the start colour and title of each; the answers used
+    // in order, cancelled (an invalid colour) when they run out.
+    QColor GetColor(const QColor& initial, QWidget*, const QString& title) override;
+    std::vector<std::pair<QColor, QString>> colorDialogs;
+    std::vector<QColor> colorAnswers;
 };
 
 class FakeSecretStore : public KDSSecretStore {
@@ -102,6 +122,17 @@ public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> failures;
     std::map<std::string, int> answers;
+};
+
+// The command-window lines, each as "info:", "debug:", "warning:" (dark
+// red), "error:" (red bold) or "box:" followed by the text.
+struct RecordedOutput : KDSGUIServices::Output {
+    void PrintMessage(const char* text) override { printed.push_back(std::string("info:") + text); }
+    void PrintSecondaryMessage(const char* text) override { printed.push_back(std::string("debug:") + text); }
+    void PrintWarning(const char* text) override { printed.push_back(std::string("warning:") + text); }
+    void PrintError(const char* text) override { printed.push_back(std::string("error:") + text); }
+    void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
+    std::vector<std::string> printed;
 };
 
 // The test program's record of the stand-ins, installed by the fixtures.
@@ -137,6 +168,24 @@ protected:
     FakeSecretStore secrets;
 };
 
+// A row of the small catalogue of the analysis program's input commands:
+// the category in columns 1-20, the title in 21-60, the keyword in 61-72 and
+// the text from column 73 on.
+std::string CatalogueRow(const std::string& category, const std::string& title, const std::string& keyword,
+                         const std::string& text);
+// The small catalogue of tests/support/catalogue ("Vorn_Config.pfc", in the
+// columns of CatalogueRow): the categories Geometry (SUPPORT,
+// ELSET), Loads (NLOAD, RELEASE, PRESSURE) and Sets (GROUPS), with the ids 1
+// to 6 in this order; SUPPORT's syntax has two lines.
+std::string SmallCatalogue();
+// Its pick templates ("vorn_typnpick.pfc"): SUPPORT takes any number of
+// nodes, ELSET a name and any number of elements, NLOAD a node and two free
+// fields, RELEASE an element and an element end, PRESSURE the word ELEMENT
+// and elements, GROUPS elements.
+std::string SmallTemplates();
+// Both under their start-up names in the folder.
+bool WriteSmallCatalogue(const std::string& folder);
+
 // An application object made from the arguments (after a program name).
 class AppHolder {
 public:
@@ -149,6 +198,46 @@ private:
     std::vector<char*> m_argv;
     int m_argc;
     std::unique_ptr<KDSApplication> m_app;
+};
+
+// Opens the result file as a new document of the instance, shown in the view
+// through an application frame set with state 1 generated; the frame set,
+// null when the file cannot be opened or drawn.
+KDSFrameSet* ShowResultFile(VTDArireAPIInstance* instance, KDSView* view, const char* path);
+
+// An initialised application with its main window and the window's view
+// current.
+struct WindowApp {
+    // With `catalogue` the program folder holds the small catalogue of input
+    // commands and its pick templates.
+    explicit WindowApp(bool catalogue = false);
+    ~WindowApp();
+    KDSGUIServices* Services() { return holder.App().GetGUIServices(); }
+    KDSCommandHandler* Handler() { return holder.App().GetCommandHandler(); }
+    // Opens a copy of the stand-in sample (named `name`) as the document,
+    // shown in the view through an application frame set, with the GUI
+    // services' steps around the load.
+    bool OpenSample(const char* name = "beam-frame.raf");
+    // The same with a copy of any result file.
+    bool OpenCopy(const std::string& source, const char* name);
+    void Invoke(const char* slot);
+    void Invoke(const char* slot, bool on);
+    QAction* Action(const char* text);
+
+    struct Lines : KDSGUIServices::Output {
+        void PrintMessage(const char* text) override { messages.push_back(text); }
+        void PrintSecondaryMessage(const char*) override {}
+        void PrintWarning(const char*) override {}
+        void PrintError(const char* text) override { errors.push_back(text); }
+        void ShowErrorBox(const char* text) override { errorBoxes.push_back(text); }
+        std::vector<std::string> messages;
+        std::vector<std::string> errors;
+        std::vector<std::string> errorBoxes;
+    } lines;
+    vorntest::TempDir dir;
+    AppHolder holder;
+    std::unique_ptr<KDSMainWindow> window;
+    KDSView* view = nullptr;
 };
 
 }  // namespace shelltest

@@ -123,7 +123,7 @@ TEST_F(VornOnDisplay, NavigationCubeClickOnItsPlusXFaceTurnsTheViewToPlusX) {
                 ++n;
             }
         ASSERT_GT(n, 200) << "the +X face shows";
-        SendClick(display, window, cube.x + int(sx / n), cube.y + int(sy / n), 0);
+        SendClick(display, window, cube.x + int(sx / n), cube.y + int(sy / n), Button1, 0);
         // The mouse leaves the cube, so the face's middle is not greyed as
         // hovered when the turn has ended.
         SendMotion(display, window, cube.x + 300, cube.y - 200);

@@ -51,28 +51,38 @@ std::string WindowTitle(Display* display, Window window) {
     return title;
 }
 
-Window FindWindow(Display* display, Window root, const std::string& title) {
+namespace {
+
+// The main window is titled with the application's name, preceded by
+// "<file> - " once a file is open; dialogs are titled as they are.
+bool TitleMatches(const std::string& name, const std::string& title) {
+    const std::string suffix = " - " + title;
+    return name == title ||
+           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// The viewable windows below `root` whose title matches, depth first.
+void CollectWindows(Display* display, Window root, const std::string& title, std::vector<Window>* found) {
     Window rootReturn, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        // The main window is titled with the application's name, preceded by
-        // "<file> - " once a file is open.
-        const std::string name = WindowTitle(display, children[i]);
-        const std::string suffix = " - " + title;
-        const bool matches = name == title || (name.size() > suffix.size() &&
-                                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-        if (matches) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (!found) found = FindWindow(display, children[i], title);
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (TitleMatches(WindowTitle(display, children[i]), title) &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found->push_back(children[i]);
+        CollectWindows(display, children[i], title, found);
     }
     if (children) XFree(children);
-    return found;
+}
+
+}  // namespace
+
+Window FindWindow(Display* display, Window root, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, root, title, &found);
+    return found.empty() ? 0 : found.front();
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -94,7 +104,8 @@ bool WaitForExit(pid_t pid, int* status) {
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
-                const std::vector<std::string>& environment) {
+                const std::vector<std::string>& environment, const std::string& program,
+                const std::string& workingFolder) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     const pid_t pid = fork();
@@ -121,10 +132,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
         if (equals != std::string::npos)
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
-    std::string program = VORN_PROGRAM_PATH;
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
+    std::string programPath = program.empty() ? std::string(VORN_PROGRAM_PATH) : program;
     std::string argument = file;
-    char* argv[] = {&program[0], argument.empty() ? nullptr : &argument[0], nullptr};
-    execv(program.c_str(), argv);
+    char* argv[] = {&programPath[0], argument.empty() ? nullptr : &argument[0], nullptr};
+    execv(programPath.c_str(), argv);
     _exit(127);
 }
 
@@ -341,9 +353,9 @@ std::set<Window> ViewableTopLevels(Display* display) {
 }  // namespace
 
 // A Ctrl+click sent to the deepest window under the point.
-void SendCtrlClick(Display* display, Window top, int x, int y) { SendClick(display, top, x, y, ControlMask); }
+void SendCtrlClick(Display* display, Window top, int x, int y) { SendClick(display, top, x, y, Button1, ControlMask); }
 
-void SendClick(Display* display, Window top, int x, int y, unsigned int state) {
+void SendClick(Display* display, Window top, int x, int y, unsigned int button, unsigned int state) {
     int tx = 0, ty = 0;
     const Window target = DeepestWindowAt(display, top, x, y, &tx, &ty);
     for (int type : {ButtonPress, ButtonRelease}) {
@@ -354,8 +366,8 @@ void SendClick(Display* display, Window top, int x, int y, unsigned int state) {
         event.xbutton.x = tx;
         event.xbutton.y = ty;
         event.xbutton.same_screen = True;
-        event.xbutton.button = Button1;
-        event.xbutton.state = state | (type == ButtonRelease ? Button1Mask : 0);
+        event.xbutton.button = button;
+        event.xbutton.state = state | (type == ButtonRelease ? (Button1Mask << (button - Button1)) : 0);
         event.xbutton.time = CurrentTime;
         XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         XSync(display, False);
@@ -381,18 +393,75 @@ void SendMotion(Display* display, Window top, int x, int y) {
     XSync(display, False);
 }
 
-void SendKey(Display* display, Window window, KeySym key) {
+void FocusWindow(Display* display, Window window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+void SendKey(Display* display, Window window, KeySym key, unsigned int state) {
+    const KeyCode code = XKeysymToKeycode(display, key);
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event = {};
         event.xkey.type = type;
         event.xkey.window = window;
         event.xkey.root = DefaultRootWindow(display);
-        event.xkey.keycode = XKeysymToKeycode(display, key);
         event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        event.xkey.state = state;
         event.xkey.time = CurrentTime;
         XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         XSync(display, False);
     }
+}
+
+void TypeText(Display* display, Window window, const std::string& text) {
+    for (char c : text) {
+        const KeySym key = c == '\n' ? XK_Return : c == ' ' ? XK_space : static_cast<KeySym>(c);
+        // A character that is not the key's own needs Shift ('!' on '1').
+        const KeyCode code = XKeysymToKeycode(display, key);
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
+        SendKey(display, window, key, shifted ? ShiftMask : 0);
+    }
+}
+
+std::string ClipboardText(Display* display) {
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "VORN_E2E_CLIPBOARD", False);
+    const Window requestor =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    std::string text;
+    XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    const bool answered = WaitUntil([&] { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event); });
+    if (answered && event.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<char*>(data), count);
+            XFree(data);
+        }
+    }
+    XDestroyWindow(display, requestor);
+    return text;
+}
+
+std::vector<unsigned long> GrabWindow(Display* display, Window window) {
+    std::vector<unsigned long> out;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return out;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) out.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return out;
 }
 
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {
@@ -439,7 +508,7 @@ std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x,
 
 Window OpenMenu(Display* display, Window window, int x, int y) {
     const std::set<Window> before = ViewableTopLevels(display);
-    SendClick(display, window, x, y, 0);
+    SendClick(display, window, x, y, Button1, 0);
     Window menu = 0;
     WaitUntil([&] {
         for (Window w : ViewableTopLevels(display))
@@ -447,6 +516,12 @@ Window OpenMenu(Display* display, Window window, int x, int y) {
         return menu != 0;
     });
     return menu;
+}
+
+Window WaitForWindow(Display* display, const std::string& title) {
+    Window found = 0;
+    WaitUntil([&] { return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0; });
+    return found;
 }
 
 // Polls until `done` holds; false when the deadline passed first.
@@ -457,6 +532,36 @@ bool WaitUntil(const std::function<bool()>& done) {
         Pause();
     }
     return true;
+}
+
+int ViewableTopLevelWindows(Display* display) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
+    int viewable = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
+std::vector<Window> FindWindows(Display* display, const std::string& title) {
+    std::vector<Window> found;
+    CollectWindows(display, DefaultRootWindow(display), title, &found);
+    return found;
+}
+
+Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known) {
+    Window window = 0;
+    WaitUntil([&] {
+        for (Window candidate : FindWindows(display, title))
+            if (std::find(known.begin(), known.end(), candidate) == known.end()) window = candidate;
+        return window != 0;
+    });
+    return window;
 }
 
 // The text of the settings file of a program run with its settings in the

@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 // clang-format on
 #include <dirent.h>
@@ -70,9 +71,12 @@ bool WaitForExit(pid_t pid, int* status);
 // compile its shaders.
 //
 // `environment` holds further "NAME=value" settings for the program, such as
-// the display or the scale.
+// the display or the scale; `program` names another copy of the program to
+// start (one in a folder with start-up files of its own), empty for the
+// built one; `workingFolder` the folder it starts in (empty: the test's).
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
-                const std::vector<std::string>& environment = {});
+                const std::vector<std::string>& environment = {},
+                const std::string& program = std::string(), const std::string& workingFolder = std::string());
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
@@ -147,16 +151,29 @@ bool FindModelPixel(Display* display, Window window, int* atX, int* atY);
 // A Ctrl+click sent to the deepest window under the point.
 void SendCtrlClick(Display* display, Window top, int x, int y);
 
-// A left click with the modifier state (ControlMask, ...) sent to the
-// deepest window under the point of the top window.
-void SendClick(Display* display, Window top, int x, int y, unsigned int state);
+// A click of the button (Button1, Button3, ...) with the modifier state
+// (ControlMask, ...) sent to the deepest window under the point of the top
+// window.
+void SendClick(Display* display, Window top, int x, int y, unsigned int button = Button1, unsigned int state = 0);
 
 // A mouse move without buttons to the point, sent to the deepest window
 // under it.
 void SendMotion(Display* display, Window top, int x, int y);
 
-// A key press and release of the key sent to the window.
-void SendKey(Display* display, Window window, KeySym key);
+// Gives the window the keyboard focus, so that the program takes it as its
+// active window (its shortcuts work) and sends typed keys there.
+void FocusWindow(Display* display, Window window);
+
+// Presses and releases the key with the modifier state (ShiftMask,
+// ControlMask) in the window.
+void SendKey(Display* display, Window window, KeySym key, unsigned int state = 0);
+
+// Types the text (printable ASCII; '\n' is Return) in the window.
+void TypeText(Display* display, Window window, const std::string& text);
+
+// The text of the clipboard (the CLIPBOARD selection as UTF-8); empty when
+// no program owns it or it did not answer in time.
+std::string ClipboardText(Display* display);
 
 // The rectangle of the main window's 3D view (its largest native child
 // window) in the main window's coordinates; false when there is none.
@@ -166,12 +183,30 @@ bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, 
 // 0xRRGGBB; empty when the window cannot be read.
 std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x, int y, int width, int height);
 
+// Every pixel of the window as 0xRRGGBB; empty when it cannot be read.
+std::vector<unsigned long> GrabWindow(Display* display, Window window);
+
 // Clicks the menu bar of the main window at (x, y) and returns the menu that
 // opens (a new viewable top-level window); 0 when none opened.
 Window OpenMenu(Display* display, Window window, int x, int y);
 
+// The viewable window with the title once it shows; 0 when none appeared
+// before the deadline.
+Window WaitForWindow(Display* display, const std::string& title);
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
+
+// The viewable top-level windows of every program on the display, popup
+// menus (which carry no process ID) included; -1 when they cannot be listed.
+int ViewableTopLevelWindows(Display* display);
+
+// The viewable windows titled `title` (or ending in " - " + title).
+std::vector<Window> FindWindows(Display* display, const std::string& title);
+
+// A viewable window titled `title` other than those of `known`, once one
+// shows; 0 when none did before the deadline.
+Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known = {});
 
 // The text of the settings file of a program run with its settings in the
 // folder.

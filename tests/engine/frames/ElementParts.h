@@ -16,15 +16,11 @@
 
 namespace elementparts {
 
-// Gives the part the elements over the points: its data part, its display
-// nodes and the surface made from the elements. Returns the part.
-inline VTPart* FillPart(VTPart* part, const std::vector<elementmodels::Element>& elementList,
-                        const std::vector<VTVector>& points) {
+// Gives the part the elements and nodes (which it takes over): its data
+// part, its display nodes and the surface made from the elements. Returns
+// the part.
+inline VTPart* AttachModel(VTPart* part, VTDataFEMElements* elements, VTNodes* nodes) {
     VTDataFEMPart* data = new VTDataFEMPart();
-    VTDataFEMElements* elements = new VTDataFEMElements();
-    VTNodes* nodes = new VTNodes();
-    elementmodels::Fill(elements, elementList);
-    elementmodels::FillNodes(nodes, points);
     elements->ComputeNeighbourInformation();
     data->SetElements(elements);
     data->SetNodes(nodes);
@@ -36,6 +32,16 @@ inline VTPart* FillPart(VTPart* part, const std::vector<elementmodels::Element>&
     EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
     part->SetPartIFS(surface);
     return part;
+}
+
+// Gives the part the elements over the points, as AttachModel does.
+inline VTPart* FillPart(VTPart* part, const std::vector<elementmodels::Element>& elementList,
+                        const std::vector<VTVector>& points) {
+    VTDataFEMElements* elements = new VTDataFEMElements();
+    VTNodes* nodes = new VTNodes();
+    elementmodels::Fill(elements, elementList);
+    elementmodels::FillNodes(nodes, points);
+    return AttachModel(part, elements, nodes);
 }
 
 }  // namespace elementparts

@@ -407,7 +407,7 @@ TEST_F(GeneratorTest, UsedScalarPairsComeInTheToolOrder) {
     cutSurface->SetMapScalarResultID(VTResultID(6, 0));
     cutSurface->SetContourLinesResultID(VTResultID(-3, 0));
     auto traces = m_frameSet->GetParticleTraceManager();
-    traces->GetSettings(traces->Add(-1, false))->SetMapScalarResultID(VTResultID(7, 0));
+    traces->GetSettings(traces->Add(-1, false, false))->SetMapScalarResultID(VTResultID(7, 0));
 
     VTResultIDArray ids;
     m_gen->GetUsedScalarResultIDs(ids, true, true, true);

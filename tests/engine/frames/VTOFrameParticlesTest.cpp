@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../data/ElementModels.h"
-#include "ElementParts.h"
+#include "ParticleChannels.h"
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -24,11 +24,13 @@
 
 namespace {
 
+const int kFakeType = 7;
+
 // Moves the particle along x by a fixed step (time += step); leaving the
 // part's box it stops on the box face with status 1.
 class FakeMethod : public VTParticleTraceMethod {
 public:
-    explicit FakeMethod(float step = 0.3f) : VTParticleTraceMethod(0), m_step(step) {}
+    explicit FakeMethod(float step = 0.3f) : VTParticleTraceMethod(kFakeType), m_step(step) {}
     bool Prepare(const VTPart* part, const VTParticleState&, VTParticleTraceContext* context) override {
         ++prepares;
         context->Reset();
@@ -65,6 +67,18 @@ private:
     float m_step;
 };
 
+// A manager whose method type 7 is the fake method.
+class FakeMethodManager : public VTParticleTraceManager {
+public:
+    explicit FakeMethodManager(VTFrameSet* frameSet = nullptr) : VTParticleTraceManager(frameSet) {}
+    VTParticleTraceMethod* CreateMethod(int type) override {
+        if (type != kFakeType) return VTParticleTraceManager::CreateMethod(type);
+        last = new FakeMethod();
+        return last;
+    }
+    FakeMethod* last = nullptr;
+};
+
 class FrameParticlesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,9 +86,10 @@ protected:
         frame = new VTFrame();
         frame->SetFrameSet(frameSet);
         ASSERT_TRUE(frameSet->SetFrame(0, frame));
-        method = new FakeMethod();
+        settings.SetDefaults(&fakes);
+        ASSERT_TRUE(settings.SetMethod(kFakeType, &fakes));
+        method = fakes.last;
         VTRefCountClass::AddRef(method);
-        settings.SetMethod(method);
         settings.SetStartPosition(VTVector(0.5f, 0.5f, 0.5f));
         settings.SetForward(true);
         settings.SetBackward(false);
@@ -85,17 +100,7 @@ protected:
         VTRefCountClass::Release(frameSet);
     }
     // A unit hexahedron moved by x0 along x.
-    VTPart* AddCube(VTFrame* target, float x0) {
-        VTPart* part = frameSet->CreatePart();
-        part->SetPartRef(VTItemRef(0, 0, 0, target->GetNumParts()));
-        EXPECT_GE(target->AddPart(part), 0);
-        EXPECT_TRUE(frameSet->SetNumPartAttributes(target->GetNumParts()));
-        std::vector<VTVector> points = elementmodels::UnitCubeNodes();
-        for (VTVector& p : points) p.x += x0;
-        elementparts::FillPart(part, {{VT_ELEMENT_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}}}, points);
-        EXPECT_TRUE(part->ComputeBoundingBoxes(true, true, true));
-        return part;
-    }
+    VTPart* AddCube(VTFrame* target, float x0) { return particlechannels::AddChannel(frameSet, target, 1, x0); }
     void ExpectXs(const std::vector<float>& expected) const {
         const std::vector<float> xs = Xs();
         ASSERT_EQ(xs.size(), expected.size());
@@ -109,6 +114,7 @@ protected:
 
     VTFrameSet* frameSet = new VTFrameSet();
     VTFrame* frame = nullptr;
+    FakeMethodManager fakes;
     FakeMethod* method = nullptr;
     VTParticleTraceSettings settings;
     VTDisplayParticleTrace trace;
@@ -193,10 +199,10 @@ TEST_F(FrameParticlesTest, FrameSetTracesEveryFrameAndFollowsTheChangeCount) {
     AddCube(frame, 0.0f);
     VTParticleTraceManager* manager = frameSet->GetParticleTraceManager();
     ASSERT_NE(manager, nullptr);
-    ASSERT_GE(manager->Add(-1, false), 0);
+    ASSERT_GE(manager->Add(-1, false, false), 0);
     VTParticleTraceSettings* record = manager->GetSettings(0);
     const int id = record->GetID();
-    *record = settings;
+    ASSERT_TRUE(record->CopyFrom(settings, false));
     record->SetID(id);
     record->SetBackward(false);
     record->IncrementChangeCount();
@@ -218,12 +224,14 @@ TEST_F(FrameParticlesTest, FrameSetTracesEveryFrameAndFollowsTheChangeCount) {
 }
 
 TEST(ParticleTraceSettingsTest, CopiesShareOrCloneTheMethod) {
-    FakeMethod* method = new FakeMethod();
+    FakeMethodManager fakes;
     VTParticleTraceSettings settings;
-    settings.SetMethod(method);
+    ASSERT_TRUE(settings.SetMethod(kFakeType, &fakes));
+    FakeMethod* method = fakes.last;
     EXPECT_EQ(VTRefCountClass::GetRefCount(method), 1);
     {
-        VTParticleTraceSettings copy = settings;
+        VTParticleTraceSettings copy;
+        ASSERT_TRUE(copy.CopyFrom(settings, false));
         EXPECT_EQ(copy.GetMethod(), method);
         EXPECT_EQ(VTRefCountClass::GetRefCount(method), 2);
     }

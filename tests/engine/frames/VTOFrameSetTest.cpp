@@ -314,7 +314,7 @@ TEST_F(LoneFrameSet, AttributeChangesReachToolsAndCounts) {
     cuts->Add(-1, false);
     cuts->GetSettings(1)->SetVisiblePartsOnly(true);
     VTParticleTraceManager* traces = frameSet->GetParticleTraceManager();
-    traces->Add(-1, false);
+    traces->Add(-1, false, false);
 
     struct Row {
         int property;

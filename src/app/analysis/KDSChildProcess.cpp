@@ -1,0 +1,43 @@
+#include "KDSChildProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+namespace {
+
+bool IsExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+}  // namespace
+
+QString KDSFindProgramFile(const QString& programFile, const QString& applicationFolder) {
+    if (programFile.trimmed().isEmpty()) return QString();
+    if (QDir::isAbsolutePath(programFile)) return IsExecutableFile(programFile) ? programFile : QString();
+    const bool bare = !programFile.contains('/');
+    if (!applicationFolder.isEmpty()) {
+        const QString inFolder = QDir(applicationFolder).filePath(programFile);
+        if (IsExecutableFile(inFolder)) return inFolder;
+    }
+    if (!bare) return QString();
+    const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+    for (const QString& entry : path.split(':', QString::SkipEmptyParts)) {
+        // Relative entries (".", "bin") would reach into the current folder.
+        if (!QDir::isAbsolutePath(entry)) continue;
+        const QString candidate = QDir(entry).filePath(programFile);
+        if (IsExecutableFile(candidate)) return candidate;
+    }
+    return QString();
+}
+
+QString KDSCleanProcessOutput(const QByteArray& output) {
+    QString text = QString::fromLatin1(output);
+    text.remove(QChar(8));
+    text.replace(QChar(11), QChar('\n'));
+    int end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace()) --end;
+    text.truncate(end);
+    return text;
+}

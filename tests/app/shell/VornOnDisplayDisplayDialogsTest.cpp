@@ -1,0 +1,221 @@
+// End to end: the program on the X display with the bundled sample, driven
+// through the "Results" dock, the fringe range, vector settings and part
+// attributes dialogs with the keyboard, as a user would, and judged on the
+// pixels of its view.
+#include <cstdio>
+#include <sstream>
+
+#include "VornOnDisplaySupport.h"
+
+using namespace vorne2e;
+
+// Runs one at a time, like every test that starts the program.
+class VornDisplayDialogsOnDisplay : public VornOnDisplay {};
+
+namespace displaydialogse2e {
+
+// The largest value of the sample's "Displacement length" over all steps,
+// read from the file; 0 when the file has none.
+float LargestDisplacementLength(const std::string& path) {
+    std::istringstream in(vorntest::ReadFile(path));
+    std::string line;
+    int entry = 0, entries = 0;
+    float largest = 0.0f;
+    while (std::getline(in, line)) {
+        int count = 0;
+        if (std::sscanf(line.c_str(), "RESULTS %d", &count) == 1) {
+            // Entry lines "category location format mapping sub-count name",
+            // each followed by its sub-result names.
+            for (int i = 0; i < count && std::getline(in, line); ++i) {
+                ++entries;
+                if (line.find("Displacement length") != std::string::npos) entry = entries;
+                int c = 0, l = 0, f = 0, subs = 0;
+                char mapping[32] = "";
+                if (std::sscanf(line.c_str(), "%d %d %d %31s %d", &c, &l, &f, mapping, &subs) == 5)
+                    for (int k = 0; k < subs && std::getline(in, line); ++k) {
+                    }
+            }
+            continue;
+        }
+        int values = 0, at = 0;
+        if (entry > 0 && std::sscanf(line.c_str(), "VALUES %d %d", &at, &values) == 2 && at == entry) {
+            for (int i = 0; i < values && std::getline(in, line); ++i) {
+                int node = 0;
+                float value = 0.0f;
+                if (std::sscanf(line.c_str(), "%d %f", &node, &value) == 2 && value > largest) largest = value;
+            }
+        }
+    }
+    return largest;
+}
+
+bool IsMagenta(unsigned long pixel) { return Red(pixel) >= 200 && Green(pixel) <= 60 && Blue(pixel) >= 200; }
+
+// A pixel of the fringe colours: strongly saturated, unlike the lit parts,
+// the grey text and the white background.
+bool IsFringeColour(unsigned long pixel) {
+    const int r = Red(pixel), g = Green(pixel), b = Blue(pixel);
+    const int high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
+    return high >= 150 && high - low >= 120 && !IsMagenta(pixel);
+}
+
+// The strip of the left dock where the trees' check boxes stand, clear of
+// the dialogs centred on the window.
+std::vector<unsigned long> CheckBoxStrip(Display* display, Window window) {
+    std::vector<unsigned long> strip;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return strip;
+    const int left = attributes.width * 2 / 100, width = attributes.width * 5 / 100;
+    const int top = attributes.height * 15 / 100, height = attributes.height * 90 / 100 - top;
+    XImage* image = XGetImage(display, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return strip;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) strip.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return strip;
+}
+
+// Dark pixels: text, tree branches and the ticks of check boxes.
+int DarkPixels(const std::vector<unsigned long>& pixels) {
+    return CountPixels(pixels, [](unsigned long p) { return Red(p) < 90 && Green(p) < 90 && Blue(p) < 90; });
+}
+
+// A point of the window at fractions of its size.
+void ClickAt(Display* display, Window window, double fx, double fy) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return;
+    SendClick(display, window, static_cast<int>(attributes.width * fx), static_cast<int>(attributes.height * fy));
+}
+
+// Focus in the results tree (a click into its empty part), then the keys.
+void KeysInResultsTree(Display* display, Window window, const std::vector<KeySym>& keys) {
+    FocusWindow(display, window);
+    ClickAt(display, window, 0.05, 0.6);
+    for (KeySym key : keys) SendKey(display, window, key);
+}
+
+// The viewable windows on the screen.
+int ViewableTopLevels(Display* display) {
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
+    int viewable = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
+// Opens a menu entry with its mnemonics and hands back the dialog it shows.
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+    FocusWindow(display, window);
+    const int before = ViewableTopLevels(display);
+    SendKey(display, window, menu, Mod1Mask);
+    // The menu shows as a popup of its own before it takes the entry's key.
+    if (!WaitUntil([&] { return ViewableTopLevels(display) > before; })) return 0;
+    SendKey(display, window, entry);
+    const Window dialog = WaitForWindow(display, title);
+    if (!dialog) return 0;
+    // Beside the main window: a window that covered the view would leave its
+    // picture there until the view draws again.
+    XWindowAttributes main;
+    if (XGetWindowAttributes(display, window, &main)) {
+        XMoveWindow(display, dialog, main.x + main.width + 8, 0);
+        XSync(display, False);
+    }
+    FocusWindow(display, dialog);
+    return dialog;
+}
+
+}  // namespace displaydialogse2e
+
+using namespace displaydialogse2e;
+
+TEST_F(VornDisplayDialogsOnDisplay, ResultsDockAndDisplayDialogsChangeTheView) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    const float largest = LargestDisplacementLength(sample);
+    ASSERT_GT(largest, 0.0f);
+    RunProgram(display, sample, [&](Window window) {
+        const std::vector<unsigned long> plain = SettledView(display, window);
+        ASSERT_FALSE(plain.empty()) << "the sample was not drawn";
+        // The parts' legend has saturated colours of its own.
+        const int plainFringe = CountPixels(plain, IsFringeColour);
+
+        // "Displacement length" activated with the keyboard: the last top-level
+        // entry (GLOBAL), its location, its first result.
+        KeysInResultsTree(display, window, {XK_Home, XK_End, XK_Right, XK_Down, XK_Right, XK_Down, XK_Return});
+        const std::vector<unsigned long> fringes = WaitForView(
+            display, window,
+            [&](const std::vector<unsigned long>& v) { return CountPixels(v, IsFringeColour) >= plainFringe + 500; });
+        ASSERT_FALSE(fringes.empty()) << "no fringe colours appeared";
+
+        // The fringe range 0 to a tenth of the largest value recolours them.
+        const Window range = OpenFromMenu(display, window, XK_r, XK_r, "Set Fringe Range");
+        ASSERT_NE(range, 0u) << "the fringe range dialog did not show";
+        char max[32];
+        std::snprintf(max, sizeof max, "%g", double(largest) / 10.0);
+        SendKey(display, range, XK_a, ControlMask);
+        TypeText(display, range, max);
+        SendKey(display, range, XK_Tab);
+        SendKey(display, range, XK_a, ControlMask);
+        TypeText(display, range, "0");
+        SendKey(display, range, XK_Return);
+        SendKey(display, range, XK_Escape);
+        const std::vector<unsigned long> ranged = WaitForView(
+            display, window,
+            [&](const std::vector<unsigned long>& v) { return v != fringes && CountPixels(v, IsFringeColour) >= 500; });
+        ASSERT_FALSE(ranged.empty()) << "the fringe range changed nothing";
+
+        // Ticking "Velocity" (the first vector result) draws magenta vectors.
+        KeysInResultsTree(display, window, {XK_Home, XK_Right, XK_Down, XK_Right, XK_Down, XK_space});
+        const std::vector<unsigned long> thin = WaitForView(
+            display, window, [](const std::vector<unsigned long>& v) { return CountPixels(v, IsMagenta) >= 20; });
+        ASSERT_FALSE(thin.empty()) << "no vectors appeared";
+        const int thinCount = CountPixels(thin, IsMagenta);
+
+        // Width 5 in the vector settings: more magenta.
+        const Window vectors = OpenFromMenu(display, window, XK_v, XK_s, "Vector Settings");
+        ASSERT_NE(vectors, 0u) << "the vector settings dialog did not show";
+        SendKey(display, vectors, XK_Tab);
+        SendKey(display, vectors, XK_Tab);
+        SendKey(display, vectors, XK_a, ControlMask);
+        TypeText(display, vectors, "5");
+        SendKey(display, vectors, XK_a, Mod1Mask);
+        SendKey(display, vectors, XK_Escape);
+        const std::vector<unsigned long> wide = WaitForView(display, window, [&](const std::vector<unsigned long>& v) {
+            return CountPixels(v, IsMagenta) >= thinCount * 3 / 2;
+        });
+        ASSERT_FALSE(wide.empty()) << "the wider vectors did not show (" << thinCount << " magenta pixels before)";
+
+        // The "Parts" dock shows its boxes; "Slab" hidden in the part
+        // attributes with Auto Apply on takes its pixels away and unticks
+        // its box.
+        const std::vector<unsigned long> resultsStrip = CheckBoxStrip(display, window);
+        ClickAt(display, window, 0.315, 0.954);
+        std::vector<unsigned long> partsStrip;
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<unsigned long> now = CheckBoxStrip(display, window);
+            const bool settled = now != resultsStrip && now == partsStrip;
+            partsStrip = std::move(now);
+            return settled;
+        })) << "the Parts dock did not show";
+        const int darkBefore = DarkPixels(partsStrip);
+        const int modelBefore = ModelPixelCount(wide);
+        const Window parts = OpenFromMenu(display, window, XK_d, XK_a, "Part Attributes");
+        ASSERT_NE(parts, 0u) << "the part attributes dialog did not show";
+        TypeText(display, parts, "s");
+        SendKey(display, parts, XK_u, Mod1Mask);
+        SendKey(display, parts, XK_v, Mod1Mask);
+        SendKey(display, parts, XK_Escape);
+        const std::vector<unsigned long> hidden =
+            WaitForView(display, window,
+                        [&](const std::vector<unsigned long>& v) { return ModelPixelCount(v) <= modelBefore - 2000; });
+        ASSERT_FALSE(hidden.empty()) << "the slab stayed (" << modelBefore << " model pixels before)";
+        EXPECT_TRUE(WaitUntil([&] { return DarkPixels(CheckBoxStrip(display, window)) < darkBefore; }))
+            << "the slab's box in the Parts dock stayed ticked";
+    });
+}

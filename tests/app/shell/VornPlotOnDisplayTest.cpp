@@ -1,0 +1,326 @@
+// The plots of the built program on the display: the master history plot
+// dock shows the sample's default control plot with its red step marker,
+// which a start-up script's step moves; "plot savedata" and "plot save"
+// write the curve; and a material plot's floating dock is resized through
+// its context menu and the size dialog, as a user does it.
+// Qt before Xlib, whose macros (Bool, Status) would break it.
+#include <QImage>
+
+#include "VornOnDisplaySupport.h"
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace vorne2e;
+
+namespace vornplote2e {
+
+// A whole window's pixels as 0xRRGGBB.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Picture& other) const { return width == other.width && pixels == other.pixels; }
+};
+
+Picture Grab(Display* display, Window window) {
+    Picture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return picture;
+}
+
+bool IsMarkerRed(unsigned long p) { return Red(p) > 200 && Green(p) < 60 && Blue(p) < 60; }
+bool IsCurveBlack(unsigned long p) { return Red(p) < 60 && Green(p) < 60 && Blue(p) < 60; }
+// The dotted grid: Qt's gray.
+bool IsGridGray(unsigned long p) {
+    return Red(p) >= 140 && Red(p) <= 180 && std::abs(Red(p) - Green(p)) <= 8 && std::abs(Red(p) - Blue(p)) <= 8;
+}
+bool IsCanvasColour(unsigned long p) { return p == 0xffffff || IsMarkerRed(p) || IsCurveBlack(p) || IsGridGray(p); }
+
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// The plot canvas around a pixel of it: as far as its colours reach along
+// the pixel's row and column (the frame included).
+Rect CanvasAround(const Picture& picture, int x, int y) {
+    Rect r;
+    r.left = r.right = x;
+    r.top = r.bottom = y;
+    while (r.left > 0 && IsCanvasColour(picture.At(r.left - 1, y))) --r.left;
+    while (r.right + 1 < picture.width && IsCanvasColour(picture.At(r.right + 1, y))) ++r.right;
+    while (r.top > 0 && IsCanvasColour(picture.At(x, r.top - 1))) --r.top;
+    while (r.bottom + 1 < picture.height && IsCanvasColour(picture.At(x, r.bottom + 1))) ++r.bottom;
+    return r;
+}
+
+int Count(const Picture& picture, const Rect& r, bool (*test)(unsigned long)) {
+    int count = 0;
+    for (int y = std::max(r.top, 0); y <= r.bottom && y < picture.height; ++y)
+        for (int x = std::max(r.left, 0); x <= r.right && x < picture.width; ++x)
+            if (test(picture.At(x, y))) ++count;
+    return count;
+}
+
+// The canvas of a plot window by its black frame: the outermost columns
+// and rows whose longest black run spans most of the longest run found (the
+// curves are black too, but never that straight).
+Rect FramedCanvas(const Picture& picture) {
+    std::vector<int> columnRuns(picture.width, 0), rowRuns(picture.height, 0);
+    for (int x = 0; x < picture.width; ++x)
+        for (int y = 0, run = 0; y < picture.height; ++y) {
+            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
+            columnRuns[x] = std::max(columnRuns[x], run);
+        }
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0, run = 0; x < picture.width; ++x) {
+            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
+            rowRuns[y] = std::max(rowRuns[y], run);
+        }
+    Rect r;
+    const auto edges = [](const std::vector<int>& runs, int* first, int* last) {
+        const int longest = runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
+        for (int i = 0; i < static_cast<int>(runs.size()); ++i)
+            if (longest > 20 && runs[i] * 10 >= longest * 9) {
+                if (*last < *first) *first = i;
+                *last = i;
+            }
+    };
+    r.left = 0;
+    r.right = -1;
+    edges(columnRuns, &r.left, &r.right);
+    r.top = 0;
+    r.bottom = -1;
+    edges(rowRuns, &r.top, &r.bottom);
+    return r;
+}
+
+// The red marker in the dock area (the left third of the main window,
+// below the menu and the tool bar, whose icons have red too): its pixel
+// count and centre.
+struct Marker {
+    int count = 0;
+    double x = 0, y = 0;
+};
+
+Marker FindMarker(const Picture& picture) {
+    Marker marker;
+    for (int y = picture.height * 9 / 100; y < picture.height; ++y)
+        for (int x = 0; x < picture.width / 3; ++x)
+            if (IsMarkerRed(picture.At(x, y))) {
+                ++marker.count;
+                marker.x += x;
+                marker.y += y;
+            }
+    if (marker.count > 0) {
+        marker.x /= marker.count;
+        marker.y /= marker.count;
+    }
+    return marker;
+}
+
+// The main window's picture once the master plot shows its marker over a
+// drawn curve and two grabs agree; empty when that never happens.
+Picture SettledPlot(Display* display, Window window) {
+    Picture last;
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline) {
+        Picture now = Grab(display, window);
+        const Marker marker = FindMarker(now);
+        if (marker.count >= 8) {
+            const Rect canvas = CanvasAround(now, static_cast<int>(marker.x), static_cast<int>(marker.y));
+            if (canvas.Width() > 60 && canvas.Height() > 40 && Count(now, canvas, IsCurveBlack) > 40 &&
+                now == last)
+                return now;
+        }
+        last = std::move(now);
+        Pause();
+    }
+    return Picture();
+}
+
+void SendText(Display* display, Window window, const std::string& digits) {
+    for (char c : digits) SendKey(display, window, static_cast<KeySym>(XK_0 + (c - '0')));
+}
+
+// The sample's default control plot as the text export writes it: "time"
+// against "global displacement" (history items 1 and 3 of the file).
+std::string ExpectedSampleText(const std::string& sample) {
+    std::ifstream in(sample);
+    std::string line;
+    std::vector<std::string> rows[4];
+    int item = 0, left = 0;
+    bool inHistory = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("HISTORY", 0) == 0) {
+            inHistory = true;
+            continue;
+        }
+        if (!inHistory) continue;
+        if (left == 0) {
+            std::istringstream header(line);
+            if (!(header >> item >> left) || item < 1) break;
+            if (item > 3) break;
+            continue;
+        }
+        rows[item].push_back(line);
+        --left;
+    }
+    std::string text = "# Number of curves: 1\n# X-Axis:           time\n# Y-Axis:           global displacement\n"
+                       "\n# Curve 1\n";
+    for (size_t i = 0; i < rows[1].size() && i < rows[3].size(); ++i) {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "%g\t%g\n", double(std::stof(rows[1][i])), double(std::stof(rows[3][i])));
+        text += buffer;
+    }
+    return text;
+}
+
+}  // namespace vornplote2e
+
+using namespace vornplote2e;
+
+class VornPlotOnDisplay : public VornOnDisplay {};
+
+// After the sample opens, the master dock's canvas shows the black curve on
+// white with the gray dotted grid and the red marker of step 1; a start-up
+// script's "results step 4" puts the marker further along the curve.
+TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotShowsTheCurveAndTheStepMarker) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    Marker first, fourth;
+    RunWithScript(display, "open raf " + sample + "\n", [&](Window window) {
+        const Picture picture = SettledPlot(display, window);
+        ASSERT_GT(picture.width, 0) << "the master history plot never showed its marker over a curve";
+        first = FindMarker(picture);
+        const Rect canvas = CanvasAround(picture, static_cast<int>(first.x), static_cast<int>(first.y));
+        const int area = canvas.Width() * canvas.Height();
+        EXPECT_GT(Count(picture, canvas, [](unsigned long p) { return p == 0xffffffUL; }), area / 2);
+        EXPECT_GT(Count(picture, canvas, IsCurveBlack), canvas.Width());
+        EXPECT_GT(Count(picture, canvas, IsGridGray), 20);
+        EXPECT_GE(first.count, 8);
+    });
+    RunWithScript(display, "open raf " + sample + "\nresults step 4\n", [&](Window window) {
+        const Picture picture = SettledPlot(display, window);
+        ASSERT_GT(picture.width, 0);
+        fourth = FindMarker(picture);
+    });
+    ASSERT_GT(first.count, 0);
+    ASSERT_GT(fourth.count, 0);
+    // The curve rises from left to right: step 4 lies right of and above step 1.
+    EXPECT_GT(fourth.x - first.x, 40) << first.x << " -> " << fourth.x;
+    EXPECT_LT(fourth.y, first.y);
+}
+
+// "plot savedata" writes the text export of the master plot and "plot save"
+// an image whose pixels hold the black curve and no marker.
+TEST_F(VornPlotOnDisplay, PlotCommandsSaveTheCurveAsTextAndImage) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    vorntest::TempDir out;
+    const std::string text = out.File("curve.txt");
+    const std::string image = out.File("curve.png");
+    RunWithScript(display,
+                  "open raf " + sample + "\nplot savedata " + text + "\nplot save " + image + ",png\n",
+                  [&](Window) {
+                      EXPECT_TRUE(WaitUntil([&] { return !QImage(QString::fromStdString(image)).isNull(); }));
+                  });
+    EXPECT_EQ(vorntest::ReadFile(text), ExpectedSampleText(sample));
+    const QImage picture(QString::fromStdString(image));
+    ASSERT_FALSE(picture.isNull());
+    int black = 0, red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const unsigned long p = picture.pixel(x, y) & 0xffffff;
+            if (IsCurveBlack(p)) ++black;
+            if (IsMarkerRed(p)) ++red;
+        }
+    EXPECT_GT(black, picture.width());
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(picture.pixel(0, 0) & 0xffffff, 0xffffffu);
+}
+
+// A script's material plot makes a floating "Material Plot" dock; a right
+// click on its canvas opens the context menu, "Plot Size" > "Set Plot
+// Size..." the size dialog, and 300 x 200 typed there gives the plot area
+// that size: the window shrinks by the difference to the default 400 x 300.
+TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunWithScript(display, "open raf " + sample + "\nplot materialmodel concrete,101,1,1,2\n", [&](Window) {
+        const Window root = DefaultRootWindow(display);
+        Window dock = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (dock = FindWindow(display, root, "Material Plot <CURRENT Material Plot>")) != 0; }))
+            << "no floating material plot appeared";
+        XWindowAttributes before;
+        Picture picture;
+        Rect canvas;
+        // Its canvas once drawn: white around the middle of the window.
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!XGetWindowAttributes(display, dock, &before)) return false;
+            picture = Grab(display, dock);
+            if (picture.width < 100 || picture.height < 100) return false;
+            // A window nothing was drawn into yet reads black.
+            canvas = FramedCanvas(picture);
+            const int white = Count(picture, canvas, [](unsigned long p) { return p == 0xffffffUL; });
+            return canvas.Width() > 200 && canvas.Height() > 150 && white > canvas.Width() * canvas.Height() / 2 &&
+                   Count(picture, canvas, IsCurveBlack) > 20;
+        })) << "the material plot's canvas was not drawn";
+
+        SendClick(display, dock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2, Button3, 0);
+        // The menu: up to its last entry "Plot Size", right into the
+        // submenu's first entry "Set Plot Size...", and take it.
+        Window dialog = 0;
+        const bool opened = WaitUntil([&] {
+            SendKey(display, dock, XK_Up);
+            SendKey(display, dock, XK_Right);
+            SendKey(display, dock, XK_Return);
+            for (int i = 0; i < 8 && !dialog; ++i) {
+                dialog = FindWindow(display, root, "Set Plot Size");
+                if (!dialog) Pause();
+            }
+            if (!dialog) SendKey(display, dock, XK_Escape);
+            return dialog != 0;
+        });
+        ASSERT_TRUE(opened) << "the size dialog did not open";
+        SendKey(display, dialog, XK_End);
+        for (int i = 0; i < 8; ++i) SendKey(display, dialog, XK_BackSpace);
+        SendText(display, dialog, "300");
+        SendKey(display, dialog, XK_Tab);
+        SendKey(display, dialog, XK_End);
+        for (int i = 0; i < 8; ++i) SendKey(display, dialog, XK_BackSpace);
+        SendText(display, dialog, "200");
+        SendKey(display, dialog, XK_Return);
+
+        XWindowAttributes after = before;
+        EXPECT_TRUE(WaitUntil([&] {
+            return XGetWindowAttributes(display, dock, &after) && after.width != before.width;
+        })) << "the floating plot kept its size";
+        EXPECT_EQ(after.width, before.width - 100);
+        EXPECT_EQ(after.height, before.height - 100);
+        // The grabbed canvas shrank with it (by about as much: the scales
+        // and the title take what they need of the new plot area).
+        Rect smaller;
+        EXPECT_TRUE(WaitUntil([&] {
+            const Picture now = Grab(display, dock);
+            if (now.width != after.width || now.height != after.height) return false;
+            smaller = FramedCanvas(now);
+            const int white = Count(now, smaller, [](unsigned long p) { return p == 0xffffffUL; });
+            return white > smaller.Width() * smaller.Height() / 2 && smaller.Width() <= canvas.Width() - 80 && smaller.Width() >= canvas.Width() - 120 &&
+                   smaller.Height() <= canvas.Height() - 80 && smaller.Height() >= canvas.Height() - 140;
+        })) << canvas.Width() << "x" << canvas.Height() << " -> " << smaller.Width() << "x" << smaller.Height();
+    });
+}

@@ -1,0 +1,18 @@
+// libFuzzer target: a command text through the stand-in's interpreter (see
+// CompanionCommandsRoad.h). A finding other than a sanitizer report is printed and
+// ends the run.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CompanionCommandsRoad.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string finding = vornfuzz::RunCompanionCommands(data, size);
+    if (!finding.empty()) {
+        std::fprintf(stderr, "finding: %s\n", finding.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+// libFuzzer target: a ".pfs" set-up file read, written and read again (see
+// SetupFileRoad.h). A finding other than a sanitizer report is printed and
+// ends the run.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "SetupFileRoad.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string finding = vornfuzz::RunSetupFile(data, size);
+    if (!finding.empty()) {
+        std::fprintf(stderr, "finding: %s\n", finding.c_str());
+        std::abort();
+    }
+    return 0;
+}
