@@ -1,6 +1,5 @@
 #include "CommandCatalogueRoad.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -13,8 +12,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -22,41 +19,14 @@
 #include "KDSPelarCommandTable.h"
 #include "KDSTextEditor.h"
 #include "KDSTypeNPickItem.h"
+#include "FuzzScratchFolder.h"
 
 namespace vornfuzz {
 
 namespace {
 
-// A private folder for the files the readers open, removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorn-fuzz-catalogue-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data())) m_path = buffer.data();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    // The file of that name in the folder, holding the bytes; empty when it
-    // cannot be written.
-    std::string Write(const char* name, const uint8_t* data, size_t size) const {
-        if (m_path.empty()) return std::string();
-        const std::string path = m_path + "/" + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        return file ? path : std::string();
-    }
-
-private:
-    std::string m_path;
-};
-
 const ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+    static ScratchFolder folder("vorn-fuzz-catalogue");
     return folder;
 }
 

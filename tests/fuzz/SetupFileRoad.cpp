@@ -1,48 +1,19 @@
 #include "SetupFileRoad.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "KDSCommandPacket.h"
 #include "KDSPelarAnalysisDefinition.h"
 #include "KDSWizardHelp.h"
+#include "FuzzScratchFolder.h"
 
 namespace vornfuzz {
 
 namespace {
 
-// A private folder for the inputs, removed at the end of the process.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorn-fuzz-setup-XXXXXX";
-        if (mkdtemp(&pattern[0])) m_path = pattern;
-    }
-    ~ScratchFolder() {
-        if (m_path.empty()) return;
-        for (const char* name : {"/input", "/again"}) ::unlink((m_path + name).c_str());
-        ::rmdir(m_path.c_str());
-    }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    std::string m_path;
-};
-
 ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+    static ScratchFolder folder("vorn-fuzz-setup");
     return folder;
-}
-
-bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
 }
 
 // The kinds of the packets in order, as their begin keywords.
@@ -57,8 +28,8 @@ std::string Kinds(const KDSAnalysisDefinition& definition) {
 
 std::string RunSetupFile(const uint8_t* data, size_t size) {
     if (!Scratch().Ok()) return "no scratch folder";
-    const std::string input = Scratch().File("input");
-    if (!WriteBytes(input, data, size)) return "the input cannot be written";
+    const std::string input = Scratch().Write("input", data, size);
+    if (input.empty()) return "the input cannot be written";
 
     KDSPelarAnalysisDefinition definition;
     VTString error;
@@ -88,8 +59,8 @@ std::string RunSetupFile(const uint8_t* data, size_t size) {
 
 std::string RunWizardHelp(const uint8_t* data, size_t size) {
     if (!Scratch().Ok()) return "no scratch folder";
-    const std::string input = Scratch().File("input");
-    if (!WriteBytes(input, data, size)) return "the input cannot be written";
+    const std::string input = Scratch().Write("input", data, size);
+    if (input.empty()) return "the input cannot be written";
 
     KDSWizardHelp help;
     VTString error;

@@ -231,7 +231,11 @@ VTString KDSGetDefaultPlotFileName(KDSProject* project, KDSAbstractPlot* plot) {
     if (x.IsBlank()) x = "X";
     if (y.IsBlank()) y = "Y";
     name = VTStringFormat("%s%s_vs_%s", name.GetStr(), x.GetStr(), y.GetStr());
+    // The titles are part of the file's name: a unit such as "m/s" names no
+    // folder.
     name.ReplaceChar(' ', '_');
+    name.ReplaceChar('/', '_');
+    name.ReplaceChar('\\', '_');
     return name;
 }
 

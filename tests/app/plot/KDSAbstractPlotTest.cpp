@@ -120,6 +120,9 @@ TEST_F(AbstractPlotTest, DefaultFileNamesComeFromTheResultFileAndTheAxisTitles) 
     EXPECT_STREQ(KDSGetDefaultPlotFileName(Project(), plot).GetStr(), "frame_test_X_vs_Y");
     EXPECT_EQ(KDSGetDefaultPlotFilePath(Project(), plot, "/a/b/../c"), QString("/a/c/frame_test_X_vs_Y"));
     EXPECT_EQ(KDSGetDefaultPlotFilePath(Project(), plot, ""), QString("frame_test_X_vs_Y"));
+    // A unit such as "m/s" in a title is part of the name, not a folder.
+    plot->GetPlotWidget()->SetAxisTitles(VTString("Time"), VTString("Velocity m/s"));
+    EXPECT_EQ(KDSGetDefaultPlotFilePath(Project(), plot, "/a"), QString("/a/frame_test_Time_vs_Velocity_m_s"));
     // The sample's heading, up to its first line.
     EXPECT_STREQ(KDSGetPlotTitleFromProject(Project()).GetStr(), "Beam frame sample");
     EXPECT_STREQ(KDSGetPlotTitleFromProject(nullptr).GetStr(), "");

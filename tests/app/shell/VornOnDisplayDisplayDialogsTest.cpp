@@ -95,28 +95,13 @@ void KeysInResultsTree(Display* display, Window window, const std::vector<KeySym
     for (KeySym key : keys) SendKey(display, window, key);
 }
 
-// The viewable windows on the screen.
-int ViewableTopLevels(Display* display) {
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
-    int viewable = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-    }
-    if (children) XFree(children);
-    return viewable;
-}
-
 // Opens a menu entry with its mnemonics and hands back the dialog it shows.
 Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
     FocusWindow(display, window);
-    const int before = ViewableTopLevels(display);
+    const int before = ViewableTopLevelWindows(display);
     SendKey(display, window, menu, Mod1Mask);
     // The menu shows as a popup of its own before it takes the entry's key.
-    if (!WaitUntil([&] { return ViewableTopLevels(display) > before; })) return 0;
+    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
     SendKey(display, window, entry);
     const Window dialog = WaitForWindow(display, title);
     if (!dialog) return 0;

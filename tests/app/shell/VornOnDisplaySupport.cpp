@@ -451,18 +451,6 @@ std::string ClipboardText(Display* display) {
     return text;
 }
 
-std::vector<unsigned long> GrabWindow(Display* display, Window window) {
-    std::vector<unsigned long> out;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return out;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return out;
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) out.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
-    return out;
-}
 
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {
     // Breadth first over the native windows below the main window.
@@ -504,6 +492,12 @@ std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x,
         for (int column = 0; column < width; ++column) out.push_back(XGetPixel(image, column, row) & 0xffffff);
     XDestroyImage(image);
     return out;
+}
+
+std::vector<unsigned long> GrabWindow(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return {};
+    return GrabRectangle(display, window, 0, 0, attributes.width, attributes.height);
 }
 
 Window OpenMenu(Display* display, Window window, int x, int y) {
