@@ -104,6 +104,10 @@ protected:
         m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
         m_widget.reset(new VTQAPIViewWidget(true));
         m_widget->resize(kWidth, kHeight);
+        // Away from the top left corner, where the other display tests'
+        // windows open while they run beside this one: a window over this
+        // one would change the grabbed pixels.
+        m_widget->move(1000, 800);
         m_widget->show();
         ASSERT_NE(m_widget->GetRenderContext(), nullptr);
         QElapsedTimer clock;
