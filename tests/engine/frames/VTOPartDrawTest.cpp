@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../data/ElementModels.h"
+#include "ElementParts.h"
 #include "GLTestSupport.h"
 #include "VTOAPIInstance.h"
 #include "VTOColorLegend.h"
@@ -140,7 +141,6 @@ protected:
         part->SetPartRef(VTItemRef(0, 0, 0, frame->GetNumParts()));
         EXPECT_GE(frame->AddPart(part), 0);
         EXPECT_TRUE(frameSet->SetNumPartAttributes(frame->GetNumParts()));
-        VTDataFEMPart* data = new VTDataFEMPart();
         VTDataFEMElements* elements = new VTDataFEMElements();
         VTNodes* nodes = new VTNodes(!nodeIDs.empty());
         elementmodels::Fill(elements, list);
@@ -162,17 +162,8 @@ protected:
             for (size_t i = 0; i < points.size(); ++i) EXPECT_GE(nodes->AddNode(points[i], nodeIDs[i]), 0);
             nodes->ComputeBoundingBox();
         }
-        elements->ComputeNeighbourInformation();
-        data->SetElements(elements);
-        data->SetNodes(nodes);
-        part->SetDataPart(data);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(nodes);
-        part->SetNodes(display);
-        VTPartIFS* surface = new VTPartIFS();
-        EXPECT_TRUE(elements->CreateIFS(surface, nullptr, 0, 0, nullptr, false, false));
-        surface->GetIFS()->ComputePolygonSizeCode();
-        part->SetPartIFS(surface);
+        elementparts::AttachModel(part, elements, nodes);
+        part->GetPartIFS()->GetIFS()->ComputePolygonSizeCode();
         part->GetPartAttributes()->SetLighting(false);
         return part;
     }
