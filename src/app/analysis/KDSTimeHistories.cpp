@@ -21,11 +21,7 @@ bool KDSTimeHistories::AddTimeHistory(KDSTimeHistory* history) {
 
 bool KDSTimeHistories::SetTimeHistories(const KDSTimeHistoryList* histories) {
     if (!histories || histories->GetNumItems() == 0) return false;
-    m_histories.Clear();
-    KDSTimeHistoryList copies;
-    KDSCopyTimeHistoryList(copies, *histories);
-    for (int i = 0; i < copies.GetNumItems(); ++i)
-        if (m_histories.Add(copies.GetAt(i)) < 0) delete copies.GetAt(i);
+    KDSReplaceByCopies(m_histories, *histories);
     return true;
 }
 

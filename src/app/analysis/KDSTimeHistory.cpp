@@ -72,3 +72,11 @@ void KDSCopyTimeHistoryList(KDSTimeHistoryList& destination, const KDSTimeHistor
         if (destination.Add(copy) < 0) delete copy;
     }
 }
+
+void KDSReplaceByCopies(KDSOwnedList<KDSTimeHistory>& owner, const KDSTimeHistoryList& source) {
+    owner.Clear();
+    KDSTimeHistoryList copies;
+    KDSCopyTimeHistoryList(copies, source);
+    for (int i = 0; i < copies.GetNumItems(); ++i)
+        if (owner.Add(copies.GetAt(i)) < 0) delete copies.GetAt(i);
+}

@@ -42,3 +42,7 @@ typedef VTOArray<KDSTimeHistory*> KDSTimeHistoryList;
 // Empties the destination (its entries are not deleted) and appends a new
 // copy of every source history, in order.
 void KDSCopyTimeHistoryList(KDSTimeHistoryList& destination, const KDSTimeHistoryList& source);
+
+// Deletes the owner's histories and gives it a copy of every source
+// history, in order.
+void KDSReplaceByCopies(KDSOwnedList<KDSTimeHistory>& owner, const KDSTimeHistoryList& source);

@@ -23,3 +23,6 @@ typedef int VTint;
 typedef unsigned char VTubyte;
 typedef unsigned short VTushort;
 typedef unsigned int VTuint;
+// The engine's boolean: one byte, false 0 and true 1.
+typedef bool VTbool;
+static_assert(sizeof(VTbool) == 1, "VTbool is one byte wide");

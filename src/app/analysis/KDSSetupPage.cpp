@@ -1,0 +1,105 @@
+#include "KDSSetupPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "KDSApplication.h"
+#include "KDSProject.h"
+#include "KDSWizardHelp.h"
+#include "VTOArray.h"
+
+const char* KDSWizardStepHelpId(KDSWizardStep step) {
+    switch (step) {
+        case StepCyclic: return "CYCLIC_ANALYSIS";
+        case StepStatic: return "STATIC_ANALYSIS";
+        case StepDynDamping: return "DYNAMIC_DAMPING";
+        case StepDynDuration: return "DYNAMIC_DURATION";
+        case StepDynLoadHist: return "DYNAMIC_LOADHIST";
+        case StepDynTimeHist: return "DYNAMIC_TIMEHIST";
+    }
+    return "";
+}
+
+KDSSetupPage::KDSSetupPage(QWidget* parent, Qt::WindowFlags flags, KDSWizardStep step)
+    : QWidget(parent, flags), m_step(step) {
+    // Receivers and signal spies over queued connections need the types.
+    qRegisterMetaType<KDSWizardStep>("KDSWizardStep");
+    qRegisterMetaType<VTbool>("VTbool");
+}
+
+KDSSetupPage::~KDSSetupPage() {}
+
+QString KDSSetupPage::FormatReal(float value) { return QString::asprintf("%g", static_cast<double>(value)); }
+
+int KDSSetupPage::ParseInt(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+float KDSSetupPage::ParseReal(const QString& text) {
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    return ok ? value : 0.0f;
+}
+
+QString KDSSetupPage::IdOfComboText(const QString& text) {
+    const int separator = text.indexOf(QLatin1String(" - "));
+    return separator < 0 ? text : text.left(separator);
+}
+
+void KDSSetupPage::SelectComboItemOfId(QComboBox* combo, const QString& id) {
+    for (int i = 0; i < combo->count(); ++i) {
+        QString itemId = combo->itemText(i);
+        const int separator = itemId.indexOf(QLatin1String(" -"));
+        if (separator >= 0) itemId.truncate(separator);
+        if (itemId == id) combo->setCurrentIndex(i);
+    }
+}
+
+void KDSSetupPage::TakeComboChoice(QLineEdit* edit, const QString& itemText) {
+    if (itemText.isEmpty()) return;
+    edit->setText(IdOfComboText(itemText));
+}
+
+void KDSSetupPage::FillLoadCaseCombo(QComboBox* combo) {
+    combo->clear();
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return;
+    const int count = project->GetLoadCaseCount();
+    VTIntArray ids;
+    VTStringArray names;
+    if (count <= 0 || !project->GetLoadCaseIds(ids) || !project->GetLoadCaseNames(names)) return;
+    for (int i = 0; i < count && i < ids.GetNumItems(); ++i) {
+        const QString name = i < names.GetNumItems() ? QString::fromLatin1(names[i].GetStr()) : QString();
+        combo->addItem(QString::number(ids[i]) + QLatin1String(" - ") + name);
+    }
+}
+
+void KDSSetupPage::slot_CustomContextMenuRequested(const QPoint& position) {
+    QWidget* list = GetRowList();
+    if (!list) return;
+    QMenu menu(this);
+    QAction* action = menu.addAction(QStringLiteral("Delete line"));
+    connect(action, SIGNAL(triggered()), this, SLOT(SlotDeleteCurrentItem()));
+    action->setEnabled(HasListRows());
+    menu.exec(mapToGlobal(position + list->pos()));
+}
+
+void KDSSetupPage::ShowHelp(QLabel*& label) {
+    if (!label) return;
+    KDSApplication* application = KDSGetApplication();
+    KDSWizardHelp* help = application ? application->GetWizardHelp() : nullptr;
+    VTString text;
+    if (help && help->GetText(KDSWizardStepHelpId(m_step), text)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromLatin1(text.GetStr()));
+        return;
+    }
+    delete label;
+    label = nullptr;
+    update();
+}
