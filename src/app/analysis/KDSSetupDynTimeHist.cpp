@@ -19,35 +19,10 @@
 #include "KDSSignalBlocker.h"
 #include "KDSTimeHistoryQMod.h"
 
-namespace {
-
-QLabel* NewTimeHistLabel(QWidget* page, const char* name, const char* text) {
-    QLabel* label = new QLabel(QString::fromLatin1(text), page);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(false);
-    return label;
-}
-
-QLineEdit* NewTimeHistEdit(QWidget* page, const char* name) {
-    QLineEdit* edit = new QLineEdit(page);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-}  // namespace
-
 namespace Ui {
 
 void KDSSetupDynTimeHistPage::setupUi(QWidget* page) {
-    if (page->objectName().isEmpty()) page->setObjectName(QStringLiteral("KDSSetupDynTimeHistPage"));
-    page->setWindowTitle(QStringLiteral("Form3"));
-
-    vboxLayout = new QVBoxLayout(page);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(6);
-    vboxLayout->setContentsMargins(11, 11, 11, 11);
-    m_pLblHelp = NewTimeHistLabel(page, "m_pLblHelp", "(placeholder for text)");
-    vboxLayout->addWidget(m_pLblHelp);
+    vboxLayout = KDSSetupFormTop(page, "KDSSetupDynTimeHistPage", "Form3", &m_pLblHelp);
 
     hboxLayout = new QHBoxLayout();
     hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
@@ -59,22 +34,22 @@ void KDSSetupDynTimeHistPage::setupUi(QWidget* page) {
     gridLayout = new QGridLayout();
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setSpacing(6);
-    TextLabel1_3 = NewTimeHistLabel(page, "TextLabel1_3", "History ID:");
+    TextLabel1_3 = KDSNewSetupFormLabel(page, "TextLabel1_3", "History ID:");
     m_pCmbHistID = new QComboBox(page);
     m_pCmbHistID->setObjectName(QStringLiteral("m_pCmbHistID"));
     m_pBtnNew = new QPushButton(QStringLiteral("New ID"), page);
     m_pBtnNew->setObjectName(QStringLiteral("m_pBtnNew"));
     m_pBtnNew->setAutoDefault(false);
-    TextLabel1_2_2 = NewTimeHistLabel(page, "TextLabel1_2_2", "Name:");
-    m_pEditName = NewTimeHistEdit(page, "m_pEditName");
+    TextLabel1_2_2 = KDSNewSetupFormLabel(page, "TextLabel1_2_2", "Name:");
+    m_pEditName = KDSNewSetupFormEdit(page, "m_pEditName");
     line1 = new QFrame(page);
     line1->setObjectName(QStringLiteral("line1"));
     line1->setFrameShape(QFrame::HLine);
     line1->setFrameShadow(QFrame::Sunken);
-    TextLabel2_2 = NewTimeHistLabel(page, "TextLabel2_2", "Time:");
-    m_pEditTime = NewTimeHistEdit(page, "m_pEditTime");
-    TextLabel3_2 = NewTimeHistLabel(page, "TextLabel3_2", "Scale factor:");
-    m_pEditFactor = NewTimeHistEdit(page, "m_pEditFactor");
+    TextLabel2_2 = KDSNewSetupFormLabel(page, "TextLabel2_2", "Time:");
+    m_pEditTime = KDSNewSetupFormEdit(page, "m_pEditTime");
+    TextLabel3_2 = KDSNewSetupFormLabel(page, "TextLabel3_2", "Scale factor:");
+    m_pEditFactor = KDSNewSetupFormEdit(page, "m_pEditFactor");
     gridLayout->addWidget(TextLabel1_3, 0, 0);
     gridLayout->addWidget(m_pCmbHistID, 0, 1);
     gridLayout->addWidget(m_pBtnNew, 0, 2);
@@ -88,16 +63,8 @@ void KDSSetupDynTimeHistPage::setupUi(QWidget* page) {
     gridLayout->setColumnStretch(1, 1);
     leftLayout->addLayout(gridLayout);
 
-    buttonLayout = new QHBoxLayout();
-    buttonLayout->setObjectName(QStringLiteral("buttonLayout"));
-    buttonLayout->setSpacing(6);
-    spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    buttonLayout->addItem(spacer);
-    m_pBtnAdd = new QPushButton(QStringLiteral("Add point"), page);
-    m_pBtnAdd->setObjectName(QStringLiteral("m_pBtnAdd"));
+    m_pBtnAdd = KDSAddSetupButtonRow(page, leftLayout, "buttonLayout", "Add point", &buttonLayout, &spacer);
     m_pBtnAdd->setDefault(true);
-    buttonLayout->addWidget(m_pBtnAdd);
-    leftLayout->addLayout(buttonLayout);
 
     tableView = new QTableView(page);
     tableView->setObjectName(QStringLiteral("tableView"));

@@ -13,50 +13,24 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* NewLoadStepLabel(QWidget* page, const char* name, const char* text) {
-    QLabel* label = new QLabel(QString::fromLatin1(text), page);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(false);
-    return label;
-}
-
-QLineEdit* NewLoadStepEdit(QWidget* page, const char* name) {
-    QLineEdit* edit = new QLineEdit(page);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-}  // namespace
-
 namespace Ui {
 
 void KDSSetupStaticPage::SetupLoadStepForm(QWidget* page, const char* formName, const char* title,
                                            QLabel** dispLabel, QLineEdit** dispEdit) {
-    if (page->objectName().isEmpty()) page->setObjectName(QString::fromLatin1(formName));
-    page->setWindowTitle(QString::fromLatin1(title));
-
-    vboxLayout = new QVBoxLayout(page);
-    vboxLayout->setObjectName(QStringLiteral("vboxLayout"));
-    vboxLayout->setSpacing(6);
-    vboxLayout->setContentsMargins(11, 11, 11, 11);
-
-    m_pLblHelp = NewLoadStepLabel(page, "m_pLblHelp", "(placeholder for text)");
-    vboxLayout->addWidget(m_pLblHelp);
+    vboxLayout = KDSSetupFormTop(page, formName, title, &m_pLblHelp);
 
     gridLayout = new QGridLayout();
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setSpacing(6);
-    TextLabel1 = NewLoadStepLabel(page, "TextLabel1", "Load case ID:");
-    m_pEditID = NewLoadStepEdit(page, "m_pEditID");
+    TextLabel1 = KDSNewSetupFormLabel(page, "TextLabel1", "Load case ID:");
+    m_pEditID = KDSNewSetupFormEdit(page, "m_pEditID");
     m_pCmbLoad = new QComboBox(page);
     m_pCmbLoad->setObjectName(QStringLiteral("m_pCmbLoad"));
     m_pCmbLoad->setEditable(false);
-    TextLabel2 = NewLoadStepLabel(page, "TextLabel2", "Load increment:");
-    m_pEditFactor = NewLoadStepEdit(page, "m_pEditFactor");
-    TextLabel3 = NewLoadStepLabel(page, "TextLabel3", "Max. load:");
-    m_pEditLoad = NewLoadStepEdit(page, "m_pEditLoad");
+    TextLabel2 = KDSNewSetupFormLabel(page, "TextLabel2", "Load increment:");
+    m_pEditFactor = KDSNewSetupFormEdit(page, "m_pEditFactor");
+    TextLabel3 = KDSNewSetupFormLabel(page, "TextLabel3", "Max. load:");
+    m_pEditLoad = KDSNewSetupFormEdit(page, "m_pEditLoad");
     gridLayout->addWidget(TextLabel1, 0, 0);
     gridLayout->addWidget(m_pEditID, 0, 1);
     gridLayout->addWidget(m_pCmbLoad, 0, 2);
@@ -65,8 +39,8 @@ void KDSSetupStaticPage::SetupLoadStepForm(QWidget* page, const char* formName, 
     gridLayout->addWidget(TextLabel3, 2, 0);
     gridLayout->addWidget(m_pEditLoad, 2, 1);
     if (dispLabel && dispEdit) {
-        *dispLabel = NewLoadStepLabel(page, "TextLabel1_2", "Max. displacement:");
-        *dispEdit = NewLoadStepEdit(page, "m_pEditDisp");
+        *dispLabel = KDSNewSetupFormLabel(page, "TextLabel1_2", "Max. displacement:");
+        *dispEdit = KDSNewSetupFormEdit(page, "m_pEditDisp");
         gridLayout->addWidget(*dispLabel, 3, 0);
         gridLayout->addWidget(*dispEdit, 3, 1);
     }
@@ -74,15 +48,7 @@ void KDSSetupStaticPage::SetupLoadStepForm(QWidget* page, const char* formName, 
     gridLayout->setColumnStretch(2, 3);
     vboxLayout->addLayout(gridLayout);
 
-    hboxLayout = new QHBoxLayout();
-    hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
-    hboxLayout->setSpacing(6);
-    spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hboxLayout->addItem(spacer);
-    m_pBtnAdd = new QPushButton(QStringLiteral("Add to list"), page);
-    m_pBtnAdd->setObjectName(QStringLiteral("m_pBtnAdd"));
-    hboxLayout->addWidget(m_pBtnAdd);
-    vboxLayout->addLayout(hboxLayout);
+    m_pBtnAdd = KDSAddSetupButtonRow(page, vboxLayout, "hboxLayout", "Add to list", &hboxLayout, &spacer);
 
     m_pLVDefs = new QTreeWidget(page);
     m_pLVDefs->setObjectName(QStringLiteral("m_pLVDefs"));

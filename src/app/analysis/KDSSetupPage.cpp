@@ -1,10 +1,13 @@
 #include "KDSSetupPage.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
 
 #include "KDSApplication.h"
 #include "KDSProject.h"
@@ -21,6 +24,45 @@ const char* KDSWizardStepHelpId(KDSWizardStep step) {
         case StepDynTimeHist: return "DYNAMIC_TIMEHIST";
     }
     return "";
+}
+
+QLabel* KDSNewSetupFormLabel(QWidget* page, const char* name, const char* text) {
+    QLabel* label = new QLabel(QString::fromLatin1(text), page);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(false);
+    return label;
+}
+
+QLineEdit* KDSNewSetupFormEdit(QWidget* page, const char* name) {
+    QLineEdit* edit = new QLineEdit(page);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QVBoxLayout* KDSSetupFormTop(QWidget* page, const char* formName, const char* title, QLabel** help) {
+    if (page->objectName().isEmpty()) page->setObjectName(QString::fromLatin1(formName));
+    page->setWindowTitle(QString::fromLatin1(title));
+    QVBoxLayout* layout = new QVBoxLayout(page);
+    layout->setObjectName(QStringLiteral("vboxLayout"));
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    *help = KDSNewSetupFormLabel(page, "m_pLblHelp", "(placeholder for text)");
+    layout->addWidget(*help);
+    return layout;
+}
+
+QPushButton* KDSAddSetupButtonRow(QWidget* page, QBoxLayout* parent, const char* rowName, const char* text,
+                                  QHBoxLayout** row, QSpacerItem** spacer) {
+    *row = new QHBoxLayout();
+    (*row)->setObjectName(QString::fromLatin1(rowName));
+    (*row)->setSpacing(6);
+    *spacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    (*row)->addItem(*spacer);
+    QPushButton* button = new QPushButton(QString::fromLatin1(text), page);
+    button->setObjectName(QStringLiteral("m_pBtnAdd"));
+    (*row)->addWidget(button);
+    parent->addLayout(*row);
+    return button;
 }
 
 KDSSetupPage::KDSSetupPage(QWidget* parent, Qt::WindowFlags flags, KDSWizardStep step)

@@ -10,9 +10,27 @@
 #include "KDSWizardStep.h"
 #include "VTODefs.h"
 
+class QBoxLayout;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+
+// Widgets of the pages' forms: a label with its text (no word wrap) and a
+// field, each with its object name.
+QLabel* KDSNewSetupFormLabel(QWidget* page, const char* name, const char* text);
+QLineEdit* KDSNewSetupFormEdit(QWidget* page, const char* name);
+// A form's start: the page's object name and title, its top-level layout
+// "vboxLayout" (spacing 6, margins 11) and the help label as its first
+// widget, still showing the placeholder text.
+QVBoxLayout* KDSSetupFormTop(QWidget* page, const char* formName, const char* title, QLabel** help);
+// A row layout of the given name (spacing 6) added to the parent layout:
+// an expanding spacer, then the button "m_pBtnAdd" with the text.
+QPushButton* KDSAddSetupButtonRow(QWidget* page, QBoxLayout* parent, const char* rowName, const char* text,
+                                  QHBoxLayout** row, QSpacerItem** spacer);
 
 class KDSSetupPage : public QWidget {
     Q_OBJECT
