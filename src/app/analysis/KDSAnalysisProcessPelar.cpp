@@ -1,0 +1,3 @@
+#include "KDSAnalysisProcessPelar.h"
+
+void KDSAnalysisProcessPelar::QueueStandardInput() { QueueFileAnswers(); }

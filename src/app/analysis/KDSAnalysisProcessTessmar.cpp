@@ -1,0 +1,3 @@
+#include "KDSAnalysisProcessTessmar.h"
+
+void KDSAnalysisProcessTessmar::QueueStandardInput() { QueueFileAnswers(); }
