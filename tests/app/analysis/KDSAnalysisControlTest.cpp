@@ -623,6 +623,34 @@ TEST_F(AnalysisControlTest, ActiveEditorIsThePelarDialogsWhileVisibleWithItsPage
     EXPECT_EQ(KDSGUIServices::GetActiveEditor(services), nullptr);
 }
 
+// The IDs of the visible elements go to the current editor of each analysis
+// dialog that has one, shown or not.
+TEST_F(AnalysisControlTest, ElementIdsGoToEveryAnalysisDialogsCurrentEditor) {
+    app.reset();
+    app.reset(new shelltest::WindowApp(true));  // with the small command catalogue
+    KDSAnalysisControl* all[] = {NewDialog(1), NewDialog(2), NewDialog(3)};
+    for (KDSAnalysisControl* d : all) {
+        d->m_pBtnEditControl->click();  // an empty field: a new text
+        ASSERT_EQ(d->GetCurrentEditor(), d->GetControlEditor());
+        d->GetControlEditor()->SetText("GROUPS");
+        d->GetControlEditor()->SetModified(false);
+        d->GetControlEditor()->SetCursor(0, 6);
+    }
+    all[1]->m_pBtnCloseFile->click();  // Tessmar's page closed: no editor
+    ASSERT_EQ(all[1]->GetCurrentEditor(), nullptr);
+    VTIntArray ids;
+    ids.Set(0, 41);
+    ids.Set(1, 42);
+    KDSGUIServices::AddElementIdsToEditors(app->Services(), ids);
+    for (KDSAnalysisControl* d : {all[0], all[2]}) {
+        const std::string text = d->GetControlEditor()->GetText().toStdString();
+        EXPECT_EQ(text.substr(0, 6), "GROUPS") << text;
+        EXPECT_NE(text.find("41"), std::string::npos) << text;
+        EXPECT_NE(text.find("42"), std::string::npos) << text;
+    }
+    EXPECT_EQ(all[1]->GetControlEditor()->GetText(), "");
+}
+
 TEST_F(AnalysisControlTest, EditorsLoadSaveAndFollowTheirButtons) {
     WriteJob("");
     KDSAnalysisControl* d = NewDialog(1);
