@@ -78,12 +78,12 @@ bool KDSAnalysisProcess::WriteNextInput() {
 
 void KDSAnalysisProcess::WriteText(const VTString& text) { write(text.GetStr(), text.GetLength()); }
 
-void KDSAnalysisProcess::QueueFileAnswers() {
+void KDSAnalysisProcess::QueueFileAnswers(const VTString& third, const VTString& fourth) {
     m_pendingInput.Free();
     QueueLine(m_files.GetControlFileName());
     QueueLine(UnlessBlank(m_files.GetModelFileName()));
-    QueueLine(UnlessBlank(m_files.GetOptionalFileName()));
-    QueueLine(m_files.GetResultFileName());
+    QueueLine(third);
+    QueueLine(fourth);
 }
 
 void KDSAnalysisProcess::QueueLine(const VTString& text) {

@@ -55,9 +55,9 @@ public:
     static VTString CutExtension(const VTString& name);
 
 protected:
-    // Empties the queue, then control, model (empty when blank), optional
-    // (empty when blank) and result.
-    void QueueFileAnswers();
+    // Empties the queue, then queues control, model (empty when blank) and
+    // the two answers given.
+    void QueueFileAnswers(const VTString& third, const VTString& fourth);
     // Appends "<text>\n" to the queue.
     void QueueLine(const VTString& text);
     // The text, or an empty text when it is blank.

@@ -20,9 +20,5 @@ bool KDSAnalysisProcessGorim::SetFiles(const KDSAnalysisFileSet& files) {
 }
 
 void KDSAnalysisProcessGorim::QueueStandardInput() {
-    m_pendingInput.Free();
-    QueueLine(m_files.GetControlFileName());
-    QueueLine(UnlessBlank(m_files.GetModelFileName()));
-    QueueLine(UnlessBlank(m_files.GetResultFileName()));
-    QueueLine(m_files.GetOptionalFileName());
+    QueueFileAnswers(UnlessBlank(m_files.GetResultFileName()), m_files.GetOptionalFileName());
 }

@@ -1,3 +1,5 @@
 #include "KDSAnalysisProcessPelar.h"
 
-void KDSAnalysisProcessPelar::QueueStandardInput() { QueueFileAnswers(); }
+void KDSAnalysisProcessPelar::QueueStandardInput() {
+    QueueFileAnswers(UnlessBlank(m_files.GetOptionalFileName()), m_files.GetResultFileName());
+}

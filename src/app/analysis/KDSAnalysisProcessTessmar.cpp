@@ -1,3 +1,5 @@
 #include "KDSAnalysisProcessTessmar.h"
 
-void KDSAnalysisProcessTessmar::QueueStandardInput() { QueueFileAnswers(); }
+void KDSAnalysisProcessTessmar::QueueStandardInput() {
+    QueueFileAnswers(UnlessBlank(m_files.GetOptionalFileName()), m_files.GetResultFileName());
+}

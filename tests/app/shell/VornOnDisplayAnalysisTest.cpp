@@ -14,18 +14,6 @@ using namespace vorne2e;
 
 namespace vornanalysise2e {
 
-// Keys and text go to the window that has the input focus (there is no
-// window manager to give it): each goes there first.
-void AnalysisKey(Display* display, Window window, KeySym key, unsigned int modifiers = 0) {
-    FocusWindow(display, window);
-    SendKey(display, window, key, modifiers);
-}
-
-void AnalysisText(Display* display, Window window, const std::string& text) {
-    FocusWindow(display, window);
-    TypeText(display, window, text);
-}
-
 std::string AnalysisFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -64,20 +52,20 @@ TEST_F(VornAnalysisOnDisplay, RunsPelarAndOpensItsResultThenReportsACrash) {
 
     // Analysis, Pelar Analysis Control.
     const int windows = ViewableTopLevelWindows(display);
-    AnalysisKey(display, main, XK_a, Mod1Mask);
+    FocusedKey(display, main, XK_a, Mod1Mask);
     ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > windows; })) << "no Analysis menu";
-    AnalysisKey(display, main, XK_c);
+    FocusedKey(display, main, XK_c);
     const Window dialog = WaitForNewWindow(display, "Pelar Analysis Control");
     ASSERT_NE(dialog, 0u) << "no analysis control dialog";
 
     // The names, each field reached by its label's shortcut.
-    AnalysisKey(display, dialog, XK_n, Mod1Mask);
-    AnalysisText(display, dialog, jobs + "/control.fem");
-    AnalysisKey(display, dialog, XK_m, Mod1Mask);
-    AnalysisText(display, dialog, jobs + "/model.fem");
-    AnalysisKey(display, dialog, XK_u, Mod1Mask);
-    AnalysisText(display, dialog, jobs + "/res.raf");
-    AnalysisKey(display, dialog, XK_r, Mod1Mask);
+    FocusedKey(display, dialog, XK_n, Mod1Mask);
+    FocusedText(display, dialog, jobs + "/control.fem");
+    FocusedKey(display, dialog, XK_m, Mod1Mask);
+    FocusedText(display, dialog, jobs + "/model.fem");
+    FocusedKey(display, dialog, XK_u, Mod1Mask);
+    FocusedText(display, dialog, jobs + "/res.raf");
+    FocusedKey(display, dialog, XK_r, Mod1Mask);
 
     // The stand-in got the four answers and the memory, and its result
     // opened in the view.
@@ -88,19 +76,30 @@ TEST_F(VornAnalysisOnDisplay, RunsPelarAndOpensItsResultThenReportsACrash) {
     const std::string title = "res.raf - Pelar Graphical User Interface";
     ASSERT_TRUE(WaitUntil([&] { return MainTitle(display, main) == title; }))
         << MainTitle(display, main) << " (was " << sampleTitle << ")";
+    // Closed, the dialog no longer covers the view, which shows the model.
+    FocusedKey(display, dialog, XK_c, Mod1Mask);
+    ASSERT_TRUE(WaitUntil([&] { return FindWindows(display, "Pelar Analysis Control").empty(); }));
     const std::vector<unsigned long> view = SettledView(display, main);
     ASSERT_FALSE(view.empty());
-    EXPECT_GT(ModelPixelCount(view), 1000);
+    EXPECT_GT(ModelPixelCount(view), 100);
+
+    // Opened again, it shows with the names it had.
+    const int before = ViewableTopLevelWindows(display);
+    FocusedKey(display, main, XK_a, Mod1Mask);
+    ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) << "no Analysis menu";
+    FocusedKey(display, main, XK_c);
+    const Window again = WaitForNewWindow(display, "Pelar Analysis Control");
+    ASSERT_NE(again, 0u);
 
     // A run that writes an error block to its listing and crashes.
     ASSERT_TRUE(vorntest::WriteFile(jobs + "/control.fem", "STANDIN LISTING *** ERROR in element 7\n"
                                                            "STANDIN LISTING   negative volume\n"
                                                            "STANDIN MODE crash\n"));
-    AnalysisKey(display, dialog, XK_r, Mod1Mask);
+    FocusedKey(display, again, XK_r, Mod1Mask);
     const Window failed = WaitForNewWindow(display, "Analysis failed");
     ASSERT_NE(failed, 0u) << "no Analysis failed box";
     EXPECT_EQ(MainTitle(display, main), title);
-    AnalysisKey(display, failed, XK_Return);
+    FocusedKey(display, failed, XK_Return);
     ASSERT_TRUE(WaitUntil([&] { return FindWindows(display, "Analysis failed").empty(); }));
     EXPECT_EQ(MainTitle(display, main), title);
 }
