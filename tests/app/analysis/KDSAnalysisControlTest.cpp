@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -621,6 +622,46 @@ TEST_F(AnalysisControlTest, ActiveEditorIsThePelarDialogsWhileVisibleWithItsPage
     pelar->hide();
     EXPECT_NE(gorim->GetCurrentEditor(), nullptr);
     EXPECT_EQ(KDSGUIServices::GetActiveEditor(services), nullptr);
+}
+
+// A model file opened while the Pelar dialog shows becomes its model; a
+// result file opened later leaves it.
+TEST_F(AnalysisControlTest, ModelFileOfTheDocumentIsTakenOver) {
+    KDSAnalysisControl* d = NewDialog(1);
+    d->show();
+    const std::string model = work.Path() + "/plate-and-beam.fem";
+    ASSERT_TRUE(QFile::copy(VORN_COMPANION_FIXTURES "/plate-and-beam.fem", QString::fromStdString(model)));
+    ASSERT_EQ(KDSGetFileOpener()->OpenFem(VTString(model.c_str())), 256);
+    ASSERT_NE(KDSGetCurrentProject(), nullptr);
+    ASSERT_EQ(KDSGetCurrentProject()->GetModelFormat(), 2);
+    EXPECT_EQ(d->GetModelFileName().toStdString(), model);
+    ASSERT_EQ(KDSGetFileOpener()->OpenRaf(VTString(VORN_SAMPLES_DIR "/beam-frame.raf"), false), 256);
+    EXPECT_EQ(d->GetModelFileName().toStdString(), model);
+    // Shown again with the model document open: the name is set anew.
+    ASSERT_EQ(KDSGetFileOpener()->OpenFem(VTString(model.c_str())), 256);
+    d->hide();
+    d->m_pEditModelFileName->setText("other.fem");
+    d->show();
+    EXPECT_EQ(d->GetModelFileName().toStdString(), model);
+}
+
+TEST_F(AnalysisControlTest, AlwaysOnTopOwnsTheDialogByTheMainWindow) {
+    KDSAnalysisControl* d = NewDialog(1);
+    d->show();
+    d->m_pCheckAlwaysOnTop->setChecked(true);
+    EXPECT_EQ(d->parentWidget(), app->window.get());
+    EXPECT_TRUE(d->isWindow());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowContextHelpButtonHint);
+    d->m_pCheckAlwaysOnTop->setChecked(false);
+    EXPECT_EQ(d->parentWidget(), nullptr);
+    EXPECT_TRUE(d->isVisible());
+    // The output and editor groups follow their boxes.
+    d->m_pCheckShowOutput->setChecked(false);
+    d->m_pCheckShowEditors->setChecked(false);
+    EXPECT_FALSE(d->m_pGroupBoxOutput->isVisible() || d->m_pGroupBoxEditors->isVisible());
+    d->m_pCheckShowOutput->setChecked(true);
+    EXPECT_TRUE(d->m_pGroupBoxOutput->isVisible());
 }
 
 // The IDs of the visible elements go to the current editor of each analysis
