@@ -1,8 +1,12 @@
 #include "KDSChildProcess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+
+#include "KDSApplication.h"
+#include "KDSQStringToVTString.h"
 
 namespace {
 
@@ -32,8 +36,16 @@ QString KDSFindProgramFile(const QString& programFile, const QString& applicatio
     return QString();
 }
 
+QString KDSApplicationFolder() {
+    KDSApplication* application = KDSGetApplication();
+    return application ? KDSVTPathToQString(application->GetProgramFilePath(""))
+                       : QCoreApplication::applicationDirPath();
+}
+
 QString KDSCleanProcessOutput(const QByteArray& output) {
-    QString text = QString::fromLatin1(output);
+    // NUL bytes are dropped, not taken as the end of the text.
+    QString text = QString::fromLatin1(output.constData(), output.size());
+    text.remove(QChar(0));
     text.remove(QChar(8));
     text.replace(QChar(11), QChar('\n'));
     int end = text.size();

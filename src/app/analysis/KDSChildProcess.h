@@ -13,7 +13,11 @@
 // file is found there.
 QString KDSFindProgramFile(const QString& programFile, const QString& applicationFolder);
 
-// Output as shown: read as Latin-1, backspaces removed, vertical tabs turned
+// The application folder the programs are looked up in first: the program
+// folder of the application, else the executable's folder.
+QString KDSApplicationFolder();
+
+// Output as shown: read as Latin-1, NUL bytes and backspaces removed, vertical tabs turned
 // into line ends and trailing white space cut.
 QString KDSCleanProcessOutput(const QByteArray& output);
 

@@ -267,10 +267,7 @@ bool KDSUtilityRunDialog::Run(const VTString& programFile) {
             SLOT(SlotProcessError(QProcess::ProcessError)));
     const QStringList arguments = SplitParameters(m_pEditParameter->text());
 
-    KDSApplication* application = KDSGetApplication();
-    const QString programFolder =
-        application ? KDSVTPathToQString(application->GetProgramFilePath("")) : QCoreApplication::applicationDirPath();
-    const QString program = KDSFindProgramFile(KDSVTPathToQString(programFile), programFolder);
+    const QString program = KDSFindProgramFile(KDSVTPathToQString(programFile), KDSApplicationFolder());
     if (program.isEmpty()) {
         ReportStartFailure(QStringLiteral("The program was not found."));
         return false;

@@ -80,6 +80,10 @@ public:
     int GetStateIdAt(int position) const;
     // Whether the open file is a result file (not a model file).
     bool IsResultFile() const { return m_isResultFile; }
+    // The format of a model file opened: 2 and 3 are read by the analysis
+    // programs, 4 to 6 must be written as a model file first; 0 for a
+    // result file, 1 unknown.
+    int GetModelFormat() const { return m_modelFormat; }
 
     // Records the library's message of the failed status as error 1001 and
     // resets the status; false.

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,4 +63,8 @@ QString KDSDialogService::GetText(QWidget* parent, const QString& title, const Q
 
 QColor KDSDialogService::GetColor(const QColor& initial, QWidget* parent, const QString& title) {
     return QColorDialog::getColor(initial, parent, title);
+}
+
+QFont KDSDialogService::GetFont(bool* accepted, const QFont& initial, QWidget* parent, const QString& title) {
+    return QFontDialog::getFont(accepted, initial, parent, title);
 }

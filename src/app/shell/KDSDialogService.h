@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,9 @@ public:
     // The standard colour dialog starting at `initial`; an invalid colour
     // when cancelled.
     virtual QColor GetColor(const QColor& initial, QWidget* parent, const QString& title);
+    // The standard font dialog starting at `initial`; `accepted` tells
+    // whether the user confirmed.
+    virtual QFont GetFont(bool* accepted, const QFont& initial, QWidget* parent, const QString& title);
     // Opens a file or address in the desktop's application for it.
     virtual bool OpenUrl(const QUrl& url);
 };

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "KDSAnalysisControl.h"
 #include "KDSApplication.h"
 #include "KDSCommandHandler.h"
 #include "KDSDialogService.h"
@@ -347,16 +348,23 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
 }
 
 KDSTextEditor* KDSGUIServices::GetActiveEditor(KDSGUIServices* services) {
-    // The analysis-control dialogs have no editor pages yet: the text editor
-    // window's shown page, when the window exists.
+    // The Pelar analysis dialog's current editor while the dialog shows,
+    // else the text editor window's shown page, when the window exists.
     KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
-    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    if (!mainWindow) return nullptr;
+    KDSAnalysisControl* pelar = mainWindow->GetPelarAnalysisControl();
+    if (pelar && pelar->isVisible()) return pelar->GetCurrentEditor();
+    KDSTextEditorWindow* window = mainWindow->GetTextEditorWindow();
     return window ? window->GetCurrentEditor() : nullptr;
 }
 
 void KDSGUIServices::AddElementIdsToEditors(KDSGUIServices* services, const VTIntArray& ids) {
     KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
-    KDSTextEditorWindow* window = mainWindow ? mainWindow->GetTextEditorWindow() : nullptr;
+    if (!mainWindow) return;
+    for (KDSAnalysisControl* dialog : {mainWindow->GetPelarAnalysisControl(), mainWindow->GetGorimAnalysisControl(),
+                                       mainWindow->GetTessmarAnalysisControl()})
+        if (KDSTextEditor* editor = dialog ? dialog->GetCurrentEditor() : nullptr) editor->AddIds(ids);
+    KDSTextEditorWindow* window = mainWindow->GetTextEditorWindow();
     if (KDSTextEditor* editor = window ? window->GetCurrentEditor() : nullptr) editor->AddIds(ids);
 }
 

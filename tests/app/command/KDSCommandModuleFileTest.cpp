@@ -295,11 +295,13 @@ TEST_F(FileCommandTest, AnalysisReloadKeepsTheDialogsViewpointWithoutLogging) {
     window.SetAnalysisControl(1, control);
     control->show();
     ASSERT_TRUE(control->isVisible());
+    control->SetModelFileName("kept.fem");
     StartLog();
 
-    // The first reload stores the view's viewpoint in the dialog.
+    // The first reload stores the view's viewpoint in the dialog; a result
+    // file leaves the model name alone.
     ASSERT_EQ(File()->OpenRaf(VTString(sample.c_str()), true), 256);
-    EXPECT_EQ(CountCalls("KDSAnalysisControl::TakeModelFileFromProject 1"), 1);
+    EXPECT_EQ(control->GetModelFileName(), "kept.fem");
     EXPECT_TRUE(control->GetViewpoint().IsValid());
 
     // Later reloads apply it.
@@ -309,7 +311,7 @@ TEST_F(FileCommandTest, AnalysisReloadKeepsTheDialogsViewpointWithoutLogging) {
     VTLookAtSpec now;
     ASSERT_TRUE(View()->GetNavigationHandler()->GetLookAt(now));
     EXPECT_TRUE(Near(now.eye, kept.eye, 1e-3f));
-    EXPECT_EQ(CountCalls("KDSAnalysisControl::TakeModelFileFromProject 1"), 2);
+    EXPECT_EQ(control->GetModelFileName(), "kept.fem");
     EXPECT_EQ(LogText(), "");
 
     // An open from the menu logs.

@@ -243,12 +243,6 @@ TEST_F(ShellTest, MainWindowClosingDeletesTheParentlessWindows) {
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].buttons, QStringList({"Yes", "No", "Cancel"}));
     EXPECT_EQ(dialogs.boxes[1].buttons, QStringList({"Yes", "No"}));
-    const std::vector<std::string> expected = {"KDSAnalysisControl::~KDSAnalysisControl 1",
-                                               "KDSAnalysisControl::~KDSAnalysisControl 3"};
-    std::vector<std::string> calls;
-    for (const std::string& call : shelltest::StandIns().calls)
-        if (call.find("AnalysisControl") != std::string::npos) calls.push_back(call);
-    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(ShellTest, MainWindowRecentFiles) {

@@ -54,6 +54,15 @@ QColor FakeDialogService::GetColor(const QColor& initial, QWidget*, const QStrin
     return answer;
 }
 
+QFont FakeDialogService::GetFont(bool* accepted, const QFont& initial, QWidget*, const QString&) {
+    fontDialogs.push_back(initial);
+    if (accepted) *accepted = !fontAnswers.empty();
+    if (fontAnswers.empty()) return initial;
+    const QFont answer = fontAnswers.front();
+    fontAnswers.erase(fontAnswers.begin());
+    return answer;
+}
+
 QString FakeDialogService::GetText(QWidget*, const QString& title, const QString& label, bool* accepted) {
     textPrompts.push_back(title + ": " + label);
     if (accepted) *accepted = !textAnswers.empty();

@@ -93,6 +93,11 @@ public:
     QColor GetColor(const QColor& initial, QWidget*, const QString& title) override;
     std::vector<std::pair<QColor, QString>> colorDialogs;
     std::vector<QColor> colorAnswers;
+    // Font dialogs: the start font of each; the answers used in order,
+    // cancelled when they run out.
+    QFont GetFont(bool* accepted, const QFont& initial, QWidget*, const QString&) override;
+    std::vector<QFont> fontDialogs;
+    std::vector<QFont> fontAnswers;
 };
 
 class FakeSecretStore : public KDSSecretStore {

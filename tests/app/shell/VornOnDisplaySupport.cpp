@@ -424,6 +424,16 @@ void TypeText(Display* display, Window window, const std::string& text) {
     }
 }
 
+void FocusedKey(Display* display, Window window, KeySym key, unsigned int state) {
+    FocusWindow(display, window);
+    SendKey(display, window, key, state);
+}
+
+void FocusedText(Display* display, Window window, const std::string& text) {
+    FocusWindow(display, window);
+    TypeText(display, window, text);
+}
+
 std::string ClipboardText(Display* display) {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);

@@ -171,6 +171,11 @@ void SendKey(Display* display, Window window, KeySym key, unsigned int state = 0
 // Types the text (printable ASCII; '\n' is Return) in the window.
 void TypeText(Display* display, Window window, const std::string& text);
 
+// The key and the text sent to the window after giving it the input focus
+// (there is no window manager to give it).
+void FocusedKey(Display* display, Window window, KeySym key, unsigned int state = 0);
+void FocusedText(Display* display, Window window, const std::string& text);
+
 // The text of the clipboard (the CLIPBOARD selection as UTF-8); empty when
 // no program owns it or it did not answer in time.
 std::string ClipboardText(Display* display);

@@ -11,18 +11,6 @@ using namespace vorne2e;
 
 namespace vornutilitiese2e {
 
-// Keys and text go to the window that has the input focus (there is no
-// window manager to give it): each goes there first.
-void FocusedKey(Display* display, Window window, KeySym key, unsigned int modifiers = 0) {
-    FocusWindow(display, window);
-    SendKey(display, window, key, modifiers);
-}
-
-void FocusedText(Display* display, Window window, const std::string& text) {
-    FocusWindow(display, window);
-    TypeText(display, window, text);
-}
-
 // The lines of a file; none when it cannot be read.
 std::vector<std::string> FileLines(const std::string& path) {
     std::vector<std::string> lines;
