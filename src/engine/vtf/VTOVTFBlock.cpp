@@ -152,6 +152,26 @@ VTString VTFBlock::GetQuotedText(const VTString& line) {
     return line.Mid(first + 1, end - first - 1);
 }
 
+bool VTFBlock::ReadFrame() {
+    if (m_bLoaded) return true;
+    if (!m_bParsed) return Error("Block not parsed");
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    if (!SkipHeader()) return FileError("Error skipping header");
+    if (!CheckEndOfBlock(m_iDataSize)) return false;
+    m_bLoaded = true;
+    return true;
+}
+
+bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const char* what) {
+    if (count < 0) return FileError(VTStringFormat("Illegal %s count found: %d.", what, count));
+    // A compressed section starts with its 4-byte size field and may expand
+    // up to the largest section the parser accepts.
+    const long long room = m_pParser->GetCompression() ? VTF_MAX_SECTION_SIZE : dataSize;
+    if (static_cast<long long>(count) * recordBytes > room)
+        return FileError(VTStringFormat("The %s count %d is more than the data section holds.", what, count));
+    return true;
+}
+
 void VTFBlock::SkipTextLines() {
     for (;;) {
         const VTString line = m_pParser->ReadLine();
@@ -193,12 +213,4 @@ bool VTFUnknownBlock::ParseBlock() {
     return true;
 }
 
-bool VTFUnknownBlock::ReadBlock() {
-    if (m_bLoaded) return true;
-    if (!m_bParsed) return Error("Block not parsed");
-    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!CheckEndOfBlock(m_iDataSize)) return false;
-    m_bLoaded = true;
-    return true;
-}
+bool VTFUnknownBlock::ReadBlock() { return ReadFrame(); }
