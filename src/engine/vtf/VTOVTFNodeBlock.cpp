@@ -112,9 +112,9 @@ bool VTFNodeBlock::ReadBlock() {
 }
 
 bool VTFNodeBlock::LoadNodes() {
-    if (!SkipHeader()) return FileError("Error skipping header");
     const int n = m_iNodeCount;
     if (n < 1) return true;
+    if (!SkipHeader()) return FileError("Error skipping header");
     int held = 0;
     if (!m_pParser->IsAscii()) {
         if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
