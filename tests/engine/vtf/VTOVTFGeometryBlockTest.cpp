@@ -501,7 +501,13 @@ TEST(VTFHostileCounts, CountsBeyondTheSectionFail) {
         file.Header(c.compressed ? 2 : 1, c.compressed ? 1 : 0);
         file.Block(c.code, 1, c.fields, std::string(static_cast<size_t>(c.dataBytes), '\0'));
         ParserFixture f;
-        EXPECT_FALSE(f.Parse(file.Get())) << c.name;
+        if (f.Parse(file.Get())) {
+            ADD_FAILURE() << c.name << " parsed";
+            // What loading the block would have asked for.
+            for (int type : {0, 5, 8})
+                if (VTFBlock* block = f.parser->FindBlock(type, 1)) block->ReadBlock();
+            continue;
+        }
         EXPECT_EQ(f.ErrorCode(), 1200) << c.name << f.ErrorText();
         EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << c.name << f.ErrorText();
     }
