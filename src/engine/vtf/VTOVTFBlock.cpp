@@ -172,14 +172,15 @@ bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const 
     return true;
 }
 
+VTString VTFBlock::ReadBodyLine() {
+    VTString line = m_pParser->ReadLine();
+    if (line.IsEmpty() || line.GetStr()[0] != '*') return line;
+    m_pParser->PushBackLine();
+    return VTString("");
+}
+
 void VTFBlock::SkipTextLines() {
-    for (;;) {
-        const VTString line = m_pParser->ReadLine();
-        if (line.IsEmpty()) return;
-        if (line.GetStr()[0] == '*') {
-            m_pParser->PushBackLine();
-            return;
-        }
+    while (!ReadBodyLine().IsEmpty()) {
     }
 }
 

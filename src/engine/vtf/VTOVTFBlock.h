@@ -106,6 +106,15 @@ protected:
     // The text form of a block that is passed over: every line up to the next
     // block line (pushed back) or the end of the input.
     void SkipTextLines();
+    // The next line of the block's text body; empty at the end of the input
+    // and before the next block line (which is pushed back).
+    VTString ReadBodyLine();
+    // The frame of a block's load: true at once when loaded; positions the
+    // parser at the block, runs `load`, closes a data section it left open.
+    // A failed load frees the block, so that nothing half-read stays; a
+    // good one marks it loaded.
+    template <class Load>
+    bool LoadBlock(Load load);
     // Loading a block whose data is only passed over: the binary frame (header
     // skipped, data section and end marker) is checked; sets loaded.
     bool ReadFrame();
@@ -152,6 +161,21 @@ private:
 
     int m_iRefCount;
 };
+
+template <class Load>
+bool VTFBlock::LoadBlock(Load load) {
+    if (m_bLoaded) return true;
+    if (!m_pParser || !m_bParsed) return Error("Block not parsed");
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    const bool loaded = load();
+    if (m_pParser->IsMemoryMode()) m_pParser->FinishReadDataBlock();
+    if (!loaded) {
+        FreeBlock();
+        return false;
+    }
+    m_bLoaded = true;
+    return true;
+}
 
 template <class WriteHeader>
 bool VTFBlock::WriteDataSection(WriteHeader writeHeader) {

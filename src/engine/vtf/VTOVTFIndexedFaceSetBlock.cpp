@@ -109,13 +109,8 @@ bool VTFIndexedFaceSetBlock::ParseTextBlock() {
         }
     }
     // The data lines: one polygon each.
-    for (; !line.IsEmpty(); line = m_pParser->ReadLine()) {
-        const char first = line.GetStr()[0];
-        if (first == '*') {
-            m_pParser->PushBackLine();
-            break;
-        }
-        if (first == '%') return FileError("A directive (%XX) was found in the data section.");
+    for (; !line.IsEmpty(); line = ReadBodyLine()) {
+        if (line.GetStr()[0] == '%') return FileError("A directive (%XX) was found in the data section.");
         const int words = static_cast<int>(SplitWords(line).size()) - (m_bWithIDs ? 1 : 0);
         if (m_iPolygonCount == INT_MAX || words > INT_MAX - m_iConnectivityCount)
             return FileError("Too many polygons in indexed face set block.");
@@ -171,18 +166,7 @@ bool VTFIndexedFaceSetBlock::ParseBinaryBlock() {
 // ---------------------------------------------------------------------------
 
 bool VTFIndexedFaceSetBlock::ReadBlock() {
-    if (IsLoaded()) return true;
-    if (!m_pParser || !IsParsed()) return Error("Block not parsed");
-    if (m_pParser->SetFilePos(GetFilePos()) != 0) return false;
-    // A failed load keeps nothing it read.
-    const bool loaded = LoadPolygons();
-    if (m_pParser->IsMemoryMode()) m_pParser->FinishReadDataBlock();
-    if (!loaded) {
-        FreeBlock();
-        return false;
-    }
-    SetLoaded(true);
-    return true;
+    return LoadBlock([this] { return LoadPolygons(); });
 }
 
 bool VTFIndexedFaceSetBlock::LoadPolygons() {
@@ -217,14 +201,9 @@ bool VTFIndexedFaceSetBlock::ReadTextPolygons() {
     int polygons = 0;
     int count = 0;
     for (;;) {
-        const VTString line = m_pParser->ReadLine();
+        const VTString line = ReadBodyLine();
         if (line.IsEmpty()) break;
-        const char first = line.GetStr()[0];
-        if (first == '*') {
-            m_pParser->PushBackLine();
-            break;
-        }
-        if (first == '%') continue;
+        if (line.GetStr()[0] == '%') continue;
         const std::vector<VTString> words = SplitWords(line);
         const size_t skip = m_bWithIDs && !words.empty() ? 1 : 0;
         const long long lineReferences = static_cast<long long>(words.size() - skip);

@@ -47,13 +47,9 @@ bool VTFNodeBlock::ParseTextBlock() {
     // The flag of a directive holds for the whole block, but a data line is
     // checked against the flag in force where it stands.
     for (;;) {
-        const VTString line = m_pParser->ReadLine();
+        const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
         const char first = line.GetStr()[0];
-        if (first == '*') {
-            m_pParser->PushBackLine();
-            return true;
-        }
         const std::vector<VTString> words = SplitWords(line);
         if (first == '%') {
             const VTString& word = words.front();
@@ -97,18 +93,7 @@ bool VTFNodeBlock::ParseBinaryBlock() {
 // ---------------------------------------------------------------------------
 
 bool VTFNodeBlock::ReadBlock() {
-    if (IsLoaded()) return true;
-    if (!m_pParser || !IsParsed()) return Error("Block not parsed");
-    if (m_pParser->SetFilePos(GetFilePos()) != 0) return false;
-    // A failed load keeps nothing it read.
-    const bool loaded = LoadNodes();
-    if (m_pParser->IsMemoryMode()) m_pParser->FinishReadDataBlock();
-    if (!loaded) {
-        FreeBlock();
-        return false;
-    }
-    SetLoaded(true);
-    return true;
+    return LoadBlock([this] { return LoadNodes(); });
 }
 
 bool VTFNodeBlock::LoadNodes() {
@@ -139,8 +124,8 @@ bool VTFNodeBlock::ReadTextNodes() {
     // record.
     VTVector* xyz = m_coordinates.GetData();
     for (int r = 0; r < m_iNodeCount;) {
-        const VTString line = m_pParser->ReadLine();
-        if (line.IsEmpty() || line.GetStr()[0] == '*')
+        const VTString line = ReadBodyLine();
+        if (line.IsEmpty())
             return m_pParser->RaiseReadError(
                 VTStringFormat("The block ends after %d of %d nodes", r, m_iNodeCount));
         if (line.GetStr()[0] == '%') continue;
@@ -230,8 +215,10 @@ bool VTFNodeBlock::WriteBlock() {
     } else {
         if (!m_pParser->StartWriteDataBlock(n * (withIDs ? 16 : 12)))
             return SetAllocError(Location("VTFNodeBlock::WriteBlock()", __LINE__));
-        for (int i = 0; i < n; ++i) {
-            if (withIDs) m_pParser->Write(m_ids[i]);
+        // Without IDs the coordinates are the payload as they stand.
+        if (!withIDs) m_pParser->Write(xyz, n * static_cast<int>(sizeof(VTVector)));
+        for (int i = 0; withIDs && i < n; ++i) {
+            m_pParser->Write(m_ids[i]);
             m_pParser->Write(&xyz[i].x);
         }
         const bool written = WriteDataSection([&](int dataSize) {

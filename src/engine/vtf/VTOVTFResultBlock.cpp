@@ -75,13 +75,9 @@ bool VTFResultBlock::ParseBlock() {
 
 bool VTFResultBlock::ParseTextBlock() {
     for (;;) {
-        const VTString line = m_pParser->ReadLine();
+        const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
         const char first = line.GetStr()[0];
-        if (first == '*') {
-            m_pParser->PushBackLine();
-            return true;
-        }
         const std::vector<VTString> words = SplitWords(line);
         if (first == '%') {
             const VTString& word = words.front();
@@ -268,8 +264,12 @@ bool VTFResultBlock::WriteBlock() {
     } else {
         if (!m_pParser->StartWriteDataBlock(n * GetRecordSize(withIDs)))
             return SetAllocError(Location("VTFResultBlock::WriteBlock()", __LINE__));
-        for (int i = 0; i < n; ++i) {
-            if (withIDs) m_pParser->Write(m_ids[i]);
+        // Without IDs the values are the payload as they stand.
+        if (!withIDs)
+            m_pParser->Write(scalar ? static_cast<const void*>(scalars) : static_cast<const void*>(vectors),
+                             n * GetRecordSize(false));
+        for (int i = 0; withIDs && i < n; ++i) {
+            m_pParser->Write(m_ids[i]);
             if (scalar)
                 m_pParser->Write(scalars[i]);
             else
