@@ -128,6 +128,15 @@ bool VTFBlock::CheckHeaderSize(int size, int minimum) {
     return FileError("Illegal header size found.");
 }
 
+bool VTFBlock::ReadHeaderSizes(int minimum, int& headerSize, int& dataSize) {
+    if (!m_pParser) return false;
+    const int failures = m_pParser->GetFailureCount();
+    headerSize = m_pParser->ReadOneInt();
+    dataSize = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
+    return CheckHeaderSize(headerSize, minimum);
+}
+
 bool VTFBlock::CheckEndOfBlock(int dataSize) {
     if (!m_pParser || m_pParser->IsAscii()) return false;
     // The stream only moves forward.
@@ -202,11 +211,8 @@ bool VTFUnknownBlock::ParseBlock() {
     if (m_pParser->IsAscii()) {
         SkipTextLines();
     } else {
-        const int failures = m_pParser->GetFailureCount();
-        m_iHeaderSize = m_pParser->ReadOneInt();
-        const int dataSize = m_pParser->ReadOneInt();
-        if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
-        if (!CheckHeaderSize(m_iHeaderSize, 8)) return false;
+        int dataSize = 0;
+        if (!ReadHeaderSizes(8, m_iHeaderSize, dataSize)) return false;
         if (!m_pParser->Skip(m_iHeaderSize - 8)) return FileError("Illegal header size found.");
         if (!CheckEndOfBlock(dataSize)) return false;
     }

@@ -68,6 +68,10 @@ public:
     // the directive lines, the first other line pushed back.
     bool SkipHeader();
     bool CheckHeaderSize(int size, int minimum);
+    // Binary first pass: reads the header size and the data size of the
+    // header record and checks the header size (FileError "Illegal header
+    // size found.").
+    bool ReadHeaderSizes(int minimum, int& headerSize, int& dataSize);
     // Binary only: skips the data section and requires the end marker.
     bool CheckEndOfBlock(int dataSize);
     // The text between the first double quote of the line and the next one.

@@ -122,12 +122,10 @@ bool VTFIndexedFaceSetBlock::ParseTextBlock() {
 }
 
 bool VTFIndexedFaceSetBlock::ParseBinaryBlock() {
-    const int failures = m_pParser->GetFailureCount();
     m_pParser->ResetBytesRead();
-    const int headerSize = m_pParser->ReadOneInt();
-    const int dataSize = m_pParser->ReadOneInt();
-    if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
-    if (!CheckHeaderSize(headerSize, kIFSHeaderSizeRead)) return false;
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(kIFSHeaderSizeRead, headerSize, dataSize)) return false;
+    const int failures = m_pParser->GetFailureCount();
     const int nodeBlockID = m_pParser->ReadOneInt();
     const VTString text = m_pParser->ReadC80AsString();
     float rgb[3] = {-1.0f, -1.0f, -1.0f};

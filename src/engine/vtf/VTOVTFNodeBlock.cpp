@@ -73,11 +73,9 @@ bool VTFNodeBlock::ParseTextBlock() {
 }
 
 bool VTFNodeBlock::ParseBinaryBlock() {
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(kNodeHeaderSize, headerSize, dataSize)) return false;
     const int failures = m_pParser->GetFailureCount();
-    const int headerSize = m_pParser->ReadOneInt();
-    const int dataSize = m_pParser->ReadOneInt();
-    if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
-    if (!CheckHeaderSize(headerSize, kNodeHeaderSize)) return false;
     const int flag = m_pParser->ReadOneInt();
     const int count = m_pParser->ReadOneInt();
     if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kNodeHeaderSize))

@@ -119,11 +119,9 @@ bool VTFResultBlock::ParseTextBlock() {
 }
 
 bool VTFResultBlock::ParseBinaryBlock() {
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(kResultHeaderSize, headerSize, dataSize)) return false;
     const int failures = m_pParser->GetFailureCount();
-    const int headerSize = m_pParser->ReadOneInt();
-    const int dataSize = m_pParser->ReadOneInt();
-    if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
-    if (!CheckHeaderSize(headerSize, kResultHeaderSize)) return false;
     const int dimension = m_pParser->ReadOneInt();
     const int mapTo = m_pParser->ReadOneInt();
     const int mapping = m_pParser->ReadOneInt();
