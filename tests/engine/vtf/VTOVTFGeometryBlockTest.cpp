@@ -553,7 +553,12 @@ TEST(VTFGeometryRoundTrip, NodesAndFaceSetsInEveryForm) {
                 if (withIDs) ASSERT_TRUE(faces.SetPolygonIDs(data.polygonIDs.data(), 2));
                 ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
             });
-            ASSERT_TRUE(f.Parse(file)) << f.ErrorText();
+            // The text form is read with CRLF line ends as well.
+            std::string content = file;
+            if (form == ASCII_FORM && withIDs)
+                for (size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 2))
+                    content.replace(at, 1, "\r\n");
+            ASSERT_TRUE(f.Parse(content)) << f.ErrorText();
             VTFNodeBlock* nodes = Nodes(f);
             ASSERT_NE(nodes, nullptr);
             EXPECT_EQ(nodes->GetNodeCount(), 4);
