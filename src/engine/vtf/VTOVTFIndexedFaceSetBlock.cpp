@@ -112,10 +112,12 @@ bool VTFIndexedFaceSetBlock::ParseTextBlock() {
     for (; !line.IsEmpty(); line = ReadBodyLine()) {
         if (line.GetStr()[0] == '%') return FileError("A directive (%XX) was found in the data section.");
         const int words = static_cast<int>(SplitWords(line).size()) - (m_bWithIDs ? 1 : 0);
+        // As in the binary form, every polygon has one reference at least.
+        if (words < 1) return FileError("A polygon without node references was found.");
         if (m_iPolygonCount == INT_MAX || words > INT_MAX - m_iConnectivityCount)
             return FileError("Too many polygons in indexed face set block.");
         m_iPolygonCount++;
-        if (words > 0) m_iConnectivityCount += words;
+        m_iConnectivityCount += words;
     }
     if (m_iNodeBlockID < 0) return FileError("No valid node block is referenced in the header of *INDEXEDFACESET.");
     return true;

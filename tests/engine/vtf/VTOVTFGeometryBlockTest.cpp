@@ -249,6 +249,7 @@ TEST(VTFFaceSetBlock, TextErrors) {
         {"%NODES #1\n%SHINY\n1 2 -3\n", "Illegal token found"},
         {"%NODES #1\n1 2 -3\n%WITH_ID\n", "A directive (%XX) was found in the data section."},
         {"%NODES #-2\n1 2 -3\n", "No valid node block is referenced in the header of *INDEXEDFACESET."},
+        {"%NODES #1\n%WITH_ID\n5 1 2 -3\n6\n", "A polygon without node references was found."},
     };
     for (const Case& c : cases) {
         ParserFixture f;
