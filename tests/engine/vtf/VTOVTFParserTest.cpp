@@ -274,6 +274,20 @@ TEST(VTFParserBlocks, DuplicateNodeBlockReplacesTheFirst) {
     }
 }
 
+// Negative block IDs are IDs like any other: found, and replaced when they
+// come twice.
+TEST(VTFParserBlocks, NegativeBlockIDsAreFoundAndReplaced) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*NODES -2\n1 2 3\n*NODES 4\n1 2 3\n*NODES -2\n4 5 6\n7 8 9\n"))
+        << f.ErrorText();
+    EXPECT_EQ(f.parser->GetNumBlocks(0), 2);
+    VTFBlock* block = f.parser->FindBlock(0, -2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetID(), -2);
+    EXPECT_GT(block->GetFilePos(), 30);
+    EXPECT_EQ(f.parser->FindBlock(0, -1), nullptr);
+}
+
 TEST(VTFParserBlocks, SettingsAreListedAsUnknownBlocks) {
     ParserFixture f;
     ASSERT_TRUE(f.Parse("*VTF-1.00\n*SETTINGS 7\nA=1\n*ITEMS 5\n*PARTATTRIBUTES 4\n")) << f.ErrorText();
