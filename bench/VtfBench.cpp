@@ -4,8 +4,9 @@
 // (expanded when compressed, its values decoded into arrays that are kept,
 // as a reader keeps them), beside a bare read of the whole file and, for the
 // compressed form, bare bzip2 calls on the same sections. The file is
-// written with the parser's primitives in the layouts of the node, element
-// and result blocks.
+// written through the node and result blocks' writers (the element block
+// with the parser's primitives in its layout); the stage "write" times the
+// writing of the file, "nodes" the node block's load (VTFNodeBlock::ReadBlock).
 //
 // One line per form and stage: milliseconds (best of the repeats), MB/s of
 // the file (parse, bare read) or of the payload (load), and the peak
@@ -26,6 +27,7 @@
 #include "BenchBlock.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
+#include "VTOVTFBlocks.h"
 #include "VTOVTFParser.h"
 
 namespace {
@@ -77,14 +79,27 @@ bool WriteBlock(VTFParser& p, int code, int id, std::vector<int> header, const v
     return p.Write(record.data(), headerBytes) && p.WriteDataBlock() && p.WriteEndOfBlockMarker();
 }
 
-bool WriteFile(const std::string& path, const Model& m, bool compressed) {
-    VTFParser p(nullptr, VTString(""));
+// The node and result blocks of the model, filled as an exporter fills them.
+struct Blocks {
+    explicit Blocks(VTFParser& p, const Model& m) : nodes(&p, 1), results(&p, 3) {
+        const int n = static_cast<int>(m.scalar.size());
+        filled = nodes.SetNodes(m.xyz.data(), n, nullptr);
+        VTFloatArray values;
+        filled = filled && values.SetValues(m.scalar.data(), n);
+        results.SetMapToBlock(1);
+        results.SetMapping(VTFResultBlock::PER_NODE);
+        filled = filled && results.SetScalarValues(values, nullptr);
+    }
+    VTFNodeBlock nodes;
+    VTFResultBlock results;
+    bool filled = false;
+};
+
+bool WriteFile(VTFParser& p, Blocks& blocks, const std::string& path, const Model& m, bool compressed) {
     p.SetOutputFileName(VTString(path.c_str()));
     if (!p.CreateOutputFile(true, compressed ? 1 : 0)) return false;
-    const int nodes = static_cast<int>(m.scalar.size());
     const int elements = static_cast<int>(m.connects.size() / 8);
-    // *NODES: 16-byte header {size, data size, with IDs 0, count}.
-    bool ok = WriteBlock(p, 1001, 1, {16, 0, 0, nodes}, m.xyz.data(), nodes * 12, 16);
+    bool ok = blocks.filled && blocks.nodes.WriteBlock();
     // *ELEMENTS: 124-byte header {size, data size, node block, 80-byte name,
     // colour -1 x 3, with IDs 0, groups 1, record form 1, part 1, by index};
     // one 20-byte group record of hexahedra (code 9) before the connectivity.
@@ -97,8 +112,7 @@ bool WriteFile(const std::string& path, const Model& m, bool compressed) {
     for (int c = 0; c < 3; ++c) std::memcpy(&header[23 + c], &none, 4);
     header[26] = 0, header[27] = 1, header[28] = 1, header[29] = 1, header[30] = 0;
     ok = ok && WriteBlock(p, 1007, 2, header, payload.data(), static_cast<int>(payload.size() * 4), 124);
-    // *RESULTS: 28-byte header {size, data size, dimension 1, map to 1, per node, no IDs, count}.
-    ok = ok && WriteBlock(p, 1009, 3, {28, 0, 1, 1, 0, 0, nodes}, m.scalar.data(), nodes * 4, 28);
+    ok = ok && blocks.results.WriteBlock();
     return p.CloseOutputFile() && ok;
 }
 
@@ -234,7 +248,9 @@ int main(int argc, char** argv) {
     for (bool compressed : {false, true}) {
         const char* form = compressed ? "compressed" : "plain";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
-        const Stage write = Time(1, [&] { return WriteFile(path, model, compressed); });
+        VTFParser writer(nullptr, VTString(""));
+        Blocks blocks(writer, model);
+        const Stage write = Time(repeat, [&] { return WriteFile(writer, blocks, path, model, compressed); });
         const double fileMB = FileSize(path) / 1048576.0;
         std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
         Line(form, "write", write, fileMB);
@@ -268,6 +284,20 @@ int main(int argc, char** argv) {
             return LoadSections(parser, loaded);
         });
         Line(form, "load", load, loaded.payload / 1048576.0);
+
+        // The node block's own load: its section in, its coordinates kept.
+        VTFNodeBlock* nodes = static_cast<VTFNodeBlock*>(parser.FindBlock(0, 1));
+        const Stage nodeLoad = Time(repeat, [&] {
+            if (!nodes) return false;
+            nodes->FreeBlock();
+            return nodes->ReadBlock();
+        });
+        Line(form, "nodes", nodeLoad, model.xyz.size() * 4 / 1048576.0);
+        if (nodes->GetNumItems() != static_cast<int>(model.scalar.size()) ||
+            nodes->GetCoordinates()[nodes->GetNumItems() - 1].z != float(n)) {
+            std::fprintf(stderr, "the loaded nodes differ from the written ones\n");
+            return 1;
+        }
         if (loaded.scalar.GetNumItems() != static_cast<int>(model.scalar.size()) ||
             loaded.connects[8 * (n * n * n) - 1] != model.connects.back() ||
             loaded.xyz[loaded.xyz.GetNumItems() - 1].z != float(n)) {

@@ -16,7 +16,8 @@ With --vtf: vorn_bench_vtf writes and reads a binary VTF file of the block
 with the node field, plain and compressed; VTK writes and reads the same
 grid as .vtu (vtkXMLUnstructuredGridWriter/Reader, appended raw binary,
 without a compressor and with zlib), and ours/VTK is printed per stage
-(write; read = our parse and load against VTK's reader).
+(write, through the node and result blocks' writers; read = our parse and
+load against VTK's reader).
 
 With --particles: vorn_bench_particles traces S x S particles from the
 plane x = 0.5 through the block with the velocity field

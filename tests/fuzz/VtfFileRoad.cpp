@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "VTOIFSGeometry.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
+#include "VTOVTFBlocks.h"
 #include "VTOVTFParser.h"
 
 namespace vornfuzz {
@@ -36,7 +38,7 @@ const std::string& ScratchFile() {
 // The codes with which reading a VTF file may fail.
 bool IsReaderCode(int code) {
     switch (code) {
-        case 1001: case 1002: case 1101: case 1104: case 1105: case 1109: case 1200: case 1202: case 1203:
+        case 1001: case 1002: case 1007: case 1101: case 1104: case 1105: case 1109: case 1200: case 1202: case 1203:
         case 1204: case 1205: case 1206: case 1808: case 2001:
             return true;
         default:
@@ -48,6 +50,34 @@ int CodeOf(VTErrorBase& holder) {
     VTError error;
     holder.GetError(error);
     return error.GetCode();
+}
+
+// What the reader asks of a loaded node, face-set or result block.
+std::string UseLoadedBlock(VTFBlock& block) {
+    if (!block.IsLoaded()) return "";
+    if (auto* nodes = dynamic_cast<VTFNodeBlock*>(&block)) {
+        const int n = nodes->GetNumItems();
+        if (n != nodes->GetNodeCount()) return "a node block loaded another count than it parsed";
+        for (int value : {-1, 0, n - 1, n}) {
+            const int index = nodes->GetNodeIndex(value);
+            if (index < -1 || index >= n) return "a node index outside the nodes";
+        }
+    } else if (auto* faces = dynamic_cast<VTFIndexedFaceSetBlock*>(&block)) {
+        VTPartIFS* part = faces->GetIFS();
+        if (!part) return CodeOf(*faces) == 1002 ? "" : "a loaded face set made no part";
+        VTRefCountClass::AddRef(part);
+        const bool same = part->GetNumPolygons() == faces->GetPolygonCount() &&
+                          part->GetNumConnects() == faces->GetConnectivityCount();
+        VTRefCountClass::Release(part);
+        if (!same) return "a face-set part of other counts than its block";
+    } else if (auto* results = dynamic_cast<VTFResultBlock*>(&block)) {
+        for (int id : {-1, 0, 1, results->GetNumResults()}) {
+            const int index = results->GetIndexOfID(id);
+            if (index < -1 || index >= (results->GetNumItems() > 0 ? results->GetNumItems() : results->GetNumResults()))
+                return "a result index outside the values";
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -73,6 +103,10 @@ std::string RunVtfFile(const uint8_t* data, size_t size) {
         if (!block) break;
         if (!block->IsParsed()) return "an unparsed block in the table";
         if (!block->ReadBlock()) {
+            // A failed load keeps nothing it read.
+            if (block->IsLoaded()) return "a failed read left the block loaded";
+            const bool geometry = block->GetBlockType() == 0 || block->GetBlockType() == 5;
+            if (geometry && block->GetNumItems() != 0) return "a failed read kept its data";
             const int code = CodeOf(*block);
             // Blocks passed over in a text file have nothing to load.
             const bool framedText = code == 0 && parser.IsAscii() && dynamic_cast<VTFUnknownBlock*>(block);
@@ -81,6 +115,8 @@ std::string RunVtfFile(const uint8_t* data, size_t size) {
                        std::to_string(code);
         }
         if (parser.IsMemoryMode()) return "a block read left a data section open";
+        const std::string used = UseLoadedBlock(*block);
+        if (!used.empty()) return used;
         block->FreeBlock();
     }
     return "";

@@ -234,6 +234,7 @@ def vtf_binary_cases(order, version, compression, prefix):
                                                               node_data(order, 2, True)).data
     yield prefix + 'header_size_2000', start().i(1001, 1, 2000, 0).data
     yield prefix + 'truncated', v.data[:len(v.data) // 2]
+    yield from vtf_face_set_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -254,6 +255,39 @@ def vtf_binary_cases(order, version, compression, prefix):
         yield prefix + 'section_without_size_field', s.data
 
 
+def face_set_fields(order, node_block, text, flag, polygons, references, full=True, part=3, mode=0):
+    f = Vtf(order).i(node_block).raw(text.ljust(80, b'\0')).f(-1, -1, -1).i(flag, polygons, references)
+    return f.i(part, mode).data if full else f.data
+
+
+def vtf_face_set_cases(start, order, prefix):
+    """Node, face-set and result blocks: sound ones and hostile headers."""
+    nodes = Vtf(order).i(1, 4).data
+    s = start()
+    s.block(1001, 1, nodes, node_data(order, 4, True))
+    s.block(1006, 2, face_set_fields(order, 1, b'skin', 1, 2, 7),
+            Vtf(order).i(51, 100, 101, -102, 52, 100, 102, 103, -101).data)
+    s.block(1009, 3, Vtf(order).i(3, 1, 0, 1, 2).data, Vtf(order).i(100).f(1, 2, 3).i(103).f(4, 5, 6).data)
+    yield prefix + 'faces_results', s.data
+    s = start()
+    s.block(1001, 1, Vtf(order).i(0, 3).data, node_data(order, 3, False))
+    s.block(1006, 2, face_set_fields(order, 1, b'short', 0, 1, 3, full=False), Vtf(order).i(1, 2, -3).data)
+    yield prefix + 'face_set_short_header', s.data
+    s = start()
+    s.block(1001, 1, Vtf(order).i(0, 3).data, node_data(order, 3, False))
+    s.block(1006, 2, face_set_fields(order, 1, b'', 0, 1, 3), Vtf(order).i(1, 2, 3).data)
+    yield prefix + 'face_set_last_reference_missing', s.data
+    s = start()
+    s.block(1001, 1, Vtf(order).i(0, 3).data, node_data(order, 3, False))
+    s.block(1006, 2, face_set_fields(order, 1, b'', 0, 1, 3), Vtf(order).i(1, 2, -9).data)
+    yield prefix + 'face_set_reference_past_nodes', s.data
+    yield prefix + 'face_set_counts_beyond_section', start().block(
+        1006, 2, face_set_fields(order, 1, b'', 0, 1000000, 2**31 - 1), Vtf(order).i(1, -2).data).data
+    yield prefix + 'node_count_minus_one', start().block(1001, 1, Vtf(order).i(0, -1).data, b'').data
+    yield prefix + 'result_count_beyond_section', start().block(
+        1009, 3, Vtf(order).i(3, 1, 0, 1, 2**31 - 1).data, Vtf(order).f(1, 2).data).data
+
+
 def vtf_cases():
     for order, version, compression, prefix in (('<', 1, 0, 'binary_'), ('<', 2, 1, 'compressed_'),
                                                 ('>', 2, 1, 'swapped_compressed_'), ('>', 1, 0, 'swapped_')):
@@ -267,6 +301,14 @@ def vtf_cases():
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'
                                         '*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n'
                                         '*DARIREVISIBILITY 4\n%STEP 1\n1-3, 7\n',
+        'ascii_faces_results': '*VTF-1.00\n*NODES 1\n%WITH_ID\n10 0 0 0\n20 1 0 0\n30 1 1 0\n'
+                               '*INDEXEDFACESET 2\n%NODES #1\n%NAME "skin"\n%COLORS 1 0 0\n%PART_ID 4\n'
+                               '%WITH_ID\n%MAP_NODE_IDS\n7 10 20 -30\n'
+                               '*RESULTS 3\n%WITH_ID\n%DIMENSION 3\n%PER_NODE #1\n10 1 2 3\n30 4 5 6\n',
+        'ascii_face_set_without_data': '*VTF-1.00\n*NODES 1\n1 2 3\n*INDEXEDFACESET 2\n%NODES #1\n',
+        'ascii_face_set_reference_past_nodes': '*VTF-1.00\n*NODES 1\n1 2 3\n*INDEXEDFACESET 2\n%NODES #1\n'
+                                               '1 2 -3\n',
+        'ascii_results_polygon_node': '*VTF-1.00\n*RESULTS 3\n%PER_POLYGON_NODE #1\n1\n',
         'ascii_crlf': '*VTF-1.00\r\n*NODES 1\r\n0 0 0\r\n1 0 0\r\n',
         'ascii_unknown_block': '*VTF-1.00\n*FOO 3\n1 2\n%X\n*NODES 1\n1 2 3\n',
         'ascii_duplicate_nodes': '*VTF-1.00\n*NODES 1\n1 2 3\n*NODES 1\n4 5 6\n',

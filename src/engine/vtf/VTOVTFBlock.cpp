@@ -128,6 +128,15 @@ bool VTFBlock::CheckHeaderSize(int size, int minimum) {
     return FileError("Illegal header size found.");
 }
 
+bool VTFBlock::ReadHeaderSizes(int minimum, int& headerSize, int& dataSize) {
+    if (!m_pParser) return false;
+    const int failures = m_pParser->GetFailureCount();
+    headerSize = m_pParser->ReadOneInt();
+    dataSize = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
+    return CheckHeaderSize(headerSize, minimum);
+}
+
 bool VTFBlock::CheckEndOfBlock(int dataSize) {
     if (!m_pParser || m_pParser->IsAscii()) return false;
     // The stream only moves forward.
@@ -152,14 +161,35 @@ VTString VTFBlock::GetQuotedText(const VTString& line) {
     return line.Mid(first + 1, end - first - 1);
 }
 
+bool VTFBlock::ReadFrame() {
+    if (m_bLoaded) return true;
+    if (!m_bParsed) return Error("Block not parsed");
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    if (!SkipHeader()) return FileError("Error skipping header");
+    if (!CheckEndOfBlock(m_iDataSize)) return false;
+    m_bLoaded = true;
+    return true;
+}
+
+bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const char* what) {
+    if (count < 0) return FileError(VTStringFormat("Illegal %s count found: %d.", what, count));
+    // A compressed section starts with its 4-byte size field and may expand
+    // up to the largest section the parser accepts.
+    const long long room = m_pParser->GetCompression() ? VTF_MAX_SECTION_SIZE : dataSize;
+    if (static_cast<long long>(count) * recordBytes > room)
+        return FileError(VTStringFormat("The %s count %d is more than the data section holds.", what, count));
+    return true;
+}
+
+VTString VTFBlock::ReadBodyLine() {
+    VTString line = m_pParser->ReadLine();
+    if (line.IsEmpty() || line.GetStr()[0] != '*') return line;
+    m_pParser->PushBackLine();
+    return VTString("");
+}
+
 void VTFBlock::SkipTextLines() {
-    for (;;) {
-        const VTString line = m_pParser->ReadLine();
-        if (line.IsEmpty()) return;
-        if (line.GetStr()[0] == '*') {
-            m_pParser->PushBackLine();
-            return;
-        }
+    while (!ReadBodyLine().IsEmpty()) {
     }
 }
 
@@ -181,11 +211,8 @@ bool VTFUnknownBlock::ParseBlock() {
     if (m_pParser->IsAscii()) {
         SkipTextLines();
     } else {
-        const int failures = m_pParser->GetFailureCount();
-        m_iHeaderSize = m_pParser->ReadOneInt();
-        const int dataSize = m_pParser->ReadOneInt();
-        if (m_pParser->GetFailureCount() != failures) return FileError("Illegal header size found.");
-        if (!CheckHeaderSize(m_iHeaderSize, 8)) return false;
+        int dataSize = 0;
+        if (!ReadHeaderSizes(8, m_iHeaderSize, dataSize)) return false;
         if (!m_pParser->Skip(m_iHeaderSize - 8)) return FileError("Illegal header size found.");
         if (!CheckEndOfBlock(dataSize)) return false;
     }
@@ -193,12 +220,4 @@ bool VTFUnknownBlock::ParseBlock() {
     return true;
 }
 
-bool VTFUnknownBlock::ReadBlock() {
-    if (m_bLoaded) return true;
-    if (!m_bParsed) return Error("Block not parsed");
-    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!CheckEndOfBlock(m_iDataSize)) return false;
-    m_bLoaded = true;
-    return true;
-}
+bool VTFUnknownBlock::ReadBlock() { return ReadFrame(); }

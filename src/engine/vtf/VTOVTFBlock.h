@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "VTOArray.h"
 #include "VTOObject.h"
@@ -66,10 +68,18 @@ public:
     // the directive lines, the first other line pushed back.
     bool SkipHeader();
     bool CheckHeaderSize(int size, int minimum);
+    // Binary first pass: reads the header size and the data size of the
+    // header record and checks the header size (FileError "Illegal header
+    // size found.").
+    bool ReadHeaderSizes(int minimum, int& headerSize, int& dataSize);
     // Binary only: skips the data section and requires the end marker.
     bool CheckEndOfBlock(int dataSize);
     // The text between the first double quote of the line and the next one.
     static VTString GetQuotedText(const VTString& line);
+    // The words of a line, separated by blanks, tabs or commas.
+    static std::vector<VTString> SplitWords(const VTString& line);
+    // Whether a word is the keyword (case-sensitive).
+    static bool IsWord(const VTString& word, const char* keyword) { return std::strcmp(word.GetStr(), keyword) == 0; }
 
     // ID lists of the text form. ReadIDList reads from the next line on up to
     // a line that begins with '*' or '%' (pushed back) or the end of the
@@ -100,6 +110,29 @@ protected:
     // The text form of a block that is passed over: every line up to the next
     // block line (pushed back) or the end of the input.
     void SkipTextLines();
+    // The next line of the block's text body; empty at the end of the input
+    // and before the next block line (which is pushed back).
+    VTString ReadBodyLine();
+    // The frame of a block's load: true at once when loaded; positions the
+    // parser at the block, runs `load`, closes a data section it left open.
+    // A failed load frees the block, so that nothing half-read stays; a
+    // good one marks it loaded.
+    template <class Load>
+    bool LoadBlock(Load load);
+    // Loading a block whose data is only passed over: the binary frame (header
+    // skipped, data section and end marker) is checked; sets loaded.
+    bool ReadFrame();
+    // A count from a binary header before it sizes anything: negative, or
+    // more records of `recordBytes` than the data section of `dataSize`
+    // bytes can hold (expanded, in a compressed file), is a FileError naming
+    // `what`.
+    bool CheckHeaderCount(int count, int recordBytes, int dataSize, const char* what);
+    // Binary writing, after the payload went into the open data section:
+    // closes it, lets `writeHeader` write the header record with the size of
+    // the section, then writes the section; FileError "Error writing data
+    // block to file" on failure.
+    template <class WriteHeader>
+    bool WriteDataSection(WriteHeader writeHeader);
     void SetParsed(bool parsed) { m_bParsed = parsed; }
     void SetLoaded(bool loaded) { m_bLoaded = loaded; }
     void SetDataSize(int size) { m_iDataSize = size; }
@@ -132,6 +165,35 @@ private:
 
     int m_iRefCount;
 };
+
+template <class Load>
+bool VTFBlock::LoadBlock(Load load) {
+    if (m_bLoaded) return true;
+    if (!m_pParser || !m_bParsed) return Error("Block not parsed");
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    const bool loaded = load();
+    if (m_pParser->IsMemoryMode()) m_pParser->FinishReadDataBlock();
+    if (!loaded) {
+        FreeBlock();
+        return false;
+    }
+    m_bLoaded = true;
+    return true;
+}
+
+template <class WriteHeader>
+bool VTFBlock::WriteDataSection(WriteHeader writeHeader) {
+    const int failures = m_pParser->GetFailureCount();
+    int dataSize = 0;
+    bool written = m_pParser->FinishWriteDataBlock(dataSize);
+    if (written) {
+        writeHeader(dataSize);
+        written = m_pParser->GetFailureCount() == failures && m_pParser->WriteDataBlock();
+    }
+    if (!written) return FileError("Error writing data block to file");
+    m_iDataSize = dataSize;
+    return true;
+}
 
 // A block of a kind the engine reads but does not use ("*PARTATTRIBUTES",
 // "*SETTINGS", "*ITEMS"): its type stays 36, the kind it stands for is kept

@@ -34,10 +34,11 @@ VTFBlock* VTFBlockDB::FindBlock(int type, int id) const {
 
 int VTFBlockDB::FindBlockIndex(int type, int id) const {
     const int count = GetNumBlocks(type);
-    if (id < 0 || count == 0) return -1;
+    if (count == 0) return -1;
     const VTOArray<VTFBlock*>& list = m_lists[type];
-    // IDs counted from 0 or from 1 without gaps are found at once.
-    if (id < count && list.GetAt(id)->GetID() == id) return id;
+    // IDs counted from 0 or from 1 without gaps are found at once; negative
+    // IDs by the search like any other.
+    if (id >= 0 && id < count && list.GetAt(id)->GetID() == id) return id;
     if (id > 0 && id <= count && list.GetAt(id - 1)->GetID() == id) return id - 1;
     int low = 0, high = count - 1;
     while (low < high) {

@@ -43,8 +43,9 @@ bool ScanFloat(const char*& p, float& value) {
 
 bool IsWordSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
 
-// The words of a line, separated by blanks, tabs or commas.
-std::vector<VTString> SplitWords(const VTString& line) {
+}  // namespace
+
+std::vector<VTString> VTFBlock::SplitWords(const VTString& line) {
     std::vector<VTString> words;
     const char* p = line.GetStr();
     while (*p) {
@@ -59,6 +60,8 @@ std::vector<VTString> SplitWords(const VTString& line) {
     }
     return words;
 }
+
+namespace {
 
 // Makes the array count at least n items (existing values kept).
 template <class Array>

@@ -196,6 +196,9 @@ public:
     int GetVersion() const { return m_iVersion; }
     bool IsParsed() const { return m_bParsed; }
     bool IsQuickScan() const { return m_bQuickScan; }
+    // Off: blocks check the value counts of text data lines, and ParseFile
+    // resolves the blocks' references (Reset turns it on again).
+    void SetQuickScan(bool on) { m_bQuickScan = on; }
     int GetLineNumber() const { return m_iLineNumber; }
     const VTString& GetCurrentLine() const { return m_currentLine; }
     VTDArireAPIInstance* GetOwner() const { return m_pOwner; }

@@ -51,10 +51,11 @@ std::string WrittenIDList(int n) {
     return vorntest::ReadFile(path).substr(std::string("*VTF-1.00\n\n").size());
 }
 
-// A parsed text file whose first node block is positioned for reading.
+// A parsed text file whose first block, one that is passed over, is
+// positioned for reading.
 VTFBlock* TextBlockAt(ParserFixture& f, const std::string& body) {
-    if (!f.Parse("*VTF-1.00\n*NODES 1\n" + body)) return nullptr;
-    VTFBlock* block = f.parser->FindBlock(0, 1);
+    if (!f.Parse("*VTF-1.00\n*PARTATTRIBUTES 1\n" + body)) return nullptr;
+    VTFBlock* block = f.parser->FindBlock(VTF_BLOCK_UNKNOWN, 1);
     if (block) f.parser->SetFilePos(block->GetFilePos());
     return block;
 }
@@ -194,7 +195,7 @@ TEST(VTFReaders, CommaSeparatedData) {
             EXPECT_EQ(std::vector<int>(values, values + 4), std::vector<int>({1, 2, 3, 7}));
         } else {
             EXPECT_NE(vtftest::BlockErrorText(*block).find("ReadCommaSeparatedData: Internal error. To many values "
-                                                           "found.\nBlock Type: *NODES. ID: 1"),
+                                                           "found.\nBlock Type: *UNKNOWN. ID: 1"),
                       std::string::npos);
         }
     }

@@ -255,13 +255,14 @@ TEST(VTFPrimitives, LongNameKeepsItsFirst80Characters) {
     VTFParser writer(nullptr, VTString(""));
     writer.SetOutputFileName(VTString(path.c_str()));
     ASSERT_TRUE(writer.CreateOutputFile(true, 0));
-    for (int value : {1001, 1, 88, 0}) writer.Write(value);
+    // A block that is passed over carries the text field.
+    for (int value : {1017, 1, 88, 0}) writer.Write(value);
     ASSERT_TRUE(writer.WriteC80(VTString(name.c_str())));
     writer.WriteEndOfBlockMarker();
     ASSERT_TRUE(writer.CloseOutputFile());
     f.parser->SetFileName(VTString(path.c_str()));
     ASSERT_TRUE(f.parser->ParseFile(nullptr)) << f.ErrorText();
-    VTFBlock* block = f.parser->FindBlock(0, 1);
+    VTFBlock* block = f.parser->FindBlock(VTF_BLOCK_UNKNOWN, 1);
     f.parser->SetFilePos(block->GetFilePos());
     f.parser->Skip(8);
     EXPECT_EQ(std::string(f.parser->ReadC80AsString().GetStr()), name.substr(0, 80));

@@ -178,7 +178,7 @@ TEST(VTFParserRead, VersionsAndComments) {
 TEST(VTFParserRead, ExtensionOfTwelveBytesIsSkipped) {
     BinaryFile file;
     file.Header(2, 0, 12);
-    file.Block(1001, 4, NodeHeader(file, 2), file.Fields().Float(1).Float(2).Float(3).Get());
+    file.Block(1001, 4, NodeHeader(file, 1), file.Fields().Float(1).Float(2).Float(3).Get());
     ParserFixture f;
     ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
     EXPECT_EQ(f.parser->GetCompression(), 0);
@@ -193,11 +193,12 @@ TEST(VTFParserRead, ByteSwappedFile) {
         BinaryFile file(true);
         file.Header(compressed ? 2 : 1, compressed ? 1 : 0);
         const std::string fields = file.Fields().Int(7).Float(1.5f).Float(-2).Float(3).Float(4.25f).Text80("name").Get();
-        file.Block(1001, 3, fields, file.Fields().Int(123456).Float(0.5f).Get());
+        // A block that is passed over carries the fields.
+        file.Block(1017, 3, fields, file.Fields().Int(123456).Float(0.5f).Get());
         ParserFixture f;
         ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
         EXPECT_TRUE(f.parser->IsByteSwapped());
-        VTFBlock* block = f.parser->FindBlock(0, 3);
+        VTFBlock* block = f.parser->FindBlock(VTF_BLOCK_UNKNOWN, 3);
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(f.parser->SetFilePos(block->GetFilePos()), 0);
         EXPECT_EQ(f.parser->ReadOneInt(), 8 + static_cast<int>(fields.size()));
@@ -271,6 +272,20 @@ TEST(VTFParserBlocks, DuplicateNodeBlockReplacesTheFirst) {
         // The second one stays: it lies further into the file.
         EXPECT_GT(block->GetFilePos(), binary ? 40 : 20);
     }
+}
+
+// Negative block IDs are IDs like any other: found, and replaced when they
+// come twice.
+TEST(VTFParserBlocks, NegativeBlockIDsAreFoundAndReplaced) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*NODES -2\n1 2 3\n*NODES 4\n1 2 3\n*NODES -2\n4 5 6\n7 8 9\n"))
+        << f.ErrorText();
+    EXPECT_EQ(f.parser->GetNumBlocks(0), 2);
+    VTFBlock* block = f.parser->FindBlock(0, -2);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetID(), -2);
+    EXPECT_GT(block->GetFilePos(), 30);
+    EXPECT_EQ(f.parser->FindBlock(0, -1), nullptr);
 }
 
 TEST(VTFParserBlocks, SettingsAreListedAsUnknownBlocks) {
