@@ -273,7 +273,7 @@ for k in range(6):
 w("6 FREQUENCY 4")
 for k in range(4):
     w("%s %s" % (num(0.5 + k), num(1.0 / (1 + k))))
-w("CURVES 2")
+w("CURVES 3")
 w("7 0 %d 1 1 2 2" % slab_elements[0])
 w("CURVE 4")
 for k in range(4):
@@ -281,6 +281,12 @@ for k in range(4):
 w("CURVE 2")
 w("0 0")
 w("0.0015 -21")
+# The same element end at the last step, where the material has gone on
+# along its curve.
+w("7 %d %d 1 1 2 1" % (STEPS, slab_elements[0]))
+w("CURVE 6")
+for k in range(6):
+    w("%s %s" % (num(0.0005 * k), num(-10.0 * k + k * k)))
 w("8 0 %d 3 1" % tops[0])
 w("CURVE 3")
 for k in range(3):
