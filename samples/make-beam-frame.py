@@ -203,12 +203,17 @@ w("84 2 1 2 support check")
 w("VERIFYITEMS 2")
 w("11 2 1 2 Node check")
 w("22 2 1 3 Beam end check")
-w("VERIFYTEXTS 4")
+# Every node has a text, so that a node picked anywhere can be verified.
+w("VERIFYTEXTS %d" % (3 + len(nodes)))
 w("ELEMENT 201 2")
 w("Column 201: HEA 200, S355")
 w("Utilisation 0.41 in step 4")
 w("NODE 1 1")
 w("Slab corner on column 1")
+for n in sorted(nodes):
+    if n != 1:
+        w("NODE %d 1" % n)
+        w("Node %d: displacements within limits" % n)
 w("ITEM 1 1")
 w("Node {p1}, degree of freedom {p2}: within limits at step {step}")
 w("ITEM 2 2")

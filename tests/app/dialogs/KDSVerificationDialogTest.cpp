@@ -41,10 +41,12 @@ std::string SampleWithMoreEntries() {
     text.replace(at, items.size(),
                  "VERIFYITEMS 5\n11 2 1 2 Node check\n22 2 1 3 Beam end check\n13 1 1 Model check\n"
                  "31 1 1 Support check\n42 1 1 Section check\n");
-    const std::string texts = "VERIFYTEXTS 4\n";
-    const size_t textsAt = text.find(texts);
-    if (textsAt == std::string::npos) return std::string();
-    text.replace(textsAt, texts.size(), "VERIFYTEXTS 5\nITEM 3 1\nModel check for element {p1}\n");
+    const size_t textsAt = text.find("VERIFYTEXTS ");
+    const size_t textsEnd = text.find('\n', textsAt);
+    if (textsAt == std::string::npos || textsEnd == std::string::npos) return std::string();
+    const int count = std::stoi(text.substr(textsAt + 12, textsEnd - textsAt - 12));
+    text.replace(textsAt, textsEnd + 1 - textsAt,
+                 "VERIFYTEXTS " + std::to_string(count + 1) + "\nITEM 3 1\nModel check for element {p1}\n");
     return text;
 }
 
@@ -244,14 +246,11 @@ TEST_F(ShellTest, VerificationDialogPrintsPickedItems) {
     dialog->m_pCBNode->click();
     EXPECT_TRUE(app.Services()->GetVerifyNodeOnPick());
     EXPECT_FALSE(app.Services()->GetVerifyElementOnPick());
-    // The picked node has a text in the sample only when it is node 1; the
-    // command reports the others' failure. Either way it asked for the node.
+    // Every node of the sample has a text.
     ASSERT_TRUE(pickdialogtest::PickInView(app, true));
     const int node = KDSGetCurrentFrameSet()->GetMasterNodeId();
-    const std::string printed = app.InfoText() + (app.lines.errors.empty() ? "" : app.lines.errors.back());
-    EXPECT_NE(printed.find(node == 1 ? "Slab corner on column 1" : "node with ID " + std::to_string(node)),
-              std::string::npos)
-        << printed;
+    ASSERT_GT(node, 1);
+    EXPECT_EQ(app.InfoText(), "Node " + std::to_string(node) + ": displacements within limits");
 
     dialog->m_pCBElement->click();
     EXPECT_TRUE(app.Services()->GetVerifyElementOnPick());
