@@ -12,7 +12,8 @@ class VornVerificationOnDisplay : public VornOnDisplay {};
 namespace verificatione2e {
 
 bool IsBlack(unsigned long p) { return Red(p) < 60 && Green(p) < 60 && Blue(p) < 60; }
-bool IsDark(unsigned long p) { return Red(p) < 90 && Green(p) < 90 && Blue(p) < 90; }
+// The information dock's text: small, thin and anti-aliased, so grey.
+bool IsText(unsigned long p) { return Red(p) < 160 && Green(p) < 160 && Blue(p) < 160; }
 
 // The middle of a plot dock's window, inside the canvas, away from its
 // frame, the scales and the title: the curves are the black there.
@@ -162,13 +163,13 @@ TEST_F(VornVerificationOnDisplay, VerificationTextsGoToTheInformationDock) {
         const std::vector<unsigned long> shown =
             SettledDocks(display, window, [&](const std::vector<unsigned long>& v) { return v != before; });
         ASSERT_FALSE(shown.empty()) << "the information dock did not show";
-        const int dark = CountPixels(shown, IsDark);
+        const int text = CountPixels(shown, IsText);
 
         SendKey(display, dialog, XK_Return);
         const std::vector<unsigned long> again = SettledDocks(
-            display, window, [&](const std::vector<unsigned long>& v) { return CountPixels(v, IsDark) > dark + 100; });
+            display, window, [&](const std::vector<unsigned long>& v) { return CountPixels(v, IsText) > text + 150; });
         ASSERT_FALSE(again.empty()) << "a second text did not show in the information dock";
-        const int darkAgain = CountPixels(again, IsDark);
+        const int textAgain = CountPixels(again, IsText);
 
         // "Model Info": the ID field had the focus; with its tab gone the
         // first box takes it, "Node Info" follows.
@@ -178,7 +179,7 @@ TEST_F(VornVerificationOnDisplay, VerificationTextsGoToTheInformationDock) {
         Pause();
         ASSERT_TRUE(PickOnModel(display, window)) << "no model pixel to pick";
         EXPECT_FALSE(SettledDocks(display, window, [&](const std::vector<unsigned long>& v) {
-                         return CountPixels(v, IsDark) > darkAgain + 100;
+                         return CountPixels(v, IsText) > textAgain + 150;
                      }).empty())
             << "the picked node's text did not show in the information dock";
     });
