@@ -203,12 +203,17 @@ w("84 2 1 2 support check")
 w("VERIFYITEMS 2")
 w("11 2 1 2 Node check")
 w("22 2 1 3 Beam end check")
-w("VERIFYTEXTS 4")
+# Every node has a text, so that a node picked anywhere can be verified.
+w("VERIFYTEXTS %d" % (3 + len(nodes)))
 w("ELEMENT 201 2")
 w("Column 201: HEA 200, S355")
 w("Utilisation 0.41 in step 4")
 w("NODE 1 1")
 w("Slab corner on column 1")
+for n in sorted(nodes):
+    if n != 1:
+        w("NODE %d 1" % n)
+        w("Node %d: displacements within limits" % n)
 w("ITEM 1 1")
 w("Node {p1}, degree of freedom {p2}: within limits at step {step}")
 w("ITEM 2 2")
@@ -273,7 +278,7 @@ for k in range(6):
 w("6 FREQUENCY 4")
 for k in range(4):
     w("%s %s" % (num(0.5 + k), num(1.0 / (1 + k))))
-w("CURVES 2")
+w("CURVES 3")
 w("7 0 %d 1 1 2 2" % slab_elements[0])
 w("CURVE 4")
 for k in range(4):
@@ -281,6 +286,12 @@ for k in range(4):
 w("CURVE 2")
 w("0 0")
 w("0.0015 -21")
+# The same element end at the last step, where the material has gone on
+# along its curve.
+w("7 %d %d 1 1 2 1" % (STEPS, slab_elements[0]))
+w("CURVE 6")
+for k in range(6):
+    w("%s %s" % (num(0.0005 * k), num(-10.0 * k + k * k)))
 w("8 0 %d 3 1" % tops[0])
 w("CURVE 3")
 for k in range(3):

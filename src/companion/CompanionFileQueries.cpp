@@ -274,6 +274,9 @@ bool Query::VerificationText()
     const bool nodeItem = v.code % 10 == 1;
     for (size_t k = 0; k < v.parameterKinds.size(); ++k) {
         const int value = I(static_cast<int>(k) + 1);
+        // A degree of freedom, end or group of -1 is not given: the text
+        // covers all of them.
+        if (v.parameterKinds[k] != 1 && value == -1) continue;
         switch (v.parameterKinds[k]) {
         case 1:
             if ((nodeItem ? m.FindNode(value) : m.FindElement(value)) < 0)
@@ -296,7 +299,10 @@ bool Query::VerificationText()
             i += 6;
         } else if (i + 3 < t.size() && t[i] == '{' && t[i + 1] == 'p' && t[i + 2] >= '1' && t[i + 2] <= '8' &&
                    t[i + 3] == '}') {
-            text += std::to_string(I(t[i + 2] - '0'));
+            const int k = t[i + 2] - '0';
+            const bool notGiven = static_cast<size_t>(k) <= v.parameterKinds.size() &&
+                                  v.parameterKinds[static_cast<size_t>(k - 1)] != 1 && I(k) == -1;
+            text += notGiven ? std::string("all") : std::to_string(I(k));
             i += 4;
         } else {
             text += t[i++];

@@ -95,6 +95,8 @@ public:
     int GetMasterElementIndex() const { return m_masterElementIndex; }
     // The element end of the picked master element; -1 when nothing is picked.
     int GetPickedElementEnd() const { return m_pickedElementEnd; }
+    // The number of ends of the picked master element; -1 when nothing is picked.
+    int GetPickedEndCount() const { return m_pickedEndCount; }
     const VTIntArray& GetPickedElementPolygons() const { return m_pickedElementPolygons; }
 
     // --- vectors ---------------------------------------------------------------

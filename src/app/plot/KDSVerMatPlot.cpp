@@ -2,9 +2,12 @@
 
 #include <QVBoxLayout>
 
+#include "KDSApplication.h"
 #include "KDSCurveData.h"
 #include "KDSCurveList.h"
 #include "KDSPlotWidget.h"
+#include "KDSProject.h"
+#include "VTOString.h"
 
 namespace {
 
@@ -34,6 +37,11 @@ KDSVerMatPlot::~KDSVerMatPlot() {}
 
 bool KDSVerMatPlot::SetData(const KDSCurveList& curves, const VTFloatRange& xRange, const VTFloatRange& yRange,
                             const VTString& xTitle, const VTString& yTitle) {
+    return ShowCurves(curves, xRange, yRange, xTitle, yTitle, true);
+}
+
+bool KDSVerMatPlot::ShowCurves(const KDSCurveList& curves, const VTFloatRange& xRange, const VTFloatRange& yRange,
+                               const VTString& xTitle, const VTString& yTitle, bool headingTitle) {
     m_pPlotWidget->SetCurves(curves);
     if (!SameCounts(m_pPlotWidget->GetCurves(), curves)) {
         m_pPlotWidget->ClearPlot();
@@ -41,9 +49,39 @@ bool KDSVerMatPlot::SetData(const KDSCurveList& curves, const VTFloatRange& xRan
     }
     m_xRange = xRange;
     m_yRange = yRange;
+    m_pPlotWidget->SetXAxisScale(xRange.min, xRange.max);
+    m_pPlotWidget->SetYAxisScale(yRange.min, yRange.max);
     m_pPlotWidget->SetAxisTitles(xTitle, yTitle);
+    if (headingTitle) m_pPlotWidget->SetTitle(KDSGetPlotTitleFromProject(KDSGetCurrentProject()));
     m_pPlotWidget->Replot();
     return true;
+}
+
+void KDSVerMatPlot::StepChanged(int step) {
+    const int kind = GetPlotKind();
+    if (kind != KIND_MATERIAL && kind != KIND_VERIFICATION) return;
+    const int plotId = m_parameters[0], itemId = m_parameters[1], xDof = m_parameters[2], yDof = m_parameters[3],
+              end = m_parameters[4];
+    // A plot that was never filled has nothing to ask the library for, not
+    // even the heading for its title.
+    KDSProject* project = plotId >= 0 ? KDSGetCurrentProject() : nullptr;
+    KDSCurveList curves;
+    VTFloatRange xRange(0.0f, 0.0f), yRange(0.0f, 0.0f);
+    VTString xTitle, yTitle;
+    if (kind == KIND_MATERIAL) {
+        if (project) {
+            SetPlotTitle(VTStringFormat("Material Model - Elmt %d, End %d, Step %d", itemId, end, step));
+            project->GetMaterialPlotRanges(xRange, yRange, plotId, itemId, end, xDof, yDof);
+            project->GetMaterialPlotData(curves, plotId, step, itemId, end, xDof, yDof);
+        }
+        xTitle = GetDofName(xDof);
+        yTitle = GetDofName(yDof);
+    } else if (project) {
+        project->GetVerificationPlotData(curves, plotId, step, itemId, xDof);
+        project->GetVerificationPlotRanges(xRange, yRange, plotId, itemId, xDof, xDof);
+        project->GetVerificationPlotAxisTitles(xTitle, yTitle, plotId, step, itemId, xDof);
+    }
+    ShowCurves(curves, xRange, yRange, xTitle, yTitle, project != nullptr);
 }
 
 void KDSVerMatPlot::SetPlotParameters(int plotId, int itemId, int xDof, int yDof, int end) {

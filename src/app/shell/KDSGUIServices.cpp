@@ -18,6 +18,7 @@
 #include "KDSFringeRangeDialog.h"
 #include "KDSProject.h"
 #include "KDSMainWindow.h"
+#include "KDSMaterialPlotDialog.h"
 #include "KDSPartsWindow.h"
 #include "KDSHistoryPlot.h"
 #include "KDSPlotManager.h"
@@ -26,6 +27,8 @@
 #include "KDSSettings.h"
 #include "KDSTextEditor.h"
 #include "KDSTextEditorWindow.h"
+#include "KDSVerificationDialog.h"
+#include "KDSVerificationPlotDialog.h"
 #include "KDSView.h"
 #include "VTOCommandHandler.h"
 #include "VTOCommandItem.h"
@@ -323,10 +326,28 @@ bool KDSGUIServices::GetVisibleElements(KDSGUIServices* services, VTIntArray& id
     return true;
 }
 
+namespace {
+
+// The main window's dialog of that class while it exists and is shown.
+template <class Dialog>
+Dialog* ShownPickDialog(const char* className) {
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    Dialog* dialog = mainWindow ? qobject_cast<Dialog*>(mainWindow->GetModelessDialog(className)) : nullptr;
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+}  // namespace
+
 bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
     (void)services;
-    // The pick dialogs (history, material and verification plots,
-    // verification, control-file generator) do not take picks yet.
+    // Asked in the order of the hand-over in NotifyPick.
+    const KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog");
+    if (material && material->IsPickActive()) return true;
+    const KDSVerificationPlotDialog* verificationPlot =
+        ShownPickDialog<KDSVerificationPlotDialog>("KDSVerificationPlotDialog");
+    if (verificationPlot && verificationPlot->IsPickActive()) return true;
+    const KDSVerificationDialog* verification = ShownPickDialog<KDSVerificationDialog>("KDSVerificationDialog");
+    if (verification && verification->IsPickActive()) return true;
     return false;
 }
 
@@ -334,6 +355,12 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
     if (!services || !KDSGetMainWindow()) return;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return;
+    if (KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog"))
+        material->SetPickedElement();
+    if (KDSVerificationPlotDialog* plot = ShownPickDialog<KDSVerificationPlotDialog>("KDSVerificationPlotDialog"))
+        plot->SetPickedNode();
+    if (KDSVerificationDialog* verification = ShownPickDialog<KDSVerificationDialog>("KDSVerificationDialog"))
+        verification->SetPickedItem();
     if (frameSet->HasMasterElement()) {
         KDSCommandHandler* handler = KDSGetCommandHandler();
         KDSCommandModuleMisc* misc = handler ? handler->GetMiscModule() : nullptr;

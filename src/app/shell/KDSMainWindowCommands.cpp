@@ -22,6 +22,7 @@
 #include "KDSLabelsDialog.h"
 #include "KDSMainWindow.h"
 #include "KDSMasterNodeVectorSettingsDialog.h"
+#include "KDSMaterialPlotDialog.h"
 #include "KDSPartAttributesDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
@@ -30,6 +31,8 @@
 #include "KDSUtilityInfo.h"
 #include "KDSUtilityInfoDialog.h"
 #include "KDSUtilityRunDialog.h"
+#include "KDSVerificationDialog.h"
+#include "KDSVerificationPlotDialog.h"
 #include "KDSView.h"
 #include "KDSWriteVTFxFile.h"
 #include "VTOAnimationControl.h"
@@ -525,10 +528,18 @@ void KDSMainWindow::SlotHighlightNode() {
 void KDSMainWindow::SlotVectorSettings() { ShowMasterNodeVectorSettings(true); }
 void KDSMainWindow::SlotShowInfoDialog() { KDSShowDockOf(m_pInfoWindow); }
 void KDSMainWindow::slot_VerificationDialog() {
-    ShowModelessDialog(m_pVerificationDialog, "KDSVerificationDialog", 0.5, 0.5);
+    if (!m_pVerificationDialog) {
+        m_pVerificationDialog = new KDSVerificationDialog(this);
+        ScaleForDpi(m_pVerificationDialog, 0.5, 0.5);
+    }
+    m_pVerificationDialog->show();
 }
 void KDSMainWindow::slot_CreateVerificationPlot() {
-    ShowModelessDialog(m_pVerificationPlotDialog, "KDSVerificationPlotDialog", 1.0, 1.0);
+    if (!m_pVerificationPlotDialog) {
+        m_pVerificationPlotDialog = new KDSVerificationPlotDialog(this);
+        ScaleForDpi(m_pVerificationPlotDialog, 1.0, 1.0);
+    }
+    m_pVerificationPlotDialog->show();
 }
 void KDSMainWindow::slot_FringeRangeBox() {
     if (!m_pFringeRangeDialog) {
@@ -553,7 +564,11 @@ void KDSMainWindow::slot_CreateHistoryPlot() {
     ShowModelessDialog(m_pHistoryPlotDialog, "KDSHistoryPlotDialog", 0.5, 0.5);
 }
 void KDSMainWindow::slot_CreateMaterialPlot() {
-    ShowModelessDialog(m_pMaterialPlotDialog, "KDSMaterialPlotDialog", 1.0, 1.0);
+    if (!m_pMaterialPlotDialog) {
+        m_pMaterialPlotDialog = new KDSMaterialPlotDialog(this);
+        ScaleForDpi(m_pMaterialPlotDialog, 1.0, 1.0);
+    }
+    m_pMaterialPlotDialog->show();
 }
 void KDSMainWindow::SlotModeShapeDialog() { ShowModelessDialog(m_pModeshapeDialog, "KDSModeshapeDialog", 1.0, 1.0); }
 

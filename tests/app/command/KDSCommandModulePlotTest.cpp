@@ -164,7 +164,8 @@ TEST_F(PlotTest, MaterialModelAndVerificationPlotsMakeTheirDocks) {
     EXPECT_EQ(Run("plot materialmodel concrete,101,1,1,2"), 256) << AllPrinted();
     KDSVerMatPlot* material = KDSGetPlotManager()->GetCurrentMaterialPlot();
     ASSERT_NE(material, nullptr);
-    EXPECT_EQ(std::string(material->GetPlotWidget()->GetTitle().GetStr()), "Material Model - Elmt 101, End 1, Step 1");
+    // The plot shows the analysis heading in place of the command's title.
+    EXPECT_EQ(std::string(material->GetPlotWidget()->GetTitle().GetStr()), "Beam frame sample");
     EXPECT_EQ(std::string(material->GetXAxisTitle().GetStr()), "X Force");
     EXPECT_EQ(std::string(material->GetYAxisTitle().GetStr()), "Y Force");
     const int* parameters = material->GetPlotParameters();
@@ -175,7 +176,7 @@ TEST_F(PlotTest, MaterialModelAndVerificationPlotsMakeTheirDocks) {
     EXPECT_EQ(Run("plot verification support,1,3"), 256) << AllPrinted();
     KDSVerMatPlot* verification = KDSGetPlotManager()->GetCurrentVerificationPlot();
     ASSERT_NE(verification, nullptr);
-    EXPECT_EQ(std::string(verification->GetPlotWidget()->GetTitle().GetStr()), "support check at node 1");
+    EXPECT_EQ(std::string(verification->GetPlotWidget()->GetTitle().GetStr()), "Beam frame sample");
     parameters = verification->GetPlotParameters();
     EXPECT_EQ(std::vector<int>(parameters, parameters + 5), (std::vector<int>{8, 1, 3, 3, -1}));
     EXPECT_TRUE(LogLines().empty());

@@ -381,6 +381,12 @@ TEST_F(KDSProjectQueriesTest, HeadingAndVerificationTexts) {
     // Entry 1 is a node entry (code 21) with a node and a degree of freedom.
     ASSERT_TRUE(project.GetVerificationTextInfo(text, 1, 2, 10, 1, 3, 2, 0)) << Message(project);
     EXPECT_EQ(std::string(text.GetStr()).find("Node 3 dof 2 at step 2"), 0u) << text.GetStr();
+    // A degree of freedom of -1 is not given (as the verification dialog
+    // sends it): the text covers all; 0 and a node of -1 are refused.
+    ASSERT_TRUE(project.GetVerificationTextInfo(text, 1, 2, 10, 1, 3, -1, 0)) << Message(project);
+    EXPECT_EQ(std::string(text.GetStr()).find("Node 3 dof all at step 2"), 0u) << text.GetStr();
+    EXPECT_FALSE(project.GetVerificationTextInfo(text, 1, 2, 10, 1, 3, 0, 0));
+    EXPECT_FALSE(project.GetVerificationTextInfo(text, 1, 2, 10, 1, -1, -1, 0));
 
     for (int entry : {0, 2}) {
         project.ClearError();

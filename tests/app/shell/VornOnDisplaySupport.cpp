@@ -528,6 +528,24 @@ Window WaitForWindow(Display* display, const std::string& title) {
     return found;
 }
 
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+    FocusWindow(display, window);
+    const int before = ViewableTopLevelWindows(display);
+    SendKey(display, window, menu, Mod1Mask);
+    // The menu shows as a popup of its own before it takes the entry's key.
+    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
+    SendKey(display, window, entry);
+    const Window dialog = WaitForWindow(display, title);
+    if (!dialog) return 0;
+    XWindowAttributes main;
+    if (XGetWindowAttributes(display, window, &main)) {
+        XMoveWindow(display, dialog, main.x + main.width + 8, 0);
+        XSync(display, False);
+    }
+    FocusWindow(display, dialog);
+    return dialog;
+}
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = Clock::now() + kDeadline;

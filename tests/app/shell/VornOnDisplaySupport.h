@@ -199,6 +199,12 @@ Window OpenMenu(Display* display, Window window, int x, int y);
 // before the deadline.
 Window WaitForWindow(Display* display, const std::string& title);
 
+// Opens the menu entry with its mnemonics (Alt + `menu`, then `entry`) and
+// hands back the window titled `title` that it shows, moved beside the main
+// window (one that covered the view would leave its picture there until the
+// view draws again) and given the focus; 0 when none showed.
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title);
+
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);
 
