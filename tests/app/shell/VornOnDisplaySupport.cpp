@@ -393,6 +393,52 @@ void SendMotion(Display* display, Window top, int x, int y) {
     XSync(display, False);
 }
 
+void SendDrag(Display* display, Window top, int x0, int y0, int x1, int y1, int steps) {
+    // Every event goes to the window under the press, in its coordinates,
+    // as a grabbing widget receives them.
+    int tx = 0, ty = 0;
+    const Window target = DeepestWindowAt(display, top, x0, y0, &tx, &ty);
+    const int dx = tx - x0, dy = ty - y0;
+    auto send = [&](int type, int x, int y, unsigned int state) {
+        XEvent event = {};
+        Window ignored = 0;
+        if (type == MotionNotify) {
+            event.xmotion.type = type;
+            event.xmotion.window = target;
+            event.xmotion.root = DefaultRootWindow(display);
+            event.xmotion.x = x + dx;
+            event.xmotion.y = y + dy;
+            XTranslateCoordinates(display, target, event.xmotion.root, event.xmotion.x, event.xmotion.y,
+                                  &event.xmotion.x_root, &event.xmotion.y_root, &ignored);
+            event.xmotion.same_screen = True;
+            event.xmotion.state = state;
+            event.xmotion.time = CurrentTime;
+            XSendEvent(display, target, True, PointerMotionMask | ButtonMotionMask, &event);
+        } else {
+            event.xbutton.type = type;
+            event.xbutton.window = target;
+            event.xbutton.root = DefaultRootWindow(display);
+            event.xbutton.x = x + dx;
+            event.xbutton.y = y + dy;
+            XTranslateCoordinates(display, target, event.xbutton.root, event.xbutton.x, event.xbutton.y,
+                                  &event.xbutton.x_root, &event.xbutton.y_root, &ignored);
+            event.xbutton.same_screen = True;
+            event.xbutton.button = Button1;
+            event.xbutton.state = state;
+            event.xbutton.time = CurrentTime;
+            XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XSync(display, False);
+    };
+    send(ButtonPress, x0, y0, 0);
+    Pause();
+    for (int i = 1; i <= steps; ++i) {
+        send(MotionNotify, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, Button1Mask);
+        Pause();
+    }
+    send(ButtonRelease, x1, y1, Button1Mask);
+}
+
 void FocusWindow(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);

@@ -160,6 +160,10 @@ void SendClick(Display* display, Window top, int x, int y, unsigned int button =
 // under it.
 void SendMotion(Display* display, Window top, int x, int y);
 
+// Presses the left button at (x0, y0) in the window, moves in `steps` steps
+// with the button held to (x1, y1) and releases it there.
+void SendDrag(Display* display, Window top, int x0, int y0, int x1, int y1, int steps = 8);
+
 // Gives the window the keyboard focus, so that the program takes it as its
 // active window (its shortcuts work) and sends typed keys there.
 void FocusWindow(Display* display, Window window);
