@@ -2,7 +2,6 @@
 // File menu puts an image of the view's size that matches the grabbed view,
 // and a rubber band dragged upwards over part of the model copies exactly
 // those pixels; the program writes no trace file into its working folder.
-#include <QByteArray>
 #include <QImage>
 
 #include <string>
@@ -15,39 +14,12 @@ using namespace vorne2e;
 
 namespace imageexporte2e {
 
-// The clipboard's image as PNG bytes; empty when no program owns it or it
-// has no image.
-QByteArray ClipboardPNG(Display* display) {
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom png = XInternAtom(display, "image/png", False);
-    const Atom property = XInternAtom(display, "VORN_E2E_CLIPBOARD_IMAGE", False);
-    const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    QByteArray bytes;
-    XConvertSelection(display, clipboard, png, property, requestor, CurrentTime);
-    XFlush(display);
-    XEvent event;
-    const bool answered = WaitUntil([&] { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event); });
-    if (answered && event.xselection.property != None) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, requestor, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) == Success &&
-            data) {
-            if (type == png) bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
-            XFree(data);
-        }
-    }
-    XDestroyWindow(display, requestor);
-    return bytes;
-}
-
 // Polls the clipboard until it holds an image of the size.
 QImage WaitForClipboardImage(Display* display, int width, int height) {
     QImage image;
     WaitUntil([&] {
-        image = QImage::fromData(ClipboardPNG(display), "PNG");
+        const std::string png = ClipboardData(display, "image/png");
+        image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
         return image.width() == width && image.height() == height;
     });
     return image;

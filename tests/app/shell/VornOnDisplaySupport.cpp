@@ -470,14 +470,14 @@ void TypeText(Display* display, Window window, const std::string& text) {
     }
 }
 
-std::string ClipboardText(Display* display) {
+std::string ClipboardData(Display* display, const char* target) {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom wanted = XInternAtom(display, target, False);
     const Atom property = XInternAtom(display, "VORN_E2E_CLIPBOARD", False);
     const Window requestor =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    std::string text;
-    XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+    std::string bytes;
+    XConvertSelection(display, clipboard, wanted, property, requestor, CurrentTime);
     XFlush(display);
     XEvent event;
     const bool answered = WaitUntil([&] { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event); });
@@ -486,16 +486,18 @@ std::string ClipboardText(Display* display) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+        if (XGetWindowProperty(display, requestor, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
                                &count, &after, &data) == Success &&
             data) {
-            text.assign(reinterpret_cast<char*>(data), count);
+            bytes.assign(reinterpret_cast<char*>(data), count);
             XFree(data);
         }
     }
     XDestroyWindow(display, requestor);
-    return text;
+    return bytes;
 }
+
+std::string ClipboardText(Display* display) { return ClipboardData(display, "UTF8_STRING"); }
 
 
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {

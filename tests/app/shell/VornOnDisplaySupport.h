@@ -179,6 +179,10 @@ void TypeText(Display* display, Window window, const std::string& text);
 // no program owns it or it did not answer in time.
 std::string ClipboardText(Display* display);
 
+// The clipboard's data in the format `target` (such as "image/png"); empty
+// when no program owns it, it has no such format or did not answer in time.
+std::string ClipboardData(Display* display, const char* target);
+
 // The rectangle of the main window's 3D view (its largest native child
 // window) in the main window's coordinates; false when there is none.
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height);

@@ -21,6 +21,7 @@
 #include "VTOAPIInstance.h"
 #include "VTOAVIWriter.h"
 #include "VTOAnimationControl.h"
+#include "VTODrawContext.h"
 #include "VTOFrameSet.h"
 #include "VTOImage.h"
 #include "VTOImageExporter.h"

@@ -7,8 +7,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "BoxFrameSet.h"
 #include "GLTestSupport.h"
+#include "ImageReaders.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAnimationControl.h"
 #include "VTOImage.h"
@@ -18,6 +24,19 @@
 #include "VTOViewSettings.h"
 
 namespace exporterscene {
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+    std::string listing;
+    vorntest::RunCommand("ls -A '" + folder + "'", &listing);
+    std::vector<std::string> names;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) names.push_back(line);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 const vorntest::RGB kBoxColors[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 

@@ -71,6 +71,18 @@ for k, v in out.items():
     print(k, ' '.join(v) if isinstance(v, list) else v)
 )PY";
 
+// The "key<separator>value" lines of a tool's output.
+std::map<std::string, std::string> Pairs(const std::string& output, char separator) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(separator);
+        if (at != std::string::npos) values[line.substr(0, at)] = line.substr(at + 1);
+    }
+    return values;
+}
+
 std::map<std::string, std::string> WalkRiff(const std::string& path, vorntest::TempDir& scratch) {
     const std::string script = scratch.File("walk.py");
     vorntest::WriteFile(script, kRiffWalk);
@@ -80,13 +92,7 @@ std::map<std::string, std::string> WalkRiff(const std::string& path, vorntest::T
         values["error"] = output;
         return values;
     }
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
-    }
-    return values;
+    return Pairs(output, ' ');
 }
 
 // What ffprobe reports of the first video stream, as "key=value" lines.
@@ -102,25 +108,7 @@ std::map<std::string, std::string> Probe(const std::string& path) {
         values["error"] = output;
         return values;
     }
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-std::vector<std::string> Listing(const std::string& folder) {
-    std::string listing;
-    vorntest::RunCommand("ls -A '" + folder + "'", &listing);
-    std::vector<std::string> names;
-    std::istringstream lines(listing);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty()) names.push_back(line);
-    std::sort(names.begin(), names.end());
-    return names;
+    return Pairs(output, '=');
 }
 
 int ErrorCodeOf(VTErrorBase& holder) {
@@ -198,7 +186,7 @@ TEST_F(ExporterScene, AnUncompressedAVIIsOneStreamOfKeyFramesThatFfprobeReads) {
     ASSERT_TRUE(VTCreateAVIFromAnimation(nullptr, (dir.Path() + "/movie").c_str(), &exporter, 12, 24, nullptr, true,
                                          ""));
     const std::string avi = dir.File("movie.AVI");
-    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"movie.AVI", "vuv_0.bmp"}));
+    EXPECT_EQ(exporterscene::FilesIn(dir.Path()), (std::vector<std::string>{"movie.AVI", "vuv_0.bmp"}));
     EXPECT_EQ(vorntest::ReadFile(dir.File("vuv_0.bmp")), "mine");
 
     std::map<std::string, std::string> probe = Probe(avi);
@@ -268,7 +256,7 @@ TEST_F(ExporterScene, EightBitFramesShareOnePaletteAndMJPEGFramesAreJPEG) {
     probe = Probe(mjpeg);
     EXPECT_EQ(probe["codec_name"], "mjpeg") << probe["error"];
     EXPECT_EQ(probe["nb_read_frames"], "3");
-    EXPECT_EQ(Listing(dir.Path()),
+    EXPECT_EQ(exporterscene::FilesIn(dir.Path()),
               (std::vector<std::string>{"eight.avi", "mjpeg.avi", "sixteen.avi", "walk.py"}));
 }
 
@@ -281,11 +269,11 @@ TEST_F(ExporterScene, OneImageWritesNothing) {
     ASSERT_TRUE(exporter.AttachView(&m_view));
     EXPECT_EQ(exporter.GetNumImages(), 1);
     EXPECT_FALSE(VTCreateAVIFromAnimation(nullptr, dir.File("one.avi").c_str(), &exporter, 5, 24, nullptr, true, ""));
-    EXPECT_TRUE(Listing(dir.Path()).empty());
+    EXPECT_TRUE(exporterscene::FilesIn(dir.Path()).empty());
     // Nor does an exporter without a view.
     VTAnimationExporter idle;
     EXPECT_FALSE(VTCreateAVIFromAnimation(nullptr, dir.File("none.avi").c_str(), &idle, 5, 24, nullptr, true, ""));
-    EXPECT_TRUE(Listing(dir.Path()).empty());
+    EXPECT_TRUE(exporterscene::FilesIn(dir.Path()).empty());
 }
 
 TEST_F(ExporterScene, AnAbortWhileThePaletteIsMadeFailsAndLeavesNoFrames) {
@@ -297,7 +285,7 @@ TEST_F(ExporterScene, AnAbortWhileThePaletteIsMadeFailsAndLeavesNoFrames) {
     AbortAfter progress(6);
     EXPECT_FALSE(VTCreateAVIFromAnimation(nullptr, dir.File("a.avi").c_str(), &exporter, 5, 8, &progress, true, ""));
     EXPECT_EQ(ErrorCodeOf(exporter), 2001);
-    EXPECT_TRUE(Listing(dir.Path()).empty());
+    EXPECT_TRUE(exporterscene::FilesIn(dir.Path()).empty());
 }
 
 TEST_F(ExporterScene, AnUnknownCompressorAsksAndRetriesWithTheDialogsChoice) {
@@ -314,7 +302,7 @@ TEST_F(ExporterScene, AnUnknownCompressorAsksAndRetriesWithTheDialogsChoice) {
     EXPECT_EQ(refuse.questions[0].rfind("AVI Export: Error creating compressed stream.\n", 0), 0u)
         << refuse.questions[0];
     EXPECT_NE(refuse.questions[0].find("press \"No\" to abort."), std::string::npos);
-    EXPECT_TRUE(Listing(dir.Path()).empty());
+    EXPECT_TRUE(exporterscene::FilesIn(dir.Path()).empty());
 
     // "Yes", then the dialog chooses MJPEG.
     ScriptedHost retry;
@@ -355,7 +343,7 @@ TEST(AVIFromBitmaps, FramesOfAnotherSizeAreRefusedAndAnExistingFileIsKept) {
     // A missing frame fails too; no new file is left.
     EXPECT_FALSE(VTCreateAVIFromBitmapFiles(nullptr, dir.File("new.avi").c_str(), pattern.c_str(), 4, 3, nullptr, true,
                                             ""));
-    EXPECT_EQ(Listing(dir.Path()),
+    EXPECT_EQ(exporterscene::FilesIn(dir.Path()),
               (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp", "keep.avi", "two.avi"}));
 }
 

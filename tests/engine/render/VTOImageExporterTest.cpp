@@ -31,6 +31,7 @@
 #include "ExporterScene.h"
 
 using exporterscene::ExporterScene;
+using exporterscene::FilesIn;
 using exporterscene::kBoxColors;
 using vorntest::RGB;
 
@@ -86,21 +87,6 @@ public:
     VTDeviceContext* GetDeviceContext() const override { return nullptr; }
     bool IsWindowValid() const override { return false; }
 };
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::string listing;
-    vorntest::RunCommand("ls -A '" + folder + "'", &listing);
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < listing.size()) {
-        size_t end = listing.find('\n', start);
-        if (end == std::string::npos) end = listing.size();
-        if (end > start) names.push_back(listing.substr(start, end - start));
-        start = end + 1;
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace imageexportertest
 
