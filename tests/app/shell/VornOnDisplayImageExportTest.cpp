@@ -73,9 +73,10 @@ TEST_F(VornOnDisplay, CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow) {
     ASSERT_EQ(whole.height(), vh);
     EXPECT_LE(DifferingPixels(whole, view, vw, vh), vw * vh / 200);
 
-    // A band dragged upwards over the middle of the model.
+    // A band dragged upwards over a corner of the model and the background
+    // beside it.
     ChooseFromFileMenu(display, window, XK_r);
-    const int x0 = vw / 2 - 60, y0 = vh / 2 + 40, x1 = vw / 2 + 50, y1 = vh / 2 - 30;
+    const int x0 = vw / 2 - 160, y0 = vh / 2 + 40, x1 = vw / 2 + 40, y1 = vh / 2 - 130;
     WaitUntil([&] { return ViewableTopLevelWindows(display) >= 0; });
     SettledView(display, window);
     SendDrag(display, window, vx + x0, vy + y0, vx + x1, vy + y1);
@@ -88,6 +89,7 @@ TEST_F(VornOnDisplay, CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow) {
         for (int x = x0; x <= x1; ++x) expected.push_back(view[static_cast<size_t>(y) * vw + x]);
     EXPECT_LE(DifferingPixels(band, expected, bw, bh), bw * bh / 200);
     EXPECT_GT(ModelPixelCount(expected), bw * bh / 10) << "the band lies over the model";
+    EXPECT_GT(CountPixels(expected, IsBackground), bw * bh / 10) << "the band holds background too";
 
     StopVorn(pid);
     EXPECT_FALSE(vorntest::FileExists(work.File("APItrace.txt")));
