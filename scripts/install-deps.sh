@@ -24,6 +24,9 @@ PACKAGES=(
   # independent readers of the image files we write: Pillow (BMP, PPM, SGI,
   # TIFF, GIF), tiffinfo (the TIFF directory), Ghostscript (renders EPS)
   python3-pil libtiff-tools ghostscript
+  # independent readers of the AVI and JPEG files we write: ffprobe and
+  # ffmpeg, djpeg and cjpeg
+  ffmpeg libjpeg-turbo-progs
   # VTK's Python module, which bench/compare_vtk.py times beside our benches
   python3-vtk9
 )

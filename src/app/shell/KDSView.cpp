@@ -243,7 +243,10 @@ bool KDSView::RenderImage(VTRGBImage* target, const VTIntRect* rectangle) {
     if (!exporter.AttachView(this)) return false;
     if (!rectangle) return exporter.RenderImage(target);
 
-    VTRGBImage* whole = VTNew<VTRGBImage>();
+    // The whole picture in the target's pixel kind (RGB or RGBA): a copy
+    // only goes between images of one kind.
+    VTRGBImage* whole = target->GetBytesPerPixel() == 4 ? static_cast<VTRGBImage*>(VTNew<VTRGBAImage>())
+                                                        : VTNew<VTRGBImage>();
     if (!whole) return false;
     VTRefCountClass::AddRef(whole);
     bool copied = false;

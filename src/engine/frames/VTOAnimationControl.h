@@ -114,9 +114,11 @@ public:
     // Applies the sub-groups of classes 103 and 104 of the group.
     bool ApplyAllPropertyGroups(const VTPropertyGroup& group);
 
-protected:
-    // One move of the position (see the timer's tick and the single steps).
+    // One move of the position (see the timer's tick and the single steps);
+    // false when the position stays. The animation exporter steps with it.
     bool Step(int direction, bool particle, bool wrap, bool bounceAllowed);
+
+protected:
     // The next particle step and its particle-trace time within frame f.
     bool ComputeParticleStep(int direction, const VTAnimationFrame* f, bool starting, int* step, float* value) const;
     // The particle-trace time range of the frame that f names; false when

@@ -30,6 +30,27 @@ FT_Library FontLibrary() {
     return library;
 }
 
+// The installed font that fontconfig matches for a family (Windows names
+// resolve to metric-compatible families) at a pixel height; null when none.
+// The caller destroys the pattern.
+FcPattern* MatchFont(const VTString& family, int pixelHeight, bool bold, bool italic) {
+    // The family goes in as a value: a name is never read as a pattern text.
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return nullptr;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.GetStr()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_ANTIALIAS, FcFalse);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
 // A glyph bitmap, one byte per pixel, row 0 at the bottom; the lower left
 // pixel lies at (left, bottom) from the pen position.
 struct PixelGrid {
@@ -222,20 +243,7 @@ bool VTBitmapFont::Realize() {
     const int pixelHeight = desc.height < 0 ? -desc.height : desc.height;
     if (pixelHeight < 1) return false;
 
-    // The family goes in as a value: a name is never read as a pattern text.
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(desc.faceName.GetStr()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);
-    FcPatternAddInteger(pattern, FC_WEIGHT, desc.IsBold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_ANTIALIAS, FcFalse);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = MatchFont(desc.faceName, pixelHeight, desc.IsBold(), desc.italic);
     if (!match) return false;
 
     FcChar8* file = nullptr;
@@ -725,4 +733,70 @@ void VTPolygonFont::DrawText3D(VTDrawContext* dc, const VTVector& position, cons
     glMultMatrixf(&m[0]);
     DrawText(dc, text, height, maxWidth);
     glPopMatrix();
+}
+
+// ---------------------------------------------------------------------------
+// Text on a bitmap
+
+bool VTDrawTextOnBitmap(VTubyte* bits, int width, int height, size_t stride, const VTString& faceName,
+                        int pixelHeight, const VTString& text, int placement, bool top, const VTColorUbyte& color,
+                        const VTColorUbyte& background) {
+    if (!bits || width <= 0 || height <= 0 || pixelHeight < 1 || text.IsBlank()) return false;
+    FT_Library library = FontLibrary();
+    if (!library) return false;
+    FcPattern* match = MatchFont(faceName, pixelHeight, false, false);
+    if (!match) return false;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FT_Face face = nullptr;
+    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        ok = FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) == 0;
+    }
+    FcPatternDestroy(match);
+    if (ok) ok = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) == 0;
+    if (!ok) {
+        if (face) FT_Done_Face(face);
+        return false;
+    }
+
+    // One line: its width from the advances, its cell from the face.
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    const int ascent = static_cast<int>((metrics.ascender + 63) >> 6);
+    const int descent = static_cast<int>((-metrics.descender + 63) >> 6);
+    const char* characters = text.GetStr();
+    int lineWidth = 0;
+    for (const char* c = characters; *c; ++c)
+        if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_DEFAULT) == 0)
+            lineWidth += static_cast<int>(face->glyph->advance.x >> 6);
+    int x = placement == 0 ? (width - lineWidth) / 2 : placement == 2 ? width - lineWidth : 0;
+    // Rows of the bitmap count from the bottom.
+    const int baseline = top ? height - ascent : descent;
+
+    auto put = [&](int px, int py, const VTColorUbyte& c) {
+        if (px < 0 || px >= width || py < 0 || py >= height) return;
+        VTubyte* p = bits + static_cast<size_t>(py) * stride + static_cast<size_t>(px) * 3;
+        p[0] = c.blue;
+        p[1] = c.green;
+        p[2] = c.red;
+    };
+    // The opaque background behind the line.
+    for (int py = baseline - descent; py < baseline + ascent; ++py)
+        for (int px = x; px < x + lineWidth; ++px) put(px, py, background);
+    for (const char* c = characters; *c; ++c) {
+        if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER | FT_LOAD_MONOCHROME) != 0) continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+            for (unsigned column = 0; column < bitmap.width; ++column)
+                if (line[column >> 3] & (0x80 >> (column & 7)))
+                    put(x + glyph->bitmap_left + static_cast<int>(column),
+                        baseline + glyph->bitmap_top - 1 - static_cast<int>(row), color);
+        }
+        x += static_cast<int>(glyph->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    return true;
 }

@@ -10,12 +10,14 @@
 // glyph bitmap the first time it is drawn or measured.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "VTOBoundingBox.h"
 #include "VTODefs.h"
 #include "VTOObject.h"
 #include "VTOString.h"
+#include "VTOTypes.h"
 #include "VTOVector.h"
 
 class VTDrawContext;
@@ -187,3 +189,13 @@ private:
     float m_spaceWidth;
     float m_spacing;
 };
+
+// Draws one line of text with the font matched for the face name at a pixel
+// height into a 24-bit bitmap (rows bottom first, `stride` bytes apart, B, G,
+// R), on an opaque background of its cell: at the top or the bottom of the
+// bitmap, centred (placement 0), right-aligned (2) or left-aligned (else),
+// not clipped to a rectangle but to the bitmap. False when there is nothing
+// to draw or no font.
+bool VTDrawTextOnBitmap(VTubyte* bits, int width, int height, size_t stride, const VTString& faceName,
+                        int pixelHeight, const VTString& text, int placement, bool top, const VTColorUbyte& color,
+                        const VTColorUbyte& background);

@@ -256,3 +256,32 @@ TEST_F(ShellTest, ViewImageOfARectangleInEveryDragDirection) {
     EXPECT_FALSE(view.RenderImage(image, &outside));
     VTRefCountClass::Release(image);
 }
+
+TEST_F(ShellTest, ViewImageOfARectangleFillsAnRGBATarget) {
+    KDSView view;
+    view.SetViewport(0, 0, 40, 30);
+    VTRGBImage* whole = new VTRGBAImage();
+    VTRefCountClass::AddRef(whole);
+    if (!view.RenderImage(whole, nullptr)) {
+        VTRefCountClass::Release(whole);
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    }
+    EXPECT_EQ(whole->GetBytesPerPixel(), 4);
+    EXPECT_EQ(whole->GetWidth(), 40);
+
+    VTRGBImage* part = new VTRGBAImage();
+    VTRefCountClass::AddRef(part);
+    const VTIntRect rect(19, 24, 10, 5);
+    ASSERT_TRUE(view.RenderImage(part, &rect));
+    EXPECT_EQ(part->GetBytesPerPixel(), 4);
+    ASSERT_EQ(part->GetWidth(), 10);
+    ASSERT_EQ(part->GetHeight(), 20);
+    // The rectangle's pixels: window row 24 is image row 30 - 1 - 24 = 5.
+    for (int y = 0; y < 20; y += 7)
+        for (int x = 0; x < 10; x += 3) {
+            const VTColorUbyte a = part->GetPixel(x, y), b = whole->GetPixel(10 + x, 5 + y);
+            EXPECT_TRUE(a == b) << x << "," << y;
+        }
+    VTRefCountClass::Release(part);
+    VTRefCountClass::Release(whole);
+}

@@ -393,6 +393,52 @@ void SendMotion(Display* display, Window top, int x, int y) {
     XSync(display, False);
 }
 
+void SendDrag(Display* display, Window top, int x0, int y0, int x1, int y1, int steps) {
+    // Every event goes to the window under the press, in its coordinates,
+    // as a grabbing widget receives them.
+    int tx = 0, ty = 0;
+    const Window target = DeepestWindowAt(display, top, x0, y0, &tx, &ty);
+    const int dx = tx - x0, dy = ty - y0;
+    auto send = [&](int type, int x, int y, unsigned int state) {
+        XEvent event = {};
+        Window ignored = 0;
+        if (type == MotionNotify) {
+            event.xmotion.type = type;
+            event.xmotion.window = target;
+            event.xmotion.root = DefaultRootWindow(display);
+            event.xmotion.x = x + dx;
+            event.xmotion.y = y + dy;
+            XTranslateCoordinates(display, target, event.xmotion.root, event.xmotion.x, event.xmotion.y,
+                                  &event.xmotion.x_root, &event.xmotion.y_root, &ignored);
+            event.xmotion.same_screen = True;
+            event.xmotion.state = state;
+            event.xmotion.time = CurrentTime;
+            XSendEvent(display, target, True, PointerMotionMask | ButtonMotionMask, &event);
+        } else {
+            event.xbutton.type = type;
+            event.xbutton.window = target;
+            event.xbutton.root = DefaultRootWindow(display);
+            event.xbutton.x = x + dx;
+            event.xbutton.y = y + dy;
+            XTranslateCoordinates(display, target, event.xbutton.root, event.xbutton.x, event.xbutton.y,
+                                  &event.xbutton.x_root, &event.xbutton.y_root, &ignored);
+            event.xbutton.same_screen = True;
+            event.xbutton.button = Button1;
+            event.xbutton.state = state;
+            event.xbutton.time = CurrentTime;
+            XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XSync(display, False);
+    };
+    send(ButtonPress, x0, y0, 0);
+    Pause();
+    for (int i = 1; i <= steps; ++i) {
+        send(MotionNotify, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, Button1Mask);
+        Pause();
+    }
+    send(ButtonRelease, x1, y1, Button1Mask);
+}
+
 void FocusWindow(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
@@ -434,14 +480,14 @@ void FocusedText(Display* display, Window window, const std::string& text) {
     TypeText(display, window, text);
 }
 
-std::string ClipboardText(Display* display) {
+std::string ClipboardData(Display* display, const char* target) {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom wanted = XInternAtom(display, target, False);
     const Atom property = XInternAtom(display, "VORN_E2E_CLIPBOARD", False);
     const Window requestor =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    std::string text;
-    XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+    std::string bytes;
+    XConvertSelection(display, clipboard, wanted, property, requestor, CurrentTime);
     XFlush(display);
     XEvent event;
     const bool answered = WaitUntil([&] { return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event); });
@@ -450,16 +496,18 @@ std::string ClipboardText(Display* display) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+        if (XGetWindowProperty(display, requestor, property, 0, 1 << 24, True, AnyPropertyType, &type, &format,
                                &count, &after, &data) == Success &&
             data) {
-            text.assign(reinterpret_cast<char*>(data), count);
+            bytes.assign(reinterpret_cast<char*>(data), count);
             XFree(data);
         }
     }
     XDestroyWindow(display, requestor);
-    return text;
+    return bytes;
 }
+
+std::string ClipboardText(Display* display) { return ClipboardData(display, "UTF8_STRING"); }
 
 
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {

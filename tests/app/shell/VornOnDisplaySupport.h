@@ -160,6 +160,10 @@ void SendClick(Display* display, Window top, int x, int y, unsigned int button =
 // under it.
 void SendMotion(Display* display, Window top, int x, int y);
 
+// Presses the left button at (x0, y0) in the window, moves in `steps` steps
+// with the button held to (x1, y1) and releases it there.
+void SendDrag(Display* display, Window top, int x0, int y0, int x1, int y1, int steps = 8);
+
 // Gives the window the keyboard focus, so that the program takes it as its
 // active window (its shortcuts work) and sends typed keys there.
 void FocusWindow(Display* display, Window window);
@@ -179,6 +183,10 @@ void FocusedText(Display* display, Window window, const std::string& text);
 // The text of the clipboard (the CLIPBOARD selection as UTF-8); empty when
 // no program owns it or it did not answer in time.
 std::string ClipboardText(Display* display);
+
+// The clipboard's data in the format `target` (such as "image/png"); empty
+// when no program owns it, it has no such format or did not answer in time.
+std::string ClipboardData(Display* display, const char* target);
 
 // The rectangle of the main window's 3D view (its largest native child
 // window) in the main window's coordinates; false when there is none.
