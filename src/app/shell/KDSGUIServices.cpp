@@ -19,6 +19,7 @@
 #include "KDSMainWindow.h"
 #include "KDSPartsWindow.h"
 #include "KDSHistoryPlot.h"
+#include "KDSHistoryPlotDialog.h"
 #include "KDSPlotManager.h"
 #include "KDSResultsWindow.h"
 #include "KDSSignalBlocker.h"
@@ -322,10 +323,21 @@ bool KDSGUIServices::GetVisibleElements(KDSGUIServices* services, VTIntArray& id
     return true;
 }
 
+// The history plot dialog when it exists and is shown; null otherwise.
+static KDSHistoryPlotDialog* ShownHistoryPlotDialog() {
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    KDSHistoryPlotDialog* dialog =
+        mainWindow ? qobject_cast<KDSHistoryPlotDialog*>(mainWindow->GetModelessDialog("KDSHistoryPlotDialog"))
+                   : nullptr;
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
 bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
-    (void)services;
-    // The pick dialogs (history, material and verification plots,
-    // verification, control-file generator) do not take picks yet.
+    if (!services) return false;
+    // Asked in the order history plot, material plot, verification plot,
+    // verification, control-file generator.
+    if (KDSHistoryPlotDialog* dialog = ShownHistoryPlotDialog())
+        if (dialog->IsPickActive()) return true;
     return false;
 }
 
@@ -333,6 +345,9 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
     if (!services || !KDSGetMainWindow()) return;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return;
+    // The shown pick dialogs first, in the order history plot, material
+    // plot, verification plot, verification, control-file generator.
+    if (KDSHistoryPlotDialog* dialog = ShownHistoryPlotDialog()) dialog->SetPickedItem();
     if (frameSet->HasMasterElement()) {
         KDSCommandHandler* handler = KDSGetCommandHandler();
         KDSCommandModuleMisc* misc = handler ? handler->GetMiscModule() : nullptr;
