@@ -48,7 +48,8 @@ void SetupHistoryPlotAxisTab(QWidget* tab, const char* suffix, QTreeWidget*& tre
     row->addWidget(idLabel);
     idEdit = new QLineEdit(tab);
     idEdit->setObjectName("m_pEditID" + s);
-    row->addWidget(idEdit);
+    idEdit->setMinimumWidth(60);
+    row->addWidget(idEdit, 1);
     endLabel = new QLabel(tab);
     endLabel->setObjectName("m_pTxtEnd" + s);
     endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
