@@ -333,23 +333,17 @@ void KDSHistoryPlotDialog::ValidateItemIdEdit(int axis) {
     }
 }
 
-void KDSHistoryPlotDialog::SlotPickX() {
-    if (m_pBtnPickX->isChecked()) {
-        m_bPickX = true;
-        m_bPickY = false;
-        m_pBtnPickY->setChecked(false);
-    } else {
-        m_bPickX = false;
-    }
-}
+void KDSHistoryPlotDialog::SlotPickX() { PickClicked(AXIS_X); }
+void KDSHistoryPlotDialog::SlotPickY() { PickClicked(AXIS_Y); }
 
-void KDSHistoryPlotDialog::SlotPickY() {
-    if (m_pBtnPickY->isChecked()) {
-        m_bPickY = true;
-        m_bPickX = false;
-        m_pBtnPickX->setChecked(false);
-    } else {
-        m_bPickY = false;
+void KDSHistoryPlotDialog::PickClicked(int axis) {
+    bool& pick = axis == AXIS_X ? m_bPickX : m_bPickY;
+    bool& otherPick = axis == AXIS_X ? m_bPickY : m_bPickX;
+    pick = Axis(axis).pickButton->isChecked();
+    // The two pick buttons exclude each other.
+    if (pick) {
+        otherPick = false;
+        Axis(axis == AXIS_X ? AXIS_Y : AXIS_X).pickButton->setChecked(false);
     }
 }
 

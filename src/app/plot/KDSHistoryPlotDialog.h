@@ -114,6 +114,8 @@ private:
     AxisWidgets Axis(int axis) const;
     KDSTreeWidgetItem* CurrentItem(int axis) const;
     void ValidateItemIdEdit(int axis);
+    // A pick button was clicked: its axis waits for a pick while it is down.
+    void PickClicked(int axis);
     void SetInputsEnabled(const AxisWidgets& widgets, bool enabled);
     // The per-axis part of the validation message ("" when complete).
     static QString ValidateAxis(const KDSTreeWidgetItem* item, const QString& axisName, const QLineEdit* idEdit,

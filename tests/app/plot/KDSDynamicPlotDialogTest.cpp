@@ -44,19 +44,7 @@ protected:
         const KDSCurveList& curves = plot->GetPlotWidget()->GetCurves();
         return curves.GetNumItems() == 1 ? curves.GetAt(0)->GetNumPoints() : -1;
     }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = vorntest::ReadFile(logFile);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            if (!line.empty() && line[0] != '#') lines.push_back(line);
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() { return plottest::CommandLogLines(logFile); }
     void SelectFirst() {
         QTreeWidgetItem* item = dialog->GetItemTree()->topLevelItem(0);
         ASSERT_NE(item, nullptr);

@@ -98,19 +98,7 @@ protected:
         edit->setText(text);
         if (edit->hasAcceptableInput()) QMetaObject::invokeMethod(edit, "editingFinished");
     }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        std::string text = vorntest::ReadFile(logFile);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            if (!line.empty() && line[0] != '#') lines.push_back(line);
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() { return plottest::CommandLogLines(logFile); }
     int DockCount(const char* objectName) {
         return window->findChildren<QDockWidget*>(QString::fromLatin1(objectName)).size();
     }
