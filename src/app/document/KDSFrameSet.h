@@ -95,8 +95,14 @@ public:
     int GetMasterElementIndex() const { return m_masterElementIndex; }
     // The element end of the picked master element; -1 when nothing is picked.
     int GetPickedElementEnd() const { return m_pickedElementEnd; }
-    // The number of ends of the picked master element; -1 when nothing is picked.
+    // The picked element's numbers of ends, integration sections and
+    // integration points, and the picked section and point (1-based); -1
+    // when nothing is picked.
     int GetPickedEndCount() const { return m_pickedEndCount; }
+    int GetPickedSectionCount() const { return m_pickedSectionCount; }
+    int GetPickedPointCount() const { return m_pickedPointCount; }
+    int GetPickedSection() const { return m_pickedSection; }
+    int GetPickedPoint() const { return m_pickedPoint; }
     const VTIntArray& GetPickedElementPolygons() const { return m_pickedElementPolygons; }
 
     // --- vectors ---------------------------------------------------------------

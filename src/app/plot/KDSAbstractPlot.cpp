@@ -18,6 +18,7 @@
 #include "KDSDialogService.h"
 #include "KDSGUIServices.h"
 #include "KDSPlotManager.h"
+#include "KDSPlotSettingsDialog.h"
 #include "KDSPlotWidget.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
@@ -191,9 +192,10 @@ void KDSAbstractPlot::slot_SaveAsText() {
     module->SaveData(KDSQPathToVTString(name));
 }
 
-// The plot settings dialog is not part of the program yet: the entry is
-// there and does nothing.
-void KDSAbstractPlot::slot_PlotSettings() {}
+void KDSAbstractPlot::slot_PlotSettings() {
+    KDSPlotSettingsDialog dialog(this);
+    KDSGetDialogService()->ExecDialog(&dialog);
+}
 
 void KDSAbstractPlot::slot_SetFloatingPlotSize() {
     KDSSizeDialog dialog(this, QStringLiteral("Set Plot Size"), QStringLiteral("Specify size of plot area in pixels:"));

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "KDSApplication.h"
 #include "KDSCurveData.h"
 #include "KDSPlotWidget.h"
 
@@ -21,6 +22,7 @@ bool KDSDynamicPlot::SetCurves(const VTString& xTitle, const VTFloatArray& xValu
         return false;
     }
     m_pPlotWidget->SetAxisTitles(xTitle, yTitle);
+    m_pPlotWidget->SetTitle(KDSGetPlotTitleFromProject(KDSGetCurrentProject()));
     m_pPlotWidget->Replot();
     return true;
 }

@@ -21,6 +21,7 @@
 #include "KDSMaterialPlotDialog.h"
 #include "KDSPartsWindow.h"
 #include "KDSHistoryPlot.h"
+#include "KDSHistoryPlotDialog.h"
 #include "KDSPlotManager.h"
 #include "KDSResultsWindow.h"
 #include "KDSSignalBlocker.h"
@@ -339,8 +340,11 @@ Dialog* ShownPickDialog(const char* className) {
 }  // namespace
 
 bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
-    (void)services;
-    // Asked in the order of the hand-over in NotifyPick.
+    if (!services) return false;
+    // Asked in the order of the hand-over in NotifyPick: history plot,
+    // material plot, verification plot, verification.
+    const KDSHistoryPlotDialog* history = ShownPickDialog<KDSHistoryPlotDialog>("KDSHistoryPlotDialog");
+    if (history && history->IsPickActive()) return true;
     const KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog");
     if (material && material->IsPickActive()) return true;
     const KDSVerificationPlotDialog* verificationPlot =
@@ -355,6 +359,10 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
     if (!services || !KDSGetMainWindow()) return;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return;
+    // The shown pick dialogs first, in the order history plot, material
+    // plot, verification plot, verification.
+    if (KDSHistoryPlotDialog* history = ShownPickDialog<KDSHistoryPlotDialog>("KDSHistoryPlotDialog"))
+        history->SetPickedItem();
     if (KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog"))
         material->SetPickedElement();
     if (KDSVerificationPlotDialog* plot = ShownPickDialog<KDSVerificationPlotDialog>("KDSVerificationPlotDialog"))

@@ -16,9 +16,11 @@
 #include "KDSCommandHandler.h"
 #include "KDSCommandWindow.h"
 #include "KDSDialogService.h"
+#include "KDSDynamicPlotDialog.h"
 #include "KDSFrameSet.h"
 #include "KDSFringeRangeDialog.h"
 #include "KDSGUIServices.h"
+#include "KDSHistoryPlotDialog.h"
 #include "KDSLabelsDialog.h"
 #include "KDSMainWindow.h"
 #include "KDSMasterNodeVectorSettingsDialog.h"
@@ -558,10 +560,18 @@ void KDSMainWindow::SlotStepRange() {
     RunModalDialog(dialog, 1.0, 0.5);
 }
 void KDSMainWindow::slot_CreateDynamicPlot() {
-    ShowModelessDialog(m_pDynamicPlotDialog, "KDSDynamicPlotDialog", 1.0, 1.0);
+    if (!m_pDynamicPlotDialog) {
+        m_pDynamicPlotDialog = new KDSDynamicPlotDialog(this);
+        ScaleForDpi(m_pDynamicPlotDialog, 1.0, 1.0);
+    }
+    m_pDynamicPlotDialog->show();
 }
 void KDSMainWindow::slot_CreateHistoryPlot() {
-    ShowModelessDialog(m_pHistoryPlotDialog, "KDSHistoryPlotDialog", 0.5, 0.5);
+    if (!m_pHistoryPlotDialog) {
+        m_pHistoryPlotDialog = new KDSHistoryPlotDialog(this);
+        ScaleForDpi(m_pHistoryPlotDialog, 0.5, 0.5);
+    }
+    m_pHistoryPlotDialog->show();
 }
 void KDSMainWindow::slot_CreateMaterialPlot() {
     if (!m_pMaterialPlotDialog) {

@@ -25,6 +25,20 @@ QPoint CanvasPoint(KDSPlotWidget* widget, double x, double y) {
                   qRound(plot->canvasMap(QwtPlot::yLeft).transform(y)));
 }
 
+std::vector<std::string> CommandLogLines(const std::string& file) {
+    std::vector<std::string> lines;
+    const std::string text = vorntest::ReadFile(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 int RedPixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -29,6 +29,9 @@ void FloatArrays(const std::vector<float>& xs, const std::vector<float>& ys, VTF
 // The canvas position of a plot value.
 QPoint CanvasPoint(KDSPlotWidget* widget, double x, double y);
 
+// The command lines of a command-log file, without its "#" comments.
+std::vector<std::string> CommandLogLines(const std::string& file);
+
 // Pixels that are clearly red.
 int RedPixels(const QImage& image);
 

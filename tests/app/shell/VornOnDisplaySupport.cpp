@@ -725,4 +725,80 @@ bool IsFootingColour(unsigned long pixel) {
     return r >= 100 && r <= 245 && std::abs(r - g) <= 12 && r - b >= 4 && r - b <= 40;
 }
 
+Picture Grab(Display* display, Window window) {
+    Picture picture;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return picture;
+}
+
+bool IsCurveBlack(unsigned long p) { return Red(p) < 60 && Green(p) < 60 && Blue(p) < 60; }
+
+int Count(const Picture& picture, const Rect& r, bool (*test)(unsigned long)) {
+    int count = 0;
+    for (int y = std::max(r.top, 0); y <= r.bottom && y < picture.height; ++y)
+        for (int x = std::max(r.left, 0); x <= r.right && x < picture.width; ++x)
+            if (test(picture.At(x, y))) ++count;
+    return count;
+}
+
+Rect FramedCanvas(const Picture& picture) {
+    std::vector<int> columnRuns(picture.width, 0), rowRuns(picture.height, 0);
+    for (int x = 0; x < picture.width; ++x)
+        for (int y = 0, run = 0; y < picture.height; ++y) {
+            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
+            columnRuns[x] = std::max(columnRuns[x], run);
+        }
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0, run = 0; x < picture.width; ++x) {
+            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
+            rowRuns[y] = std::max(rowRuns[y], run);
+        }
+    Rect r;
+    const auto edges = [](const std::vector<int>& runs, int* first, int* last) {
+        const int longest = runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
+        for (int i = 0; i < static_cast<int>(runs.size()); ++i)
+            if (longest > 20 && runs[i] * 10 >= longest * 9) {
+                if (*last < *first) *first = i;
+                *last = i;
+            }
+    };
+    r.left = 0;
+    r.right = -1;
+    edges(columnRuns, &r.left, &r.right);
+    r.top = 0;
+    r.bottom = -1;
+    edges(rowRuns, &r.top, &r.bottom);
+    return r;
+}
+
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+    FocusWindow(display, window);
+    const int before = ViewableTopLevelWindows(display);
+    SendKey(display, window, menu, Mod1Mask);
+    // The menu shows as a popup of its own before it takes the entry's key.
+    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
+    SendKey(display, window, entry);
+    const Window dialog = WaitForWindow(display, title);
+    if (!dialog) return 0;
+    // Beside the main window: a window that covered the view would leave its
+    // picture there until the view draws again.
+    XWindowAttributes main;
+    if (XGetWindowAttributes(display, window, &main)) {
+        XMoveWindow(display, dialog, main.x + main.width + 8, 0);
+        XSync(display, False);
+    }
+    FocusWindow(display, dialog);
+    return dialog;
+}
+
 }  // namespace vorne2e

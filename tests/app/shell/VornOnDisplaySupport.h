@@ -263,6 +263,42 @@ bool IsEdgeBeamColour(unsigned long pixel);
 
 bool IsFootingColour(unsigned long pixel);
 
+// A whole window's pixels as 0xRRGGBB.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Picture& other) const { return width == other.width && pixels == other.pixels; }
+};
+
+// Every pixel of the window; empty when it cannot be read.
+Picture Grab(Display* display, Window window);
+
+// The black of the plots' curves and frames.
+bool IsCurveBlack(unsigned long p);
+
+// A rectangle of a picture, its edges inclusive.
+struct Rect {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// The pixels of the rectangle that pass the test.
+int Count(const Picture& picture, const Rect& r, bool (*test)(unsigned long));
+
+// The canvas of a plot window by its black frame: the outermost columns
+// and rows whose longest black run spans most of the longest run found (the
+// curves are black too, but never that straight).
+Rect FramedCanvas(const Picture& picture);
+
+// Opens a menu entry of the main window with its mnemonics (Alt+menu, then
+// the entry's key) and hands back the dialog it shows, moved beside the main
+// window (a window that covered the view would leave its picture there
+// until the view draws again) and given the focus; 0 when none showed.
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title);
+
 }  // namespace vorne2e
 
 // Every test needs the X display (skipped without one) and most the bundled

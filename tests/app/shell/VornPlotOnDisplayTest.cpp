@@ -18,44 +18,12 @@ using namespace vorne2e;
 
 namespace vornplote2e {
 
-// A whole window's pixels as 0xRRGGBB.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned long> pixels;
-    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Picture& other) const { return width == other.width && pixels == other.pixels; }
-};
-
-Picture Grab(Display* display, Window window) {
-    Picture picture;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
-    return picture;
-}
-
 bool IsMarkerRed(unsigned long p) { return Red(p) > 200 && Green(p) < 60 && Blue(p) < 60; }
-bool IsCurveBlack(unsigned long p) { return Red(p) < 60 && Green(p) < 60 && Blue(p) < 60; }
 // The dotted grid: Qt's gray.
 bool IsGridGray(unsigned long p) {
     return Red(p) >= 140 && Red(p) <= 180 && std::abs(Red(p) - Green(p)) <= 8 && std::abs(Red(p) - Blue(p)) <= 8;
 }
 bool IsCanvasColour(unsigned long p) { return p == 0xffffff || IsMarkerRed(p) || IsCurveBlack(p) || IsGridGray(p); }
-
-struct Rect {
-    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
-    int Width() const { return right - left + 1; }
-    int Height() const { return bottom - top + 1; }
-};
 
 // The plot canvas around a pixel of it: as far as its colours reach along
 // the pixel's row and column (the frame included).
@@ -67,47 +35,6 @@ Rect CanvasAround(const Picture& picture, int x, int y) {
     while (r.right + 1 < picture.width && IsCanvasColour(picture.At(r.right + 1, y))) ++r.right;
     while (r.top > 0 && IsCanvasColour(picture.At(x, r.top - 1))) --r.top;
     while (r.bottom + 1 < picture.height && IsCanvasColour(picture.At(x, r.bottom + 1))) ++r.bottom;
-    return r;
-}
-
-int Count(const Picture& picture, const Rect& r, bool (*test)(unsigned long)) {
-    int count = 0;
-    for (int y = std::max(r.top, 0); y <= r.bottom && y < picture.height; ++y)
-        for (int x = std::max(r.left, 0); x <= r.right && x < picture.width; ++x)
-            if (test(picture.At(x, y))) ++count;
-    return count;
-}
-
-// The canvas of a plot window by its black frame: the outermost columns
-// and rows whose longest black run spans most of the longest run found (the
-// curves are black too, but never that straight).
-Rect FramedCanvas(const Picture& picture) {
-    std::vector<int> columnRuns(picture.width, 0), rowRuns(picture.height, 0);
-    for (int x = 0; x < picture.width; ++x)
-        for (int y = 0, run = 0; y < picture.height; ++y) {
-            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
-            columnRuns[x] = std::max(columnRuns[x], run);
-        }
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0, run = 0; x < picture.width; ++x) {
-            run = IsCurveBlack(picture.At(x, y)) ? run + 1 : 0;
-            rowRuns[y] = std::max(rowRuns[y], run);
-        }
-    Rect r;
-    const auto edges = [](const std::vector<int>& runs, int* first, int* last) {
-        const int longest = runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end());
-        for (int i = 0; i < static_cast<int>(runs.size()); ++i)
-            if (longest > 20 && runs[i] * 10 >= longest * 9) {
-                if (*last < *first) *first = i;
-                *last = i;
-            }
-    };
-    r.left = 0;
-    r.right = -1;
-    edges(columnRuns, &r.left, &r.right);
-    r.top = 0;
-    r.bottom = -1;
-    edges(rowRuns, &r.top, &r.bottom);
     return r;
 }
 
