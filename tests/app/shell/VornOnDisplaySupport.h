@@ -293,11 +293,6 @@ int Count(const Picture& picture, const Rect& r, bool (*test)(unsigned long));
 // curves are black too, but never that straight).
 Rect FramedCanvas(const Picture& picture);
 
-// Opens a menu entry of the main window with its mnemonics (Alt+menu, then
-// the entry's key) and hands back the dialog it shows, moved beside the main
-// window (a window that covered the view would leave its picture there
-// until the view draws again) and given the focus; 0 when none showed.
-Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title);
 
 }  // namespace vorne2e
 
