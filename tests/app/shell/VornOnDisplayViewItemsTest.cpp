@@ -15,7 +15,7 @@ bool IsInfoBoxFill(unsigned long p) {
 
 // Where the info box lies in the bottom right corner of the view: the rows
 // of its fill in the column 10 pixels left of the view's right edge, and
-// the text pixels (neither fill nor background) inside it.
+// the text pixels (not fill) on those rows.
 struct InfoBoxArea {
     int rows = 0;
     int textPixels = 0;
@@ -38,10 +38,9 @@ InfoBoxArea FindInfoBox(Display* display, Window window) {
     for (int y = top; y < height; ++y)
         for (int x = 0; x < width - 6; ++x) {
             const unsigned long p = corner[size_t(y) * width + x];
-            // Inside the box (fill to its left and right on this row) but
-            // not fill: a letter.
-            if (!IsInfoBoxFill(p) && !IsBackground(p) && IsInfoBoxFill(corner[size_t(y) * width + (width - 10)]) &&
-                x > 20)
+            // On a row of the box (the box is wider than the grab) but not
+            // fill: a letter, in the header or the (white) text colour.
+            if (!IsInfoBoxFill(p) && IsInfoBoxFill(corner[size_t(y) * width + (width - 10)]) && x > 20)
                 ++area.textPixels;
         }
     return area;
