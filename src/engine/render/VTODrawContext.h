@@ -416,6 +416,9 @@ public:
     void GetNumberFormat(VTString& out) const { out = m_numberFormat; }
     const VTString& GetNumberFormat() const { return m_numberFormat; }
     void SetNumberFormat(const VTString& format);
+    // The value printed with the format when it is a valid number format,
+    // else with "%g".
+    static VTString FormatNumber(const VTString& format, double value);
     // Plain text with exactly one conversion of one double (flags, width and
     // precision of at most three digits each, an optional 'l', and one of
     // e, E, f, g, G); "%%" stands for a percent sign.
@@ -494,6 +497,11 @@ public:
     void DrawPlane(const VTVector& centre, const VTVector& normal, const VTVector* direction, float width,
                    float height, bool normalArrow, float arrowSize, const float* frontRgba, bool filled,
                    const float* backRgba, bool noDepthWrite);
+
+    // Resets the depth buffer in the current viewport to nearly the far
+    // value, so that what is drawn next lies over what is there; the colour
+    // buffer is left alone and the depth function kept.
+    void ResetViewportDepth();
 
     // --- plain OpenGL wrappers (not cached) ----------------------------
 

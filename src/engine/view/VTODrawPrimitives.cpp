@@ -363,6 +363,26 @@ void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRa
     glPopMatrix();
 }
 
+void VTDrawContext::ResetViewportDepth() {
+    const GLint depthFunc = GetCachedDepthFunc();
+    SetColorMask(false);
+    SetDepthTest(true);
+    SetDepthMask(true);
+    SetDepthFunc(GL_ALWAYS);
+    Begin2DNormalized();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, -1.0f, -0.99f);
+    glVertex3f(1.0f, -1.0f, -0.99f);
+    glVertex3f(1.0f, 1.0f, -0.99f);
+    glVertex3f(-1.0f, 1.0f, -0.99f);
+    glEnd();
+    End2D();
+    SetColorMask(true);
+    // An unknown function (0) goes back to the default.
+    SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
+}
+
 bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
                                    const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks,
                                    bool baseSphere, float shaftRadius, float headRadius, float headLength,

@@ -39,14 +39,6 @@ bool HoldsNoCase(const char* text, const char* sub) {
     return text && VTString(text).Find(VTString(sub), 0, true, false) >= 0;
 }
 
-VTString FormatRangeValue(const VTString& numberFormat, float value) {
-    const char* format = VTDrawContext::IsValidNumberFormat(numberFormat.GetStr()) ? numberFormat.GetStr() : "%g";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return VTStringFormat(format, static_cast<double>(value));
-#pragma GCC diagnostic pop
-}
-
 int Width(VTBitmapFont* font, const VTString& text) { return font ? font->GetTextWidth(text) : 0; }
 
 void Append(VTStringArray& array, const VTString& text) { array.Set(array.GetNumItems(), text); }
@@ -307,24 +299,9 @@ void VTAxisCross::DrawFixedAxis(VTDrawContext* dc, VTView* view, const VTColorUb
     dc->PushViewport(viewport[0] + r[0], viewport[1] + r[1], r[2], r[3]);
 
     if (m_bFixedDraw3D) {
-        // The depth inside the axis viewport is reset to nearly the far value.
-        const GLint depthFunc = dc->GetCachedDepthFunc();
+        // The axis is drawn over whatever lies in its viewport.
         dc->SetLighting(false);
-        dc->SetColorMask(false);
-        dc->SetDepthTest(true);
-        dc->SetDepthMask(true);
-        dc->SetDepthFunc(GL_ALWAYS);
-        dc->Begin2DNormalized();
-        glLoadIdentity();
-        glBegin(GL_QUADS);
-        glVertex3f(-1.0f, -1.0f, -0.99f);
-        glVertex3f(1.0f, -1.0f, -0.99f);
-        glVertex3f(1.0f, 1.0f, -0.99f);
-        glVertex3f(-1.0f, 1.0f, -0.99f);
-        glEnd();
-        dc->End2D();
-        dc->SetColorMask(true);
-        dc->SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
+        dc->ResetViewportDepth();
     }
 
     // The axis origin lies at the anchor point; the viewport's extra room to
@@ -754,8 +731,8 @@ void VTInfoBox::UpdateTexts(VTFrameSet* frameSet, int frameIndex) {
                 ranged = state->GetDisplacementRange(-1, id.resultID, range);
         }
         if (ranged && VTIsValidRange(range))
-            infoText = VTString("min: ") + FormatRangeValue(numberFormat, range.min) + "  max: " +
-                       FormatRangeValue(numberFormat, range.max);
+            infoText = VTString("min: ") + VTDrawContext::FormatNumber(numberFormat, range.min) + "  max: " +
+                       VTDrawContext::FormatNumber(numberFormat, range.max);
         Append(m_resultLabels, label);
         Append(m_resultNames, name);
         Append(m_resultInfoTexts, infoText);

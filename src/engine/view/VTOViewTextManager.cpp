@@ -170,18 +170,26 @@ bool VTViewTextManager::Draw(VTDrawContext* dc) {
     return true;
 }
 
-bool VTViewTextManager::GetBoxSize(VTDrawContext* dc, const VTViewTextItem* item, int size[2], int* numLines) const {
+namespace {
+
+// The lines of an item, the widest line's width and the tallest line's
+// height in the item's font; false without the font.
+bool MeasureItem(VTDrawContext* dc, const VTViewTextItem* item, VTStringArray& lines, int* w, int* h) {
     VTBitmapFont* font = (dc && item) ? dc->GetFont(item->m_iFontType) : nullptr;
     if (!font) return false;
-    const VTStringArray lines = SplitLines(item->m_text);
-    const int n = lines.GetNumItems();
-    int w = 0, h = 0;
-    for (int i = 0; i < n; ++i) {
+    lines = SplitLines(item->m_text);
+    *w = *h = 0;
+    for (int i = 0; i < lines.GetNumItems(); ++i) {
         int extent[2];
         font->GetTextExtent(extent, lines[i]);
-        if (extent[0] > w) w = extent[0];
-        if (extent[1] > h) h = extent[1];
+        if (extent[0] > *w) *w = extent[0];
+        if (extent[1] > *h) *h = extent[1];
     }
+    return true;
+}
+
+// The box of n lines of w x h.
+void BoxSize(const VTViewTextItem* item, int n, int w, int h, int size[2]) {
     const int m = 2 * item->m_iTextMargin;
     const int gaps = n > 1 ? (n - 1) * item->m_iLineSpacing : 0;
     if (item->m_iFontType == 4) {
@@ -191,22 +199,25 @@ bool VTViewTextManager::GetBoxSize(VTDrawContext* dc, const VTViewTextItem* item
         size[0] = w + m;
         size[1] = n * h + gaps + m;
     }
-    if (numLines) *numLines = n;
+}
+
+}  // namespace
+
+bool VTViewTextManager::GetBoxSize(VTDrawContext* dc, const VTViewTextItem* item, int size[2], int* numLines) const {
+    VTStringArray lines;
+    int w = 0, h = 0;
+    if (!MeasureItem(dc, item, lines, &w, &h)) return false;
+    BoxSize(item, lines.GetNumItems(), w, h, size);
+    if (numLines) *numLines = lines.GetNumItems();
     return true;
 }
 
 bool VTViewTextManager::DrawItem(VTDrawContext* dc, const VTViewTextItem* item) {
-    int size[2], n = 0;
-    if (!GetBoxSize(dc, item, size, &n)) return false;
-    VTBitmapFont* font = dc->GetFont(item->m_iFontType);
-    const VTStringArray lines = SplitLines(item->m_text);
-    int w = 0, h = 0;
-    for (int i = 0; i < n; ++i) {
-        int extent[2];
-        font->GetTextExtent(extent, lines[i]);
-        if (extent[0] > w) w = extent[0];
-        if (extent[1] > h) h = extent[1];
-    }
+    VTStringArray lines;
+    int w = 0, h = 0, size[2];
+    if (!MeasureItem(dc, item, lines, &w, &h)) return false;
+    const int n = lines.GetNumItems();
+    BoxSize(item, n, w, h, size);
 
     const float box[2] = {float(size[0]), float(size[1])};
     const int* viewport = dc->GetViewport();
