@@ -245,6 +245,11 @@ TEST_F(TextItemGL, APlaneWithoutBackColourShowsTheFrontColourOnBothFaces) {
     m_dc.DrawPlane(VTVector(100, 60, 0), VTVector(0, 0, -1), nullptr, 40, 40, false, 1.0f, front, true, nullptr,
                    false);
     EXPECT_EQ(At(100, 60), (RGB{0, 255, 0}));
+    // A back colour of its own on the back face.
+    const float back[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Clear(1, 0, 0);
+    m_dc.DrawPlane(VTVector(100, 60, 0), VTVector(0, 0, -1), nullptr, 40, 40, false, 1.0f, front, true, back, false);
+    EXPECT_EQ(At(100, 60), (RGB{0, 0, 255}));
     // A half-transparent front is blended, without depth writes when asked.
     Clear(1, 0, 0);
     const float half[4] = {0.0f, 1.0f, 0.0f, 0.5f};
