@@ -21,25 +21,10 @@
 #include "VTOViewSettings.h"
 #include "VTOViewTextManager.h"
 #include "VTQAPIViewWidget.h"
-#include "VTQApplication.h"
-// Xlib last: its macros (None, Bool, Status) would break the headers above.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
+// Xlib (in the support header) last: its macros would break the headers above.
+#include "QtDisplayTestSupport.h"
 
 namespace viewitemsondisplay {
-
-VTQApplication* DisplayApp() {
-    if (auto* app = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return app;
-    static int argc = 1;
-    static char arg0[] = "test_engine_qt";
-    static char* argv[] = {arg0, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    auto* app = new VTQApplication(argc, argv);
-    app->CreateAPIInstance();
-    return app;
-}
 
 class CountingItemsView : public VTView {
 public:
@@ -51,24 +36,15 @@ public:
     int draws = 0;
 };
 
-// 0xRRGGBB by row from the top.
-struct ItemsPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned long> pixels;
-    bool operator==(const ItemsPicture& o) const {
-        return width == o.width && height == o.height && pixels == o.pixels;
-    }
-    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    template <class Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (test(At(x, y))) ++n;
-        return n;
-    }
-};
+// Pixels of a picture that pass a test in a rectangle.
+template <class Test>
+int CountIn(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (test(picture.At(x, y))) ++n;
+    return n;
+}
 
 bool NearRGB(unsigned long p, int r, int g, int b) {
     const int pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
@@ -82,7 +58,7 @@ protected:
 
     void SetUp() override {
         if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = DisplayApp();
+        VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
@@ -155,35 +131,19 @@ protected:
         if (m_display) XCloseDisplay(m_display);
     }
 
-    ItemsPicture ReadWindow() {
-        ItemsPicture picture;
-        XSync(m_display, False);
-        XWindowAttributes attributes;
-        const Window window = static_cast<Window>(m_widget->winId());
-        if (!XGetWindowAttributes(m_display, window, &attributes)) return picture;
-        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (!image) return picture;
-        picture.width = attributes.width;
-        picture.height = attributes.height;
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-        XDestroyImage(image);
-        return picture;
-    }
     // Repaints until two pictures in a row agree and show the gradient's
     // middle (a window nothing was drawn into reads black).
-    ItemsPicture Grab() {
+    vornqttest::WindowPicture Grab() {
         QElapsedTimer clock;
         clock.start();
-        ItemsPicture last;
+        vornqttest::WindowPicture last;
         while (clock.elapsed() < 60000) {
             const int before = m_view->draws;
             m_widget->update();
             while (m_view->draws == before && clock.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QCoreApplication::processEvents();
-            const ItemsPicture now = ReadWindow();
+            const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
             const bool drawn = now.width == kWidth && now.height == kHeight &&
                                NearRGB(now.At(kWidth * 3 / 4, kHeight / 2), 0, 200, 0);
             if (drawn && now == last) return now;
@@ -205,7 +165,7 @@ protected:
 using namespace viewitemsondisplay;
 
 TEST_F(ViewItemsOnDisplay, GradientAxisCrossLogoAndTextBoxWherePlaced) {
-    const ItemsPicture picture = Grab();
+    const vornqttest::WindowPicture picture = Grab();
     ASSERT_EQ(picture.width, kWidth);
     const int column = 300;  // clear of the axis, the logo and the text box
     EXPECT_TRUE(NearRGB(picture.At(column, kHeight - 1), 200, 0, 0)) << std::hex << picture.At(column, kHeight - 1);
@@ -216,20 +176,20 @@ TEST_F(ViewItemsOnDisplay, GradientAxisCrossLogoAndTextBoxWherePlaced) {
     auto magenta = [](unsigned long p) { return p == 0xff00ff; };
     auto cyan = [](unsigned long p) { return p == 0x00ffff; };
     const int squareTop = kHeight - 180;
-    EXPECT_GT(picture.Count(0, squareTop, 180, kHeight, magenta), 30);
-    EXPECT_GT(picture.Count(0, squareTop, 180, kHeight, cyan), 30);
-    EXPECT_EQ(picture.Count(180, 0, kWidth, kHeight, magenta), 0);
-    EXPECT_EQ(picture.Count(0, 0, kWidth, squareTop, cyan), 0);
+    EXPECT_GT(CountIn(picture, 0, squareTop, 180, kHeight, magenta), 30);
+    EXPECT_GT(CountIn(picture, 0, squareTop, 180, kHeight, cyan), 30);
+    EXPECT_EQ(CountIn(picture, 180, 0, kWidth, kHeight, magenta), 0);
+    EXPECT_EQ(CountIn(picture, 0, 0, kWidth, squareTop, cyan), 0);
 
     // The logo: 30 x 20 pixels, 5 from the top right corner.
     auto orange = [](unsigned long p) { return p == 0xff8000; };
-    EXPECT_EQ(picture.Count(kWidth - 35, 5, kWidth - 5, 25, orange), 30 * 20);
-    EXPECT_EQ(picture.Count(0, 0, kWidth, kHeight, orange), 30 * 20);
+    EXPECT_EQ(CountIn(picture, kWidth - 35, 5, kWidth - 5, 25, orange), 30 * 20);
+    EXPECT_EQ(CountIn(picture, 0, 0, kWidth, kHeight, orange), 30 * 20);
 
     // The text box in its yellow at the top centre, with black text in it.
     auto yellow = [](unsigned long p) { return p == 0xffff00; };
-    const int boxYellow = picture.Count(kWidth / 2 - 60, 0, kWidth / 2 + 60, 50, yellow);
+    const int boxYellow = CountIn(picture, kWidth / 2 - 60, 0, kWidth / 2 + 60, 50, yellow);
     EXPECT_GT(boxYellow, 300);
-    EXPECT_EQ(picture.Count(0, 60, kWidth, kHeight, yellow), 0);
-    EXPECT_GT(picture.Count(kWidth / 2 - 60, 0, kWidth / 2 + 60, 50, [](unsigned long p) { return p == 0; }), 10);
+    EXPECT_EQ(CountIn(picture, 0, 60, kWidth, kHeight, yellow), 0);
+    EXPECT_GT(CountIn(picture, kWidth / 2 - 60, 0, kWidth / 2 + 60, 50, [](unsigned long p) { return p == 0; }), 10);
 }
