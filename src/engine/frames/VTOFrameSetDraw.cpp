@@ -100,8 +100,7 @@ bool VTFrameSet::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& po
     };
     if (!hookPass(true) && abortEnabled) return false;
 
-    dc->SetDither(settings->GetRenderSettings()->GetDithering());
-    dc->SetDepthTest(settings->GetRenderSettings()->GetUseZBuffer());
+    settings->GetRenderSettings()->Apply(dc);
 
     if (m_pPrimitiveManager) m_pPrimitiveManager->Draw(dc, view, this);
 

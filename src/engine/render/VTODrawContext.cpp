@@ -418,14 +418,17 @@ bool VTDrawContext::AddTextLabel(const VTVector& position, const VTString& text,
     return AddLabel(label);
 }
 
-bool VTDrawContext::AddValueLabel(float value, const VTVector& position, const VTubyte* rgb) {
+VTString VTDrawContext::FormatNumber(const VTString& format, double value) {
     // The number format is always checked: one conversion of one double.
-    const char* format = IsValidNumberFormat(m_numberFormat.GetStr()) ? m_numberFormat.GetStr() : "%g";
+    const char* checked = IsValidNumberFormat(format.GetStr()) ? format.GetStr() : "%g";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const VTString text = VTStringFormat(format, double(value));
+    return VTStringFormat(checked, value);
 #pragma GCC diagnostic pop
-    return AddTextLabel(position, text, rgb);
+}
+
+bool VTDrawContext::AddValueLabel(float value, const VTVector& position, const VTubyte* rgb) {
+    return AddTextLabel(position, FormatNumber(m_numberFormat, double(value)), rgb);
 }
 
 bool VTDrawContext::DrawQueuedLabels() { return m_pLabelDrawer ? m_pLabelDrawer->DrawLabels() : false; }

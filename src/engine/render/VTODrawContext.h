@@ -36,6 +36,13 @@ class VTSideBySideStereo;
 class VTPartitionerPlanes;
 class VTNormals;
 
+// A 2D point symbol: type, size in pixels and colour.
+struct VTPointSymbol {
+    int type = 0;
+    int size = 0;
+    VTColorUbyte color;
+};
+
 // ---------------------------------------------------------------------------
 // Display lists and textures of one frame set in one render context
 // ---------------------------------------------------------------------------
@@ -409,6 +416,9 @@ public:
     void GetNumberFormat(VTString& out) const { out = m_numberFormat; }
     const VTString& GetNumberFormat() const { return m_numberFormat; }
     void SetNumberFormat(const VTString& format);
+    // The value printed with the format when it is a valid number format,
+    // else with "%g".
+    static VTString FormatNumber(const VTString& format, double value);
     // Plain text with exactly one conversion of one double (flags, width and
     // precision of at most three digits each, an optional 'l', and one of
     // e, E, f, g, G); "%%" stands for a percent sign.
@@ -468,6 +478,30 @@ public:
     bool DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
                         const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks, bool baseSphere,
                         float shaftRadius, float headRadius, float headLength, bool keepDepthTest);
+
+    // A 2D point symbol centred on (x, y) in the record's colour: types 1
+    // to 10 squares, triangles, crosses, diamonds, stars, lines, pluses and
+    // circles; 100 to 801 a letter code in the font ("A" .. "Z", then "AA"
+    // .. "ZZ"); other types nothing.
+    void DrawPointMarker(const VTPointSymbol& symbol, int x, int y, VTBitmapFont* font);
+    // The two-letter code of a point symbol type from 100 to 801; empty for
+    // other types.
+    static VTString GetPointSymbolLetters(int type);
+    // A plane rectangle width x height about the centre, spanned by the
+    // in-plane direction (null: any perpendicular of the normal) and
+    // normal x direction. Optionally the normal as a line arrow. Filled it
+    // is lit on both sides, front faces in frontRgba and back faces in
+    // backRgba (null: the front colour), blended when either alpha is not 1
+    // (without depth writes when noDepthWrite); not filled, its outline in
+    // frontRgba. Colours may be null.
+    void DrawPlane(const VTVector& centre, const VTVector& normal, const VTVector* direction, float width,
+                   float height, bool normalArrow, float arrowSize, const float* frontRgba, bool filled,
+                   const float* backRgba, bool noDepthWrite);
+
+    // Resets the depth buffer in the current viewport to nearly the far
+    // value, so that what is drawn next lies over what is there; the colour
+    // buffer is left alone and the depth function kept.
+    void ResetViewportDepth();
 
     // --- plain OpenGL wrappers (not cached) ----------------------------
 

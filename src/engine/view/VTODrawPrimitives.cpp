@@ -8,8 +8,10 @@
 #include "VTOColorLegend.h"
 #include "VTODrawContext.h"
 #include "VTOElementTypeTable.h"
+#include "VTOFont.h"
 #include "VTOGeometryMath.h"
 #include "VTOLabels.h"
+#include "VTONumeric.h"
 
 void VTDrawPolygon(const VTVector* vertices, const int* indices, int count, bool normal, const VTushort* colours,
                    const VTColorLegend* legend, bool coloursPerPosition, bool filled) {
@@ -361,6 +363,26 @@ void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRa
     glPopMatrix();
 }
 
+void VTDrawContext::ResetViewportDepth() {
+    const GLint depthFunc = GetCachedDepthFunc();
+    SetColorMask(false);
+    SetDepthTest(true);
+    SetDepthMask(true);
+    SetDepthFunc(GL_ALWAYS);
+    Begin2DNormalized();
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, -1.0f, -0.99f);
+    glVertex3f(1.0f, -1.0f, -0.99f);
+    glVertex3f(1.0f, 1.0f, -0.99f);
+    glVertex3f(-1.0f, 1.0f, -0.99f);
+    glEnd();
+    End2D();
+    SetColorMask(true);
+    // An unknown function (0) goes back to the default.
+    SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
+}
+
 bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
                                    const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks,
                                    bool baseSphere, float shaftRadius, float headRadius, float headLength,
@@ -410,4 +432,268 @@ bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, 
         DrawTickLabels(origin, origin + d * (length * (1.0f - 1.25f * headLength)), textRgb, maxTicks, "%g", true);
     }
     return true;
+}
+
+// --- lines, rectangles, spheres and disks ---------------------------------------------------
+
+void VTDrawLine(const VTVector& p, const VTVector& q) {
+    glBegin(GL_LINES);
+    Vertex(p);
+    Vertex(q);
+    glEnd();
+}
+
+void VTDrawRectOutline(float x0, float y0, float x1, float y1) {
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+void VTDrawRectOutline(const VTFloatRect& rect) { VTDrawRectOutline(rect.x0, rect.y0, rect.x1, rect.y1); }
+
+void VTDrawCenteredRect(float width, float height, bool filled) {
+    const float w = 0.5f * width, h = 0.5f * height;
+    if (filled) {
+        glBegin(GL_QUADS);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+    } else {
+        glBegin(GL_LINE_LOOP);
+    }
+    glVertex3f(-w, -h, 0.0f);
+    glVertex3f(w, -h, 0.0f);
+    glVertex3f(w, h, 0.0f);
+    glVertex3f(-w, h, 0.0f);
+    glEnd();
+}
+
+void VTDrawCenteredRectAt(const VTVector& point, float width, float height, bool filled) {
+    glPushMatrix();
+    glTranslatef(point.x, point.y, point.z);
+    VTDrawCenteredRect(width, height, filled);
+    glPopMatrix();
+}
+
+void VTDrawSphere(float radius, int slices, int stacks, bool smooth) {
+    GLUquadric* q = gluNewQuadric();
+    if (!q) return;
+    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluQuadricNormals(q, smooth ? GLU_SMOOTH : GLU_FLAT);
+    gluSphere(q, radius, slices, stacks);
+    gluDeleteQuadric(q);
+}
+
+void VTDrawSphereAt(const VTVector& point, float radius, int slices, int stacks, bool smooth) {
+    glPushMatrix();
+    glTranslatef(point.x, point.y, point.z);
+    VTDrawSphere(radius, slices, stacks, smooth);
+    glPopMatrix();
+}
+
+void VTDrawPartialDisk(float innerRadius, float outerRadius, int slices, int loops, float startAngle,
+                       float sweepAngle, bool filled) {
+    GLUquadric* q = gluNewQuadric();
+    if (!q) return;
+    gluQuadricNormals(q, GLU_NONE);
+    gluQuadricDrawStyle(q, filled ? GLU_FILL : GLU_SILHOUETTE);
+    if (filled) glNormal3f(0.0f, 0.0f, 1.0f);
+    gluPartialDisk(q, innerRadius, outerRadius, slices, loops, startAngle * 180.0 / kPi, sweepAngle * 180.0 / kPi);
+    gluDeleteQuadric(q);
+}
+
+// --- arrows ---------------------------------------------------------------------------------
+
+void VTDrawSolidArrowBetween(const VTVector& start, const VTVector& end, float shaftRadius, float headFraction,
+                             float headRadiusFactor, int segments, bool smooth, bool capped) {
+    VTVector d = end - start;
+    const float length = d.GetLength();
+    if (!(length > 0.0f)) return;
+    d /= length;
+    const VTVector shaftEnd = start + d * (length * (1.0f - headFraction));
+    const int cap = capped ? VT_CAP_DISK : VT_CAP_NONE;
+    VTDrawCylinderBetween(start, shaftEnd, shaftRadius, smooth, segments, nullptr, 0, 0, cap, VT_CAP_NONE);
+    VTDrawConeBetween(shaftEnd, end, shaftRadius * headRadiusFactor, 0.0f, segments, smooth, nullptr, 0, 0, cap,
+                      VT_CAP_NONE);
+}
+
+void VTDrawLineArrow(VTDrawContext* dc, const VTVector& origin, const VTVector& direction, float length,
+                     float headSize, const VTubyte* rgb, const VTubyte* textRgb, const VTString* name,
+                     bool nameAsLabel, int maxTicks) {
+    VTVector d = direction;
+    if (!d.Normalize()) return;
+    const VTVector end = origin + d * length;
+    if (rgb) {
+        if (dc)
+            dc->SetColor3ub(rgb);
+        else
+            glColor3ubv(rgb);
+    }
+    VTDrawLine(origin, end);
+    if (headSize > 0.0f) VTDrawArrow3D(origin, end, headSize, 1);
+    if (name && dc) {
+        if (nameAsLabel) {
+            VTLabel label(*name);
+            label.SetPosition(end);
+            label.SetShowBox(false);
+            label.SetShowMarker(false);
+            if (textRgb) {
+                label.SetColor(0, textRgb[0], textRgb[1], textRgb[2], 255);
+                label.SetColor(3, textRgb[0], textRgb[1], textRgb[2], 255);
+            }
+            dc->AddLabel(label);
+        } else {
+            if (textRgb) dc->SetColor3ub(textRgb);
+            const int font = dc->GetCurrentFont();
+            dc->SetCurrentFont(0);
+            dc->DrawText3D(end, *name);
+            dc->SetCurrentFont(font);
+        }
+    }
+    if (dc && maxTicks >= 1) dc->DrawTickLabels(origin, end, textRgb ? textRgb : rgb, maxTicks, "%g", false);
+}
+
+// --- point symbols and planes ---------------------------------------------------------------
+
+VTString VTDrawContext::GetPointSymbolLetters(int type) {
+    if (type < 100 || type > 801) return VTString();
+    const int n = type - 100;
+    VTString letters;
+    if (n < 26) {
+        letters += char('A' + n);
+    } else {
+        letters += char('A' + (n / 26 - 1) % 26);
+        letters += char('A' + n % 26);
+    }
+    return letters;
+}
+
+void VTDrawContext::DrawPointMarker(const VTPointSymbol& symbol, int x, int y, VTBitmapFont* font) {
+    SetColor3ub(&symbol.color.red);
+    const int a = x, b = y, d = symbol.size / 2;
+    const float fa = float(a), fb = float(b), fd = float(d);
+    const float g = fa + 0.5f, h = fb + 0.5f, e = fd + 0.5f, k = 0.7071f * e;
+    const float lo = fb - fd, hi = fb + fd + 1.0f, left = fa - fd, right = fa + fd + 1.0f;
+    auto line = [](float x0, float y0, float x1, float y1) {
+        glVertex2f(x0, y0);
+        glVertex2f(x1, y1);
+    };
+    const float ring[8][2] = {{g + e, h}, {g + k, h + k}, {g, h + e}, {g - k, h + k},
+                              {g - e, h}, {g - k, h - k}, {g, h - e}, {g + k, h - k}};
+    switch (symbol.type) {
+        case 1: glRecti(a - d, b - d, a + d + 1, b + d + 1); break;
+        case 2:
+            glBegin(GL_TRIANGLES);
+            glVertex2f(g - e, lo);
+            glVertex2f(g, hi);
+            glVertex2f(g + e, lo);
+            glEnd();
+            break;
+        case 3:
+        case 5:
+            glBegin(GL_LINES);
+            line(left, lo, right, hi);
+            line(left, hi, right, lo);
+            if (symbol.type == 5) line(fa, hi, fa, lo);
+            glEnd();
+            break;
+        case 4:
+            glBegin(GL_TRIANGLE_STRIP);
+            glVertex2f(g, lo);
+            glVertex2f(g - e, fb);
+            glVertex2f(g + e, fb);
+            glVertex2f(g, hi);
+            glEnd();
+            break;
+        case 6:
+        case 7:
+            glBegin(GL_LINES);
+            line(left, fb, right, fb);
+            if (symbol.type == 7) line(fa, hi, fa, lo);
+            glEnd();
+            break;
+        case 8:
+        case 10:
+            if (symbol.type == 8) {
+                glBegin(GL_TRIANGLE_FAN);
+                glVertex2f(g, h);
+            } else {
+                glBegin(GL_LINE_LOOP);
+            }
+            for (const auto& p : ring) glVertex2f(p[0], p[1]);
+            if (symbol.type == 8) glVertex2f(ring[0][0], ring[0][1]);
+            glEnd();
+            break;
+        case 9:
+            glBegin(GL_LINE_LOOP);
+            glVertex2f(left, lo);
+            glVertex2f(left, hi);
+            glVertex2f(right, hi);
+            glVertex2f(right, lo);
+            glEnd();
+            break;
+        default: {
+            const VTString letters = GetPointSymbolLetters(symbol.type);
+            if (letters.IsEmpty() || !font) break;
+            const int w = font->GetTextWidth(letters), th = font->GetTextHeight(letters);
+            font->DrawText(fa - 0.5f * float(w), fb - 0.5f * float(th), letters);
+            break;
+        }
+    }
+}
+
+void VTDrawContext::DrawPlane(const VTVector& centre, const VTVector& normal, const VTVector* direction, float width,
+                              float height, bool normalArrow, float arrowSize, const float* frontRgba, bool filled,
+                              const float* backRgba, bool noDepthWrite) {
+    VTVector n = normal;
+    if (!n.Normalize()) return;
+    VTVector u = direction ? *direction : n.GetPerpendicular();
+    if (!u.Normalize()) return;
+    VTVector v = n.Cross(u);
+    if (!v.Normalize()) return;
+    const VTVector hu = u * (0.5f * width), hv = v * (0.5f * height);
+    const VTVector corners[4] = {centre + hu + hv, centre - hu + hv, centre - hu - hv, centre + hu - hv};
+
+    if (normalArrow) {
+        SetLighting(false);
+        if (frontRgba) SetColor4f(frontRgba);
+        const VTVector tip = centre + n * (0.2f * (width > height ? width : height));
+        VTDrawLine(centre, tip);
+        VTDrawArrow3D(centre, tip, arrowSize, 1);
+        SetLighting(true);
+    }
+    if (!filled) {
+        SetLighting(false);
+        if (frontRgba) SetColor4f(frontRgba);
+        glBegin(GL_LINE_LOOP);
+        for (const VTVector& c : corners) Vertex(c);
+        glEnd();
+        SetLighting(true);
+        return;
+    }
+
+    const bool blend = (frontRgba && !VTFuzzyEqual(frontRgba[3], 1.0f)) || (backRgba && !VTFuzzyEqual(backRgba[3], 1.0f));
+    if (blend) {
+        SetBlending(true);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (noDepthWrite) SetDepthMask(false);
+    }
+    SetLighting(true);
+    SetTwoSidedLighting(true);
+    if (frontRgba) {
+        // Colour material would override the face materials.
+        SetColorMaterial(false);
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, frontRgba);
+        glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, backRgba ? backRgba : frontRgba);
+    }
+    glBegin(GL_QUADS);
+    glNormal3f(n.x, n.y, n.z);
+    for (const VTVector& c : corners) Vertex(c);
+    glEnd();
+    if (blend) {
+        SetBlending(false);
+        if (noDepthWrite) SetDepthMask(true);
+    }
+    SetTwoSidedLighting(false);
 }

@@ -1,6 +1,7 @@
 // Free drawing functions of the view area that only issue OpenGL and GLU
-// calls: one polygon from indexed vertices, arrow heads, cylinders, tubes and cones between two points, and the
-// faces of one segment of a beam section. None keeps state between calls.
+// calls: one polygon from indexed vertices, arrow heads, lines, rectangles,
+// spheres and disks, cylinders, tubes, cones and solid arrows between two
+// points, line arrows, and the faces of one segment of a beam section. None keeps state between calls.
 //
 // Functions that colour by result take an optional colour legend and colour
 // indices: with a legend that draws textured fringes an index becomes a
@@ -14,6 +15,7 @@
 
 class VTColorLegend;
 class VTDrawContext;
+class VTString;
 
 // One polygon of count vertices vertices[indices[i]]: points for 1, lines
 // for 2, triangles, quads, or a polygon; a line loop when not filled. With
@@ -70,3 +72,36 @@ void VTDrawCone(float fBaseRadius, float fTopRadius, float fLength, int iSegment
 void VTDrawConeBetween(const VTVector& start, const VTVector& end, float fBaseRadius, float fTopRadius, int iSegments,
                        bool bSmooth, const VTColorLegend* pLegend, int iStartColor, int iEndColor, int iStartCap,
                        int iEndCap);
+
+// One line between two points.
+void VTDrawLine(const VTVector& p, const VTVector& q);
+// A 2D line loop through (x0, y0), (x1, y0), (x1, y1), (x0, y1).
+void VTDrawRectOutline(float x0, float y0, float x1, float y1);
+void VTDrawRectOutline(const VTFloatRect& rect);
+// A width x height rectangle centred on the origin in the z = 0 plane: one
+// quad with normal (0, 0, 1) when filled, else a line loop; the second form
+// centred on the point.
+void VTDrawCenteredRect(float width, float height, bool filled);
+void VTDrawCenteredRectAt(const VTVector& point, float width, float height, bool filled);
+// A sphere (outside orientation, smooth or flat normals), the second form
+// centred on the point.
+void VTDrawSphere(float radius, int slices, int stacks, bool smooth);
+void VTDrawSphereAt(const VTVector& point, float radius, int slices, int stacks, bool smooth);
+// A partial disk in the z = 0 plane without normals; angles in radians.
+// Filled it faces +z (normal (0, 0, 1)); otherwise its outline.
+void VTDrawPartialDisk(float innerRadius, float outerRadius, int slices, int loops, float startAngle,
+                       float sweepAngle, bool filled);
+// A solid arrow from start to end: a cylinder shaft of the radius and a cone
+// head over the head fraction of the length, the head's base radius being
+// shaftRadius x headRadiusFactor; with capped, disks close the shaft's start
+// and the head's base. Nothing for equal points.
+void VTDrawSolidArrowBetween(const VTVector& start, const VTVector& end, float shaftRadius, float headFraction,
+                             float headRadiusFactor, int segments, bool smooth, bool capped);
+// A line arrow of the length from origin along direction in rgb, with an
+// arrow head (type 1) when headSize > 0. A name (may be null) goes at the
+// end: as a label without box and marker in textRgb (nameAsLabel), or drawn
+// there with font 0 in textRgb. With maxTicks >= 1 tick labels in textRgb
+// run from the origin to the end.
+void VTDrawLineArrow(VTDrawContext* dc, const VTVector& origin, const VTVector& direction, float length,
+                     float headSize, const VTubyte* rgb, const VTubyte* textRgb, const VTString* name,
+                     bool nameAsLabel, int maxTicks);

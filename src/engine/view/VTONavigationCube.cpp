@@ -645,26 +645,9 @@ bool VTNavigationCube::Draw(VTDrawContext* dc) {
     glPushMatrix();
     dc->PushViewport(r[0], r[1], s[0], s[1]);
 
-    // The cube is drawn over whatever lies there: the depth inside its
-    // viewport is reset first.
-    const GLint depthFunc = dc->GetCachedDepthFunc();
+    // The cube is drawn over whatever lies there.
     dc->SetLighting(false);
-    dc->SetColorMask(false);
-    dc->SetDepthTest(true);
-    dc->SetDepthMask(true);
-    dc->SetDepthFunc(GL_ALWAYS);
-    dc->Begin2DNormalized();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glVertex3f(-1.0f, -1.0f, -0.99f);
-    glVertex3f(1.0f, -1.0f, -0.99f);
-    glVertex3f(1.0f, 1.0f, -0.99f);
-    glVertex3f(-1.0f, 1.0f, -0.99f);
-    glEnd();
-    dc->End2D();
-    dc->SetColorMask(true);
-    // An unknown function (0) goes back to the default.
-    dc->SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
+    dc->ResetViewportDepth();
 
     const float d = 0.1f * std::tan(0.34906584f), a = float(s[0]) / float(s[1]);
     dc->BeginProjection(0.1f, 5.0f, VTDrawContext::PROJECTION_PERSPECTIVE, VTFloatRect(-d * a, -d, d * a, d));

@@ -15,7 +15,9 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTBitmapFont;
 class VTDrawContext;
+struct VTMatrix4;
 class VTDropShadow;
 class VTFrameSet;
 class VTRGBImage;
@@ -56,8 +58,8 @@ private:
 // The background of a view (property class 102).
 class VTBackground : public VTViewSettingsRecord {
 public:
-    // Draws a background of a type other than a single colour (depth is
-    // cleared by the view before).
+    // Draws the colour gradient of types 1 to 4 over the whole viewport
+    // (depth is cleared by the view before); types 0 and 5 draw nothing.
     void Draw(VTDrawContext* dc);
     // Background types.
     enum { SINGLE = 0, TOP_BOTTOM = 1, TOP_MIDDLE_BOTTOM = 2, CORNERS = 3, RADIAL = 4, IMAGE = 5 };
@@ -146,9 +148,16 @@ public:
     VTO_SETTING(bool, UseVertexBuffers, m_bUseVertexBuffers)
     VTO_SETTING(int, VertexBufferBatchSize, m_iVertexBufferBatchSize)
 
-    // Configures the settings for the renderer of the current context; the
-    // renderer workarounds are not known yet, so nothing changes.
-    void DetectRenderer(VTRenderContext*) {}
+    // Dithering and the depth test from the flags.
+    void Apply(VTDrawContext* dc) const;
+    // Configures the driver workarounds for the renderer of the context
+    // (current): reads its vendor and renderer strings.
+    void DetectRenderer(VTRenderContext* rc);
+    // The workarounds for a vendor and a renderer string (either may be
+    // null), each rule a substring test without regard to letter case;
+    // rules only switch settings on (finish before swap) or off (byte
+    // normals), never back.
+    void ApplyRendererStrings(const char* vendor, const char* renderer);
 
 private:
     bool m_bDithering;
@@ -179,8 +188,11 @@ private:
 
 class VTFog : public VTViewSettingsRecord {
 public:
-    // Sets the draw context's fog up for the far distance and the background.
+    // Sets the draw context's fog up for the back clipping distance and the
+    // background (may be null); nothing unless fog is enabled.
     void Apply(VTDrawContext* dc, float farDistance, const VTBackground* background);
+    // Where linear fog ends for the back clipping distance.
+    float GetLinearEnd(float farDistance) const;
     enum { LINEAR = 0, EXP = 1, EXP2 = 2 };
     VTFog();
     ~VTFog() override {}
@@ -207,9 +219,34 @@ private:
 
 class VTInfoBox : public VTViewSettingsRecord {
 public:
-    // Rebuilds the texts from the frame set and its frame at the index.
+    // Rebuilds the texts from the view, the frame set (may be null) and its
+    // frame at the index.
     void UpdateTexts(VTFrameSet* frameSet, int frameIndex);
+    // Draws the box at the bottom right of the viewport; nothing when it
+    // does not fit.
     void Draw(VTDrawContext* dc);
+    // The box (x0, y0, x1, y1, pixels from the bottom left) and the inner box
+    // for a viewport of width x height and the row height; false when the
+    // box does not fit. Widths are measured in the draw context's font 0.
+    bool ComputeLayout(int width, int height, int rowHeight, int box[4], int inner[4], VTDrawContext* dc) const;
+
+    // Custom lines may start with "{{WRAP}}" or "{{WRAPn}}" (at most n lines).
+    // True for a non-blank text with "{{WRAP" and a "}}" after it; limit is
+    // the number between them, or -1 when that is blank or no number.
+    static bool HasWrapTag(const VTString& text, int* limit);
+    // The text after the tag's "}}"; a text without a tag unchanged.
+    static VTString StripWrapTag(const VTString& text);
+    // Splits a tagged text into lines narrower than widthLimit pixels; a
+    // word broken inside ends its line with "-", the last allowed line ends
+    // with "..." when text remains. Every line takes at least one character,
+    // so a limit narrower than a character still ends. False, leaving lines
+    // alone, for a text without a tag.
+    static bool WrapText(const VTString& text, VTBitmapFont* font, int widthLimit, VTStringArray& lines);
+    // The wrapped line count, at least 1.
+    static int GetWrappedLineCount(const VTString& text, VTBitmapFont* font, int widthLimit);
+    // The widest text of the array in the font; 0 when empty.
+    static int GetMaxTextWidth(const VTStringArray& texts, VTBitmapFont* font);
+
     VTInfoBox();
     ~VTInfoBox() override {}
 
@@ -294,6 +331,13 @@ private:
 
 class VTAxisCross : public VTViewSettingsRecord {
 public:
+    // The viewport (x, y, width, height) of the fixed axis in a viewport of
+    // width x height; false when the axis does not fit.
+    bool GetFixedAxisViewport(int width, int height, int out[4]) const;
+    // The colours of the three axes as drawn under the model-view rotation:
+    // with dim-inward on, an axis pointing away from the viewer is darkened
+    // (X and Y to 0.6, Z to 0.7).
+    void GetDrawnAxisColors(const VTMatrix4& modelView, VTColorUbyte out[3]) const;
     // The floating axis cross in 3D at its origin, and the fixed one in 2D in
     // its corner, both with the text colour.
     void DrawOriginAxis(VTDrawContext* dc, VTView* view, const VTColorUbyte& textColor);
@@ -372,7 +416,11 @@ private:
 // model). The image is held by a counted reference.
 class VTViewLogo : public VTViewSettingsRecord {
 public:
+    // Draws the logo image as a textured quad; nothing unless shown with an
+    // image.
     void Draw(VTDrawContext* dc, VTView* view);
+    // The logo's rectangle (x0, y0, x1, y1) in a viewport of width x height.
+    void GetRect(int width, int height, int out[4]) const;
     // Positions.
     enum { TOP_LEFT = 0, BOTTOM_LEFT = 1, TOP_RIGHT = 2, BOTTOM_RIGHT = 3, WHOLE_VIEW = 4 };
 

@@ -26,26 +26,10 @@
 #include "VTOViewManager.h"
 #include "VTOViewSettings.h"
 #include "VTQAPIViewWidget.h"
-#include "VTQApplication.h"
-// Xlib last: its macros (None, Bool, Status) would break the headers above.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
+// Xlib (in the support header) last: its macros would break the headers above.
+#include "QtDisplayTestSupport.h"
 
 namespace viewshadowstereotest {
-
-// The process's application; made here (on xcb) when no other test made one.
-VTQApplication* DisplayApp() {
-    if (auto* app = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return app;
-    static int argc = 1;
-    static char arg0[] = "test_engine_qt";
-    static char* argv[] = {arg0, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    auto* app = new VTQApplication(argc, argv);
-    app->CreateAPIInstance();
-    return app;
-}
 
 // A view that counts its pictures.
 class CountingView : public VTView {
@@ -58,14 +42,7 @@ public:
     int draws = 0;
 };
 
-// A picture of the window: 0xRRGGBB by row from the top.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned long> pixels;
-    bool operator==(const Picture& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
-    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using Picture = vornqttest::WindowPicture;
 
 const VTColorUbyte kBackground(0, 0, 160);
 const unsigned long kBackgroundPixel = 0x0000a0;
@@ -80,7 +57,7 @@ class ViewShadowStereoOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = DisplayApp();
+        VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
@@ -116,22 +93,7 @@ protected:
         if (m_display) XCloseDisplay(m_display);
     }
 
-    Picture ReadWindow() {
-        Picture picture;
-        XSync(m_display, False);
-        XWindowAttributes attributes;
-        const Window window = static_cast<Window>(m_widget->winId());
-        if (!XGetWindowAttributes(m_display, window, &attributes)) return picture;
-        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (!image) return picture;
-        picture.width = attributes.width;
-        picture.height = attributes.height;
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-        XDestroyImage(image);
-        return picture;
-    }
+    Picture ReadWindow() { return vornqttest::ReadWindowPicture(m_display, m_widget->winId()); }
     // Repaints until two pictures drawn one after the other agree and show
     // the view's background (a window nothing was drawn into reads black).
     Picture Grab() {

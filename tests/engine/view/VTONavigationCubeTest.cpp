@@ -434,6 +434,8 @@ TEST_F(CubeTest, DrawnInItsCornerOnly) {
     background->SetType(VTBackground::SINGLE);
     background->SetColors(VTColorUbyte(255, 255, 255));
     m_view.GetSettings()->GetAxisCross()->SetShowFixedAxis(false);
+    // Nothing but the cube: the info box is hidden too.
+    m_view.GetSettings()->GetInfoBox()->SetShow(false);
     m_view.ResetView(false);
     ASSERT_TRUE(m_view.Draw(true));
     const std::vector<unsigned char> pixels = m_gl.ReadPixels();

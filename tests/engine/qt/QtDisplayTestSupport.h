@@ -1,0 +1,60 @@
+// Shared by the display tests of the Qt hosting: the process's application
+// on the X platform, and the picture of a window as the X server shows it.
+#pragma once
+
+#include <QCoreApplication>
+
+#include <vector>
+
+#include "VTQApplication.h"
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace vornqttest {
+
+// The application of this process on xcb with its engine instance; the one
+// the process already has when another test made it.
+inline VTQApplication* DisplayApplication() {
+    if (auto* app = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return app;
+    static int argc = 1;
+    static char arg0[] = "test_engine_qt";
+    static char* argv[] = {arg0, nullptr};
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    auto* app = new VTQApplication(argc, argv);
+    app->CreateAPIInstance();
+    return app;
+}
+
+// A picture of a window: 0xRRGGBB by row from the top.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const WindowPicture& o) const {
+        return width == o.width && height == o.height && pixels == o.pixels;
+    }
+    unsigned long At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The whole window as the X server shows it; empty when it cannot be read.
+inline WindowPicture ReadWindowPicture(Display* display, unsigned long windowId) {
+    WindowPicture picture;
+    XSync(display, False);
+    XWindowAttributes attributes;
+    const Window window = static_cast<Window>(windowId);
+    if (!XGetWindowAttributes(display, window, &attributes)) return picture;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return picture;
+}
+
+}  // namespace vornqttest
