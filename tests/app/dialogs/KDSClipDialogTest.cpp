@@ -45,6 +45,9 @@ struct ClipApp : WindowApp {
         for (int i = 0; i < visible.GetNumItems(); ++i) flags += visible[i] ? '1' : '0';
         return flags;
     }
+    // The last line of the command window (regenerating the model reports
+    // its time before).
+    std::string LastMessage() const { return lines.messages.empty() ? std::string() : lines.messages.back(); }
     void Clear() {
         lines.messages.clear();
         lines.errors.clear();
@@ -80,18 +83,19 @@ TEST_F(ShellTest, ClipDialogFirstOpeningMakesTheLeftSidePendingAndClipsEveryDrag
     EXPECT_FALSE(ClipApp::Button(dialog, "m_pBtnUndo")->isEnabled());
 
     // Two drags, as the view hands them on, clip twice with the left side.
-    const int p1[2] = {300, 0}, q1[2] = {300, 299};
+    const int p1[2] = {150, 0}, q1[2] = {150, 299};
     app.Clear();
     EXPECT_TRUE(app.Services()->ApplyClipSide(p1, q1));
-    EXPECT_EQ(app.lines.messages, std::vector<std::string>{"Performed clipping."});
+    EXPECT_EQ(app.LastMessage(), "Performed clipping.");
     const std::string once = app.Flags();
     EXPECT_NE(once, std::string(once.size(), '1'));
+    EXPECT_NE(once, std::string(once.size(), '0'));
     EXPECT_EQ(app.Services()->GetPendingClipSide(), KDSGUIServices::CLIP_LEFT);
     EXPECT_TRUE(ClipApp::Button(dialog, "m_pBtnShowC")->isEnabled());
-    const int p2[2] = {350, 0}, q2[2] = {350, 299};
+    const int p2[2] = {250, 0}, q2[2] = {250, 299};
     app.Clear();
     EXPECT_TRUE(app.Services()->ApplyClipSide(p2, q2));
-    EXPECT_EQ(app.lines.messages, std::vector<std::string>{"Performed clipping."});
+    EXPECT_EQ(app.LastMessage(), "Performed clipping.");
     EXPECT_NE(app.Flags(), once);
     EXPECT_EQ(app.Services()->GetPendingClipSide(), KDSGUIServices::CLIP_LEFT);
     view->DetachRenderContext();
@@ -114,7 +118,7 @@ TEST_F(ShellTest, ClipDialogRemovesUndoesComplementsAndResets) {
     EXPECT_EQ(app.Services()->GetPendingClipSide(), KDSGUIServices::CLIP_REMOVE_ELEMENT);
     app.Clear();
     app.Services()->ForwardToClipModule(101);
-    EXPECT_EQ(app.lines.messages, std::vector<std::string>{"Removed element with ID 101."});
+    EXPECT_EQ(app.LastMessage(), "Removed element with ID 101.");
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(app.Flags()[project->GetElementIndex(101)], '0');
     // A second removal replaces the undo target: undo brings back 109 only.
@@ -123,8 +127,9 @@ TEST_F(ShellTest, ClipDialogRemovesUndoesComplementsAndResets) {
     EXPECT_EQ(app.Flags()[project->GetElementIndex(109)], '1');
     EXPECT_EQ(app.Flags()[project->GetElementIndex(101)], '0');
     EXPECT_FALSE(undo->isEnabled());
+    // The button is disabled now; its slot still answers.
     app.Clear();
-    undo->click();
+    dialog->SlotUndo();
     EXPECT_EQ(app.lines.errors, std::vector<std::string>{"clip undo elementremove: Nothing to undo."});
 
     // The complement, and back.
@@ -145,7 +150,7 @@ TEST_F(ShellTest, ClipDialogRemovesUndoesComplementsAndResets) {
     ASSERT_EQ(complement->text(), "Clipped");
     app.Clear();
     reset->click();
-    EXPECT_EQ(app.lines.messages, std::vector<std::string>{"Clipping was reset."});
+    EXPECT_EQ(app.LastMessage(), "Clipping was reset.");
     EXPECT_EQ(app.SetMode(), 0);
     EXPECT_FALSE(complement->isEnabled());
     EXPECT_EQ(complement->text(), "Complement");
