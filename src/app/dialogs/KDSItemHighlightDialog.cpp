@@ -80,6 +80,8 @@ void Ui_KDSItemHighlightDialog_base::setupUi(QDialog* dialog) {
     QWidget::setTabOrder(m_pBtnRemoveHighlight, m_pCheckAuto);
     QWidget::setTabOrder(m_pCheckAuto, m_pBtnClose);
     QWidget::setTabOrder(m_pBtnClose, m_pTreeView);
+    // The chain starts at the ID field: typing goes there first.
+    m_pEditItemID->setFocus();
 }
 
 KDSItemHighlightDialog::KDSItemHighlightDialog(QWidget* parent)

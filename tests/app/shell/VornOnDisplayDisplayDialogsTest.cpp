@@ -95,27 +95,6 @@ void KeysInResultsTree(Display* display, Window window, const std::vector<KeySym
     for (KeySym key : keys) SendKey(display, window, key);
 }
 
-// Opens a menu entry with its mnemonics and hands back the dialog it shows.
-Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
-    FocusWindow(display, window);
-    const int before = ViewableTopLevelWindows(display);
-    SendKey(display, window, menu, Mod1Mask);
-    // The menu shows as a popup of its own before it takes the entry's key.
-    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
-    SendKey(display, window, entry);
-    const Window dialog = WaitForWindow(display, title);
-    if (!dialog) return 0;
-    // Beside the main window: a window that covered the view would leave its
-    // picture there until the view draws again.
-    XWindowAttributes main;
-    if (XGetWindowAttributes(display, window, &main)) {
-        XMoveWindow(display, dialog, main.x + main.width + 8, 0);
-        XSync(display, False);
-    }
-    FocusWindow(display, dialog);
-    return dialog;
-}
-
 }  // namespace displaydialogse2e
 
 using namespace displaydialogse2e;

@@ -393,6 +393,68 @@ void SendMotion(Display* display, Window top, int x, int y) {
     XSync(display, False);
 }
 
+void SendDrag(Display* display, Window top, int x1, int y1, int x2, int y2) {
+    int tx = 0, ty = 0;
+    const Window target = DeepestWindowAt(display, top, x1, y1, &tx, &ty);
+    const int dx = tx - x1, dy = ty - y1;  // from the top window's to the target's coordinates
+    const Window root = DefaultRootWindow(display);
+    auto fill = [&](XEvent& event, int x, int y) {
+        event.xbutton.window = target;
+        event.xbutton.root = root;
+        event.xbutton.x = x + dx;
+        event.xbutton.y = y + dy;
+        Window ignored = 0;
+        XTranslateCoordinates(display, target, root, x + dx, y + dy, &event.xbutton.x_root, &event.xbutton.y_root,
+                              &ignored);
+        event.xbutton.same_screen = True;
+        event.xbutton.time = CurrentTime;
+    };
+    XEvent press = {};
+    press.xbutton.type = ButtonPress;
+    fill(press, x1, y1);
+    press.xbutton.button = Button1;
+    XSendEvent(display, target, True, ButtonPressMask, &press);
+    XSync(display, False);
+    // The program takes the press before the moves: a rubber band started
+    // by the press reads only the events that come after it.
+    Pause();
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        XEvent move = {};
+        move.xmotion.type = MotionNotify;
+        fill(move, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+        move.xmotion.state = Button1Mask;
+        XSendEvent(display, target, True, PointerMotionMask | Button1MotionMask, &move);
+        XSync(display, False);
+        Pause();
+    }
+    XEvent release = {};
+    release.xbutton.type = ButtonRelease;
+    fill(release, x2, y2);
+    release.xbutton.button = Button1;
+    release.xbutton.state = Button1Mask;
+    XSendEvent(display, target, True, ButtonReleaseMask, &release);
+    XSync(display, False);
+}
+
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+    FocusWindow(display, window);
+    const int before = ViewableTopLevelWindows(display);
+    SendKey(display, window, menu, Mod1Mask);
+    // The menu shows as a popup of its own before it takes the entry's key.
+    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
+    SendKey(display, window, entry);
+    const Window dialog = WaitForWindow(display, title);
+    if (!dialog) return 0;
+    XWindowAttributes main;
+    if (XGetWindowAttributes(display, window, &main)) {
+        XMoveWindow(display, dialog, main.x + main.width + 8, 0);
+        XSync(display, False);
+    }
+    FocusWindow(display, dialog);
+    return dialog;
+}
+
 void FocusWindow(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);

@@ -160,6 +160,16 @@ void SendClick(Display* display, Window top, int x, int y, unsigned int button =
 // under it.
 void SendMotion(Display* display, Window top, int x, int y);
 
+// A left-button drag from (x1, y1) to (x2, y2) in the window under the
+// first point: press, moves with the button held, release there.
+void SendDrag(Display* display, Window top, int x1, int y1, int x2, int y2);
+
+// Opens a menu entry with its mnemonics (Alt + `menu`, then `entry`) and
+// hands back the dialog titled `title` it shows, moved beside the main
+// window (a window over the view would leave its picture there) and given
+// the focus; 0 when none showed.
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title);
+
 // Gives the window the keyboard focus, so that the program takes it as its
 // active window (its shortcuts work) and sends typed keys there.
 void FocusWindow(Display* display, Window window);
