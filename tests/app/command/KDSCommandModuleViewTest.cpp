@@ -247,13 +247,14 @@ TEST_F(ViewCommandTest, DisplayCommandsOnTheSample) {
         EXPECT_EQ(frameSet->GetHighlightNodeIndex(), -1);
         EXPECT_EQ(module->HighlightNode(nodeId, false), 256);
         EXPECT_EQ(frameSet->GetHighlightNodeIndex(), 0);
+        using Line = std::pair<std::string, std::string>;
         EXPECT_EQ(output.lines,
-                  (std::vector<std::string>{
-                      "info:No master element is currently highlighted.",
-                      "error:display highlightelement: There is no master element with ID 99999.",
-                      "info:Master element with ID " + std::to_string(elementId) + " is highlighted.",
-                      "info:No master node is currently highlighted.",
-                      "info:Master node with ID " + std::to_string(nodeId) + " is highlighted."}));
+                  (std::vector<Line>{
+                      {"info", "No master element is currently highlighted."},
+                      {"error", "display highlightelement: There is no master element with ID 99999."},
+                      {"info", "Master element with ID " + std::to_string(elementId) + " is highlighted."},
+                      {"info", "No master node is currently highlighted."},
+                      {"info", "Master node with ID " + std::to_string(nodeId) + " is highlighted."}}));
     }
 
     // The parts window's list: an unknown ID is an error for that item only.
