@@ -29,7 +29,9 @@ KDSCommandModuleClip::KDSCommandModuleClip() { SetClassTag("KDSCommandModuleClip
 KDSCommandModuleClip::~KDSCommandModuleClip() {}
 
 int KDSCommandModuleClip::Execute(VTCommandItem* item, VTParamParser* parser) {
-    switch (item ? item->GetID() : -1) {
+    // Without its handler or a parser the module takes no command.
+    if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
+    switch (item->GetID()) {
         case 88:
         case 89: {
             int elementId = -1;
@@ -69,7 +71,7 @@ void KDSCommandModuleClip::ShowClippedModel(KDSFrameSet* frameSet) {
 
 int KDSCommandModuleClip::ChangeElement(int commandId, int elementId, bool add) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(commandId);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -101,7 +103,7 @@ int KDSCommandModuleClip::Remove(int elementId) { return ChangeElement(89, eleme
 
 int KDSCommandModuleClip::UndoElementRemove() {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(90);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(90);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -119,7 +121,7 @@ int KDSCommandModuleClip::UndoElementRemove() {
 
 int KDSCommandModuleClip::Reset() {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(91);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(91);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -137,7 +139,7 @@ int KDSCommandModuleClip::Reset() {
 
 int KDSCommandModuleClip::SwitchComplement(int commandId, bool complement) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(commandId);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();

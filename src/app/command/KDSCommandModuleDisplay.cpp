@@ -228,14 +228,12 @@ int KDSCommandModuleDisplay::NodeNumbers(int onOff) { return SetFlag(15, onOff);
 
 int KDSCommandModuleDisplay::BoundaryConditions(int onOff) { return SetFlag(16, onOff); }
 
-int KDSCommandModuleDisplay::Highlight(int commandId, const VTString& parameter, bool element) {
+int KDSCommandModuleDisplay::Highlight(int commandId, int id, bool off, bool element) {
     VTCommandHandlerCount scope(GetHandler());
     if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
-    VTString word(parameter);
-    word.Trim();
-    if (word.CompareNoCase("NONE") == 0) {
+    if (off) {
         if (element) {
             frameSet->ClearMasterElement();
         } else {
@@ -245,8 +243,6 @@ int KDSCommandModuleDisplay::Highlight(int commandId, const VTString& parameter,
         return PrintMessage(element ? "No master element is currently highlighted."
                                     : "No master node is currently highlighted.");
     }
-    int id = 0;
-    if (!ParseWholeInt(word, &id)) return VT_CMD_RESULT_FAILED;
     const bool known = element ? frameSet->SetMasterElement(id) : frameSet->SetHighlightNode(id);
     if (!known)
         return PrintError(element ? "There is no master element with ID %d." : "There is no master node with ID %d.",
@@ -256,9 +252,27 @@ int KDSCommandModuleDisplay::Highlight(int commandId, const VTString& parameter,
                         id);
 }
 
-int KDSCommandModuleDisplay::HighlightElement(const VTString& parameter) { return Highlight(17, parameter, true); }
+int KDSCommandModuleDisplay::HighlightText(int commandId, const VTString& parameter, bool element) {
+    VTString word(parameter);
+    word.Trim();
+    if (word.CompareNoCase("NONE") == 0) return Highlight(commandId, -1, true, element);
+    int id = 0;
+    if (!ParseWholeInt(word, &id)) {
+        // Only the command's own scope and keyword, as for any other refusal.
+        VTCommandHandlerCount scope(GetHandler());
+        if (GetHandler()) GetHandler()->SetCurrentCommandID(commandId);
+        return VT_CMD_RESULT_FAILED;
+    }
+    return Highlight(commandId, id, false, element);
+}
 
-int KDSCommandModuleDisplay::HighlightNode(const VTString& parameter) { return Highlight(18, parameter, false); }
+int KDSCommandModuleDisplay::HighlightElement(const VTString& parameter) { return HighlightText(17, parameter, true); }
+
+int KDSCommandModuleDisplay::HighlightNode(const VTString& parameter) { return HighlightText(18, parameter, false); }
+
+int KDSCommandModuleDisplay::HighlightElement(int id, bool off) { return Highlight(17, id, off, true); }
+
+int KDSCommandModuleDisplay::HighlightNode(int id, bool off) { return Highlight(18, id, off, false); }
 
 // --- visibility of parts ---------------------------------------------------------------
 

@@ -28,6 +28,10 @@ public:
     // A master element (node) ID, or "none" to clear.
     int HighlightElement(const VTString& parameter);
     int HighlightNode(const VTString& parameter);
+    // The same by number: with `off` the highlight is cleared and the ID
+    // is not looked at.
+    int HighlightElement(int id, bool off);
+    int HighlightNode(int id, bool off);
     int Mesh(int onOff);
     int BgColor(const VTColorUbyte& color);
     int MeshColor(const VTColorUbyte& color);
@@ -46,6 +50,7 @@ public:
 
 private:
     int SetFlag(int commandId, int onOff);
-    int Highlight(int commandId, const VTString& parameter, bool element);
+    int Highlight(int commandId, int id, bool off, bool element);
+    int HighlightText(int commandId, const VTString& parameter, bool element);
     int PartsVisibilityByNumber(int commandId, int fromPart, int toPart, bool visible);
 };

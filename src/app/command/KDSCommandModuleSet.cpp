@@ -27,7 +27,9 @@ KDSCommandModuleSet::KDSCommandModuleSet() { SetClassTag("KDSCommandModuleSet");
 KDSCommandModuleSet::~KDSCommandModuleSet() {}
 
 int KDSCommandModuleSet::Execute(VTCommandItem* item, VTParamParser* parser) {
-    switch (item ? item->GetID() : -1) {
+    // Without its handler or a parser the module takes no command.
+    if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
+    switch (item->GetID()) {
         case 83: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
@@ -50,7 +52,7 @@ int KDSCommandModuleSet::Execute(VTCommandItem* item, VTParamParser* parser) {
 
 int KDSCommandModuleSet::Colors(const VTString& parameter) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(83);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(83);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet || frameSet->GetNumPartAttributes() == 0) return VT_CMD_RESULT_FAILED_SILENT;
     VTString lower(parameter);
@@ -74,7 +76,7 @@ int KDSCommandModuleSet::Colors(const VTString& parameter) {
 
 int KDSCommandModuleSet::List() {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(84);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(84);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return VT_CMD_RESULT_FAILED_SILENT;
     KDSProject* project = KDSGetCurrentProject();
@@ -148,7 +150,7 @@ int KDSCommandModuleSet::ChangeSets(const VTIntArray& setIds, bool show, bool ex
 
 int KDSCommandModuleSet::Show(int setId) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(85);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(85);
     VTIntArray ids;
     ids.Add(setId);
     const int result = ChangeSets(ids, true, true);
@@ -158,7 +160,7 @@ int KDSCommandModuleSet::Show(int setId) {
 
 int KDSCommandModuleSet::Hide(int setId) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(86);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(86);
     VTIntArray ids;
     ids.Add(setId);
     const int result = ChangeSets(ids, false, true);
@@ -180,7 +182,7 @@ int KDSCommandModuleSet::HideSets(const VTIntArray& setIds) {
 
 int KDSCommandModuleSet::EntireModel() {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(87);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(87);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return VT_CMD_RESULT_FAILED_SILENT;
     frameSet->SetAllElementsVisible(true);

@@ -1373,6 +1373,16 @@ int KDSProject::GetNodeIdAt(int nodeIndex) const {
     return m_nodeIds && nodeIndex >= 0 && nodeIndex < m_nodeCount ? m_nodeIds[nodeIndex] : -1;
 }
 
+const int* KDSProject::GetElementIds(int* length) const {
+    if (length) *length = m_elementIds && m_elementCount > 0 ? m_elementCount : 0;
+    return m_elementIds;
+}
+
+const int* KDSProject::GetNodeIds(int* length) const {
+    if (length) *length = m_nodeIds && m_nodeCount > 0 ? m_nodeCount : 0;
+    return m_nodeIds;
+}
+
 bool KDSProject::GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int* nodeId, int* elementIndex,
                                     int* elementId) const {
     return GetSurfaceItemInfo(vertex, polygon, nodeIndex, nodeId, elementIndex, elementId, nullptr, nullptr,

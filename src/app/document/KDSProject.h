@@ -139,6 +139,10 @@ public:
     // The user number of an element or node index; -1 out of range.
     int GetElementIdAt(int elementIndex) const;
     int GetNodeIdAt(int nodeIndex) const;
+    // The element (node) ID array, in the document's order, and the number
+    // of IDs it holds (0 when there is none); callers never read past it.
+    const int* GetElementIds(int* length) const;
+    const int* GetNodeIds(int* length) const;
     bool GetElementEndCount(int elementIndex, int* tensDigit, int* endCount) const;
     bool GetElementIntegrationInfo(int elementIndex, int* sectionCount, int* pointCount) const;
     void GetElementPolygons(int elementNumber, VTIntArray& polygons) const;

@@ -12,6 +12,7 @@
 
 #include "KDSAnalysisControl.h"
 #include "KDSApplication.h"
+#include "KDSClipDialog.h"
 #include "KDSCommandHandler.h"
 #include "KDSDialogService.h"
 #include "KDSFrameSet.h"
@@ -306,7 +307,15 @@ void KDSGUIServices::RefreshVectorSettingsDialog(KDSGUIServices* services) {
 
 // The scale and clip dialogs have nothing to refresh until they exist.
 void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
-void KDSGUIServices::RefreshClipDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshClipDialog(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (KDSClipDialog* dialog = mainWindow ? mainWindow->GetClipDialog() : nullptr) dialog->UpdateCaption();
+}
+
+void KDSGUIServices::RefreshClipDialogAndMode(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (KDSClipDialog* dialog = mainWindow ? mainWindow->GetClipDialog() : nullptr) dialog->Refresh();
+}
 
 void KDSGUIServices::RefreshPartsWindow(KDSGUIServices* services) {
     KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;

@@ -126,6 +126,8 @@ public:
     static void RefreshAfterFailedLoad(KDSGUIServices* services);
     // The clip dialog shows the clipping state anew.
     static void RefreshClipDialog(KDSGUIServices* services);
+    // The same, then the side of its checked radio button becomes pending.
+    static void RefreshClipDialogAndMode(KDSGUIServices* services);
 
     // --- the GUI around the display and results commands ----------------------
 

@@ -39,6 +39,7 @@ class KDSAPIViewWidget;
 struct KDSActionSpec;
 class KDSAnimationExportAviDialog;
 class KDSFringeRangeDialog;
+class KDSClipDialog;
 
 class KDSMainWindow : public QMainWindow {
     Q_OBJECT
@@ -108,6 +109,8 @@ public:
     void ShowMasterNodeVectorSettings(bool show);
     // The fringe range dialog; null until it is first used.
     KDSFringeRangeDialog* GetFringeRangeDialog() const;
+    // The clip dialog; null until "&Clip..." made it or after a model change.
+    KDSClipDialog* GetClipDialog() const;
     // A new utility run dialog for the utility at the index, deleted when
     // it closes.
     void ShowUtilityRunDialog(QWidget* parent, int utilityIndex);

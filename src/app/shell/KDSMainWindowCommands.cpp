@@ -12,7 +12,9 @@
 #include "KDSAPIViewWidget.h"
 #include "KDSAnimationExportAviDialog.h"
 #include "KDSApplication.h"
+#include "KDSClipDialog.h"
 #include "KDSCloudUploader.h"
+#include "KDSElementHighlightDialog.h"
 #include "KDSCommandHandler.h"
 #include "KDSCommandWindow.h"
 #include "KDSDialogService.h"
@@ -25,7 +27,9 @@
 #include "KDSMainWindow.h"
 #include "KDSMasterNodeVectorSettingsDialog.h"
 #include "KDSMaterialPlotDialog.h"
+#include "KDSNodeHighlightDialog.h"
 #include "KDSPartAttributesDialog.h"
+#include "KDSPreferencesDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSResultsWindow.h"
@@ -239,6 +243,8 @@ void KDSMainWindow::ShowMasterNodeVectorSettings(bool show) {
         dialog->LoadSettings(KDSGetCurrentFrameSet(), m_pResultsWindow ? m_pResultsWindow->GetCurrentResultID() : -1);
     if (show) m_pMasterNodeVectorSettingsDialog->show();
 }
+
+KDSClipDialog* KDSMainWindow::GetClipDialog() const { return qobject_cast<KDSClipDialog*>(m_pClipDialog.data()); }
 
 KDSFringeRangeDialog* KDSMainWindow::GetFringeRangeDialog() const {
     return qobject_cast<KDSFringeRangeDialog*>(m_pFringeRangeDialog.data());
@@ -480,11 +486,7 @@ void KDSMainWindow::SlotNewTextFile() {
     editor->raise();
 }
 
-void KDSMainWindow::SlotPreferencesDialog() {
-    QDialog* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("KDSPreferencesDialog"));
-    RunModalDialog(dialog, 1.0, 0.5);
-}
+void KDSMainWindow::SlotPreferencesDialog() { RunModalDialog(new KDSPreferencesDialog(this), 1.0, 0.5); }
 
 void KDSMainWindow::SlotLabelsDialog() { ShowLabelsDialog(); }
 
@@ -507,9 +509,13 @@ void KDSMainWindow::SlotRunOneUtility() {
 }
 
 void KDSMainWindow::slot_ClipDialog() {
-    ShowModelessDialog(m_pClipDialog, "KDSClipDialog", -1.0, -1.0);
+    if (!m_pClipDialog) m_pClipDialog = new KDSClipDialog(this);
+    m_pClipDialog->show();
     KDSGUIServices* services = KDSGetGUIServices();
-    if (services && !services->GetKeepClipSide()) services->SetKeepClipSide(true);
+    if (services && !services->GetKeepClipSide()) {
+        services->SetKeepClipSide(true);
+        KDSGUIServices::RefreshClipDialogAndMode(services);
+    }
 }
 
 void KDSMainWindow::slot_ShowPartAttributesDialog() {
@@ -522,10 +528,22 @@ void KDSMainWindow::slot_ShowPartAttributesDialog() {
     m_pPartAttributesDialog->show();
 }
 void KDSMainWindow::SlotHighlightElement() {
-    ShowModelessDialog(m_pElementHighlightDialog, "KDSElementHighlightDialog", 1.0, 1.0);
+    if (!m_pElementHighlightDialog) {
+        KDSElementHighlightDialog* dialog = new KDSElementHighlightDialog(this);
+        m_pElementHighlightDialog = dialog;
+        dialog->CollectElementIDs();
+        ScaleForDpi(dialog, 1.0, 1.0);
+    }
+    m_pElementHighlightDialog->show();
 }
 void KDSMainWindow::SlotHighlightNode() {
-    ShowModelessDialog(m_pNodeHighlightDialog, "KDSNodeHighlightDialog", 1.0, 1.0);
+    if (!m_pNodeHighlightDialog) {
+        KDSNodeHighlightDialog* dialog = new KDSNodeHighlightDialog(this);
+        m_pNodeHighlightDialog = dialog;
+        dialog->CollectNodeIDs();
+        ScaleForDpi(dialog, 1.0, 1.0);
+    }
+    m_pNodeHighlightDialog->show();
 }
 void KDSMainWindow::SlotVectorSettings() { ShowMasterNodeVectorSettings(true); }
 void KDSMainWindow::SlotShowInfoDialog() { KDSShowDockOf(m_pInfoWindow); }
@@ -842,15 +860,25 @@ void KDSMainWindow::slot_DisplayNavCube_R() {
     SetChecked(actions, view && view->GetNavigationCube() && view->GetNavigationCube()->IsEnabled());
 }
 
-// The three display flags of the frame set are not kept yet: the checked
-// state stays as the action set it.
-void KDSMainWindow::slot_ShowNodeNum_R() { SetEnabled(ActionsOfRefreshSlot("slot_ShowNodeNum_R()"), HasModel()); }
+// The three display flags of the frame set check their entries; without a
+// frame set the checked state stays as it was.
+void KDSMainWindow::slot_ShowNodeNum_R() {
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_ShowNodeNum_R()");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    SetEnabled(actions, frameSet != nullptr);
+    if (frameSet) SetChecked(actions, frameSet->GetShowMasterNodeNumbers());
+}
 void KDSMainWindow::slot_ShowElementNum_R() {
-    SetEnabled(ActionsOfRefreshSlot("slot_ShowElementNum_R()"), HasModel());
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_ShowElementNum_R()");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    SetEnabled(actions, frameSet != nullptr);
+    if (frameSet) SetChecked(actions, frameSet->GetShowMasterElementNumbers());
 }
 void KDSMainWindow::slot_ShowBoundaryConditions_R() {
-    SetEnabled(ActionsOfRefreshSlot("slot_ShowBoundaryConditions_R()"),
-               HasModel() && HasDocument() && KDSGetCurrentProject()->GetBoundaryConditions());
+    const QList<QAction*> actions = ActionsOfRefreshSlot("slot_ShowBoundaryConditions_R()");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    SetEnabled(actions, frameSet && HasDocument() && KDSGetCurrentProject()->GetBoundaryConditions());
+    if (frameSet) SetChecked(actions, frameSet->GetShowBoundaryConditions());
 }
 
 void KDSMainWindow::SlotVectors_R() {

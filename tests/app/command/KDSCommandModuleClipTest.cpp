@@ -8,6 +8,8 @@
 #include "KDSFrameSet.h"
 #include "KDSProject.h"
 #include "KDSView.h"
+#include "VTOCommandItem.h"
+#include "VTOParamParser.h"
 #include "VTOFrameGenerator.h"
 
 using commandtest::SampleTest;
@@ -134,4 +136,42 @@ TEST_F(SampleTest, ClipSidesCutAlongTheLineDrawnInTheWindow) {
     EXPECT_EQ(Handler()->GetClipModule()->ClipLeft(p, q), 16);
     EXPECT_EQ(Printed("error"), std::vector<std::string>{"Can't clip the complement of the clipped model."});
     view->DetachRenderContext();
+}
+
+// A clip or set module that belongs to no handler (as the clip dialog may
+// reach one), or a call without a parser, takes no command and never
+// dereferences either; the clip dialog's direct calls run without a handler.
+TEST_F(SampleTest, ClipAndSetModulesWithoutHandlerOrParserDecline) {
+    ASSERT_TRUE(OpenSample());
+    KDSCommandModuleClip clip;
+    KDSCommandModuleSet set;
+    ASSERT_EQ(clip.GetHandler(), nullptr);
+    ASSERT_EQ(set.GetHandler(), nullptr);
+    VTParamParser parser(VTString("101"));
+    for (int id = 83; id <= 93; ++id) {
+        VTCommandItem item;
+        item.SetID(id);
+        KDSCommandModule* module = id <= 87 ? static_cast<KDSCommandModule*>(&set) : &clip;
+        EXPECT_EQ(module->Execute(&item, nullptr), VT_CMD_RESULT_NOT_MINE) << id;
+        EXPECT_EQ(module->Execute(&item, &parser), VT_CMD_RESULT_NOT_MINE) << id;
+        EXPECT_EQ(module->Execute(nullptr, &parser), VT_CMD_RESULT_NOT_MINE) << id;
+    }
+    // The handler's own modules decline a missing parser as well.
+    for (int id : {85, 89}) {
+        VTCommandItem item;
+        item.SetID(id);
+        KDSCommandModule* module =
+            id == 85 ? static_cast<KDSCommandModule*>(Handler()->GetSetModule()) : Handler()->GetClipModule();
+        EXPECT_EQ(module->Execute(&item, nullptr), VT_CMD_RESULT_NOT_MINE) << id;
+    }
+    // Direct calls work without a handler: they act, only the report is lost.
+    EXPECT_EQ(clip.Remove(101), VT_CMD_RESULT_DONE);
+    EXPECT_TRUE(Project()->HasPendingWorkSetItem());
+    EXPECT_EQ(clip.UndoElementRemove(), VT_CMD_RESULT_DONE);
+    EXPECT_EQ(clip.ShowComplement(), VT_CMD_RESULT_DONE);
+    EXPECT_EQ(clip.ShowClipped(), VT_CMD_RESULT_DONE);
+    EXPECT_EQ(clip.Reset(), VT_CMD_RESULT_DONE);
+    EXPECT_EQ(FrameSet()->GetFrameGenerator()->GetSetMode(), 0);
+    set.List();
+    set.EntireModel();
 }

@@ -233,6 +233,30 @@ TEST_F(ViewCommandTest, DisplayCommandsOnTheSample) {
     EXPECT_EQ(Run("display highlightnode " + std::to_string(nodeId)), 256);
     EXPECT_EQ(frameSet->GetHighlightNodeIndex(), 0);
 
+    // The by-number form the highlight dialogs call: the same command, the
+    // same reports; with `off` the ID is not looked at.
+    {
+        KDSCommandModuleDisplay* module = handler->GetDisplayModule();
+        output.lines.clear();
+        EXPECT_EQ(module->HighlightElement(-1, true), 256);
+        EXPECT_EQ(frameSet->GetHighlightElementIndex(), -1);
+        EXPECT_EQ(module->HighlightElement(99999, false), 16);
+        EXPECT_EQ(module->HighlightElement(elementId, false), 256);
+        EXPECT_EQ(frameSet->GetHighlightElementId(), elementId);
+        EXPECT_EQ(module->HighlightNode(-1, true), 256);
+        EXPECT_EQ(frameSet->GetHighlightNodeIndex(), -1);
+        EXPECT_EQ(module->HighlightNode(nodeId, false), 256);
+        EXPECT_EQ(frameSet->GetHighlightNodeIndex(), 0);
+        using Line = std::pair<std::string, std::string>;
+        EXPECT_EQ(output.lines,
+                  (std::vector<Line>{
+                      {"info", "No master element is currently highlighted."},
+                      {"error", "display highlightelement: There is no master element with ID 99999."},
+                      {"info", "Master element with ID " + std::to_string(elementId) + " is highlighted."},
+                      {"info", "No master node is currently highlighted."},
+                      {"info", "Master node with ID " + std::to_string(nodeId) + " is highlighted."}}));
+    }
+
     // The parts window's list: an unknown ID is an error for that item only.
     KDSCommandModuleDisplay* display = handler->GetDisplayModule();
     output.lines.clear();

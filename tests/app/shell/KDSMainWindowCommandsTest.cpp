@@ -1158,3 +1158,48 @@ TEST_F(ShellTest, PartsWindowSelectingAllAndClearingLeavesTheParts) {
     EXPECT_TRUE(app.lines.messages.empty());
     EXPECT_EQ(first->checkState(0), Qt::Unchecked);
 }
+
+// The number and boundary-condition entries show the frame set's flags,
+// whoever set them; without boundary conditions their entry is disabled.
+TEST_F(ShellTest, MainWindowDisplayFlagEntriesFollowTheFrameSet) {
+    WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
+    QAction* nodes = app.Action("&Node Numbers");
+    QAction* elements = app.Action("&Element Numbers");
+    QAction* conditions = app.Action("&Boundary Conditions");
+    ASSERT_TRUE(nodes && elements && conditions);
+    // As the Verify menu does when it shows.
+    auto refresh = [&app] {
+        for (const char* slot : {"slot_ShowNodeNum_R", "slot_ShowElementNum_R", "slot_ShowBoundaryConditions_R"})
+            app.Invoke(slot);
+    };
+    const struct {
+        const char* command;
+        bool nodes, elements, conditions;
+    } steps[] = {
+        {"display nodenumbers on", true, false, false},
+        {"display elementnumbers on", true, true, false},
+        {"display boundaryconditions on", true, true, true},
+        {"display nodenumbers off", false, true, true},
+        {"display elementnumbers off", false, false, true},
+        {"display boundaryconditions off", false, false, false},
+    };
+    for (const auto& s : steps) {
+        ASSERT_EQ(app.Handler()->ExecuteCommand(s.command), 256) << s.command;
+        refresh();
+        EXPECT_EQ(nodes->isChecked(), s.nodes) << s.command;
+        EXPECT_EQ(elements->isChecked(), s.elements) << s.command;
+        EXPECT_EQ(conditions->isChecked(), s.conditions) << s.command;
+        EXPECT_TRUE(nodes->isEnabled() && elements->isEnabled() && conditions->isEnabled()) << s.command;
+    }
+
+    // A model without boundary conditions.
+    const std::string path = app.dir.File("no-conditions-source.raf");
+    vorntest::WriteFile(path,
+                        "VORNSTD 1\nNODES 2\n1 0 0 0 0\n2 1 0 0 0\nELEMENTS 1\n10 BEAM 2 1 2 1\n"
+                        "PARTS 1\n1 0 200 200 200 1 1 Beam\nPOLYGONS 1\n1 10 1 2\nEND\n");
+    ASSERT_TRUE(app.OpenCopy(path, "no-conditions.raf"));
+    refresh();
+    EXPECT_FALSE(conditions->isEnabled());
+    EXPECT_TRUE(nodes->isEnabled());
+}
