@@ -135,12 +135,13 @@ bool VTFIndexedFaceSetBlock::ParseBinaryBlock() {
     const int flag = m_pParser->ReadOneInt();
     const int polygons = m_pParser->ReadOneInt();
     const int references = m_pParser->ReadOneInt();
-    const int known = headerSize < kIFSHeaderSize ? headerSize : kIFSHeaderSize;
+    // The part ID and the map mode are read where the header holds them
+    // whole; the rest of the header is passed over.
     int partID = -1;
     int mapMode = MAP_NOT_GIVEN;
-    if (m_pParser->GetBytesRead() < known) partID = m_pParser->ReadOneInt();
-    if (m_pParser->GetBytesRead() < known) mapMode = m_pParser->ReadOneInt();
-    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kIFSHeaderSize))
+    if (m_pParser->GetBytesRead() + 4 <= headerSize) partID = m_pParser->ReadOneInt();
+    if (m_pParser->GetBytesRead() + 4 <= headerSize) mapMode = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - m_pParser->GetBytesRead()))
         return FileError("Illegal header size found.");
     m_iNodeBlockID = nodeBlockID;
     m_description = text;

@@ -279,6 +279,32 @@ TEST(VTFFaceSetBlock, ShortBinaryHeaderLeavesPartIDAndMapMode) {
               std::vector<int>({0, 1, 2}));
 }
 
+// A header that ends inside the part ID or the map mode holds neither: the
+// reader takes only whole fields and goes on at the end of the header.
+TEST(VTFFaceSetBlock, HeaderEndingInsideAFieldSkipsTheField) {
+    struct Case {
+        int extraBytes;
+        int partID;
+        int mapMode;
+    } cases[] = {{2, -1, 255}, {4, 9, 255}, {6, 9, 255}, {8, 9, 1}};
+    for (const Case& c : cases) {
+        BinaryFile file;
+        file.Header();
+        file.Block(1001, 1, NodeFields(file, 0, 3), std::string(36, '\0'));
+        std::string fields = FaceFields(file, 1, "Skin", 0, 1, 3, false);
+        const std::string tail = file.Fields().Int(9).Int(1).Get();
+        fields += tail.substr(0, static_cast<size_t>(c.extraBytes));
+        file.Block(1006, 2, fields, Ints(file, {1, 2, -3}));
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << c.extraBytes << ": " << f.ErrorText();
+        VTFIndexedFaceSetBlock* faces = Faces(f, 2);
+        EXPECT_EQ(faces->GetPartID(), c.partID) << c.extraBytes;
+        EXPECT_EQ(faces->GetMapMode(), c.mapMode) << c.extraBytes;
+        ASSERT_TRUE(faces->ReadBlock()) << c.extraBytes << ": " << vtftest::BlockErrorText(*faces);
+        EXPECT_EQ(faces->GetConnectivity().GetNumItems(), 3) << c.extraBytes;
+    }
+}
+
 TEST(VTFFaceSetBlock, PolygonLineReadsAndWritesBack) {
     ParserFixture f;
     ASSERT_TRUE(f.Parse("*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n*INDEXEDFACESET 2\n%NODES #1\n"
