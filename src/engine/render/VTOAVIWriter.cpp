@@ -1,5 +1,6 @@
 #include "VTOAVIWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,14 +346,23 @@ bool VTCreateAVIFromBitmapFiles(VTAVIExportHost* host, const VTString& path, con
     // The AVI is written under a name of its own beside the target and
     // takes the target's name only when complete: a failure leaves no file
     // made by this export and a file that was there before unharmed.
-    VTString partial = path + ".vorn-XXXXXX";
-    const int descriptor = mkstemp(partial.GetBuffer());
+    // It is made as any new file (the file-creation mask applies); a file it
+    // replaces keeps its permissions.
+    static unsigned counter = 0;
+    VTString partialPath;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        partialPath = path + VTStringFormat(".vorn%d-%u", static_cast<int>(getpid()), ++counter);
+        descriptor = open(partialPath.GetStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
     if (descriptor < 0) {
         if (errors) errors->SetError(VT_AVI_LOCATION(function), 1102, "%s: %s", path.GetStr(), std::strerror(errno));
         return false;
     }
+    struct stat target;
+    if (stat(path.GetStr(), &target) == 0 && S_ISREG(target.st_mode)) fchmod(descriptor, target.st_mode & 07777);
     close(descriptor);
-    const VTString partialPath(partial.GetStr());
 
     VTAVIWriter writer;
     VTString choice = compressor;

@@ -332,6 +332,18 @@ TEST(AVIFromBitmaps, FramesOfAnotherSizeAreRefusedAndAnExistingFileIsKept) {
     ASSERT_TRUE(VTCreateAVIFromBitmapFiles(nullptr, dir.File("two.avi").c_str(), pattern.c_str(), 2, 3, nullptr, true,
                                            ""));
     EXPECT_EQ(Probe(dir.File("two.avi"))["nb_read_frames"], "2");
+    // The film is a file like any other the program writes: readable as the
+    // file-creation mask allows, not private to its writer.
+    struct stat film {}, bitmap {};
+    ASSERT_EQ(stat(dir.File("two.avi").c_str(), &film), 0);
+    ASSERT_EQ(stat(dir.File("f0.bmp").c_str(), &bitmap), 0);
+    EXPECT_EQ(film.st_mode & 0777, bitmap.st_mode & 0777);
+    // A film written over another keeps the permissions the old one had.
+    ASSERT_EQ(chmod(dir.File("two.avi").c_str(), 0640), 0);
+    ASSERT_TRUE(VTCreateAVIFromBitmapFiles(nullptr, dir.File("two.avi").c_str(), pattern.c_str(), 2, 3, nullptr, true,
+                                           ""));
+    ASSERT_EQ(stat(dir.File("two.avi").c_str(), &film), 0);
+    EXPECT_EQ(film.st_mode & 0777, 0640u);
 
     // The third frame is wider: refused, and the file that was there stays.
     ASSERT_TRUE(vorntest::WriteFile(dir.File("keep.avi"), "an older film"));
