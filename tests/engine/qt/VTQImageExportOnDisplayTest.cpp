@@ -29,27 +29,10 @@
 #include "VTOViewSettings.h"
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
-
-// Xlib last: its macros clash with ordinary names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Includes Xlib, whose macros clash with ordinary names: last.
+#include "QtDisplayTestSupport.h"
 
 namespace imageexportondisplay {
-
-int g_argc = 1;
-char g_arg0[] = "test_engine_qt";
-char* g_argv[] = {g_arg0, nullptr};
-
-VTQApplication* ExportDisplayApp() {
-    if (auto* existing = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return existing;
-    static VTQApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        auto* a = new VTQApplication(g_argc, g_argv);
-        a->CreateAPIInstance();
-        return a;
-    }();
-    return app;
-}
 
 // Fills the middle of the view with the colour of its current frame set.
 class StepView : public VTView {
@@ -82,7 +65,7 @@ class ImageExportOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = ExportDisplayApp();
+        VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
         m_widget.reset(new VTQAPIViewWidget(true));
@@ -123,16 +106,10 @@ protected:
     std::vector<unsigned long> WindowPixels() {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return {};
-        XImage* image = XGetImage(display, static_cast<Window>(m_widget->winId()), 0, 0, kWidth, kHeight, AllPlanes,
-                                  ZPixmap);
-        std::vector<unsigned long> pixels;
-        if (image) {
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-            XDestroyImage(image);
-        }
+        const vornqttest::WindowPicture picture = vornqttest::ReadWindowPicture(display, m_widget->winId());
         XCloseDisplay(display);
-        return pixels;
+        if (picture.width != kWidth || picture.height != kHeight) return {};
+        return picture.pixels;
     }
 
     // Repaints until the window shows the red square in two equal grabs.

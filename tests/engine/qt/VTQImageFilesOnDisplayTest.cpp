@@ -28,29 +28,10 @@
 #include "VTOViewSettings.h"
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
-
-// Xlib last: its macros clash with ordinary names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Includes Xlib, whose macros clash with ordinary names: last.
+#include "QtDisplayTestSupport.h"
 
 namespace imagefilesondisplay {
-
-int g_argc = 1;
-char g_arg0[] = "test_engine_qt";
-char* g_argv[] = {g_arg0, nullptr};
-
-// The application of this process on the display's platform (or the one the
-// program already has).
-VTQApplication* DisplayApp() {
-    if (auto* existing = dynamic_cast<VTQApplication*>(QCoreApplication::instance())) return existing;
-    static VTQApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        auto* a = new VTQApplication(g_argc, g_argv);
-        a->CreateAPIInstance();
-        return a;
-    }();
-    return app;
-}
 
 // A view that draws the fixture picture with its frame set: colour bands, a
 // smooth gradient (many distinct colours for the quantising formats) and a
@@ -99,7 +80,7 @@ class ImageFilesOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = DisplayApp();
+        VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
         m_widget.reset(new VTQAPIViewWidget(true));
