@@ -90,6 +90,9 @@ protected:
         m_view->GetSettings()->SetShowTitle(false);
         m_view->GetSettings()->SetShowStateInfo(false);
         m_view->GetSettings()->SetShowFrameNumber(false);
+        // The fixed axis cross, 90 pixels square, would cover the middle of
+        // so small a window.
+        m_view->GetSettings()->GetAxisCross()->SetShowFixedAxis(false);
         ASSERT_GE(m_views->AddView(m_view), 0);
         ASSERT_TRUE(m_widget->AttachView(m_view));
         ASSERT_TRUE(m_view->GetAnimationControl()->CreateDefaultAnimationFrames());
