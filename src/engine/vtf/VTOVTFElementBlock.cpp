@@ -185,9 +185,8 @@ bool VTFElementBlock::ParseTextBlock() {
                 m_bSectionReferences = true;
             } else {
                 m_pParser->Warning(VTString("Unknown element type identifier found in block."));
-                VTString directive = word;
-                directive.Replace("%", "%%");
-                return FileError(VTString("Unknown element type identifier found in block: ") + directive);
+                // The message is passed as text, never as a format.
+                return FileError(VTString("Unknown element type identifier found in block: ") + word);
             }
             continue;
         }
