@@ -533,3 +533,26 @@ TEST(VTFStepBlockRoundTrip, BinaryLayoutMatchesPythonStruct) {
         "1008, 3, 100, 112 + 12, b'Geo', 1, 1, 1, 2, b'S', 1.5, 2, 1, 0, -1, 5, 6, 21, 22, 11, -999");
     EXPECT_EQ(file.substr(FileHeaderSize(BINARY_FORM)), expected);
 }
+
+// The sound model of the kept fuzz corpus loads every block in each form.
+TEST(VTFStepBlockCorpus, SoundModelsLoadEveryBlock) {
+    for (const char* name : {"ascii_steps_elements", "binary_steps_elements", "compressed_steps_elements"}) {
+        SCOPED_TRACE(name);
+        ParserFixture f;
+        f.parser->SetQuickScan(false);
+        ASSERT_TRUE(f.Parse(vorntest::ReadFile(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/" + name)))
+            << f.ErrorText();
+        EXPECT_EQ(f.TotalBlocks(), 9);
+        for (int type : {0, 6, 8, 7, 9, 10, 31, 26, 23}) {
+            VTFBlock* block = f.parser->GetBlock(type, 0);
+            ASSERT_NE(block, nullptr) << type;
+            EXPECT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+        }
+        auto* scalar = static_cast<VTFDArireScalarBlock*>(f.parser->GetBlock(9, 0));
+        EXPECT_EQ(scalar->GetResultID(0, 0), 3);
+        EXPECT_TRUE(scalar->ResolveReferences()) << vtftest::BlockErrorText(*scalar);
+        auto* geometry = static_cast<VTFDArireGeometryBlock*>(f.parser->GetBlock(7, 0));
+        EXPECT_EQ(geometry->GetElementBlockID(0, 0), 2);
+        EXPECT_TRUE(geometry->ResolveReferences()) << vtftest::BlockErrorText(*geometry);
+    }
+}
