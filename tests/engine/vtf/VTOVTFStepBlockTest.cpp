@@ -556,3 +556,22 @@ TEST(VTFStepBlockCorpus, SoundModelsLoadEveryBlock) {
         EXPECT_TRUE(geometry->ResolveReferences()) << vtftest::BlockErrorText(*geometry);
     }
 }
+
+// A load that fails in a later step keeps none of the IDs it read before.
+TEST(VTFStepBlockBinary, AFailedLoadFreesWhatItRead) {
+    for (bool compressed : {false, true}) {
+        BinaryFile file;
+        file.Header(compressed ? 2 : 1, compressed ? 1 : 0);
+        std::string second = StepResultRecord(file, 2, "", 0.0f, 2, {});
+        second.replace(88, 4, file.Fields().Int(50).Get());
+        file.Block(1010, 1, file.Fields().Text80("").Int(2).Int(-1).Int(-1).Int(1).Get(),
+                   StepResultRecord(file, 1, "", 0.0f, 1, {4, 5, 6}) + second);
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+        auto* block = StepBlock<VTFDArireScalarBlock>(f, 9);
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_EQ(block->GetStepRecord(0)->m_ids.GetNumItems(), 0);
+        EXPECT_EQ(block->GetNumResultIDs(0), 0);
+    }
+}
