@@ -69,14 +69,7 @@ bool VTFElementBlock::ResolveReferences() {
     return true;
 }
 
-bool VTFElementBlock::SetColor(float r, float g, float b) {
-    if (!m_pColor) m_pColor = new (std::nothrow) float[3];
-    if (!m_pColor) return Error("Error Allocation memory");
-    m_pColor[0] = r;
-    m_pColor[1] = g;
-    m_pColor[2] = b;
-    return true;
-}
+bool VTFElementBlock::SetColor(float r, float g, float b) { return StoreColor(m_pColor, r, g, b); }
 
 bool VTFElementBlock::AddGroup(VTFElementGroup* group) {
     if (!group) return false;
