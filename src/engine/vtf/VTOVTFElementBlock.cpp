@@ -266,8 +266,20 @@ bool VTFElementBlock::ReadTextGroups() {
         m_pParser->PushBackLine();
         // Never more groups than the first pass found.
         if (current >= m_groups.size()) return FileError("Internal error. Wrong number of element groups.");
-        if (!ReadElements(*m_groups[current])) return false;
+        VTFElementGroup& group = *m_groups[current];
+        if (!ReadElements(group)) return false;
         dataRead = true;
+        // Elements without nodes have nothing to read: their lines are passed over.
+        if (NodesPerElement(group.m_iElementType) < 1 || group.m_iElementCount < 1) SkipDataLines();
+    }
+}
+
+void VTFElementBlock::SkipDataLines() {
+    for (VTString line = ReadBodyLine(); !line.IsEmpty(); line = ReadBodyLine()) {
+        if (line.GetStr()[0] == '%') {
+            m_pParser->PushBackLine();
+            return;
+        }
     }
 }
 

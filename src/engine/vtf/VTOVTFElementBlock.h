@@ -81,6 +81,8 @@ private:
     bool LoadGroups();
     bool ReadTextGroups();
     bool ReadBinaryGroups();
+    // Passes over text data lines up to the next directive or block.
+    void SkipDataLines();
     bool SetColor(float r, float g, float b);
     bool AppendGroup(int type);
     // Whether elements carry IDs when written.

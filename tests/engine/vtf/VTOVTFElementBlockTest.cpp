@@ -231,3 +231,20 @@ TEST(VTFElementBlock, BinaryLayoutMatchesPythonStruct) {
                                             "20, 1, 1, -1, -1, 1, 2, -999");
     EXPECT_EQ(file.substr(FileHeaderSize(BINARY_FORM)), expected);
 }
+
+// Elements of no nodes are passed over, and the groups after them still read.
+TEST(VTFElementBlock, GroupsWithoutNodesArePassedOver) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%MAP_NODE_INDICES\n%UNKNOWN\n7\n8\n%POINTS\n3\n"))
+        << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    ASSERT_EQ(block->GetNumGroups(), 2);
+    EXPECT_EQ(block->GetGroup(0)->m_iElementCount, 2);
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({2}));
+    VTDataFEMElements* elements = block->GetFEMElements();
+    ASSERT_NE(elements, nullptr);
+    EXPECT_EQ(elements->GetNumElements(), 3);
+    EXPECT_EQ(ElementValues(elements->GetElementStarts()), std::vector<int>({0, 0, 0}));
+    VTRefCountClass::Release(elements);
+}
