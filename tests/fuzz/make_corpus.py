@@ -359,6 +359,7 @@ def vtf_cases():
                                 '*DARIREDISPLACEMENT 7\n%RELATIVE\n%STEP 1\n3\n'
                                 '*DARIRETRANSFORMATION 8\n%RESULT_ID #2\n9\n'
                                 '*DARIREPOSITIONRESULT 9\n%STEP 1\n10, 11\n%STEP 4\n12-14\n',
+        'ascii_unknown_elements': '*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%UNKNOWN\n7\n8\n%POINTS\n3\n',
         'ascii_element_without_nodes': '*VTF-1.00\n*ELEMENTS 2\n%QUADS\n1 2 3 4\n',
         'ascii_geometry_step_twice': '*VTF-1.00\n*DARIREGEOMETRY 1\n1\n%STEP 1\n2\n',
         'ascii_displacement_scale_factor': '*VTF-1.00\n*DARIREDISPLACEMENT 1\n%SCALE_FACTOR 2\n1\n',
