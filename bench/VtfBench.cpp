@@ -4,9 +4,11 @@
 // (expanded when compressed, its values decoded into arrays that are kept,
 // as a reader keeps them), beside a bare read of the whole file and, for the
 // compressed form, bare bzip2 calls on the same sections. The file is
-// written through the node and result blocks' writers (the element block
-// with the parser's primitives in its layout); the stage "write" times the
-// writing of the file, "nodes" the node block's load (VTFNodeBlock::ReadBlock).
+// written through the block writers (nodes, elements, result, and the
+// geometry and scalar step blocks); the stage "write" times the writing of
+// the file, "nodes" the node block's load (VTFNodeBlock::ReadBlock),
+// "elements" the element block's load and its engine elements
+// (VTFElementBlock::ReadBlock and GetFEMElements).
 //
 // One line per form and stage: milliseconds (best of the repeats), MB/s of
 // the file (parse, bare read) or of the payload (load), and the peak
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "BenchBlock.h"
+#include "VTODataFEMElements.h"
+#include "VTOElementTypeTable.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
@@ -65,23 +69,12 @@ Model MakeModel(int n) {
     return m;
 }
 
-// One binary block: code and ID, the payload buffered (and compressed), the
-// header record with the stored size, the section, the end marker.
-bool WriteBlock(VTFParser& p, int code, int id, std::vector<int> header, const void* payload, int bytes,
-                int headerBytes) {
-    p.Write(code);
-    p.Write(id);
-    int stored = 0;
-    if (!p.StartWriteDataBlock(bytes) || !p.Write(payload, bytes) || !p.FinishWriteDataBlock(stored)) return false;
-    header[1] = stored;
-    std::vector<char> record(static_cast<size_t>(headerBytes), '\0');
-    std::memcpy(record.data(), header.data(), std::min(record.size(), header.size() * 4));
-    return p.Write(record.data(), headerBytes) && p.WriteDataBlock() && p.WriteEndOfBlockMarker();
-}
-
-// The node and result blocks of the model, filled as an exporter fills them.
+// The blocks of the model, filled as an exporter fills them: nodes, one
+// group of hexahedra, the node scalar, and the geometry and scalar steps
+// that name them.
 struct Blocks {
-    explicit Blocks(VTFParser& p, const Model& m) : nodes(&p, 1), results(&p, 3) {
+    explicit Blocks(VTFParser& p, const Model& m)
+        : nodes(&p, 1), elements(&p, 2), results(&p, 3), geometry(&p, 4), scalarSteps(&p, 5) {
         const int n = static_cast<int>(m.scalar.size());
         filled = nodes.SetNodes(m.xyz.data(), n, nullptr);
         VTFloatArray values;
@@ -89,30 +82,40 @@ struct Blocks {
         results.SetMapToBlock(1);
         results.SetMapping(VTFResultBlock::PER_NODE);
         filled = filled && results.SetScalarValues(values, nullptr);
+        // The element block holds 0-based node indices.
+        auto* hexahedra = new VTFElementGroup;
+        hexahedra->m_iElementType = VT_ELEMENT_HEXAHEDRON;
+        hexahedra->m_iElementCount = static_cast<int>(m.connects.size() / 8);
+        filled = filled && hexahedra->m_connectivity.Alloc(static_cast<int>(m.connects.size()), -1, true);
+        int* connectivity = filled ? hexahedra->m_connectivity.GetData() : nullptr;
+        for (size_t i = 0; connectivity && i < m.connects.size(); ++i) connectivity[i] = m.connects[i] - 1;
+        elements.SetNodeBlockID(1);
+        elements.SetName(VTString("Block"));
+        elements.SetPartID(1);
+        filled = elements.AddGroup(hexahedra) && filled;
+        auto* step = new VTFDArireGeometryStep;
+        step->m_iStepNumber = step->m_iState = 1;
+        filled = filled && step->m_elementIDs.Add(2);
+        filled = geometry.AddStep(step) && filled;
+        auto* scalarStep = new VTFDArireStep;
+        scalarStep->m_iStepNumber = scalarStep->m_iState = 1;
+        filled = filled && scalarStep->m_ids.Add(3);
+        scalarSteps.SetName(VTString("f"));
+        filled = scalarSteps.AddStep(scalarStep) && filled;
     }
     VTFNodeBlock nodes;
+    VTFElementBlock elements;
     VTFResultBlock results;
+    VTFDArireGeometryBlock geometry;
+    VTFDArireScalarBlock scalarSteps;
     bool filled = false;
 };
 
-bool WriteFile(VTFParser& p, Blocks& blocks, const std::string& path, const Model& m, bool compressed) {
+bool WriteFile(VTFParser& p, Blocks& blocks, const std::string& path, bool compressed) {
     p.SetOutputFileName(VTString(path.c_str()));
     if (!p.CreateOutputFile(true, compressed ? 1 : 0)) return false;
-    const int elements = static_cast<int>(m.connects.size() / 8);
-    bool ok = blocks.filled && blocks.nodes.WriteBlock();
-    // *ELEMENTS: 124-byte header {size, data size, node block, 80-byte name,
-    // colour -1 x 3, with IDs 0, groups 1, record form 1, part 1, by index};
-    // one 20-byte group record of hexahedra (code 9) before the connectivity.
-    std::vector<int> payload = {20, 9, elements, -1, -1};
-    payload.insert(payload.end(), m.connects.begin(), m.connects.end());
-    std::vector<int> header(31, 0);
-    header[0] = 124;
-    header[2] = 1;
-    const float none = -1.0f;
-    for (int c = 0; c < 3; ++c) std::memcpy(&header[23 + c], &none, 4);
-    header[26] = 0, header[27] = 1, header[28] = 1, header[29] = 1, header[30] = 0;
-    ok = ok && WriteBlock(p, 1007, 2, header, payload.data(), static_cast<int>(payload.size() * 4), 124);
-    ok = ok && blocks.results.WriteBlock();
+    const bool ok = blocks.filled && blocks.nodes.WriteBlock() && blocks.elements.WriteBlock() &&
+                    blocks.results.WriteBlock() && blocks.geometry.WriteBlock() && blocks.scalarSteps.WriteBlock();
     return p.CloseOutputFile() && ok;
 }
 
@@ -250,7 +253,7 @@ int main(int argc, char** argv) {
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
         VTFParser writer(nullptr, VTString(""));
         Blocks blocks(writer, model);
-        const Stage write = Time(repeat, [&] { return WriteFile(writer, blocks, path, model, compressed); });
+        const Stage write = Time(repeat, [&] { return WriteFile(writer, blocks, path, compressed); });
         const double fileMB = FileSize(path) / 1048576.0;
         std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
         Line(form, "write", write, fileMB);
@@ -293,6 +296,25 @@ int main(int argc, char** argv) {
             return nodes->ReadBlock();
         });
         Line(form, "nodes", nodeLoad, model.xyz.size() * 4 / 1048576.0);
+        // The element block's own load and the engine's elements made of it.
+        VTFElementBlock* elementBlock = static_cast<VTFElementBlock*>(parser.FindBlock(6, 2));
+        int femElements = 0, lastNode = -1;
+        const Stage elementLoad = Time(repeat, [&] {
+            if (!elementBlock) return false;
+            elementBlock->FreeBlock();
+            if (!elementBlock->ReadBlock()) return false;
+            VTDataFEMElements* fem = elementBlock->GetFEMElements();
+            if (!fem) return false;
+            femElements = fem->GetNumElements();
+            lastNode = fem->GetConnects()[fem->GetConnects().GetNumItems() - 1];
+            VTRefCountClass::Release(fem);
+            return true;
+        });
+        Line(form, "elements", elementLoad, model.connects.size() * 4 / 1048576.0);
+        if (femElements != n * n * n || lastNode != model.connects.back() - 1) {
+            std::fprintf(stderr, "the loaded elements differ from the written ones\n");
+            return 1;
+        }
         if (nodes->GetNumItems() != static_cast<int>(model.scalar.size()) ||
             nodes->GetCoordinates()[nodes->GetNumItems() - 1].z != float(n)) {
             std::fprintf(stderr, "the loaded nodes differ from the written ones\n");

@@ -243,8 +243,10 @@ def compare_vtf(args, here):
     for form in ("plain", "compressed"):
         write = ours[(form, "write")][0]
         read = ours[(form, "parse")][0] + ours[(form, "load")][0]
-        for stage, mine in (("write", write), ("read", read)):
-            vtk_ms = theirs[(form, stage)]
+        elements = ours[(form, "parse")][0] + ours[(form, "elements")][0]
+        for stage, mine, vtk_stage in (("write", write, "write"), ("read", read, "read"),
+                                       ("elements", elements, "read")):
+            vtk_ms = theirs[(form, vtk_stage)]
             print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, stage, mine, vtk_ms, mine / vtk_ms))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
                                                          theirs[(form, "MB")]))

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "VTODataFEMElements.h"
 #include "VTOIFSGeometry.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
@@ -76,6 +78,38 @@ std::string UseLoadedBlock(VTFBlock& block) {
             if (index < -1 || index >= (results->GetNumItems() > 0 ? results->GetNumItems() : results->GetNumResults()))
                 return "a result index outside the values";
         }
+    } else if (auto* elements = dynamic_cast<VTFElementBlock*>(&block)) {
+        VTDataFEMElements* fem = elements->GetFEMElements();
+        if (!fem) return CodeOf(*elements) == 1002 ? "" : "a loaded element block made no elements";
+        const bool same = fem->GetNumElements() == elements->GetNumItems() &&
+                          fem->GetConnects().GetNumItems() == elements->GetNumElementNodes();
+        VTRefCountClass::Release(fem);
+        if (!same) return "engine elements of other counts than their block";
+        VTIntArray ids;
+        if (!elements->GetCombinedElementIDArray(ids) && CodeOf(*elements) != 1002) return "no element ID array";
+    } else if (auto* positions = dynamic_cast<VTFDArirePositionResultBlock*>(&block)) {
+        for (int i = 0; i < positions->GetNumItems(); ++i)
+            if (positions->GetNumStepIDs(i) > 0 && !positions->GetStepIDs(i)) return "a position step without IDs";
+    } else if (auto* steps = dynamic_cast<VTFDArireStepBlock*>(&block)) {
+        for (int s : {-1, 0, 1, 2, 1000, INT_MAX - 1}) {
+            const int index = steps->FindStepIndex(s);
+            if (index < -1 || index >= steps->GetNumSteps()) return "a step in effect outside the steps";
+        }
+        if (auto* geometry = dynamic_cast<VTFDArireGeometryBlock*>(&block)) {
+            VTString name;
+            float rgb[3];
+            for (int k : {-1, 0, 1}) {
+                geometry->GetPartName(0, k, name);
+                geometry->GetPartID(1, k);
+                geometry->GetPartColor(0, k, rgb);
+                geometry->GetIFSBlockID(k, 0);
+                geometry->GetElementBlockID(k, 1);
+            }
+        } else if (auto* results = dynamic_cast<VTFDArireResultStepBlock*>(&block)) {
+            for (int s : {0, 1, 5}) results->GetResultID(s, results->GetNumResultIDs(s) - 1);
+            if (auto* scalar = dynamic_cast<VTFDArireScalarBlock*>(&block)) scalar->HasResultMapping(0, -1);
+        }
+        steps->ResolveReferences();
     }
     return "";
 }

@@ -235,6 +235,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield prefix + 'header_size_2000', start().i(1001, 1, 2000, 0).data
     yield prefix + 'truncated', v.data[:len(v.data) // 2]
     yield from vtf_face_set_cases(start, order, prefix)
+    yield from vtf_step_element_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -288,6 +289,41 @@ def vtf_face_set_cases(start, order, prefix):
         1009, 3, Vtf(order).i(3, 1, 0, 1, 2**31 - 1).data, Vtf(order).f(1, 2).data).data
 
 
+def vtf_step_element_cases(start, order, prefix):
+    """Element and step blocks: a sound model and hostile counts."""
+    def name80(text):
+        return text.ljust(80, b'\0')
+
+    def f():
+        return Vtf(order)
+
+    s = start()
+    s.block(1001, 1, f().i(0, 4).data, node_data(order, 4, False))
+    s.block(1007, 2, f().i(1).raw(name80(b'body')).f(-1, -1, -1).i(1, 2, 1, 7, 0).data,
+            f().i(20, 5, 1, -1, -1, 11, 1, 2, 3, 4, 20, 1, 1, 3, -1, 12, 1, 2).data)
+    s.block(1009, 3, f().i(1, 2, 1, 0, 2).data, f().f(1, 2).data)
+    s.block(1008, 4, f().raw(name80(b'geo')).i(2, 1, 1).data,
+            f().i(1).raw(name80(b'one')).f(0.5).i(1, 0, 0, -1, 1, 4, 2).data +
+            f().i(3).raw(name80(b'')).f(3.4028235e38).i(1, 0, 0, -1, -1, 4, 2).data)
+    s.block(1010, 5, f().raw(name80(b'scalar')).i(1, 7, 2, 1).data, f().i(1).raw(name80(b'')).f(0).i(1, 1, 3).data)
+    s.block(1011, 6, f().raw(name80(b'vector')).i(1, -1, -1, 0).data, f().i(2).raw(name80(b'')).f(0).i(1, 3).data)
+    s.block(1032, 7, f().raw(name80(b'disp')).i(1, 4, 1).f(2.0).i(1).data, f().i(1).raw(name80(b'')).f(0).i(1, 1, 3).data)
+    s.block(1027, 8, f().raw(name80(b'move')).i(1, -1, 1).data, f().i(1).raw(name80(b'')).f(0).i(1, 1, 9).data)
+    s.block(1024, 9, f().i(5).raw(name80(b'points')).i(1).data, f().i(1).raw(name80(b'')).f(0).i(2, 10, 11).data)
+    yield prefix + 'steps_elements', s.data
+    s = start()
+    s.block(1007, 2, f().i(1).raw(name80(b'old')).f(-1, -1, -1).i(0, 1).data, f().i(9, 1).i(*range(1, 9)).data)
+    yield prefix + 'element_short_header', s.data
+    yield prefix + 'element_group_nodes_beyond_2_31', start().block(
+        1007, 2, f().i(1).raw(name80(b'')).f(-1, -1, -1).i(0, 1, 1, -1, 0).data, f().i(20, 9, 2**28, -1, -1).data).data
+    yield prefix + 'element_group_count_minus_one', start().block(
+        1007, 2, f().i(1).raw(name80(b'')).f(-1, -1, -1).i(0, -1).data, b'').data
+    yield prefix + 'step_count_int_max', start().block(
+        1010, 3, f().raw(name80(b'')).i(2**31 - 1, -1, -1, 1).data, f().i(1).raw(name80(b'')).f(0).i(0, 1).data).data
+    yield prefix + 'step_id_count_beyond_section', start().block(
+        1008, 3, f().raw(name80(b'')).i(1, 1, 1).data, f().i(1).raw(name80(b'')).f(0).i(2**28, 0, 0, -1, 1, 1).data).data
+
+
 def vtf_cases():
     for order, version, compression, prefix in (('<', 1, 0, 'binary_'), ('<', 2, 1, 'compressed_'),
                                                 ('>', 2, 1, 'swapped_compressed_'), ('>', 1, 0, 'swapped_')):
@@ -313,6 +349,20 @@ def vtf_cases():
         'ascii_unknown_block': '*VTF-1.00\n*FOO 3\n1 2\n%X\n*NODES 1\n1 2 3\n',
         'ascii_duplicate_nodes': '*VTF-1.00\n*NODES 1\n1 2 3\n*NODES 1\n4 5 6\n',
         'ascii_settings_items': '*VTF-1.00\n*SETTINGS 7\nA=1\n*ITEMS 5\n*PARTATTRIBUTES 4\n*SETTINGS 8\n',
+        'ascii_steps_elements': '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n'
+                                '*ELEMENTS 2\n%NODES #1\n%NAME "body"\n%PART_ID 3\n%MAP_NODE_INDICES\n'
+                                '%TETRAHEDRONS\n1 2 3 4\n%BEAMS\n%CROSSECTIONS #5\n1 2\n'
+                                '*RESULTS 3\n%DIMENSION 1\n%PER_ELEMENT #2\n1\n2\n'
+                                '*DARIREGEOMETRY 4\n%STEP 1\n%ELEMENTS\n2\n%STEP 3\n%GEOMETRY_ID 3\n2\n'
+                                '*DARIRESCALAR 5\n%RESULT_ID #7\n%STEP 2\n3\n%STEP 1\n3\n%STEP 2\n3\n'
+                                '*DARIREVECTOR 6\n%OFFSET 1 2 3\n%XVALUES\n3\n'
+                                '*DARIREDISPLACEMENT 7\n%RELATIVE\n%STEP 1\n3\n'
+                                '*DARIRETRANSFORMATION 8\n%RESULT_ID #2\n9\n'
+                                '*DARIREPOSITIONRESULT 9\n%STEP 1\n10, 11\n%STEP 4\n12-14\n',
+        'ascii_unknown_elements': '*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%UNKNOWN\n7\n8\n%POINTS\n3\n',
+        'ascii_element_without_nodes': '*VTF-1.00\n*ELEMENTS 2\n%QUADS\n1 2 3 4\n',
+        'ascii_geometry_step_twice': '*VTF-1.00\n*DARIREGEOMETRY 1\n1\n%STEP 1\n2\n',
+        'ascii_displacement_scale_factor': '*VTF-1.00\n*DARIREDISPLACEMENT 1\n%SCALE_FACTOR 2\n1\n',
         'ascii_two_geometries': '*VTF-1.00\n*DARIREGEOMETRY 1\n%STEP 1\n*DARIREGEOMETRY 2\n%STEP 1\n',
         'ascii_appended': '*VTF-1.00\n*NODES 1\n1 2 3\n*VTF-1.00\n\n*NODES 2\n4 5 6\n',
         'ascii_comment_before_header': '# by hand\n*VTF-1.00\n*NODES 1\n1 2 3\n',

@@ -4,6 +4,7 @@
 #include "VTOVTFBlock.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -78,6 +79,15 @@ int VTFBlock::GetTypeFromKeyword(const VTString& word) {
     for (int type = 0; type < VTF_NUM_BLOCK_TYPES; ++type)
         if (std::strcmp(word.GetStr(), kKeywords[type]) == 0) return type;
     return VTF_BLOCK_UNKNOWN;
+}
+
+bool VTFBlock::StoreColor(float*& color, float r, float g, float b) {
+    if (!color) color = new (std::nothrow) float[3];
+    if (!color) return Error("Error Allocation memory");
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    return true;
 }
 
 bool VTFBlock::StoreFilePos() { return m_pParser && m_pParser->GetFilePos(m_filePos); }

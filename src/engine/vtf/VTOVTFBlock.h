@@ -133,6 +133,9 @@ protected:
     // block to file" on failure.
     template <class WriteHeader>
     bool WriteDataSection(WriteHeader writeHeader);
+    // Makes `color` hold r, g, b (allocated on first use); block error
+    // "Error Allocation memory" when it cannot be had.
+    bool StoreColor(float*& color, float r, float g, float b);
     void SetParsed(bool parsed) { m_bParsed = parsed; }
     void SetLoaded(bool loaded) { m_bLoaded = loaded; }
     void SetDataSize(int size) { m_iDataSize = size; }

@@ -145,12 +145,6 @@ private:
     VTubyte m_mapMode;
 };
 
-// The element block.
-class VTFElementBlock : public VTFUnknownBlock {
-public:
-    VTFElementBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 6, "VTFElementBlock") {}
-};
-
 // The first field of the step record of every step block: its number.
 struct VTFStepHead {
     int m_iStepNumber = -1;
@@ -176,33 +170,6 @@ public:
     int GetLastStepNumber() const;
     // Appends the number of every step, in order.
     void GetStepNumbers(VTIntArray& numbers) const;
-};
-
-// The DArire step blocks: geometry, scalar, vector, position result,
-// transformation and displacement.
-class VTFDArireGeometryBlock : public VTFUnknownBlock {
-public:
-    VTFDArireGeometryBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 7, "VTFDArireGeometryBlock") {}
-};
-class VTFDArireScalarBlock : public VTFUnknownBlock {
-public:
-    VTFDArireScalarBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 9, "VTFDArireScalarBlock") {}
-};
-class VTFDArireVectorBlock : public VTFUnknownBlock {
-public:
-    VTFDArireVectorBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 10, "VTFDArireVectorBlock") {}
-};
-class VTFDArirePositionResultBlock : public VTFUnknownBlock {
-public:
-    VTFDArirePositionResultBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 23, "VTFDArirePositionResultBlock") {}
-};
-class VTFDArireTransformationBlock : public VTFUnknownBlock {
-public:
-    VTFDArireTransformationBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 26, "VTFDArireTransformationBlock") {}
-};
-class VTFDArireDisplacementBlock : public VTFUnknownBlock {
-public:
-    VTFDArireDisplacementBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 31, "VTFDArireDisplacementBlock") {}
 };
 
 // The result block (*RESULTS): one array of values of dimension 1 or 3,
@@ -359,3 +326,7 @@ class VTFSetBlock : public VTFUnknownBlock {
 public:
     VTFSetBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 32, "VTFSetBlock") {}
 };
+
+// The element block and the DArire step blocks have headers of their own.
+#include "VTOVTFElementBlock.h"
+#include "VTOVTFStepBlocks.h"

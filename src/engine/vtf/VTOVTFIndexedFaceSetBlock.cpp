@@ -43,14 +43,7 @@ VTString& VTFIndexedFaceSetBlock::GetInfoString(VTString& text) {
     return text;
 }
 
-bool VTFIndexedFaceSetBlock::SetColor(float r, float g, float b) {
-    if (!m_pColor) m_pColor = new (std::nothrow) float[3];
-    if (!m_pColor) return Error("Error Allocation memory");
-    m_pColor[0] = r;
-    m_pColor[1] = g;
-    m_pColor[2] = b;
-    return true;
-}
+bool VTFIndexedFaceSetBlock::SetColor(float r, float g, float b) { return StoreColor(m_pColor, r, g, b); }
 
 VTString VTFIndexedFaceSetBlock::GetDisplayName() const { return m_name.IsBlank() ? m_description : m_name; }
 

@@ -1,0 +1,498 @@
+// The element block: first pass, loading of the groups, writing and the
+// engine's elements.
+//
+// Group counts from a binary file are checked against the bytes of the data
+// section (in 64 bits) before a group is sized; a failed load frees what it
+// read and leaves the block not loaded.
+#include "VTOVTFElementBlock.h"
+
+#include <climits>
+#include <new>
+
+#include "VTODataFEMElements.h"
+#include "VTOElementTypeTable.h"
+
+namespace {
+
+VTString Location(const char* function, int line) { return VTErrorLocation("VTOVTFElementBlock", function, line); }
+
+const int kElementHeaderSizeRead = 112;
+const int kElementHeaderSize = 124;
+const int kGroupRecordSize = 20;
+
+// Nodes per element of an engine type; -1 for a type outside the table.
+int NodesPerElement(int type) {
+    if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return -1;
+    return VTElementTypeTable[type].iNumNodes;
+}
+
+bool IsElementKeyword(const VTString& word) { return VTGetElementTypeFromKeyword(word.GetStr()) != VT_ELEMENT_NULL; }
+
+}  // namespace
+
+VTFElementBlock::VTFElementBlock(VTFParser* parser, int id)
+    : VTFBlock(parser, id),
+      m_iDescriptionBlockID(0),
+      m_iNodeBlockID(-1),
+      m_pColor(nullptr),
+      m_recordForm(1),
+      m_bWithIDs(false),
+      m_iPartID(-1),
+      m_mapMode(MAP_NODE_INDICES),
+      m_bSectionReferences(false) {
+    SetBlockType(6);
+    SetClassTag("VTFElementBlock");
+}
+
+VTFElementBlock::~VTFElementBlock() { delete[] m_pColor; }
+
+VTString& VTFElementBlock::GetInfoString(VTString& text) {
+    VTFBlock::GetInfoString(text);
+    text += VTStringFormat("\nName: %s\nPart ID: %d", m_name.GetStr(), m_iPartID);
+    text += VTStringFormat("\nNode Block ID: #%d", m_iNodeBlockID);
+    if (IsLoaded()) {
+        text += VTStringFormat("\nNum Elements: %d", GetNumItems());
+        text += VTStringFormat("\nNum Element Nodes: %d", GetNumElementNodes());
+    }
+    text += VTStringFormat("\nNum Element Groups: %d", GetNumGroups());
+    return text;
+}
+
+bool VTFElementBlock::ResolveReferences() {
+    if (!IsParsed()) return Error("Element Block not parsed");
+    if (m_iNodeBlockID <= 0) return Error("No node block is specified in *ELEMENTS block.");
+    if (!m_pParser->FindBlock(0, m_iNodeBlockID))
+        return Error(VTStringFormat("Node block (*NODES) with id = %d not found in file", m_iNodeBlockID));
+    if (m_iDescriptionBlockID >= 1 && !m_pParser->FindBlock(4, m_iDescriptionBlockID))
+        return Error(
+            VTStringFormat("Description block (*DESCRIPTION) with id = %d not found in file", m_iDescriptionBlockID));
+    return true;
+}
+
+bool VTFElementBlock::SetColor(float r, float g, float b) { return StoreColor(m_pColor, r, g, b); }
+
+bool VTFElementBlock::AddGroup(VTFElementGroup* group) {
+    if (!group) return false;
+    try {
+        m_groups.emplace_back(group);
+    } catch (const std::bad_alloc&) {
+        delete group;
+        return SetAllocError(Location("VTFElementBlock::AddGroup()", __LINE__));
+    }
+    return true;
+}
+
+bool VTFElementBlock::AppendGroup(int type) {
+    VTFElementGroup* group = VTNew<VTFElementGroup>();
+    if (!group) return SetAllocError(Location("VTFElementBlock::AppendGroup()", __LINE__));
+    group->m_iElementType = type;
+    return AddGroup(group);
+}
+
+int VTFElementBlock::GetNumItems() {
+    long long total = 0;
+    for (const auto& group : m_groups) total += group->m_iElementCount;
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+int VTFElementBlock::GetNumElementNodes() const {
+    long long total = 0;
+    for (const auto& group : m_groups) {
+        const int k = NodesPerElement(group->m_iElementType);
+        if (k > 0) total += static_cast<long long>(k) * group->m_iElementCount;
+    }
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+// ---------------------------------------------------------------------------
+// First pass
+// ---------------------------------------------------------------------------
+
+bool VTFElementBlock::ParseBlock() {
+    if (!m_pParser || !StoreFilePos()) return false;
+    m_mapMode = MAP_NOT_GIVEN;
+    m_groups.clear();
+    m_bSectionReferences = false;
+    if (!(m_pParser->IsAscii() ? ParseTextBlock() : ParseBinaryBlock())) return false;
+    if (m_iNodeBlockID < 0) return FileError("No valid node block is referenced in the header of *ELEMENTS.");
+    SetParsed(true);
+    return true;
+}
+
+bool VTFElementBlock::ParseTextBlock() {
+    // The header directives, in any order; the first other line ends them.
+    VTString line;
+    for (;;) {
+        line = m_pParser->ReadLine();
+        if (line.IsEmpty()) break;
+        if (line.GetStr()[0] == '*') {
+            m_pParser->PushBackLine();
+            return FileError("No data in element block");
+        }
+        const std::vector<VTString> words = SplitWords(line);
+        const VTString word = words.empty() ? VTString("") : words[0];
+        if (IsWord(word, "%NODES")) {
+            const int hash = line.FindChar('#');
+            if (hash < 0) return FileError("No node block ID specified in %NODES. Missing #");
+            m_iNodeBlockID = line.Mid(hash + 1).ToInt(0);
+        } else if (IsWord(word, "%NAME")) {
+            m_name = GetQuotedText(line);
+        } else if (IsWord(word, "%DESCRIPTION")) {
+            const int hash = line.FindChar('#');
+            if (hash >= 0)
+                m_iDescriptionBlockID = line.Mid(hash + 1).ToInt(0);
+            else
+                m_description = GetQuotedText(line);
+        } else if (IsWord(word, "%WITH_ID")) {
+            m_bWithIDs = true;
+        } else if (IsWord(word, "%NO_ID")) {
+            m_bWithIDs = false;
+        } else if (IsWord(word, "%MAP_NODE_IDS")) {
+            m_mapMode = MAP_NODE_IDS;
+        } else if (IsWord(word, "%MAP_NODE_INDICES")) {
+            m_mapMode = MAP_NODE_INDICES;
+        } else if (IsWord(word, "%PART_ID")) {
+            m_iPartID = words.size() > 1 ? words[1].ToInt(0) : 0;
+        } else if (IsWord(word, "%COLORS")) {
+            float rgb[3] = {0.0f, 0.0f, 0.0f};
+            for (size_t i = 0; i < 3 && i + 1 < words.size(); ++i) rgb[i] = words[i + 1].ToFloat(0.0f);
+            if (!SetColor(rgb[0], rgb[1], rgb[2])) return false;
+        } else {
+            break;
+        }
+    }
+    // The groups: data lines before any keyword are hexahedra.
+    if (!AppendGroup(VT_ELEMENT_HEXAHEDRON)) return false;
+    bool groupHasData = false;
+    for (; !line.IsEmpty(); line = ReadBodyLine()) {
+        VTFElementGroup& group = *m_groups.back();
+        if (line.GetStr()[0] == '%') {
+            const std::vector<VTString> words = SplitWords(line);
+            const VTString word = words.empty() ? VTString("") : words[0];
+            if (IsElementKeyword(word)) {
+                if (groupHasData && !AppendGroup(VT_ELEMENT_HEXAHEDRON)) return false;
+                m_groups.back()->m_iElementType = VTGetElementTypeFromKeyword(word.GetStr());
+                m_groups.back()->m_iElementCount = 0;
+                groupHasData = false;
+            } else if (IsWord(word, "%CROSSECTIONS") || IsWord(word, "%DIRECTIONS")) {
+                m_bSectionReferences = true;
+            } else {
+                m_pParser->Warning(VTString("Unknown element type identifier found in block."));
+                // The message is passed as text, never as a format.
+                return FileError(VTString("Unknown element type identifier found in block: ") + word);
+            }
+            continue;
+        }
+        if (group.m_iElementCount == INT_MAX) return FileError("Too many elements in element block.");
+        if (!m_pParser->IsQuickScan()) {
+            const int found = static_cast<int>(SplitWords(line).size()) - (m_bWithIDs ? 1 : 0);
+            const int required = NodesPerElement(group.m_iElementType);
+            if (found != required)
+                return FileError(
+                    VTStringFormat("Wrong number of nodes for element: %d found, %d required", found, required));
+        }
+        group.m_iElementCount++;
+        groupHasData = true;
+    }
+    return true;
+}
+
+bool VTFElementBlock::ParseBinaryBlock() {
+    m_pParser->ResetBytesRead();
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(kElementHeaderSizeRead, headerSize, dataSize)) return false;
+    const int failures = m_pParser->GetFailureCount();
+    const int nodeBlockID = m_pParser->ReadOneInt();
+    const VTString text = m_pParser->ReadC80AsString();
+    float rgb[3] = {-1.0f, -1.0f, -1.0f};
+    m_pParser->ReadOneVector(rgb);
+    const int flag = m_pParser->ReadOneInt();
+    const int groups = m_pParser->ReadOneInt();
+    const int known = headerSize < kElementHeaderSize ? headerSize : kElementHeaderSize;
+    int recordForm = 0, partID = -1, mapMode = MAP_NOT_GIVEN;
+    if (m_pParser->GetBytesRead() < known) recordForm = m_pParser->ReadOneInt();
+    if (m_pParser->GetBytesRead() < known) partID = m_pParser->ReadOneInt();
+    if (m_pParser->GetBytesRead() < known) mapMode = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kElementHeaderSize))
+        return FileError("Illegal header size found.");
+    m_iNodeBlockID = nodeBlockID;
+    m_description = text;
+    m_bWithIDs = flag == 1;
+    m_recordForm = recordForm == 1 ? 1 : 0;
+    m_iPartID = partID;
+    m_mapMode = static_cast<VTubyte>(mapMode & 0xFF);
+    if (rgb[0] >= 0.0f && !SetColor(rgb[0], rgb[1], rgb[2])) return false;
+    // Every group has its record in the data section.
+    if (!CheckHeaderCount(groups, m_recordForm ? kGroupRecordSize : 8, dataSize, "element group")) return false;
+    for (int i = 0; i < groups; ++i)
+        if (!AppendGroup(VT_ELEMENT_NULL)) return false;
+    return CheckEndOfBlock(dataSize);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+
+bool VTFElementBlock::ReadBlock() {
+    return LoadBlock([this] { return LoadGroups(); });
+}
+
+bool VTFElementBlock::LoadGroups() {
+    if (m_groups.empty()) return m_pParser->IsAscii() || SkipHeader();
+    return m_pParser->IsAscii() ? ReadTextGroups() : ReadBinaryGroups();
+}
+
+bool VTFElementBlock::ReadTextGroups() {
+    size_t current = 0;
+    bool dataRead = false;
+    for (;;) {
+        const VTString line = ReadBodyLine();
+        if (line.IsEmpty()) return true;
+        if (line.GetStr()[0] == '%') {
+            const std::vector<VTString> words = SplitWords(line);
+            const VTString word = words.empty() ? VTString("") : words[0];
+            const int hash = line.FindChar('#');
+            const int value = hash < 0 ? 0 : line.Mid(hash + 1).ToInt(0);
+            if (IsWord(word, "%CROSSECTIONS")) {
+                if (current < m_groups.size()) m_groups[current]->m_iCrossSectionsID = value;
+            } else if (IsWord(word, "%DIRECTIONS")) {
+                if (current < m_groups.size()) m_groups[current]->m_iDirectionsID = value;
+            } else if (IsElementKeyword(word) && dataRead) {
+                ++current;
+                dataRead = false;
+            }
+            continue;
+        }
+        m_pParser->PushBackLine();
+        // Never more groups than the first pass found.
+        if (current >= m_groups.size()) return FileError("Internal error. Wrong number of element groups.");
+        VTFElementGroup& group = *m_groups[current];
+        if (!ReadElements(group)) return false;
+        dataRead = true;
+        // Elements without nodes have nothing to read: their lines are passed over.
+        if (NodesPerElement(group.m_iElementType) < 1 || group.m_iElementCount < 1) SkipDataLines();
+    }
+}
+
+void VTFElementBlock::SkipDataLines() {
+    for (VTString line = ReadBodyLine(); !line.IsEmpty(); line = ReadBodyLine()) {
+        if (line.GetStr()[0] == '%') {
+            m_pParser->PushBackLine();
+            return;
+        }
+    }
+}
+
+bool VTFElementBlock::ReadBinaryGroups() {
+    if (!SkipHeader()) return FileError("Error skipping header");
+    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+        return SetAllocError(Location("VTFElementBlock::ReadBlock()", __LINE__));
+    for (auto& group : m_groups) {
+        const int failures = m_pParser->GetFailureCount();
+        int code = 0, count = 0;
+        if (m_recordForm) {
+            const int size = m_pParser->ReadOneInt();
+            if (m_pParser->GetFailureCount() != failures || !CheckHeaderSize(size, kGroupRecordSize)) return false;
+            code = m_pParser->ReadOneInt();
+            count = m_pParser->ReadOneInt();
+            group->m_iCrossSectionsID = m_pParser->ReadOneInt();
+            group->m_iDirectionsID = m_pParser->ReadOneInt();
+            m_pParser->Skip(size - kGroupRecordSize);
+            if (group->m_iCrossSectionsID >= 0 || group->m_iDirectionsID >= 0) m_bSectionReferences = true;
+        } else {
+            code = m_pParser->ReadOneInt();
+            count = m_pParser->ReadOneInt();
+        }
+        if (m_pParser->GetFailureCount() != failures) return FileError("Error reading element data");
+        group->m_iElementType = VTFGetElementTypeFromCode(code);
+        const int k = NodesPerElement(group->m_iElementType);
+        // The elements of the group must lie in what is left of the section.
+        const long long bytes = 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
+        if (count < 0 || bytes > m_pParser->GetMemoryBytesLeft())
+            return FileError(VTStringFormat("Illegal element count %d of %d-node elements found.", count, k));
+        group->m_iElementCount = count;
+        if (!ReadElements(*group)) return false;
+    }
+    return true;
+}
+
+bool VTFElementBlock::ReadElements(VTFElementGroup& group) {
+    const int k = NodesPerElement(group.m_iElementType);
+    const int n = group.m_iElementCount;
+    if (k < 0 || n < 0) return Error("Error reading element data");
+    if (static_cast<long long>(k) * n > INT_MAX) return FileError("Error allocating memory for elements");
+    if (k * n < 1) return true;
+    group.m_connectivity.Free();
+    group.m_ids.Free();
+    if (!group.m_connectivity.Alloc(k * n, -1, true)) {
+        SetAllocError(Location("VTFElementBlock::ReadElements()", __LINE__));
+        return Error("Error allocating memory for elements");
+    }
+    if (m_bWithIDs && !group.m_ids.Alloc(n, -1, true)) {
+        SetAllocError(Location("VTFElementBlock::ReadElements()", __LINE__));
+        return Error("Error allocating memory for element IDs");
+    }
+    if (!ReadData(group.m_connectivity.GetData(), k, n, m_bWithIDs ? group.m_ids.GetData() : nullptr))
+        return FileError("Error reading element data");
+    bool keep = m_mapMode == MAP_NODE_IDS;
+    if (m_mapMode == MAP_NOT_GIVEN) {
+        VTFNodeBlock* nodes = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(0, m_iNodeBlockID));
+        keep = nodes && nodes->HasIDs();
+    }
+    if (!keep) {
+        int* values = group.m_connectivity.GetData();
+        for (int i = 0, count = k * n; i < count; ++i) --values[i];
+    }
+    return true;
+}
+
+void VTFElementBlock::FreeBlock() {
+    for (auto& group : m_groups) {
+        group->m_connectivity.Free();
+        group->m_ids.Free();
+    }
+    SetLoaded(false);
+}
+
+// ---------------------------------------------------------------------------
+// The engine's elements
+// ---------------------------------------------------------------------------
+
+bool VTFElementBlock::WritesIDs() const {
+    if (IsParsed()) return m_bWithIDs;
+    for (const auto& group : m_groups)
+        if (group->m_connectivity.GetNumItems() > 0) return group->m_ids.GetNumItems() > 0;
+    return false;
+}
+
+VTDataFEMElements* VTFElementBlock::GetFEMElements() {
+    VTDataFEMElements* elements = VTNew<VTDataFEMElements>();
+    if (!elements) {
+        SetAllocError(Location("VTFElementBlock::GetFEMElements()", __LINE__));
+        return nullptr;
+    }
+    VTRefCountClass::AddRef(elements);
+    const int count = GetNumItems();
+    const bool mixed = m_groups.size() > 1;
+    const bool withIDs = WritesIDs();
+    if (!elements->Allocate(count, GetNumElementNodes(), mixed, withIDs, false, 0, true)) {
+        VTRefCountClass::Release(elements);
+        SetAllocError(Location("VTFElementBlock::GetFEMElements()", __LINE__));
+        return nullptr;
+    }
+    if (m_groups.size() == 1) elements->SetElementType(m_groups[0]->m_iElementType);
+    int* starts = elements->GetElementStarts().GetData();
+    int* connects = elements->GetConnects().GetData();
+    int* types = mixed ? elements->GetElementTypeArray() : nullptr;
+    int* ids = withIDs && elements->GetElementIDs() ? elements->GetElementIDs()->GetData() : nullptr;
+    int element = 0, start = 0;
+    for (const auto& group : m_groups) {
+        const int k = NodesPerElement(group->m_iElementType);
+        const int* nodes = group->m_connectivity.GetData();
+        // A group that is not loaded gives zeros rather than reading beyond its arrays.
+        const bool loaded = group->m_connectivity.GetNumItems() >= k * group->m_iElementCount;
+        const bool groupIDs = group->m_ids.GetNumItems() >= group->m_iElementCount;
+        for (int j = 0; j < group->m_iElementCount && element < count; ++j, ++element) {
+            starts[element] = start;
+            if (types) types[element] = group->m_iElementType;
+            for (int v = 0; v < k; ++v) connects[start + v] = loaded ? nodes[j * k + v] : 0;
+            if (ids) ids[element] = groupIDs ? group->m_ids[j] : -1;
+            start += k;
+        }
+    }
+    elements->SetNumElements(count);
+    return elements;
+}
+
+bool VTFElementBlock::GetCombinedElementIDArray(VTIntArray& ids) {
+    const int count = GetNumItems();
+    if (count > 0 && !ids.Alloc(count)) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+    for (const auto& group : m_groups)
+        for (int j = 0; j < group->m_ids.GetNumItems(); ++j)
+            if (!ids.Add(group->m_ids[j])) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+int VTFElementBlock::WriteOffset() const {
+    if (m_mapMode == MAP_NODE_INDICES) return 1;
+    if (m_mapMode == MAP_NOT_GIVEN) {
+        VTFNodeBlock* nodes = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(0, m_iNodeBlockID));
+        return nodes && nodes->HasIDs() ? 0 : 1;
+    }
+    return 0;
+}
+
+bool VTFElementBlock::WriteBlock() {
+    if (!m_pParser) return false;
+    if (m_iNodeBlockID < 0) return Error("No node block defined");
+    // Every group's arrays must hold what its count says.
+    for (const auto& group : m_groups) {
+        const int k = NodesPerElement(group->m_iElementType);
+        if (k < 0 || group->m_iElementCount < 0 ||
+            static_cast<long long>(k) * group->m_iElementCount != group->m_connectivity.GetNumItems())
+            return Error("The connectivity of an element group differs from its element count.");
+    }
+    const bool withIDs = WritesIDs();
+    for (const auto& group : m_groups)
+        if (withIDs && group->m_ids.GetNumItems() != group->m_iElementCount)
+            return Error("Num IDs differs from num. elements");
+    if (!WriteBlockHeader()) return Error("Error writing the header");
+    const int offset = WriteOffset();
+    const bool ascii = m_pParser->IsAscii();
+    if (ascii) {
+        m_pParser->WriteLineFormat("%%NODES #%d", m_iNodeBlockID);
+        if (!m_name.IsEmpty()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+        m_pParser->WriteLine(withIDs ? "%WITH_ID" : "%NO_ID");
+        // Numbers written unchanged read back as node IDs.
+        m_pParser->WriteLine(offset == 0 ? "%MAP_NODE_IDS" : "%MAP_NODE_INDICES");
+        if (m_iPartID >= 0) m_pParser->WriteLineFormat("%%PART_ID %d", m_iPartID);
+    } else {
+        long long payload = 0;
+        for (const auto& group : m_groups)
+            payload += kGroupRecordSize + 4LL * group->m_connectivity.GetNumItems() +
+                       (withIDs ? 4LL * group->m_ids.GetNumItems() : 0);
+        if (payload > VTF_MAX_SECTION_SIZE || !m_pParser->StartWriteDataBlock(static_cast<int>(payload)))
+            return SetAllocError(Location("VTFElementBlock::WriteBlock()", __LINE__));
+    }
+    VTString line;
+    for (const auto& group : m_groups) {
+        const int k = NodesPerElement(group->m_iElementType);
+        if (ascii) {
+            m_pParser->WriteLine(VTGetElementTypeKeyword(group->m_iElementType));
+            if (group->m_iCrossSectionsID >= 0) m_pParser->WriteLineFormat("%%CROSSECTIONS #%d", group->m_iCrossSectionsID);
+            if (group->m_iDirectionsID >= 0) m_pParser->WriteLineFormat("%%DIRECTIONS #%d", group->m_iDirectionsID);
+        } else {
+            for (int value : {kGroupRecordSize, VTFGetElementCode(group->m_iElementType), group->m_iElementCount,
+                              group->m_iCrossSectionsID, group->m_iDirectionsID})
+                m_pParser->Write(value);
+        }
+        const int* nodes = group->m_connectivity.GetData();
+        for (int j = 0; j < group->m_iElementCount; ++j) {
+            if (ascii) {
+                line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
+                for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
+                m_pParser->WriteLine(line);
+                continue;
+            }
+            if (withIDs) m_pParser->Write(group->m_ids[j]);
+            for (int v = 0; v < k; ++v) m_pParser->Write(nodes[j * k + v] + offset);
+        }
+    }
+    if (!ascii) {
+        const int groups = GetNumGroups();
+        const bool written = WriteDataSection([&](int dataSize) {
+            for (int value : {kElementHeaderSize, dataSize, m_iNodeBlockID}) m_pParser->Write(value);
+            m_pParser->WriteC80(m_name.Left(79));
+            const float noColor[3] = {-1.0f, -1.0f, -1.0f};
+            m_pParser->Write(noColor);
+            for (int value : {withIDs ? 1 : 0, groups, 1, m_iPartID, static_cast<int>(m_mapMode)})
+                m_pParser->Write(value);
+        });
+        if (!written) return false;
+    }
+    return WriteBlockEnd();
+}

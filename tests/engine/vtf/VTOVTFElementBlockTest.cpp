@@ -1,0 +1,250 @@
+// The element block: text and binary first passes, loading of the groups,
+// the engine's elements, writing and round trips in the three forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VTFBlockFiles.h"
+#include "VTODataFEMElements.h"
+#include "VTOElementTypeTable.h"
+
+using vtftest::BinaryFile;
+using vtftest::ParserFixture;
+using namespace vtfblockfiles;
+
+namespace vtfelementblocktest {
+
+VTFElementBlock* ElementsOf(ParserFixture& f, int id = 2) {
+    return static_cast<VTFElementBlock*>(f.parser->FindBlock(6, id));
+}
+
+std::vector<int> ElementValues(const VTIntArray& ids) {
+    return std::vector<int>(ids.GetData(), ids.GetData() + ids.GetNumItems());
+}
+
+// The header fields after the two sizes: 104 bytes, or 116 with the record
+// form, part ID and mapping.
+std::string ElementFields(const BinaryFile& file, int nodeBlock, const std::string& text, int flag, int groups,
+                          bool full, int form = 1, int partID = 5, int mapping = 0) {
+    BinaryFile fields = file.Fields();
+    fields.Int(nodeBlock).Text80(text).Float(-1).Float(-1).Float(-1).Int(flag).Int(groups);
+    if (full) fields.Int(form).Int(partID).Int(mapping);
+    return fields.Get();
+}
+
+VTFElementGroup* NewGroup(int type, const std::vector<int>& nodes, const std::vector<int>& ids) {
+    auto* group = new VTFElementGroup;
+    group->m_iElementType = type;
+    const int k = VTElementTypeTable[type].iNumNodes;
+    group->m_iElementCount = static_cast<int>(nodes.size()) / k;
+    for (int n : nodes) group->m_connectivity.Add(n);
+    for (int id : ids) group->m_ids.Add(id);
+    return group;
+}
+
+}  // namespace vtfelementblocktest
+
+using namespace vtfelementblocktest;
+
+TEST(VTFElementBlock, TextGroupsAndMapping) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%NAME \"Plate\"\n%MAP_NODE_INDICES\n%PART_ID 4\n"
+                        "%QUADS\n1 2 3 4\n5 6 7 8\n%TRIANGLES\n%CROSSECTIONS #3\n1 2 3\n"))
+        << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->HasSectionReferences());
+    ASSERT_EQ(block->GetNumGroups(), 2);
+    EXPECT_EQ(block->GetGroup(0)->m_iElementCount, 2);
+    EXPECT_EQ(block->GetGroup(1)->m_iElementCount, 1);
+    EXPECT_EQ(block->GetNumItems(), 3);
+    EXPECT_EQ(block->GetNumElementNodes(), 11);
+    EXPECT_EQ(block->GetPartID(), 4);
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    EXPECT_EQ(ElementValues(block->GetGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(block->GetGroup(1)->m_iCrossSectionsID, 3);
+    EXPECT_EQ(block->GetGroup(0)->m_iCrossSectionsID, -1);
+
+    VTDataFEMElements* elements = block->GetFEMElements();
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElements(), 3);
+    EXPECT_EQ(elements->GetElementType(0), VT_ELEMENT_QUAD);
+    EXPECT_EQ(elements->GetElementType(2), VT_ELEMENT_TRIANGLE);
+    EXPECT_EQ(ElementValues(elements->GetElementStarts()), std::vector<int>({0, 4, 8}));
+    EXPECT_EQ(elements->GetElementNodes(2)[2], 2);
+    EXPECT_EQ(elements->GetElementIDs(), nullptr);
+    VTRefCountClass::Release(elements);
+}
+
+TEST(VTFElementBlock, TextFirstPassCases) {
+    struct Case {
+        const char* body;
+        bool parses;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"%NODES #1\n1 2 3 4 5 6 7 8\n", true, ""},
+        {"%NODES 1\n%QUADS\n1 2 3 4\n", false, "No node block ID specified in %NODES. Missing #"},
+        {"%NAME \"x\"\n%QUADS\n1 2 3 4\n", false, "No valid node block is referenced in the header of *ELEMENTS."},
+        {"%NODES #1\n%QUADS\n1 2 3 4\n%BOGUS\n", false, "Unknown element type identifier found in block: %BOGUS"},
+        {"%NODES #1\n*NODES 1\n", false, "No data in element block"},
+    };
+    for (const Case& c : cases) {
+        ParserFixture f;
+        EXPECT_EQ(f.Parse(std::string("*VTF-1.00\n*ELEMENTS 2\n") + c.body), c.parses) << c.body;
+        if (!c.parses) {
+            EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+            continue;
+        }
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_EQ(block->GetNumGroups(), 1);
+        EXPECT_EQ(block->GetGroup(0)->m_iElementType, VT_ELEMENT_HEXAHEDRON);
+        EXPECT_EQ(block->GetNumItems(), 1);
+    }
+    // Quick scan off: the node count of every data line is checked.
+    ParserFixture f;
+    f.parser->SetQuickScan(false);
+    EXPECT_FALSE(f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%QUADS\n1 2 3\n"));
+    EXPECT_NE(f.ErrorText().find("Wrong number of nodes for element: 3 found, 4 required"), std::string::npos);
+}
+
+TEST(VTFElementBlock, ShortBinaryHeader) {
+    BinaryFile file;
+    file.Header();
+    BinaryFile data = file.Fields();
+    data.Int(VTFGetElementCode(VT_ELEMENT_QUAD)).Int(1).Int(1).Int(2).Int(3).Int(4);
+    data.Int(VTFGetElementCode(VT_ELEMENT_BEAM)).Int(2).Int(1).Int(2).Int(2).Int(3);
+    file.Block(1007, 2, ElementFields(file, 1, "Frame", 0, 2, false), data.Get());
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    EXPECT_EQ(block->GetRecordForm(), 0);
+    EXPECT_EQ(block->GetPartID(), -1);
+    EXPECT_EQ(block->GetMapMode(), 255);
+    EXPECT_STREQ(block->GetDescription().GetStr(), "Frame");
+    EXPECT_EQ(block->GetNumGroups(), 2);
+    // The counts arrive with the data.
+    EXPECT_EQ(block->GetNumItems(), 0);
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    EXPECT_EQ(block->GetNumItems(), 3);
+    EXPECT_EQ(block->GetGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
+    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({0, 1, 1, 2}));
+}
+
+TEST(VTFElementBlock, AFailedLoadFreesWhatItRead) {
+    BinaryFile file;
+    file.Header();
+    BinaryFile data = file.Fields();
+    data.Int(20).Int(VTFGetElementCode(VT_ELEMENT_TRIANGLE)).Int(1).Int(-1).Int(-1).Int(1).Int(2).Int(3);
+    // The second group says more elements than the section holds.
+    data.Int(20).Int(VTFGetElementCode(VT_ELEMENT_TRIANGLE)).Int(5).Int(-1).Int(-1).Int(1).Int(2).Int(3);
+    file.Block(1007, 2, ElementFields(file, 1, "", 0, 2, true), data.Get());
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    EXPECT_FALSE(block->ReadBlock());
+    EXPECT_FALSE(block->IsLoaded());
+    EXPECT_EQ(block->GetGroup(0)->m_connectivity.GetNumItems(), 0);
+}
+
+TEST(VTFElementBlock, ReferencesAndInformation) {
+    ParserFixture f;
+    f.parser->SetQuickScan(false);
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*NODES 1\n0 0 0\n*ELEMENTS 2\n%NODES #1\n%DESCRIPTION #0\n%POINTS\n1\n"))
+        << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    EXPECT_TRUE(block->ResolveReferences());
+    VTString info;
+    block->GetInfoString(info);
+    EXPECT_NE(std::string(info.GetStr()).find("Node Block ID: #1"), std::string::npos) << info.GetStr();
+
+    ParserFixture g;
+    g.parser->SetQuickScan(false);
+    EXPECT_FALSE(g.Parse("*VTF-1.00\n*NODES 1\n0 0 0\n*ELEMENTS 2\n%NODES #1\n%DESCRIPTION #4\n%POINTS\n1\n"));
+    EXPECT_NE(g.ErrorText().find("Description block (*DESCRIPTION) with id = 4 not found in file"),
+              std::string::npos)
+        << g.ErrorText();
+}
+
+TEST(VTFElementBlock, RoundTripInEveryForm) {
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        for (int mapping : {VTFElementBlock::MAP_NODE_INDICES, VTFElementBlock::MAP_NODE_IDS}) {
+            SCOPED_TRACE(std::string(FormName(form)) + (mapping ? " by ID" : " by index"));
+            ParserFixture f;
+            const std::string file = WriteVTF(f.File("elements.vtf"), form, [&](VTFParser& writer) {
+                VTFElementBlock block(&writer, 2);
+                block.SetNodeBlockID(1);
+                block.SetName(VTString("Body"));
+                block.SetPartID(6);
+                block.SetMapMode(mapping);
+                ASSERT_TRUE(block.AddGroup(NewGroup(VT_ELEMENT_TETRAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}, {10, 11})));
+                VTFElementGroup* beams = NewGroup(VT_ELEMENT_BEAM, {7, 8}, {12});
+                beams->m_iCrossSectionsID = 4;
+                beams->m_iDirectionsID = 5;
+                ASSERT_TRUE(block.AddGroup(beams));
+                ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
+            });
+            ASSERT_TRUE(f.Parse(file)) << f.ErrorText();
+            VTFElementBlock* block = ElementsOf(f);
+            ASSERT_NE(block, nullptr);
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            EXPECT_TRUE(block->HasIDs());
+            EXPECT_EQ(block->GetMapMode(), mapping);
+            EXPECT_EQ(block->GetPartID(), 6);
+            // The binary form keeps the name in its text field, read as the description.
+            EXPECT_STREQ(block->GetDisplayName().GetStr(), "Body");
+            if (form != ASCII_FORM) EXPECT_STREQ(block->GetName().GetStr(), "");
+            ASSERT_EQ(block->GetNumGroups(), 2);
+            EXPECT_EQ(block->GetGroup(0)->m_iElementType, VT_ELEMENT_TETRAHEDRON);
+            EXPECT_EQ(block->GetGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
+            EXPECT_EQ(ElementValues(block->GetGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+            EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({7, 8}));
+            EXPECT_EQ(ElementValues(block->GetGroup(0)->m_ids), std::vector<int>({10, 11}));
+            EXPECT_EQ(block->GetGroup(1)->m_iCrossSectionsID, 4);
+            EXPECT_EQ(block->GetGroup(1)->m_iDirectionsID, 5);
+            VTIntArray ids;
+            ASSERT_TRUE(block->GetCombinedElementIDArray(ids));
+            EXPECT_EQ(ElementValues(ids), std::vector<int>({10, 11, 12}));
+            VTDataFEMElements* elements = block->GetFEMElements();
+            ASSERT_NE(elements, nullptr);
+            ASSERT_NE(elements->GetElementIDs(), nullptr);
+            EXPECT_EQ(ElementValues(*elements->GetElementIDs()), std::vector<int>({10, 11, 12}));
+            VTRefCountClass::Release(elements);
+        }
+    }
+}
+
+TEST(VTFElementBlock, BinaryLayoutMatchesPythonStruct) {
+    vorntest::TempDir folder;
+    const std::string file = WriteVTF(folder.File("layout.vtf"), BINARY_FORM, [&](VTFParser& writer) {
+        VTFElementBlock block(&writer, 2);
+        block.SetNodeBlockID(1);
+        block.SetName(VTString("E"));
+        block.SetPartID(3);
+        ASSERT_TRUE(block.AddGroup(NewGroup(VT_ELEMENT_BEAM, {0, 1}, {})));
+        ASSERT_TRUE(block.WriteBlock());
+    });
+    const std::string expected = PythonPack(folder, "<2i3i80s3f5i5i2ii",
+                                            "1007, 2, 124, 28, 1, b'E', -1.0, -1.0, -1.0, 0, 1, 1, 3, 0, "
+                                            "20, 1, 1, -1, -1, 1, 2, -999");
+    EXPECT_EQ(file.substr(FileHeaderSize(BINARY_FORM)), expected);
+}
+
+// Elements of no nodes are passed over, and the groups after them still read.
+TEST(VTFElementBlock, GroupsWithoutNodesArePassedOver) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%MAP_NODE_INDICES\n%UNKNOWN\n7\n8\n%POINTS\n3\n"))
+        << f.ErrorText();
+    VTFElementBlock* block = ElementsOf(f);
+    ASSERT_EQ(block->GetNumGroups(), 2);
+    EXPECT_EQ(block->GetGroup(0)->m_iElementCount, 2);
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({2}));
+    VTDataFEMElements* elements = block->GetFEMElements();
+    ASSERT_NE(elements, nullptr);
+    EXPECT_EQ(elements->GetNumElements(), 3);
+    EXPECT_EQ(ElementValues(elements->GetElementStarts()), std::vector<int>({0, 0, 0}));
+    VTRefCountClass::Release(elements);
+}
