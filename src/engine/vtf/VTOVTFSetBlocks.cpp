@@ -292,7 +292,8 @@ VTFStateInfo* VTFDArireStateInfoBlock::FindState(int stateID) {
 }
 
 int VTFDArireStateInfoBlock::GetFreeStateID() const {
-    const int count = m_states.empty() ? 1 : static_cast<int>(m_states.size());
+    // An empty block answers 1, the first ID after none.
+    const int count = static_cast<int>(m_states.size());
     auto used = [this](int id) {
         for (const VTFStateInfo& state : m_states)
             if (state.m_iStateID == id) return true;
