@@ -144,15 +144,7 @@ bool VTFCrossections::ParseTextBlock() {
 }
 
 bool VTFCrossections::ParseBinaryBlock() {
-    int headerSize = 0, dataSize = 0;
-    if (!ReadHeaderSizes(kCrossSectionHeaderSize, headerSize, dataSize)) return false;
-    const int failures = m_pParser->GetFailureCount();
-    const int count = m_pParser->ReadOneInt();
-    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kCrossSectionHeaderSize))
-        return FileError("Illegal header size found.");
-    if (!CheckHeaderCount(count, kMinSectionRecordSize, dataSize, "section")) return false;
-    m_iNumSections = count;
-    return CheckEndOfBlock(dataSize);
+    return ParseCountHeader(kMinSectionRecordSize, "section", m_iNumSections);
 }
 
 // ---------------------------------------------------------------------------

@@ -324,15 +324,7 @@ bool VTFDArireStateInfoBlock::ParseBlock() {
             }
         }
     } else {
-        int headerSize = 0, dataSize = 0;
-        if (!ReadHeaderSizes(kStateHeaderSize, headerSize, dataSize)) return false;
-        const int failures = m_pParser->GetFailureCount();
-        const int count = m_pParser->ReadOneInt();
-        if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kStateHeaderSize))
-            return FileError("Illegal header size found.");
-        if (!CheckHeaderCount(count, kMinStateRecordSize, dataSize, "state")) return false;
-        m_iDeclaredCount = count;
-        if (!CheckEndOfBlock(dataSize)) return false;
+        if (!ParseCountHeader(kMinStateRecordSize, "state", m_iDeclaredCount)) return false;
     }
     SetParsed(true);
     return true;

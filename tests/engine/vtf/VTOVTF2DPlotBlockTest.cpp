@@ -142,7 +142,9 @@ TEST(VTF2DPlotSeriesBlock, RoundTripInEveryForm) {
             ASSERT_TRUE(block.AddSeries(Floats({0}), Floats({1}), "bottom", "", nullptr));
             ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
         });
-        if (form == ASCII_FORM) EXPECT_EQ(file.find("%XAXIS_MIN"), std::string::npos);
+        if (form == ASCII_FORM) {
+            EXPECT_EQ(file.find("%XAXIS_MIN"), std::string::npos);
+        }
         ASSERT_TRUE(f.Parse(file)) << f.ErrorText();
         VTF2DPlotSeriesBlock* block = SeriesOf(f);
         EXPECT_EQ(block->GetNumItems(), 2);

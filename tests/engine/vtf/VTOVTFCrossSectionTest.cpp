@@ -64,7 +64,9 @@ TEST(VTFCrossections, ParameterLineChecks) {
     for (const Case& c : cases) {
         ParserFixture f;
         EXPECT_EQ(ParseSections(f, c.body, c.quickScan), c.parses) << c.body << f.ErrorText();
-        if (!c.parses) EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+        if (!c.parses) {
+            EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+        }
     }
     ParserFixture f;
     ASSERT_TRUE(ParseSections(f, "%TYPE BAR\n%WIDTH 3\n1 2 3 4\n"));
