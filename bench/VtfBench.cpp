@@ -320,6 +320,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the loaded nodes differ from the written ones\n");
             return 1;
         }
+        // The scalar result block's own load: its section in, its values kept.
+        VTFResultBlock* results = static_cast<VTFResultBlock*>(parser.FindBlock(8, 3));
+        const Stage resultLoad = Time(repeat, [&] {
+            if (!results) return false;
+            results->FreeBlock();
+            return results->GetScalarResults() != nullptr;
+        });
+        Line(form, "results", resultLoad, model.scalar.size() * 4 / 1048576.0);
+        const VTFloatArray* scalars = results ? results->GetScalarResults() : nullptr;
+        if (!scalars || scalars->GetNumItems() != static_cast<int>(model.scalar.size()) ||
+            (*scalars)[scalars->GetNumItems() - 1] != model.scalar.back()) {
+            std::fprintf(stderr, "the loaded results differ from the written ones\n");
+            return 1;
+        }
         if (loaded.scalar.GetNumItems() != static_cast<int>(model.scalar.size()) ||
             loaded.connects[8 * (n * n * n) - 1] != model.connects.back() ||
             loaded.xyz[loaded.xyz.GetNumItems() - 1].z != float(n)) {

@@ -248,6 +248,12 @@ def compare_vtf(args, here):
                                        ("elements", elements, "read")):
             vtk_ms = theirs[(form, vtk_stage)]
             print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, stage, mine, vtk_ms, mine / vtk_ms))
+        # The blocks' own loads: parse plus the node, element (once it loads
+        # itself) and result loads.
+        blocks = ours[(form, "parse")][0] + sum(ours[(form, stage)][0] for stage in ("nodes", "elements", "results")
+                                                if (form, stage) in ours)
+        print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, "blocks", blocks, theirs[(form, "read")],
+                                                  blocks / theirs[(form, "read")]))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
                                                          theirs[(form, "MB")]))
     return 0

@@ -40,8 +40,8 @@ const std::string& ScratchFile() {
 // The codes with which reading a VTF file may fail.
 bool IsReaderCode(int code) {
     switch (code) {
-        case 1001: case 1002: case 1007: case 1101: case 1104: case 1105: case 1109: case 1200: case 1202: case 1203:
-        case 1204: case 1205: case 1206: case 1808: case 2001:
+        case 1001: case 1002: case 1006: case 1007: case 1101: case 1104: case 1105: case 1109: case 1200: case 1202: case 1203:
+        case 1204: case 1205: case 1206: case 1252: case 1808: case 2001:
             return true;
         default:
             return false;
@@ -54,9 +54,42 @@ int CodeOf(VTErrorBase& holder) {
     return error.GetCode();
 }
 
+// What the reader asks of a loaded set, state-info, cross-section or 2D plot
+// block; after a failed load, that nothing it read stays.
+std::string UseLoadedModelBlock(VTFBlock& block) {
+    const bool loaded = block.IsLoaded();
+    if (auto* set = dynamic_cast<VTFSetBlock*>(&block)) {
+        for (int b = 0; b < set->GetNumItemBlocks(); ++b)
+            if (!loaded && set->GetItemBlock(b).m_items.GetNumItems() != 0) return "a failed set load kept items";
+    } else if (auto* states = dynamic_cast<VTFDArireStateInfoBlock*>(&block)) {
+        if (!loaded && states->GetNumStates() != 0) return "a failed state-info load kept states";
+        if (loaded && states->GetNumStates() > 0 && states->GetNumStates() != states->GetNumItems())
+            return "a state-info block loaded another count than it parsed";
+    } else if (auto* sections = dynamic_cast<VTFCrossections*>(&block)) {
+        if (loaded && sections->GetNumSections() != sections->GetNumItems())
+            return "a cross-sections block loaded another count than it parsed";
+        for (int i = 0; !loaded && i < sections->GetNumSections(); ++i)
+            if (sections->GetParameters(i).GetNumItems() != 0) return "a failed cross-section load kept parameters";
+    } else if (auto* series = dynamic_cast<VTF2DPlotSeriesBlock*>(&block)) {
+        VTFloatArray x, y;
+        for (int s = 0; s < series->GetNumItems(); ++s) {
+            if (series->GetSeries(s, x, y) != loaded) return "2D plot series held against the loaded flag";
+            if (loaded && x.GetNumItems() != y.GetNumItems()) return "a 2D plot series of unequal x and y";
+        }
+    } else if (auto* table = dynamic_cast<VTF2DPlotDataBlock*>(&block)) {
+        VTFloatArray first, values;
+        for (int v = 0; v < table->GetNumItems(); ++v) {
+            if (table->GetVariableValues(v, values) != loaded) return "2D plot data held against the loaded flag";
+            if (v == 0) first = values;
+            if (loaded && values.GetNumItems() != first.GetNumItems()) return "2D plot data of unequal columns";
+        }
+    }
+    return "";
+}
+
 // What the reader asks of a loaded node, face-set or result block.
 std::string UseLoadedBlock(VTFBlock& block) {
-    if (!block.IsLoaded()) return "";
+    if (!block.IsLoaded()) return UseLoadedModelBlock(block);
     if (auto* nodes = dynamic_cast<VTFNodeBlock*>(&block)) {
         const int n = nodes->GetNumItems();
         if (n != nodes->GetNodeCount()) return "a node block loaded another count than it parsed";
@@ -111,7 +144,7 @@ std::string UseLoadedBlock(VTFBlock& block) {
         }
         steps->ResolveReferences();
     }
-    return "";
+    return UseLoadedModelBlock(block);
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield prefix + 'truncated', v.data[:len(v.data) // 2]
     yield from vtf_face_set_cases(start, order, prefix)
     yield from vtf_step_element_cases(start, order, prefix)
+    yield from vtf_model_block_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -324,6 +325,45 @@ def vtf_step_element_cases(start, order, prefix):
         1008, 3, f().raw(name80(b'')).i(1, 1, 1).data, f().i(1).raw(name80(b'')).f(0).i(2**28, 0, 0, -1, 1, 1).data).data
 
 
+def vtf_model_block_cases(start, order, prefix):
+    """Set, state-info, cross-section and 2D plot blocks: sound and hostile."""
+    v = Vtf(order)
+    s = start()
+    s.block(1033, 1, v.fields().i(5).raw(b'set'.ljust(80, b'\0')).i(4, 0, 2, -1, 3).data,
+            v.fields().i(12, 1, 2, 1, 2, 12, 2, 1, 3).data)
+    s.block(1031, 2, v.fields().i(2).data,
+            v.fields().i(112, 0, 1, 1).raw(b'one'.ljust(80, b'\0')).f(0.5).i(0, 0, -1)
+            .i(100, 0, -1, 2).raw(b''.ljust(80, b'\0')).f(1.5).data)
+    s.block(1028, 3, v.fields().i(2).data,
+            v.fields().i(20, 1, 2, 1, 1).f(1, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0.5, 0.5).i(12, 12, 0).data)
+    s.block(1016, 4, v.fields().raw(b'plot'.ljust(80, b'\0') * 3).f(0, 0, 0, 0, 0, 0).i(1).data,
+            v.fields().raw(b's'.ljust(80, b'\0')).f(1, 0, 0).i(2).f(0, 1, 1, 2).data)
+    s.block(1034, 5, v.fields().raw(b'table'.ljust(80, b'\0')).i(2, 2).data,
+            v.fields().raw(b't'.ljust(80, b'\0') + b'u'.ljust(80, b'\0')).i(1, 0).f(0, 1, 1, 2).data)
+    yield prefix + 'sets_states_sections_plots', s.data
+    yield prefix + 'set_item_count_beyond_section', start().block(
+        1033, 1, v.fields().i(5).raw(b''.ljust(80, b'\0')).i(4, 0, 1, -1, 0).data, v.fields().i(12, 1, 2**31 - 1).data).data
+    yield prefix + 'state_count_beyond_section', start().block(1031, 2, v.fields().i(10**8).data, b'').data
+    yield prefix + 'section_parameters_beyond_section', start().block(
+        1028, 3, v.fields().i(1).data, v.fields().i(12, 1, 10**9).data).data
+    yield prefix + 'plot_points_beyond_section', start().block(
+        1016, 4, v.fields().raw(b''.ljust(240, b'\0')).f(0, 0, 0, 0, 0, 0).i(1).data,
+        v.fields().raw(b''.ljust(80, b'\0')).f(1, 0, 0).i(10**9).data).data
+    yield prefix + 'plot_rows_beyond_section', start().block(
+        1034, 5, v.fields().raw(b''.ljust(80, b'\0')).i(1, 2**30).data, v.fields().raw(b''.ljust(80, b'\0')).i(0).data).data
+
+
+def vtf_model_text_cases():
+    yield 'ascii_sets_states_sections_plots', (
+        '*VTF-1.00\n*SET 1\n%NAME "welds"\n%MAP_ITEM_INDICES\n%BLOCK #2\n1\n2\n5\n%BLOCK #3\n'
+        '*DARIRESTATEINFO 2\n%STATE_ID 1\n%STATE_NAME "first"\n%REF_VALUE 0.5\n%STATE_ID -1\n%STEP 5\n'
+        '*CROSSECTIONS 3\n%TYPE NONE\n%ECCENTRICITIES\n1 2 3\n%TYPE pipe\n1 2\n%CENTER_YZ\n0.5 0.5\n'
+        '*2DPLOTSERIES 4\n%NAME "force"\n0 1\n1 2\n%SERIES 2\n%SERIES\n2 3\n'
+        '*2DPLOTDATA 5\n%SEPARATOR ,\n%VARIABLE_NAMES\n"a,b",c\n%VARIABLE_TYPES\ntime,none\n%DATA\n1,2\n3\n4\n').encode()
+    yield 'ascii_state_step_before_id', b'*VTF-1.00\n*DARIRESTATEINFO 2\n%STEP 1\n%STATE_ID 1\n'
+    yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
+
+
 def vtf_cases():
     for order, version, compression, prefix in (('<', 1, 0, 'binary_'), ('<', 2, 1, 'compressed_'),
                                                 ('>', 2, 1, 'swapped_compressed_'), ('>', 1, 0, 'swapped_')):
@@ -332,6 +372,7 @@ def vtf_cases():
     yield 'binary_extension_2000', Vtf().header(2, 0, 2000).data
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
+    yield from vtf_model_text_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'

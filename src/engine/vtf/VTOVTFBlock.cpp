@@ -191,6 +191,18 @@ bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const 
     return true;
 }
 
+bool VTFBlock::ParseCountHeader(int recordBytes, const char* what, int& count) {
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(12, headerSize, dataSize)) return false;
+    const int failures = m_pParser->GetFailureCount();
+    const int value = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - 12))
+        return FileError("Illegal header size found.");
+    if (!CheckHeaderCount(value, recordBytes, dataSize, what)) return false;
+    count = value;
+    return CheckEndOfBlock(dataSize);
+}
+
 VTString VTFBlock::ReadBodyLine() {
     VTString line = m_pParser->ReadLine();
     if (line.IsEmpty() || line.GetStr()[0] != '*') return line;

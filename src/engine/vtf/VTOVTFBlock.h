@@ -127,6 +127,11 @@ protected:
     // bytes can hold (expanded, in a compressed file), is a FileError naming
     // `what`.
     bool CheckHeaderCount(int count, int recordBytes, int dataSize, const char* what);
+    // The binary first pass of a block whose header record is its two sizes
+    // and one count of records of at least `recordBytes` each: the header
+    // read and checked, the count checked against the data section, which is
+    // passed over with the end marker.
+    bool ParseCountHeader(int recordBytes, const char* what, int& count);
     // Binary writing, after the payload went into the open data section:
     // closes it, lets `writeHeader` write the header record with the size of
     // the section, then writes the section; FileError "Error writing data

@@ -219,6 +219,13 @@ public:
     // The position of the value with that ID; without IDs the values are
     // numbered 1 to n.
     int GetIndexOfID(int id);
+    // The loaded IDs, scalars (dimension 1) or vectors (dimension 3), the
+    // block loaded on demand; null when loading fails or they do not exist.
+    VTIntArray* GetIDs();
+    VTFloatArray* GetScalarResults();
+    VTVectorArray* GetVectorResults();
+    // Whether the loaded IDs have their lookup index.
+    bool HasIDIndex() const { return m_pIDIndex != nullptr; }
 
     // The mapping keyword of a code 0..5, else empty.
     static VTString GetMappingKeyword(int code);
@@ -226,6 +233,7 @@ public:
 private:
     bool ParseTextBlock();
     bool ParseBinaryBlock();
+    bool LoadValues();
     // Bytes per value in the binary data section.
     int GetRecordSize(bool withIDs) const { return 4 * (m_iDimension + (withIDs ? 1 : 0)); }
     bool SetIDs(const VTIntArray* ids, int n);
@@ -262,15 +270,6 @@ public:
     VTFDArireCommandBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 14, "VTFDArireCommandBlock") {}
 };
 
-// The 2D plot series and plot data blocks.
-class VTF2DPlotSeriesBlock : public VTFUnknownBlock {
-public:
-    VTF2DPlotSeriesBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 15, "VTF2DPlotSeriesBlock") {}
-};
-class VTF2DPlotDataBlock : public VTFUnknownBlock {
-public:
-    VTF2DPlotDataBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 33, "VTF2DPlotDataBlock") {}
-};
 
 // The texture, user and internal-string blocks.
 class VTFTextureBlock : public VTFUnknownBlock {
@@ -296,11 +295,7 @@ public:
     VTFTransformationResultBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 25, "VTFTransformationResultBlock") {}
 };
 
-// The cross-sections and directions blocks.
-class VTFCrossections : public VTFUnknownBlock {
-public:
-    VTFCrossections(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 27, "VTFCrossections") {}
-};
+// The directions block.
 class VTFDirections : public VTFUnknownBlock {
 public:
     VTFDirections(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 28, "VTFDirections") {}
@@ -317,16 +312,8 @@ public:
     VTFElementPropertiesBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 34, "VTFElementPropertiesBlock") {}
 };
 
-// The state-info and set blocks.
-class VTFDArireStateInfoBlock : public VTFUnknownBlock {
-public:
-    VTFDArireStateInfoBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 30, "VTFDArireStateInfoBlock") {}
-};
-class VTFSetBlock : public VTFUnknownBlock {
-public:
-    VTFSetBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 32, "VTFSetBlock") {}
-};
-
-// The element block and the DArire step blocks have headers of their own.
+// The element block, the DArire step blocks and the model blocks (sets,
+// state information, cross sections, 2D plots) have headers of their own.
 #include "VTOVTFElementBlock.h"
 #include "VTOVTFStepBlocks.h"
+#include "VTOVTFModelBlocks.h"

@@ -140,10 +140,48 @@ bool VTFResultBlock::ParseBinaryBlock() {
 }
 
 bool VTFResultBlock::ReadBlock() {
-    if (!m_pParser || !m_pParser->IsAscii()) return ReadFrame();
-    if (!IsParsed()) return Error("Block not parsed");
-    SetLoaded(true);
+    return LoadBlock([this] { return LoadValues(); });
+}
+
+bool VTFResultBlock::LoadValues() {
+    const int n = m_iNumResults;
+    if (n < 1) return true;
+    if (!SkipHeader()) return FileError("Error skipping header");
+    const bool scalar = m_iDimension == 1;
+    int held = 0;
+    if (!m_pParser->IsAscii()) {
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+            return SetErrorFromCode(Location("VTFResultBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
+        // The section must hold every value before the arrays are sized.
+        if (static_cast<long long>(n) * GetRecordSize(m_bWithIDs) > held)
+            return Error("The result data section holds fewer values than its header says.");
+    }
+    if (!(scalar ? m_scalars.Alloc(n, -1, true) : m_vectors.Alloc(n, -1, true)) ||
+        (m_bWithIDs && !m_ids.Alloc(n, -1, true)))
+        return SetAllocError(Location("VTFResultBlock::ReadBlock()", __LINE__));
+    VTIntArray* ids = m_bWithIDs ? &m_ids : nullptr;
+    if (scalar ? !ReadData(m_scalars, 1, n, ids) : !ReadData(m_vectors, n, ids))
+        return FileError(scalar ? "Error reading 1D results from VTF file" : "Error reading 3D results from VTF file");
+    if (m_bWithIDs) {
+        m_pIDIndex = new (std::nothrow) VTSortIndex(m_ids);
+        if (!m_pIDIndex || !m_pIDIndex->Build()) return SetAllocError(Location("VTFResultBlock::ReadBlock()", __LINE__));
+    }
     return true;
+}
+
+VTIntArray* VTFResultBlock::GetIDs() {
+    if (!ReadBlock() || m_ids.GetNumItems() < 1) return nullptr;
+    return &m_ids;
+}
+
+VTFloatArray* VTFResultBlock::GetScalarResults() {
+    if (m_iDimension != 1 || !ReadBlock()) return nullptr;
+    return &m_scalars;
+}
+
+VTVectorArray* VTFResultBlock::GetVectorResults() {
+    if (m_iDimension != 3 || !ReadBlock()) return nullptr;
+    return &m_vectors;
 }
 
 void VTFResultBlock::FreeBlock() {
