@@ -41,25 +41,6 @@ bool InFolder(const VTString& folderPath, const VTString& folder) {
     return folderPath.GetLength() == n || folderPath.GetStr()[n] == '\\';
 }
 
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-void SwapWords(unsigned char* bytes, std::size_t n) {
-    for (std::size_t i = 0; i + 3 < n; i += 4) {
-        std::swap(bytes[i], bytes[i + 3]);
-        std::swap(bytes[i + 1], bytes[i + 2]);
-    }
-}
-#else
-void SwapWords(unsigned char*, std::size_t) {}
-#endif
-
-bool IsBigEndian() {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -350,7 +331,6 @@ static bool ReadTyped(VTZipArchive& archive, const VTString& name, A* destinatio
     }
     if (size == 0) return true;
     if (!buffer) return archive.SetErrorChained(Location(function, __LINE__), 1253, "%s", "");
-    SwapWords(buffer, static_cast<std::size_t>(size));
     const std::uint64_t count = size / itemSize;
     const bool set = count <= static_cast<std::uint64_t>(INT_MAX) &&
                      (count == 0 || SetTyped(destination, buffer, static_cast<int>(count)));
@@ -522,26 +502,20 @@ bool VTZipArchive::WriteDataRaw(const VTString& name, const void* data, std::uin
 }
 
 bool VTZipArchive::WriteDataInt(const VTString& name, const VTIntArray& values) {
-    std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(values.GetData()),
-                                     reinterpret_cast<const unsigned char*>(values.GetData()) + 4 * std::size_t(values.GetNumItems()));
-    if (IsBigEndian()) SwapWords(bytes.data(), bytes.size());
-    if (WriteDataRaw(name, bytes.data(), bytes.size(), false)) return true;
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 4 * std::uint64_t(values.GetNumItems()), false)) return true;
     return SetErrorChained(VT_LOC("VTZipArchive::WriteDataInt()"), 1106, "Could not write integer data.");
 }
 
 bool VTZipArchive::WriteDataFloat(const VTString& name, const VTFloatArray& values) {
-    std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(values.GetData()),
-                                     reinterpret_cast<const unsigned char*>(values.GetData()) + 4 * std::size_t(values.GetNumItems()));
-    if (IsBigEndian()) SwapWords(bytes.data(), bytes.size());
-    if (WriteDataRaw(name, bytes.data(), bytes.size(), false)) return true;
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 4 * std::uint64_t(values.GetNumItems()), false)) return true;
     return SetErrorChained(VT_LOC("VTZipArchive::WriteDataFloat()"), 1106, "Could not write float data.");
 }
 
 bool VTZipArchive::WriteDataVector(const VTString& name, const VTVectorArray& values) {
-    std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(values.GetData()),
-                                     reinterpret_cast<const unsigned char*>(values.GetData()) + 12 * std::size_t(values.GetNumItems()));
-    if (IsBigEndian()) SwapWords(bytes.data(), bytes.size());
-    if (WriteDataRaw(name, bytes.data(), bytes.size(), false)) return true;
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 12 * std::uint64_t(values.GetNumItems()), false)) return true;
     return SetErrorChained(VT_LOC("VTZipArchive::WriteDataVector()"), 1106, "Could not write float vector data.");
 }
 
