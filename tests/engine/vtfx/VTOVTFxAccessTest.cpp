@@ -221,29 +221,32 @@ TEST(VTFxAccess, DigitalSignatureMatchesAnOutsideDigest) {
     }
     VTODigitalSignature identity;
     EXPECT_EQ(StoredSignature(alone), identity.Finish().GetStr());
+    EXPECT_EQ(StoredSignature(alone), PythonDigest(alone));
 
     // Textures\x.jpg leaves the digest as it was; Case001\x.jpg changes it.
     const std::string textures = dir.File("textures.vtfx");
     const std::string cased = dir.File("cased.vtfx");
-    for (const std::string* path : {&textures, &cased}) {
+    const std::string plain = dir.File("plain.vtfx");
+    for (const std::string* path : {&textures, &cased, &plain}) {
         VTFxAccess access;
         CreateMain(access, *path);
         access.SetCreateDigitalSignature(true);
         ASSERT_TRUE(access.WriteDataRaw("Database001\\b.dat", "second entry", 12, false));
         ASSERT_TRUE(access.WriteDataRaw("Case001\\a.dat", "first", 5, false));
-        ASSERT_TRUE(access.WriteDataRaw(path == &textures ? "Textures\\x.jpg" : "Case001\\x.jpg", "jpeg", 4, false));
+        if (path != &plain) {
+            ASSERT_TRUE(access.WriteDataRaw(path == &textures ? "Textures\\x.jpg" : "Case001\\x.jpg", "jpeg", 4, false));
+        }
         ASSERT_TRUE(access.Close());
     }
     EXPECT_EQ(StoredSignature(textures).size(), 32u);
     EXPECT_EQ(StoredSignature(textures), PythonDigest(textures));
     EXPECT_EQ(StoredSignature(cased), PythonDigest(cased));
+    EXPECT_EQ(StoredSignature(textures), StoredSignature(plain));
     EXPECT_NE(StoredSignature(textures), StoredSignature(cased));
     {
         VTFxAccess access;
         ASSERT_TRUE(access.Open(VTString(cased.c_str()), VTZipArchive::MODE_READ_ONLY));
         EXPECT_TRUE(access.CheckDigitalSignature());
-        VTZipArchive plain;
-        ASSERT_TRUE(plain.Open(VTString(textures.c_str()), VTZipArchive::MODE_READ_ONLY));
     }
 
     // A read-only close leaves the file as it was.
