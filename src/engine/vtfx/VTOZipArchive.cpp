@@ -1,0 +1,686 @@
+// VTZipArchive on libzip: opening, entries in memory, typed and XML entries,
+// listings and folder numbers.
+#include "VTOZipArchive.h"
+
+#include <zip.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <tinyxml.h>
+
+namespace {
+
+VTString Location(const char* function, int line) { return VTErrorLocation("VTOZipArchive", function, line); }
+
+#define VT_LOC(function) Location(function, __LINE__)
+
+const char* kLibraryFailure = "Error returned from file access library : ";
+
+// Add flags: entries under 5 bytes are stored, empty entries are not encrypted.
+const int kAddFlagStoreSmall = 2;
+const int kAddFlagEmptyPlain = 4;
+
+bool FileExists(const char* path) {
+    struct stat info;
+    return ::stat(path, &info) == 0;
+}
+
+VTString FolderOf(const VTString& name) {
+    const int last = name.FindChar('\\', -1, false);
+    return last < 0 ? VTString() : name.Left(last);
+}
+
+// The folder lies in (or is) the given folder: the given text followed by
+// the end or by a separator, so "Case001" does not take in "Case0010".
+bool InFolder(const VTString& folderPath, const VTString& folder) {
+    if (!folderPath.StartsWith(folder)) return false;
+    const int n = folder.GetLength();
+    return folderPath.GetLength() == n || folderPath.GetStr()[n] == '\\';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, opening and closing
+
+VTZipArchive::VTZipArchive() : VTErrorBase(true) { SetClassTag("VTZipArchive"); }
+
+VTZipArchive::~VTZipArchive() {
+    if (m_pZip) CloseLibraryArchive(true);
+    if (m_pZip) CloseLibraryArchive(false);
+}
+
+VTString VTZipArchive::ToZipName(const VTString& name) {
+    VTString zipName(name);
+    zipName.ReplaceChar('\\', '/');
+    return zipName;
+}
+
+VTString VTZipArchive::FromZipName(const char* name) {
+    VTString engineName(name);
+    engineName.ReplaceChar('/', '\\');
+    return engineName;
+}
+
+bool VTZipArchive::OpenLibraryArchive(int mode, bool fromMemory, const VTString& path, const char* function) {
+    int flags = 0;
+    if (mode == MODE_CREATE) flags = ZIP_CREATE | ZIP_TRUNCATE;
+    else if (mode == MODE_READ_ONLY) flags = ZIP_RDONLY;
+    else if (mode != MODE_UPDATE) return false;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    if (fromMemory) {
+        zip_source_keep(m_pMemorySource);
+        m_pZip = zip_open_from_source(m_pMemorySource, flags, &error);
+        if (!m_pZip) zip_source_free(m_pMemorySource);
+    } else {
+        int code = 0;
+        m_pZip = zip_open(path.GetStr(), flags, &code);
+        if (!m_pZip) zip_error_set(&error, code, errno);
+    }
+    if (!m_pZip) {
+        SetErrorText(VT_LOC(function), mode == MODE_CREATE ? 1102 : 1105,
+                     VTString(kLibraryFailure) + zip_error_strerror(&error));
+    }
+    zip_error_fini(&error);
+    m_bReadOnly = m_pZip && mode == MODE_READ_ONLY;
+    return m_pZip != nullptr;
+}
+
+bool VTZipArchive::Open(const VTString& path, int mode) {
+    if (m_pZip) return SetError(VT_LOC("VTZipArchive::Open()"), 1104, "The archive is open, close it before opening.");
+    if (path.IsBlank()) return SetErrorText(VT_LOC("VTZipArchive::Open()"), 1103, VTString());
+    m_fileName = path;
+    m_pMemorySource = nullptr;
+    m_bReadOnly = false;
+    const bool exists = FileExists(path.GetStr());
+    if ((mode == MODE_UPDATE || mode == MODE_READ_ONLY) && !exists) {
+        return SetError(VT_LOC("VTZipArchive::Open()"), 1101, "File name '%s'", path.GetStr());
+    }
+    if (mode == MODE_CREATE || mode == MODE_UPDATE || mode == MODE_READ_ONLY) {
+        if (!OpenLibraryArchive(mode, false, path, "VTZipArchive::Open()")) return false;
+    }
+    if (m_pZip) return true;
+    return SetError(VT_LOC("VTZipArchive::Open()"), 1104, "File still closed after opening it.");
+}
+
+bool VTZipArchive::Open(zip_source* memorySource, int mode) {
+    if (m_pZip) return SetError(VT_LOC("VTZipArchive::Open()"), 1104, "The archive is open, close it before opening.");
+    m_fileName = VTString();
+    m_pMemorySource = memorySource;
+    m_bReadOnly = false;
+    if (memorySource && (mode == MODE_CREATE || mode == MODE_UPDATE || mode == MODE_READ_ONLY)) {
+        if (!OpenLibraryArchive(mode, true, VTString(), "VTZipArchive::Open()")) return false;
+    }
+    if (m_pZip) return true;
+    return SetError(VT_LOC("VTZipArchive::Open()"), 1104, "File still closed after opening it.");
+}
+
+void VTZipArchive::CloseLibraryArchive(bool normally) {
+    if (!m_pZip) return;
+    if (normally) {
+        if (zip_close(m_pZip) != 0) {
+            const VTString description(zip_strerror(m_pZip));
+            zip_discard(m_pZip);
+            SetErrorText(VT_LOC("VTZipArchive::Close()"), 1106, VTString(kLibraryFailure) + description);
+        }
+    } else {
+        zip_discard(m_pZip);
+    }
+    m_pZip = nullptr;
+    m_pending.clear();
+    m_password = VTString();
+    m_bStreaming = false;
+    m_stream.clear();
+}
+
+bool VTZipArchive::Close() {
+    if (!m_pZip) return true;
+    const bool held = HasError();
+    CloseLibraryArchive(true);
+    // A failed write is reported: the archive file lost what was added.
+    return held || !HasError();
+}
+
+bool VTZipArchive::Reopen() {
+    const int mode = m_bReadOnly ? MODE_READ_ONLY : MODE_UPDATE;
+    if (m_pMemorySource) return Open(m_pMemorySource, mode);
+    return Open(m_fileName, mode);
+}
+
+bool VTZipArchive::LibraryFailure(const VTString& location, int code, const char* description) {
+    CloseLibraryArchive(false);
+    return SetErrorText(location, code, VTString(kLibraryFailure) + (description ? description : ""));
+}
+
+void VTZipArchive::SetCompression(int level, int addFlags, int bufferSize, int /*unused*/) {
+    m_iCompressionLevel = level;
+    m_iAddFlags = addFlags;
+    m_iBufferSize = bufferSize;
+}
+
+bool VTZipArchive::SetPassword(const VTString& password) {
+    if (!m_pZip) return SetError(VT_LOC("VTZipArchive::SetPassword()"), 1001, "File is closed");
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
+        return SetError(VT_LOC("VTZipArchive::SetPassword()"), 1001, "Failed to set archive encryption method");
+    }
+    if (zip_set_default_password(m_pZip, password.IsEmpty() ? nullptr : password.GetStr()) != 0) {
+        return SetError(VT_LOC("VTZipArchive::SetPassword()"), 1001, "Failed to set password on file");
+    }
+    m_password = password;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+int VTZipArchive::GetNumEntrySlots() {
+    if (!m_pZip) return 0;
+    const zip_int64_t n = zip_get_num_entries(m_pZip, 0);
+    return n < 0 ? 0 : (n > INT_MAX ? INT_MAX : static_cast<int>(n));
+}
+
+bool VTZipArchive::GetEntryName(int index, VTString& name) {
+    if (!m_pZip || index < 0 || index >= GetNumEntrySlots()) return false;
+    const char* zipName = zip_get_name(m_pZip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+    if (!zipName) return false;
+    name = FromZipName(zipName);
+    return true;
+}
+
+bool VTZipArchive::IsSafeEntryName(const VTString& name) {
+    VTString path(name);
+    path.ReplaceChar('/', '\\');
+    const char* text = path.GetStr();
+    const int n = path.GetLength();
+    if (n == 0 || text[0] == '\\') return false;
+    if (n >= 2 && text[1] == ':') return false;  // a drive letter
+    int start = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && text[i] != '\\') continue;
+        const int length = i - start;
+        if (length == 0) return false;
+        if (length == 1 && text[start] == '.') return false;
+        if (length == 2 && text[start] == '.' && text[start + 1] == '.') return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+int VTZipArchive::FindFile(const VTString& name) {
+    VTString path(name);
+    path.ReplaceChar('/', '\\');
+    if (!m_pZip) return (SetError(VT_LOC("VTZipArchive::FindFile()"), 1104, "Archive is not open."), -1);
+    if (path.IsBlank()) {
+        return (SetError(VT_LOC("VTZipArchive::FindFile()"), 1103, "No such file name: '%s'", path.GetStr()), -1);
+    }
+    if (zip_get_num_entries(m_pZip, 0) <= 0) return -1;
+    const zip_int64_t index = zip_name_locate(m_pZip, ToZipName(path).GetStr(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    return index < 0 || index > INT_MAX ? -1 : static_cast<int>(index);
+}
+
+VTZipArchive::PendingEntry* VTZipArchive::FindPending(int index) {
+    for (auto& entry : m_pending) {
+        if (entry->index == index) return entry.get();
+    }
+    return nullptr;
+}
+
+void VTZipArchive::DropPending(int index) {
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if ((*it)->index == index) {
+            m_pending.erase(it);
+            return;
+        }
+    }
+}
+
+bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, const char* function) {
+    bytes.clear();
+    VTString name;
+    if (!GetEntryName(index, name)) return SetError(VT_LOC(function), 1105, "No entry at index %d", index);
+    if (const PendingEntry* pending = FindPending(index)) {
+        bytes = pending->bytes;
+        return true;
+    }
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
+        return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
+    }
+    const std::uint64_t declared = info.size;
+    if (declared > VT_ZIP_MAX_ENTRY_SIZE) {
+        return SetError(VT_LOC(function), 1105, "Entry '%s' declares %llu bytes, more than the limit of %llu",
+                        name.GetStr(), static_cast<unsigned long long>(declared),
+                        static_cast<unsigned long long>(VT_ZIP_MAX_ENTRY_SIZE));
+    }
+    zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
+
+    // Working size: 64 KiB below 256 KiB, else the entry's size up to 4 MiB.
+    const std::uint64_t chunk = declared < 262144 ? 65536 : (declared > 4194304 ? 4194304 : declared);
+    VTString failure;
+    std::uint64_t total = 0;
+    while (total < declared && failure.IsEmpty()) {
+        const std::uint64_t want = declared - total < chunk ? declared - total : chunk;
+        bytes.resize(static_cast<std::size_t>(total + want));
+        const zip_int64_t got = zip_fread(file, bytes.data() + total, want);
+        if (got < 0) failure = VTString(kLibraryFailure) + zip_file_strerror(file);
+        else if (got == 0) failure.Format("Entry '%s' ends before its declared size", name.GetStr());
+        else total += static_cast<std::uint64_t>(got);
+    }
+    bytes.resize(static_cast<std::size_t>(total));
+    if (failure.IsEmpty()) {
+        // Reading past the end makes libzip compare the CRC; more data is a length mismatch.
+        unsigned char extra = 0;
+        const zip_int64_t got = zip_fread(file, &extra, 1);
+        if (got < 0) failure = VTString(kLibraryFailure) + zip_file_strerror(file);
+        else if (got > 0) failure.Format("Entry '%s' holds more than its declared size", name.GetStr());
+    }
+    zip_fclose(file);
+    if (failure.IsEmpty()) return true;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return SetErrorText(VT_LOC(function), 1105, failure);
+}
+
+unsigned char* VTZipArchive::ReadDataRaw(const VTString& name, std::uint64_t* size) {
+    if (size) *size = 0;
+    const int index = FindFile(name);
+    if (index < 0) {
+        SetErrorChained(VT_LOC("VTZipArchive::ReadDataRaw()"), 1105, "Unable to read raw data from '%s', file not found.",
+                        name.GetStr());
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes;
+    if (!ExtractEntry(index, bytes, "VTZipArchive::ReadDataRaw()") || bytes.empty()) return nullptr;
+    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(bytes.size()));
+    if (!buffer) return (SetAllocError(VT_LOC("VTZipArchive::ReadDataRaw()")), nullptr);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    if (size) *size = bytes.size();
+    return buffer;
+}
+
+namespace {
+
+bool SetTyped(VTIntArray* d, const unsigned char* b, int n) { return d->SetValues(reinterpret_cast<const int*>(b), n); }
+bool SetTyped(VTFloatArray* d, const unsigned char* b, int n) {
+    return d->SetValues(reinterpret_cast<const float*>(b), n);
+}
+bool SetTyped(VTVectorArray* d, const unsigned char* b, int n) {
+    return d->SetValuesFromFloats(reinterpret_cast<const float*>(b), n);
+}
+
+}  // namespace
+
+// The common steps of the typed readers; the item size gives the count.
+template <class A>
+static bool ReadTyped(VTZipArchive& archive, const VTString& name, A* destination, std::size_t itemSize,
+                      const char* function, const char* nullMessage) {
+    if (!destination) return archive.SetError(Location(function, __LINE__), 1004, "%s", nullMessage);
+    destination->Truncate(0);
+    std::uint64_t size = 0;
+    unsigned char* buffer = archive.ReadDataRaw(name, &size);
+    if (archive.HasError()) {
+        std::free(buffer);
+        return archive.SetErrorChained(Location(function, __LINE__), 1105, "%s", "");
+    }
+    if (size == 0) return true;
+    if (!buffer) return archive.SetErrorChained(Location(function, __LINE__), 1253, "%s", "");
+    const std::uint64_t count = size / itemSize;
+    const bool set = count <= static_cast<std::uint64_t>(INT_MAX) &&
+                     (count == 0 || SetTyped(destination, buffer, static_cast<int>(count)));
+    std::free(buffer);
+    if (!set) {
+        destination->Truncate(0);
+        return archive.SetErrorText(Location(function, __LINE__), 1002, VTString());
+    }
+    return !archive.HasError();
+}
+
+bool VTZipArchive::ReadIntData(const VTString& name, VTIntArray* destination) {
+    return ReadTyped(*this, name, destination, 4, "VTZipArchive::ReadIntData()", "Pointer to destination array is NULL");
+}
+
+bool VTZipArchive::ReadFloatData(const VTString& name, VTFloatArray* destination) {
+    return ReadTyped(*this, name, destination, 4, "VTZipArchive::ReadFloatData()",
+                     "Pointer to destination float array is NULL");
+}
+
+bool VTZipArchive::ReadVector(const VTString& name, VTVectorArray* destination) {
+    return ReadTyped(*this, name, destination, 12, "VTZipArchive::ReadVector()", "Pointer to destination array is NULL");
+}
+
+int VTZipArchive::XmlNestingDepth(const char* text, std::size_t length) {
+    int depth = 0;
+    int deepest = 0;
+    auto skipTo = [&](std::size_t from, const char* end) {
+        const std::size_t n = std::strlen(end);
+        for (std::size_t i = from; i + n <= length; ++i) {
+            if (std::memcmp(text + i, end, n) == 0) return i + n;
+        }
+        return length;
+    };
+    std::size_t i = 0;
+    while (i < length) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (length - i >= 4 && std::memcmp(text + i, "<!--", 4) == 0) {
+            i = skipTo(i + 4, "-->");
+        } else if (length - i >= 9 && std::memcmp(text + i, "<![CDATA[", 9) == 0) {
+            i = skipTo(i + 9, "]]>");
+        } else if (length - i >= 2 && (text[i + 1] == '?' || text[i + 1] == '!')) {
+            i = skipTo(i + 2, ">");
+        } else if (length - i >= 2 && text[i + 1] == '/') {
+            if (depth > 0) --depth;
+            i = skipTo(i + 2, ">");
+        } else {
+            // An opening tag: find its end outside quoted attribute values.
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < length; ++j) {
+                if (quote) {
+                    if (text[j] == quote) quote = 0;
+                } else if (text[j] == '"' || text[j] == '\'') {
+                    quote = text[j];
+                } else if (text[j] == '>') {
+                    break;
+                }
+            }
+            const bool selfClosing = j < length && j > i + 1 && text[j - 1] == '/';
+            if (!selfClosing && ++depth > deepest) deepest = depth;
+            i = j < length ? j + 1 : length;
+        }
+    }
+    return deepest;
+}
+
+bool VTZipArchive::ReadXmlFile(const VTString& name, TiXmlDocument* document) {
+    if (!document) return SetError(VT_LOC("VTZipArchive::ReadXmlFile()"), 1004, "Destination Xml Document is NULL");
+    document->Clear();
+    document->ClearError();
+    VTString path(name);
+    path.ReplaceChar('/', '\\');
+    std::uint64_t size = 0;
+    unsigned char* buffer = ReadDataRaw(path, &size);
+    if (!buffer) return SetErrorChained(VT_LOC("VTZipArchive::ReadXmlFile()"), 1105, "Could not read Xml file");
+    // A copy one byte longer holds the terminator; the entry's bytes stay whole.
+    std::vector<char> text(static_cast<std::size_t>(size) + 1, '\0');
+    std::memcpy(text.data(), buffer, static_cast<std::size_t>(size));
+    std::free(buffer);
+    if (XmlNestingDepth(text.data(), static_cast<std::size_t>(size)) > VT_ZIP_MAX_XML_DEPTH) {
+        return SetError(VT_LOC("VTZipArchive::ReadXmlFile()"), 1105, "Xml file '%s' nests elements deeper than %d",
+                        path.GetStr(), VT_ZIP_MAX_XML_DEPTH);
+    }
+    document->Parse(text.data(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (document->Error()) {
+        const VTString description(document->ErrorDesc());
+        const int code = document->ErrorId();
+        document->Clear();
+        return SetError(VT_LOC("VTZipArchive::ReadXmlFile()"), 1105, "TinyXML error code %d for file '%s': %s", code,
+                        path.GetStr(), description.GetStr());
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool VTZipArchive::RemoveEntry(int index, const char* function) {
+    if (zip_delete(m_pZip, static_cast<zip_uint64_t>(index)) != 0) {
+        return LibraryFailure(VT_LOC(function), 1105, zip_strerror(m_pZip));
+    }
+    DropPending(index);
+    return true;
+}
+
+bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_t size, bool overwrite,
+                            bool useStoredSettings, const char* function, int /*line*/) {
+    const int existing = FindFile(name);
+    if (existing >= 0) {
+        if (!overwrite) return false;
+        if (!RemoveEntry(existing, function)) return false;
+    }
+    std::unique_ptr<PendingEntry> entry(new (std::nothrow) PendingEntry());
+    if (!entry) return false;
+    try {
+        entry->bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    } catch (...) {
+        return false;
+    }
+    zip_source_t* source = zip_source_buffer(m_pZip, size ? entry->bytes.data() : nullptr, size, 0);
+    if (!source) return false;
+    const zip_int64_t index = zip_file_add(m_pZip, ToZipName(name).GetStr(), source, ZIP_FL_ENC_RAW);
+    if (index < 0 || index > INT_MAX) {
+        zip_source_free(source);
+        return false;
+    }
+    const int level = useStoredSettings ? m_iCompressionLevel : -1;
+    const int flags = useStoredSettings ? m_iAddFlags : 7;
+    zip_int32_t method = ZIP_CM_DEFLATE;
+    zip_uint32_t methodLevel = level > 0 && level <= 9 ? static_cast<zip_uint32_t>(level) : 0;
+    if (level == 0 || ((flags & kAddFlagStoreSmall) && size < 5)) method = ZIP_CM_STORE;
+    bool configured = zip_set_file_compression(m_pZip, static_cast<zip_uint64_t>(index), method, methodLevel) == 0;
+    const bool plain = size == 0 && (flags & kAddFlagEmptyPlain);
+    if (configured && !m_password.IsEmpty() && !plain) {
+        configured = zip_file_set_encryption(m_pZip, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, nullptr) == 0;
+    }
+    if (!configured) {
+        zip_delete(m_pZip, static_cast<zip_uint64_t>(index));
+        return false;
+    }
+    entry->index = static_cast<int>(index);
+    m_pending.push_back(std::move(entry));
+    return true;
+}
+
+bool VTZipArchive::WriteDataRaw(const VTString& name, const void* data, std::uint64_t size, bool replace) {
+    const char* function = "VTZipArchive::WriteDataRaw()";
+    if (!m_pZip) return SetError(VT_LOC(function), 1104, "Archive is not open.");
+    if (m_bReadOnly) return SetErrorText(VT_LOC(function), 1254, VTString());
+    if (name.IsBlank()) return SetErrorText(VT_LOC(function), 1103, VTString());
+    if (!IsSafeEntryName(name)) {
+        return SetError(VT_LOC(function), 1103, "Entry name '%s' is absolute or holds an empty, '.' or '..' folder",
+                        name.GetStr());
+    }
+    if (data && size) {
+        if (!AddEntry(name, data, size, replace, true, function, __LINE__)) {
+            if (IsClosed()) return false;
+            return SetError(VT_LOC(function), 1106, "Could not add file '%s' to archive", name.GetStr());
+        }
+    } else if (!AddEntry(name, nullptr, 0, replace, false, function, __LINE__)) {
+        if (IsClosed()) return false;
+        return SetError(VT_LOC(function), 1106, "Could not add empty file '%s' to archive", name.GetStr());
+    }
+    return true;
+}
+
+bool VTZipArchive::WriteDataInt(const VTString& name, const VTIntArray& values) {
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 4 * std::uint64_t(values.GetNumItems()), false)) return true;
+    return SetErrorChained(VT_LOC("VTZipArchive::WriteDataInt()"), 1106, "Could not write integer data.");
+}
+
+bool VTZipArchive::WriteDataFloat(const VTString& name, const VTFloatArray& values) {
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 4 * std::uint64_t(values.GetNumItems()), false)) return true;
+    return SetErrorChained(VT_LOC("VTZipArchive::WriteDataFloat()"), 1106, "Could not write float data.");
+}
+
+bool VTZipArchive::WriteDataVector(const VTString& name, const VTVectorArray& values) {
+    // The storage is little-endian already (big-endian builds are refused); the archive copies it.
+    if (WriteDataRaw(name, values.GetData(), 12 * std::uint64_t(values.GetNumItems()), false)) return true;
+    return SetErrorChained(VT_LOC("VTZipArchive::WriteDataVector()"), 1106, "Could not write float vector data.");
+}
+
+bool VTZipArchive::WriteDataString(const VTString& name, const VTString& text) {
+    int length = 0;
+    char* utf8 = text.ToUTF8(&length);
+    if (utf8 && length > 0) {
+        const bool written = WriteDataRaw(name, utf8, static_cast<std::uint64_t>(length), false);
+        delete[] utf8;
+        if (written) return true;
+        return SetErrorChained(VT_LOC("VTZipArchive::WriteDataString()"), 1106, "Could not write string.");
+    }
+    delete[] utf8;
+    const char zero = 0;
+    if (WriteDataRaw(name, &zero, 1, false)) {
+        return SetErrorChained(VT_LOC("VTZipArchive::WriteDataString()"), 1001,
+                               "Conversion of input string '%s' to UTF8 failed.", text.GetStr());
+    }
+    return SetErrorChained(VT_LOC("VTZipArchive::WriteDataString()"), 1106, "Could not write empty replacement string.");
+}
+
+bool VTZipArchive::WriteXmlFile(const VTString& name, const TiXmlNode* document, bool overwrite) {
+    const char* function = "VTZipArchive::WriteXmlFile()";
+    if (!m_pZip) {
+        return SetError(VT_LOC(function), 1104, "Cannot write Xml file '%s', archive is not open.", name.GetStr());
+    }
+    if (m_bReadOnly) return SetErrorText(VT_LOC(function), 1254, VTString());
+    if (name.IsBlank()) return SetErrorText(VT_LOC(function), 1103, VTString());
+    if (!IsSafeEntryName(name)) {
+        return SetError(VT_LOC(function), 1103, "Entry name '%s' is absolute or holds an empty, '.' or '..' folder",
+                        name.GetStr());
+    }
+    if (!document) return SetError(VT_LOC(function), 1004, "Xml document is NULL");
+    if (FindFile(name) >= 0 && !overwrite) {
+        return SetError(VT_LOC(function), 1102, "Xml file '%s' exists in archive, and overwrite flag is not set",
+                        name.GetStr());
+    }
+    TiXmlPrinter printer;
+    printer.SetIndent("\t");
+    printer.SetLineBreak("\n");
+    document->Accept(&printer);
+    if (!AddEntry(name, printer.CStr(), printer.Size(), true, true, function, __LINE__)) {
+        if (IsClosed()) return false;
+        return SetError(VT_LOC(function), 1106, "Could not write Xml file '%s' to archive", name.GetStr());
+    }
+    return true;
+}
+
+bool VTZipArchive::BeginStreamedEntry(const VTString& name) {
+    if (!m_pZip) return SetError(VT_LOC("VTZipArchive::BeginStreamedEntry()"), 1104, "Archive is not open.");
+    if (m_bStreaming) return false;
+    m_bStreaming = true;
+    m_streamName = name;
+    m_stream.clear();
+    return true;
+}
+
+bool VTZipArchive::AppendStreamedEntry(const char* bytes, std::size_t length) {
+    if (!m_bStreaming) return false;
+    try {
+        m_stream.insert(m_stream.end(), bytes, bytes + length);
+    } catch (...) {
+        return SetAllocError(VT_LOC("VTZipArchive::AppendStreamedEntry()"));
+    }
+    return true;
+}
+
+bool VTZipArchive::EndStreamedEntry() {
+    if (!m_bStreaming) return false;
+    m_bStreaming = false;
+    std::vector<unsigned char> bytes;
+    bytes.swap(m_stream);
+    return WriteDataRaw(m_streamName, bytes.data(), bytes.size(), false);
+}
+
+// ---------------------------------------------------------------------------
+// Listings
+
+bool VTZipArchive::GetEntryFolder(int index, VTString& folder) {
+    VTString name;
+    if (!GetEntryName(index, name)) return false;
+    folder = FolderOf(name);
+    return true;
+}
+
+bool VTZipArchive::FindFiles(const VTString& folder, bool recursive, VTStringArray* names) {
+    if (!names) return SetError(VT_LOC("VTZipArchive::FindFiles()"), 1006, "Array with filenames is NULL");
+    const int levels = folder.CountChar('\\');
+    for (int i = 0, n = GetNumEntrySlots(); i < n; ++i) {
+        VTString name;
+        if (!GetEntryName(i, name)) continue;
+        const VTString path = FolderOf(name);
+        bool take;
+        if (!folder.IsEmpty()) {
+            take = InFolder(path, folder) && (recursive || path.CountChar('\\') == levels);
+        } else {
+            take = recursive || path.IsEmpty();
+        }
+        if (take) names->Set(names->GetNumItems(), name);
+    }
+    return true;
+}
+
+bool VTZipArchive::FindFolders(const VTString& folder, bool recursive, VTStringArray* folders) {
+    if (!folders) return SetError(VT_LOC("VTZipArchive::FindFolders()"), 1006, "Array of sub folder names is NULL");
+    const int levels = folder.CountChar('\\');
+    VTStringArray found;
+    for (int i = 0, n = GetNumEntrySlots(); i < n; ++i) {
+        VTString name;
+        if (!GetEntryName(i, name)) continue;
+        const VTString path = FolderOf(name);
+        if (path.IsEmpty()) continue;
+        if (!folder.IsEmpty()) {
+            if (!InFolder(path, folder)) continue;
+            if (!recursive && (path.GetLength() == folder.GetLength() || path.CountChar('\\') != levels + 1)) continue;
+        } else if (!recursive && path.CountChar('\\') > 0) {
+            continue;
+        }
+        found.Set(found.GetNumItems(), path);
+    }
+    found.Sort(false);
+    for (int i = 0; i < found.GetNumItems(); ++i) {
+        if (i > 0 && found[i].Compare(found[i - 1]) == 0) continue;
+        folders->Set(folders->GetNumItems(), found[i]);
+    }
+    return true;
+}
+
+int VTZipArchive::GetSubFolders(const VTString& parent, const VTString& prefix) {
+    VTStringArray folders;
+    if (!FindFolders(parent, false, &folders)) return -1;
+    long long largest = 0;
+    bool matched = false;
+    for (int i = 0; i < folders.GetNumItems(); ++i) {
+        const VTString& path = folders[i];
+        const int last = path.FindChar('\\', -1, false);
+        const VTString part = last < 0 ? path : path.Mid(last + 1);
+        const char* text = part.GetStr();
+        int digit = 0;
+        while (text[digit] && (text[digit] < '0' || text[digit] > '9')) ++digit;
+        int start = digit;
+        long long number = 0;
+        bool fits = true;
+        if (text[digit]) {
+            if (digit > 0 && (text[digit - 1] == '+' || text[digit - 1] == '-')) start = digit - 1;
+            for (int j = digit; text[j] >= '0' && text[j] <= '9'; ++j) {
+                number = number * 10 + (text[j] - '0');
+                if (number > 2147483648LL) {
+                    fits = false;
+                    break;
+                }
+            }
+            if (text[start] == '-') number = -number;
+            if (number > INT_MAX || number < INT_MIN) fits = false;
+        }
+        if (!fits) continue;  // a number that does not fit an int is passed over
+        if (part.Left(start).Compare(prefix) != 0) continue;
+        if (!matched || number > largest) largest = number;
+        matched = true;
+    }
+    if (!matched) return 1;
+    if (largest >= INT_MAX) {
+        return (SetError(VT_LOC("VTZipArchive::GetSubFolders()"), 1007, "No folder number after %s%lld", prefix.GetStr(),
+                         largest),
+                -1);
+    }
+    return static_cast<int>(largest + 1);
+}

@@ -1,0 +1,56 @@
+#include "VTFxTestSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace vtfxtest {
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool).status == 0; }
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+long FindBytes(const std::vector<unsigned char>& bytes, const std::string& text) {
+    if (text.empty() || bytes.size() < text.size()) return -1;
+    for (size_t i = 0; i + text.size() <= bytes.size(); ++i) {
+        if (std::memcmp(bytes.data() + i, text.data(), text.size()) == 0) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+bool PatchCentralSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size) {
+    for (size_t i = 0; i + 46 <= bytes.size(); ++i) {
+        if (std::memcmp(bytes.data() + i, "PK\1\2", 4) != 0) continue;
+        const unsigned nameLength = bytes[i + 28] | (bytes[i + 29] << 8);
+        if (i + 46 + nameLength > bytes.size()) continue;
+        if (std::string(reinterpret_cast<const char*>(bytes.data() + i + 46), nameLength) != zipName) continue;
+        for (int k = 0; k < 4; ++k) bytes[i + 24 + k] = static_cast<unsigned char>(size >> (8 * k));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vtfxtest

@@ -1,0 +1,26 @@
+// Helpers of the VTFx tests: outside tools run on archives, and archives made
+// or changed byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vtfxtest {
+
+// Runs a shell command; its standard output (and error) and exit status.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+bool HaveTool(const std::string& tool);
+
+std::vector<unsigned char> ReadBytes(const std::string& path);
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+// Position of the first occurrence of the text in the bytes; -1 when absent.
+long FindBytes(const std::vector<unsigned char>& bytes, const std::string& text);
+// Sets the uncompressed size in the central-directory record of the named entry.
+bool PatchCentralSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size);
+
+}  // namespace vtfxtest
