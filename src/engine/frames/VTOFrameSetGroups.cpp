@@ -4,6 +4,7 @@
 // writer of that collection. VTF and VTFx files, view settings files and
 // commands carry frame-set settings this way.
 #include "VTOAPIPropertyIDs.h"
+#include "VTOClipPlane.h"
 #include "VTOColorLegend.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
@@ -247,6 +248,22 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
             case VT_CT_PART_ATTRIBUTES:
                 if (!group || !ApplyPartAttributesGroup(*group)) return false;
                 break;
+            case VT_CT_CLIPPING_SETTINGS: {
+                const int id = UserID(group, 1);
+                if (!group || id < 0 || IsUnset(id) || !m_pClipPlaneManager) return false;
+                VTClipPlane* plane = m_pClipPlaneManager->GetClipPlaneByID(id);
+                if (!plane) {
+                    plane = VTNew<VTClipPlane>(id);
+                    if (!plane) return SetAllocError(VTO_FS_GROUPS_LOC(__LINE__));
+                    if (m_pClipPlaneManager->AppendClipPlane(plane) < 0) {
+                        delete plane;
+                        return SetAllocError(VTO_FS_GROUPS_LOC(__LINE__));
+                    }
+                }
+                if (!plane->ApplyPropertyGroup(*group))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1001, "%s", "Error applying Clip plane settings");
+                break;
+            }
             case VT_CT_MIRROR_SETTINGS:
                 if (!group || !m_pMirrorHandler || !m_pMirrorHandler->ApplyPropertyGroup(*group))
                     return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Mirror Handler settings");
@@ -299,6 +316,11 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
     if (m_pMirrorHandler &&
         !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pMirrorHandler->GetPropertyGroup(g, m_iID); }))
         return false;
+    for (int i = 0; m_pClipPlaneManager && i < m_pClipPlaneManager->GetNumClipPlanes(); ++i) {
+        const VTClipPlane* plane = m_pClipPlaneManager->GetClipPlane(i);
+        if (plane && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return plane->GetPropertyGroup(g, m_iID); }))
+            return false;
+    }
     for (int i = 0; i < m_apScalarSettings.GetNumItems(); ++i) {
         const VTScalarSettings* s = m_apScalarSettings[i];
         if (s && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))

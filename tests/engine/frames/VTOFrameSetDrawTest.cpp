@@ -255,7 +255,7 @@ TEST(FrameSetPartLegend, LevelsFollowThePartRecords) {
     ASSERT_TRUE(frameSet->UpdatePartLegend());
     VTColorLegend* legend = nullptr;
     for (int i = 0; i < frameSet->GetColorLegendHandler()->GetNumLegends(); ++i)
-        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetKind() == VTColorLegend::KIND_PARTS)
+        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetLegendKind() == VTColorLegend::KIND_PARTS)
             legend = frameSet->GetColorLegendHandler()->GetLegendAt(i);
     ASSERT_NE(legend, nullptr);
     EXPECT_STREQ(legend->GetDescription().GetStr(), "Parts");
