@@ -538,7 +538,7 @@ TEST(VTOColorLegend, LevelGroupsAlwaysMarkTheColourSpecified) {
     VTColorLegendLevel flat;
     flat.SetColor(VTColorUbyte(1, 2, 3), 40);
     EXPECT_TRUE(flat.colorSpecified);
-    EXPECT_EQ(flat.bottomColor.b, 3);
+    EXPECT_EQ(flat.bottomColor.blue, 3);
     EXPECT_EQ(flat.topAlpha, 40);
 }
 

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(m_dc.MakeCurrent());
         ASSERT_TRUE(m_dc.SetViewport(0, 0, kSize, kSize, 1));
         ASSERT_TRUE(m_dc.SetProjection(-40.0f, 40.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                                       VTFloatRect(0.0f, 0.0f, float(kSize), float(kSize)), 1));
+                                       VTFloatRect(-32.0f, -32.0f, 32.0f, 32.0f), 1));
         m_dc.UpdateModelViewMatrix();
         for (int i = 0; i < MaxPlanes(); ++i) glDisable(GLenum(GL_CLIP_PLANE0 + i));
     }
@@ -416,9 +416,9 @@ TEST(VTOFrameSetSetAttributes, DefaultColoursWrapTheThirteenColourPalette) {
     for (const Case& c : {Case{13, {255, 0, 0}}, Case{14, {0, 255, 0}}, Case{-1, {255, 0, 0}}, Case{12, {200, 200, 200}}}) {
         VTFrameSetSetAttributes a;
         a.SetDefaultColor(c.index);
-        EXPECT_EQ(a.GetColor().r, c.rgb.r) << c.index;
-        EXPECT_EQ(a.GetColor().g, c.rgb.g) << c.index;
-        EXPECT_EQ(a.GetColor().b, c.rgb.b) << c.index;
+        EXPECT_EQ(a.GetColor().red, c.rgb.red) << c.index;
+        EXPECT_EQ(a.GetColor().green, c.rgb.green) << c.index;
+        EXPECT_EQ(a.GetColor().blue, c.rgb.blue) << c.index;
     }
 }
 
