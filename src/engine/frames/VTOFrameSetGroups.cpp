@@ -4,6 +4,7 @@
 // writer of that collection. VTF and VTFx files, view settings files and
 // commands carry frame-set settings this way.
 #include "VTOAPIPropertyIDs.h"
+#include "VTOAnnotation.h"
 #include "VTOClipPlane.h"
 #include "VTOColorLegend.h"
 #include "VTOFrameSet.h"
@@ -268,6 +269,10 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
                 if (!group || !m_pMirrorHandler || !m_pMirrorHandler->ApplyPropertyGroup(*group))
                     return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Mirror Handler settings");
                 break;
+            case VT_CT_ANNOTATION:
+                if (!group || !m_pAnnotationManager || !m_pAnnotationManager->ApplyPropertyGroup(*group))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Annotation settings");
+                break;
             case VT_CT_PARTICLE_TRACE:
             case VT_CT_PARTICLE_TRACE_ATTRIBUTES:
             case VT_CT_PARTICLE_TRACE_METHOD: {
@@ -286,9 +291,7 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
                 break;
             }
             default:
-                // Clip planes, tools and annotations apply their own
-                // groups through their managers once those read them; classes
-                // from 500 on are for a derived frame set.
+                // Classes from 500 on are for a derived frame set.
                 if (classType >= 500) ApplyAttributesPropertyGroup(*plain);
                 break;
         }
@@ -348,6 +351,7 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
         if (r && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return r->GetPropertyGroup(g, m_iID, 0); }))
             return false;
     }
+    if (m_pAnnotationManager && !m_pAnnotationManager->GetAllPropertyGroups(collection, m_iID)) return false;
     const VTParticleTraceManager* traces = m_pParticleTraceManager;
     for (int i = 0; traces && i < traces->GetNumItems(); ++i) {
         const VTParticleTraceSettings* s = traces->GetSettings(i);

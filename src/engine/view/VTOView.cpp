@@ -404,6 +404,11 @@ VTFrame* VTView::GetCurrentFrame() const {
     return fs ? fs->GetFrame(m_currentPosition.iFrameIndex) : nullptr;
 }
 
+bool VTView::ClipCurrentFrame(const VTPartitionerPlanes& planes, int mode) {
+    VTFrame* frame = GetCurrentFrame();
+    return frame && frame->ClipParts(planes, mode);
+}
+
 bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {
     m_currentPosition = position;
     return true;
