@@ -214,9 +214,7 @@ bool VTMirrorHandler::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
             case VT_PV_MI_ORIETATION_PLANE_1: m_orientation1 = value->GetVector(); break;
             case VT_PV_MI_ORIETATION_PLANE_2: m_orientation2 = value->GetVector(); break;
             case VT_PF_MI_ARROW_SIZE: m_fArrowSize = value->GetFloat(); break;
-            case VT_PB_MI_SHOW_MASTER_PLANE:
-                if (id == VT_PB_MI_SHOW_MASTER_PLANE) m_bShowMasterPlane = value->GetBool();
-                break;
+            case VT_PB_MI_SHOW_MASTER_PLANE: m_bShowMasterPlane = value->GetBool(); break;
             default: break;
         }
     }

@@ -2,6 +2,8 @@
 // current position, repaint requests and the geometric queries of the host.
 #include "VTOView.h"
 
+#include "VTOFrame.h"
+
 #include <X11/Xlib.h>
 
 #include <GL/glu.h>

@@ -412,7 +412,7 @@ protected:
 TEST_F(FrameSetDrawing, NoFrameStillRunsTheHooksAndTheLegends) {
     Generate(*frameSet, {{1, 1}}, 1);
     VTColorLegend* parts = AddLegend(*frameSet, VTColorLegend::KIND_PARTS);
-    parts->SetDescription("");
+    parts->SetName("");
     ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
 
     // Legends skipped: the window stays white.

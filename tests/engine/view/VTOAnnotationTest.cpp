@@ -143,9 +143,10 @@ TEST(VTOAnnotation, NewAnnotationsGetTheLowestFreeID) {
 
 TEST(VTOAnnotation, AnchorValidInOneFrameOnly) {
     HeldFrameSet held;
-    held.fs->SetNumFrames(2);
-    VTFrame* first = held.fs->GetFrame(0);
-    VTFrame* second = held.fs->GetFrame(1);
+    VTFrame* first = held.fs->CreateFrame();
+    VTFrame* second = held.fs->CreateFrame();
+    ASSERT_TRUE(held.fs->SetFrame(0, first));
+    ASSERT_TRUE(held.fs->SetFrame(1, second));
     first->SetFrameID(4);
     second->SetFrameID(5);
     VTAnnotationAnchor anchor;

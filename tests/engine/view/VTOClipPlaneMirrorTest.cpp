@@ -20,24 +20,16 @@
 #include "VTOPick.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
+#include "ViewTestSupport.h"
 
 namespace clipmirrortest {
 
-// A 64 x 64 off-screen context, one model unit per pixel, looking down -z.
-class ClipGLTest : public ::testing::Test {
+class ClipGLTest : public vorntest::CentredContextTest {
 protected:
-    static constexpr int kSize = 64;
     void SetUp() override {
-        ASSERT_TRUE(m_gl.IsValid());
-        ASSERT_EQ(nullptr, m_dc.SetRenderContext(&m_gl.Context()));
-        ASSERT_TRUE(m_dc.MakeCurrent());
-        ASSERT_TRUE(m_dc.SetViewport(0, 0, kSize, kSize, 1));
-        ASSERT_TRUE(m_dc.SetProjection(-40.0f, 40.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                                       VTFloatRect(-32.0f, -32.0f, 32.0f, 32.0f), 1));
-        m_dc.UpdateModelViewMatrix();
+        vorntest::CentredContextTest::SetUp();
         for (int i = 0; i < MaxPlanes(); ++i) glDisable(GLenum(GL_CLIP_PLANE0 + i));
     }
-    void TearDown() override { m_dc.ReleaseRenderContext(); }
 
     static int MaxPlanes() {
         GLint n = 0;
@@ -83,9 +75,6 @@ protected:
         for (int i = 0; i < kSize * kSize; ++i) lit += rgba[i * 4] > 128;
         return lit;
     }
-
-    vorntest::OffscreenGL m_gl{kSize, kSize};
-    VTDrawContext m_dc;
 };
 
 VTVector Apply(const VTMatrix4& m, VTVector p) {

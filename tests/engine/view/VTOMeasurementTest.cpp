@@ -13,31 +13,49 @@
 #include "VTODrawContext.h"
 #include "VTOLabels.h"
 #include "VTOMeasurement.h"
+#include "ViewTestSupport.h"
 
 namespace measurementtest {
 
-// A 64 x 64 off-screen context, one model unit per pixel, looking down -z.
-class MeasurementTest : public ::testing::Test {
+class MeasurementTest : public vorntest::CentredContextTest {
 protected:
-    static constexpr int kSize = 64;
-    void SetUp() override {
-        ASSERT_TRUE(m_gl.IsValid());
-        ASSERT_EQ(nullptr, m_dc.SetRenderContext(&m_gl.Context()));
-        ASSERT_TRUE(m_dc.MakeCurrent());
-        ASSERT_TRUE(m_dc.SetViewport(0, 0, kSize, kSize, 1));
-        ASSERT_TRUE(m_dc.SetProjection(-40.0f, 40.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                                       VTFloatRect(-32.0f, -32.0f, 32.0f, 32.0f), 1));
-        m_dc.UpdateModelViewMatrix();
-        m_dc.SetModelRadius(32.0f);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    void TearDown() override { m_dc.ReleaseRenderContext(); }
-
     std::vector<std::string> Texts() {
         std::vector<std::string> out;
         const VTLabelDrawer* drawer = m_dc.GetLabelDrawer();
         for (int i = 0; i < drawer->GetNumLabels(); ++i) out.push_back(drawer->GetLabel(i)->GetText().GetStr());
+        return out;
+    }
+    // Polygons and lines that a drawing sends, in feedback mode.
+    struct FeedbackPolygons {
+        int count = 0;
+        int lines = 0;
+        float meanX = 0.0f;
+    };
+    template <class Draw>
+    FeedbackPolygons Feedback(Draw draw) {
+        std::vector<GLfloat> buffer(1 << 16);
+        glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const int n = glRenderMode(GL_RENDER);
+        FeedbackPolygons out;
+        int corners = 0;
+        for (int i = 0; i < n;) {
+            const int token = int(buffer[i++]);
+            if (token == GL_POLYGON_TOKEN) {
+                const int k = int(buffer[i++]);
+                for (int j = 0; j < k; ++j, i += 3, ++corners) out.meanX += buffer[i];
+                ++out.count;
+            } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+                i += 6;
+                ++out.lines;
+            } else if (token == GL_PASS_THROUGH_TOKEN) {
+                i += 1;
+            } else {
+                i += 3;  // point, bitmap and pixel tokens: one vertex
+            }
+        }
+        if (corners > 0) out.meanX /= float(corners);
         return out;
     }
     // Lit pixels in the 5 x 5 square about the model point (x, y).
@@ -49,8 +67,6 @@ protected:
         return lit;
     }
 
-    vorntest::OffscreenGL m_gl{kSize, kSize};
-    VTDrawContext m_dc;
 };
 
 const VTVector kUndefined(FLT_MAX, FLT_MAX, FLT_MAX);
@@ -82,17 +98,18 @@ TEST_F(MeasurementTest, DistanceLabels) {
 TEST_F(MeasurementTest, AnUndefinedPointDrawsOnlyTheOtherSphere) {
     VTDistanceAttributes a;
     a.showLabel = true;
-    a.firstPointColor = VTColorUbyte(255, 0, 0);
-    m_dc.SetDepthTest(false);
-    m_dc.DrawDistance(VTVector(10, 0, 0), kUndefined, a);
-    EXPECT_GT(LitAround(10, 0), 0);
-    EXPECT_TRUE(Texts().empty());
-    // Nothing at the other end, nor a line towards it.
-    EXPECT_EQ(LitAround(-10, 0), 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    m_dc.DrawDistance(kUndefined, VTVector(-10, 0, 0), a);
-    EXPECT_EQ(LitAround(10, 0), 0);
-    EXPECT_GT(LitAround(-10, 0), 0);
+    // The spheres are a fraction of a pixel here: their polygons are counted
+    // in feedback mode, with the mean window x of their corners.
+    for (const float x : {10.0f, -10.0f}) {
+        m_dc.ClearQueuedLabels();
+        const VTVector defined(x, 0, 0);
+        const FeedbackPolygons shown =
+            Feedback([&] { x > 0 ? m_dc.DrawDistance(defined, kUndefined, a) : m_dc.DrawDistance(kUndefined, defined, a); });
+        EXPECT_GT(shown.count, 0) << x;
+        EXPECT_NEAR(shown.meanX, 32.0f + x, 1.0f) << x;
+        EXPECT_EQ(shown.lines, 0) << x;
+        EXPECT_TRUE(Texts().empty());
+    }
 }
 
 TEST_F(MeasurementTest, RightAngleInDegreesAndRadians) {
