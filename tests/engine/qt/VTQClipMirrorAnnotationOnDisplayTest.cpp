@@ -174,6 +174,8 @@ TEST_F(ClipMirrorAnnotationOnDisplay, ClippedMirroredModelWithItsDistanceLabel) 
     distance->SetVector(VT_PV_AN_DIST_ANCSTART_POSITION, VTVector(-2, -2, -2.5f));
     distance->SetInt(VT_PI_AN_DIST_ANCEND_TYPE, 11);
     distance->SetVector(VT_PV_AN_DIST_ANCEND_POSITION, VTVector(2, -2, -2.5f));
+    // A red line, so that only the model is white.
+    distance->SetColor(VT_PC_AN_DIST_LINE_COLOR, VTColorUbyte(255, 0, 0));
     collection.AddSubGroupAutoID(distance);
     ASSERT_TRUE(m_frameSet->ApplyAllPropertyGroups(collection));
 
