@@ -26,7 +26,7 @@ namespace vornfuzz {
 namespace {
 
 // Value kinds of the decoded properties.
-enum Kind { INT, FLOAT, BOOL, VECTOR, RESULT, STRING, COLOR };
+enum Kind { INT, FLOAT, BOOL, VECTOR, RESULT, STRING, COLOR, PART_ITEM };
 
 struct Property {
     int id;
@@ -60,6 +60,25 @@ const Property kFrameSetProperties[] = {
     {VT_PF_FS_OUTLINE_CREASE_ANGLE, FLOAT}, {VT_PB_FS_SHOW_BOUNDING_BOX, BOOL},
     {VT_PI_FS_MAX_NUM_LABELS_TO_DRAW, INT},
 };
+const Property kClipPlaneProperties[] = {
+    {VT_PF_CS_PLANE_A, FLOAT}, {VT_PF_CS_PLANE_B, FLOAT}, {VT_PF_CS_PLANE_C, FLOAT},
+    {VT_PF_CS_PLANE_D, FLOAT}, {VT_PB_CS_ENABLE_PLANE, BOOL},
+};
+const Property kSetProperties[] = {{VT_PC_SE_SET_COLOR, COLOR}};
+const Property kMirrorProperties[] = {
+    {VT_PB_MI_ENABLE_MIRRORING, BOOL}, {VT_PB_MI_REFLECTIVE_SYMMETRY, BOOL}, {VT_PI_MI_NUM_PASSES, INT},
+    {16003, INT},                      {VT_PF_MI_PLANE_1_A, FLOAT},          {VT_PF_MI_PLANE_2_C, FLOAT},
+    {16006, FLOAT},                    {VT_PF_MI_MASTER_PLANE_A, FLOAT},     {VT_PF_MI_MASTER_PLANE_D, FLOAT},
+    {VT_PV_MI_ORIETATION_PLANE_1, VECTOR}, {VT_PF_MI_ARROW_SIZE, FLOAT},     {VT_PB_MI_SHOW_PLANE_1, BOOL},
+};
+const Property kAnnotationProperties[] = {
+    {VT_PS_AN_NAME, STRING},              {VT_PI_AN_CATEGORY_ID, INT},          {VT_PS_AN_HYPERLINK, STRING},
+    {VT_PC_AN_LABEL_TEXT_COLOR, COLOR},   {VT_PI_AN_NOTE_ANC_TYPE, INT},        {VT_PA_AN_NOTE_ANC_PART_ITEM, PART_ITEM},
+    {VT_PV_AN_NOTE_ANC_POSITION, VECTOR}, {VT_PI_AN_NOTE_NOTE_TYPE, INT},       {VT_PS_AN_NOTE_TEXT, STRING},
+    {VT_PI_AN_DIST_ANCSTART_TYPE, INT},   {VT_PV_AN_DIST_ANCEND_POSITION, VECTOR}, {VT_PB_AN_DIST_SHOW_DISTANCE, BOOL},
+    {VT_PS_AN_DIST_PREFIX_STRING, STRING}, {VT_PI_AN_LINE_LINE_WIDTH, INT},     {VT_PI_AN_ANGLE_LINE_WIDTH, INT},
+    {VT_PF_AN_ANGLE_ARC_POS, FLOAT},      {VT_PC_AN_ANGLE_ARC_COLOR, COLOR},    {VT_PV_AN_ANGLE_ANCCENTER_POSITION, VECTOR},
+};
 
 struct ClassTable {
     int classType;
@@ -73,6 +92,10 @@ const ClassTable kClasses[] = {
      int(sizeof kAttributeProperties / sizeof kAttributeProperties[0])},
     {VT_CT_PARTICLE_TRACE_METHOD, kMethodProperties, int(sizeof kMethodProperties / sizeof kMethodProperties[0])},
     {VT_CT_FRAME_SET_ATTRIBUTES, kFrameSetProperties, int(sizeof kFrameSetProperties / sizeof kFrameSetProperties[0])},
+    {VT_CT_CLIPPING_SETTINGS, kClipPlaneProperties, int(sizeof kClipPlaneProperties / sizeof kClipPlaneProperties[0])},
+    {VT_CT_SET_ATTRIBUTES, kSetProperties, int(sizeof kSetProperties / sizeof kSetProperties[0])},
+    {VT_CT_MIRROR_SETTINGS, kMirrorProperties, int(sizeof kMirrorProperties / sizeof kMirrorProperties[0])},
+    {VT_CT_ANNOTATION, kAnnotationProperties, int(sizeof kAnnotationProperties / sizeof kAnnotationProperties[0])},
 };
 
 const int kMaxGroups = 16;
@@ -112,6 +135,17 @@ void SetValue(FuzzInput& in, VTPropertyGroup& group, const Property& p) {
             group.SetColor(p.id, VTColorUbyte(r, g, in.Byte()));
             break;
         }
+        case PART_ITEM: {
+            VTSelectItemKey key;
+            key.part.modelID = in.Int();
+            key.part.stateID = in.Int();
+            key.part.geometryID = in.Int();
+            key.part.partID = in.Int();
+            key.itemIndex = in.Int();
+            key.subIndex = in.Byte();
+            group.SetPartItem(p.id, key);
+            break;
+        }
     }
 }
 
@@ -123,7 +157,10 @@ void DecodeGroups(FuzzInput& in, VTPropertyGroupAPI& collection) {
         const ClassTable& table = kClasses[in.Byte() % (sizeof kClasses / sizeof kClasses[0])];
         VTPropertyGroupAPI* group = new VTPropertyGroupAPI();
         group->SetClassType(table.classType);
-        for (int u = 0; u < group->GetNumUserIDs(); u++) group->SetUserID(u, u == 1 ? in.Int() : 0);
+        // User ID 1 (trace, plane, set or annotation ID) and an annotation's
+        // type come from the input.
+        for (int u = 0; u < group->GetNumUserIDs(); u++)
+            group->SetUserID(u, u == 1 || (u == 2 && table.classType == VT_CT_ANNOTATION) ? in.Int() : 0);
         const int numProperties = in.Byte() % (kMaxProperties + 1);
         for (int i = 0; i < numProperties; i++) {
             const uint8_t pick = in.Byte();

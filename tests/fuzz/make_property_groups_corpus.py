@@ -17,7 +17,7 @@ from make_corpus import I
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, 'corpus', 'property_groups')
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
-TRACE, ATTRIBUTES, METHOD, FRAME_SET = 0, 1, 2, 3
+TRACE, ATTRIBUTES, METHOD, FRAME_SET, CLIP, SETS, MIRROR, ANNOTATION = 0, 1, 2, 3, 4, 5, 6, 7
 NUM_CHANNEL_NODES = 16
 
 
@@ -58,6 +58,18 @@ def group(cls, trace_id, props):
     for index, value in props:
         out += bytes([index]) + value
     return out
+
+
+def annotation(annotation_id, kind, props):
+    """A class-123 group: the annotation ID, then its type code."""
+    out = bytes([ANNOTATION]) + I(annotation_id) + I(kind) + bytes([len(props)])
+    for index, value in props:
+        out += bytes([index]) + value
+    return out
+
+
+def S(text):
+    return bytes([len(text)]) + bytes(ord(c) - 32 for c in text)
 
 
 def groups(*items):
@@ -125,6 +137,17 @@ CASES = {
     'descriptions': groups(group(TRACE, 17, [(0, bytes([0]))]), group(TRACE, 18, [(0, bytes([5]) + b'abcde')])),
     'start_on_face_and_edge': groups(trace(19, 0, 100, [(2, V(1.0, 1.0, 0.5))])) + fluid(velocity=(1, 1, 0)) +
         start(position=(1.0, 1.0, 0.5), face=5),
+    'clip_planes': groups(group(CLIP, 0, [(2, F(1)), (4, B(False))]), group(CLIP, -1, [(0, F('nan'))]),
+                          group(CLIP, INT_MAX, [(3, F('inf'))]), group(CLIP, 0, [(4, B(True))])),
+    'set_colours': groups(group(SETS, 3, [(0, bytes([1, 2, 3]))]), group(SETS, -4, [])),
+    'mirror_pass_counts': groups(group(MIRROR, 0, [(0, B(True)), (2, I(INT_MAX))]),
+                                 group(MIRROR, 0, [(3, I(INT_MIN)), (6, F('nan')), (9, V('inf', 0, 0))])),
+    'mirror_parallel_planes': groups(group(MIRROR, 0, [(0, B(True)), (2, I(5)), (4, F(0)), (5, F(0)),
+                                                       (7, F(1)), (8, F(-2))])),
+    'annotations': groups(annotation(0, 1, [(7, I(1)), (4, I(5)), (5, I(0) * 5 + bytes([3]))]),
+                          annotation(1, 2, [(9, I(11)), (10, V(3, 4, 0)), (12, S('d='))]),
+                          annotation(1, 2, [(2, S('http'))]), annotation(2, 5, [(14, I(INT_MAX)), (15, F('nan'))]),
+                          annotation(3, 4, [(0, S('x'))]), annotation(INT_MIN, 3, [(13, I(INT_MIN))])),
 }
 
 

@@ -55,13 +55,13 @@ KDSProject* KDSFrameSet::GetProject() const { return dynamic_cast<KDSProject*>(G
 void KDSFrameSet::OnColorLegendCreated(VTColorLegend* legend) {
     VTFrameGenerator* generator = GetFrameGenerator();
     KDSProject* project = GetProject();
-    if (!legend || !generator || !project || legend->GetKind() != VTColorLegend::KIND_RESULT) return;
+    if (!legend || !generator || !project || legend->GetLegendKind() != VTColorLegend::KIND_RESULT) return;
     const int id = legend->GetResultID().resultID;
     if (id != generator->GetFringeResultID().resultID) return;
     VTString first, second;
     if (!project->GetResultNames(id, first, second)) return;
     legend->SetAutoDescription(false);
-    legend->SetDescription(second);
+    legend->SetName(second);
 }
 
 bool KDSFrameSet::OnScalarSettingsCreated(VTScalarSettings* settings) {

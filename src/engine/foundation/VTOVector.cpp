@@ -261,6 +261,12 @@ bool VTAxisFrame::GetAlignmentMatrix(const VTAxisFrame& target, const VTVector* 
     return true;
 }
 
+bool VTNavigationRotation(const VTAxisFrame& from, const VTAxisFrame& to, const VTVector& translation,
+                          VTMatrix4* out) {
+    const VTVector origin(0.0f, 0.0f, 0.0f);
+    return out && from.GetAlignmentMatrix(to, &origin, &translation, *out);
+}
+
 // ---------------------------------------------------------------------------
 // Free functions
 

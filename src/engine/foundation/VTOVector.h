@@ -491,6 +491,11 @@ struct VTAxisFrame {
 
 inline constexpr VTAxisFrame VTStandardAxisFrame{};
 
+// The rotation that takes the axes of `from` onto those of `to`, followed by
+// the translation to `translation`. Always true.
+bool VTNavigationRotation(const VTAxisFrame& from, const VTAxisFrame& to, const VTVector& translation,
+                          VTMatrix4* out);
+
 // ---------------------------------------------------------------------------
 // Squared distance from p to the infinite line through a and b (to a when the
 // two points coincide).

@@ -142,9 +142,10 @@ void VTColorLegendLevel::SetDefaults() {
     name = VTString();
 }
 
-void VTColorLegendLevel::SetFlatColor(const VTColorUbyte& color, VTubyte alpha) {
+void VTColorLegendLevel::SetColor(const VTColorUbyte& color, VTubyte alpha) {
     topColor = bottomColor = color;
     topAlpha = bottomAlpha = alpha;
+    colorSpecified = true;
 }
 
 bool VTColorLegendLevel::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
@@ -165,6 +166,8 @@ bool VTColorLegendLevel::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
             default: break;
         }
     }
+    // A level read from a group keeps its colours whatever 9506 said.
+    colorSpecified = true;
     return true;
 }
 
@@ -386,7 +389,7 @@ bool VTColorLegend::AssignDefaultLevelColors(bool reverse, bool keepSpecified) {
             color = kRed;
         else
             GetColoringColor(0.0f, &color, nullptr);
-        m_levels[0]->SetFlatColor(color, alpha);
+        m_levels[0]->SetColor(color, alpha);
         m_levels[0]->colorSpecified = false;
     } else {
         if (reverse) {
@@ -407,7 +410,7 @@ bool VTColorLegend::AssignDefaultLevelColors(bool reverse, bool keepSpecified) {
             } else {
                 GetColoringColor(float(j) / float(c - 1), &color, &alpha);
             }
-            level->SetFlatColor(color, alpha);
+            level->SetColor(color, alpha);
             level->colorSpecified = false;
         }
     }
@@ -1189,7 +1192,7 @@ int VTColorLegendHandler::AddLegend(VTColorLegend* legend) {
 VTColorLegend* VTColorLegendHandler::GetLegend(int kind, const VTResultID& id) const {
     for (int i = 0; i < m_legends.GetNumItems(); ++i) {
         VTColorLegend* legend = m_legends[i];
-        if (legend && legend->GetKind() == kind && legend->GetResultID() == id) return legend;
+        if (legend && legend->GetLegendKind() == kind && legend->GetResultID() == id) return legend;
     }
     return nullptr;
 }

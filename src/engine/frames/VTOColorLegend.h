@@ -34,8 +34,8 @@ struct VTColorLegendLevel {
 
     VTColorLegendLevel();
     void SetDefaults();
-    // Both colours (and alphas) at once.
-    void SetFlatColor(const VTColorUbyte& color, VTubyte alpha);
+    // Both colours (and alphas) at once; the colour is then specified.
+    void SetColor(const VTColorUbyte& color, VTubyte alpha);
 
     // The level group (user IDs: frame-set ID, kind, result-ID pair, level
     // index).
@@ -77,7 +77,7 @@ public:
 
     void ResetToDefaults();
     void SetKind(int kind);
-    int GetKind() const { return m_kind; }
+    int GetLegendKind() const { return m_kind; }
     const VTResultID& GetResultID() const { return m_resultID; }
     void SetResultID(const VTResultID& id) { m_resultID = id; }
     void SetLegendMode(int mode);
@@ -130,7 +130,7 @@ public:
     void SetBelowColor(const VTColorUbyte& c, VTubyte alpha);
     void SetAboveColor(const VTColorUbyte& c, VTubyte alpha);
     const VTString& GetDescription() const { return m_description; }
-    void SetDescription(const VTString& text) { m_description = text; }
+    void SetName(const VTString& text) { m_description = text; }
     // Whether the frame generator writes the description.
     bool GetAutoDescription() const { return m_autoDescription; }
     void SetAutoDescription(bool on) { m_autoDescription = on; }

@@ -667,3 +667,10 @@ bool VTFrame::UpdateResultColors(const VTResultID& id, bool force) {
     }
     return true;
 }
+
+bool VTFrame::ClipParts(const VTPartitionerPlanes& planes, int mode) {
+    bool ok = true;
+    for (int i = 0; i < GetNumParts(); ++i)
+        if (VTPart* part = GetPart(i)) ok = part->ClipSurface(planes, mode) && ok;
+    return ok;
+}

@@ -38,6 +38,7 @@ class VTDisplayIsoSurface;
 class VTDisplayIsoVolume;
 class VTDisplayParticleTrace;
 class VTFrameSet;
+class VTPartitionerPlanes;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
@@ -196,6 +197,9 @@ public:
     // valid for the kind and the frame has the part. The parts answer with
     // their item lookups.
     virtual bool GetItemPosition(int itemKind, const VTSelectItemKey& key, const VTVector* offset, VTVector* position);
+    // Clips every part's surface by the planes (VTPart::ClipSurface); false
+    // when a part fails.
+    bool ClipParts(const VTPartitionerPlanes& planes, int mode);
     virtual bool GetItemPoint(int itemKind, const VTSelectItemKey& key, int unused, float* point);
     virtual bool GetItemScalarValue(int itemKind, const VTSelectItemKey& key, float* value, bool* interpolated);
 

@@ -115,7 +115,7 @@ bool VTFrame::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition* anima
         }
     }
     if (ok) {
-        if (mirror) mirror->DrawPlanes(dc);
+        if (mirror) mirror->DrawMirrorPlanes(dc, this);
     } else if (clip) {
         clip->EnableClipPlanes(dc, false);
     }

@@ -1074,14 +1074,14 @@ bool VTFrameGenerator::UpdateScalarAndItemColorLegends() {
             VTString text = VTStringFormat("%s [%i]", GetResultUsePrefix(r).GetStr(), r.resultID);
             const VTDataResultInfo* info = metaData ? metaData->m_apScalarInfo.FindByID(r.resultID) : nullptr;
             if (info && !info->m_sName.IsBlank()) text += VTStringFormat("\n%s", info->m_sName.GetStr());
-            legend->SetDescription(text);
+            legend->SetName(text);
         }
     }
 
     // Legends of results no longer in use keep their settings for later use.
     for (int i = 0; i < handler->GetNumLegends(); ++i) {
         VTColorLegend* legend = handler->GetLegendAt(i);
-        if (legend && legend->GetKind() == VTColorLegend::KIND_RESULT && used.Find(legend->GetResultID()) < 0)
+        if (legend && legend->GetLegendKind() == VTColorLegend::KIND_RESULT && used.Find(legend->GetResultID()) < 0)
             legend->FreeColorTables();
     }
 
@@ -1093,7 +1093,7 @@ bool VTFrameGenerator::UpdateScalarAndItemColorLegends() {
         if (!legend) return SetAllocError(VTO_FG_LOC(function, __LINE__));
         legend->SetKind(VTColorLegend::KIND_ITEM_COLORS);
         legend->SetResultID(VTResultID());
-        legend->SetDescription(m_iItemColorSource == 0 ? "Sets" : "User");
+        legend->SetName(m_iItemColorSource == 0 ? "Sets" : "User");
         if (handler->AddLegend(legend) < 0) {
             delete legend;
             return SetAllocError(VTO_FG_LOC(function, __LINE__));
@@ -1153,12 +1153,12 @@ void VTFrameGenerator::UpdateSetLegend(VTColorLegend* legend, bool created) {
         if (!level) continue;
         const VTFrameSetSetAttributes* record = m_pFrameSet->GetSetAttributesAt(i);
         if (!record) {
-            level->SetFlatColor(VTColorUbyte(255, 255, 255), 255);
+            level->SetColor(VTColorUbyte(255, 255, 255), 255);
             level->levelID = -1;
             level->name = "NULL set";
             continue;
         }
-        level->SetFlatColor(record->GetColor(), 255);
+        level->SetColor(record->GetColor(), 255);
         level->colorSpecified = true;
         level->levelID = record->GetSetID();
         const VTDataSetInfo* info = metaData ? metaData->m_apSetInfo.FindByID(record->GetSetID()) : nullptr;

@@ -46,7 +46,7 @@ VTColorLegend* FirstLegendOfKind(VTColorLegendHandler* handler, int kind) {
     if (!handler) return nullptr;
     for (int i = 0; i < handler->GetNumLegends(); ++i) {
         VTColorLegend* legend = handler->GetLegendAt(i);
-        if (legend && legend->GetKind() == kind) return legend;
+        if (legend && legend->GetLegendKind() == kind) return legend;
     }
     return nullptr;
 }
@@ -144,7 +144,7 @@ bool VTFrameSet::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& po
     const VTColorUbyte& text = settings->GetDrawSettings()->GetTextColor();
     const VTubyte textColor[3] = {text.red, text.green, text.blue};
     auto settingsOf = [&](const VTColorLegend* legend) -> const VTScalarSettings* {
-        if (legend->GetKind() != VTColorLegend::KIND_RESULT) return nullptr;
+        if (legend->GetLegendKind() != VTColorLegend::KIND_RESULT) return nullptr;
         VTResultID id = legend->GetResultID();
         return GetScalarSettings(id);
     };
@@ -317,7 +317,7 @@ bool VTFrameSet::UpdatePartLegend() {
             VTAllocError("VTFrameSet::UpdatePartLegend()", "VTOFrameSet", __LINE__);
             return false;
         }
-        legend->SetDescription("Parts");
+        legend->SetName("Parts");
         OnColorLegendCreated(legend);
     }
     legend->SetLegendMode(VTColorLegend::MODE_LEVELS);

@@ -4,6 +4,8 @@
 // writer of that collection. VTF and VTFx files, view settings files and
 // commands carry frame-set settings this way.
 #include "VTOAPIPropertyIDs.h"
+#include "VTOAnnotation.h"
+#include "VTOClipPlane.h"
 #include "VTOColorLegend.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
@@ -247,9 +249,29 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
             case VT_CT_PART_ATTRIBUTES:
                 if (!group || !ApplyPartAttributesGroup(*group)) return false;
                 break;
+            case VT_CT_CLIPPING_SETTINGS: {
+                const int id = UserID(group, 1);
+                if (!group || id < 0 || IsUnset(id) || !m_pClipPlaneManager) return false;
+                VTClipPlane* plane = m_pClipPlaneManager->GetClipPlaneByID(id);
+                if (!plane) {
+                    plane = VTNew<VTClipPlane>(id);
+                    if (!plane) return SetAllocError(VTO_FS_GROUPS_LOC(__LINE__));
+                    if (m_pClipPlaneManager->AppendClipPlane(plane) < 0) {
+                        delete plane;
+                        return SetAllocError(VTO_FS_GROUPS_LOC(__LINE__));
+                    }
+                }
+                if (!plane->ApplyPropertyGroup(*group))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1001, "%s", "Error applying Clip plane settings");
+                break;
+            }
             case VT_CT_MIRROR_SETTINGS:
                 if (!group || !m_pMirrorHandler || !m_pMirrorHandler->ApplyPropertyGroup(*group))
                     return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Mirror Handler settings");
+                break;
+            case VT_CT_ANNOTATION:
+                if (!group || !m_pAnnotationManager || !m_pAnnotationManager->ApplyPropertyGroup(*group))
+                    return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Annotation settings");
                 break;
             case VT_CT_PARTICLE_TRACE:
             case VT_CT_PARTICLE_TRACE_ATTRIBUTES:
@@ -269,9 +291,7 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
                 break;
             }
             default:
-                // Clip planes, tools and annotations apply their own
-                // groups through their managers once those read them; classes
-                // from 500 on are for a derived frame set.
+                // Classes from 500 on are for a derived frame set.
                 if (classType >= 500) ApplyAttributesPropertyGroup(*plain);
                 break;
         }
@@ -299,6 +319,11 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
     if (m_pMirrorHandler &&
         !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pMirrorHandler->GetPropertyGroup(g, m_iID); }))
         return false;
+    for (int i = 0; m_pClipPlaneManager && i < m_pClipPlaneManager->GetNumClipPlanes(); ++i) {
+        const VTClipPlane* plane = m_pClipPlaneManager->GetClipPlane(i);
+        if (plane && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return plane->GetPropertyGroup(g, m_iID); }))
+            return false;
+    }
     for (int i = 0; i < m_apScalarSettings.GetNumItems(); ++i) {
         const VTScalarSettings* s = m_apScalarSettings[i];
         if (s && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
@@ -326,6 +351,7 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
         if (r && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return r->GetPropertyGroup(g, m_iID, 0); }))
             return false;
     }
+    if (m_pAnnotationManager && !m_pAnnotationManager->GetAllPropertyGroups(collection, m_iID)) return false;
     const VTParticleTraceManager* traces = m_pParticleTraceManager;
     for (int i = 0; traces && i < traces->GetNumItems(); ++i) {
         const VTParticleTraceSettings* s = traces->GetSettings(i);

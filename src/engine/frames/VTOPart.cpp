@@ -14,6 +14,7 @@
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOIFSGeometry.h"
 #include "VTOPartResults.h"
+#include "VTOPartitionerPlanes.h"
 #include "VTOResultSettings.h"
 #include "VTOToolManagers.h"
 
@@ -826,4 +827,20 @@ int VTPart::ChooseLOD(float distance) const {
         if (limit < FLT_MAX && distance > limit) level = k;
     }
     return level;
+}
+
+bool VTPart::ClipSurface(const VTPartitionerPlanes& planes, int mode) {
+    m_iClipMode = mode;
+    const VTVectorArray* points = GetCurrentNodeArray();
+    if (!m_pPartIFS || m_pPartIFS->GetNumPolygons() == 0) return true;
+    if (!points) return false;
+    const int* connects = m_pPartIFS->GetConnects().GetData();
+    const int numConnects = m_pPartIFS->GetNumConnects();
+    for (int i = 0; i < m_pPartIFS->GetNumPolygons(); ++i) {
+        const int start = m_pPartIFS->GetPolygonStart(i);
+        const int count = m_pPartIFS->GetPolygonNumNodes(i);
+        const bool inside = start >= 0 && count > 0 && start + count <= numConnects;
+        SetPolygonFlagBits(i, FLAG_INVISIBLE, !(inside && planes.TestPolygon(*points, connects + start, count)));
+    }
+    return true;
 }

@@ -43,6 +43,7 @@ class VTString;
 struct VTPickRay;
 class VTPickResult;
 struct VTSelectItemKey;
+class VTPartitionerPlanes;
 
 // One level of detail: a coarser surface of the part with its own nodes,
 // used when the eye is farther from the part's box than the switch distance.
@@ -328,6 +329,12 @@ public:
     // selection keys that commands and files supply: an index outside its
     // array gives false.
     virtual bool GetItemPosition(int kind, const VTSelectItemKey& key, const VTVector* offset, VTVector* out) const;
+    // Keeps the surface polygons the planes accept: the others are hidden
+    // (the visibility flag) until the visibility is worked out again. The
+    // mode is kept for the part's own use. False when the surface has no
+    // node coordinates.
+    bool ClipSurface(const VTPartitionerPlanes& planes, int mode);
+    int GetClipMode() const { return m_iClipMode; }
     virtual bool GetItemPoint(int kind, const VTSelectItemKey& key, void* context, const VTVector* point,
                               VTVector* out) const;
     virtual bool GetItemLocalPoint(int kind, const VTSelectItemKey& key, const VTVector& point, VTVector* out) const;
@@ -430,6 +437,7 @@ private:
     VTUbyteArray m_polygonFlags;
     VTubyte m_uFlagSummary;
     VTPartIFS* m_pPartIFS;
+    int m_iClipMode = 0;
     VTDisplayNodes* m_pDisplayNodes;
     VTPartDisplacements* m_pDisplacements;
     VTPartScalarResult* m_pScalarResult;

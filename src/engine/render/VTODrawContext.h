@@ -34,6 +34,8 @@ class VTShaderProgramINPArray;
 class VTFlipbookAnimation;
 class VTSideBySideStereo;
 class VTPartitionerPlanes;
+struct VTDistanceAttributes;
+struct VTAngleAttributes;
 class VTNormals;
 
 // A 2D point symbol: type, size in pixels and colour.
@@ -450,6 +452,14 @@ public:
     // there, at most half the model radius; round also under the scale
     // matrix. Returns the radius.
     float DrawSphereMarker(const VTVector& point, float fraction, int slices, bool smooth);
+    // Measurements: the distance between two points and the angle at the
+    // vertex between the legs to p1 and p3, with spheres at the defined
+    // points, lines, an arc and a label queued with the other labels. On
+    // top, lines show stippled where hidden; the depth test and depth writes
+    // end as they were.
+    void DrawDistance(const VTVector& p1, const VTVector& p2, const VTDistanceAttributes& attributes);
+    void DrawAngle(const VTVector& p1, const VTVector& vertex, const VTVector& p3,
+                   const VTAngleAttributes& attributes);
 
     // Labels values along the segment from start to end: a value range of
     // the segment's length times factor in nice steps of about

@@ -8,15 +8,40 @@
 #include "VTOBoundingBox.h"
 #include "VTODrawContext.h"
 #include "VTOPick.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
+#include "VTOAPIPropertyIDs.h"
 
 VTClipPlaneIPArray::~VTClipPlaneIPArray() {}
 
 VTClipPlane::VTClipPlane(int id) : m_iID(id), m_bEnabled(true) {
     SetClassTag("VTClipPlane");
-    SetEquation(0.0f, 0.0f, 1.0f, 0.0f);
+    // All zero: every point is kept until an equation is given.
+    SetEquation(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 VTClipPlane::~VTClipPlane() {}
+
+bool VTClipPlane::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
+    static const int ids[4] = {VT_PF_CS_PLANE_A, VT_PF_CS_PLANE_B, VT_PF_CS_PLANE_C, VT_PF_CS_PLANE_D};
+    for (int i = 0; i < 4; ++i) m_afEquation[i] = group.GetFloat(ids[i], m_afEquation[i]);
+    if (const VTPropertyValue* enabled = group.FindProperty(VT_PB_CS_ENABLE_PLANE)) m_bEnabled = enabled->GetBool();
+    return true;
+}
+
+bool VTClipPlane::GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const {
+    group.SetClassType(VT_CT_CLIPPING_SETTINGS);
+    if (group.GetNumUserIDs() > 1) {
+        group.SetUserID(0, frameSetID);
+        group.SetUserID(1, m_iID);
+    }
+    group.SetFloat(VT_PF_CS_PLANE_A, m_afEquation[0]);
+    group.SetFloat(VT_PF_CS_PLANE_B, m_afEquation[1]);
+    group.SetFloat(VT_PF_CS_PLANE_C, m_afEquation[2]);
+    group.SetFloat(VT_PF_CS_PLANE_D, m_afEquation[3]);
+    group.SetBool(VT_PB_CS_ENABLE_PLANE, m_bEnabled);
+    return true;
+}
 
 VTClipPlaneManager::VTClipPlaneManager() { SetClassTag("VTClipPlaneManager"); }
 
@@ -60,10 +85,7 @@ bool VTClipPlaneManager::EnableClipPlanes(VTDrawContext* dc, bool on) const {
         }
         ++slot;
     }
-    const bool any = slot > 0;
-    if (!on)
-        for (; slot < maxPlanes && slot < m_apPlanes.GetNumItems(); ++slot) dc->SetClipPlane(slot, nullptr);
-    return any;
+    return slot > 0;
 }
 
 bool VTClipPlaneManager::EnableClipPlane(VTDrawContext* dc, int id, bool on) const {

@@ -6,6 +6,7 @@
 #include "VTOTemplateArray.h"
 
 class VTDrawContext;
+class VTPropertyGroupAPI;
 struct VTPickRay;
 
 class VTClipPlane : public VTObject {
@@ -26,6 +27,11 @@ public:
     }
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool on) { m_bEnabled = on; }
+
+    // Settings as a property group (class 112, user IDs the frame set's and
+    // the plane's): applying reads only the properties present.
+    bool ApplyPropertyGroup(const VTPropertyGroupAPI& group);
+    bool GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const;
 
 private:
     int m_iID;

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 namespace {
 
 void SetColor(float out[4], float r, float g, float b, float a) {
@@ -27,7 +29,24 @@ void ApplySide(GLenum face, const VTMaterial::Side& side) {
     glMaterialf(face, GL_SHININESS, GLfloat(side.shininess));
 }
 
+void SetRgb(float out[4], VTubyte r, VTubyte g, VTubyte b) {
+    out[0] = r / 255.0f;
+    out[1] = g / 255.0f;
+    out[2] = b / 255.0f;
+}
+
 }  // namespace
+
+void VTMaterial::SetColor(VTubyte r, VTubyte g, VTubyte b) {
+    for (Side* side : {&front, &back}) {
+        SetRgb(side->ambient, r, g, b);
+        SetRgb(side->diffuse, r, g, b);
+    }
+}
+
+void VTMaterial::SetSpecularColor(VTubyte r, VTubyte g, VTubyte b) {
+    for (Side* side : {&front, &back}) SetRgb(side->specular, r, g, b);
+}
 
 void VTMaterial::SetDefaults() {
     SetDefaultSide(front);

@@ -21,6 +21,10 @@ public:
     // Ambient (0.2, 0.2, 0.2, 1), diffuse (0.8, 0.8, 0.8, 1), specular and
     // emission (0, 0, 0, 1), shininess 0, front and back alike.
     void SetDefaults();
+    // Front and back ambient and diffuse RGB from bytes, alphas kept.
+    void SetColor(VTubyte r, VTubyte g, VTubyte b);
+    // Front and back specular RGB from bytes, alphas kept.
+    void SetSpecularColor(VTubyte r, VTubyte g, VTubyte b);
     // Loads the front side for GL_FRONT and the back side for GL_BACK when
     // they differ, else the front side for GL_FRONT_AND_BACK.
     void Apply() const;

@@ -1,8 +1,14 @@
 #include "VTOMirrorHandler.h"
 
+#include <climits>
+#include <cmath>
+
+#include "VTOAPIPropertyIDs.h"
+#include "VTOBoundingBox.h"
+#include "VTODrawContext.h"
+#include "VTOFrame.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
-#include <cmath>
 
 VTMirrorHandler::VTMirrorHandler() : m_masterOrientation(1.0f, 0.0f, 0.0f) {
     SetClassTag("VTMirrorHandler");
@@ -123,15 +129,112 @@ bool VTMirrorHandler::GetRotationCopyMatrix(int n, VTMatrix4* matrix) const {
     return true;
 }
 
-// --- provisional: the planes' own drawing comes with the view settings ----
-void VTMirrorHandler::DrawPlanes(VTDrawContext*) const {}
-// ---------------------------------------------------------------------------
-// Property group (its properties are completed with the mirror settings).
+int VTMirrorHandler::GetNumCopies() const {
+    if (!m_bEnabled || m_iNumPasses < 0) return 1;
+    return m_iNumPasses == INT_MAX ? INT_MAX : m_iNumPasses + 1;
+}
 
-bool VTMirrorHandler::ApplyPropertyGroup(const VTPropertyGroupAPI&) { return true; }
+namespace {
+
+// The in-plane direction a plane is drawn with: (0, 1, 0) for a plane
+// normal to x, else (1, 0, 0) projected into the plane.
+VTVector PlaneOrientation(const float* plane) {
+    if (std::fabs(plane[1]) < 1e-30f && std::fabs(plane[2]) < 1e-30f) return VTVector(0.0f, 1.0f, 0.0f);
+    VTVector direction(1.0f, 0.0f, 0.0f);
+    direction.ProjectOntoPlane(VTVector(plane[0], plane[1], plane[2]));
+    return direction;
+}
+
+// The point of the plane nearest to p.
+VTVector ProjectOntoPlanePoint(const float* plane, const VTVector& p) {
+    const VTVector n(plane[0], plane[1], plane[2]);
+    const float len2 = n.Dot(n);
+    if (len2 <= 0.0f) return p;
+    return p - n * ((n.Dot(p) + plane[3]) / len2);
+}
+
+}  // namespace
+
+void VTMirrorHandler::DrawMirrorPlanes(VTDrawContext* dc, VTFrame* frame) const {
+    if (!dc || !frame || !(m_bShowPlane1 || m_bShowPlane2 || m_bShowMasterPlane)) return;
+    VTBoundingBox box;
+    if (!frame->GetBoundingBox(&box, 0, false, true, false) || !box.IsValid()) return;
+    const VTVector centre = box.GetCenter();
+    const float size = box.GetDiagonalLength();
+    struct Shown {
+        bool show;
+        const float* plane;
+        const VTVector* orientation;
+        float rgba[4];
+    };
+    const Shown planes[3] = {{m_bShowPlane1, m_afPlane1, &m_orientation1, {1.0f, 0.0f, 0.0f, 0.5f}},
+                             {m_bShowPlane2, m_afPlane2, &m_orientation2, {0.0f, 0.0f, 1.0f, 0.5f}},
+                             {m_bShowMasterPlane, m_afMasterPlane, &m_masterOrientation, {0.0f, 1.0f, 0.0f, 0.5f}}};
+    for (const Shown& p : planes) {
+        if (!p.show) continue;
+        VTVector normal(p.plane[0], p.plane[1], p.plane[2]);
+        if (normal.Dot(normal) <= 0.0f) continue;
+        normal.Normalize();
+        VTVector direction = *p.orientation;
+        if (direction.Dot(direction) > 0.0f) direction.Normalize();
+        dc->DrawPlane(ProjectOntoPlanePoint(p.plane, centre), normal,
+                      direction.Dot(direction) > 0.0f ? &direction : nullptr, size, size, true, m_fArrowSize, p.rgba,
+                      true, nullptr, true);
+    }
+}
+
+bool VTMirrorHandler::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
+    static const int newPlanes[12] = {VT_PF_MI_PLANE_1_A,      VT_PF_MI_PLANE_1_B,      VT_PF_MI_PLANE_1_C,
+                                      VT_PF_MI_PLANE_1_D,      VT_PF_MI_PLANE_2_A,      VT_PF_MI_PLANE_2_B,
+                                      VT_PF_MI_PLANE_2_C,      VT_PF_MI_PLANE_2_D,      VT_PF_MI_MASTER_PLANE_A,
+                                      VT_PF_MI_MASTER_PLANE_B, VT_PF_MI_MASTER_PLANE_C, VT_PF_MI_MASTER_PLANE_D};
+    float* targets[12] = {&m_afPlane1[0], &m_afPlane1[1], &m_afPlane1[2], &m_afPlane1[3],
+                          &m_afPlane2[0], &m_afPlane2[1], &m_afPlane2[2], &m_afPlane2[3],
+                          &m_afMasterPlane[0], &m_afMasterPlane[1], &m_afMasterPlane[2], &m_afMasterPlane[3]};
+    for (int i = 0; i < 12; ++i) *targets[i] = group.GetFloat(newPlanes[i], *targets[i]);
+    // The older numbering (16006-16013) wins for the two mirror planes.
+    for (int i = 0; i < 8; ++i) *targets[i] = group.GetFloat(newPlanes[i] - 1000, *targets[i]);
+
+    m_orientation1 = PlaneOrientation(m_afPlane1);
+    m_orientation2 = PlaneOrientation(m_afPlane2);
+    m_masterOrientation = PlaneOrientation(m_afMasterPlane);
+
+    // The switches in group order: of a pair, the later one wins.
+    for (int i = 0; i < group.GetNumProperties(); ++i) {
+        const VTPropertyValue* value = group.GetProperty(i);
+        if (!value) continue;
+        const int id = value->GetID();
+        const int key = (id >= 16001 && id <= 16016) ? id + 1000 : id;
+        switch (key) {
+            case VT_PB_MI_ENABLE_MIRRORING: m_bEnabled = value->GetBool(); break;
+            case VT_PB_MI_REFLECTIVE_SYMMETRY: m_bReflective = value->GetBool(); break;
+            case VT_PI_MI_NUM_PASSES: m_iNumPasses = value->GetInt(); break;
+            case VT_PB_MI_SHOW_PLANE_1: m_bShowPlane1 = value->GetBool(); break;
+            case VT_PB_MI_SHOW_PLANE_2: m_bShowPlane2 = value->GetBool(); break;
+            case VT_PV_MI_ORIETATION_PLANE_1: m_orientation1 = value->GetVector(); break;
+            case VT_PV_MI_ORIETATION_PLANE_2: m_orientation2 = value->GetVector(); break;
+            case VT_PF_MI_ARROW_SIZE: m_fArrowSize = value->GetFloat(); break;
+            case VT_PB_MI_SHOW_MASTER_PLANE: m_bShowMasterPlane = value->GetBool(); break;
+            default: break;
+        }
+    }
+    return true;
+}
 
 bool VTMirrorHandler::GetPropertyGroup(VTPropertyGroupAPI& group, int frameSetID) const {
     group.SetClassType(VT_CT_MIRROR_SETTINGS);
     if (group.GetNumUserIDs() > 0) group.SetUserID(0, frameSetID);
+    group.SetBool(VT_PB_MI_ENABLE_MIRRORING, m_bEnabled);
+    group.SetBool(VT_PB_MI_REFLECTIVE_SYMMETRY, m_bReflective);
+    group.SetInt(VT_PI_MI_NUM_PASSES, m_iNumPasses);
+    group.SetBool(VT_PB_MI_SHOW_PLANE_1, m_bShowPlane1);
+    group.SetBool(VT_PB_MI_SHOW_PLANE_2, m_bShowPlane2);
+    for (int i = 0; i < 4; ++i) group.SetFloat(VT_PF_MI_PLANE_1_A + i, m_afPlane1[i]);
+    for (int i = 0; i < 4; ++i) group.SetFloat(VT_PF_MI_PLANE_2_A + i, m_afPlane2[i]);
+    for (int i = 0; i < 4; ++i) group.SetFloat(VT_PF_MI_MASTER_PLANE_A + i, m_afMasterPlane[i]);
+    group.SetBool(VT_PB_MI_SHOW_MASTER_PLANE, m_bShowMasterPlane);
+    group.SetVector(VT_PV_MI_ORIETATION_PLANE_1, m_orientation1);
+    group.SetVector(VT_PV_MI_ORIETATION_PLANE_2, m_orientation2);
+    group.SetFloat(VT_PF_MI_ARROW_SIZE, m_fArrowSize);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "VTOVector.h"
 
 class VTDrawContext;
+class VTFrame;
 class VTPropertyGroupAPI;
 
 class VTMirrorHandler : public VTObject {
@@ -30,8 +31,10 @@ public:
     void SetReflective(bool on) { m_bReflective = on; }
     int GetNumPasses() const { return m_iNumPasses; }
     void SetNumPasses(int passes) { m_iNumPasses = passes; }
-    // Copies drawn: passes + 1 while enabled, else the model alone.
-    int GetNumCopies() const { return m_bEnabled ? m_iNumPasses + 1 : 1; }
+    // Copies drawn: passes + 1 while enabled, else the model alone. The
+    // count comes from files: a negative one draws only the model and the
+    // largest one does not overflow.
+    int GetNumCopies() const;
     // With reflective symmetry copy n is mirrored when n div 2 is even.
     bool IsMirroredCopy(int n) const { return m_bReflective && (n / 2) % 2 == 0; }
 
@@ -50,8 +53,21 @@ public:
     const float* GetPlane2() const { return m_afPlane2; }
     const float* GetMasterPlane() const { return m_afMasterPlane; }
     float GetArrowSize() const { return m_fArrowSize; }
-    // Draws the enabled mirror planes with their normal arrows.
-    void DrawPlanes(VTDrawContext* dc) const;
+    bool GetShowPlane1() const { return m_bShowPlane1; }
+    bool GetShowPlane2() const { return m_bShowPlane2; }
+    bool GetShowMasterPlane() const { return m_bShowMasterPlane; }
+    void SetShowPlanes(bool plane1, bool plane2, bool master) {
+        m_bShowPlane1 = plane1;
+        m_bShowPlane2 = plane2;
+        m_bShowMasterPlane = master;
+    }
+    // In-plane directions the planes are drawn with.
+    const VTVector& GetOrientation1() const { return m_orientation1; }
+    const VTVector& GetOrientation2() const { return m_orientation2; }
+    const VTVector& GetMasterOrientation() const { return m_masterOrientation; }
+    // Draws the shown planes as translucent squares over the frame's
+    // bounding box, with their normal arrows; nothing without a box.
+    void DrawMirrorPlanes(VTDrawContext* dc, VTFrame* frame) const;
 
 private:
     static void CopyPlane(float* target, const float* plane) {

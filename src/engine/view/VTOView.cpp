@@ -2,6 +2,8 @@
 // current position, repaint requests and the geometric queries of the host.
 #include "VTOView.h"
 
+#include "VTOFrame.h"
+
 #include <X11/Xlib.h>
 
 #include <GL/glu.h>
@@ -402,6 +404,11 @@ VTFrame* VTView::GetCurrentFrame() const {
     if (m_currentPosition.iFrameSetIndex < 0 || m_currentPosition.iFrameIndex < 0) return nullptr;
     const VTFrameSet* fs = GetCurrentFrameSet();
     return fs ? fs->GetFrame(m_currentPosition.iFrameIndex) : nullptr;
+}
+
+bool VTView::ClipCurrentFrame(const VTPartitionerPlanes& planes, int mode) {
+    VTFrame* frame = GetCurrentFrame();
+    return frame && frame->ClipParts(planes, mode);
 }
 
 bool VTView::SetCurrentFramePosition(const VTFramePosition& position) {

@@ -155,6 +155,9 @@ public:
     VTFrame* GetFrameOfFrameSet(int frameSetIndex, int frameIndex) const;
     VTFrameSet* GetCurrentFrameSet() const;
     VTFrame* GetCurrentFrame() const;
+    // Hands the planes and mode to every part of the current frame; false
+    // without a current frame or when a part fails.
+    bool ClipCurrentFrame(const VTPartitionerPlanes& planes, int mode);
     // Stores all three fields unchanged; true.
     bool SetCurrentFramePosition(const VTFramePosition& position);
     // The same store, from the animation control's position record.

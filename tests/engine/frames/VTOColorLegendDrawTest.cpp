@@ -44,7 +44,7 @@ protected:
 
     static void Prepare(VTColorLegend& legend, float min, float max) {
         legend.SetTexturedFringes(false);
-        legend.SetDescription("");
+        legend.SetName("");
         legend.SetRange(VTFloatRange(min, max), true);
         ASSERT_TRUE(legend.Recompute());
     }
@@ -190,12 +190,12 @@ TEST_F(LegendDrawing, LongPartLegendShowsTheMaximumOfBands) {
     ASSERT_TRUE(parts.SetNumLevels(30, true));
     for (int j = 0; j < 30; ++j) {
         VTColorLegendLevel* level = parts.GetLevel(j);
-        level->SetFlatColor(VTColorUbyte(VTubyte(j * 8), 100, 50), 255);
+        level->SetColor(VTColorUbyte(VTubyte(j * 8), 100, 50), 255);
         level->colorSpecified = true;
         level->levelID = j + 1;
     }
     parts.SetTexturedFringes(false);
-    parts.SetDescription("");
+    parts.SetName("");
     ASSERT_TRUE(parts.Recompute());
     ASSERT_TRUE(Draw(parts, 250.0f));
     // 25 bands of 10 pixels: a tick at the bottom and at every band top.

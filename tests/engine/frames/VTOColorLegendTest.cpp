@@ -514,3 +514,38 @@ TEST(VTOColorLegend, UploadedTextureReadsBack) {
     EXPECT_EQ(filter, GL_NEAREST);
     glDeleteTextures(1, &name);
 }
+
+TEST(VTOColorLegend, LevelGroupsAlwaysMarkTheColourSpecified) {
+    VTColorLegendLevel level;
+    level.range.Set(2.0f, 3.0f);
+    VTPropertyGroupAPI group;
+    group.SetClassType(VT_CT_COLOR_LEGEND_LEVEL);
+    group.SetBool(VT_PB_LL_COLOR_SPECIFIED, false);
+    ASSERT_TRUE(level.ApplyPropertyGroup(group));
+    EXPECT_TRUE(level.colorSpecified);
+
+    // Only the maximum: the minimum stays.
+    VTColorLegendLevel other;
+    other.range.Set(2.0f, 3.0f);
+    VTPropertyGroupAPI max;
+    max.SetClassType(VT_CT_COLOR_LEGEND_LEVEL);
+    max.SetFloat(VT_PF_LL_RANGE_MAX, 9.0f);
+    other.ApplyPropertyGroup(max);
+    EXPECT_FLOAT_EQ(other.range.min, 2.0f);
+    EXPECT_FLOAT_EQ(other.range.max, 9.0f);
+
+    // SetColor sets both ends and marks the colour.
+    VTColorLegendLevel flat;
+    flat.SetColor(VTColorUbyte(1, 2, 3), 40);
+    EXPECT_TRUE(flat.colorSpecified);
+    EXPECT_EQ(flat.bottomColor.blue, 3);
+    EXPECT_EQ(flat.topAlpha, 40);
+}
+
+TEST(VTOColorLegend, KindAndName) {
+    VTColorLegend legend;
+    legend.SetKind(VTColorLegend::KIND_PARTS);
+    EXPECT_EQ(legend.GetLegendKind(), VTColorLegend::KIND_PARTS);
+    legend.SetName("Stress");
+    EXPECT_STREQ(legend.GetDescription().GetStr(), "Stress");
+}

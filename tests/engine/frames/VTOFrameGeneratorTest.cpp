@@ -1206,7 +1206,7 @@ TEST_F(GeneratedLegendsTest, DescriptionsNameTheFirstUseAndTheResultInfo) {
     // description keeps its text.
     Name(11, "  ");
     ResultLegend(10)->SetAutoDescription(false);
-    ResultLegend(10)->SetDescription("Mine");
+    ResultLegend(10)->SetName("Mine");
     ASSERT_TRUE(m_gen->UpdateScalarAndItemColorLegends());
     EXPECT_EQ(Description(10), "Mine");
     EXPECT_EQ(Description(11), "Cont [11]");

@@ -255,7 +255,7 @@ TEST(FrameSetPartLegend, LevelsFollowThePartRecords) {
     ASSERT_TRUE(frameSet->UpdatePartLegend());
     VTColorLegend* legend = nullptr;
     for (int i = 0; i < frameSet->GetColorLegendHandler()->GetNumLegends(); ++i)
-        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetKind() == VTColorLegend::KIND_PARTS)
+        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetLegendKind() == VTColorLegend::KIND_PARTS)
             legend = frameSet->GetColorLegendHandler()->GetLegendAt(i);
     ASSERT_NE(legend, nullptr);
     EXPECT_STREQ(legend->GetDescription().GetStr(), "Parts");
@@ -412,7 +412,7 @@ protected:
 TEST_F(FrameSetDrawing, NoFrameStillRunsTheHooksAndTheLegends) {
     Generate(*frameSet, {{1, 1}}, 1);
     VTColorLegend* parts = AddLegend(*frameSet, VTColorLegend::KIND_PARTS);
-    parts->SetDescription("");
+    parts->SetName("");
     ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
 
     // Legends skipped: the window stays white.

@@ -14,6 +14,7 @@
 #include "VTOAPIInstance.h"
 #include "VTODataManager.h"
 #include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
 #include "VTODrawContext.h"
 #include "VTOFont.h"
 #include "VTOFrameGenerator.h"

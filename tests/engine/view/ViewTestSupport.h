@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include "GLTestSupport.h"
 #include "VTOBoundingBox.h"
 #include "VTODrawContext.h"
@@ -69,6 +71,29 @@ protected:
 
     OffscreenGL m_gl{kWidth, kHeight};
     VTView m_view{1};
+};
+
+// A 64 x 64 off-screen draw context, one model unit per pixel, looking down
+// -z with the origin in the middle; cleared to black.
+class CentredContextTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64;
+    void SetUp() override {
+        ASSERT_TRUE(m_gl.IsValid());
+        ASSERT_EQ(nullptr, m_dc.SetRenderContext(&m_gl.Context()));
+        ASSERT_TRUE(m_dc.MakeCurrent());
+        ASSERT_TRUE(m_dc.SetViewport(0, 0, kSize, kSize, 1));
+        ASSERT_TRUE(m_dc.SetProjection(-40.0f, 40.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
+                                       VTFloatRect(-32.0f, -32.0f, 32.0f, 32.0f), 1));
+        m_dc.UpdateModelViewMatrix();
+        m_dc.SetModelRadius(32.0f);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override { m_dc.ReleaseRenderContext(); }
+
+    OffscreenGL m_gl{kSize, kSize};
+    VTDrawContext m_dc;
 };
 
 }  // namespace vorntest
