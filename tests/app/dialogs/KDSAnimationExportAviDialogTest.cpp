@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -61,8 +62,15 @@ QStringList Entries(const std::string& folder) {
                                                           QDir::Name);
 }
 
+// The shell tests' full malloc stacks (fast_unwind_on_malloc=0) deadlock
+// in the unwinder once llvmpipe has registered the frames of its JIT code:
+// the off-screen renderings here use Mesa's softpipe, which has no JIT.
+struct UseSoftpipe {
+    UseSoftpipe() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
+};
+
 // The sample with its first eigenmode animated, the export dialog at hand.
-struct ExportApp : WindowApp {
+struct ExportApp : UseSoftpipe, WindowApp {
     bool Animate() {
         return OpenSample("case1.raf") && Handler()->ExecuteCommand("results modeshape 1") == 256 &&
                view->GetAnimationControl()->GetNumAnimationFrames() == 21;
