@@ -405,9 +405,10 @@ int KDSCommandModuleResults::ModeShape(int index, int steps) {
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     if (index < 1) return PrintError("Invalid index. Must be 1 or above.");
-    // 2 x steps + 1 frames: at least 3, and a count that fits.
-    if (steps < 1 || steps > (INT_MAX - 1) / 2)
-        return PrintError("Invalid number of steps %d. Must be within [1, %d].", steps, (INT_MAX - 1) / 2);
+    // 2 x steps + 1 frames: at least 3, and no more than the mode-shape
+    // dialog offers, so one typed line cannot ask for millions of frames.
+    if (steps < 1 || steps > kMaxModeShapeSteps)
+        return PrintError("Invalid number of steps %d. Must be within [1, %d].", steps, kMaxModeShapeSteps);
     float period = 0.0f;
     if (!project->GetEigenPeriod(period, index))
         return PrintErrorWithObjectError(*project, "No such eigen period: %d", index);

@@ -11,6 +11,9 @@
 
 class KDSCommandModuleResults : public KDSCommandModule {
 public:
+    // The most steps of a mode-shape animation (2 x steps + 1 frames).
+    static constexpr int kMaxModeShapeSteps = 99;
+
     KDSCommandModuleResults();
     ~KDSCommandModuleResults() override;
 

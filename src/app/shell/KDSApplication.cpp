@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "KDSAnimationControlDialog.h"
 #include "KDSCommandHandler.h"
 #include "KDSCommandTableManager.h"
 #include "KDSDialogService.h"
@@ -558,7 +559,16 @@ void KDSApplication::slot_AboutToQuit() {
     }
 }
 
-void KDSApplication::OnEngineTimer() { VTQApplication::OnEngineTimer(); }
+void KDSApplication::OnEngineTimer() {
+    VTDArireAPIInstance* instance = GetAPIInstance();
+    VTDisplayManager* display = instance ? instance->GetDisplayManager() : nullptr;
+    VTViewManager* views = display ? display->GetViewManager() : nullptr;
+    // The animation control follows a running animation.
+    if (!views || !views->AnimationTick()) return;
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    if (KDSAnimationControlDialog* dialog = mainWindow ? mainWindow->GetAnimationControlDialog() : nullptr)
+        dialog->UpdateCurrentFrame();
+}
 
 bool KDSApplication::OnIdle(int pass) {
     (void)pass;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "KDSAnalysisControl.h"
+#include "KDSAnimationControlDialog.h"
 #include "KDSApplication.h"
 #include "KDSClipDialog.h"
 #include "KDSCommandHandler.h"
@@ -21,6 +22,7 @@
 #include "KDSMainWindow.h"
 #include "KDSMaterialPlotDialog.h"
 #include "KDSPartsWindow.h"
+#include "KDSScaleDisplacementDialog.h"
 #include "KDSHistoryPlot.h"
 #include "KDSHistoryPlotDialog.h"
 #include "KDSPlotManager.h"
@@ -264,7 +266,10 @@ void KDSGUIServices::RefreshAfterFailedLoad(KDSGUIServices* services) {
 // --- result dialogs and dock windows that follow the current state ------------
 
 void KDSGUIServices::RefreshAnimationControl(KDSGUIServices* services) {
-    if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->SlotRefreshAnimationControl();
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    if (!mainWindow) return;
+    if (KDSAnimationControlDialog* dialog = mainWindow->GetAnimationControlDialog()) dialog->UpdateFromView();
+    mainWindow->SlotRefreshAnimationControl();
 }
 
 void KDSGUIServices::ShowAnimationControl(KDSGUIServices* services) {
@@ -305,8 +310,12 @@ void KDSGUIServices::RefreshVectorSettingsDialog(KDSGUIServices* services) {
     if (KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr) mainWindow->ShowMasterNodeVectorSettings(false);
 }
 
-// The scale and clip dialogs have nothing to refresh until they exist.
-void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices*) {}
+void KDSGUIServices::RefreshScaleDisplacementDialog(KDSGUIServices* services) {
+    KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
+    KDSScaleDisplacementDialog* dialog = mainWindow ? mainWindow->GetScaleDisplacementDialog() : nullptr;
+    if (dialog && dialog->isVisible()) dialog->UpdateFromView();
+}
+
 void KDSGUIServices::RefreshClipDialog(KDSGUIServices* services) {
     KDSMainWindow* mainWindow = services ? KDSGetMainWindow() : nullptr;
     if (KDSClipDialog* dialog = mainWindow ? mainWindow->GetClipDialog() : nullptr) dialog->UpdateCaption();

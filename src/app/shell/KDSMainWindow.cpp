@@ -21,6 +21,7 @@
 #include "KDSAPIViewWidget.h"
 #include "KDSActionTools.h"
 #include "KDSAnimationExportAviDialog.h"
+#include "KDSScaleDisplacementDialog.h"
 #include "KDSApplication.h"
 #include "KDSCloudUploader.h"
 #include "KDSCommandHandler.h"
@@ -647,6 +648,7 @@ void KDSMainWindow::RefreshTitleAndDialogs() {
         setWindowTitle(KDSVTPathToQString(fileName) + QStringLiteral(" - ") + QString::fromLatin1(longName.GetStr()));
     }
     if (m_pAnimationExportAviDialog) m_pAnimationExportAviDialog->ClearLineEdit();
+    if (KDSScaleDisplacementDialog* scale = GetScaleDisplacementDialog()) scale->UpdateFromView();
     if (KDSFringeRangeDialog* fringeRange = GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
 }
 

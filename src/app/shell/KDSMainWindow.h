@@ -37,9 +37,11 @@ class QMenu;
 class QToolBar;
 class KDSAPIViewWidget;
 struct KDSActionSpec;
+class KDSAnimationControlDialog;
 class KDSAnimationExportAviDialog;
 class KDSFringeRangeDialog;
 class KDSClipDialog;
+class KDSScaleDisplacementDialog;
 
 class KDSMainWindow : public QMainWindow {
     Q_OBJECT
@@ -99,9 +101,15 @@ public:
     // vector settings, verification, history, verification, material and
     // dynamic plots), so that each is made again from the next model.
     void DeleteModelDialogs();
-    // Hides the animation control dialog (false); until that dialog is
-    // built, nothing is made or shown unasked (true).
+    // Shows (true) or hides (false) the animation control dialog, made on
+    // first use.
     void ShowAnimationControl(bool show);
+    // The animation control dialog, made on first use and attached to the
+    // current view.
+    KDSAnimationControlDialog* AnimationControlDialog();
+    // The animation control and scale dialogs; null until first used.
+    KDSAnimationControlDialog* GetAnimationControlDialog() const;
+    KDSScaleDisplacementDialog* GetScaleDisplacementDialog() const;
     void ShowMasterHistoryPlot();
     // Makes the vector settings dialog when there is none, loads the
     // settings of the results window's current result into it and shows it

@@ -10,7 +10,11 @@
 
 #include "KDSAboutBox.h"
 #include "KDSAPIViewWidget.h"
+#include "KDSAnimationControlDialog.h"
 #include "KDSAnimationExportAviDialog.h"
+#include "KDSModeshapeDialog.h"
+#include "KDSScaleDisplacementDialog.h"
+#include "KDSStepRangeDialog.h"
 #include "KDSApplication.h"
 #include "KDSClipDialog.h"
 #include "KDSCloudUploader.h"
@@ -223,10 +227,25 @@ void KDSMainWindow::DeleteModelDialogs() {
 }
 
 void KDSMainWindow::ShowAnimationControl(bool show) {
-    // The animation commands call this. Until the animation control dialog
-    // is built, only its menu entry makes and shows the empty dialog that
-    // keeps its place: here it is hidden, never made or shown unasked.
-    if (!show && m_pAnimationControlDialog) m_pAnimationControlDialog->hide();
+    // The animation commands call this: shown when an animation starts,
+    // hidden when a single step is set; made on first use either way.
+    AnimationControlDialog()->setVisible(show);
+    SlotRefreshAnimationControl();
+}
+
+KDSAnimationControlDialog* KDSMainWindow::GetAnimationControlDialog() const {
+    return qobject_cast<KDSAnimationControlDialog*>(m_pAnimationControlDialog.data());
+}
+
+KDSAnimationControlDialog* KDSMainWindow::AnimationControlDialog() {
+    if (!m_pAnimationControlDialog) {
+        KDSAnimationControlDialog* dialog = new KDSAnimationControlDialog(
+            this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        ScaleForDpi(dialog, 0.5, 0.5);
+        m_pAnimationControlDialog = dialog;
+        dialog->SetView(KDSGetCurrentView());
+    }
+    return qobject_cast<KDSAnimationControlDialog*>(m_pAnimationControlDialog.data());
 }
 
 void KDSMainWindow::ShowMasterHistoryPlot() {
@@ -570,12 +589,19 @@ void KDSMainWindow::slot_FringeRangeBox() {
     m_pFringeRangeDialog->show();
 }
 void KDSMainWindow::slot_ScaleDisplacementBox() {
-    ShowModelessDialog(m_pScaleDisplacementDialog, "KDSScaleDisplacementDialog", 1.0, 1.0);
+    if (!m_pScaleDisplacementDialog) {
+        m_pScaleDisplacementDialog = new KDSScaleDisplacementDialog(this);
+        ScaleForDpi(m_pScaleDisplacementDialog, 1.0, 1.0);
+    }
+    if (KDSScaleDisplacementDialog* dialog = GetScaleDisplacementDialog()) dialog->UpdateFromView();
+    m_pScaleDisplacementDialog->show();
+}
+KDSScaleDisplacementDialog* KDSMainWindow::GetScaleDisplacementDialog() const {
+    return qobject_cast<KDSScaleDisplacementDialog*>(m_pScaleDisplacementDialog.data());
 }
 void KDSMainWindow::SlotStepRange() {
-    QDialog* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("KDSStepRangeDialog"));
-    RunModalDialog(dialog, 1.0, 0.5);
+    if (!KDSGetCurrentProject()) return;
+    RunModalDialog(new KDSStepRangeDialog(this), 1.0, 0.5);
 }
 void KDSMainWindow::slot_CreateDynamicPlot() {
     if (!m_pDynamicPlotDialog) {
@@ -598,14 +624,23 @@ void KDSMainWindow::slot_CreateMaterialPlot() {
     }
     m_pMaterialPlotDialog->show();
 }
-void KDSMainWindow::SlotModeShapeDialog() { ShowModelessDialog(m_pModeshapeDialog, "KDSModeshapeDialog", 1.0, 1.0); }
+void KDSMainWindow::SlotModeShapeDialog() {
+    if (!m_pModeshapeDialog) {
+        m_pModeshapeDialog = new KDSModeshapeDialog(this);
+        ScaleForDpi(m_pModeshapeDialog, 1.0, 1.0);
+    }
+    m_pModeshapeDialog->show();
+}
 
 void KDSMainWindow::SlotSaveAnimation() {
     KDSView* view = KDSGetCurrentView();
     VTAnimationControl* control = view ? view->GetAnimationControl() : nullptr;
     const bool wasRunning = control && control->IsAnimationRunning();
     if (wasRunning) control->SetAnimationRunning(false);
-    if (m_pAnimationExportAviDialog) KDSGetDialogService()->ExecDialog(m_pAnimationExportAviDialog);
+    if (m_pAnimationExportAviDialog) {
+        m_pAnimationExportAviDialog->UpdateViewportSizeText();
+        KDSGetDialogService()->ExecDialog(m_pAnimationExportAviDialog);
+    }
     if (wasRunning && control) control->SetAnimationRunning(true);
 }
 
@@ -683,13 +718,8 @@ void KDSMainWindow::slot_DisplayNavCube(bool on) {
 
 void KDSMainWindow::SlotAnimationControl() {
     // Asked for: the dialog is made on first use, then shown or hidden.
-    if (!m_pAnimationControlDialog) {
-        m_pAnimationControlDialog =
-            new QDialog(this, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        m_pAnimationControlDialog->setObjectName(QStringLiteral("KDSAnimationControlDialog"));
-        ScaleForDpi(m_pAnimationControlDialog, 0.5, 0.5);
-    }
-    m_pAnimationControlDialog->setVisible(!m_pAnimationControlDialog->isVisible());
+    KDSAnimationControlDialog* dialog = AnimationControlDialog();
+    dialog->setVisible(!dialog->isVisible());
 }
 
 void KDSMainWindow::SlotCommandWindow() {

@@ -293,13 +293,17 @@ TEST_F(ViewCommandTest, ResultsCommandsOnTheSample) {
         {"results scaledisplacements 2.5", 256, "info", "Scaling displacements by factor 2.5"},
         {"results modeshape 0", 16, "error", "results modeshape: Invalid index. Must be 1 or above."},
         {"results modeshape 1, 0", 16, "error",
-         "results modeshape: Invalid number of steps 0. Must be within [1, 1073741823]."},
+         "results modeshape: Invalid number of steps 0. Must be within [1, 99]."},
+        {"results modeshape 1, 100", 16, "error",
+         "results modeshape: Invalid number of steps 100. Must be within [1, 99]."},
         {"results modeshape 1, 1073741824", 16, "error",
-         "results modeshape: Invalid number of steps 1073741824. Must be within [1, 1073741823]."},
+         "results modeshape: Invalid number of steps 1073741824. Must be within [1, 99]."},
     };
     RunTable(this, steps, [this](const std::string& l) { return Run(l); }, [this] { return output.lines; });
     EXPECT_EQ(generator->GetStateIDList(), VTIntArray(2));
     EXPECT_FLOAT_EQ(frameSet->GetDisplacementScale(), 2.5f);
+    // The refused step counts built no mode-shape frames.
+    EXPECT_EQ(generator->GetNumModeShapeFrames(), 0);
 
     // An index beyond the eigenperiods is refused with the document's reason.
     EXPECT_EQ(Run("results modeshape 4"), 16);

@@ -424,22 +424,17 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
     app.Invoke("slot_ExportToVTF");
     app.Invoke("SlotShowUtilities");
     app.Invoke("SlotAboutBox");
-    EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog",
+    EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog_base",
                                                            "KDSVTFExportDialog", "KDSUtilityInfoDialog_base",
                                                            "KDSAboutBox"}));
 
-    // The animation control: until its dialog is built, the animation
-    // commands' call makes and shows no empty stand-in, also not once its
-    // menu entry has made it; the menu entry shows and hides it.
+    // The animation control: the animation commands' call makes and shows
+    // it, a single step hides it; the menu entry shows and hides it.
     window.ShowAnimationControl(true);
-    EXPECT_EQ(window.GetModelessDialog("KDSAnimationControlDialog"), nullptr);
-    app.Invoke("SlotAnimationControl");
     QDialog* animationControl = window.GetModelessDialog("KDSAnimationControlDialog");
     ASSERT_NE(animationControl, nullptr);
     EXPECT_TRUE(animationControl->isVisible());
     window.ShowAnimationControl(false);
-    EXPECT_FALSE(animationControl->isVisible());
-    window.ShowAnimationControl(true);
     EXPECT_FALSE(animationControl->isVisible());
     app.Invoke("SlotAnimationControl");
     EXPECT_TRUE(animationControl->isVisible());

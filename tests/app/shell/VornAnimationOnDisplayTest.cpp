@@ -1,0 +1,88 @@
+// The animation dialogs in the running program: the animation control
+// shows for the mode-shape animation, the export writes an AVI file and
+// leaves no frame behind, the step range dialog opens from the Results menu
+// and a displacement scale of 50 changes the model.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "VornOnDisplaySupport.h"
+
+using namespace vorne2e;
+
+namespace animatione2e {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+}  // namespace animatione2e
+
+using namespace animatione2e;
+
+class VornAnimationOnDisplay : public VornOnDisplay {};
+
+TEST_F(VornAnimationOnDisplay, ControlShowsAndTheAnimationExportsAsAvi) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    vorntest::TempDir out;
+    RunWithScript(display, "open " + sample + "\nresults modeshape 1\n", [&](Window window) {
+        WaitUntil([&] { return ModelPixels(display, window) >= 50; });
+        const Window control = OpenFromMenu(display, window, XK_w, XK_a, "Animation Control");
+        ASSERT_NE(control, 0u) << "the animation control did not show";
+
+        // The export: the file name field has the focus; Return is "Export AVI".
+        const Window exportDialog = OpenFromMenu(display, window, XK_r, XK_v, "AVI Export");
+        ASSERT_NE(exportDialog, 0u);
+        const std::string path = out.File("movie.avi");
+        FocusedKey(display, exportDialog, XK_a, ControlMask);
+        FocusedText(display, exportDialog, path + "\n");
+        const Window done = WaitForWindow(display, "Animation export");
+        ASSERT_NE(done, 0u) << "no completion message";
+        FocusedKey(display, done, XK_Return);
+        const std::string avi = vorntest::ReadFile(path);
+        ASSERT_GT(avi.size(), 64u);
+        EXPECT_EQ(avi.compare(0, 4, "RIFF"), 0);
+        EXPECT_EQ(avi.compare(8, 4, "AVI "), 0);
+        const size_t avih = avi.find("avih");
+        ASSERT_NE(avih, std::string::npos);
+        uint32_t frames = 0;
+        std::memcpy(&frames, avi.data() + avih + 8 + 16, 4);
+        EXPECT_GE(frames, 21u) << "2 x 10 + 1 mode-shape frames";
+        for (const std::string& name : FolderEntries(out.Path()))
+            EXPECT_EQ(name.rfind("vuv_", 0), std::string::npos) << name;
+    });
+}
+
+TEST_F(VornAnimationOnDisplay, StepRangeOpensFromTheResultsMenu) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunWithScript(display, "open " + sample + "\n", [&](Window window) {
+        ASSERT_FALSE(SettledView(display, window).empty());
+        EXPECT_NE(OpenFromMenu(display, window, XK_r, XK_t, "Step Range"), 0u);
+    });
+}
+
+TEST_F(VornAnimationOnDisplay, DisplacementScalingChangesTheModel) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunWithScript(display, "open " + sample + "\nresults step 4\n", [&](Window window) {
+        const std::vector<unsigned long> before = SettledView(display, window);
+        ASSERT_FALSE(before.empty());
+        const Window scale = OpenFromMenu(display, window, XK_r, XK_s, "Scale Displacements");
+        ASSERT_NE(scale, 0u);
+        FocusedKey(display, scale, XK_a, ControlMask);
+        FocusedText(display, scale, "50\n");
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<unsigned long> now = SettledView(display, window);
+            return !now.empty() && now != before;
+        })) << "the scaled displacements did not change the model";
+    });
+}
