@@ -416,7 +416,8 @@ void KDSGUIServices::AddElementIdsToEditors(KDSGUIServices* services, const VTIn
     if (!mainWindow) return;
     for (KDSAnalysisControl* dialog : {mainWindow->GetPelarAnalysisControl(), mainWindow->GetGorimAnalysisControl(),
                                        mainWindow->GetTessmarAnalysisControl()})
-        if (KDSTextEditor* editor = dialog ? dialog->GetCurrentEditor() : nullptr) editor->AddIds(ids);
+        if (KDSTextEditor* editor = dialog && dialog->isVisible() ? dialog->GetCurrentEditor() : nullptr)
+            editor->AddIds(ids);
     KDSTextEditorWindow* window = mainWindow->GetTextEditorWindow();
     if (KDSTextEditor* editor = window ? window->GetCurrentEditor() : nullptr) editor->AddIds(ids);
 }

@@ -138,6 +138,21 @@ void SetChecked(const QList<QAction*>& actions, bool checked) {
     for (QAction* action : actions) action->setChecked(checked);
 }
 
+// The window's modeless dialog of its own class in `pointer`, made on first
+// use (then handed to `made`, when given, and enlarged by the factors;
+// negative: not enlarged); not shown.
+template <class Dialog>
+Dialog* OwnModelessDialog(KDSMainWindow* window, QPointer<QDialog>& pointer, double widthFactor, double heightFactor,
+                          void (Dialog::*made)() = nullptr) {
+    if (!pointer) {
+        Dialog* dialog = new Dialog(window);
+        pointer = dialog;
+        if (made) (dialog->*made)();
+        if (widthFactor >= 0.0) window->ScaleForDpi(dialog, widthFactor, heightFactor);
+    }
+    return static_cast<Dialog*>(pointer.data());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -528,8 +543,7 @@ void KDSMainWindow::SlotRunOneUtility() {
 }
 
 void KDSMainWindow::slot_ClipDialog() {
-    if (!m_pClipDialog) m_pClipDialog = new KDSClipDialog(this);
-    m_pClipDialog->show();
+    OwnModelessDialog<KDSClipDialog>(this, m_pClipDialog, -1.0, -1.0)->show();
     KDSGUIServices* services = KDSGetGUIServices();
     if (services && !services->GetKeepClipSide()) {
         services->SetKeepClipSide(true);
@@ -538,55 +552,33 @@ void KDSMainWindow::slot_ClipDialog() {
 }
 
 void KDSMainWindow::slot_ShowPartAttributesDialog() {
-    if (!m_pPartAttributesDialog) {
-        m_pPartAttributesDialog = new KDSPartAttributesDialog(this);
-        ScaleForDpi(m_pPartAttributesDialog, 0.5, 0.5);
-    }
-    if (KDSPartAttributesDialog* dialog = qobject_cast<KDSPartAttributesDialog*>(m_pPartAttributesDialog.data()))
-        dialog->SetFrameSet(KDSGetCurrentFrameSet());
-    m_pPartAttributesDialog->show();
+    KDSPartAttributesDialog* dialog =
+        OwnModelessDialog<KDSPartAttributesDialog>(this, m_pPartAttributesDialog, 0.5, 0.5);
+    dialog->SetFrameSet(KDSGetCurrentFrameSet());
+    dialog->show();
 }
 void KDSMainWindow::SlotHighlightElement() {
-    if (!m_pElementHighlightDialog) {
-        KDSElementHighlightDialog* dialog = new KDSElementHighlightDialog(this);
-        m_pElementHighlightDialog = dialog;
-        dialog->CollectElementIDs();
-        ScaleForDpi(dialog, 1.0, 1.0);
-    }
-    m_pElementHighlightDialog->show();
+    OwnModelessDialog<KDSElementHighlightDialog>(this, m_pElementHighlightDialog, 1.0, 1.0,
+                                                 &KDSElementHighlightDialog::CollectElementIDs)
+        ->show();
 }
 void KDSMainWindow::SlotHighlightNode() {
-    if (!m_pNodeHighlightDialog) {
-        KDSNodeHighlightDialog* dialog = new KDSNodeHighlightDialog(this);
-        m_pNodeHighlightDialog = dialog;
-        dialog->CollectNodeIDs();
-        ScaleForDpi(dialog, 1.0, 1.0);
-    }
-    m_pNodeHighlightDialog->show();
+    OwnModelessDialog<KDSNodeHighlightDialog>(this, m_pNodeHighlightDialog, 1.0, 1.0,
+                                              &KDSNodeHighlightDialog::CollectNodeIDs)
+        ->show();
 }
 void KDSMainWindow::SlotVectorSettings() { ShowMasterNodeVectorSettings(true); }
 void KDSMainWindow::SlotShowInfoDialog() { KDSShowDockOf(m_pInfoWindow); }
 void KDSMainWindow::slot_VerificationDialog() {
-    if (!m_pVerificationDialog) {
-        m_pVerificationDialog = new KDSVerificationDialog(this);
-        ScaleForDpi(m_pVerificationDialog, 0.5, 0.5);
-    }
-    m_pVerificationDialog->show();
+    OwnModelessDialog<KDSVerificationDialog>(this, m_pVerificationDialog, 0.5, 0.5)->show();
 }
 void KDSMainWindow::slot_CreateVerificationPlot() {
-    if (!m_pVerificationPlotDialog) {
-        m_pVerificationPlotDialog = new KDSVerificationPlotDialog(this);
-        ScaleForDpi(m_pVerificationPlotDialog, 1.0, 1.0);
-    }
-    m_pVerificationPlotDialog->show();
+    OwnModelessDialog<KDSVerificationPlotDialog>(this, m_pVerificationPlotDialog, 1.0, 1.0)->show();
 }
 void KDSMainWindow::slot_FringeRangeBox() {
-    if (!m_pFringeRangeDialog) {
-        m_pFringeRangeDialog = new KDSFringeRangeDialog(this);
-        ScaleForDpi(m_pFringeRangeDialog, 0.5, 0.5);
-    }
-    GetFringeRangeDialog()->UpdateFromCurrentRange();
-    m_pFringeRangeDialog->show();
+    KDSFringeRangeDialog* dialog = OwnModelessDialog<KDSFringeRangeDialog>(this, m_pFringeRangeDialog, 0.5, 0.5);
+    dialog->UpdateFromCurrentRange();
+    dialog->show();
 }
 void KDSMainWindow::slot_ScaleDisplacementBox() {
     if (!m_pScaleDisplacementDialog) {
@@ -604,25 +596,13 @@ void KDSMainWindow::SlotStepRange() {
     RunModalDialog(new KDSStepRangeDialog(this), 1.0, 0.5);
 }
 void KDSMainWindow::slot_CreateDynamicPlot() {
-    if (!m_pDynamicPlotDialog) {
-        m_pDynamicPlotDialog = new KDSDynamicPlotDialog(this);
-        ScaleForDpi(m_pDynamicPlotDialog, 1.0, 1.0);
-    }
-    m_pDynamicPlotDialog->show();
+    OwnModelessDialog<KDSDynamicPlotDialog>(this, m_pDynamicPlotDialog, 1.0, 1.0)->show();
 }
 void KDSMainWindow::slot_CreateHistoryPlot() {
-    if (!m_pHistoryPlotDialog) {
-        m_pHistoryPlotDialog = new KDSHistoryPlotDialog(this);
-        ScaleForDpi(m_pHistoryPlotDialog, 0.5, 0.5);
-    }
-    m_pHistoryPlotDialog->show();
+    OwnModelessDialog<KDSHistoryPlotDialog>(this, m_pHistoryPlotDialog, 0.5, 0.5)->show();
 }
 void KDSMainWindow::slot_CreateMaterialPlot() {
-    if (!m_pMaterialPlotDialog) {
-        m_pMaterialPlotDialog = new KDSMaterialPlotDialog(this);
-        ScaleForDpi(m_pMaterialPlotDialog, 1.0, 1.0);
-    }
-    m_pMaterialPlotDialog->show();
+    OwnModelessDialog<KDSMaterialPlotDialog>(this, m_pMaterialPlotDialog, 1.0, 1.0)->show();
 }
 void KDSMainWindow::SlotModeShapeDialog() {
     if (!m_pModeshapeDialog) {

@@ -624,6 +624,31 @@ TEST_F(AnalysisControlTest, ActiveEditorIsThePelarDialogsWhileVisibleWithItsPage
     EXPECT_EQ(KDSGUIServices::GetActiveEditor(services), nullptr);
 }
 
+// Element IDs go to the editors of the analysis dialogs that show only: a
+// closed dialog's file text is never changed behind the user's back.
+TEST_F(AnalysisControlTest, ElementIdsGoToTheEditorsOfShownDialogsOnly) {
+    // With the command catalogue, which tells what a line takes.
+    app.reset();
+    app.reset(new shelltest::WindowApp(true));
+    KDSAnalysisControl* gorim = NewDialog(3);
+    WriteJob("");
+    FillNames(gorim);
+    gorim->m_pBtnEditModel->click();
+    KDSTextEditor* editor = gorim->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetText("ELSET all\n");
+    editor->SetCursor(0, 0);
+    VTIntArray ids;
+    ids.Add(7);
+    ids.Add(9);
+    ASSERT_TRUE(editor->CanAcceptIds(ids.GetNumItems()));
+    KDSGUIServices::AddElementIdsToEditors(app->Services(), ids);
+    EXPECT_STREQ(editor->GetLineText(0).GetStr(), "ELSET all");
+    gorim->show();
+    KDSGUIServices::AddElementIdsToEditors(app->Services(), ids);
+    EXPECT_STRNE(editor->GetLineText(0).GetStr(), "ELSET all");
+}
+
 // A model file opened while the Pelar dialog shows becomes its model; a
 // result file opened later leaves it.
 TEST_F(AnalysisControlTest, ModelFileOfTheDocumentIsTakenOver) {
@@ -671,6 +696,7 @@ TEST_F(AnalysisControlTest, ElementIdsGoToEveryAnalysisDialogsCurrentEditor) {
     app.reset(new shelltest::WindowApp(true));  // with the small command catalogue
     KDSAnalysisControl* all[] = {NewDialog(1), NewDialog(2), NewDialog(3)};
     for (KDSAnalysisControl* d : all) {
+        d->show();  // only shown dialogs take IDs
         d->m_pBtnEditControl->click();  // an empty field: a new text
         ASSERT_EQ(d->GetCurrentEditor(), d->GetControlEditor());
         d->GetControlEditor()->SetText("GROUPS");

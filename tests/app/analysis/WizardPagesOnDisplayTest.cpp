@@ -26,6 +26,7 @@
 
 #include "KDSPlotWidget.h"
 #include "KDSSetupDynTimeHist.h"
+#include "ChildChecks.h"
 #include "TestSupport.h"
 #include "qwt_plot.h"
 
@@ -153,27 +154,12 @@ class WizardPagesOnDisplay : public ::testing::Test {};
 TEST_F(WizardPagesOnDisplay, TimeHistoryPageDrawsTypedPoints) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    vorntest::TempDir dir;
-    const std::string report = dir.File("failures.txt");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        RunTimeHistoryChecks();
-        std::ofstream out(report);
-        for (const std::string& failure : g_wizardFailures) out << failure << "\n";
-        out << "END\n";
-        out.close();
-        // No leak check in the child: Qt's X11 libraries keep buffers.
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the page checks crashed";
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "END\n");
+    EXPECT_EQ(vorntest::RunChecksInChild([] {
+                  setenv("QT_QPA_PLATFORM", "xcb", 1);
+                  RunTimeHistoryChecks();
+                  return g_wizardFailures;
+              }),
+              "END\n");
 }
 
 }  // namespace wizardpagesondisplaytest

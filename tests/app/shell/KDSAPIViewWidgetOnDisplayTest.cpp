@@ -25,6 +25,7 @@
 #include "KDSPickResult.h"
 #include "KDSProject.h"
 #include "KDSView.h"
+#include "ChildChecks.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "VTOAPIInstance.h"
@@ -292,26 +293,11 @@ class KDSAPIViewWidgetOnDisplay : public ShellTest {};
 TEST_F(KDSAPIViewWidgetOnDisplay, MouseTableMenusAndRubberBand) {
     const char* displayName = std::getenv("DISPLAY");
     if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
-    vorntest::TempDir dir;
-    const std::string report = dir.File("failures.txt");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("GALLIUM_DRIVER", "softpipe", 1);
-        RunWidgetChecks(dialogs);
-        std::ofstream out(report);
-        for (const std::string& failure : g_failures) out << failure << "\n";
-        out << "END\n";
-        out.close();
-        // No leak check in the child: Qt's X11 libraries keep buffers.
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "the widget checks crashed";
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "END\n");
+    EXPECT_EQ(vorntest::RunChecksInChild([this] {
+                  setenv("QT_QPA_PLATFORM", "xcb", 1);
+                  setenv("GALLIUM_DRIVER", "softpipe", 1);
+                  RunWidgetChecks(dialogs);
+                  return g_failures;
+              }),
+              "END\n");
 }

@@ -729,15 +729,10 @@ Picture Grab(Display* display, Window window) {
     Picture picture;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return picture;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return picture;
+    picture.pixels = GrabRectangle(display, window, 0, 0, attributes.width, attributes.height);
+    if (picture.pixels.empty()) return picture;
     picture.width = attributes.width;
     picture.height = attributes.height;
-    picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
     return picture;
 }
 
