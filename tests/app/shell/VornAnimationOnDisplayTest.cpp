@@ -1,7 +1,8 @@
 // The animation dialogs in the running program: the animation control
-// shows for the mode-shape animation, the export writes an AVI file and
-// leaves no frame behind, the step range dialog opens from the Results menu
-// and a displacement scale of 50 changes the model.
+// shows for the mode-shape animation and its Pause and Play stop and start
+// the view, the export writes an AVI file and leaves no frame behind, the
+// step range dialog opens from the Results menu and a displacement scale of
+// 50 changes the model.
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -84,5 +85,65 @@ TEST_F(VornAnimationOnDisplay, DisplacementScalingChangesTheModel) {
             const std::vector<unsigned long> now = SettledView(display, window);
             return !now.empty() && now != before;
         })) << "the scaled displacements did not change the model";
+    });
+}
+
+namespace animatione2e {
+
+// The view and the animation control's slider and frame number, grabbed
+// together; the dialog's part tells apart mode-shape frames that look alike.
+std::vector<unsigned long> GrabViewAndControl(Display* display, Window window, Window control) {
+    std::vector<unsigned long> both = GrabView(display, window);
+    XWindowAttributes attributes;
+    if (both.empty() || !XGetWindowAttributes(display, control, &attributes)) return {};
+    const std::vector<unsigned long> dialog = GrabRectangle(display, control, 0, 0, attributes.width, attributes.height);
+    if (dialog.empty()) return {};
+    both.insert(both.end(), dialog.begin(), dialog.end());
+    return both;
+}
+
+// Whether two grabs a second apart differ.
+bool Moves(Display* display, Window window, Window control) {
+    const std::vector<unsigned long> first = GrabViewAndControl(display, window, control);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<unsigned long> second = GrabViewAndControl(display, window, control);
+    return !first.empty() && !second.empty() && first != second;
+}
+
+// Whether three grabs a second apart agree: a mode shape passes through
+// equal pictures, so one agreeing pair alone does not show a stop.
+bool StaysStill(Display* display, Window window, Window control) {
+    const std::vector<unsigned long> first = GrabViewAndControl(display, window, control);
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (first.empty() || GrabViewAndControl(display, window, control) != first) return false;
+    }
+    return true;
+}
+
+}  // namespace animatione2e
+
+TEST_F(VornAnimationOnDisplay, PauseStopsTheViewAndPlayStartsItAgain) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunWithScript(display, "open " + sample + "\nresults modeshape 1\n", [&](Window window) {
+        WaitUntil([&] { return ModelPixels(display, window) >= 50; });
+        const Window control = OpenFromMenu(display, window, XK_w, XK_a, "Animation Control");
+        ASSERT_NE(control, 0u) << "the animation control did not show";
+        // The dialog wholly on the screen, above the part of the view that
+        // is grabbed, so that its slider can be read too.
+        XWindowAttributes screen, dialog;
+        ASSERT_TRUE(XGetWindowAttributes(display, DefaultRootWindow(display), &screen));
+        ASSERT_TRUE(XGetWindowAttributes(display, control, &dialog));
+        XMoveWindow(display, control, screen.width - dialog.width, 0);
+        XSync(display, False);
+        ASSERT_TRUE(WaitUntil([&] { return Moves(display, window, control); })) << "the mode shape does not play";
+        ASSERT_FALSE(StaysStill(display, window, control)) << "the mode shape stands still before Pause";
+
+        // The buttons sit at fixed places of the dialog's layout: Pause in
+        // the middle of the upper row, Play at the right of the lower one.
+        SendClick(display, control, 49, 77);
+        EXPECT_TRUE(WaitUntil([&] { return StaysStill(display, window, control); })) << "Pause did not stop the view";
+        SendClick(display, control, 75, 102);
+        EXPECT_TRUE(WaitUntil([&] { return Moves(display, window, control); })) << "Play did not start the view again";
     });
 }
