@@ -268,14 +268,10 @@ void KDSMainWindow::ShowMasterHistoryPlot() {
 }
 
 void KDSMainWindow::ShowMasterNodeVectorSettings(bool show) {
-    if (!m_pMasterNodeVectorSettingsDialog) {
-        m_pMasterNodeVectorSettingsDialog = new KDSMasterNodeVectorSettingsDialog(this);
-        ScaleForDpi(m_pMasterNodeVectorSettingsDialog, 1.0, 0.5);
-    }
-    if (KDSMasterNodeVectorSettingsDialog* dialog =
-            qobject_cast<KDSMasterNodeVectorSettingsDialog*>(m_pMasterNodeVectorSettingsDialog.data()))
-        dialog->LoadSettings(KDSGetCurrentFrameSet(), m_pResultsWindow ? m_pResultsWindow->GetCurrentResultID() : -1);
-    if (show) m_pMasterNodeVectorSettingsDialog->show();
+    KDSMasterNodeVectorSettingsDialog* dialog = OwnModelessDialog<KDSMasterNodeVectorSettingsDialog>(
+        this, m_pMasterNodeVectorSettingsDialog, 1.0, 0.5);
+    dialog->LoadSettings(KDSGetCurrentFrameSet(), m_pResultsWindow ? m_pResultsWindow->GetCurrentResultID() : -1);
+    if (show) dialog->show();
 }
 
 KDSClipDialog* KDSMainWindow::GetClipDialog() const { return qobject_cast<KDSClipDialog*>(m_pClipDialog.data()); }
@@ -317,13 +313,10 @@ void KDSMainWindow::ShowGorimAnalysisControl() { ShowAnalysisControl(m_pGorimAna
 void KDSMainWindow::ShowTessmarAnalysisControl() { ShowAnalysisControl(m_pTessmarAnalysisControl, 2); }
 
 void KDSMainWindow::ShowLabelsDialog() {
-    if (!m_pLabelsDialog) {
-        m_pLabelsDialog = new KDSLabelsDialog(this);
-        ScaleForDpi(m_pLabelsDialog, 1.0, 1.0);
-    }
+    KDSLabelsDialog* dialog = OwnModelessDialog<KDSLabelsDialog>(this, m_pLabelsDialog, 1.0, 1.0);
     // The group list follows the model each time the dialog is shown.
-    static_cast<KDSLabelsDialog*>(m_pLabelsDialog.data())->FillGroupList();
-    m_pLabelsDialog->show();
+    dialog->FillGroupList();
+    dialog->show();
 }
 
 void KDSMainWindow::ScaleForDpiFull(QWidget* widget, QWidget* dialog) {
@@ -581,12 +574,10 @@ void KDSMainWindow::slot_FringeRangeBox() {
     dialog->show();
 }
 void KDSMainWindow::slot_ScaleDisplacementBox() {
-    if (!m_pScaleDisplacementDialog) {
-        m_pScaleDisplacementDialog = new KDSScaleDisplacementDialog(this);
-        ScaleForDpi(m_pScaleDisplacementDialog, 1.0, 1.0);
-    }
-    if (KDSScaleDisplacementDialog* dialog = GetScaleDisplacementDialog()) dialog->UpdateFromView();
-    m_pScaleDisplacementDialog->show();
+    KDSScaleDisplacementDialog* dialog =
+        OwnModelessDialog<KDSScaleDisplacementDialog>(this, m_pScaleDisplacementDialog, 1.0, 1.0);
+    dialog->UpdateFromView();
+    dialog->show();
 }
 KDSScaleDisplacementDialog* KDSMainWindow::GetScaleDisplacementDialog() const {
     return qobject_cast<KDSScaleDisplacementDialog*>(m_pScaleDisplacementDialog.data());
@@ -605,11 +596,7 @@ void KDSMainWindow::slot_CreateMaterialPlot() {
     OwnModelessDialog<KDSMaterialPlotDialog>(this, m_pMaterialPlotDialog, 1.0, 1.0)->show();
 }
 void KDSMainWindow::SlotModeShapeDialog() {
-    if (!m_pModeshapeDialog) {
-        m_pModeshapeDialog = new KDSModeshapeDialog(this);
-        ScaleForDpi(m_pModeshapeDialog, 1.0, 1.0);
-    }
-    m_pModeshapeDialog->show();
+    OwnModelessDialog<KDSModeshapeDialog>(this, m_pModeshapeDialog, 1.0, 1.0)->show();
 }
 
 void KDSMainWindow::SlotSaveAnimation() {

@@ -94,7 +94,7 @@ TEST_F(VornOnDisplay, QuitInAStartUpFileEndsTheProgram) {
 }
 
 // An animation started from a start-up file plays in the main window and
-// opens no other window.
+// opens no other window than its "Animation Control".
 TEST_F(VornOnDisplay, AnAnimationOpensNoOtherWindow) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
     for (const char* command : {"results animate\n", "results modeshape 1\n"}) {
@@ -113,7 +113,11 @@ TEST_F(VornOnDisplay, AnAnimationOpensNoOtherWindow) {
                 return pictures.size() >= 2;
             });
         }
-        const int windows = TopLevelWindowsOf(display, pid);
+        int windows = TopLevelWindowsOf(display, pid);
+        if (const Window control = FindWindow(display, DefaultRootWindow(display), "Animation Control")) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, control, &attributes) && attributes.map_state == IsViewable) --windows;
+        }
         StopVorn(pid);
         ASSERT_NE(window, 0u) << "no main window appeared";
         EXPECT_GE(pictures.size(), 2u) << "the animation does not play";
