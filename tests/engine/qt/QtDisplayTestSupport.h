@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <vector>
 
+#include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 // clang-format off
@@ -26,6 +28,19 @@ inline VTQApplication* DisplayApplication() {
     auto* app = new VTQApplication(argc, argv);
     app->CreateAPIInstance();
     return app;
+}
+
+// A live view widget of that size, shown (at (x, y) when x is not negative)
+// and waited for until Qt reports it visible.
+inline VTQAPIViewWidget* ShowViewWidget(int width, int height, int x = -1, int y = -1) {
+    auto* widget = new VTQAPIViewWidget(true);
+    widget->resize(width, height);
+    if (x >= 0) widget->move(x, y);
+    widget->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
+    return widget;
 }
 
 // A picture of a window: 0xRRGGBB by row from the top.

@@ -68,15 +68,9 @@ protected:
         VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        m_widget.reset(new VTQAPIViewWidget(true));
-        m_widget->resize(kWidth, kHeight);
         // Away from where the other display tests' windows open.
-        m_widget->move(900, 600);
-        m_widget->show();
+        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight, 900, 600));
         ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_widget->isVisible() && clock.elapsed() < 10000) QCoreApplication::processEvents();
 
         m_view = new StepView();
         for (VTFrameSet*& frameSet : m_frameSets) {

@@ -83,17 +83,11 @@ protected:
         VTQApplication* app = vornqttest::DisplayApplication();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        m_widget.reset(new VTQAPIViewWidget(true));
-        m_widget->resize(kWidth, kHeight);
         // Away from the top left corner, where the other display tests'
         // windows open while they run beside this one: a window over this
         // one would change the grabbed pixels.
-        m_widget->move(1000, 800);
-        m_widget->show();
+        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight, 1000, 800));
         ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_widget->isVisible() && clock.elapsed() < 10000) QCoreApplication::processEvents();
 
         // The fixture frame set (one frame) in a view that draws the fixture picture.
         m_frameSet = new VTFrameSet();

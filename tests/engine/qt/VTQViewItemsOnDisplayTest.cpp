@@ -62,13 +62,8 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
-        m_widget.reset(new VTQAPIViewWidget(true));
-        m_widget->resize(kWidth, kHeight);
-        m_widget->show();
+        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
         ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
 
         m_view = new CountingItemsView();
         m_frameSet = new VTFrameSet();
