@@ -159,6 +159,11 @@ bool VTFBlock::CheckEndOfBlock(int dataSize) {
     return true;
 }
 
+int VTFBlock::GetIDAfterHash(const VTString& line, int otherwise) {
+    const int hash = line.FindChar('#');
+    return hash < 0 ? otherwise : line.Mid(hash + 1).ToInt(otherwise);
+}
+
 VTString VTFBlock::GetQuotedText(const VTString& line) {
     const int first = line.FindChar('"');
     if (first < 0) return VTString("");
@@ -178,6 +183,21 @@ bool VTFBlock::ReadFrame() {
     if (!SkipHeader()) return FileError("Error skipping header");
     if (!CheckEndOfBlock(m_iDataSize)) return false;
     m_bLoaded = true;
+    return true;
+}
+
+bool VTFBlock::ParseFrame(int* headerSize) {
+    if (!StoreFilePos()) return false;
+    if (m_pParser->IsAscii()) {
+        SkipTextLines();
+    } else {
+        int size = 0, dataSize = 0;
+        if (!ReadHeaderSizes(8, size, dataSize)) return false;
+        if (!m_pParser->Skip(size - 8)) return FileError("Illegal header size found.");
+        if (!CheckEndOfBlock(dataSize)) return false;
+        if (headerSize) *headerSize = size;
+    }
+    m_bParsed = true;
     return true;
 }
 
@@ -228,18 +248,6 @@ VTFUnknownBlock::VTFUnknownBlock(VTFParser* parser, int id, int type, const char
     SetClassTag(classTag);
 }
 
-bool VTFUnknownBlock::ParseBlock() {
-    if (!StoreFilePos()) return false;
-    if (m_pParser->IsAscii()) {
-        SkipTextLines();
-    } else {
-        int dataSize = 0;
-        if (!ReadHeaderSizes(8, m_iHeaderSize, dataSize)) return false;
-        if (!m_pParser->Skip(m_iHeaderSize - 8)) return FileError("Illegal header size found.");
-        if (!CheckEndOfBlock(dataSize)) return false;
-    }
-    m_bParsed = true;
-    return true;
-}
+bool VTFUnknownBlock::ParseBlock() { return ParseFrame(&m_iHeaderSize); }
 
 bool VTFUnknownBlock::ReadBlock() { return ReadFrame(); }

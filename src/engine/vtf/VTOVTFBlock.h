@@ -74,6 +74,8 @@ public:
     bool ReadHeaderSizes(int minimum, int& headerSize, int& dataSize);
     // Binary only: skips the data section and requires the end marker.
     bool CheckEndOfBlock(int dataSize);
+    // The integer after the line's first '#', or `otherwise` without one.
+    static int GetIDAfterHash(const VTString& line, int otherwise);
     // The text between the first double quote of the line and the next one.
     static VTString GetQuotedText(const VTString& line);
     // The words of a line, separated by blanks, tabs or commas.
@@ -119,6 +121,11 @@ protected:
     // good one marks it loaded.
     template <class Load>
     bool LoadBlock(Load load);
+    // The first pass of a block whose header record holds only its two sizes
+    // (or fields nobody reads): text lines passed over up to the next block;
+    // binary header read and checked, the rest of it and the data section
+    // passed over, the end marker required. Sets parsed.
+    bool ParseFrame(int* headerSize = nullptr);
     // Loading a block whose data is only passed over: the binary frame (header
     // skipped, data section and end marker) is checked; sets loaded.
     bool ReadFrame();

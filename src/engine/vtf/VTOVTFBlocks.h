@@ -5,6 +5,7 @@
 #pragma once
 
 #include "VTOVTFBlock.h"
+#include "VTOProperties.h"
 #include "VTOVector.h"
 
 class VTPartIFS;
@@ -271,18 +272,89 @@ public:
 };
 
 
-// The texture, user and internal-string blocks.
-class VTFTextureBlock : public VTFUnknownBlock {
+// The texture block (*TEXTURES): one RGB image (a texture or a snapshot of
+// the view), binary form only. The pixels are three bytes per pixel in the
+// order of the engine's RGB image.
+class VTFTextureBlock : public VTFBlock {
 public:
-    VTFTextureBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 19, "VTFTextureBlock") {}
+    enum { CATEGORY_TEXTURE = 0, CATEGORY_SNAPSHOT = 1 };
+
+    VTFTextureBlock(VTFParser* parser, int id);
+    ~VTFTextureBlock() override;
+
+    // Appends the name, the size and the category.
+    VTString& GetInfoString(VTString& text) override;
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    // Width x height (INT_MAX when the product is larger).
+    int GetNumItems() override;
+    // Frees the pixels.
+    void FreeBlock() override;
+
+    const VTString& GetName() const { return m_name; }
+    void SetName(const VTString& name) { m_name = name; }
+    int GetWidth() const { return m_iWidth; }
+    int GetHeight() const { return m_iHeight; }
+    void SetSize(int width, int height) {
+        m_iWidth = width;
+        m_iHeight = height;
+    }
+    int GetCategory() const { return m_iCategory; }
+    void SetCategory(int category) { m_iCategory = category; }
+    // Width x height x 3 bytes, or null when not loaded or set.
+    const VTubyte* GetPixels() const { return m_pPixels; }
+    // Hands the block a buffer of width x height x 3 bytes from
+    // VTMemAlloc; the block owns and frees it.
+    void SetPixels(VTubyte* pixels);
+
+private:
+    bool LoadPixels();
+    // Width x height x 3, or -1 when that is negative or beyond the largest
+    // data section.
+    long long PixelBytes() const;
+
+    VTString m_name;
+    int m_iWidth;
+    int m_iHeight;
+    int m_iCategory;
+    VTubyte* m_pPixels;
 };
-class VTFUserBlock : public VTFUnknownBlock {
+
+// The user block (*USER): passed over, never interpreted.
+class VTFUserBlock : public VTFBlock {
 public:
-    VTFUserBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 20, "VTFBlock") {}
+    VTFUserBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    // Writes nothing.
+    bool WriteBlock() override { return true; }
+    int GetNumItems() override { return 0; }
+    void FreeBlock() override {}
 };
-class VTFInternalStringBlock : public VTFUnknownBlock {
+
+// The internal-string block (*INTERNALSTRING): one text.
+class VTFInternalStringBlock : public VTFBlock {
 public:
-    VTFInternalStringBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 21, "VTFBlock") {}
+    VTFInternalStringBlock(VTFParser* parser, int id);
+
+    // Appends a line end and the text.
+    VTString& GetInfoString(VTString& text) override;
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    int GetNumItems() override { return m_text.GetLength(); }
+    // The text and the loaded flag stay.
+    void FreeBlock() override {}
+
+    const VTString& GetText() const { return m_text; }
+    void SetText(const VTString& text) { m_text = text; }
+
+private:
+    bool LoadText();
+
+    VTString m_text;
 };
 
 // The position-result and transformation-result blocks.
@@ -292,24 +364,137 @@ public:
 };
 class VTFTransformationResultBlock : public VTFUnknownBlock {
 public:
-    VTFTransformationResultBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 25, "VTFTransformationResultBlock") {}
+    VTFTransformationResultBlock(VTFParser* parser, int id)
+        : VTFUnknownBlock(parser, id, 25, "VTFTransformationResultBlock") {}
+    ~VTFTransformationResultBlock() override { delete m_pMatrix; }
+
+    // Copies the matrix into the block's own, made on first use; false (and
+    // nothing stored) when that cannot be had.
+    bool SetMatrix(const VTMatrix4& matrix) {
+        if (!m_pMatrix) m_pMatrix = VTNew<VTMatrix4>();
+        if (!m_pMatrix) return false;
+        *m_pMatrix = matrix;
+        return true;
+    }
+    // The block's matrix, or null when none was set.
+    const VTMatrix4* GetMatrix() const { return m_pMatrix; }
+    void SetIFSBlockID(int id) { m_iIFSBlockID = id; }
+    int GetIFSBlockID() const { return m_iIFSBlockID; }
+    void SetElementBlockID(int id) { m_iElementBlockID = id; }
+    int GetElementBlockID() const { return m_iElementBlockID; }
+
+private:
+    VTMatrix4* m_pMatrix = nullptr;
+    int m_iIFSBlockID = -1;
+    int m_iElementBlockID = -1;
 };
 
-// The directions block.
-class VTFDirections : public VTFUnknownBlock {
+// The directions block (*DIRECTIONS): direction vectors that other blocks
+// index into.
+class VTFDirections : public VTFBlock {
 public:
-    VTFDirections(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 28, "VTFDirections") {}
+    VTFDirections(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    int GetNumItems() override { return m_iNumDirections; }
+    // Clears the loaded flag; the vectors stay until the next load.
+    void FreeBlock() override { SetLoaded(false); }
+
+    // n directions, their values undefined until set.
+    bool SetNumDirections(int n);
+    // Direction i, 0 <= i < n.
+    void SetDirection(const VTVector& direction, int i);
+    const VTVectorArray& GetDirections() const { return m_directions; }
+
+private:
+    bool ParseTextBlock();
+    bool LoadDirections();
+
+    int m_iNumDirections;
+    VTVectorArray m_directions;
 };
 
-// The properties block (type 29 for "*PROPERTIES" and "*PROPERTIES_NEW")
-// and the element-properties block.
-class VTFPropertiesBlock : public VTFUnknownBlock {
+// The properties block (type 29 for "*PROPERTIES" and "*PROPERTIES_NEW"):
+// one property group, its class type, its one context (user IDs) and its
+// typed values; binary form only.
+class VTFPropertiesBlock : public VTFBlock {
 public:
-    VTFPropertiesBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 29, "VTFPropertiesBlock") {}
+    VTFPropertiesBlock(VTFParser* parser, int id);
+    ~VTFPropertiesBlock() override;
+
+    // Appends the ID, the count, the class and, when loaded, the context and
+    // the values.
+    VTString& GetInfoString(VTString& text) override;
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    // Writes the block's own group.
+    bool WriteBlock() override;
+    int GetNumItems() override { return m_iNumProperties; }
+    // Replaces the group by a new empty one of the class the first pass
+    // found.
+    void FreeBlock() override;
+
+    // The block's group (null only when it could not be made).
+    VTPropertyGroupAPI* GetPropertyGroup() const { return m_pGroup; }
+    // Takes a reference to the group in place of the block's own.
+    void SetPropertyGroup(VTPropertyGroupAPI* group);
+
+    // Writes one binary block for the group: block code, block ID, header,
+    // data section and end marker.
+    bool WritePropertiesBlock(const VTPropertyGroupAPI& group);
+
+    // The bytes of a value in the file, by its engine type.
+    static int GetValueSize(const VTPropertyValue& value);
+    // The sum over the group's values of the record and its value bytes.
+    static int GetDataSize(const VTPropertyGroupAPI& group);
+    // The file's value type code of an engine data type; -1 for none.
+    static int GetTypeCode(int dataType);
+
+private:
+    bool LoadProperties();
+    bool ReadProperty(VTPropertyGroupAPI& group);
+    // A fresh empty group of the parsed class type; false when it cannot be
+    // made.
+    bool RenewGroup();
+
+    int m_iNumProperties;
+    int m_iClassType;
+    VTPropertyGroupAPI* m_pGroup;
 };
-class VTFElementPropertiesBlock : public VTFUnknownBlock {
+
+// The element-properties block (*ELEMENTPROPERTIES): a property ID per
+// element of one element block, in element order.
+class VTFElementPropertiesBlock : public VTFBlock {
 public:
-    VTFElementPropertiesBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 34, "VTFElementPropertiesBlock") {}
+    VTFElementPropertiesBlock(VTFParser* parser, int id);
+
+    bool ResolveReferences() override;
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    int GetNumItems() override { return m_iNumPropertyIDs; }
+    // Empties the IDs (their storage stays).
+    void FreeBlock() override;
+
+    // Copies the IDs and takes their count.
+    bool SetPropertyIDs(const VTIntArray& ids);
+    const VTIntArray& GetPropertyIDs() const { return m_propertyIDs; }
+    const VTString& GetName() const { return m_name; }
+    void SetName(const VTString& name) { m_name = name; }
+    int GetElementBlockID() const { return m_iElementBlockID; }
+    void SetElementBlockID(int id) { m_iElementBlockID = id; }
+
+private:
+    bool ParseTextBlock();
+    bool ParseBinaryBlock();
+    bool LoadPropertyIDs();
+
+    VTIntArray m_propertyIDs;
+    int m_iNumPropertyIDs;
+    VTString m_name;
+    int m_iElementBlockID;
 };
 
 // The element block, the DArire step blocks and the model blocks (sets,

@@ -69,6 +69,16 @@ bool VTFElementBlock::ResolveReferences() {
     return true;
 }
 
+int VTFElementBlock::FindElementIndex(int id) const {
+    int start = 0;
+    for (const auto& group : m_groups) {
+        const int index = group->m_ids.Find(id);
+        if (index >= 0) return start + index;
+        start += group->m_iElementCount;
+    }
+    return -1;
+}
+
 bool VTFElementBlock::SetColor(float r, float g, float b) { return StoreColor(m_pColor, r, g, b); }
 
 bool VTFElementBlock::AddGroup(VTFElementGroup* group) {

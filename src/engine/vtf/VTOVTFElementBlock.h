@@ -54,7 +54,10 @@ public:
     bool GetCombinedElementIDArray(VTIntArray& ids);
 
     int GetNumGroups() const { return static_cast<int>(m_groups.size()); }
-    VTFElementGroup* GetGroup(int index) { return m_groups[static_cast<size_t>(index)].get(); }
+    VTFElementGroup* GetElementGroup(int index) { return m_groups[static_cast<size_t>(index)].get(); }
+    // The running index, over all groups in order, of the first element
+    // with that ID; -1 when none has it.
+    int FindElementIndex(int id) const;
     const VTString& GetName() const { return m_name; }
     void SetName(const VTString& name) { m_name = name; }
     const VTString& GetDescription() const { return m_description; }

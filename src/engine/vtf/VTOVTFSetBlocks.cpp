@@ -15,12 +15,6 @@ const int kStateRecordSize = 112;
 // The smallest state record the reader accepts.
 const int kMinStateRecordSize = 100;
 
-// The first integer after the line's '#', or `otherwise`.
-int IDAfterHash(const VTString& line, int otherwise) {
-    const int hash = line.FindChar('#');
-    return hash < 0 ? otherwise : line.Mid(hash + 1).ToInt(otherwise);
-}
-
 // The word after the directive, or an empty text.
 VTString SecondWord(const std::vector<VTString>& words) { return words.size() > 1 ? words[1] : VTString(""); }
 
@@ -108,7 +102,7 @@ bool VTFSetBlock::ParseTextBlock() {
                 m_mapItemIDs = 0;
             else if (IsWord(word, "%BLOCK")) {
                 VTFSetItemBlock record;
-                record.m_iElementBlockID = IDAfterHash(line, -1);
+                record.m_iElementBlockID = GetIDAfterHash(line, -1);
                 m_itemBlocks.push_back(record);
             }
             continue;
@@ -198,7 +192,7 @@ bool VTFSetBlock::ReadTextItems() {
                 if (current + 1 >= static_cast<int>(m_itemBlocks.size()))
                     return FileError("More item blocks than the first pass found.");
                 ++current;
-                m_itemBlocks[static_cast<size_t>(current)].m_iElementBlockID = IDAfterHash(line, -1);
+                m_itemBlocks[static_cast<size_t>(current)].m_iElementBlockID = GetIDAfterHash(line, -1);
             }
             continue;
         }

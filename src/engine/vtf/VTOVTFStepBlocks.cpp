@@ -592,6 +592,23 @@ int VTFDArireGeometryBlock::GetNumIFSBlocks(int k) const {
     return k < 0 || k >= GetNumSteps() ? 0 : Step(k)->m_ifsIDs.GetNumItems();
 }
 
+bool VTFDArireGeometryBlock::GetGeometryIDs(VTIntArray& ids) const {
+    for (int k = 0; k < GetNumSteps(); ++k) {
+        const VTFDArireGeometryStep& step = *Step(k);
+        if (!ids.Add(step.m_iGeometryID >= 0 ? step.m_iGeometryID : step.m_iStepNumber)) return false;
+    }
+    return true;
+}
+
+int VTFDArireGeometryBlock::FindGeometryIDOfElementBlock(int elementBlockID) const {
+    for (int k = 0; k < GetNumSteps(); ++k) {
+        const VTFDArireGeometryStep& step = *Step(k);
+        if (step.m_elementIDs.Find(elementBlockID) >= 0)
+            return step.m_iGeometryID >= 0 ? step.m_iGeometryID : step.m_iStepNumber;
+    }
+    return -1;
+}
+
 int VTFDArireGeometryBlock::GetNumElementBlocks(int k) const {
     return k < 0 || k >= GetNumSteps() ? 0 : Step(k)->m_elementIDs.GetNumItems();
 }

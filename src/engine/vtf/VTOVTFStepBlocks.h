@@ -140,6 +140,12 @@ public:
         return static_cast<VTFDArireGeometryStep*>(m_steps[static_cast<size_t>(index)].get());
     }
 
+    // Appends, per step in order, its geometry ID when 0 or more, else its
+    // step number.
+    bool GetGeometryIDs(VTIntArray& ids) const;
+    // For the first step that names the element block: its geometry ID when
+    // 0 or more, else its step number; -1 when no step names it.
+    int FindGeometryIDOfElementBlock(int elementBlockID) const;
     // Lengths of the two lists of the step at list index k; 0 out of range.
     int GetNumIFSBlocks(int k) const;
     int GetNumElementBlocks(int k) const;

@@ -56,16 +56,16 @@ TEST(VTFElementBlock, TextGroupsAndMapping) {
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(block->HasSectionReferences());
     ASSERT_EQ(block->GetNumGroups(), 2);
-    EXPECT_EQ(block->GetGroup(0)->m_iElementCount, 2);
-    EXPECT_EQ(block->GetGroup(1)->m_iElementCount, 1);
+    EXPECT_EQ(block->GetElementGroup(0)->m_iElementCount, 2);
+    EXPECT_EQ(block->GetElementGroup(1)->m_iElementCount, 1);
     EXPECT_EQ(block->GetNumItems(), 3);
     EXPECT_EQ(block->GetNumElementNodes(), 11);
     EXPECT_EQ(block->GetPartID(), 4);
     ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
-    EXPECT_EQ(ElementValues(block->GetGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({0, 1, 2}));
-    EXPECT_EQ(block->GetGroup(1)->m_iCrossSectionsID, 3);
-    EXPECT_EQ(block->GetGroup(0)->m_iCrossSectionsID, -1);
+    EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(block->GetElementGroup(1)->m_iCrossSectionsID, 3);
+    EXPECT_EQ(block->GetElementGroup(0)->m_iCrossSectionsID, -1);
 
     VTDataFEMElements* elements = block->GetFEMElements();
     ASSERT_NE(elements, nullptr);
@@ -100,7 +100,7 @@ TEST(VTFElementBlock, TextFirstPassCases) {
         }
         VTFElementBlock* block = ElementsOf(f);
         ASSERT_EQ(block->GetNumGroups(), 1);
-        EXPECT_EQ(block->GetGroup(0)->m_iElementType, VT_ELEMENT_HEXAHEDRON);
+        EXPECT_EQ(block->GetElementGroup(0)->m_iElementType, VT_ELEMENT_HEXAHEDRON);
         EXPECT_EQ(block->GetNumItems(), 1);
     }
     // Quick scan off: the node count of every data line is checked.
@@ -129,8 +129,8 @@ TEST(VTFElementBlock, ShortBinaryHeader) {
     EXPECT_EQ(block->GetNumItems(), 0);
     ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
     EXPECT_EQ(block->GetNumItems(), 3);
-    EXPECT_EQ(block->GetGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
-    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({0, 1, 1, 2}));
+    EXPECT_EQ(block->GetElementGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
+    EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({0, 1, 1, 2}));
 }
 
 TEST(VTFElementBlock, AFailedLoadFreesWhatItRead) {
@@ -146,7 +146,7 @@ TEST(VTFElementBlock, AFailedLoadFreesWhatItRead) {
     VTFElementBlock* block = ElementsOf(f);
     EXPECT_FALSE(block->ReadBlock());
     EXPECT_FALSE(block->IsLoaded());
-    EXPECT_EQ(block->GetGroup(0)->m_connectivity.GetNumItems(), 0);
+    EXPECT_EQ(block->GetElementGroup(0)->m_connectivity.GetNumItems(), 0);
 }
 
 TEST(VTFElementBlock, ReferencesAndInformation) {
@@ -197,13 +197,13 @@ TEST(VTFElementBlock, RoundTripInEveryForm) {
             EXPECT_STREQ(block->GetDisplayName().GetStr(), "Body");
             if (form != ASCII_FORM) EXPECT_STREQ(block->GetName().GetStr(), "");
             ASSERT_EQ(block->GetNumGroups(), 2);
-            EXPECT_EQ(block->GetGroup(0)->m_iElementType, VT_ELEMENT_TETRAHEDRON);
-            EXPECT_EQ(block->GetGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
-            EXPECT_EQ(ElementValues(block->GetGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
-            EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({7, 8}));
-            EXPECT_EQ(ElementValues(block->GetGroup(0)->m_ids), std::vector<int>({10, 11}));
-            EXPECT_EQ(block->GetGroup(1)->m_iCrossSectionsID, 4);
-            EXPECT_EQ(block->GetGroup(1)->m_iDirectionsID, 5);
+            EXPECT_EQ(block->GetElementGroup(0)->m_iElementType, VT_ELEMENT_TETRAHEDRON);
+            EXPECT_EQ(block->GetElementGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
+            EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+            EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({7, 8}));
+            EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_ids), std::vector<int>({10, 11}));
+            EXPECT_EQ(block->GetElementGroup(1)->m_iCrossSectionsID, 4);
+            EXPECT_EQ(block->GetElementGroup(1)->m_iDirectionsID, 5);
             VTIntArray ids;
             ASSERT_TRUE(block->GetCombinedElementIDArray(ids));
             EXPECT_EQ(ElementValues(ids), std::vector<int>({10, 11, 12}));
@@ -239,9 +239,9 @@ TEST(VTFElementBlock, GroupsWithoutNodesArePassedOver) {
         << f.ErrorText();
     VTFElementBlock* block = ElementsOf(f);
     ASSERT_EQ(block->GetNumGroups(), 2);
-    EXPECT_EQ(block->GetGroup(0)->m_iElementCount, 2);
+    EXPECT_EQ(block->GetElementGroup(0)->m_iElementCount, 2);
     ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
-    EXPECT_EQ(ElementValues(block->GetGroup(1)->m_connectivity), std::vector<int>({2}));
+    EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({2}));
     VTDataFEMElements* elements = block->GetFEMElements();
     ASSERT_NE(elements, nullptr);
     EXPECT_EQ(elements->GetNumElements(), 3);
