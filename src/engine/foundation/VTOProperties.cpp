@@ -171,6 +171,17 @@ bool VTPropertyValue::SetObject(VTRefCountClass* pObject) {
     return true;
 }
 
+bool VTPropertyValue::SetRawData(const VTubyte* pBytes, int iCount) {
+    if (iCount < 0 || (iCount > 0 && !pBytes)) return false;
+    if (iCount == 0) {
+        ReleaseHeldObject();
+        m_data.Free();
+        m_iDataType = VT_PROP_TYPE_RAW;
+        return true;
+    }
+    return SetFixed(pBytes, iCount, VT_PROP_TYPE_RAW);
+}
+
 bool VTPropertyValue::SetFloat4(const VTVector4& vec) {
     float xyzw[4] = {vec.x, vec.y, vec.z, vec.w};
     return SetFixed(xyzw, static_cast<int>(sizeof(xyzw)), VT_PROP_TYPE_FLOAT4);

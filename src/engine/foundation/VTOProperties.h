@@ -52,6 +52,8 @@ public:
     bool SetObject(VTRefCountClass* pObject);
     bool SetFloat4(const VTVector4& vec);
     bool SetPartItem(const VTSelectItemKey& key);
+    // Bytes without further type (type 10), as files carry them.
+    bool SetRawData(const VTubyte* pBytes, int iCount);
 
     // The getters read the first bytes as the asked type, whatever the type
     // code says. A value holding fewer bytes than the type needs reads as the
