@@ -54,8 +54,9 @@ int CodeOf(VTErrorBase& holder) {
     return error.GetCode();
 }
 
-// What the reader asks of a loaded set, state-info, cross-section or 2D plot
-// block; after a failed load, that nothing it read stays.
+// What the reader asks of a loaded set, state-info, cross-section, 2D plot,
+// properties, element-properties, directions, texture or string block; after
+// a failed load, that nothing it read stays.
 std::string UseLoadedModelBlock(VTFBlock& block) {
     const bool loaded = block.IsLoaded();
     if (auto* set = dynamic_cast<VTFSetBlock*>(&block)) {
@@ -70,6 +71,30 @@ std::string UseLoadedModelBlock(VTFBlock& block) {
             return "a cross-sections block loaded another count than it parsed";
         for (int i = 0; !loaded && i < sections->GetNumSections(); ++i)
             if (sections->GetParameters(i).GetNumItems() != 0) return "a failed cross-section load kept parameters";
+    } else if (auto* properties = dynamic_cast<VTFPropertiesBlock*>(&block)) {
+        VTString info;
+        properties->GetInfoString(info);
+        VTPropertyGroupAPI* group = properties->GetPropertyGroup();
+        if (!loaded && group && group->GetNumProperties() != 0) return "a failed properties load kept values";
+        if (loaded && group && group->GetNumProperties() > properties->GetNumItems())
+            return "a properties block loaded more values than it parsed";
+    } else if (auto* elementProperties = dynamic_cast<VTFElementPropertiesBlock*>(&block)) {
+        elementProperties->ResolveReferences();
+        const int held = elementProperties->GetPropertyIDs().GetNumItems();
+        if (!loaded && held != 0) return "a failed element-properties load kept IDs";
+        if (loaded && held != elementProperties->GetNumItems())
+            return "an element-properties block loaded another count than it parsed";
+    } else if (auto* directions = dynamic_cast<VTFDirections*>(&block)) {
+        if (loaded && directions->GetDirections().GetNumItems() > directions->GetNumItems())
+            return "a directions block loaded more directions than it parsed";
+    } else if (auto* texture = dynamic_cast<VTFTextureBlock*>(&block)) {
+        VTString info;
+        texture->GetInfoString(info);
+        if (!loaded && texture->GetPixels()) return "a failed texture load kept pixels";
+    } else if (auto* text = dynamic_cast<VTFInternalStringBlock*>(&block)) {
+        VTString info;
+        text->GetInfoString(info);
+        if (text->GetNumItems() < 0) return "an internal string of negative length";
     } else if (auto* series = dynamic_cast<VTF2DPlotSeriesBlock*>(&block)) {
         VTFloatArray x, y;
         for (int s = 0; s < series->GetNumItems(); ++s) {

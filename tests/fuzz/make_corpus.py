@@ -237,6 +237,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield from vtf_face_set_cases(start, order, prefix)
     yield from vtf_step_element_cases(start, order, prefix)
     yield from vtf_model_block_cases(start, order, prefix)
+    yield from vtf_property_block_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -353,6 +354,38 @@ def vtf_model_block_cases(start, order, prefix):
         1034, 5, v.fields().raw(b''.ljust(80, b'\0')).i(1, 2**30).data, v.fields().raw(b''.ljust(80, b'\0')).i(0).data).data
 
 
+def vtf_property_block_cases(start, order, prefix):
+    """Properties, element-properties, directions, texture, user and string blocks: sound and hostile."""
+    v = Vtf(order)
+
+    def properties(records, count, class_type=110, context=(1, 2, 3, 4)):
+        fields = v.fields().i(class_type, count, 4 + 4 * len(context)).data
+        return fields, v.fields().i(1, *context).data + records
+
+    sound = (v.fields().i(16, 4, 7, 1, 42).data + v.fields().i(16, 5, 8, 9).raw(b'abcde').data +
+             v.fields().i(16, 8, 9, 4).f(1, 2).data + v.fields().i(16, 6, 10, 6).raw(b'steel\0').data +
+             v.fields().i(20, 24, 11, 11, 0, 4, 3, 1, 2, 5, 6).data)
+    s = start()
+    s.block(1036, 1, *properties(sound, 5))
+    s.block(1030, 2, v.fields().i(106, 0, 0).data, b'')
+    s.block(1035, 3, v.fields().i(3, 4).raw(b'plates'.ljust(80, b'\0')).data, v.fields().i(1, 2, 3).data)
+    s.block(1029, 4, v.fields().i(2).data, v.fields().f(1, 0, 0, 0, 1, 0).data)
+    s.block(1020, 5, v.fields().raw(b'snap'.ljust(80, b'\0')).i(2, 1, 1).data, bytes(range(6)))
+    s.block(1021, 6, v.fields().i(99).data, b'opaque')
+    s.block(1022, 7, b'', b'information text')
+    yield prefix + 'properties_directions_textures_strings', s.data
+    yield prefix + 'property_value_size_minus_one', start().block(
+        1030, 1, *properties(v.fields().i(16, -1, 7, 6).raw(b'abcd').data, 1)).data
+    yield prefix + 'property_value_size_beyond_section', start().block(
+        1030, 1, *properties(v.fields().i(16, 1000, 7, 6).raw(b'abcd').data, 1)).data
+    yield prefix + 'element_property_count_int_max', start().block(
+        1035, 1, v.fields().i(INT_MAX, 2).raw(b''.ljust(80, b'\0')).data, v.fields().i(1, 2).data).data
+    yield prefix + 'direction_count_beyond_section', start().block(
+        1029, 1, v.fields().i(10**8).data, v.fields().f(1, 0, 0).data).data
+    yield prefix + 'texture_65536_squared', start().block(
+        1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(65536, 65536, 0).data, b'abc').data
+
+
 def vtf_model_text_cases():
     yield 'ascii_sets_states_sections_plots', (
         '*VTF-1.00\n*SET 1\n%NAME "welds"\n%MAP_ITEM_INDICES\n%BLOCK #2\n1\n2\n5\n%BLOCK #3\n'
@@ -360,6 +393,13 @@ def vtf_model_text_cases():
         '*CROSSECTIONS 3\n%TYPE NONE\n%ECCENTRICITIES\n1 2 3\n%TYPE pipe\n1 2\n%CENTER_YZ\n0.5 0.5\n'
         '*2DPLOTSERIES 4\n%NAME "force"\n0 1\n1 2\n%SERIES 2\n%SERIES\n2 3\n'
         '*2DPLOTDATA 5\n%SEPARATOR ,\n%VARIABLE_NAMES\n"a,b",c\n%VARIABLE_TYPES\ntime,none\n%DATA\n1,2\n3\n4\n').encode()
+    yield 'ascii_element_properties_directions_strings', (
+        '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n*ELEMENTS 2\n%NODES #1\n%BEAMS\n1 2\n1 2\n'
+        '*ELEMENTPROPERTIES 3\n%NAME "beams"\n%ELEMENTS #2\n12 abc\nx 5\n7\n'
+        '*DIRECTIONS 4\n1 0 0\n%UP\n0 1\n*USER 5\nanything\n'
+        '*INTERNALSTRING 6\nfirst line\nsecond line\n').encode()
+    yield 'ascii_properties', b'*VTF-1.00\n*PROPERTIES 1\n1 2 3\n'
+    yield 'ascii_textures', b'*VTF-1.00\n*TEXTURES 1\n'
     yield 'ascii_state_step_before_id', b'*VTF-1.00\n*DARIRESTATEINFO 2\n%STEP 1\n%STATE_ID 1\n'
     yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
 
