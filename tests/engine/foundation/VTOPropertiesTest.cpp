@@ -88,6 +88,22 @@ TEST(VTPropertyValue, SettersChangeTypeAndByteCountFollowsTheNewValue) {
     EXPECT_STREQ(v.GetString().GetStr(), "");
 }
 
+TEST(VTPropertyValue, RawBytesKeepTheirCount) {
+    VTPropertyValue v(1);
+    ASSERT_TRUE(v.SetMatrix(VTMatrix4()));
+    const VTubyte bytes[3] = {7, 8, 9};
+    ASSERT_TRUE(v.SetRawData(bytes, 3));
+    EXPECT_EQ(v.GetDataType(), VT_PROP_TYPE_RAW);
+    int n = 0;
+    const VTubyte* p = v.GetRawData(&n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(p[2], 9);
+    EXPECT_STREQ(v.GetText().GetStr(), "Raw: 3 bytes");
+    ASSERT_TRUE(v.SetRawData(nullptr, 0));
+    EXPECT_EQ(ByteCount(v), 0);
+    EXPECT_FALSE(v.SetRawData(nullptr, 2));
+}
+
 TEST(VTPropertyValue, EqualContentsCompareEqualWhateverWasHeldBefore) {
     VTPropertyValue a(3), b(3);
     ASSERT_TRUE(a.SetString("a much longer text"));

@@ -81,6 +81,7 @@ TEST(VTFPropertiesBlock, NewKeywordReadsAsPropertiesBlock) {
     block->FreeBlock();
     EXPECT_EQ(block->GetPropertyGroup()->GetNumProperties(), 0);
     ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    EXPECT_EQ(block->GetPropertyGroup()->GetClassType(), 101);
     EXPECT_EQ(block->GetPropertyGroup()->GetInt(5, -1), 42);
 }
 
