@@ -487,7 +487,9 @@ public:
     void SetElementBlockID(int id) { m_iElementBlockID = id; }
 
 private:
-    bool ParseTextBlock();
+    // The text lines of the block: the directives taken, the lines that
+    // start with a number counted (ids null) or appended to ids.
+    bool ReadTextLines(VTIntArray* ids);
     bool ParseBinaryBlock();
     bool LoadPropertyIDs();
 

@@ -416,12 +416,14 @@ bool VTFElementPropertiesBlock::ResolveReferences() {
 bool VTFElementPropertiesBlock::ParseBlock() {
     if (!m_pParser || !StoreFilePos()) return false;
     m_iNumPropertyIDs = 0;
-    if (!(m_pParser->IsAscii() ? ParseTextBlock() : ParseBinaryBlock())) return false;
+    if (!(m_pParser->IsAscii() ? ReadTextLines(nullptr) : ParseBinaryBlock())) return false;
     SetParsed(true);
     return true;
 }
 
-bool VTFElementPropertiesBlock::ParseTextBlock() {
+bool VTFElementPropertiesBlock::ReadTextLines(VTIntArray* ids) {
+    // The first pass counts the lines that start with a number; the load
+    // keeps their numbers.
     for (;;) {
         const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
@@ -435,8 +437,12 @@ bool VTFElementPropertiesBlock::ParseTextBlock() {
         }
         int value = 0;
         if (!StartsWithInteger(line, value)) continue;
-        if (m_iNumPropertyIDs == INT_MAX) return FileError("Too many property IDs in block.");
-        m_iNumPropertyIDs++;
+        if (ids) {
+            if (!ids->Add(value)) return SetAllocError(Location("VTFElementPropertiesBlock::ReadBlock()", __LINE__));
+        } else {
+            if (m_iNumPropertyIDs == INT_MAX) return FileError("Too many property IDs in block.");
+            m_iNumPropertyIDs++;
+        }
     }
 }
 
@@ -463,23 +469,7 @@ bool VTFElementPropertiesBlock::ReadBlock() {
 
 bool VTFElementPropertiesBlock::LoadPropertyIDs() {
     m_propertyIDs.Truncate(0);
-    if (m_pParser->IsAscii()) {
-        for (;;) {
-            const VTString line = ReadBodyLine();
-            if (line.IsEmpty()) return true;
-            if (line.GetStr()[0] == '%') {
-                const std::vector<VTString> words = SplitWords(line);
-                if (IsWord(words.front(), "%NAME"))
-                    m_name = GetQuotedText(line);
-                else if (IsWord(words.front(), "%ELEMENTS"))
-                    m_iElementBlockID = GetIDAfterHash(line, 0);
-                continue;
-            }
-            int value = 0;
-            if (StartsWithInteger(line, value) && !m_propertyIDs.Add(value))
-                return SetAllocError(Location("VTFElementPropertiesBlock::ReadBlock()", __LINE__));
-        }
-    }
+    if (m_pParser->IsAscii()) return ReadTextLines(&m_propertyIDs);
     if (!SkipHeader()) return FileError("Error skipping header");
     if (m_iNumPropertyIDs < 1) return true;
     if (!m_pParser->StartReadDataBlock(GetDataSize()))
