@@ -79,6 +79,21 @@ TEST(VTFTextureBlock, RefusedFiles) {
     }
 }
 
+// In a compressed file the header's size can only be checked against the
+// expanded section when loading; a short section fails and keeps no pixels.
+TEST(VTFTextureBlock, ShortSectionFailsToLoadAndKeepsNothing) {
+    BinaryFile file;
+    file.Header(2, 1);
+    file.Block(1020, 1, file.Fields().Text80("short").Int(2).Int(2).Int(0).Get(), "abcdef");
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+    VTFTextureBlock* block = TextureOf(f);
+    EXPECT_FALSE(block->ReadBlock());
+    EXPECT_FALSE(block->IsLoaded());
+    EXPECT_EQ(block->GetPixels(), nullptr);
+    EXPECT_NE(vtftest::BlockErrorText(*block).find("Error reading texture values"), std::string::npos);
+}
+
 TEST(VTFTextureBlock, RoundTripInBinaryForms) {
     for (Form form : {BINARY_FORM, COMPRESSED_FORM}) {
         SCOPED_TRACE(FormName(form));
