@@ -4,20 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../frames/ElementParts.h"
 #include "VTOAnnotation.h"
-#include "VTODataResults.h"
-#include "VTODisplayNodes.h"
 #include "VTODrawContext.h"
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
-#include "VTOFrameSetPartAttributes.h"
-#include "VTONodes.h"
 #include "VTOPart.h"
-#include "VTOPartResults.h"
 #include "VTOPartitionerPlanes.h"
 #include "VTOPick.h"
 #include "ViewTestSupport.h"
@@ -76,21 +72,6 @@ public:
     ~AnnotatedFrame() { VTRefCountClass::Release(frameSet); }
     AnnotatedFrame(const AnnotatedFrame&) = delete;
     AnnotatedFrame& operator=(const AnnotatedFrame&) = delete;
-
-    // The part shows displaced nodes drawn with the display scale factor.
-    void Displace(const std::vector<VTVector>& drawn, float scale) {
-        VTDataPartDisplacements* data = new VTDataPartDisplacements();
-        data->SetStoredScaleFactor(scale);
-        VTNodes* moved = new VTNodes();
-        elementmodels::FillNodes(moved, drawn);
-        VTDisplayNodes* display = new VTDisplayNodes();
-        display->SetNodes(moved);
-        VTPartDisplacements* displacements = new VTPartDisplacements();
-        displacements->SetDataDisplacements(data);
-        displacements->SetDisplayNodes(display);
-        part->SetPartDisplacements(displacements);
-        part->GetPartAttributes()->SetDisplacements(true);
-    }
 
     VTFrameSet* frameSet = new VTFrameSet();
     VTFrame* frame = nullptr;
@@ -163,7 +144,8 @@ TEST(VTOAnnotationItems, DistancesAtNodesMeasureTheTrueDisplacement) {
     // (3, 0, 8), but the measured distance from the origin is 5.
     AnnotatedFrame quad({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}},
                         {VTVector(0, 0, 0), VTVector(3, 0, 0), VTVector(3, 1, 0), VTVector(0, 1, 0)});
-    quad.Displace({VTVector(0, 0, 0), VTVector(3, 0, 8), VTVector(3, 1, 0), VTVector(0, 1, 0)}, 2.0f);
+    elementparts::Displace(quad.part, {VTVector(0, 0, 0), VTVector(3, 0, 8), VTVector(3, 1, 0), VTVector(0, 1, 0)},
+                           2.0f);
     const VTVector drawnEnd(3, 0, 8);
     struct Case {
         const char* name;
