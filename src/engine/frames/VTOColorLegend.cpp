@@ -906,6 +906,10 @@ bool VTColorLegend::Recompute() {
 
 int VTColorLegend::GetTextureRevision() const { return m_pTexture ? m_pTexture->GetChangeCount() : 0; }
 
+bool VTColorLegend::IsTextureReady() const {
+    return !HasNoColorTables() && m_pTexture && m_pTexture->GetData() && m_pTexture->GetDataSize() > 0;
+}
+
 bool VTColorLegend::UploadTexture() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

@@ -117,7 +117,13 @@ public:
     void SetColoring(int coloring);
     int GetColoring() const { return m_coloring; }
     void SetTexturedFringes(bool on) { m_texturedFringes = on; }
-    bool IsTexturedFringes() const { return m_texturedFringes; }
+    // The textured-fringes flag: fringes take their colours from the
+    // legend texture.
+    bool IsActive() const { return m_texturedFringes; }
+    // True unless both the colour table and the texture coordinates exist.
+    bool HasNoColorTables() const { return !m_pColorTable || !m_pTexCoords; }
+    // Both tables exist and the colour texture image has pixels.
+    bool IsTextureReady() const;
     int GetNumInterpolatedContourLevels() const { return m_numInterpContourLevels; }
     // Clamped to 1 .. the maximum texture width.
     void SetNumInterpolatedContourLevels(int n);
@@ -131,8 +137,8 @@ public:
     void SetAboveColor(const VTColorUbyte& c, VTubyte alpha);
     const VTString& GetDescription() const { return m_description; }
     void SetName(const VTString& text) { m_description = text; }
-    // Whether the frame generator writes the description.
-    bool GetAutoDescription() const { return m_autoDescription; }
+    // Whether the frame generator writes the description (1) or not (0).
+    int GetAutoDescription() const { return m_autoDescription ? 1 : 0; }
     void SetAutoDescription(bool on) { m_autoDescription = on; }
     int GetHandlerIndex() const { return m_handlerIndex; }
     void SetHandlerIndex(int index) { m_handlerIndex = index; }
@@ -159,7 +165,7 @@ public:
     void DrawFilterRange(VTDrawContext* dc, const VTFloatRect& bar, const VTScalarSettings& settings, float scale);
 
     // Placement and display.
-    bool IsAutoPlacement() const { return m_autoPlacement; }
+    bool IsAutoPlaced() const { return m_autoPlacement; }
     void SetAutoPlacement(bool on) { m_autoPlacement = on; }
     int GetDisplayModeValue() const { return m_displayMode; }
     void SetDisplayMode(int mode) { m_displayMode = mode; }
@@ -183,9 +189,9 @@ public:
     float GetMinTickMarkTextDistance() const { return m_minTickTextDistance; }
     bool GetDrawTickMarks() const { return m_drawTickMarks; }
     void SetDrawTickMarks(bool on) { m_drawTickMarks = on; }
-    // Whether the legend stands in the left column when drawn at its own
-    // position; true from construction.
-    bool IsOnLeftSide() const { return m_onLeftSide; }
+    // The flag the drawing at the legend's own position receives (the
+    // legend stands in the left column); true from construction.
+    bool GetDrawFlag() const { return m_onLeftSide; }
     bool IsEmpty() const { return GetNumLevels() <= 0; }
 
     // --- colours for drawing (no allocation) -----------------------------

@@ -154,8 +154,8 @@ bool VTFrameSet::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& po
         if (legends[j]) DrawColorLegend(dc, legends[j], j, n, textColor, settingsOf(legends[j]), view);
     for (int i = 0; m_pColorLegendHandler && i < m_pColorLegendHandler->GetNumLegends(); ++i) {
         VTColorLegend* legend = m_pColorLegendHandler->GetLegendAt(i);
-        if (!legend || legend->IsEmpty() || legend->IsAutoPlacement()) continue;
-        legend->DrawAtOwnPosition(dc, settingsOf(legend), textColor, legend->IsOnLeftSide());
+        if (!legend || legend->IsEmpty() || legend->IsAutoPlaced()) continue;
+        legend->DrawAtOwnPosition(dc, settingsOf(legend), textColor, legend->GetDrawFlag());
     }
     dc->End2D();
     return true;
@@ -374,7 +374,7 @@ void VTFrameSet::CollectLegendsToDraw(VTOArray<VTColorLegend*>& legends) {
         VTColorLegend* legend = FirstLegendOfKind(m_pColorLegendHandler, kind);
         if (!legend || legend->IsEmpty()) continue;
         const int mode = legend->GetDisplayModeValue();
-        if (mode == 2 || !legend->IsAutoPlacement()) continue;
+        if (mode == 2 || !legend->IsAutoPlaced()) continue;
         if (c == kind || mode == 1) legends.Add(legend);
     }
 
@@ -398,7 +398,7 @@ void VTFrameSet::CollectLegendsToDraw(VTOArray<VTColorLegend*>& legends) {
         }
         bool listed = false;
         for (int k = 0; k < legends.GetNumItems(); ++k) listed = listed || legends[k] == legend;
-        if (legend->IsAutoPlacement() && !listed) legends.Add(legend);
+        if (legend->IsAutoPlaced() && !listed) legends.Add(legend);
     }
 }
 
@@ -478,7 +478,7 @@ bool VTFrameSet::ComputeLegendPlacement(VTDrawContext* dc, int index, int count,
 bool VTFrameSet::DrawColorLegend(VTDrawContext* dc, VTColorLegend* legend, int index, int count,
                                  const VTubyte* textColor, const VTScalarSettings* settings, VTView* view) {
     if (!dc || !legend) return false;
-    if (!legend->IsAutoPlacement()) return legend->DrawAtOwnPosition(dc, settings, textColor, true);
+    if (!legend->IsAutoPlaced()) return legend->DrawAtOwnPosition(dc, settings, textColor, true);
     float position[2] = {0.0f, 0.0f};
     float size[2] = {0.0f, 0.0f};
     bool left = true;

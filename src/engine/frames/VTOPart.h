@@ -351,6 +351,14 @@ public:
     bool FindNearestElementFace(int element, const VTVector& point, VTubyte* face, const int* filterNode) const;
     bool GetNearestElementFaceCenter(int element, const VTVector& point, VTVector* out, bool transform) const;
     bool GetElementNodeMarkerPosition(int element, int localNode, const VTVector& eye, VTVector* out) const;
+    // The element's centroid from the current nodes, moved by the part's
+    // matrix when asked (the eye position takes no part in it); false for an
+    // element outside the part.
+    bool GetElementCentroid(int element, const VTVector& eye, VTVector* out, bool applyMatrix) const;
+    // The node under the true, unscaled displacement (GetNodeCoordinate, not
+    // displayed), moved by the part's matrix; false for a node outside the
+    // part.
+    bool GetTrueNodePosition(int node, VTVector* out) const;
 
     // Picking in model coordinates; the result is emptied first.
     bool Pick(const VTPickRay& ray, VTPickResult* result) const;

@@ -471,7 +471,7 @@ bool VTPart::DrawWithFringes(VTDrawContext* dc, const VTViewSettings* vs, bool m
     bool ok = true;
     bool shader = false;
     if (legend) {
-        const bool texture = legend->IsTexturedFringes();
+        const bool texture = legend->IsActive();
         const bool smooth = g.smooth || (!texture && mapping != 2);
         dc->SetSmoothShading(smooth);
         if (texture) {

@@ -656,7 +656,7 @@ bool VTPart::DrawShrunkenPolygons(VTDrawContext* dc, const float* rgb, bool line
         dc->SetColorMaterial(true);
         dc->SetColorMaterialMode(GL_AMBIENT_AND_DIFFUSE);
     }
-    const bool texture = legend && legend->IsTexturedFringes();
+    const bool texture = legend && legend->IsActive();
     if (legend) {
         dc->SetSmoothShading(g.smooth || (!texture && mapping != 2));
         if (texture) {
@@ -746,7 +746,7 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
         legend = indices ? GetColorLegend() : nullptr;
     }
     if (!legend) mapping = 99;
-    const bool texture = legend && legend->IsTexturedFringes();
+    const bool texture = legend && legend->IsActive();
     if (legend) {
         dc->SetSmoothShading(g.smooth || mapping != 2);
         if (texture) {
@@ -860,7 +860,7 @@ bool VTPart::DrawExpandedElements(VTDrawContext* dc, VTElementExpansionManager* 
     if (!indices) legend = nullptr;
     const bool perElement = legend && (GetEffectiveFringesType() == FRINGES_ITEM_COLORS || mapping == 2 || mapping == 4);
     const bool strips = legend && mapping == 1;
-    const bool texture = legend && legend->IsTexturedFringes();
+    const bool texture = legend && legend->IsActive();
     const VTubyte alpha = a->GetMaterial().alphaFront;
     VTPartitionerPlanes frustum;
     if (!dc->GetFrustumPlanes(frustum, true) || frustum.GetNumPlanes() == 0) return true;

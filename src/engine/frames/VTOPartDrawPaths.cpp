@@ -213,7 +213,7 @@ Coloring FringeColoring(const VTPart* part, const VTColorLegend* legend) {
     Coloring c;
     c.indices = part->GetFringeColorIndices(&c.mapping);
     c.legend = legend;
-    c.texture = legend && legend->IsTexturedFringes();
+    c.texture = legend && legend->IsActive();
     const PA* a = part->GetPartAttributes();
     c.alpha = a ? a->GetMaterial().alphaFront : 255;
     return c;
@@ -399,7 +399,7 @@ bool VTPart::DrawSurfaceVBO(VTDrawContext* dc, const VTViewSettings* vs) {
 }
 
 bool VTPart::DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, const VTViewSettings* vs) {
-    if (!legend || !legend->IsTexturedFringes()) return false;
+    if (!legend || !legend->IsActive()) return false;
     return DrawBuffers(this, dc, vs, true,
                        [this, legend](int first, int last, float* pos, float* nrm, float* tex, bool smooth,
                                       int* written) {
@@ -644,7 +644,7 @@ bool VTPart::DrawFringeEdges(VTDrawContext* dc, const VTViewSettings* vs, const 
     dc->SetLineSmooth(vs && vs->GetDrawSettings()->GetSmoothLines());
     Coloring color;
     color.legend = legend;
-    color.texture = legend && legend->IsTexturedFringes();
+    color.texture = legend && legend->IsActive();
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
     const bool oaat = vs && vs->GetRenderSettings()->GetDrawLinesOneAtATime();
@@ -710,7 +710,7 @@ bool VTPart::DrawFringePoints(VTDrawContext* dc, const VTColorLegend* legend, bo
     SetLineLighting(dc);
     Coloring color;
     color.legend = legend;
-    color.texture = legend && legend->IsTexturedFringes();
+    color.texture = legend && legend->IsActive();
     color.indices = VTPartScalarResult::GetNodeColorIndices(m_pScalarResult);
     color.mapping = 1;
     // With the result's filter on, only the nodes whose value passes it; the

@@ -55,8 +55,7 @@ bool VTPart::GetItemPosition(int kind, const VTSelectItemKey& key, const VTVecto
             break;
         }
         case 4:
-            if (!coords || !elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
-            elements->GetElementCentroid(index, *coords, &position);
+            if (!GetElementCentroid(index, position, &position, false)) return false;
             break;
         case 5: {
             if (!coords || !elements || !VTIsValidIndex(index, elements->GetNumElements())) return false;
@@ -267,6 +266,28 @@ bool VTPart::GetElementNodeMarkerPosition(int element, int localNode, const VTVe
     }
     const VTVector n = (*coords)[node];
     *out = target.IsUndefined() ? n : n + (target - n) * 0.25f;
+    return true;
+}
+
+bool VTPart::GetElementCentroid(int element, const VTVector&, VTVector* out, bool applyMatrix) const {
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    if (!out || !elements || !coords || !VTIsValidIndex(element, elements->GetNumElements())) return false;
+    if (!elements->ElementNodesIn(element, coords->GetNumItems())) return false;
+    VTVector centroid;
+    elements->GetElementCentroid(element, *coords, &centroid);
+    VTMatrix4 matrix;
+    if (applyMatrix && GetTransformationMatrix(&matrix)) centroid.Transform(matrix);
+    *out = centroid;
+    return true;
+}
+
+bool VTPart::GetTrueNodePosition(int node, VTVector* out) const {
+    VTVector position;
+    if (!out || !GetNodeCoordinate(&position, node, false)) return false;
+    VTMatrix4 matrix;
+    if (GetTransformationMatrix(&matrix)) position.Transform(matrix);
+    *out = position;
     return true;
 }
 

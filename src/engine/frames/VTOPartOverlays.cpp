@@ -443,7 +443,7 @@ bool VTPart::DrawContourLines(VTDrawContext* dc, const VTViewSettings* viewSetti
     VTResultID contourResult = m_pContourLines->GetResultID();
     const VTColorLegend* legend = frameSet ? frameSet->GetColorLegend(0, contourResult) : nullptr;
     const bool byScalar = fringes.contourColorByScalar && legend;
-    const bool texture = byScalar && legend->IsTexturedFringes();
+    const bool texture = byScalar && legend->IsActive();
     dc->SetLighting(false);
     if (texture) {
         dc->SetTextureModulate(false);

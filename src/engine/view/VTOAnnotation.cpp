@@ -9,9 +9,13 @@
 #include "VTODrawContext.h"
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
+#include "VTOGeometryMath.h"
+#include "VTOPart.h"
 #include "VTOPartitionerPlanes.h"
+#include "VTOPick.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
+#include "VTOView.h"
 #include "VTOViewManager.h"
 
 VTAnnotationINPArray::~VTAnnotationINPArray() {}
@@ -39,17 +43,36 @@ VTColorUbyte Bytes(VTubyte r, VTubyte g, VTubyte b) { return VTColorUbyte(r, g, 
 // ---------------------------------------------------------------------------
 // Anchors
 
-VTVector VTAnnotationAnchor::GetPosition(VTFrame* frame, const VTVector&) const {
+VTVector VTAnnotationAnchor::GetPosition(VTFrame* frame, const VTVector& eye) const {
     switch (type) {
         case POINT_3D:
         case POINT_2D: return position;
         case POINT_IN_FRAME: return frame && frame->GetFrameID() == key.part.geometryID ? position : kUndefinedPoint;
         default: break;
     }
-    // Items: the frame's item lookup (element centroids and element-node
-    // points included), the stored position as the hint.
     VTVector result = kUndefinedPoint;
-    if (frame && key.IsValid(type) && !frame->GetItemPosition(type, key, &position, &result)) result = kUndefinedPoint;
+    if (!frame || !key.IsValid(type)) return result;
+    if (type == ELEMENT || type == ELEMENT_NODE) {
+        // An element: its centroid; an element node: the point a quarter of
+        // the way from the node towards the centre of the element (or of its
+        // face nearest the eye). Both as drawn, under the part's matrix.
+        const VTPart* part = frame->GetPartByKey(key.part);
+        if (!part) return result;
+        VTVector point;
+        if (type == ELEMENT) {
+            if (part->GetElementCentroid(key.itemIndex, eye, &point, true)) result = point;
+            return result;
+        }
+        VTMatrix4 matrix, inverse;
+        const bool moved = part->GetTransformationMatrix(&matrix);
+        VTVector localEye = eye;
+        if (moved && matrix.Invert(inverse)) localEye.Transform(inverse);
+        if (!part->GetElementNodeMarkerPosition(key.itemIndex, key.subIndex, localEye, &point)) return result;
+        if (moved) point.Transform(matrix);
+        return point;
+    }
+    // Other items: the frame's item lookup, the stored position as the hint.
+    if (!frame->GetItemPosition(type, key, &position, &result)) result = kUndefinedPoint;
     return result;
 }
 
@@ -166,6 +189,26 @@ void VTAnnotation::QueueLabel(VTDrawContext* dc, const VTVector& at, const VTStr
     dc->AddLabel(label);
 }
 
+VTDrawContext* VTAnnotation::BeginPick(const VTPickRay& ray, int* itemIndex, VTVector* hitPoint, float* distance) {
+    if (itemIndex) *itemIndex = -1;
+    if (hitPoint) *hitPoint = kUndefinedPoint;
+    if (distance) *distance = 1e30f;
+    return ray.view ? ray.view->GetDrawContext() : nullptr;
+}
+
+bool VTAnnotation::PickSegment(const VTPickRay& ray, const VTVector& start, const VTVector& end, int* itemIndex,
+                               VTVector* hitPoint, float* distance) {
+    VTDrawContext* dc = BeginPick(ray, itemIndex, hitPoint, distance);
+    if (!dc || !VTIsDefinedPoint(start) || !VTIsDefinedPoint(end)) return false;
+    const float tolerance = dc->GetWorldScaleAt((start + end) * 0.5f, 0.01f);
+    VTVector hit;
+    float t = 0.0f;
+    if (!VTRayHitsLineSegment(start, end, tolerance, ray.origin, ray.direction, 0.0f, &hit, &t)) return false;
+    if (hitPoint) *hitPoint = hit;
+    if (distance) *distance = t;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Notes
 
@@ -204,6 +247,20 @@ void VTAnnotationNote::Draw(VTDrawContext* dc, VTView*, VTFrame* frame) {
     QueueLabel(dc, anchor.GetPosition(frame, dc->GetEyePosition()), GetText(frame));
 }
 
+bool VTAnnotationNote::Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex,
+                            VTVector* hitPoint, float* distance) {
+    VTDrawContext* dc = BeginPick(ray, itemIndex, hitPoint, distance);
+    const VTVector at = anchor.GetPosition(frame, eye);
+    if (!dc || !VTIsDefinedPoint(at)) return false;
+    VTVector hit;
+    float t = 0.0f;
+    if (!VTRayHitsSphere(at, dc->GetWorldScaleAt(at, 0.009f), ray.origin, ray.direction, 0.0f, &hit, &t))
+        return false;
+    if (hitPoint) *hitPoint = hit;
+    if (distance) *distance = t;
+    return true;
+}
+
 bool VTAnnotationNote::ApplyKindProperty(const VTPropertyValue& value) {
     if (ApplyAnchorProperty(value, VT_PI_AN_NOTE_ANC_TYPE, &anchor)) return true;
     switch (value.GetID()) {
@@ -227,9 +284,25 @@ VTAnnotationDistance::VTAnnotationDistance() {
     m_attributes.showLabel = true;
 }
 
-VTString VTAnnotationDistance::GetText(VTFrame* frame, const VTVector& s, const VTVector& t) const {
+namespace {
+
+// A node end measured where the node is under its true, unscaled
+// displacement; any other end as given.
+VTVector TrueEnd(const VTAnnotationAnchor& anchor, VTFrame* frame, const VTVector& drawn) {
+    if (!frame || anchor.type != VTAnnotationAnchor::NODE || !anchor.key.IsValid(anchor.type)) return drawn;
+    const VTPart* part = frame->GetPartByKey(anchor.key.part);
+    VTVector position;
+    return part && part->GetTrueNodePosition(anchor.key.itemIndex, &position) ? position : drawn;
+}
+
+}  // namespace
+
+VTString VTAnnotationDistance::GetText(VTFrame* frame, const VTVector& drawnStart, const VTVector& drawnEnd) const {
     VTString out;
-    if (!VTIsDefinedPoint(s) || !VTIsDefinedPoint(t)) return out;
+    if (!VTIsDefinedPoint(drawnStart) || !VTIsDefinedPoint(drawnEnd)) return out;
+    // The value is physical while the drawing shows the scaled geometry.
+    const VTVector s = TrueEnd(start, frame, drawnStart);
+    const VTVector t = TrueEnd(end, frame, drawnEnd);
     if (showDistance) {
         out = FormatNumber(frame, (t - s).GetLength());
         if (showComponents) out += " ";
@@ -269,6 +342,11 @@ void VTAnnotationDistance::Draw(VTDrawContext* dc, VTView*, VTFrame* frame) {
     attributes.text = GetText(frame, s, t);
     attributes.labelStyle = GetLabelStyle();
     dc->DrawDistance(s, t, attributes);
+}
+
+bool VTAnnotationDistance::Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex,
+                                VTVector* hitPoint, float* distance) {
+    return PickSegment(ray, start.GetPosition(frame, eye), end.GetPosition(frame, eye), itemIndex, hitPoint, distance);
 }
 
 void VTAnnotationDistance::SetForceDisplay(bool on) {
@@ -361,6 +439,11 @@ void VTAnnotationLine::Draw(VTDrawContext* dc, VTView*, VTFrame* frame) {
     QueueLabel(dc, (s + t) * 0.5f, text);
 }
 
+bool VTAnnotationLine::Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex,
+                            VTVector* hitPoint, float* distance) {
+    return PickSegment(ray, start.GetPosition(frame, eye), end.GetPosition(frame, eye), itemIndex, hitPoint, distance);
+}
+
 bool VTAnnotationLine::ApplyKindProperty(const VTPropertyValue& value) {
     if (ApplyAnchorProperty(value, VT_PI_AN_LINE_ANCSTART_TYPE, &start)) return true;
     if (ApplyAnchorProperty(value, VT_PI_AN_LINE_ANCEND_TYPE, &end)) return true;
@@ -393,6 +476,12 @@ void VTAnnotationAngle::Draw(VTDrawContext* dc, VTView*, VTFrame* frame) {
     attributes.labelStyle = GetLabelStyle();
     dc->DrawAngle(RefinedPosition(start, frame, eye), RefinedPosition(center, frame, eye),
                   RefinedPosition(end, frame, eye), attributes);
+}
+
+// An angle is picked along the segment from its start to its end point.
+bool VTAnnotationAngle::Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex,
+                             VTVector* hitPoint, float* distance) {
+    return PickSegment(ray, start.GetPosition(frame, eye), end.GetPosition(frame, eye), itemIndex, hitPoint, distance);
 }
 
 void VTAnnotationAngle::SetLineWidth(int width) {

@@ -22,6 +22,7 @@ class VTFrameSet;
 class VTPropertyGroupAPI;
 class VTView;
 class VTPartitionerPlanes;
+struct VTPickRay;
 
 // Where an end of an annotation sits.
 struct VTAnnotationAnchor {
@@ -60,6 +61,12 @@ public:
     VTAnnotation& operator=(const VTAnnotation&) = delete;
 
     virtual void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame) = 0;
+    // Whether the ray hits the annotation in the frame: the item index is
+    // -1, the hit point undefined and the distance 1e30 unless it does; the
+    // distance counts in lengths of the ray direction. False for a ray
+    // without a view or a view without a draw context.
+    virtual bool Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex, VTVector* hitPoint,
+                      float* distance) = 0;
     // Every kind is drawn whatever the frustum.
     virtual bool IsInFrustum(const VTVector& eye, const VTVector& viewDirection, const VTPartitionerPlanes& planes,
                              VTView* view) const;
@@ -94,6 +101,13 @@ protected:
     static bool ApplyAnchorProperty(const VTPropertyValue& value, int typeID, VTAnnotationAnchor* anchor);
     static void GetAnchorProperties(VTPropertyGroupAPI& group, int typeID, const VTAnnotationAnchor& anchor);
     void QueueLabel(VTDrawContext* dc, const VTVector& at, const VTString& text) const;
+    // The pick outputs reset; the ray's draw context, null when the ray has
+    // no view or the view no draw context.
+    static VTDrawContext* BeginPick(const VTPickRay& ray, int* itemIndex, VTVector* hitPoint, float* distance);
+    // The ray against the segment from start to end, within a hundredth of
+    // the view's extent at its midpoint.
+    static bool PickSegment(const VTPickRay& ray, const VTVector& start, const VTVector& end, int* itemIndex,
+                            VTVector* hitPoint, float* distance);
 
     friend class VTAnnotationManager;
     // The kind's own properties; false for IDs that are not its own.
@@ -118,6 +132,8 @@ public:
     VTAnnotationNote();
     int GetType() const override { return TYPE_NOTE; }
     void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame) override;
+    bool Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex, VTVector* hitPoint,
+              float* distance) override;
     // The shown text for the note type.
     VTString GetText(VTFrame* frame) const;
 
@@ -135,6 +151,8 @@ public:
     VTAnnotationDistance();
     int GetType() const override { return TYPE_DISTANCE; }
     void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame) override;
+    bool Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex, VTVector* hitPoint,
+              float* distance) override;
     // "distance <x: dx, y: dy, z: dz>" as the show flags say; empty for an
     // undefined point.
     VTString GetText(VTFrame* frame, const VTVector& start, const VTVector& end) const;
@@ -165,6 +183,8 @@ public:
     VTAnnotationLine();
     int GetType() const override { return TYPE_LINE; }
     void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame) override;
+    bool Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex, VTVector* hitPoint,
+              float* distance) override;
 
     VTString text;
     VTAnnotationAnchor start;
@@ -181,6 +201,8 @@ public:
     VTAnnotationAngle();
     int GetType() const override { return TYPE_ANGLE; }
     void Draw(VTDrawContext* dc, VTView* view, VTFrame* frame) override;
+    bool Pick(const VTVector& eye, VTFrame* frame, const VTPickRay& ray, int* itemIndex, VTVector* hitPoint,
+              float* distance) override;
 
     // Clamped to 1..5; sets the line and the arc width.
     void SetLineWidth(int width);

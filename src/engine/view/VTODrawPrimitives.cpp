@@ -217,7 +217,7 @@ float PushSegmentFrame(const VTVector& start, const VTVector& end) {
 
 void VTSetResultColor(const VTColorLegend* pLegend, int iColorIndex) {
     if (!pLegend) return;
-    if (pLegend->IsTexturedFringes()) {
+    if (pLegend->IsActive()) {
         float s = 0.0f, t = 0.0f;
         pLegend->GetTexCoord(iColorIndex, &s, &t);
         glTexCoord2f(s, t);

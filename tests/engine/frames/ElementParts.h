@@ -9,10 +9,13 @@
 #include "../data/ElementModels.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
 #include "VTODisplayNodes.h"
+#include "VTOFrameSetPartAttributes.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTOPart.h"
+#include "VTOPartResults.h"
 
 namespace elementparts {
 
@@ -42,6 +45,23 @@ inline VTPart* FillPart(VTPart* part, const std::vector<elementmodels::Element>&
     elementmodels::Fill(elements, elementList);
     elementmodels::FillNodes(nodes, points);
     return AttachModel(part, elements, nodes);
+}
+
+// Shows the part displaced: the nodes drawn at `drawn` under the display
+// scale factor `scale`, the part's displacements switched on (the part needs
+// its attribute record).
+inline void Displace(VTPart* part, const std::vector<VTVector>& drawn, float scale) {
+    VTDataPartDisplacements* data = new VTDataPartDisplacements();
+    data->SetStoredScaleFactor(scale);
+    VTNodes* moved = new VTNodes();
+    elementmodels::FillNodes(moved, drawn);
+    VTDisplayNodes* display = new VTDisplayNodes();
+    display->SetNodes(moved);
+    VTPartDisplacements* displacements = new VTPartDisplacements();
+    displacements->SetDataDisplacements(data);
+    displacements->SetDisplayNodes(display);
+    part->SetPartDisplacements(displacements);
+    part->GetPartAttributes()->SetDisplacements(true);
 }
 
 }  // namespace elementparts

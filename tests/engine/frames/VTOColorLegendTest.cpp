@@ -549,3 +549,61 @@ TEST(VTOColorLegend, KindAndName) {
     legend.SetName("Stress");
     EXPECT_STREQ(legend.GetDescription().GetStr(), "Stress");
 }
+
+TEST(VTOColorLegend, AccessorsFollowTheFlagsTablesAndTexture) {
+    VTColorLegend legend;
+    EXPECT_TRUE(legend.IsActive()) << "fringes are textured by default";
+    EXPECT_TRUE(legend.GetDrawFlag());
+    EXPECT_TRUE(legend.IsAutoPlaced());
+    EXPECT_EQ(legend.GetAutoDescription(), 1);
+    EXPECT_FALSE(legend.HasNoColorTables()) << "a new legend builds its tables";
+    EXPECT_TRUE(legend.IsTextureReady());
+
+    legend.FreeColorTables();
+    EXPECT_TRUE(legend.HasNoColorTables());
+    EXPECT_FALSE(legend.IsTextureReady());
+    ASSERT_TRUE(legend.FillColorTable());
+    EXPECT_FALSE(legend.HasNoColorTables());
+    EXPECT_FALSE(legend.IsTextureReady()) << "the freed texture image has no pixels";
+    ASSERT_TRUE(legend.BuildTexture());
+    EXPECT_TRUE(legend.IsTextureReady());
+
+    VTPropertyGroupAPI group;
+    group.SetClassType(VT_CT_COLOR_LEGEND_SETTINGS);
+    group.SetBool(VT_PB_CL_TEXTURED_FRINGES, false);
+    group.SetBool(VT_PB_CL_AUTO_PLACEMENT, false);
+    group.SetBool(VT_PB_CL_AUTO_DESCRIPTION, false);
+    ASSERT_TRUE(legend.ApplyPropertyGroup(group));
+    EXPECT_FALSE(legend.IsActive());
+    EXPECT_FALSE(legend.IsAutoPlaced());
+    EXPECT_EQ(legend.GetAutoDescription(), 0);
+    EXPECT_TRUE(legend.GetDrawFlag()) << "no property changes the draw flag";
+}
+
+TEST(VTOColorLegend, ALevelGroupCopiesEveryFieldButMarksTheColour) {
+    VTColorLegendLevel source;
+    source.SetDefaults();
+    source.topColor = VTColorUbyte(10, 20, 30);
+    source.bottomAlpha = 7;
+    source.range.Set(-2.0f, 5.0f);
+    source.size = 0.25f;
+    source.levelID = 12;
+    source.name = "Steel";
+    source.colorSpecified = false;
+    VTPropertyGroupAPI group;
+    ASSERT_TRUE(source.GetPropertyGroup(group, 1, VTColorLegend::KIND_PARTS, VTResultID(), 3));
+    EXPECT_EQ(group.GetUserID(4), 3);
+
+    VTColorLegendLevel target;
+    ASSERT_TRUE(target.ApplyPropertyGroup(group));
+    EXPECT_TRUE(target.colorSpecified);
+    EXPECT_TRUE(Same(target.topColor, source.topColor));
+    EXPECT_TRUE(Same(target.bottomColor, source.bottomColor));
+    EXPECT_EQ(target.topAlpha, source.topAlpha);
+    EXPECT_EQ(target.bottomAlpha, 7);
+    EXPECT_FLOAT_EQ(target.range.min, -2.0f);
+    EXPECT_FLOAT_EQ(target.range.max, 5.0f);
+    EXPECT_FLOAT_EQ(target.size, 0.25f);
+    EXPECT_EQ(target.levelID, 12);
+    EXPECT_STREQ(target.name.GetStr(), "Steel");
+}

@@ -160,17 +160,7 @@ TEST_F(PartItemsTest, ScalarValuesAndUnscaledNodeCoordinates) {
     EXPECT_FALSE(part->GetItemScalarValue(5, Key(0, 9), &value, &interpolated));
 
     // Displacement scale 2: undisplayed gives u + (d - u) / 2.
-    VTDataPartDisplacements* dataDisplacements = new VTDataPartDisplacements();
-    dataDisplacements->SetStoredScaleFactor(2.0f);
-    VTNodes* moved = new VTNodes();
-    elementmodels::FillNodes(moved, {VTVector(0, 0, 4), VTVector(1, 0, 4), VTVector(1, 1, 4), VTVector(0, 1, 4)});
-    VTDisplayNodes* movedDisplay = new VTDisplayNodes();
-    movedDisplay->SetNodes(moved);
-    VTPartDisplacements* displacements = new VTPartDisplacements();
-    displacements->SetDataDisplacements(dataDisplacements);
-    displacements->SetDisplayNodes(movedDisplay);
-    part->SetPartDisplacements(displacements);
-    part->GetPartAttributes()->SetDisplacements(true);
+    elementparts::Displace(part, {VTVector(0, 0, 4), VTVector(1, 0, 4), VTVector(1, 1, 4), VTVector(0, 1, 4)}, 2.0f);
     VTVector p;
     ASSERT_TRUE(part->GetNodeCoordinate(&p, 2, false));
     EXPECT_TRUE(p.IsEqual(VTVector(1, 1, 2)));

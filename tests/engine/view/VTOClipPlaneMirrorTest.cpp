@@ -289,12 +289,14 @@ TEST(VTOMirrorHandler, OlderNumberingWinsAndOrientationsAreRecomputed) {
     VTMirrorHandler h;
     VTPropertyGroupAPI group;
     group.SetClassType(VT_CT_MIRROR_SETTINGS);
-    group.SetFloat(VT_PF_MI_PLANE_1_A, 0);
-    group.SetFloat(VT_PF_MI_PLANE_1_B, 1);
+    // 16006 before or after 17006: the older number wins either way.
     group.SetFloat(16006, 0.0f);
+    group.SetFloat(VT_PF_MI_PLANE_1_A, 3);
+    group.SetFloat(VT_PF_MI_PLANE_1_B, 1);
     group.SetFloat(VT_PF_MI_PLANE_2_A, 5);
     group.SetFloat(16010, 7);
     ASSERT_TRUE(h.ApplyPropertyGroup(group));
+    EXPECT_FLOAT_EQ(h.GetPlane1()[0], 0.0f);
     EXPECT_FLOAT_EQ(h.GetPlane2()[0], 7.0f);
     // Plane 1 is now y = 0: its direction is x.
     EXPECT_FLOAT_EQ(h.GetOrientation1().x, 1.0f);
