@@ -271,45 +271,38 @@ bool VTFxDatabase::WriteXmlFile(const VTString& name, TiXmlDocument* document, b
 }
 
 bool VTFxDatabase::WriteDataInt(const VTString& name, const VTIntArray& values, int itemsPerLine) {
-    const char* function = "VTFxDatabase::WriteDataInt()";
     if (itemsPerLine > kMaxIntsPerLine) {
-        return SetError(VT_LOC(function), 1004, "Max number of items per line is 20, %d were requested", itemsPerLine);
+        return SetError(VT_LOC("VTFxDatabase::WriteDataInt()"), 1004,
+                        "Max number of items per line is 20, %d were requested", itemsPerLine);
     }
-    if (!m_pArchive) return SetError(VT_LOC(function), 1004, "No archive");
-    if (m_bWriteASCII) return WriteTextLines(name, DATA_INT, values, itemsPerLine, function);
-    if (!m_pArchive->WriteDataInt(GetEntryPath(GetDataFileName(name)), values)) {
-        return TakeArchiveError(function, __LINE__, "Could not write new file for binary int data.");
-    }
-    return true;
+    return WriteDataEntry(name, DATA_INT, values, itemsPerLine, "VTFxDatabase::WriteDataInt()");
 }
 
 bool VTFxDatabase::WriteDataFloat(const VTString& name, const VTFloatArray& values) {
-    const char* function = "VTFxDatabase::WriteDataFloat()";
-    if (!m_pArchive) return SetError(VT_LOC(function), 1004, "No archive");
-    if (m_bWriteASCII) return WriteTextLines(name, DATA_FLOAT, values, 0, function);
-    if (!m_pArchive->WriteDataFloat(GetEntryPath(GetDataFileName(name)), values)) {
-        return TakeArchiveError(function, __LINE__, "Error writing binary float data");
-    }
-    return true;
+    return WriteDataEntry(name, DATA_FLOAT, values, 0, "VTFxDatabase::WriteDataFloat()");
 }
 
 bool VTFxDatabase::WriteDataVector(const VTString& name, const VTVectorArray& values) {
-    const char* function = "VTFxDatabase::WriteDataVector()";
-    if (!m_pArchive) return SetError(VT_LOC(function), 1004, "No archive");
-    if (m_bWriteASCII) return WriteTextLines(name, DATA_VECTOR, values, 0, function);
-    if (!m_pArchive->WriteDataVector(GetEntryPath(GetDataFileName(name)), values)) {
-        return TakeArchiveError(function, __LINE__, "Error writing binary vector data");
-    }
-    return true;
+    return WriteDataEntry(name, DATA_VECTOR, values, 0, "VTFxDatabase::WriteDataVector()");
 }
 
 bool VTFxDatabase::WriteDataTensor(const VTString& name, const VTFloatArray& values) {
-    const char* function = "VTFxDatabase::WriteDataTensor()";
+    return WriteDataEntry(name, DATA_TENSOR, values, 0, "VTFxDatabase::WriteDataTensor()");
+}
+
+bool VTFxDatabase::WriteDataEntry(const VTString& name, DataKind kind, const VTArray& values, int itemsPerLine,
+                                  const char* function) {
+    static const char* const binaryFailed[] = {"Could not write new file for binary int data.",
+                                               "Error writing binary float data", "Error writing binary vector data",
+                                               "Error writing binary tensor data"};
     if (!m_pArchive) return SetError(VT_LOC(function), 1004, "No archive");
-    if (m_bWriteASCII) return WriteTextLines(name, DATA_TENSOR, values, 0, function);
-    if (!m_pArchive->WriteDataFloat(GetEntryPath(GetDataFileName(name)), values)) {
-        return TakeArchiveError(function, __LINE__, "Error writing binary tensor data");
-    }
+    if (m_bWriteASCII) return WriteTextLines(name, kind, values, itemsPerLine, function);
+    const VTString path = GetEntryPath(GetDataFileName(name));
+    bool written;
+    if (kind == DATA_INT) written = m_pArchive->WriteDataInt(path, static_cast<const VTIntArray&>(values));
+    else if (kind == DATA_VECTOR) written = m_pArchive->WriteDataVector(path, static_cast<const VTVectorArray&>(values));
+    else written = m_pArchive->WriteDataFloat(path, static_cast<const VTFloatArray&>(values));
+    if (!written) return TakeArchiveError(function, __LINE__, "%s", binaryFailed[kind]);
     return true;
 }
 

@@ -161,6 +161,8 @@ private:
     VTString GetEntryPath(const VTString& name) const;
     bool ReadDataEntry(const VTString& name, DataKind kind, VTArray& values, int numItems, const char* function);
     bool ReadTextData(const VTString& path, DataKind kind, VTArray& values, int numItems, const char* function);
+    bool WriteDataEntry(const VTString& name, DataKind kind, const VTArray& values, int itemsPerLine,
+                        const char* function);
     bool WriteTextLines(const VTString& name, DataKind kind, const VTArray& values, int itemsPerLine,
                         const char* function);
     // Makes, describes and registers one parsed block; lists it in the table
