@@ -223,6 +223,20 @@ int VTZipArchive::FindFile(const VTString& name) {
     return index < 0 || index > INT_MAX ? -1 : static_cast<int>(index);
 }
 
+std::int64_t VTZipArchive::GetFileSize(const VTString& name) {
+    if (!m_pZip || name.IsBlank()) return -1;
+    const int index = FindFile(name);
+    if (index < 0) return -1;
+    if (const PendingEntry* pending = FindPending(index)) return static_cast<std::int64_t>(pending->bytes.size());
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE) ||
+        info.size > static_cast<zip_uint64_t>(INT64_MAX)) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(info.size);
+}
+
 VTZipArchive::PendingEntry* VTZipArchive::FindPending(int index) {
     for (auto& entry : m_pending) {
         if (entry->index == index) return entry.get();

@@ -60,6 +60,9 @@ public:
     const VTString& GetPassword() const { return m_password; }
 
     int FindFile(const VTString& name);
+    // The uncompressed size of an entry as the archive declares it; -1 (no
+    // error recorded) when there is no such entry.
+    std::int64_t GetFileSize(const VTString& name);
     // A malloc'ed buffer (free it) or null; size 0 when none.
     unsigned char* ReadDataRaw(const VTString& name, std::uint64_t* size);
     bool ReadIntData(const VTString& name, VTIntArray* destination);
