@@ -212,11 +212,13 @@ bool VTDisplayParticleTraceGeometry::Create(const VTParticleTraceAttributes& att
                                                                                           : nullptr;
             VTVector m = previous + d;
             if (!m.Normalize()) m = d.GetNormalized();
-            // An orientation along the path (the tracing stores velocities)
-            // gives no up direction: the running normal goes on instead.
+            // An orientation within 60 degrees of the path (the tracing
+            // stores velocities there) gives no up direction: the running
+            // normal goes on instead, so that ribbons neither collapse nor
+            // turn over.
             VTVector up = orientation && !IsUndefined(*orientation) ? *orientation - m * orientation->Dot(m)
                                                                     : VTVector(0, 0, 0);
-            if (orientation && up.GetLength() > 1e-3f * orientation->GetLength() && up.Normalize())
+            if (orientation && up.GetLength() > 0.866f * orientation->GetLength() && up.Normalize())
                 N = up;
             else
                 N = Perpendicular(N, m);

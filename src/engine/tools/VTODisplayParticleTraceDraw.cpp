@@ -138,8 +138,10 @@ const char* const kCometFragmentSource =
 VTShaderSource* MakeSource(int kind, const char* nameFormat, int variant, const char* text) {
     VTString name;
     name.Format(nameFormat, variant);
+    // Handed out with one reference of the caller's.
     VTShaderSource* source = VTNew<VTShaderSource>(kind, name);
     if (!source) return nullptr;
+    VTRefCountClass::AddRef(source);
     source->SetSourceCode(VTString(text));
     if ((variant & 1) && !source->AddDefine("HALO")) return VTRefCountClass::Release(source), nullptr;
     if ((variant & 2) && !source->AddDefine("FRINGESCALARS")) return VTRefCountClass::Release(source), nullptr;
