@@ -129,9 +129,15 @@ void VTDisplayParticleTraceGeometry::MakeTubeRing(const VTVector& centre, VTVect
     const float phi = normal.GetAngle(C);
     const VTVector at = C * (std::cos(phi) * s) + B * (std::sin(phi) * r);
     const float start = at.GetAngle(normal) > 0.1f ? -phi : phi;
+    // The ring's angles by rotation: one sine and cosine per ring.
+    const double step = 2.0 * double(kPi) / double(count);
+    const double cs = std::cos(step), ss = std::sin(step);
+    double c = std::cos(double(start)), d = std::sin(double(start));
     for (int k = 0; k < count; ++k) {
-        const float alpha = start + 2.0f * kPi * float(k) / float(count);
-        const float ca = std::cos(alpha), sa = std::sin(alpha);
+        const float ca = float(c), sa = float(d);
+        const double next = c * cs - d * ss;
+        d = c * ss + d * cs;
+        c = next;
         vertices[k] = centre + C * (ca * s) + B * (sa * r);
         VTVector n = C * (ca * r) + B * (sa * s);
         n.Normalize();

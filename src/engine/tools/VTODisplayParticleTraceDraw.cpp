@@ -24,6 +24,19 @@ const VTColorUbyte kWhite(255, 255, 255);
 
 // --- GLSL ------------------------------------------------------------------
 
+// The head-light shading of a sphere (or comet head) at the corner
+// coordinates of its billboard; r2 is their squared length.
+#define VT_PT_HEAD_LIGHT_SHADING                                                \
+    "    vec3 n = normalize(vec3(v_corner, max(1.0 - r2, 0.0)));\n"               \
+    "    float diffuse = max(n.z, 0.0);\n"                                         \
+    "    float specular = pow(diffuse, 20.0);\n"                                   \
+    "#ifdef FRINGESCALARS\n"                                                      \
+    "    vec4 base = texture2D(u_s2DFringeTexture, gl_TexCoord[0].st);\n"         \
+    "#else\n"                                                                     \
+    "    vec4 base = gl_Color;\n"                                                 \
+    "#endif\n"                                                                    \
+    "    vec3 colour = (0.1 + 0.8 * diffuse) * base.rgb + vec3(0.4 * specular);\n"
+
 const char* const kSphereVertexSource =
     "uniform float u_fSphereRadius;\n"
     "#ifdef HALO\n"
@@ -69,15 +82,7 @@ const char* const kSphereFragmentSource =
     "    float halo = 1.0;\n"
     "#endif\n"
     "    if (r2 > halo) discard;\n"
-    "    vec3 n = normalize(vec3(v_corner, max(1.0 - r2, 0.0)));\n"
-    "    float diffuse = max(n.z, 0.0);\n"
-    "    float specular = pow(diffuse, 20.0);\n"
-    "#ifdef FRINGESCALARS\n"
-    "    vec4 base = texture2D(u_s2DFringeTexture, gl_TexCoord[0].st);\n"
-    "#else\n"
-    "    vec4 base = gl_Color;\n"
-    "#endif\n"
-    "    vec3 colour = (0.1 + 0.8 * diffuse) * base.rgb + vec3(0.4 * specular);\n"
+    VT_PT_HEAD_LIGHT_SHADING
     "    float edge = r2 / halo;\n"
     "#ifdef HALO\n"
     "    colour = mix(colour, vec3(1.0), smoothstep(1.0 - u_f3Smoothness.z, 1.0, r2));\n"
@@ -123,15 +128,7 @@ const char* const kCometFragmentSource =
     "void main() {\n"
     "    float r2 = dot(v_corner, v_corner);\n"
     "    if (r2 > 1.0) discard;\n"
-    "    vec3 n = normalize(vec3(v_corner, max(1.0 - r2, 0.0)));\n"
-    "    float diffuse = max(n.z, 0.0);\n"
-    "    float specular = pow(diffuse, 20.0);\n"
-    "#ifdef FRINGESCALARS\n"
-    "    vec4 base = texture2D(u_s2DFringeTexture, gl_TexCoord[0].st);\n"
-    "#else\n"
-    "    vec4 base = gl_Color;\n"
-    "#endif\n"
-    "    vec3 colour = (0.1 + 0.8 * diffuse) * base.rgb + vec3(0.4 * specular);\n"
+    VT_PT_HEAD_LIGHT_SHADING
     "    gl_FragColor = vec4(colour, v_alpha);\n"
     "}\n";
 

@@ -32,14 +32,7 @@ protected:
             frame->SetFrameSet(frameSet);
             ASSERT_TRUE(frameSet->SetFrame(k, frame));
         }
-        ASSERT_TRUE(gl.IsValid());
-        ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
-        ASSERT_TRUE(dc.MakeCurrent());
-        ASSERT_TRUE(dc.SetViewport(0, 0, kSize, kSize, 1));
-        ASSERT_TRUE(dc.SetProjection(-10.0f, 10.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                                     VTFloatRect(-2.0f - kOff, -2.0f - kOff, 2.0f - kOff, 2.0f - kOff), 1));
-        dc.UpdateModelViewMatrix();
-        dc.SetDepthTest(true);
+        ASSERT_TRUE(vorntest::DrawOrthographic(dc, gl, -2.0f - kOff, -2.0f - kOff, 2.0f - kOff, 2.0f - kOff));
         position.iFrameSetIndex = 0;
         position.iFrameIndex = 0;
         position.fParticleTime = 10.0f;

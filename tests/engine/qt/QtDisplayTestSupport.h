@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -70,6 +72,28 @@ inline WindowPicture ReadWindowPicture(Display* display, unsigned long windowId)
         for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
     XDestroyImage(image);
     return picture;
+}
+
+// Repaints the widget until two pictures drawn one after the other agree and
+// show the background pixel at (2, 2); `draws` counts the view's drawing
+// passes. A failure is added when none settles within a minute.
+inline WindowPicture GrabSettledPicture(Display* display, VTQAPIViewWidget* widget, const int& draws,
+                                        unsigned long background) {
+    QElapsedTimer clock;
+    clock.start();
+    WindowPicture last;
+    while (clock.elapsed() < 60000) {
+        const int before = draws;
+        widget->update();
+        while (draws == before && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        const WindowPicture now = ReadWindowPicture(display, widget->winId());
+        const bool drawn = !now.pixels.empty() && now.At(2, 2) == background;
+        if (drawn && now == last) return now;
+        last = now;
+    }
+    ADD_FAILURE() << "no settled picture";
+    return last;
 }
 
 }  // namespace vornqttest

@@ -7,8 +7,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -164,25 +162,8 @@ protected:
         ASSERT_GE(frame->GetParticleTrace(0)->GetNumPoints(), 5);
     }
 
-    // Repaints until two pictures drawn one after the other agree and show
-    // the view's background.
     Picture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        Picture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const Picture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kTraceBackgroundPixel;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, kTraceBackgroundPixel);
     }
 
     Display* m_display = nullptr;

@@ -428,14 +428,7 @@ protected:
     // the tests lies on a pixel border.
     static constexpr float kOff = 0.01f;
     void SetUp() override {
-        ASSERT_TRUE(gl.IsValid());
-        ASSERT_EQ(nullptr, dc.SetRenderContext(&gl.Context()));
-        ASSERT_TRUE(dc.MakeCurrent());
-        ASSERT_TRUE(dc.SetViewport(0, 0, kSize, kSize, 1));
-        ASSERT_TRUE(dc.SetProjection(-10.0f, 10.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC,
-                                     VTFloatRect(-2.0f - kOff, -2.0f - kOff, 2.0f - kOff, 2.0f - kOff), 1));
-        dc.UpdateModelViewMatrix();
-        dc.SetDepthTest(true);
+        ASSERT_TRUE(vorntest::DrawOrthographic(dc, gl, -2.0f - kOff, -2.0f - kOff, 2.0f - kOff, 2.0f - kOff));
         dc.SetModelRadius(2.0f);
         glEnable(GL_LIGHT0);
     }
