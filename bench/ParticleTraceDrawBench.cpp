@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%-28s %12s %12s %12s\n", "tessellation", "ms / trace", "vertices", "quads");
-    for (int style : {1, 3}) {
+    // Tubes twice: first into fresh memory (its first touch counted), then
+    // into the memory the ribbons gave back.
+    for (int style : {1, 3, 1}) {
         const VTParticleTraceAttributes a = Attributes(style, true);
         const auto start = std::chrono::steady_clock::now();
         for (VTDisplayParticleTrace* trace : traces) trace->ComputeTessellatedGeometry(&a, 1.0f, nullptr, nullptr);
