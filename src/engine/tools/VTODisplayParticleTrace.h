@@ -233,10 +233,12 @@ private:
                      int c);
     void DrawComets(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info,
                     int c);
-    // The emission of spheres and comets; false when nothing is emitted
-    // over the whole path (one billboard per point instead).
-    void SetUpEmission(const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info, int c,
-                       VTParticleTraceEmission* emission, int* last) const;
+    // Takes the sphere or comet program into use (else draws the trace
+    // without 3D primitives and returns false), gives the emission of the
+    // billboards and the last point drawn, and sets the colour or the
+    // fringe texture. False also when there is nothing to draw.
+    bool BeginBillboards(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info,
+                         int c, bool fringes, int* programID, VTParticleTraceEmission* emission, int* last);
     // The position at time t, searched onward from segment *segment; the
     // segment's first point in *segment. False beyond the path.
     bool Interpolate(float t, int* segment, VTVector* out) const;

@@ -497,8 +497,17 @@ void VTDisplayParticleTrace::DrawTail(VTDrawContext* dc, const VTParticleTraceAt
     dc->SetDepthFunc(GL_LESS);
 }
 
-void VTDisplayParticleTrace::SetUpEmission(const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info,
-                                           int c, VTParticleTraceEmission* emission, int* last) const {
+bool VTDisplayParticleTrace::BeginBillboards(VTDrawContext* dc, const VTParticleTraceAttributes& a,
+                                             const VTParticleTraceDrawInfo& info, int c, bool fringes,
+                                             int* programID, VTParticleTraceEmission* emission, int* last) {
+    if (!SetUpShaderProgram(dc, a, info.legend, programID)) {
+        VTParticleTraceAttributes flat;
+        flat.CopyFrom(a);
+        flat.SetDraw3DPrimitives(false);
+        DrawMain(dc, flat, info, c);
+        return false;
+    }
+    if (!a.GetShowTrace() || GetNumPoints() < 2) return false;
     const float length = info.timeRange[1] - info.timeRange[0];
     emission->SetSteps(info.particleAnimation ? info.numSteps : 0, info.timeRange[0], length);
     const int n = emission->numSteps;
@@ -514,30 +523,23 @@ void VTDisplayParticleTrace::SetUpEmission(const VTParticleTraceAttributes& a, c
         emission->endTime = info.time;
         if (incremental && c != -1) *last = c;
     }
+    if (fringes) {
+        glColor4ub(255, 255, 255, 255);
+        dc->BindFrameSetTexture(true, info.legend->GetTextureIndex());
+    } else {
+        Color(a.GetColor());
+    }
+    return true;
 }
 
 void VTDisplayParticleTrace::DrawSpheres(VTDrawContext* dc, const VTParticleTraceAttributes& a,
                                          const VTParticleTraceDrawInfo& info, int c) {
     const VTColorLegend* legend = info.legend;
-    if (!SetUpShaderProgram(dc, a, legend, nullptr)) {
-        VTParticleTraceAttributes flat;
-        flat.CopyFrom(a);
-        flat.SetDraw3DPrimitives(false);
-        DrawMain(dc, flat, info, c);
-        return;
-    }
-    const int n = GetNumPoints();
-    if (!a.GetShowTrace() || n < 2) return;
-    VTParticleTraceEmission emission;
-    int last = n - 1;
-    SetUpEmission(a, info, c, &emission, &last);
     const bool fringes = a.GetFringes() && legend;
-    if (fringes) {
-        glColor4ub(255, 255, 255, 255);
-        dc->BindFrameSetTexture(true, legend->GetTextureIndex());
-    } else {
-        Color(a.GetColor());
-    }
+    VTParticleTraceEmission emission;
+    int last = 0;
+    if (!BeginBillboards(dc, a, info, c, fringes, nullptr, &emission, &last)) return;
+    const int n = GetNumPoints();
     VTOGLExtensions* ext = Extensions(dc);
     auto billboard = [&](const VTVector& p, int fringePoint) {
         if (fringes) SendFringe(fringePoint, legend, true);
@@ -577,27 +579,13 @@ void VTDisplayParticleTrace::DrawSpheres(VTDrawContext* dc, const VTParticleTrac
 void VTDisplayParticleTrace::DrawComets(VTDrawContext* dc, const VTParticleTraceAttributes& a,
                                         const VTParticleTraceDrawInfo& info, int c) {
     const VTColorLegend* legend = info.legend;
-    int programID = -1;
-    if (!SetUpShaderProgram(dc, a, legend, &programID)) {
-        VTParticleTraceAttributes flat;
-        flat.CopyFrom(a);
-        flat.SetDraw3DPrimitives(false);
-        DrawMain(dc, flat, info, c);
-        return;
-    }
-    const int n = GetNumPoints();
-    if (!a.GetShowTrace() || n < 2 || !m_pTimes) return;
-    VTShaderProgram* program = dc->GetShaderPrograms()->GetByID(programID);
-    VTParticleTraceEmission emission;
-    int last = n - 1;
-    SetUpEmission(a, info, c, &emission, &last);
     const bool fringes = a.GetFringes() && legend && m_pColorIndices;
-    if (fringes) {
-        glColor4ub(255, 255, 255, 255);
-        dc->BindFrameSetTexture(true, legend->GetTextureIndex());
-    } else {
-        Color(a.GetColor());
-    }
+    int programID = -1;
+    VTParticleTraceEmission emission;
+    int last = 0;
+    if (!BeginBillboards(dc, a, info, c, fringes, &programID, &emission, &last) || !m_pTimes) return;
+    const int n = GetNumPoints();
+    VTShaderProgram* program = dc->GetShaderPrograms()->GetByID(programID);
     const bool fringeTail = fringes && !a.GetCometTailNoFringes();
     const VTubyte blending = dc->GetCachedBlending();
     const VTubyte depthMask = dc->GetCachedDepthMask();

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "VTOAPIInstance.h"
+#include "VTOFrameSet.h"
+#include "VTOView.h"
+#include "VTOViewManager.h"
+#include "VTOViewSettings.h"
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -43,6 +48,24 @@ inline VTQAPIViewWidget* ShowViewWidget(int width, int height, int x = -1, int y
     clock.start();
     while (!widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
     return widget;
+}
+
+// Shows frame 0 of the frame set in the view on a single-colour background
+// without the fixed axis cross, the view registered with the application's
+// view manager and attached to the widget, its camera reset; false when the
+// view is refused.
+inline bool ShowFrameSetInView(VTQApplication* app, VTQAPIViewWidget* widget, VTView* view, VTFrameSet* frameSet,
+                               const VTColorUbyte& background) {
+    view->AddFrameSet(frameSet);
+    view->SetCurrentFramePosition(VTFramePosition(0, 0));
+    VTViewSettings* settings = view->GetSettings();
+    settings->GetBackground()->SetType(VTBackground::SINGLE);
+    settings->GetBackground()->SetCenterColor(background);
+    settings->GetAxisCross()->SetShowFixedAxis(false);
+    VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
+    if (views->AddView(view) < 0 || !widget->AttachView(view)) return false;
+    view->ResetView(false);
+    return true;
 }
 
 // A picture of a window: 0xRRGGBB by row from the top.

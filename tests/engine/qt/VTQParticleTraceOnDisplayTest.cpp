@@ -107,16 +107,7 @@ protected:
         part->GetPartAttributes()->SetColor(VTColor(0.6f, 0.6f, 0.6f));
 
         m_view = new CountingTraceView();
-        m_view->AddFrameSet(m_frameSet);
-        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
-        VTViewSettings* settings = m_view->GetSettings();
-        settings->GetBackground()->SetType(VTBackground::SINGLE);
-        settings->GetBackground()->SetCenterColor(kTraceBackground);
-        settings->GetAxisCross()->SetShowFixedAxis(false);
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
-        m_view->ResetView(false);
+        ASSERT_TRUE(vornqttest::ShowFrameSetInView(app, m_widget.get(), m_view, m_frameSet, kTraceBackground));
         // Looking down -z at the channel x = 0 .. 4 lying across the window.
         m_view->GetNavigationHandler()->ApplyLookAt(VTVector(2, 0.5f, 12), VTVector(2, 0.5f, 0.5f), VTVector(0, 1, 0));
     }
