@@ -519,6 +519,29 @@ TEST_F(TraceDrawTest, StylesWithoutPrimitives) {
     }
 }
 
+TEST_F(TraceDrawTest, WithoutGLSLSpheresAndCometsAreDrawnAsPoints) {
+    MakeStraightTrace();
+    // A draw context that knows no render context offers no GLSL; the
+    // off-screen context stays current and receives the drawing.
+    VTDrawContext plain;
+    ASSERT_FALSE(VTIsGLSLSupported(&plain));
+    for (int style : {2, 4}) {
+        VTParticleTraceAttributes a = TubeAttributes(style, 0.5f);
+        a.SetIncremental(false);
+        a.SetPointSize(3);
+        a.SetColor(VTColorUbyte(0, 255, 0));
+        Clear();
+        VTParticleTraceDrawInfo info;
+        info.time = 3.0f;
+        info.timeRange[0] = 1.0f;
+        info.timeRange[1] = 3.0f;
+        trace.DrawTrace(&plain, a, info);
+        EXPECT_EQ(At(-1.5f, 0), (vorntest::RGB{0, 255, 0})) << style;
+        EXPECT_FALSE(Lit(At(-1.5f, 0.3f))) << style;  // no billboard
+        EXPECT_FALSE(Lit(At(-0.75f, 0))) << style;
+    }
+}
+
 TEST_F(TraceDrawTest, TailsAreNotDrawnWithPrimitives) {
     MakeStraightTrace();
     VTParticleTraceAttributes a;
