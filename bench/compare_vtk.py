@@ -26,9 +26,15 @@ basic, element-step and massed methods; vtkStreamTracer traces the same
 seeds through the same grid and field (Runge-Kutta 2 and 4, steps of 0.5 and
 0.05 cell lengths), and the points and points per second of both are printed.
 
+With --tubes: vorn_bench_tracedraw tessellates T helical traces of P points
+as tubes (12 segments, radius 0.05) and ribbons and draws them;
+vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
+polylines, and the ms per trace of both are printed.
+
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
+       compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
 """
 import argparse
 import os
@@ -316,6 +322,63 @@ def compare_particles(args, here):
     return 0
 
 
+def vtk_tube_figures(traces, points, repeat):
+    """vtkTubeFilter around the helices of vorn_bench_tracedraw: the best
+    time of the repeats, in ms per trace, and the points of the tubes."""
+    try:
+        import math
+        from vtkmodules.vtkCommonCore import vtkPoints, vtkVersion
+        from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
+        from vtkmodules.vtkFiltersCore import vtkTubeFilter
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+    lines = []
+    for i in range(traces):
+        pts = vtkPoints()
+        pts.SetNumberOfPoints(points)
+        for k in range(points):
+            s = k / (points - 1)
+            a = 2.0 * math.pi * 10.0 * s + i
+            pts.SetPoint(k, 10.0 * s, i % 10 + 0.4 * math.sin(a), i // 10 + 0.4 * math.cos(a))
+        cells = vtkCellArray()
+        cells.InsertNextCell(points)
+        for k in range(points):
+            cells.InsertCellPoint(k)
+        line = vtkPolyData()
+        line.SetPoints(pts)
+        line.SetLines(cells)
+        lines.append(line)
+    best = None
+    made = 0
+    for _ in range(repeat):
+        start = time.perf_counter()
+        made = 0
+        for line in lines:
+            tube = vtkTubeFilter()
+            tube.SetInputData(line)
+            tube.SetRadius(0.05)
+            tube.SetNumberOfSides(12)
+            tube.CappingOn()
+            tube.Update()
+            made += tube.GetOutput().GetNumberOfPoints()
+        seconds = time.perf_counter() - start
+        best = seconds if best is None else min(best, seconds)
+    return (best * 1e3 / traces, made), "VTK %s" % vtkVersion.GetVTKVersion()
+
+
+def compare_tubes(args, here):
+    bench = find_bench(args, here, "vorn_bench_tracedraw")
+    out = subprocess.run([bench, str(args.traces), str(args.points)], check=True, capture_output=True,
+                         text=True).stdout
+    print(out.rstrip())
+    print()
+    theirs, what = vtk_tube_figures(args.traces, args.points, args.repeat)
+    print("%d traces of %d points; %s" % (args.traces, args.points, what))
+    if theirs:
+        print("vtkTubeFilter (12 sides, capped): %.2f ms / trace, %d points" % theirs)
+    return 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -333,7 +396,13 @@ def main():
     parser.add_argument("--particles", action="store_true",
                         help="compare particle tracing (vorn_bench_particles) with vtkStreamTracer")
     parser.add_argument("--seeds", type=int, default=10, help="with --particles: S x S seeds")
+    parser.add_argument("--tubes", action="store_true",
+                        help="compare tube tessellation (vorn_bench_tracedraw) with vtkTubeFilter")
+    parser.add_argument("--traces", type=int, default=100, help="with --tubes: the number of traces")
+    parser.add_argument("--points", type=int, default=10000, help="with --tubes: points per trace")
     args = parser.parse_args()
+    if args.tubes:
+        return compare_tubes(args, here)
     if args.vtf:
         return compare_vtf(args, here)
     if args.particles:

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "VTODrawContext.h"
+
 namespace vorntest {
 
 OffscreenGL::OffscreenGL(int width, int height, bool makeCurrent) : m_width(width), m_height(height) {
@@ -31,6 +33,16 @@ RGB OffscreenGL::Pixel(int x, int y) {
     p.g = rgb[1];
     p.b = rgb[2];
     return p;
+}
+
+bool DrawOrthographic(VTDrawContext& dc, OffscreenGL& gl, float x0, float y0, float x1, float y1) {
+    if (!gl.IsValid() || dc.SetRenderContext(&gl.Context()) != nullptr || !dc.MakeCurrent()) return false;
+    if (!dc.SetViewport(0, 0, gl.Width(), gl.Height(), 1)) return false;
+    if (!dc.SetProjection(-10.0f, 10.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC, VTFloatRect(x0, y0, x1, y1), 1))
+        return false;
+    dc.UpdateModelViewMatrix();
+    dc.SetDepthTest(true);
+    return true;
 }
 
 }  // namespace vorntest

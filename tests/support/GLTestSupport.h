@@ -7,6 +7,8 @@
 
 #include "VTORenderContextWin.h"
 
+class VTDrawContext;
+
 namespace vorntest {
 
 struct RGB {
@@ -41,5 +43,10 @@ private:
     int m_width;
     int m_height;
 };
+
+// Makes dc draw into the context with an orthographic projection of the
+// model window (x0, y0) .. (x1, y1) over the whole viewport, depths -10 .. 10,
+// and the depth test on; false when the context cannot be used.
+bool DrawOrthographic(VTDrawContext& dc, OffscreenGL& gl, float x0, float y0, float x1, float y1);
 
 }  // namespace vorntest

@@ -361,7 +361,7 @@ bool VTFrame::GetScalarResultRange(const VTResultID& id, VTIndexedFloatRange* ra
         for (int i = 0; i < GetNumIsoSurfaces(); ++i)
             if (GetIsoSurface(i)) GetIsoSurface(i)->GetScalarRange(id, range);
         for (int i = 0; i < GetNumParticleTraces(); ++i)
-            if (GetParticleTrace(i)) GetParticleTrace(i)->GetScalarRange(range);
+            if (GetParticleTrace(i)) GetParticleTrace(i)->GetScalarRange(id, range);
     }
     return range->IsValid();
 }
@@ -383,7 +383,7 @@ bool VTFrame::GetVectorResultRange(VTIndexedFloatRange* range, const VTResultID&
         for (int i = 0; i < GetNumIsoSurfaces(); ++i)
             if (GetIsoSurface(i)) GetIsoSurface(i)->GetVectorRange(id, range);
         for (int i = 0; i < GetNumParticleTraces(); ++i)
-            if (GetParticleTrace(i)) GetParticleTrace(i)->GetVectorRange(range);
+            if (GetParticleTrace(i)) GetParticleTrace(i)->GetVectorLengthRange(id, range);
     }
     return range->IsValid();
 }

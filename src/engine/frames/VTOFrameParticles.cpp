@@ -78,7 +78,8 @@ bool VTFrame::ReadPrecomputedParticleTraces(const VTOArray<VTParticleTraceSettin
         if (!reader->GetParticleTrace(this, record, GetFrameID(), trace, progress)) continue;
         const VTColorLegend* legend = MappedScalarLegend(m_pFrameSet, *record);
         trace->SetColorLegend(legend);
-        trace->ComputeTessellatedGeometry(drawAttributes, modelSize, legend, progress);
+        trace->UpdateColorIndices(legend);
+        trace->ComputeTessellatedGeometry(drawAttributes, modelSize, legend, nullptr);
         trace->Reset(*record, true);
         ++read;
     }
@@ -97,9 +98,10 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
     trace->Reset(settings, false);
     const bool mappedScalar = settings.GetMapScalarResultID().resultID >= 0;
     const bool mappedVector = settings.GetMapVectorResultID().resultID >= 0;
-    // The point budget is a setting read from files: the room taken before
-    // tracing is bounded and checked.
-    if (!trace->Configure(mappedScalar, mappedVector, InitialRoom(settings.GetMaxNumPoints())))
+    // The point budget is a setting read from files: a negative one is
+    // refused, and the trace reserves its room in steps as points arrive.
+    if (settings.GetMaxNumPoints() < 0) return false;
+    if (!trace->Configure(true, mappedScalar, mappedVector, true, settings.GetMaxNumPoints()))
         return AllocFailed(m_pFrameSet, "VTFrame::ComputeParticleTrace()", __LINE__);
     const VTParticleTraceManager* manager = m_pFrameSet ? m_pFrameSet->GetParticleTraceManager() : nullptr;
     const bool useTree = manager && manager->GetUseSearchTree();
@@ -110,17 +112,18 @@ bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTPr
         return false;
     const int startFace = face == 255 ? -1 : int(face);
     if (settings.GetBackward() && !TraceParticle(settings, trace, partIndex, element, startFace, true)) {
-        trace->Reset();
+        trace->FreeArrays();
         return false;
     }
     if (settings.GetForward() && !TraceParticle(settings, trace, partIndex, element, startFace, false)) {
-        trace->Reset();
+        trace->FreeArrays();
         return false;
     }
-    trace->TrimPoints();
+    trace->Compact();
     const VTColorLegend* legend = mappedScalar ? MappedScalarLegend(m_pFrameSet, settings) : nullptr;
     trace->SetColorLegend(legend);
-    trace->ComputeTessellatedGeometry(attributes, ModelSize(m_pFrameSet), legend, progress);
+    trace->UpdateColorIndices(legend);
+    trace->ComputeTessellatedGeometry(attributes, ModelSize(m_pFrameSet), legend, nullptr);
     return true;
 }
 
@@ -260,10 +263,10 @@ bool VTFrame::TraceParticle(const VTParticleTraceSettings& settings, VTDisplayPa
         const int i = backward ? n - 1 - k : k;
         const int index = trace->AddPoint(positions[i]);
         if (index < 0) return AllocFailed(m_pFrameSet, function, __LINE__);
-        if (i < times.GetNumItems()) trace->SetPointTime(index, times[i]);
-        if (i < velocities.GetNumItems()) trace->SetPointVelocity(index, velocities[i]);
-        if (mappedScalar && i < scalars.GetNumItems()) trace->SetPointScalar(index, scalars[i]);
-        if (mappedVector && i < vectors.GetNumItems()) trace->SetPointVector(index, vectors[i]);
+        if (i < times.GetNumItems()) trace->SetTime(index, times[i]);
+        if (i < velocities.GetNumItems()) trace->SetOrientation(index, velocities[i]);
+        if (mappedScalar && i < scalars.GetNumItems()) trace->SetScalar(index, scalars[i]);
+        if (mappedVector && i < vectors.GetNumItems()) trace->SetVector(index, vectors[i]);
     }
     trace->SetVectorScale(vectorScale);
     return true;

@@ -30,6 +30,7 @@
 #include "VTOSystem.h"
 #include "VTOToolManagers.h"
 #include "VTOView.h"
+#include "VTOViewManager.h"
 #include "VTOViewSettings.h"
 
 namespace {
@@ -291,11 +292,56 @@ bool VTFrameSet::UpdateContextObject(VTDrawContext* dc) {
 }
 
 bool VTFrameSet::DrawParticleTraces(VTDrawContext* dc, const VTFrameDrawInfo& drawInfo, bool secondGroup) {
-    (void)dc;
-    (void)drawInfo;
-    (void)secondGroup;
-    // The traces draw themselves once their display objects can; until then
-    // there is nothing to draw.
+    VTParticleTraceManager* manager = m_pParticleTraceManager;
+    const int m = manager ? manager->GetNumItems() : 0;
+    if (!dc || m == 0) return true;
+    const VTFramePosition* position = drawInfo.animationPosition;
+    const int drawn = position ? position->iFrameIndex : -1;
+    const bool moveAs = drawInfo.navigating && drawInfo.viewSettings && drawInfo.viewSettings->GetMoveAsMode() != 0;
+    VTAnimationControl* animation = drawInfo.view ? drawInfo.view->GetAnimationControl() : nullptr;
+    for (int j = 0; j < m; ++j) {
+        const VTParticleTraceSettings* settings = manager->GetSettings(j);
+        const VTParticleTraceAttributes* attributes = manager->GetAttributes(j);
+        if (!settings || !attributes) continue;
+        if (!attributes->GetShowTrace() && !attributes->GetShowTail() && !attributes->GetShowStartPosition()) continue;
+        if ((attributes->GetDrawStyle() == 4) != secondGroup) continue;
+        const bool transient = settings->GetTransient();
+        const int first = transient ? 0 : drawn;
+        const int last = transient ? GetNumFrames() - 1 : drawn;
+        for (int k = first; k <= last; ++k) {
+            if (drawInfo.abortEnabled && drawInfo.viewManager && drawInfo.viewManager->IsDrawAborted(drawInfo.abortInfo)) {
+                VTDisplayParticleTrace::EndShaderPrograms(dc);
+                return false;
+            }
+            VTFrame* frame = GetFrame(k);
+            VTDisplayParticleTrace* trace = frame ? frame->GetParticleTrace(j) : nullptr;
+            if (!trace) continue;
+            VTParticleTraceAttributes copy;
+            copy.CopyFrom(*attributes);
+            if (moveAs) copy.SetDrawStyle(2);
+            VTParticleTraceDrawInfo info;
+            info.time = position ? position->fParticleTime : FLT_MAX;
+            info.isCurrentFrame = k == drawn;
+            VTResultID scalar = settings->GetMapScalarResultID();
+            if (scalar.resultID >= 0) info.legend = GetColorLegend(VTColorLegend::KIND_RESULT, scalar);
+            const VTResultID& vector = settings->GetMapVectorResultID();
+            if (vector.resultID >= 0) info.vectorSettings = GetVectorSettings(vector);
+            if (animation) {
+                info.numSteps = animation->GetNumAnimationSteps();
+                info.step = animation->GetCurrentAnimationStep();
+                info.particleAnimation = animation->IsParticleAnimation();
+                info.passCount = animation->GetPassCounter();
+            }
+            VTFloatRange range;
+            frame->GetParticleTraceRange(&range);
+            if (range.IsValid()) {
+                info.timeRange[0] = range.min;
+                info.timeRange[1] = range.max;
+            }
+            trace->DrawTrace(dc, copy, info);
+        }
+    }
+    VTDisplayParticleTrace::EndShaderPrograms(dc);
     return true;
 }
 

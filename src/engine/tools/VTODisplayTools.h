@@ -11,6 +11,7 @@
 #include "VTOAlloc.h"
 #include "VTOBoundingBox.h"
 #include "VTOCutIsoSettings.h"
+#include "VTODisplayParticleTrace.h"
 #include "VTOTypes.h"
 
 class VTColorLegend;
@@ -113,80 +114,6 @@ public:
 class VTDisplayIsoVolume : public VTDisplayToolPartsOf<VTIsoVolumeSettings> {
 public:
     VTDisplayIsoVolume() { SetClassTag("VTDisplayIsoVolume"); }
-};
-
-// The trace of one particle-trace item in a frame: its points with time and
-// optional scalar and vector values.
-class VTDisplayParticleTrace : public VTObject {
-public:
-    VTDisplayParticleTrace();
-    ~VTDisplayParticleTrace() override;
-    VTDisplayParticleTrace(const VTDisplayParticleTrace&) = delete;
-    VTDisplayParticleTrace& operator=(const VTDisplayParticleTrace&) = delete;
-
-    int GetSettingsID() const { return m_iSettingsID; }
-    int GetSettingsChangeCount() const { return m_iSettingsChangeCount; }
-    void SetSettingsIdentity(int id, int changeCount) {
-        m_iSettingsID = id;
-        m_iSettingsChangeCount = changeCount;
-    }
-
-    // Drops every point.
-    void Reset();
-    // Takes the settings' ID and change count; drops the points unless kept.
-    void Reset(const VTParticleTraceSettings& settings, bool keepPoints);
-    // Room for maxPoints points; whether the points carry mapped scalars and
-    // vectors. False when memory runs out.
-    bool Configure(bool scalars, bool vectors, int maxPoints);
-    // Frees the room beyond the points.
-    void TrimPoints();
-    bool HasScalars() const { return m_bScalars; }
-    bool HasVectors() const { return m_bVectors; }
-    int GetNumPoints() const { return m_points.GetNumItems(); }
-    const VTVector& GetPoint(int i) const { return m_points[i]; }
-    float GetPointTime(int i) const { return m_times[i]; }
-    float GetPointScalar(int i) const { return m_scalars[i]; }
-    const VTVector& GetPointVector(int i) const { return m_vectors[i]; }
-    const VTVector& GetPointVelocity(int i) const { return m_velocities[i]; }
-    bool SetPointVelocity(int index, const VTVector& velocity);
-    float GetVectorScale() const { return m_fVectorScale; }
-    void SetVectorScale(float scale) { m_fVectorScale = scale; }
-    // The legend of the mapped scalar (not owned; null for none).
-    void SetColorLegend(const VTColorLegend* legend) { m_pLegend = legend; }
-    const VTColorLegend* GetColorLegend() const { return m_pLegend; }
-    // The drawn geometry for the attributes and the model size: whether it
-    // must be built again, and building it.
-    bool NeedsTessellation(const VTParticleTraceAttributes* attributes, float modelSize) const;
-    bool ComputeTessellatedGeometry(const VTParticleTraceAttributes* attributes, float modelSize,
-                                    const VTColorLegend* legend, VTProgress* progress);
-    // Appends a position with undefined time, scalar and vector; the index
-    // or -1 when memory runs out.
-    int AddPoint(const VTVector& position);
-    // Setters of point i; false outside the points.
-    bool SetPointTime(int index, float time);
-    bool SetPointScalar(int index, float value);
-    bool SetPointVector(int index, const VTVector& vector);
-
-    // The time range of the points, and the ranges of their scalar values
-    // and vector lengths; false when no point gave one.
-    bool GetTimeRange(VTFloatRange* range) const;
-    bool GetScalarRange(VTIndexedFloatRange* range) const;
-    bool GetVectorRange(VTIndexedFloatRange* range) const;
-
-private:
-    int m_iSettingsID;
-    int m_iSettingsChangeCount;
-    VTVectorArray m_points;
-    VTFloatArray m_times;
-    VTFloatArray m_scalars;
-    VTVectorArray m_vectors;
-    VTVectorArray m_velocities;
-    bool m_bScalars = false;
-    bool m_bVectors = false;
-    float m_fVectorScale = 1.0f;
-    const VTColorLegend* m_pLegend = nullptr;
-    float m_fTessellatedModelSize = -1.0f;
-    int m_iTessellatedPoints = -1;
 };
 
 // Keeps a frame's display objects of one tool in step with the tool's

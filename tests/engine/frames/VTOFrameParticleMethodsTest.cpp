@@ -59,14 +59,14 @@ TEST_P(FrameParticleMethods, AChannelIsCrossedInDistanceOverSpeed) {
     const int n = trace.GetNumPoints();
     ASSERT_GE(n, 5) << "at least one point per element";
     EXPECT_NEAR(trace.GetPoint(n - 1).x, 4.0f, 1e-5f);
-    EXPECT_NEAR(trace.GetPointTime(n - 1), 3.75f / 2.0f, 1e-5f);
+    EXPECT_NEAR((*trace.GetTimes())[n - 1], 3.75f / 2.0f, 1e-5f);
     for (int i = 0; i < n; ++i) {
         const VTVector p = trace.GetPoint(i);
         EXPECT_TRUE(p.x >= 0.25f - 1e-6f && p.x <= 4.0f + 1e-5f && p.y == 0.5f && p.z == 0.4f) << i;
-        if (i > 0) EXPECT_GT(trace.GetPointTime(i), trace.GetPointTime(i - 1)) << i;
+        if (i > 0) EXPECT_GT((*trace.GetTimes())[i], (*trace.GetTimes())[i - 1]) << i;
     }
     int status = -1;
-    trace.Reset();
+    trace.FreeArrays();
     ASSERT_TRUE(frame->TraceParticle(*settings, &trace, 0, 0, -1, false, &status));
     EXPECT_EQ(status, 2) << "nothing beyond the outlet";
 }

@@ -146,8 +146,8 @@ TEST_F(FrameParticlesTest, BackwardPointsComeFirstReversed) {
     ASSERT_TRUE(frame->ComputeParticleTrace(settings, nullptr, &trace));
     // Backward 0.5 -> 0.2 -> 0 stored reversed, then forward from 0.5.
     ExpectXs({0.0f, 0.2f, 0.5f, 0.5f, 0.8f, 1.0f});
-    for (int i = 1; i < 3; ++i) EXPECT_LT(trace.GetPointTime(i - 1), trace.GetPointTime(i));
-    EXPECT_FLOAT_EQ(trace.GetPointTime(0), -0.6f);
+    for (int i = 1; i < 3; ++i) EXPECT_LT((*trace.GetTimes())[i - 1], (*trace.GetTimes())[i]);
+    EXPECT_FLOAT_EQ((*trace.GetTimes())[0], -0.6f);
 }
 
 TEST_F(FrameParticlesTest, EndTimeBelowTheStartAddsNoPointAfterTheFirstCall) {
@@ -163,8 +163,8 @@ TEST_F(FrameParticlesTest, MappedValuesAndStartOutsideEveryPart) {
     settings.SetMapScalarResultID(VTResultID(3, -1));
     ASSERT_TRUE(frame->ComputeParticleTrace(settings, nullptr, &trace));
     ASSERT_EQ(trace.GetNumPoints(), 3);
-    EXPECT_TRUE(trace.HasScalars());
-    EXPECT_FLOAT_EQ(trace.GetPointScalar(1), 0.8f);
+    ASSERT_NE(trace.GetScalars(), nullptr);
+    EXPECT_FLOAT_EQ((*trace.GetScalars())[1], 0.8f);
 
     settings.SetStartPosition(VTVector(5.0f, 5.0f, 5.0f));
     EXPECT_FALSE(frame->ComputeParticleTrace(settings, nullptr, &trace));

@@ -176,8 +176,9 @@ TEST_F(FrameTest, ScalarRangeFallsBackToCutPlanesNeverToCutSurfacesOrIsoVolumes)
 TEST_F(FrameTest, ParticleTracesSyncAndTheirTimeRange) {
     VTFrame frame;
     auto* trace = new VTDisplayParticleTrace();
-    trace->SetPointTime(trace->AddPoint(VTVector(0, 0, 0)), 1.0f);
-    trace->SetPointTime(trace->AddPoint(VTVector(1, 0, 0)), 4.0f);
+    ASSERT_TRUE(trace->Configure(true, false, false, false, 0));
+    trace->SetTime(trace->AddPoint(VTVector(0, 0, 0)), 1.0f);
+    trace->SetTime(trace->AddPoint(VTVector(1, 0, 0)), 4.0f);
     ASSERT_TRUE(frame.AddParticleTrace(trace));
     VTFloatRange range;
     frame.GetParticleTraceRange(&range);

@@ -7,6 +7,13 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "VTOAPIInstance.h"
+#include "VTOFrameSet.h"
+#include "VTOView.h"
+#include "VTOViewManager.h"
+#include "VTOViewSettings.h"
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -43,6 +50,24 @@ inline VTQAPIViewWidget* ShowViewWidget(int width, int height, int x = -1, int y
     return widget;
 }
 
+// Shows frame 0 of the frame set in the view on a single-colour background
+// without the fixed axis cross, the view registered with the application's
+// view manager and attached to the widget, its camera reset; false when the
+// view is refused.
+inline bool ShowFrameSetInView(VTQApplication* app, VTQAPIViewWidget* widget, VTView* view, VTFrameSet* frameSet,
+                               const VTColorUbyte& background) {
+    view->AddFrameSet(frameSet);
+    view->SetCurrentFramePosition(VTFramePosition(0, 0));
+    VTViewSettings* settings = view->GetSettings();
+    settings->GetBackground()->SetType(VTBackground::SINGLE);
+    settings->GetBackground()->SetCenterColor(background);
+    settings->GetAxisCross()->SetShowFixedAxis(false);
+    VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
+    if (views->AddView(view) < 0 || !widget->AttachView(view)) return false;
+    view->ResetView(false);
+    return true;
+}
+
 // A picture of a window: 0xRRGGBB by row from the top.
 struct WindowPicture {
     int width = 0;
@@ -70,6 +95,28 @@ inline WindowPicture ReadWindowPicture(Display* display, unsigned long windowId)
         for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
     XDestroyImage(image);
     return picture;
+}
+
+// Repaints the widget until two pictures drawn one after the other agree and
+// show the background pixel at (2, 2); `draws` counts the view's drawing
+// passes. A failure is added when none settles within a minute.
+inline WindowPicture GrabSettledPicture(Display* display, VTQAPIViewWidget* widget, const int& draws,
+                                        unsigned long background) {
+    QElapsedTimer clock;
+    clock.start();
+    WindowPicture last;
+    while (clock.elapsed() < 60000) {
+        const int before = draws;
+        widget->update();
+        while (draws == before && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        const WindowPicture now = ReadWindowPicture(display, widget->winId());
+        const bool drawn = !now.pixels.empty() && now.At(2, 2) == background;
+        if (drawn && now == last) return now;
+        last = now;
+    }
+    ADD_FAILURE() << "no settled picture";
+    return last;
 }
 
 }  // namespace vornqttest
