@@ -706,54 +706,39 @@ void VTPlot::DrawCurves(VTDrawContext* dc) {
 void VTPlot::DrawTickLabels(VTDrawContext* dc) {
     m_plotViewport.Apply(dc);
     SetColor(dc, m_effectiveAxesTextColor);
-    float xLine = m_xAxis.m_fCrossing;
-    float yLine = m_yAxis.m_fCrossing;
+    float xLine = m_xAxis.m_fCrossing;  // the X axis line's y
+    float yLine = m_yAxis.m_fCrossing;  // the Y axis line's x
     VTClamp(xLine, m_yAxis.m_fMin, m_yAxis.m_fMax);
     VTClamp(yLine, m_xAxis.m_fMin, m_xAxis.m_fMax);
     const float gap = static_cast<float>(m_iTickLength) / 1.5f;
-    const bool xOnBottom = VTFuzzyEqual(xLine, m_yAxis.m_fMin);
-    const bool yOnLeft = VTFuzzyEqual(yLine, m_xAxis.m_fMin);
-    float x, y;
-    if (m_xAxis.m_bShowTickLabels) {
-        float value = m_xAxis.m_fFirstTick;
-        const int n = std::min(m_xAxis.m_iTickCount, m_xAxis.m_tickLabels.GetNumItems());
-        for (int i = 0; i < n; ++i, value += m_xAxis.m_fTickStep) {
-            if (!xOnBottom && VTFuzzyEqual(value, yLine)) continue;
-            PlotPixel(value, xLine, &x, &y);
-            Text(dc, m_iTickLabelFont, x, y - gap, m_xAxis.m_tickLabels[i], H_CENTRE, V_TOP, -1);
-        }
-        if (m_xAxis.m_bShowEndLabels) {
-            const float last = m_xAxis.m_fFirstTick + static_cast<float>(n - 1) * m_xAxis.m_fTickStep;
-            if (m_xAxis.m_fMin != 0.0f && m_xAxis.m_fFirstTick / m_xAxis.m_fMin > 1.0001f) {
-                PlotPixel(m_xAxis.m_fMin, xLine, &x, &y);
-                Text(dc, m_iTickLabelFont, x, y - gap, m_xAxis.m_minLabel, H_CENTRE, V_TOP, -1);
+    // X labels hang below their ticks, Y labels end left of theirs; a label
+    // where the other axis line crosses is left out unless this axis line
+    // lies on the edge.
+    auto labels = [&](const VTPlotAxis& axis, bool isX) {
+        if (!axis.m_bShowTickLabels) return;
+        const bool onEdge = isX ? VTFuzzyEqual(xLine, m_yAxis.m_fMin) : VTFuzzyEqual(yLine, m_xAxis.m_fMin);
+        const float crossing = isX ? yLine : xLine;
+        auto write = [&](float value, const VTString& text) {
+            float x, y;
+            if (isX) {
+                PlotPixel(value, xLine, &x, &y);
+                Text(dc, m_iTickLabelFont, x, y - gap, text, H_CENTRE, V_TOP, -1);
+            } else {
+                PlotPixel(yLine, value, &x, &y);
+                Text(dc, m_iTickLabelFont, x - gap, y, text, H_RIGHT, V_MIDDLE, -1);
             }
-            if (last != 0.0f && m_xAxis.m_fMax / last > 1.0001f) {
-                PlotPixel(m_xAxis.m_fMax, xLine, &x, &y);
-                Text(dc, m_iTickLabelFont, x, y - gap, m_xAxis.m_maxLabel, H_CENTRE, V_TOP, -1);
-            }
-        }
-    }
-    if (m_yAxis.m_bShowTickLabels) {
-        float value = m_yAxis.m_fFirstTick;
-        const int n = std::min(m_yAxis.m_iTickCount, m_yAxis.m_tickLabels.GetNumItems());
-        for (int i = 0; i < n; ++i, value += m_yAxis.m_fTickStep) {
-            if (!yOnLeft && VTFuzzyEqual(value, xLine)) continue;
-            PlotPixel(yLine, value, &x, &y);
-            Text(dc, m_iTickLabelFont, x - gap, y, m_yAxis.m_tickLabels[i], H_RIGHT, V_MIDDLE, -1);
-        }
-        if (m_yAxis.m_bShowEndLabels) {
-            const float last = m_yAxis.m_fFirstTick + static_cast<float>(n - 1) * m_yAxis.m_fTickStep;
-            if (m_yAxis.m_fMin != 0.0f && m_yAxis.m_fFirstTick / m_yAxis.m_fMin > 1.0001f) {
-                PlotPixel(yLine, m_yAxis.m_fMin, &x, &y);
-                Text(dc, m_iTickLabelFont, x - gap, y, m_yAxis.m_minLabel, H_RIGHT, V_MIDDLE, -1);
-            }
-            if (last != 0.0f && m_yAxis.m_fMax / last > 1.0001f) {
-                PlotPixel(yLine, m_yAxis.m_fMax, &x, &y);
-                Text(dc, m_iTickLabelFont, x - gap, y, m_yAxis.m_maxLabel, H_RIGHT, V_MIDDLE, -1);
-            }
-        }
-    }
+        };
+        const int n = std::min(axis.m_iTickCount, axis.m_tickLabels.GetNumItems());
+        float value = axis.m_fFirstTick;
+        for (int i = 0; i < n; ++i, value += axis.m_fTickStep)
+            if (onEdge || !VTFuzzyEqual(value, crossing)) write(value, axis.m_tickLabels[i]);
+        if (!axis.m_bShowEndLabels) return;
+        const float last = axis.m_fFirstTick + static_cast<float>(n - 1) * axis.m_fTickStep;
+        if (axis.m_fMin != 0.0f && axis.m_fFirstTick / axis.m_fMin > 1.0001f) write(axis.m_fMin, axis.m_minLabel);
+        if (last != 0.0f && axis.m_fMax / last > 1.0001f) write(axis.m_fMax, axis.m_maxLabel);
+    };
+    labels(m_xAxis, true);
+    labels(m_yAxis, false);
 }
 
 void VTPlot::DrawAxisTitles(VTDrawContext* dc) {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "VTQAPIViewWidget.h"
 #include "VTQApplication.h"
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -70,6 +72,39 @@ inline WindowPicture ReadWindowPicture(Display* display, unsigned long windowId)
         for (int x = 0; x < attributes.width; ++x) picture.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
     XDestroyImage(image);
     return picture;
+}
+
+// The pixels of a picture in the rectangle [x0, x1) x [y0, y1) (rows from
+// the top) that pass a test.
+template <class Test>
+int CountIn(const WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (test(picture.At(x, y))) ++n;
+    return n;
+}
+
+// Repaints the widget until two pictures drawn one after the other (the
+// draw counter moved) agree and pass `drawn` (a window nothing was drawn
+// into reads black); a failure after a minute.
+template <class Drawn>
+WindowPicture GrabSettledPicture(Display* display, QWidget* widget, const int& drawCounter, Drawn drawn) {
+    QElapsedTimer clock;
+    clock.start();
+    WindowPicture last;
+    while (clock.elapsed() < 60000) {
+        const int before = drawCounter;
+        widget->update();
+        while (drawCounter == before && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        const WindowPicture now = ReadWindowPicture(display, widget->winId());
+        if (drawn(now) && now == last) return now;
+        last = now;
+    }
+    ADD_FAILURE() << "no settled picture";
+    return last;
 }
 
 }  // namespace vornqttest

@@ -42,15 +42,6 @@ public:
     int draws = 0;
 };
 
-template <class Test>
-int CountPlotPixels(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (test(picture.At(x, y))) ++n;
-    return n;
-}
-
 VTPropertyGroupAPI* NewGroup(int type, int id1, int id2 = -1) {
     VTPropertyGroupAPI* g = new VTPropertyGroupAPI();
     g->SetClassType(type);
@@ -150,23 +141,9 @@ protected:
     // Repaints until two pictures in a row agree and show the plot's
     // background near its top left corner.
     vornqttest::WindowPicture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        vornqttest::WindowPicture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn =
-                now.width == kWidth && now.height == kHeight && now.At(kWidth / 2 + 3, 3) == 0x0000c8;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const auto& now) {
+            return now.width == kWidth && now.height == kHeight && now.At(kWidth / 2 + 3, 3) == 0x0000c8;
+        });
     }
 
     // Declared first: the fake reader is installed before the data manager
@@ -188,15 +165,15 @@ TEST_F(PlotOnDisplay, ThePlotFillsTheRightHalfAndTheModelShowsInTheLeft) {
     auto white = [](unsigned long p) { return p == 0xffffff; };
     auto orange = [](unsigned long p) { return p == 0xff8000 || p == 0xff7f00; };
     // The plot's background covers most of the right half and none of the left.
-    EXPECT_GT(CountPlotPixels(picture, half, 0, kWidth, kHeight, blue), half * kHeight / 2);
-    EXPECT_EQ(CountPlotPixels(picture, 0, 0, half, kHeight, blue), 0);
+    EXPECT_GT(vornqttest::CountIn(picture, half, 0, kWidth, kHeight, blue), half * kHeight / 2);
+    EXPECT_EQ(vornqttest::CountIn(picture, 0, 0, half, kHeight, blue), 0);
     // Its curve and its white axes, ticks and labels lie in the right half.
-    EXPECT_GT(CountPlotPixels(picture, half, 0, kWidth, kHeight, green), 50);
-    EXPECT_EQ(CountPlotPixels(picture, 0, 0, half, kHeight, green), 0);
-    EXPECT_GT(CountPlotPixels(picture, half, 0, kWidth, kHeight, white), 100);
+    EXPECT_GT(vornqttest::CountIn(picture, half, 0, kWidth, kHeight, green), 50);
+    EXPECT_EQ(vornqttest::CountIn(picture, 0, 0, half, kHeight, green), 0);
+    EXPECT_GT(vornqttest::CountIn(picture, half, 0, kWidth, kHeight, white), 100);
     // The model (an orange box, centred) shows in the left half only.
-    EXPECT_GT(CountPlotPixels(picture, 0, 0, half, kHeight, orange), 500);
-    EXPECT_EQ(CountPlotPixels(picture, half, 0, kWidth, kHeight, orange), 0);
+    EXPECT_GT(vornqttest::CountIn(picture, 0, 0, half, kHeight, orange), 500);
+    EXPECT_EQ(vornqttest::CountIn(picture, half, 0, kWidth, kHeight, orange), 0);
 }
 
 }  // namespace plotondisplay
