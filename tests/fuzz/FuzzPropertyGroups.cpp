@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PropertyGroupsRoad.h"
+#include "ViewGroupsRoad.h"
 #include "VTOObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    const std::string finding = vornfuzz::RunPropertyGroupsRoad(data, size);
+    std::string finding = vornfuzz::RunPropertyGroupsRoad(data, size);
+    if (finding.empty()) finding = vornfuzz::RunViewGroupsRoad(data, size);
     if (!finding.empty()) {
         std::fprintf(stderr, "finding: %s\n", finding.c_str());
         std::abort();

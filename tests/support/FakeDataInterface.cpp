@@ -180,6 +180,23 @@ bool FakeDataInterface::GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* se
     return m_script->getCutPlane ? m_script->getCutPlane(frame, settings, frameID, item, target) : false;
 }
 
+int FakeDataInterface::GetNum2DPlots() {
+    Enter("GetNum2DPlots", "");
+    return m_script->num2DPlots ? m_script->num2DPlots() : 0;
+}
+
+int FakeDataInterface::Get2DPlotIndex(int plotID) {
+    Enter("Get2DPlotIndex", "id=" + std::to_string(plotID));
+    return m_script->find2DPlot ? m_script->find2DPlot(plotID) : -1;
+}
+
+bool FakeDataInterface::GetPlotValues(int plotIndex, int xVariable, int yVariable, VTFloatArray* x, VTFloatArray* y) {
+    if (!Enter("GetPlotValues", "plot=" + std::to_string(plotIndex) + " x=" + std::to_string(xVariable) +
+                                    " y=" + std::to_string(yVariable)))
+        return false;
+    return m_script->getPlotValues ? m_script->getPlotValues(plotIndex, xVariable, yVariable, x, y) : false;
+}
+
 // ---------------------------------------------------------------------------
 // FakeVTFReaderInstall
 

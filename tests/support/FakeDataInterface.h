@@ -41,6 +41,11 @@ struct FakeInterfaceScript {
     std::function<bool(VTPropertyGroupAPI*)> getProperties;
     // Stored tool items: when set, it decides whether the item is delivered.
     std::function<bool(VTFrame*, const VTCutPlaneSettings*, int, int, VTDisplayCutPlane*)> getCutPlane;
+    // 2D-plot blocks: their count (0 when unset), the index of a block ID
+    // (-1 when unset) and the values of an x and a y variable of a block.
+    std::function<int()> num2DPlots;
+    std::function<int(int)> find2DPlot;
+    std::function<bool(int, int, int, VTFloatArray*, VTFloatArray*)> getPlotValues;
 
     // Makes the named operation ("Open", "GetScalar", ...) fail with the code
     // and message in the interface's error holder, `times` times (-1: always).
@@ -96,6 +101,9 @@ public:
     bool GetProperties(VTPropertyGroupAPI* target) override;
     bool GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* settings, int frameID, int item,
                      VTDisplayCutPlane* target, VTProgress* progress) override;
+    int GetNum2DPlots() override;
+    int Get2DPlotIndex(int plotID) override;
+    bool GetPlotValues(int plotIndex, int xVariable, int yVariable, VTFloatArray* x, VTFloatArray* y) override;
 
 private:
     // Logs the call; false (with the scripted error set) when it is to fail.

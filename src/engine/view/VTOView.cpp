@@ -334,7 +334,7 @@ void VTView::SetViewport(int x, int y, int width, int height) {
     m_viewport[3] = height;
     if (m_pDrawContext) m_pDrawContext->SetViewportInvalid(true);
     for (int i = 0; i < m_plots.GetNumItems(); ++i)
-        if (VTPlot* plot = m_plots.GetAt(i)) plot->SetViewport(x, y, width, height);
+        if (VTPlot* plot = m_plots.GetAt(i)) plot->SetViewRect(x, y, width, height);
 
     if (resized && width != 0 && height != 0) {
         const float top = m_frustum.y1;
@@ -483,7 +483,7 @@ bool VTView::GetBoundingBox(VTBoundingBox* box, bool geometry, bool applyScale, 
 // Plots
 
 int VTView::AddPlot(VTPlot* plot) {
-    if (plot) plot->SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+    if (plot) plot->SetViewRect(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
     return m_plots.Add(plot);
 }
 

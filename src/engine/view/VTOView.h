@@ -28,6 +28,7 @@ class VTNavigationHandler;
 class VTOpenGLLighting;
 class VTPartitionerPlanes;
 class VTPartitioner;
+class VTPropertyGroup;
 class VTDataSet;
 class VTRenderContext;
 struct VTLookAtSpec;
@@ -175,6 +176,23 @@ public:
     VTPlot* GetPlot(int index) const { return m_plots.GetAt(index); }
     int FindPlot(int plotID) const;
 
+    // --- property groups --------------------------------------------------------
+
+    // Applies the properties present of a view-settings group (class 101) in
+    // the group's order, then the clipping distances; false only for a
+    // class of 500 or above.
+    virtual bool ApplyViewSettings(const VTPropertyGroup& group);
+    // Class 101 with user ID 0 the view ID and every property; true.
+    virtual bool GetViewSettings(VTPropertyGroup& group) const;
+    // Applies a list of groups (sub-groups) of the view's classes in order;
+    // embedded plots and curves only when the current frame set's data
+    // interface has 2D plots. The first failure ends it (the groups before
+    // stay applied) with the error recorded.
+    virtual bool ApplyAllPropertyGroups(const VTPropertyGroup& list);
+    // Appends the view's groups in their fixed order; false when one cannot
+    // be made (the groups before stay in the list).
+    virtual bool GetAllPropertyGroups(VTPropertyGroup& list) const;
+
     // --- rendering objects ----------------------------------------------------
 
     VTDrawContext* GetDrawContext() const { return m_pDrawContext; }
@@ -235,6 +253,11 @@ protected:
 
 private:
     void RequestRepaint(bool immediate);
+    // Whether the current frame set's data interface reports 2D plots.
+    bool HasPlotData() const;
+    // Classes 125 and 126 of ApplyAllPropertyGroups.
+    bool ApplyPlotGroup(const VTPropertyGroup& group);
+    bool ApplyPlotCurveGroup(const VTPropertyGroup& group);
 
     int m_iViewID;
     VTString m_title;

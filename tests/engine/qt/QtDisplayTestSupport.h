@@ -97,22 +97,33 @@ inline WindowPicture ReadWindowPicture(Display* display, unsigned long windowId)
     return picture;
 }
 
-// Repaints the widget until two pictures drawn one after the other agree and
-// show the background pixel at (2, 2); `draws` counts the view's drawing
-// passes. A failure is added when none settles within a minute.
-inline WindowPicture GrabSettledPicture(Display* display, VTQAPIViewWidget* widget, const int& draws,
-                                        unsigned long background) {
+// The pixels of a picture in the rectangle [x0, x1) x [y0, y1) (rows from
+// the top) that pass a test.
+template <class Test>
+int CountIn(const WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (test(picture.At(x, y))) ++n;
+    return n;
+}
+
+// Repaints the widget until two pictures drawn one after the other (the
+// draw counter moved) agree and pass `drawn` (a window nothing was drawn
+// into reads black); a failure after a minute.
+template <class Drawn>
+WindowPicture GrabSettledPicture(Display* display, QWidget* widget, const int& drawCounter, Drawn drawn) {
     QElapsedTimer clock;
     clock.start();
     WindowPicture last;
     while (clock.elapsed() < 60000) {
-        const int before = draws;
+        const int before = drawCounter;
         widget->update();
-        while (draws == before && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (drawCounter == before && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();
         const WindowPicture now = ReadWindowPicture(display, widget->winId());
-        const bool drawn = !now.pixels.empty() && now.At(2, 2) == background;
-        if (drawn && now == last) return now;
+        if (drawn(now) && now == last) return now;
         last = now;
     }
     ADD_FAILURE() << "no settled picture";

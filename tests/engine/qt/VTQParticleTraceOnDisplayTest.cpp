@@ -154,7 +154,9 @@ protected:
     }
 
     Picture Grab() {
-        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, kTraceBackgroundPixel);
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const Picture& now) {
+            return !now.pixels.empty() && now.At(2, 2) == kTraceBackgroundPixel;
+        });
     }
 
     Display* m_display = nullptr;

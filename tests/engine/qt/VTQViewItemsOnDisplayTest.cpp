@@ -36,16 +36,6 @@ public:
     int draws = 0;
 };
 
-// Pixels of a picture that pass a test in a rectangle.
-template <class Test>
-int CountIn(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (test(picture.At(x, y))) ++n;
-    return n;
-}
-
 bool NearRGB(unsigned long p, int r, int g, int b) {
     const int pr = (p >> 16) & 0xff, pg = (p >> 8) & 0xff, pb = p & 0xff;
     return std::abs(pr - r) <= 12 && std::abs(pg - g) <= 12 && std::abs(pb - b) <= 12;
@@ -129,23 +119,10 @@ protected:
     // Repaints until two pictures in a row agree and show the gradient's
     // middle (a window nothing was drawn into reads black).
     vornqttest::WindowPicture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        vornqttest::WindowPicture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = now.width == kWidth && now.height == kHeight &&
-                               NearRGB(now.At(kWidth * 3 / 4, kHeight / 2), 0, 200, 0);
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const auto& now) {
+            return now.width == kWidth && now.height == kHeight &&
+                   NearRGB(now.At(kWidth * 3 / 4, kHeight / 2), 0, 200, 0);
+        });
     }
 
     Display* m_display = nullptr;

@@ -511,9 +511,9 @@ TEST_F(ViewTest, PlotsTakeTheViewportAndAreCounted) {
     m_view.SetViewport(1, 2, 300, 200);
     EXPECT_EQ(m_view.AddPlot(plot), 0);
     EXPECT_EQ(VTRefCountClass::GetRefCount(plot), 1);
-    EXPECT_EQ(plot->GetViewport()[2], 300);
+    EXPECT_EQ(plot->GetViewRect()[2], 301);
     m_view.SetViewport(1, 2, 640, 480);
-    EXPECT_EQ(plot->GetViewport()[2], 640);
+    EXPECT_EQ(plot->GetViewRect()[2], 641);
     EXPECT_EQ(m_view.FindPlot(3), 0);
     EXPECT_EQ(m_view.FindPlot(4), -1);
 }

@@ -13,6 +13,7 @@
 #include "VTODrawContext.h"
 #include "VTODrawPrimitives.h"
 #include "VTOFont.h"
+#include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 #include "VTOViewTextManager.h"
 
