@@ -619,7 +619,8 @@ bool VTDisplayCutPlane::DrawGrid(VTDrawContext* dc, const VTViewSettings* viewSe
                                  float vectorScale) {
     if (!dc || !attributes || !m_pGrid) return false;
     if (attributes->GetShowGridLines()) DrawGridLines(dc, viewSettings, attributes);
-    if (attributes->GetShowGridVectors()) DrawGridVectors(dc, attributes, vectorSettings, legend, vectorScale);
+    if (attributes->GetShowGridVectors())
+        DrawGridVectors(dc, viewSettings, attributes, vectorSettings, legend, vectorScale);
     if (attributes->GetShowGridLabels()) DrawGridLabels(dc, viewSettings, attributes, scalarSettings, legend);
     return true;
 }
@@ -660,7 +661,8 @@ void VTDisplayCutPlane::DrawGridLines(VTDrawContext* dc, const VTViewSettings* v
     dc->SetDepthFunc(GL_LESS);
 }
 
-void VTDisplayCutPlane::DrawGridVectors(VTDrawContext* dc, const VTCutPlanePartAttributes* attributes,
+void VTDisplayCutPlane::DrawGridVectors(VTDrawContext* dc, const VTViewSettings* viewSettings,
+                                        const VTCutPlanePartAttributes* attributes,
                                         const VTVectorSettings* settings, const VTColorLegend* legend,
                                         float vectorScale) {
     const VTCutPlaneGrid& g = *m_pGrid;
@@ -688,6 +690,11 @@ void VTDisplayCutPlane::DrawGridVectors(VTDrawContext* dc, const VTCutPlanePartA
         glColor4ub(c.red, c.green, c.blue, 255);
     }
     if (!drawer->Begin(dc, VTVectorDrawer::MODE_AUTO)) return;
+    // Arrows lying in the plane are lifted toward the eye as labels are, so
+    // that the plane's own polygons do not hide them.
+    const VTDrawSettings* draw = viewSettings ? viewSettings->GetDrawSettings() : nullptr;
+    VTVector lift;
+    dc->GetDepthOffsetVector(draw ? draw->GetVectorAndLabelLiftFactor() : 0.0f, lift);
     for (int k = 0; k < g.GetNumPoints(); ++k) {
         if (!g.valid[k]) continue;
         VTVector out;
@@ -697,7 +704,7 @@ void VTDisplayCutPlane::DrawGridVectors(VTDrawContext* dc, const VTCutPlanePartA
             legend->GetIndexColor(legend->GetValueColorIndex((*g.scalars)[k]), &c);
             glColor4ub(c.red, c.green, c.blue, 255);
         }
-        drawer->DrawVector(dc, g.points[k], (*g.vectors)[k]);
+        drawer->DrawVector(dc, g.points[k] + lift, (*g.vectors)[k]);
     }
     drawer->End(dc);
 }

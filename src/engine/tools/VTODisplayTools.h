@@ -209,7 +209,7 @@ public:
 private:
     void DrawGridLines(VTDrawContext* dc, const VTViewSettings* viewSettings,
                        const VTCutPlanePartAttributes* attributes);
-    void DrawGridVectors(VTDrawContext* dc, const VTCutPlanePartAttributes* attributes,
+    void DrawGridVectors(VTDrawContext* dc, const VTViewSettings* viewSettings, const VTCutPlanePartAttributes* attributes,
                          const VTVectorSettings* vectorSettings, const VTColorLegend* legend, float vectorScale);
     void DrawGridLabels(VTDrawContext* dc, const VTViewSettings* viewSettings,
                         const VTCutPlanePartAttributes* attributes, const VTScalarSettings* scalarSettings,

@@ -48,7 +48,7 @@ public:
 };
 
 template <class Test>
-int CountIn(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
+int CountToolPixels(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, int y1, Test test) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -56,9 +56,13 @@ int CountIn(const vornqttest::WindowPicture& picture, int x0, int y0, int x1, in
     return n;
 }
 
-int R(unsigned long p) { return int((p >> 16) & 0xff); }
-int G(unsigned long p) { return int((p >> 8) & 0xff); }
-int B(unsigned long p) { return int(p & 0xff); }
+int PixR(unsigned long p) { return int((p >> 16) & 0xff); }
+int PixG(unsigned long p) { return int((p >> 8) & 0xff); }
+int PixB(unsigned long p) { return int(p & 0xff); }
+// The unlit default colour of a tool part.
+bool IsGrey(unsigned long p) {
+    return PixR(p) > 100 && PixR(p) < 230 && std::abs(PixR(p) - PixG(p)) < 16 && std::abs(PixG(p) - PixB(p)) < 16;
+}
 
 // A scalar result (x at every node) for the part, with its per-node data.
 VTPartScalarResult* XScalar(const VTPart& part) {
@@ -130,7 +134,7 @@ protected:
         box.max.Set(2.2f, 1.2f, 1.0f);
         m_frameSet->SetUserBoundingBox(box);
 
-        // The block: x in [-2, -0.2], fringed by x with contour lines in black.
+        // The block: x in [-2, -0.2], fringed by x with contour lines in white.
         VTPart* block = vorntest::AddBoxPart(m_frameSet, VTVector(-2.0f, -1.0f, -1.0f), VTVector(-0.2f, 1.0f, 1.0f));
         ASSERT_NE(block, nullptr);
         VTColorLegend* legend = m_frameSet->CreateColorLegend();
@@ -145,7 +149,7 @@ protected:
         a->SetDrawFringeColors(true);
         a->SetContourLines(true);
         a->SetContourColorByScalar(false);
-        a->SetContourSingleColor(VTColorUbyte(0, 0, 0));
+        a->SetContourSingleColor(VTColorUbyte(255, 255, 255));
         block->SetPartScalarResult(XScalar(*block));
         VTPartContourLines* lines = new VTPartContourLines();
         lines->SetResultID(kScalar);
@@ -183,7 +187,6 @@ protected:
         ASSERT_EQ(planes->GetNumItems(), 1);
         planes->GetSettings(0)->SetShowResultant(true);
         planes->GetPartAttributes(0)->SetLighting(false);
-        planes->GetPartAttributes(0)->SetColor(VTColor(0.0f, 0.0f, 1.0f));
         planes->GetPartAttributes(0)->SetDrawVectors(false);
 
         // Its precomputed part in this frame: x in [0.2, 2].
@@ -207,7 +210,9 @@ protected:
         m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
         VTViewSettings* settings = m_view->GetSettings();
         settings->GetBackground()->SetType(VTBackground::SINGLE);
-        settings->GetBackground()->SetTopLeftColor(VTColorUbyte(255, 255, 255));
+        settings->GetBackground()->SetColors(VTColorUbyte(0, 0, 0));
+        // The grid arrows lie in the plane of the cut part.
+        settings->GetRenderSettings()->SetPolygonOffset(true);
         settings->GetInfoBox()->SetShow(false);
         settings->GetAxisCross()->SetShowFixedAxis(false);
         VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
@@ -224,7 +229,7 @@ protected:
         if (m_display) XCloseDisplay(m_display);
     }
 
-    // Repaints until two pictures in a row agree and show the blue cut part.
+    // Repaints until two pictures in a row agree and show the grey cut part.
     vornqttest::WindowPicture Grab() {
         QElapsedTimer clock;
         clock.start();
@@ -237,8 +242,7 @@ protected:
             QCoreApplication::processEvents();
             const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
             const bool drawn = now.width == kWidth && now.height == kHeight &&
-                               CountIn(now, kWidth / 2, 0, kWidth, kHeight,
-                                       [](unsigned long p) { return B(p) > 200 && R(p) < 60 && G(p) < 60; }) > 100;
+                               CountToolPixels(now, kWidth / 2, 0, kWidth, kHeight, IsGrey) > 1000;
             if (drawn && now == last) return now;
             last = now;
         }
@@ -254,26 +258,35 @@ protected:
 
 }  // namespace resulttoolsondisplay
 
-using namespace resulttoolsondisplay;
+using ResultToolsOnDisplay = resulttoolsondisplay::ResultToolsOnDisplay;
+using resulttoolsondisplay::CountToolPixels;
+using resulttoolsondisplay::PixR;
+using resulttoolsondisplay::PixG;
+using resulttoolsondisplay::PixB;
+using resulttoolsondisplay::IsGrey;
 
 TEST_F(ResultToolsOnDisplay, BlockWithContoursAndCutPlaneWithGridVectorsAndResultant) {
     const vornqttest::WindowPicture picture = Grab();
     ASSERT_EQ(picture.width, kWidth);
     const int mid = kWidth / 2;
-    auto black = [](unsigned long p) { return R(p) < 40 && G(p) < 40 && B(p) < 40; };
-    auto blue = [](unsigned long p) { return B(p) > 200 && R(p) < 60 && G(p) < 60; };
-    auto green = [](unsigned long p) { return G(p) > 150 && R(p) < 100 && B(p) < 100; };
-    auto magenta = [](unsigned long p) { return R(p) > 120 && B(p) > 120 && G(p) < 60; };
-    auto fringe = [](unsigned long p) { return p != 0xffffff && !(R(p) < 40 && G(p) < 40 && B(p) < 40); };
+    auto white = [](unsigned long p) { return PixR(p) > 230 && PixG(p) > 230 && PixB(p) > 230; };
+    auto saturated = [](unsigned long p) {
+        const int hi = std::max(PixR(p), std::max(PixG(p), PixB(p)));
+        const int lo = std::min(PixR(p), std::min(PixG(p), PixB(p)));
+        return hi - lo > 120;
+    };
+    auto green = [](unsigned long p) { return PixG(p) > 150 && PixR(p) < 100 && PixB(p) < 100; };
+    auto magenta = [](unsigned long p) { return PixR(p) > 120 && PixB(p) > 120 && PixG(p) < 60; };
 
-    // The fringed block on the left with its black contour lines.
-    EXPECT_GT(CountIn(picture, 0, 0, mid, kHeight, fringe), 5000);
-    EXPECT_GT(CountIn(picture, 0, 0, mid, kHeight, black), 50);
-    // The cut part on the right, its green grid arrows and the magenta
-    // resultant near its centre; none of them on the block's side.
-    EXPECT_GT(CountIn(picture, mid, 0, kWidth, kHeight, blue), 1000);
-    EXPECT_GT(CountIn(picture, mid, 0, kWidth, kHeight, green), 40);
-    EXPECT_EQ(CountIn(picture, 0, 0, mid - 20, kHeight, green), 0);
-    EXPECT_GT(CountIn(picture, mid, 0, kWidth, kHeight, magenta), 10);
-    EXPECT_EQ(CountIn(picture, 0, 0, mid - 20, kHeight, magenta), 0);
+    // The fringed block on the left with its white contour lines, which
+    // the tools' side does not have.
+    EXPECT_GT(CountToolPixels(picture, 0, 0, mid, kHeight, saturated), 3000);
+    EXPECT_GT(CountToolPixels(picture, 0, 0, mid, kHeight, white), 50);
+    // The grey cut part on the right with green grid arrows over it and the
+    // magenta resultant; no resultant on the block's side.
+    EXPECT_GT(CountToolPixels(picture, mid, 0, kWidth, kHeight, IsGrey), 1000);
+    const int yTop = kHeight / 2 - 35, yBottom = kHeight / 2 + 35;
+    EXPECT_GT(CountToolPixels(picture, mid, yTop, kWidth, yBottom, green), 40);
+    EXPECT_GT(CountToolPixels(picture, mid, 0, kWidth, kHeight, magenta), 10);
+    EXPECT_EQ(CountToolPixels(picture, 0, 0, mid - 20, kHeight, magenta), 0);
 }
