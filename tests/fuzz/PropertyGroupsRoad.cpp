@@ -79,6 +79,30 @@ const Property kAnnotationProperties[] = {
     {VT_PS_AN_DIST_PREFIX_STRING, STRING}, {VT_PI_AN_LINE_LINE_WIDTH, INT},     {VT_PI_AN_ANGLE_LINE_WIDTH, INT},
     {VT_PF_AN_ANGLE_ARC_POS, FLOAT},      {VT_PC_AN_ANGLE_ARC_COLOR, COLOR},    {VT_PV_AN_ANGLE_ANCCENTER_POSITION, VECTOR},
 };
+const Property kCutPlaneProperties[] = {
+    {VT_PS_CP_DESCRIPTION, STRING},          {VT_PV_CP_POSITION, VECTOR},
+    {VT_PV_CP_NORMAL, VECTOR},               {VT_PR_CP_MAP_SCALAR_RES_ID, RESULT},
+    {VT_PR_CP_MAP_VECTOR_RES_ID, RESULT},    {VT_PB_CP_COMPUTE_GRID, BOOL},
+    {VT_PF_CP_GRID_SPACING, FLOAT},          {VT_PB_CP_RELATIVE_GRID_SPACING, BOOL},
+    {VT_PF_CP_GRID_OFFSET_I, FLOAT},         {VT_PF_CP_GRID_OFFSET_J, FLOAT},
+    {VT_PF_CP_GRID_ROTATION, FLOAT},         {VT_PB_CP_SHOW_REG_GRID_LABELS, BOOL},
+    {VT_PI_CP_ATTACH_TO_PART_INDEX, INT},    {VT_PR_CP_CONTOUR_LINES_RES_ID, RESULT},
+};
+// The surface and node references come as plain values, as files hold them.
+const Property kCutSurfaceProperties[] = {
+    {VT_PS_CU_DESCRIPTION, STRING},      {VT_PR_CU_MAP_SCALAR_RES_ID, RESULT}, {VT_PB_CU_VISIBLE_PARTS_ONLY, BOOL},
+    {VT_PP_CU_PART_IFS_PTR, INT},        {VT_PN_CU_NODES_PTR, RESULT},         {VT_PP_CU_PART_IFS_PTR, VECTOR},
+    {VT_PR_CU_CONTOUR_LINES_RES_ID, RESULT},
+};
+const Property kIsoSurfaceProperties[] = {
+    {VT_PS_IS_DESCRIPTION, STRING}, {VT_PF_IS_ISO_SCALAR_VALUE, FLOAT},     {VT_PR_IS_ISO_SCALAR_RESULT_ID, RESULT},
+    {VT_PR_IS_MAP_SCALAR_RESULT_ID, RESULT}, {VT_PB_IS_VISIBLE_PARTS_ONLY, BOOL},
+};
+const Property kIsoVolumeProperties[] = {
+    {VT_PS_IV_DESCRIPTION, STRING},           {VT_PF_IV_ISO_SCALAR_MIN_VALUE, FLOAT},
+    {VT_PF_IV_ISO_SCALAR_MAX_VALUE, FLOAT},   {VT_PR_IV_ISO_SCALAR_RESULT_ID, RESULT},
+    {VT_PR_IV_MAP_VECTOR_RESULT_ID, RESULT},  {VT_PB_IV_VISIBLE_PARTS_ONLY, INT},
+};
 
 struct ClassTable {
     int classType;
@@ -96,6 +120,10 @@ const ClassTable kClasses[] = {
     {VT_CT_SET_ATTRIBUTES, kSetProperties, int(sizeof kSetProperties / sizeof kSetProperties[0])},
     {VT_CT_MIRROR_SETTINGS, kMirrorProperties, int(sizeof kMirrorProperties / sizeof kMirrorProperties[0])},
     {VT_CT_ANNOTATION, kAnnotationProperties, int(sizeof kAnnotationProperties / sizeof kAnnotationProperties[0])},
+    {VT_CT_CUTPLANE, kCutPlaneProperties, int(sizeof kCutPlaneProperties / sizeof kCutPlaneProperties[0])},
+    {VT_CT_CUT_SURFACE, kCutSurfaceProperties, int(sizeof kCutSurfaceProperties / sizeof kCutSurfaceProperties[0])},
+    {VT_CT_ISO_SURFACE, kIsoSurfaceProperties, int(sizeof kIsoSurfaceProperties / sizeof kIsoSurfaceProperties[0])},
+    {VT_CT_ISO_VOLUME, kIsoVolumeProperties, int(sizeof kIsoVolumeProperties / sizeof kIsoVolumeProperties[0])},
 };
 
 const int kMaxGroups = 16;
@@ -292,6 +320,25 @@ std::string RunPropertyGroupsRoad(const uint8_t* data, size_t size) {
         if (finding.empty() && method && frame->GetPart(0))
             finding = StepMethod(in, *method, *frame->GetPart(0), trace->GetBackward() && !trace->GetForward());
         delete trace;
+    }
+    // The cut and iso tools over the channel; a grid stays within its cap.
+    if (finding.empty()) {
+        VTOArray<VTCutPlaneSettings*> planes;
+        frameSet->GetCutPlaneManager()->GetSettingsList(planes);
+        frame->UpdateCutPlanes(&planes, true, nullptr);
+        for (int i = 0; i < frame->GetNumCutPlanes() && finding.empty(); i++) {
+            const VTCutPlaneGrid* grid = frame->GetCutPlane(i) ? frame->GetCutPlane(i)->GetGrid() : nullptr;
+            if (grid && grid->GetNumPoints() > VTDisplayCutPlane::MAX_GRID_POINTS) finding = "a grid above its cap";
+        }
+        VTOArray<VTCutSurfaceSettings*> surfaces;
+        frameSet->GetCutSurfaceManager()->GetSettingsList(surfaces);
+        frame->UpdateCutSurfaces(&surfaces, true, nullptr);
+        VTOArray<VTIsoSurfaceSettings*> isoSurfaces;
+        frameSet->GetIsoSurfaceManager()->GetSettingsList(isoSurfaces);
+        frame->UpdateIsoSurfaces(&isoSurfaces, true, nullptr);
+        VTOArray<VTIsoVolumeSettings*> isoVolumes;
+        frameSet->GetIsoVolumeManager()->GetSettingsList(isoVolumes);
+        frame->UpdateIsoVolumes(&isoVolumes, true, nullptr);
     }
     VTRefCountClass::Release(frameSet);
     return finding;

@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, 'corpus', 'property_groups')
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 TRACE, ATTRIBUTES, METHOD, FRAME_SET, CLIP, SETS, MIRROR, ANNOTATION = 0, 1, 2, 3, 4, 5, 6, 7
+CUT_PLANE, CUT_SURFACE, ISO_SURFACE, ISO_VOLUME = 8, 9, 10, 11
 NUM_CHANNEL_NODES = 16
 
 
@@ -148,6 +149,19 @@ CASES = {
                           annotation(1, 2, [(9, I(11)), (10, V(3, 4, 0)), (12, S('d='))]),
                           annotation(1, 2, [(2, S('http'))]), annotation(2, 5, [(14, I(INT_MAX)), (15, F('nan'))]),
                           annotation(3, 4, [(0, S('x'))]), annotation(INT_MIN, 3, [(13, I(INT_MIN))])),
+    'cut_plane_grid': groups(group(CUT_PLANE, 1, [(1, V(1.5, 0.5, 0.5)), (2, V(1, 0, 0)), (5, B(True)),
+                                                  (6, F(0.25)), (11, B(True))])),
+    'cut_plane_tiny_spacing': groups(group(CUT_PLANE, 2, [(2, V(0, 0, 1)), (1, V(0, 0, 0.5)), (5, B(True)),
+                                                          (6, F('sub')), (7, B(True))])),
+    'cut_plane_hostile_grid': groups(group(CUT_PLANE, 3, [(2, V('nan', 0, 0)), (5, B(True)), (6, F('inf')),
+                                                          (8, F('nan')), (9, F(-1e30)), (10, F('inf'))]),
+                                     group(CUT_PLANE, 4, [(2, V(0, 0, 0)), (5, B(True)), (6, F(-1)),
+                                                          (12, I(INT_MAX))])),
+    'cut_surface_integer_pointers': groups(group(CUT_SURFACE, 0, [(3, I(0x12345678)), (4, R(INT_MAX, 16)),
+                                                                  (5, V(1, 2, 3)), (2, B(True))])),
+    'iso_tools': groups(group(ISO_SURFACE, 5, [(1, F(0.5)), (2, R(1, -1)), (0, S(''))]),
+                        group(ISO_VOLUME, 5, [(1, F('nan')), (2, F('inf')), (5, I(INT_MIN))]),
+                        group(ISO_VOLUME, -1, [])),
 }
 
 

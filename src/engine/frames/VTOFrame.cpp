@@ -356,10 +356,12 @@ bool VTFrame::GetScalarResultRange(const VTResultID& id, VTIndexedFloatRange* ra
     }
 
     if (!range->IsValid()) {
+        // Each tool item answers its own range.
+        VTIndexedFloatRange own;
         for (int i = 0; i < GetNumCutPlanes(); ++i)
-            if (GetCutPlane(i)) GetCutPlane(i)->GetScalarRange(id, range);
+            if (GetCutPlane(i) && GetCutPlane(i)->GetScalarRange(id, &own)) range->Include(own);
         for (int i = 0; i < GetNumIsoSurfaces(); ++i)
-            if (GetIsoSurface(i)) GetIsoSurface(i)->GetScalarRange(id, range);
+            if (GetIsoSurface(i) && GetIsoSurface(i)->GetScalarRange(id, &own)) range->Include(own);
         for (int i = 0; i < GetNumParticleTraces(); ++i)
             if (GetParticleTrace(i)) GetParticleTrace(i)->GetScalarRange(id, range);
     }
@@ -378,10 +380,11 @@ bool VTFrame::GetVectorResultRange(VTIndexedFloatRange* range, const VTResultID&
         if (m_pState->GetVectorRange(-1, id, own)) range->Include(own);
     }
     if (!range->IsValid()) {
+        VTIndexedFloatRange own;
         for (int i = 0; i < GetNumCutPlanes(); ++i)
-            if (GetCutPlane(i)) GetCutPlane(i)->GetVectorRange(id, range);
+            if (GetCutPlane(i) && GetCutPlane(i)->GetVectorRange(id, &own)) range->Include(own);
         for (int i = 0; i < GetNumIsoSurfaces(); ++i)
-            if (GetIsoSurface(i)) GetIsoSurface(i)->GetVectorRange(id, range);
+            if (GetIsoSurface(i) && GetIsoSurface(i)->GetVectorRange(id, &own)) range->Include(own);
         for (int i = 0; i < GetNumParticleTraces(); ++i)
             if (GetParticleTrace(i)) GetParticleTrace(i)->GetVectorLengthRange(id, range);
     }

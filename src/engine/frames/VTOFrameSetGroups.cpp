@@ -58,6 +58,27 @@ int TraceIndex(VTParticleTraceManager* manager, int id) {
     return index >= 0 ? index : manager->Add(id, false, false);
 }
 
+// Applies a tool group to the item with the group's user ID 1, the item
+// added when missing; false when there is no such item and none can be
+// added.
+template <class Manager>
+bool ApplyToolGroup(Manager* manager, const VTPropertyGroupAPI* group) {
+    const int id = UserID(group, 1);
+    if (!manager || !group || id < 0 || IsUnset(id)) return false;
+    int index = manager->FindIndexByID(id);
+    if (index < 0) index = manager->Add(id, false);
+    return index >= 0 && manager->ApplyPropertyGroup(index, *group);
+}
+
+// One group per item of the tool.
+template <class Manager>
+bool AddToolGroups(VTPropertyGroupAPI& collection, const Manager* manager, int frameSetID) {
+    for (int i = 0; manager && i < manager->GetNumItems(); ++i)
+        if (!AddGroup(collection, [&](VTPropertyGroupAPI& g) { return manager->GetPropertyGroup(i, g, frameSetID); }))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool VTFrameSet::ApplyAttributesPropertyGroup(const VTPropertyGroup& group) {
@@ -273,6 +294,22 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
                 if (!group || !m_pAnnotationManager || !m_pAnnotationManager->ApplyPropertyGroup(*group))
                     return SetError(VTO_FS_GROUPS_LOC(__LINE__), 1300, "%s", "Error applying Annotation settings");
                 break;
+            case VT_CT_CUTPLANE:
+                // Add reports its own failure.
+                if (!ApplyToolGroup(m_pCutPlaneManager, group)) return false;
+                break;
+            case VT_CT_CUT_SURFACE:
+                // Add reports its own failure.
+                if (!ApplyToolGroup(m_pCutSurfaceManager, group)) return false;
+                break;
+            case VT_CT_ISO_SURFACE:
+                // Add reports its own failure.
+                if (!ApplyToolGroup(m_pIsoSurfaceManager, group)) return false;
+                break;
+            case VT_CT_ISO_VOLUME:
+                // Add reports its own failure.
+                if (!ApplyToolGroup(m_pIsoVolumeManager, group)) return false;
+                break;
             case VT_CT_PARTICLE_TRACE:
             case VT_CT_PARTICLE_TRACE_ATTRIBUTES:
             case VT_CT_PARTICLE_TRACE_METHOD: {
@@ -352,6 +389,9 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
             return false;
     }
     if (m_pAnnotationManager && !m_pAnnotationManager->GetAllPropertyGroups(collection, m_iID)) return false;
+    if (!AddToolGroups(collection, m_pCutPlaneManager, m_iID) || !AddToolGroups(collection, m_pCutSurfaceManager, m_iID) ||
+        !AddToolGroups(collection, m_pIsoSurfaceManager, m_iID) || !AddToolGroups(collection, m_pIsoVolumeManager, m_iID))
+        return false;
     const VTParticleTraceManager* traces = m_pParticleTraceManager;
     for (int i = 0; traces && i < traces->GetNumItems(); ++i) {
         const VTParticleTraceSettings* s = traces->GetSettings(i);

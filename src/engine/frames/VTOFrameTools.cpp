@@ -3,12 +3,15 @@
 // managers. An item is recomputed only when forced or when its settings'
 // change count moved; a database whose reader stores the items hands them
 // over instead.
+#include <cfloat>
 #include <cmath>
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataInterface.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODisplayNodes.h"
 #include "VTODisplayTools.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
@@ -135,6 +138,7 @@ bool VTFrame::ComputeCutPlane(const VTCutPlaneSettings& settings, int itemIndex,
     VTStopwatch stopwatch;
     item->Reset();
     item->CopySettings(settings);
+    item->SetFrame(this);
     if (VTDataInterface* reader = GetPrecomputedItemSource(2)) {
         if (reader->GetCutPlane(this, &settings, GetFrameID(), itemIndex, item, progress)) {
             DebugMessage("%s", "Pre-computed cutplane read from interface.");
@@ -172,6 +176,10 @@ bool VTFrame::ComputeCutPlane(const VTCutPlaneSettings& settings, int itemIndex,
         item->ComputeGrid(settings.GetGridSpacing(), settings.GetRelativeGridSpacing(), settings.GetGridOffsetI(),
                           settings.GetGridOffsetJ(), settings.GetGridRotation(), frameBox);
     }
+    if (settings.GetShowResultant() && settings.GetMapVectorResultID().resultID >= 0) {
+        item->ComputeCentroid();
+        item->ComputeResultant(settings.GetMapVectorResultID());
+    }
     DebugMessage("Cut plane (%d) computed. Time: %s", itemIndex + 1, stopwatch.GetElapsedText().GetStr());
     return true;
 }
@@ -188,9 +196,36 @@ bool VTFrame::ComputeCutSurface(const VTCutSurfaceSettings& settings, int itemIn
             return true;
         }
     }
-    // The cut surface's own geometry travels with its settings record, which
-    // the cut tools complete; until a record carries a surface there is
-    // nothing to resample onto.
+    // The record's surface and nodes become a part of kind 3 onto which the
+    // considered parts resample their results.
+    VTPart* part = VTNew<VTPart>(VTubyte(3));
+    VTDisplayNodes* display = VTNew<VTDisplayNodes>();
+    if (!part || !display) {
+        delete part;
+        delete display;
+        return VTAllocError("VTFrame::ComputeCutSurface()", "VTOFrameTools", __LINE__);
+    }
+    display->SetNodes(settings.GetNodes());
+    part->SetNodes(display);
+    part->SetPartIFS(settings.GetSurface());
+    if (settings.GetSurface() && settings.GetNodes())
+        settings.GetSurface()->ComputeNormals(display, false, nullptr, FLT_MAX);
+    for (int k = 0; k < GetNumParts() && settings.GetSurface() && settings.GetNodes(); ++k) {
+        if (!IsToolPartConsidered(k, settings.GetVisiblePartsOnly())) continue;
+        const VTPart* source = GetPart(k);
+        VTDataFEMPart* fe = source->GetFEMPart();
+        if (fe && !source->GetPartDisplacements()) fe->CreateSearchTree(false);
+        source->ResampleToCutSurface(settings, part);
+    }
+    part->SetFrame(this);
+    part->SetIndex(itemIndex);
+    part->UpdateFringeColors(false);
+    if (part->GetPartIFS()) part->GetPartIFS()->SetUserData(false);
+    part->ComputeOutlines();
+    if (settings.GetContourLinesResultID().resultID >= 0) part->UpdateContourLines();
+    if (!settings.GetTransformation().IsIdentity()) part->SetTransformationMatrix(&settings.GetTransformation());
+    if (item->AddPart(part) < 0) delete part;
+    item->SetPartIndex(itemIndex);
     DebugMessage("cut surface (%d) computed. Time: %s", itemIndex + 1, stopwatch.GetElapsedText().GetStr());
     return true;
 }

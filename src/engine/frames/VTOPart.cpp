@@ -485,7 +485,15 @@ void VTPart::UpdateContourLines() {
         SetPartContourLines(nullptr);
         return;
     }
-    // The lines themselves come with the contour computation.
+    if (!m_pContourLines || m_pContourLines->GetResultID().resultID < 0) return;
+    VTFrameSet* frameSet = GetFrameSet();
+    VTResultID pair = m_pContourLines->GetResultID();
+    const VTScalarSettings* settings = frameSet ? frameSet->GetScalarSettings(pair) : nullptr;
+    const VTColorLegend* legend = frameSet ? frameSet->GetColorLegend(0, pair) : nullptr;
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    m_pContourLines->ComputeContourLines(settings, legend, m_pPartIFS, GetCurrentNodeArray(), elements,
+                                         &m_polygonFlags, m_uFlagSummary);
+    m_pContourLines->SetSurfaceSerial(m_pPartIFS->GetSerial());
 }
 
 float VTPart::OutlineCreaseAngle() const {

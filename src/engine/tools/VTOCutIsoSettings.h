@@ -13,6 +13,12 @@
 #include "VTOTypes.h"
 #include "VTOVector.h"
 
+class VTCutPlanePartAttributes;
+class VTNodes;
+class VTPartIFS;
+class VTPropertyGroup;
+class VTPropertyValue;
+
 // Fields and setters common to the records.
 class VTToolSettingsBase {
 public:
@@ -110,14 +116,32 @@ public:
     bool GetComputeGrid() const { return m_bComputeGrid; }
     void SetComputeGrid(bool on) { Change(m_bComputeGrid, on); }
     float GetGridSpacing() const { return m_fGridSpacing; }
+    void SetGridSpacing(float spacing) { ChangeFloat(m_fGridSpacing, spacing); }
     bool GetRelativeGridSpacing() const { return m_bRelativeGridSpacing; }
+    void SetRelativeGridSpacing(bool on) { Change(m_bRelativeGridSpacing, on); }
     float GetGridOffsetI() const { return m_fGridOffsetI; }
+    void SetGridOffsetI(float offset) { ChangeFloat(m_fGridOffsetI, offset); }
     float GetGridOffsetJ() const { return m_fGridOffsetJ; }
+    void SetGridOffsetJ(float offset) { ChangeFloat(m_fGridOffsetJ, offset); }
     float GetGridRotation() const { return m_fGridRotation; }
+    void SetGridRotation(float radians) { ChangeFloat(m_fGridRotation, radians); }
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
     void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
+    // The resultant of the map vector result drawn as an arrow; no property
+    // carries it.
+    bool GetShowResultant() const { return m_bShowResultant; }
+    void SetShowResultant(bool on) { Change(m_bShowResultant, on); }
+
+    // Takes a value of class 115 (type-checked; false for an ID the record
+    // does not know), the grid switches into the item's part attributes,
+    // and writes the record's properties (with the switches) in class order.
+    bool ApplyPropertyValue(const VTPropertyValue& value, VTCutPlanePartAttributes* grid);
+    bool WriteProperties(VTPropertyGroup& group, const VTCutPlanePartAttributes* grid) const;
 
 private:
+    // 13001 to 13012 in class order.
+    bool WriteLeadingProperties(VTPropertyGroup& group) const;
+
     VTVector m_position;
     VTVector m_normal;
     VTResultID m_mapScalar;
@@ -140,7 +164,17 @@ private:
 // One cut surface: a given surface laid through the model.
 class VTCutSurfaceSettings : public VTToolSettingsBase {
 public:
-    VTCutSurfaceSettings() : m_bVisiblePartsOnly(false) {}
+    VTCutSurfaceSettings() : m_pSurface(nullptr), m_pNodes(nullptr), m_bVisiblePartsOnly(false) {}
+    // Copies share the surface and its nodes (one reference each).
+    VTCutSurfaceSettings(const VTCutSurfaceSettings& other);
+    VTCutSurfaceSettings& operator=(const VTCutSurfaceSettings& other);
+    ~VTCutSurfaceSettings();
+
+    // The surface laid through the model and its nodes (counted; null none).
+    VTPartIFS* GetSurface() const { return m_pSurface; }
+    void SetSurface(VTPartIFS* surface);
+    VTNodes* GetNodes() const { return m_pNodes; }
+    void SetNodes(VTNodes* nodes);
 
     const VTMatrix4& GetTransformation() const { return m_transformation; }
     void SetTransformation(const VTMatrix4& matrix) { Change(m_transformation, matrix); }
@@ -153,7 +187,13 @@ public:
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
     void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
+    // Class 121, as for the cut plane.
+    bool ApplyPropertyValue(const VTPropertyValue& value);
+    bool WriteProperties(VTPropertyGroup& group) const;
+
 private:
+    VTPartIFS* m_pSurface;
+    VTNodes* m_pNodes;
     VTMatrix4 m_transformation;
     VTResultID m_mapScalar;
     VTResultID m_contourLines;
@@ -179,6 +219,10 @@ public:
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
     void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
+
+    // Class 116, as for the cut plane.
+    bool ApplyPropertyValue(const VTPropertyValue& value);
+    bool WriteProperties(VTPropertyGroup& group) const;
 private:
     float m_fIsoValue;
     VTResultID m_isoScalar;
@@ -206,6 +250,10 @@ public:
     bool GetVisiblePartsOnly() const { return m_bVisiblePartsOnly; }
     void SetVisiblePartsOnly(bool on) { Change(m_bVisiblePartsOnly, on); }
 
+
+    // Class 129, as for the cut plane.
+    bool ApplyPropertyValue(const VTPropertyValue& value);
+    bool WriteProperties(VTPropertyGroup& group) const;
 private:
     float m_fMinIsoValue;
     float m_fMaxIsoValue;

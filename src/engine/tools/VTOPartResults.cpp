@@ -9,6 +9,9 @@
 #include "VTOFrameSet.h"
 #include "VTOIFSGeometry.h"
 #include "VTOPart.h"
+#include "VTOResultSettings.h"
+#include "VTONumeric.h"
+#include <cmath>
 #include <algorithm>
 #include <cfloat>
 #include <map>
@@ -82,6 +85,207 @@ VTPartContourLines* VTPartContourLines::Clone() const {
         return nullptr;
     }
     return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Contour lines
+
+namespace {
+
+// A value counts as defined up to 2.99e38.
+inline bool ContourDefined(float v) { return v <= 2.99e38f; }
+
+// The levels of one computation: regular steps over the legend range, or
+// the legend's level bounds sorted by cut value for a search.
+struct ContourLevels {
+    bool regular = true;
+    double minimum = 0.0;
+    double step = 0.0;
+    int count = 0;
+    std::vector<std::pair<float, float>> cuts;  // (cut value, line value), sorted by cut
+
+    float Cut(int k) const { return float(minimum + double(k) * step); }
+    // The first and last level whose cut value may lie in [lo, hi]; empty
+    // (first > last) when none can.
+    void Span(float lo, float hi, int* first, int* last) const {
+        if (!regular) {
+            auto b = std::lower_bound(cuts.begin(), cuts.end(), lo,
+                                      [](const std::pair<float, float>& c, float v) { return c.first < v; });
+            auto e = std::upper_bound(cuts.begin(), cuts.end(), hi,
+                                      [](float v, const std::pair<float, float>& c) { return v < c.first; });
+            *first = int(b - cuts.begin());
+            *last = int(e - cuts.begin()) - 1;
+            return;
+        }
+        if (!(step > 0.0)) {
+            // Every level lies on the minimum: one line is enough.
+            *first = 0;
+            *last = (lo <= Cut(0) && Cut(0) <= hi) ? 0 : -1;
+            return;
+        }
+        // One level of slack on each side for rounding; the caller checks
+        // the cut value itself.
+        const double a = std::floor((double(lo) - minimum) / step) - 1.0;
+        const double b = std::ceil((double(hi) - minimum) / step) + 1.0;
+        *first = a < 0.0 ? 0 : (a > count ? count : int(a));
+        *last = b >= count ? count - 1 : (b < -1.0 ? -1 : int(b));
+    }
+};
+
+}  // namespace
+
+bool VTPartContourLines::CutLevels(const VTScalarSettings* scalarSettings, const VTColorLegend* legend,
+                                   const VTPartIFS& surface, const VTVectorArray& positions,
+                                   const VTFloatArray& vertexValues, VTVectorArray& lines, VTFloatArray& values,
+                                   const VTUbyteArray* polygonFlags, VTubyte flagMask) {
+    lines.Free();
+    values.Free();
+    const int numPolygons = surface.GetNumPolygons();
+    if (!lines.Resize(2 * numPolygons, -1) || !values.Resize(numPolygons, -1))
+        return VTAllocError("VTPartContourLines::ComputeContourLines()", __FILE__, __LINE__);
+
+    ContourLevels levels;
+    int n = scalarSettings ? scalarSettings->GetNumContourLevels() : 17;
+    if (n < 0 && legend && legend->GetLegendMode() == VTColorLegend::MODE_LEVELS && legend->GetNumLevels() > 1) {
+        n = legend->GetNumLevels() - 1;
+        levels.regular = false;
+    }
+    if (n < 1 || n > MAX_CONTOUR_LEVELS) return false;
+    const VTFloatRange range = legend ? legend->GetRange() : VTFloatRange();
+    levels.minimum = legend ? range.min : 0.0;
+    levels.step = legend ? (double(range.max) - double(range.min)) / n : 0.0;
+    if (!std::isfinite(levels.step)) levels.step = 0.0;
+    levels.count = n;
+    if (!levels.regular) {
+        levels.cuts.reserve(size_t(n));
+        for (int k = 0; k < n; ++k) {
+            const VTColorLegendLevel* level = legend->GetLevel(k);
+            if (level) {
+                const VTFloatRange& r = level->range;
+                levels.cuts.emplace_back(r.max, r.min + 0.99f * (r.max - r.min));
+            } else {
+                levels.cuts.emplace_back(levels.Cut(k), levels.Cut(k));
+            }
+        }
+        std::stable_sort(levels.cuts.begin(), levels.cuts.end(),
+                         [](const std::pair<float, float>& a, const std::pair<float, float>& b) {
+                             return a.first < b.first;
+                         });
+    }
+
+    const int numVertices = vertexValues.GetNumItems();
+    const int numFlags = polygonFlags ? polygonFlags->GetNumItems() : 0;
+    const VTIntArray& connects = surface.GetConnects();
+    const int numPositions = positions.GetNumItems();
+    for (int p = 0; p < numPolygons; ++p) {
+        if (p < numFlags && ((*polygonFlags)[p] & flagMask)) continue;
+        int start = 0, m = 0;
+        if (!surface.GetPolygonRange(p, &start, &m) || m <= 2 || start + m > numVertices) continue;
+        for (int j = 1; j <= m - 2; ++j) {
+            const int corner[3] = {start, start + j, start + j + 1};
+            float v[3];
+            const VTVector* x[3];
+            bool usable = true;
+            for (int c = 0; c < 3 && usable; ++c) {
+                v[c] = vertexValues[corner[c]];
+                const int node = connects[corner[c]];
+                usable = ContourDefined(v[c]) && node >= 0 && node < numPositions;
+                x[c] = usable ? &positions[node] : nullptr;
+            }
+            if (!usable) continue;
+            const float tmin = std::min(v[0], std::min(v[1], v[2]));
+            const float tmax = std::max(v[0], std::max(v[1], v[2]));
+            int first = 0, last = -1;
+            levels.Span(tmin, tmax, &first, &last);
+            for (int k = first; k <= last; ++k) {
+                const float cut = levels.regular ? levels.Cut(k) : levels.cuts[size_t(k)].first;
+                const float lineValue = levels.regular ? cut : levels.cuts[size_t(k)].second;
+                if (!(tmin <= cut && cut <= tmax)) continue;
+                VTVector found[2];
+                int numFound = 0;
+                bool edgeSegment = false;
+                for (int e = 0; e < 3 && !edgeSegment; ++e) {
+                    const int a = e, b = (e + 1) % 3;
+                    const float lo = std::min(v[a], v[b]);
+                    const float hi = std::max(v[a], v[b]);
+                    if (!(lo <= cut && cut < hi)) continue;
+                    if (VTFuzzyEqual(lo, hi)) {
+                        found[0] = *x[a];
+                        found[1] = *x[b];
+                        numFound = 2;
+                        edgeSegment = true;
+                    } else if (numFound < 2) {
+                        const float t = (cut - v[a]) / (v[b] - v[a]);
+                        found[numFound++] = *x[a] + (*x[b] - *x[a]) * t;
+                    }
+                }
+                if (numFound < 2) continue;
+                const int s = values.GetNumItems();
+                if (!lines.Set(2 * s, found[0]) || !lines.Set(2 * s + 1, found[1]) || !values.Set(s, lineValue))
+                    return VTAllocError("VTPartContourLines::ComputeContourLines()", __FILE__, __LINE__);
+            }
+        }
+    }
+    lines.Resize(-1, -1);
+    values.Resize(-1, -1);
+    return true;
+}
+
+bool VTPartContourLines::ComputeContourLines(const VTScalarSettings* scalarSettings, const VTColorLegend* legend,
+                                             const VTPartIFS* surface, const VTVectorArray* nodePositions,
+                                             const VTDataFEMElements* elements, const VTUbyteArray* polygonFlags,
+                                             VTubyte flagMask) {
+    if (!surface || surface->GetNumPolygons() < 1) return true;
+    const int numConnects = surface->GetNumConnects();
+    if (numConnects < 1 || !m_pDataResult || !nodePositions) return false;
+    VTFloatArray vertexValues;
+    if (!vertexValues.Resize(numConnects, -1, true))
+        return VTAllocError("VTPartContourLines::ComputeContourLines()", __FILE__, __LINE__);
+    const VTIntArray& connects = surface->GetConnects();
+    for (int i = 0; i < numConnects; ++i) vertexValues[i] = FLT_MAX;
+
+    bool ok = true;
+    // Node pass: the own values of a per-node result, else the node average.
+    const VTFloatArray* nodeValues = m_pDataResult->GetMapping() == VT_MAPPING_NODE
+                                         ? m_pDataResult->GetValueArray()
+                                         : m_pDataResult->GetNodeValues();
+    if (nodeValues) {
+        const int numValues = nodeValues->GetNumItems();
+        for (int i = 0; i < numConnects; ++i) {
+            const int node = connects[i];
+            if (node >= 0 && node < numValues) vertexValues[i] = (*nodeValues)[node];
+        }
+        ok = CutLevels(scalarSettings, legend, *surface, *nodePositions, vertexValues, m_nodeLines, m_nodeLineValues,
+                       polygonFlags, flagMask);
+    }
+
+    // Element-node pass: vertices of polygons with a source element take the
+    // element's value at that node.
+    if (m_pDataResult->GetMapping() == VT_MAPPING_ELEMENT_NODE && elements) {
+        const VTFloatArray* own = m_pDataResult->GetValueArray();
+        const int numValues = own ? own->GetNumItems() : 0;
+        const int numElements = elements->GetNumElements();
+        const int numElementConnects = elements->GetNumElementNodes(-1);
+        for (int p = 0; p < surface->GetNumPolygons(); ++p) {
+            const int e = surface->GetPolygonElement(p);
+            int start = 0, m = 0;
+            if (e < 0 || e >= numElements || !surface->GetPolygonRange(p, &start, &m)) continue;
+            const int* elementNodes = elements->GetElementNodes(e);
+            const int elementStart = elements->GetElementNodeStart(e);
+            const int count = elements->GetNumElementNodes(e);
+            if (!elementNodes || elementStart < 0) continue;
+            for (int k = 0; k < m; ++k) {
+                for (int j = 0; j < count; ++j) {
+                    const int64_t at = int64_t(elementStart) + j;
+                    if (at >= numElementConnects || at >= numValues) break;
+                    if (elementNodes[j] == connects[start + k]) vertexValues[start + k] = (*own)[int(at)];
+                }
+            }
+        }
+        ok = CutLevels(scalarSettings, legend, *surface, *nodePositions, vertexValues, m_elementNodeLines,
+                       m_elementNodeLineValues, polygonFlags, flagMask) && ok;
+    }
+    return ok;
 }
 
 int VTPartVectorResult::GetMapping() const { return m_pDataResult ? m_pDataResult->GetMapping() : 99; }

@@ -14,6 +14,7 @@ class VTColorLegend;
 class VTDataFEMElements;
 class VTPart;
 class VTPartIFS;
+class VTScalarSettings;
 
 // Shared part of the three: the result pair and the counted data result.
 template <class DataResult>
@@ -120,7 +121,26 @@ public:
     VTFloatArray& GetElementNodeLineValues() { return m_elementNodeLineValues; }
     const VTFloatArray& GetElementNodeLineValues() const { return m_elementNodeLineValues; }
 
+    // Recomputes both sets: the node lines from the per-node values (own or
+    // node-averaged) and, for a per-element-node result with elements given,
+    // the element-node lines. Each polygon is cut as a fan of triangles at
+    // the levels of the settings (17 without settings) or, for a negative
+    // level count, at the legend's level bounds. Polygons whose flag byte
+    // shares a bit with the mask are skipped. A surface without polygons
+    // keeps the old lines (true). False without data or levels, or with
+    // more levels than colour indices can tell apart (MAX_CONTOUR_LEVELS).
+    bool ComputeContourLines(const VTScalarSettings* scalarSettings, const VTColorLegend* legend,
+                             const VTPartIFS* surface, const VTVectorArray* nodePositions,
+                             const VTDataFEMElements* elements, const VTUbyteArray* polygonFlags, VTubyte flagMask);
+    // Level k is drawn with colour index k + 3 in 16 bits.
+    enum { MAX_CONTOUR_LEVELS = 65532 };
+
 private:
+    // Cuts the polygons at the levels into lines and values.
+    static bool CutLevels(const VTScalarSettings* scalarSettings, const VTColorLegend* legend, const VTPartIFS& surface,
+                          const VTVectorArray& positions, const VTFloatArray& vertexValues, VTVectorArray& lines,
+                          VTFloatArray& values, const VTUbyteArray* polygonFlags, VTubyte flagMask);
+
     VTVectorArray m_nodeLines;
     VTFloatArray m_nodeLineValues;
     VTVectorArray m_elementNodeLines;

@@ -11,6 +11,7 @@
 #include "VTOCutPlanePartAttributes.h"
 #include "VTOObject.h"
 #include "VTOParticleTraceSettings.h"
+#include "VTOProperties.h"
 #include "VTOTemplateArray.h"
 
 class VTFrameSet;
@@ -143,7 +144,63 @@ public:
         return ids.GetNumItems();
     }
 
+    // Updates item `index` from a group of the kind's class: the description
+    // is cleared, every value of the class whose type fits is taken (counting
+    // changes), and an item left without a description is named after its
+    // ID. False only for an index outside the list.
+    bool ApplyPropertyGroup(int index, const VTPropertyGroup& group) {
+        S* settings = GetSettings(index);
+        if (!settings) return false;
+        A* attributes = GetPartAttributes(index);
+        settings->SetDescription("");
+        for (int i = 0; i < group.GetNumProperties(); ++i)
+            if (const VTPropertyValue* value = group.GetProperty(i)) ApplyToolValue(*settings, attributes, *value);
+        if (settings->GetDescription().IsEmpty())
+            settings->SetDescription(VTStringFormat(m_pszNameFormat, settings->GetID()));
+        return true;
+    }
+    // Writes item `index` (user IDs: frame set, item ID); false for an index
+    // outside the list or when the group cannot grow.
+    bool GetPropertyGroup(int index, VTPropertyGroupAPI& group, int frameSetID) const {
+        const S* settings = GetSettings(index);
+        if (!settings) return false;
+        group.SetClassType(m_iClassType);
+        if (group.GetNumUserIDs() > 1) {
+            group.SetUserID(0, frameSetID);
+            group.SetUserID(1, settings->GetID());
+        }
+        return WriteToolProperties(*settings, GetPartAttributes(index), group);
+    }
+
+    // The first item whose pair (read by the getter) equals the ID, or -1.
+    int FindByResult(const VTResultID& (S::*getter)() const, const VTResultID& id) const {
+        for (int i = 0; i < GetNumItems(); ++i)
+            if (m_apSettings[i] && (m_apSettings[i]->*getter)() == id) return i;
+        return -1;
+    }
+
 protected:
+    // The kind's property class and the name of an item without description.
+    void SetKind(int classType, const char* nameFormat) {
+        m_iClassType = classType;
+        m_pszNameFormat = nameFormat;
+    }
+    static void ApplyToolValue(VTCutPlaneSettings& s, VTCutPlanePartAttributes* a, const VTPropertyValue& v) {
+        s.ApplyPropertyValue(v, a);
+    }
+    template <class T>
+    static void ApplyToolValue(T& s, VTFrameSetPartAttributes*, const VTPropertyValue& v) {
+        s.ApplyPropertyValue(v);
+    }
+    static bool WriteToolProperties(const VTCutPlaneSettings& s, const VTCutPlanePartAttributes* a,
+                                    VTPropertyGroup& group) {
+        return s.WriteProperties(group, a);
+    }
+    template <class T>
+    static bool WriteToolProperties(const T& s, const VTFrameSetPartAttributes*, VTPropertyGroup& group) {
+        return s.WriteProperties(group);
+    }
+
     // Tool parts show fringes and vectors, lit and visible.
     static void SetToolDefaults(VTFrameSetPartAttributes& attributes) {
         attributes.SetDrawFringeColors(true);
@@ -226,26 +283,54 @@ protected:
     S m_defaultSettings;
     A m_defaultAttributes;
     const char* m_pszAddLocation;
+    int m_iClassType = 0;
+    const char* m_pszNameFormat = "%d";
 };
 
+// Each tool finds its items by the scalar results it uses (-1 for none).
 class VTCutPlaneManager : public VTToolManager<VTCutPlaneSettings, VTCutPlanePartAttributes> {
 public:
     explicit VTCutPlaneManager(VTFrameSet* frameSet);
+    int FindByMapScalar(const VTResultID& id) const { return FindByResult(&VTCutPlaneSettings::GetMapScalarResultID, id); }
+    int FindByContourLines(const VTResultID& id) const {
+        return FindByResult(&VTCutPlaneSettings::GetContourLinesResultID, id);
+    }
 };
 
 class VTCutSurfaceManager : public VTToolManager<VTCutSurfaceSettings, VTFrameSetPartAttributes> {
 public:
     explicit VTCutSurfaceManager(VTFrameSet* frameSet);
+    int FindByMapScalar(const VTResultID& id) const {
+        return FindByResult(&VTCutSurfaceSettings::GetMapScalarResultID, id);
+    }
+    int FindByContourLines(const VTResultID& id) const {
+        return FindByResult(&VTCutSurfaceSettings::GetContourLinesResultID, id);
+    }
 };
 
 class VTIsoSurfaceManager : public VTToolManager<VTIsoSurfaceSettings, VTFrameSetPartAttributes> {
 public:
     explicit VTIsoSurfaceManager(VTFrameSet* frameSet);
+    int FindByIsoScalar(const VTResultID& id) const {
+        return FindByResult(&VTIsoSurfaceSettings::GetIsoScalarResultID, id);
+    }
+    int FindByMapScalar(const VTResultID& id) const {
+        return FindByResult(&VTIsoSurfaceSettings::GetMapScalarResultID, id);
+    }
+    int FindByContourLines(const VTResultID& id) const {
+        return FindByResult(&VTIsoSurfaceSettings::GetContourLinesResultID, id);
+    }
 };
 
 class VTIsoVolumeManager : public VTToolManager<VTIsoVolumeSettings, VTFrameSetPartAttributes> {
 public:
     explicit VTIsoVolumeManager(VTFrameSet* frameSet);
+    int FindByIsoScalar(const VTResultID& id) const {
+        return FindByResult(&VTIsoVolumeSettings::GetIsoScalarResultID, id);
+    }
+    int FindByMapScalar(const VTResultID& id) const {
+        return FindByResult(&VTIsoVolumeSettings::GetMapScalarResultID, id);
+    }
 };
 
 // Traces have no set filter; their second record holds drawing settings.

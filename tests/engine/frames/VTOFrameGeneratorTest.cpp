@@ -1424,6 +1424,60 @@ TEST_F(FrameToolsTest, StoredCutPlaneIsTakenFromTheReaderAndIsoVolumesAreCompute
     EXPECT_EQ(m_install.Script().Count("GetIsoVolume"), 0);
 }
 
+// Scalar 10 is x at every node of the 2 x 1 x 1 block, shown as fringes.
+class CutSurfaceToolTest : public PartUpdateTest {
+protected:
+    void SetUp() override {
+        PartUpdateTest::SetUp();
+        m_install.Script().getScalar = [](const VTFEMResultSpec&, VTDataScalarResult* target) {
+            VTDataPartScalarResult* part = new VTDataPartScalarResult();
+            part->SetMapping(1);
+            part->SetNumResults(12, false);
+            for (int i = 0; i < 12; ++i) part->SetValue(i, float(i % 3));
+            return target->AddPartResult(part) >= 0;
+        };
+        SetStates({1});
+        m_gen->SetFringeResultID(VTResultID(10, -1));
+        ASSERT_TRUE(Run());
+        m_frame = m_frameSet->GetFrame(0);
+        ASSERT_NE(m_frame, nullptr);
+    }
+    VTFrame* m_frame = nullptr;
+};
+
+TEST_F(CutSurfaceToolTest, CutSurfaceThroughTheBlockCarriesItsResampledValues) {
+    VTPartIFS* surface = new VTPartIFS();
+    ASSERT_TRUE(surface->GetIFS()->Allocate(1, 4, false, 0, false, false, false));
+    const int quad[4] = {0, 1, 2, 3};
+    ASSERT_TRUE(surface->GetIFS()->AddPolygon(quad, 4, -1));
+    surface->GetIFS()->ComputePolygonSizeCode();
+    VTNodes* nodes = new VTNodes();
+    for (const VTVector& p : {VTVector(1.5f, 0.2f, 0.2f), VTVector(1.5f, 0.8f, 0.2f), VTVector(1.5f, 0.8f, 0.8f),
+                              VTVector(1.5f, 0.2f, 0.8f)})
+        nodes->AddNode(p);
+    VTCutSurfaceSettings settings;
+    settings.SetID(4);
+    settings.SetSurface(surface);
+    settings.SetNodes(nodes);
+    settings.SetMapScalarResultID(VTResultID(10, -1));
+    ASSERT_TRUE(m_frame->UpdateCutSurfaces(ListOf({&settings}).get(), true, nullptr));
+    ASSERT_EQ(m_frame->GetNumCutSurfaces(), 1);
+    const VTDisplayCutSurface* item = m_frame->GetCutSurface(0);
+    ASSERT_EQ(item->GetNumParts(), 1);
+    const VTPart* part = item->GetPart(0);
+    EXPECT_EQ(part->GetKind(), 3);
+    EXPECT_EQ(part->GetPartIFS(), surface);
+    const VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetNumValues(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(data->GetMappedValue(i), 1.5f, 1e-4f) << i;
+
+    // A record without a surface gives an empty part and no failure.
+    VTCutSurfaceSettings empty;
+    empty.SetID(5);
+    EXPECT_TRUE(m_frame->UpdateCutSurfaces(ListOf({&empty}).get(), true, nullptr));
+}
+
 TEST(NormalPacking, ComponentsRoundTowardsTheirByteRange) {
     struct Row {
         float in[3];

@@ -155,7 +155,11 @@ TEST_F(FrameTest, ScalarRangeFallsBackToCutPlanesNeverToCutSurfacesOrIsoVolumes)
     ASSERT_TRUE(frame->AddIsoVolume(volume));
     EXPECT_FALSE(frame->GetScalarResultRange(id, &range));
 
+    // A cut plane answers for the result it maps.
     auto* cut = new VTDisplayCutPlane();
+    VTCutPlaneSettings mapping;
+    mapping.SetMapScalarResultID(id);
+    cut->CopySettings(mapping);
     cut->AddPart(PartWithRange(2, id, 2.0f, 3.0f));
     cut->AddPart(PartWithRange(2, VTResultID(11, -1), -100.0f, 100.0f));
     ASSERT_TRUE(frame->AddCutPlane(cut));
