@@ -390,7 +390,7 @@ void VTDisplayParticleTrace::DrawLineStrip(VTDrawContext* dc, int first, int las
                                            const VTColorLegend* legend) const {
     if (last < first) return;
     const bool perPoint = fringes && legend && m_pColorIndices;
-    const bool texture = perPoint && legend->IsTexturedFringes();
+    const bool texture = perPoint && legend->IsActive();
     if (fringes && !perPoint && legend) Color(legend->GetUndefinedColor());
     if (texture) {
         Color(kWhite);
