@@ -241,6 +241,36 @@ TEST(CompanionFormat, FileWithoutSteps)
     EXPECT_EQ(m.arrays.vertexCount, 6);
 }
 
+// Displacements are optional: a step without a DISPLACEMENTS block is
+// undeformed, and every displacement query answers zeros for it.
+TEST(CompanionFormat, StepsWithoutDisplacementsAreUndeformed)
+{
+    OpenModel m;
+    std::string text = kModelOnly;
+    text = Replace(text, "END\n",
+                   "RESULTS 1\n3 1 1 NODE 0 Temperature\n"
+                   "PLOTITEMS 2\n1 0 time\n11 2 1 2 node displacement\n"
+                   "STEPS 2\nSTEP 1 1 0.5 First\nVALUES 1 1\n2 20\nSTEP 2 1 1 Second\n"
+                   "HISTORY 1\n1 2\n0.5\n1.0\nEND\n");
+    ASSERT_TRUE(m.Parse(text)) << m.error;
+    const struct { const char* what; int code, step; std::vector<int> ints; std::vector<double> reals; } cases[] = {
+        {"displacements", 202, 1, {}, std::vector<double>(18, 0.0)},
+        {"master nodes", 118, 2, {}, std::vector<double>(12, 0.0)},
+        {"master elements", 119, 1, {}, {0, 0, 0}},
+        {"time against node 2 in y", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2}, {0.5, 0, 1.0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanionData d;
+        ASSERT_EQ(m.Query(c.code, c.step, c.ints, d), kOk) << m.error;
+        EXPECT_EQ(d.type, 2);
+        EXPECT_EQ(d.reals, c.reals);
+    }
+    CompanionData values;
+    ASSERT_EQ(m.Query(1000, 1, {}, values), kOk) << m.error;
+    EXPECT_EQ(values.reals[1], 20.0);
+}
+
 // One small broken file per line: a clear message naming the file and the
 // line, and no model left behind.
 TEST(CompanionFormat, BrokenFiles)
