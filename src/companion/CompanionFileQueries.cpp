@@ -1,5 +1,7 @@
 #include "CompanionFileQueries.h"
 
+#include "CompanionResultFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -534,9 +536,25 @@ bool ServesFileQuery(const CompanionFile& file, int code)
     }
 }
 
-int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount,
                      CompanionData& out, std::string& error)
 {
+    // Steps are read when first asked for: the queried step for values,
+    // displacements and master items, every step for ranges and plot data.
+    const int entries = static_cast<int>(data.file.results.size());
+    const bool resultCode = code >= kFirstResultCode && code < kFirstResultCode + 2 * entries;
+    int first = -1, last = -1;
+    if ((resultCode && (code - kFirstResultCode) % 2 == 1) || code == kQueryPlotData || code == kQueryPlotRanges) {
+        first = 0;
+        last = static_cast<int>(data.file.steps.size()) - 1;
+    } else if (resultCode || code == kQueryDisplacements || code == kQueryMasterNodeDispl ||
+               code == kQueryMasterElementDispl) {
+        first = last = step - 1;
+    }
+    if (last >= 0 && !LoadCompanionSteps(data.file, first, last, error)) {
+        out = CompanionData();
+        return kFileContent;
+    }
     Query query(data, code, step, ints, intCount, out, error);
     return query.Run() ? kOk : query.Status();
 }
