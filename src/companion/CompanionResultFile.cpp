@@ -116,6 +116,7 @@ private:
     void ReadDisplacementBlock(std::vector<double>& out, const char* what);
     void ReadValues(CompanionStep& step, int stepNumber);
     int ValuesHeader(int stepNumber, int& count);
+    void DisplacementsHeader(int index, bool seen);
     bool SkipStepBlocks(int index);
     bool SkipRecords(int count);
     void ReadEigenModes(int n);
@@ -800,17 +801,24 @@ void Parser::ReadSteps(int n)
     }
 }
 
+// The DISPLACEMENTS line of step `index` (0-based) read and checked: its
+// count must be the node count; `seen`: the step had one already.
+void Parser::DisplacementsHeader(int index, bool seen)
+{
+    NextLine();
+    NeedTokens(2, 2, "DISPLACEMENTS (node count)");
+    const int count = Count(1, "displacement count", 1 << 30);
+    if (count != static_cast<int>(m.nodes.size()))
+        Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
+    if (seen) Fail("second DISPLACEMENTS block in step %d", index + 1);
+}
+
 void Parser::ReadStepBlocks(CompanionStep& step, int index)
 {
     m_seenValues.clear();
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
-            NextLine();
-            NeedTokens(2, 2, "DISPLACEMENTS (node count)");
-            const int count = Count(1, "displacement count", 1 << 30);
-            if (count != static_cast<int>(m.nodes.size()))
-                Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
-            if (!step.displacements.empty()) Fail("second DISPLACEMENTS block in step %d", index + 1);
+            DisplacementsHeader(index, !step.displacements.empty());
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
             NextLine();
@@ -832,14 +840,9 @@ bool Parser::SkipStepBlocks(int index)
     bool displacements = false;
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
-            NextLine();
-            NeedTokens(2, 2, "DISPLACEMENTS (node count)");
-            const int count = Count(1, "displacement count", 1 << 30);
-            if (count != static_cast<int>(m.nodes.size()))
-                Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
-            if (displacements) Fail("second DISPLACEMENTS block in step %d", index + 1);
+            DisplacementsHeader(index, displacements);
             displacements = true;
-            if (!SkipRecords(count)) return false;
+            if (!SkipRecords(static_cast<int>(m.nodes.size()))) return false;
         } else if (PeekKeyword("VALUES")) {
             NextLine();
             int count = 0;
