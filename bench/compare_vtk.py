@@ -30,8 +30,18 @@ With --tubes: vorn_bench_tracedraw tessellates T helical traces of P points
 as tubes (12 segments, radius 0.05) and ribbons and draws them;
 vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
 polylines, and the ms per trace of both are printed.
+With --open: vorn_bench_open writes the block (n = 22, 46, 100) as a result
+file of the stand-in's text format with displacements and the node field for
+one step (and ten steps at the largest n) and opens it in a fresh process to
+its first fringed state (document open, state 1 with the scalar and the
+displacements); VTK reads the same mesh, field and displacements from a .vtu
+(appended raw binary) and extracts the outer surface with
+vtkDataSetSurfaceFilter, also in a fresh process. Time and peak memory
+(VmHWM, the peak resident set of the process image) of both, best of the repeats. Drawing is
+left out on both sides.
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+       compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
        compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
@@ -379,6 +389,92 @@ def compare_tubes(args, here):
     return 0
 
 
+VTK_OPEN = r"""
+import sys, time
+t0 = time.perf_counter()
+from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter
+t1 = time.perf_counter()
+reader = vtkXMLUnstructuredGridReader()
+reader.SetFileName(sys.argv[1])
+surface = vtkDataSetSurfaceFilter()
+surface.SetInputConnection(reader.GetOutputPort())
+surface.Update()
+t2 = time.perf_counter()
+out = surface.GetOutput()
+assert out.GetPointData().GetArray("f") is not None and out.GetNumberOfCells() > 0
+hwm = [float(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmHWM:")][0]
+print("%.1f %.0f %d" % ((t2 - t1) * 1e3, hwm / 1024.0, out.GetNumberOfCells()))
+"""
+
+
+def write_vtu(n, path):
+    """The block with the node field f and displacements d as .vtu."""
+    from vtkmodules.vtkFiltersCore import vtkArrayCalculator
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
+    calc = vtkArrayCalculator()
+    calc.SetInputData(make_grid(n))
+    calc.SetAttributeTypeToPointData()
+    calc.AddCoordinateScalarVariable("coordsX", 0)
+    calc.AddCoordinateScalarVariable("coordsZ", 2)
+    calc.SetFunction("0.001*coordsZ*iHat + 0.002*coordsX*kHat")
+    calc.SetResultArrayName("d")
+    calc.Update()
+    writer = vtkXMLUnstructuredGridWriter()
+    writer.SetFileName(path)
+    writer.SetInputData(calc.GetOutput())
+    writer.SetDataModeToAppended()
+    writer.EncodeAppendedDataOff()
+    writer.SetCompressorTypeToNone()
+    writer.Write()
+
+
+def best_run(cmd, pattern, repeat):
+    """The run of least time among the repeats: (ms, peak MB, raw line)."""
+    best = None
+    for _ in range(repeat):
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
+        m = re.search(pattern, out)
+        if not m:
+            sys.exit("unexpected output of %s: %s" % (cmd[0], out))
+        figure = (float(m.group(1)), float(m.group(2)), out)
+        if best is None or figure[0] < best[0]:
+            best = figure
+    return best
+
+
+def compare_open(args, here):
+    bench = find_bench(args, here, "vorn_bench_open")
+    ours_pattern = r"total ([\d.]+) ms\s+peak ([\d.]+) MB"
+    vtk_pattern = r"^([\d.]+) ([\d.]+) "
+    print("open to the first fringed state; ours: document open + state 1 (scalar and displacements); "
+          "VTK %s: .vtu read + vtkDataSetSurfaceFilter; best of %d, fresh process each" % (
+              vtk_version(), args.repeat))
+    print("%-10s %6s %10s %10s %7s %10s %10s %7s" % ("cells", "steps", "ours ms", "VTK ms", "ratio", "ours MB",
+                                                  "VTK MB", "ratio"))
+    for n in (22, 46, 100):
+        vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
+        write_vtu(n, vtu)
+        theirs = best_run([sys.executable, "-c", VTK_OPEN, vtu], vtk_pattern, args.repeat)
+        os.remove(vtu)
+        for steps in ((1, 10) if n == 100 else (1,)):
+            raf = os.path.join(args.folder, "vorn_open_%d_%d.raf" % (n, steps))
+            subprocess.run([bench, "--write", str(n), str(steps), raf], check=True)
+            ours = best_run([bench, raf], ours_pattern, args.repeat)
+            os.remove(raf)
+            print("%-10d %6d %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f" % (
+                n ** 3, steps, ours[0], theirs[0], ours[0] / theirs[0], ours[1], theirs[1], ours[1] / theirs[1]))
+    return 0
+
+
+def vtk_version():
+    try:
+        from vtkmodules.vtkCommonCore import vtkVersion
+        return vtkVersion.GetVTKVersion()
+    except ImportError:
+        sys.exit("VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -392,7 +488,7 @@ def main():
     parser.add_argument("--vtf", action="store_true",
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
                              "with a .vtu file through VTK")
-    parser.add_argument("--folder", default="/tmp", help="where --vtf writes its .vtu files")
+    parser.add_argument("--folder", default="/tmp", help="where --vtf and --open write their files")
     parser.add_argument("--particles", action="store_true",
                         help="compare particle tracing (vorn_bench_particles) with vtkStreamTracer")
     parser.add_argument("--seeds", type=int, default=10, help="with --particles: S x S seeds")
@@ -403,6 +499,11 @@ def main():
     args = parser.parse_args()
     if args.tubes:
         return compare_tubes(args, here)
+    parser.add_argument("--open", action="store_true",
+                        help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
+    args = parser.parse_args()
+    if args.open:
+        return compare_open(args, here)
     if args.vtf:
         return compare_vtf(args, here)
     if args.particles:

@@ -2,9 +2,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace vorncompanion {
+
+CompanionSource::~CompanionSource()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool CompanionSource::Read(long long start, long long end, std::string& out) const
+{
+    out.clear();
+    if (m_fd < 0 || start < 0 || end < start) return false;
+    out.resize(static_cast<size_t>(end - start));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t r = ::pread(m_fd, &out[got], out.size() - got, static_cast<off_t>(start + static_cast<long long>(got)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
 
 int CompanionResultEntry::Components() const
 {
@@ -19,15 +41,52 @@ int CompanionValues::Find(int item) const
     return static_cast<int>(it - items.begin());
 }
 
-static int FindId(const std::vector<std::pair<int, int>>& table, int id)
+template <class Items, class Id>
+bool CompanionFile::IdTable::Build(const Items& items, Id id)
 {
-    auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(id, INT_MIN));
-    if (it == table.end() || it->first != id) return -1;
+    m_dense.clear();
+    m_sorted.clear();
+    m_base = 0;
+    if (items.empty()) return true;
+    long long low = id(items[0]), high = low;
+    for (const auto& item : items) {
+        low = std::min<long long>(low, id(item));
+        high = std::max<long long>(high, id(item));
+    }
+    const long long span = high - low + 1;
+    bool unique = true;
+    // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
+    if (span <= 2 * static_cast<long long>(items.size()) + 1024) {
+        m_base = low;
+        m_dense.assign(static_cast<size_t>(span), -1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            int& slot = m_dense[static_cast<size_t>(id(items[i]) - low)];
+            if (slot >= 0) unique = false;
+            else slot = static_cast<int>(i);
+        }
+        return unique;
+    }
+    m_sorted.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) m_sorted.emplace_back(id(items[i]), static_cast<int>(i));
+    std::sort(m_sorted.begin(), m_sorted.end());
+    for (size_t i = 1; i < m_sorted.size(); ++i)
+        if (m_sorted[i].first == m_sorted[i - 1].first) unique = false;
+    return unique;
+}
+
+int CompanionFile::IdTable::Find(int id) const
+{
+    if (!m_dense.empty()) {
+        const long long k = static_cast<long long>(id) - m_base;
+        return k >= 0 && k < static_cast<long long>(m_dense.size()) ? m_dense[static_cast<size_t>(k)] : -1;
+    }
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::make_pair(id, INT_MIN));
+    if (it == m_sorted.end() || it->first != id) return -1;
     return it->second;
 }
 
-int CompanionFile::FindNode(int id) const { return FindId(m_nodeIdIndex, id); }
-int CompanionFile::FindElement(int id) const { return FindId(m_elementIdIndex, id); }
+int CompanionFile::FindNode(int id) const { return m_nodeIdIndex.Find(id); }
+int CompanionFile::FindElement(int id) const { return m_elementIdIndex.Find(id); }
 
 int CompanionFile::MappedItemCount(CompanionMapping mapping) const
 {
@@ -39,20 +98,14 @@ int CompanionFile::MappedItemCount(CompanionMapping mapping) const
     return 0;
 }
 
-void CompanionFile::BuildLookups()
+bool CompanionFile::BuildLookups()
 {
-    m_nodeIdIndex.clear();
-    m_nodeIdIndex.reserve(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) m_nodeIdIndex.emplace_back(nodes[i].id, static_cast<int>(i));
-    std::sort(m_nodeIdIndex.begin(), m_nodeIdIndex.end());
-    m_elementIdIndex.clear();
-    m_elementIdIndex.reserve(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i)
-        m_elementIdIndex.emplace_back(elements[i].id, static_cast<int>(i));
-    std::sort(m_elementIdIndex.begin(), m_elementIdIndex.end());
+    bool unique = m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
+    unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;
     m_elementNodeStart.assign(elements.size() + 1, 0);
     for (size_t i = 0; i < elements.size(); ++i)
         m_elementNodeStart[i + 1] = m_elementNodeStart[i] + static_cast<int>(elements[i].nodes.size());
+    return unique;
 }
 
 namespace {

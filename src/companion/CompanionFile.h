@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,28 @@ struct CompanionStep {
     std::string name;
     std::vector<double> displacements;              // 3 per node; empty: none
     std::vector<CompanionValues> values;            // per result entry
+    // A step of a file read from disk is indexed when the file is opened and
+    // its blocks (displacements and values) are read when first asked for:
+    // until then `loaded` is false and the blocks lie in the file's bytes
+    // [blockStart, blockEnd), starting on line blockLine + 1.
+    bool loaded = true;
+    long long blockStart = 0, blockEnd = 0;
+    int blockLine = 0;
+};
+
+// The opened file a reader keeps for steps read on demand.
+class CompanionSource {
+public:
+    explicit CompanionSource(int fd) : m_fd(fd) {}
+    ~CompanionSource();
+    CompanionSource(const CompanionSource&) = delete;
+    CompanionSource& operator=(const CompanionSource&) = delete;
+    // Reads bytes [start, end) into `out`; false when the file no longer
+    // holds them.
+    bool Read(long long start, long long end, std::string& out) const;
+
+private:
+    int m_fd;
 };
 
 struct CompanionMode {
@@ -178,6 +201,8 @@ class CompanionFile {
 public:
     std::string fileName;
     int version = 0;
+    int lineCount = 0;                              // lines of the file
+    std::shared_ptr<const CompanionSource> source;  // for steps not yet read
     std::vector<std::string> heading;
     std::vector<CompanionNode> nodes;
     std::vector<CompanionElement> elements;
@@ -207,12 +232,27 @@ public:
     const std::vector<int>& ElementNodeStart() const { return m_elementNodeStart; }
 
     // Builds the ID lookups and the element-node starts; called by the reader
-    // once the model section is read.
-    void BuildLookups();
+    // once the model section is read. False when a node or an element ID is
+    // given twice (the lookups then find one of them).
+    bool BuildLookups();
+
+    // Index of a user ID: a flat table over the ID range when the IDs are
+    // dense enough, else sorted (ID, index) pairs.
+    class IdTable {
+    public:
+        // From the IDs in index order; false when an ID repeats.
+        template <class Items, class Id> bool Build(const Items& items, Id id);
+        int Find(int id) const;  // index or -1
+
+    private:
+        long long m_base = 0;
+        std::vector<int> m_dense;                      // index of ID base + k, -1 for none
+        std::vector<std::pair<int, int>> m_sorted;     // sorted (ID, index)
+    };
 
 private:
-    std::vector<std::pair<int, int>> m_nodeIdIndex;     // sorted (ID, index)
-    std::vector<std::pair<int, int>> m_elementIdIndex;
+    IdTable m_nodeIdIndex;
+    IdTable m_elementIdIndex;
     std::vector<int> m_elementNodeStart;
 };
 

@@ -46,7 +46,9 @@ bool MatchesFileQuery(const Session& session, int code)
 
 int PrepareFromFile(Session& session, const QueryRequest& request, PreparedData& out, CompanionError& error)
 {
-    const CompanionFileData* data = FileData(session);
+    // Steps read on demand fill in the session's file data.
+    CompanionFileData* data =
+        session.model ? dynamic_cast<CompanionFileData*>(session.model->extension.get()) : nullptr;
     if (!data) {
         error.status = kUnknownCode;
         error.text = "No file data for query code " + std::to_string(request.code);

@@ -1,5 +1,7 @@
 #include "CompanionFileQueries.h"
 
+#include "CompanionResultFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -37,6 +39,9 @@ private:
     bool ResultStep();             // a step of the file's steps
     bool AnyStep();                // as ResultStep, or 1 for a file without steps
     bool Component(const CompanionResultEntry& r, int& component, bool allowAll);
+    // A step's node displacements; a step without a DISPLACEMENTS block is
+    // undeformed (zero for every node).
+    const std::vector<double>& StepDisplacements(const CompanionStep& step);
 
     bool Values(int entry);
     bool Range(int entry);
@@ -60,7 +65,15 @@ private:
     int m_intCount;
     CompanionData& m_out;
     std::string& m_error;
+    std::vector<double> m_undeformed;
 };
+
+const std::vector<double>& Query::StepDisplacements(const CompanionStep& step)
+{
+    if (!step.displacements.empty()) return step.displacements;
+    if (m_undeformed.empty()) m_undeformed.assign(3 * m.nodes.size(), 0.0);
+    return m_undeformed;
+}
 
 bool Query::FailV(int status, const char* format, va_list args)
 {
@@ -197,8 +210,7 @@ bool Query::Range(int entry)
 bool Query::Displacements()
 {
     if (!ResultStep()) return false;
-    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
-    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
     m_out.reals.reserve(3 * a.vertexNode.size());
     for (int node : a.vertexNode)
@@ -223,8 +235,7 @@ bool Query::ModeShape()
 bool Query::MasterNodes()
 {
     if (!ResultStep()) return false;
-    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
-    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
     m_out.reals = d;
     return true;
@@ -233,8 +244,7 @@ bool Query::MasterNodes()
 bool Query::MasterElements()
 {
     if (!ResultStep()) return false;
-    const std::vector<double>& d = m.steps[static_cast<size_t>(m_step - 1)].displacements;
-    if (d.empty()) return Fail("Query %d: step %d has no displacements", m_code, m_step);
+    const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
     for (const CompanionElement& e : m.elements) {
         if (e.code == 0 || e.labelFlag == 0) continue;
@@ -341,11 +351,8 @@ bool Query::History(int slot, std::vector<double>& values)
     }
     if (kind == 1 && node >= 0 && dof >= 1 && dof <= 3) {
         values.clear();
-        for (const CompanionStep& s : m.steps) {
-            if (s.displacements.empty())
-                return Fail("Query %d: a step has no displacements for plot item %d", m_code, item);
-            values.push_back(s.displacements[3 * static_cast<size_t>(node) + static_cast<size_t>(dof - 1)]);
-        }
+        for (const CompanionStep& s : m.steps)
+            values.push_back(StepDisplacements(s)[3 * static_cast<size_t>(node) + static_cast<size_t>(dof - 1)]);
         return true;
     }
     return Fail("Query %d: no history data for plot item %d with these parameters", m_code, item);
@@ -529,9 +536,25 @@ bool ServesFileQuery(const CompanionFile& file, int code)
     }
 }
 
-int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount,
                      CompanionData& out, std::string& error)
 {
+    // Steps are read when first asked for: the queried step for values,
+    // displacements and master items, every step for ranges and plot data.
+    const int entries = static_cast<int>(data.file.results.size());
+    const bool resultCode = code >= kFirstResultCode && code < kFirstResultCode + 2 * entries;
+    int first = -1, last = -1;
+    if ((resultCode && (code - kFirstResultCode) % 2 == 1) || code == kQueryPlotData || code == kQueryPlotRanges) {
+        first = 0;
+        last = static_cast<int>(data.file.steps.size()) - 1;
+    } else if (resultCode || code == kQueryDisplacements || code == kQueryMasterNodeDispl ||
+               code == kQueryMasterElementDispl) {
+        first = last = step - 1;
+    }
+    if (last >= 0 && !LoadCompanionSteps(data.file, first, last, error)) {
+        out = CompanionData();
+        return kFileContent;
+    }
     Query query(data, code, step, ints, intCount, out, error);
     return query.Run() ? kOk : query.Status();
 }

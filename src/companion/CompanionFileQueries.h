@@ -28,7 +28,9 @@ bool ServesFileQuery(const CompanionFile& file, int code);
 // Returns kOk, or a negative status with `error` set when the code
 // (kUnknownCode), the step (kUnknownStep), or a mode, item, ID or parameter
 // (kUnknownParameter) is not in the file; `out` is then left empty.
-int PrepareFileQuery(const CompanionFileData& data, int code, int step, const int* ints, int intCount,
+// A step not read yet is read first (kFileContent with the file and line
+// when its blocks are broken).
+int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount,
                      CompanionData& out, std::string& error);
 
 // Presentation format of a query code: 1 scalar, 2 vector, 3 mass vector for

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ const char* const kSectionNames[] = {
     "LOADCASES", "RESULTS", "PLOTITEMS", "VERIFYITEMS", "VERIFYTEXTS", "STEPS", "EIGENMODES",
     "HISTORY", "DYNAMIC", "CURVES", "AXISTITLES", "END"};
 
-Section SectionOf(const std::string& word)
+Section SectionOf(std::string_view word)
 {
     for (int s = kHeading; s <= kEnd; ++s)
         if (word == kSectionNames[s]) return static_cast<Section>(s);
@@ -43,23 +45,31 @@ Section SectionOf(const std::string& word)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& s)
+std::string Trim(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    return std::string(s.substr(b, e - b));
 }
+
+// A token for a message.
+std::string Text(std::string_view token) { return std::string(token); }
 
 class Parser {
 public:
-    Parser(const char* data, size_t size, const std::string& file, CompanionFile& model)
-        : m_data(data), m_size(size), m_file(file), m(model)
+    // `firstLine`: the lines before `data` (for the blocks of a step read
+    // on demand); with `lazySteps` the steps' blocks are only indexed.
+    Parser(const char* data, size_t size, const std::string& file, CompanionFile& model, int firstLine = 0,
+           bool lazySteps = false)
+        : m_data(data), m_size(size), m_file(file), m(model), m_line(firstLine), m_lazySteps(lazySteps)
     {
-        m_totalLines = 1;
-        for (size_t i = 0; i < size; ++i)
-            if (data[i] == '\n') ++m_totalLines;
+        m_totalLines = firstLine + 1 + static_cast<int>(std::count(data, data + size, '\n'));
     }
+
+    // Reads the blocks of step `index` (0-based) that follow its STEP line.
+    void ReadStepBlocks(CompanionStep& step, int index);
+    int TotalLines() const { return m_totalLines; }
 
     void Run();
     const std::string& ErrorText() const { return m_error; }
@@ -75,7 +85,7 @@ private:
     void ExpectLine(const char* what);   // NextLine or a truncation error
     void Tokenize();
     size_t Tokens() const { return m_tokens.size(); }
-    const std::string& Token(size_t i) const { return m_tokens[i]; }
+    std::string_view Token(size_t i) const { return m_tokens[i]; }
     std::string Rest(size_t first) const; // text from token `first` on, trimmed
     long long Remaining() const { return static_cast<long long>(m_totalLines) - m_line; }
 
@@ -105,6 +115,10 @@ private:
     void ReadSteps(int n);
     void ReadDisplacementBlock(std::vector<double>& out, const char* what);
     void ReadValues(CompanionStep& step, int stepNumber);
+    int ValuesHeader(int stepNumber, int& count);
+    void DisplacementsHeader(int index, bool seen);
+    bool SkipStepBlocks(int index);
+    bool SkipRecords(int count);
     void ReadEigenModes(int n);
     void ReadHistory(int n);
     void ReadDynamic(int n);
@@ -120,9 +134,10 @@ private:
     CompanionFile& m;
     size_t m_pos = 0;
     int m_line = 0;
+    bool m_lazySteps = false;
     int m_totalLines = 0;
-    std::string m_text;
-    std::vector<std::string> m_tokens;
+    std::string_view m_text;              // the current line, in the file's bytes
+    std::vector<std::string_view> m_tokens;
     std::vector<size_t> m_tokenStart;
     std::string m_error;
     Section m_section = kNone;
@@ -147,8 +162,8 @@ bool Parser::ReadPhysical()
 {
     if (m_pos >= m_size) return false;
     ++m_line;
-    size_t end = m_pos;
-    while (end < m_size && m_data[end] != '\n') ++end;
+    const void* lineEnd = std::memchr(m_data + m_pos, '\n', m_size - m_pos);
+    size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - m_data) : m_size;
     size_t stop = end;
     if (stop > m_pos && m_data[stop - 1] == '\r') --stop;  // CR LF
     for (size_t i = m_pos; i < stop; ++i) {
@@ -158,7 +173,7 @@ bool Parser::ReadPhysical()
     }
     if (stop - m_pos > static_cast<size_t>(kMaxTextLineBytes) + 200)
         Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
-    m_text.assign(m_data + m_pos, stop - m_pos);
+    m_text = std::string_view(m_data + m_pos, stop - m_pos);
     m_pos = end < m_size ? end + 1 : end;
     return true;
 }
@@ -197,7 +212,7 @@ void Parser::Tokenize()
         if (i == m_text.size()) break;
         size_t b = i;
         while (i < m_text.size() && !IsBlank(m_text[i])) ++i;
-        m_tokens.emplace_back(m_text, b, i - b);
+        m_tokens.push_back(m_text.substr(b, i - b));
         m_tokenStart.push_back(b);
     }
 }
@@ -211,13 +226,13 @@ std::string Parser::Rest(size_t first) const
 int Parser::Int(size_t i, const char* what)
 {
     if (i >= Tokens()) Fail("missing %s", what);
-    const std::string& t = Token(i);
+    const std::string_view t = Token(i);
     int value = 0;
     const char* b = t.data();
     const char* e = b + t.size();
     if (b != e && *b == '+') ++b;
     auto r = std::from_chars(b, e, value);
-    if (r.ec != std::errc() || r.ptr != e) Fail("bad number '%.40s' for %s", t.c_str(), what);
+    if (r.ec != std::errc() || r.ptr != e) Fail("bad number '%.40s' for %s", Text(t).c_str(), what);
     return value;
 }
 
@@ -231,14 +246,14 @@ int Parser::IntIn(size_t i, int low, int high, const char* what)
 double Parser::Real(size_t i, const char* what)
 {
     if (i >= Tokens()) Fail("missing %s", what);
-    const std::string& t = Token(i);
+    const std::string_view t = Token(i);
     double value = 0;
     const char* b = t.data();
     const char* e = b + t.size();
     if (b != e && *b == '+') ++b;
     auto r = std::from_chars(b, e, value, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != e || !std::isfinite(value))
-        Fail("bad number '%.40s' for %s", t.c_str(), what);
+        Fail("bad number '%.40s' for %s", Text(t).c_str(), what);
     return value;
 }
 
@@ -335,7 +350,7 @@ void Parser::Run()
         const Section s = SectionOf(Token(0));
         if (s == kNone)
             Fail("expected a section keyword, found '%.40s' (more records than the previous count?)",
-                 Token(0).c_str());
+                 Text(Token(0)).c_str());
         if (s <= last) Fail("section %s out of order or repeated", kSectionNames[s]);
         // The model sections may only be left out when a later one needs none.
         for (int r = kNodes; r <= kPolygons; ++r)
@@ -379,7 +394,7 @@ void Parser::ReadHeading(int n)
     m.heading.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         NextVerbatim("the heading");
-        m.heading.push_back(m_text);
+        m.heading.emplace_back(m_text);
     }
 }
 
@@ -399,8 +414,7 @@ void Parser::ReadNodes(int n)
         node.labelOffset = Real(4, "label offset");
         m.nodes.push_back(node);
     }
-    m.BuildLookups();
-    if (m.nodes.size() > 1) {
+    if (!m.BuildLookups() && m.nodes.size() > 1) {
         std::vector<int> ids;
         ids.reserve(m.nodes.size());
         for (const auto& node : m.nodes) ids.push_back(node.id);
@@ -421,7 +435,7 @@ void Parser::ReadElements(int n)
         if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
         CompanionElement e;
         e.id = Int(0, "element ID");
-        e.type = Token(1);
+        e.type = Text(Token(1));
         if (std::find_if(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return e.type == t; }) ==
             std::end(kTypes))
             Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", e.type.c_str());
@@ -450,7 +464,7 @@ void Parser::ReadElements(int n)
         }
         m.elements.push_back(std::move(e));
     }
-    m.BuildLookups();
+    if (m.BuildLookups()) return;
     std::vector<int> ids;
     ids.reserve(m.elements.size());
     for (const auto& e : m.elements) ids.push_back(e.id);
@@ -527,7 +541,7 @@ void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out
                 Fail("set %d lists more members than its count %d", list.setId, count);
             for (size_t k = 0; k < Tokens(); ++k) {
                 const int index = elements ? ElementIndex(k) : NodeIndex(k);
-                if (stamp[static_cast<size_t>(index)] == i) Fail("member %s given twice in set %d", Token(k).c_str(),
+                if (stamp[static_cast<size_t>(index)] == i) Fail("member %s given twice in set %d", Text(Token(k)).c_str(),
                                                                  list.setId);
                 stamp[static_cast<size_t>(index)] = i;
                 list.members.push_back(index);
@@ -579,11 +593,11 @@ void Parser::ReadResults(int n)
         r.category = IntIn(0, 1, 4, "category digit");
         r.location = IntIn(1, 1, 4, "location digit");
         r.format = IntIn(2, 1, 3, "presentation format");
-        const std::string& mapping = Token(3);
+        const std::string_view mapping = Token(3);
         if (mapping == "NODE") r.mapping = kMapNode;
         else if (mapping == "ELEMENT") r.mapping = kMapElement;
         else if (mapping == "ELEMENTNODE") r.mapping = kMapElementNode;
-        else Fail("unknown mapping '%.40s' (NODE, ELEMENT or ELEMENTNODE)", mapping.c_str());
+        else Fail("unknown mapping '%.40s' (NODE, ELEMENT or ELEMENTNODE)", Text(mapping).c_str());
         const int subs = Count(4, "sub-result count", kMaxMenuEntries - subTotal);
         if (subs > 0 && r.format != 1) Fail("a vector result entry has no sub-results");
         r.name = Name(5, "result name", true);
@@ -653,16 +667,16 @@ void Parser::ReadVerifyTexts(int n)
         ExpectLine("VERIFYTEXTS");
         CheckRecordLine(kVerifyTexts, i, n);
         NeedTokens(3, 3, "a verification text (ELEMENT, NODE or ITEM, its ID or number, line count)");
-        const std::string& kind = Token(0);
+        const std::string_view kind = Token(0);
         const int lines = Count(2, "text line count", 1000);
         if (lines < 1) Fail("a verification text needs at least one line");
         if (kind == "ELEMENT") {
             const int e = ElementIndex(1);
-            if (!m_seenElementTexts.insert(e).second) Fail("second text for element %s", Token(1).c_str());
+            if (!m_seenElementTexts.insert(e).second) Fail("second text for element %s", Text(Token(1)).c_str());
             m.elementTexts.emplace_back(e, ReadTextLines(lines, "a verification text"));
         } else if (kind == "NODE") {
             const int node = NodeIndex(1);
-            if (!m_seenNodeTexts.insert(node).second) Fail("second text for node %s", Token(1).c_str());
+            if (!m_seenNodeTexts.insert(node).second) Fail("second text for node %s", Text(Token(1)).c_str());
             m.nodeTexts.emplace_back(node, ReadTextLines(lines, "a verification text"));
         } else if (kind == "ITEM") {
             const int item = IntIn(1, 1, static_cast<int>(m.verifyItems.size()), "verification item number") - 1;
@@ -671,7 +685,7 @@ void Parser::ReadVerifyTexts(int n)
             v.text = ReadTextLines(lines, "a verification text");
             v.hasText = true;
         } else {
-            Fail("unknown verification text kind '%.40s' (ELEMENT, NODE or ITEM)", kind.c_str());
+            Fail("unknown verification text kind '%.40s' (ELEMENT, NODE or ITEM)", Text(kind).c_str());
         }
     }
 }
@@ -688,21 +702,29 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
             Fail("%s has %zu node lines; every one of the %zu nodes needs one", what, i, nodes);
         NeedTokens(4, 4, "a node vector (node ID dx dy dz)");
         const int node = NodeIndex(0);
-        if (seen[static_cast<size_t>(node)]) Fail("node %s given twice in %s", Token(0).c_str(), what);
+        if (seen[static_cast<size_t>(node)]) Fail("node %s given twice in %s", Text(Token(0)).c_str(), what);
         seen[static_cast<size_t>(node)] = 1;
         for (size_t k = 0; k < 3; ++k) out[3 * static_cast<size_t>(node) + k] = Real(1 + k, "component");
     }
 }
 
-void Parser::ReadValues(CompanionStep& step, int stepNumber)
+// The VALUES line just read: its entry (0-based) and record count.
+int Parser::ValuesHeader(int stepNumber, int& count)
 {
     NeedTokens(3, 3, "VALUES (entry number and record count)");
     const int entry = IntIn(1, 1, static_cast<int>(m.results.size()), "result entry number") - 1;
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
-    const int items = m.MappedItemCount(r.mapping);
-    const int count = Count(2, "value record count", items);
-    CompanionValues& values = step.values[static_cast<size_t>(entry)];
+    count = Count(2, "value record count", m.MappedItemCount(r.mapping));
     if (!m_seenValues.insert(entry).second) Fail("second VALUES block of entry %d in step %d", entry + 1, stepNumber);
+    return entry;
+}
+
+void Parser::ReadValues(CompanionStep& step, int stepNumber)
+{
+    int count = 0;
+    const int entry = ValuesHeader(stepNumber, count);
+    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
+    CompanionValues& values = step.values[static_cast<size_t>(entry)];
     const size_t comps = static_cast<size_t>(r.Components());
     const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
     std::vector<std::pair<int, size_t>> order;
@@ -758,25 +780,96 @@ void Parser::ReadSteps(int n)
         step.value = Real(3, "step value");
         step.name = Name(4, "step name", true);
         step.values.resize(m.results.size());
-        m_seenValues.clear();
-        while (true) {
-            if (PeekKeyword("DISPLACEMENTS")) {
-                NextLine();
-                NeedTokens(2, 2, "DISPLACEMENTS (node count)");
-                const int count = Count(1, "displacement count", 1 << 30);
-                if (count != static_cast<int>(m.nodes.size()))
-                    Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
-                if (!step.displacements.empty()) Fail("second DISPLACEMENTS block in step %d", i + 1);
-                ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
-            } else if (PeekKeyword("VALUES")) {
-                NextLine();
-                ReadValues(step, i + 1);
-            } else {
-                break;
+        if (m_lazySteps) {
+            const size_t start = m_pos;
+            const int line = m_line;
+            if (SkipStepBlocks(i)) {
+                step.loaded = false;
+                step.blockStart = static_cast<long long>(start);
+                step.blockEnd = static_cast<long long>(m_pos);
+                step.blockLine = line;
+                m.steps.push_back(std::move(step));
+                continue;
             }
+            // A count that disagrees with its records: read the blocks to
+            // name the fault.
+            m_pos = start;
+            m_line = line;
         }
+        ReadStepBlocks(step, i);
         m.steps.push_back(std::move(step));
     }
+}
+
+// The DISPLACEMENTS line of step `index` (0-based) read and checked: its
+// count must be the node count; `seen`: the step had one already.
+void Parser::DisplacementsHeader(int index, bool seen)
+{
+    NextLine();
+    NeedTokens(2, 2, "DISPLACEMENTS (node count)");
+    const int count = Count(1, "displacement count", 1 << 30);
+    if (count != static_cast<int>(m.nodes.size()))
+        Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
+    if (seen) Fail("second DISPLACEMENTS block in step %d", index + 1);
+}
+
+void Parser::ReadStepBlocks(CompanionStep& step, int index)
+{
+    m_seenValues.clear();
+    while (true) {
+        if (PeekKeyword("DISPLACEMENTS")) {
+            DisplacementsHeader(index, !step.displacements.empty());
+            ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
+        } else if (PeekKeyword("VALUES")) {
+            NextLine();
+            ReadValues(step, index + 1);
+        } else {
+            break;
+        }
+    }
+    step.loaded = true;
+}
+
+// Passes over the blocks of a step that is read when first asked for: the
+// block lines are checked as when reading, their records only counted.
+// False when a record line starts as no record does (a count that disagrees
+// with its records).
+bool Parser::SkipStepBlocks(int index)
+{
+    m_seenValues.clear();
+    bool displacements = false;
+    while (true) {
+        if (PeekKeyword("DISPLACEMENTS")) {
+            DisplacementsHeader(index, displacements);
+            displacements = true;
+            if (!SkipRecords(static_cast<int>(m.nodes.size()))) return false;
+        } else if (PeekKeyword("VALUES")) {
+            NextLine();
+            int count = 0;
+            ValuesHeader(index + 1, count);
+            if (!SkipRecords(count)) return false;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool Parser::SkipRecords(int count)
+{
+    for (int i = 0; i < count;) {
+        if (m_pos >= m_size) return false;
+        ++m_line;
+        const void* lineEnd = std::memchr(m_data + m_pos, '\n', m_size - m_pos);
+        const size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - m_data) : m_size;
+        size_t k = m_pos;
+        while (k < end && IsBlank(m_data[k])) ++k;
+        m_pos = end < m_size ? end + 1 : end;
+        if (k == end || m_data[k] == '#' || (m_data[k] == '\r' && k + 1 == end)) continue;
+        const char c = m_data[k];
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) return false;
+        ++i;
+    }
+    return true;
 }
 
 void Parser::ReadEigenModes(int n)
@@ -789,7 +882,7 @@ void Parser::ReadEigenModes(int n)
             Fail("expected MODE %d of %d", i + 1, n);
         }
         NeedTokens(4, 4, "MODE (mode number, period, node count)");
-        if (Int(1, "mode number") != i + 1) Fail("mode %s where mode %d was expected", Token(1).c_str(), i + 1);
+        if (Int(1, "mode number") != i + 1) Fail("mode %s where mode %d was expected", Text(Token(1)).c_str(), i + 1);
         CompanionMode mode;
         mode.period = Real(2, "eigenperiod");
         const int count = Count(3, "node count", 1 << 30);
@@ -848,10 +941,10 @@ void Parser::ReadDynamic(int n)
         if (m.plotItems[static_cast<size_t>(d.item)].Kind() != 5)
             Fail("plot item %d is not a dynamic item (kind 5)", d.item + 1);
         if (Token(1) == "FREQUENCY") d.frequency = true;
-        else if (Token(1) != "TIME") Fail("expected TIME or FREQUENCY, found '%.40s'", Token(1).c_str());
+        else if (Token(1) != "TIME") Fail("expected TIME or FREQUENCY, found '%.40s'", Text(Token(1)).c_str());
         for (const auto& other : m.dynamics)
             if (other.item == d.item && other.frequency == d.frequency)
-                Fail("second %s series of plot item %d", Token(1).c_str(), d.item + 1);
+                Fail("second %s series of plot item %d", Text(Token(1)).c_str(), d.item + 1);
         const int count = Count(2, "pair count", 1 << 30);
         if (count < 1) Fail("a dynamic series needs at least one pair");
         d.pairs.reserve(2 * static_cast<size_t>(count));
@@ -930,7 +1023,7 @@ void Parser::ReadAxisTitles(int n)
         if (m.plotItems[static_cast<size_t>(item)].Kind() != 4)
             Fail("plot item %d is not a verification item (kind 4)", item + 1);
         const bool x = Token(1) == "X";
-        if (!x && Token(1) != "Y") Fail("expected X or Y, found '%.40s'", Token(1).c_str());
+        if (!x && Token(1) != "Y") Fail("expected X or Y, found '%.40s'", Text(Token(1)).c_str());
         auto it = std::find_if(m.axisTitles.begin(), m.axisTitles.end(),
                                [&](const CompanionAxisTitles& t) { return t.item == item; });
         if (it == m.axisTitles.end()) {
@@ -939,7 +1032,7 @@ void Parser::ReadAxisTitles(int n)
             it->item = item;
         }
         std::string& title = x ? it->x : it->y;
-        if (!title.empty()) Fail("second %s title of plot item %d", Token(1).c_str(), item + 1);
+        if (!title.empty()) Fail("second %s title of plot item %d", Text(Token(1)).c_str(), item + 1);
         title = Name(2, "axis title", true);
     }
 }
@@ -962,8 +1055,10 @@ bool Failure(CompanionError& error, int status, const std::string& file, int lin
 
 }  // namespace
 
-bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
-                        CompanionError& error)
+namespace {
+
+bool ParseText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+               CompanionError& error, bool lazySteps)
 {
     file = CompanionFile();
     if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, 0, "The file is too large");
@@ -972,9 +1067,10 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
     int status = kFileContent;
     try {
         file.fileName = fileName;
-        Parser parser(data, size, fileName, file);
+        Parser parser(data, size, fileName, file, 0, lazySteps);
         try {
             parser.Run();
+            file.lineCount = parser.TotalLines();
             return true;
         } catch (const ParseFailure&) {
             text = parser.ErrorText();
@@ -992,49 +1088,123 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
     return Failure(error, status, fileName, line, text);
 }
 
-bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error)
+// Opens a regular file for reading; -1 with `error` filled when it cannot.
+int OpenRegularFile(const std::string& path, long long& size, CompanionError& error)
 {
-    bytes.clear();
-    if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given");
+    if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given"), -1;
     if (path.find('\0') != std::string::npos)
-        return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte");
+        return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte"), -1;
     // Non-blocking, so that opening a FIFO does not wait for a writer; only
     // regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return Failure(error, kCannotOpenFile, path, 0, std::string("Cannot open the file: ") + std::strerror(errno));
+    if (fd < 0)
+        return Failure(error, kCannotOpenFile, path, 0, std::string("Cannot open the file: ") + std::strerror(errno)),
+               -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Failure(error, kCannotOpenFile, path, 0, "Not a regular file");
+        return Failure(error, kCannotOpenFile, path, 0, "Not a regular file"), -1;
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxCompanionFileBytes) {
         ::close(fd);
-        return Failure(error, kFileContent, path, 0, "The file is too large");
+        return Failure(error, kFileContent, path, 0, "The file is too large"), -1;
     }
-    try {
-        bytes.resize(static_cast<size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
-    }
+    size = static_cast<long long>(st.st_size);
+    return fd;
+}
+
+// Reads up to `size` bytes of the open file into `bytes` (a file that shrank
+// while read gives what it holds); the count read.
+size_t ReadAll(int fd, char* bytes, size_t size)
+{
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t r = ::read(fd, &bytes[got], bytes.size() - got);
+    while (got < size) {
+        const ssize_t r = ::read(fd, bytes + got, size - got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
     }
+    return got;
+}
+
+}  // namespace
+
+bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                        CompanionError& error)
+{
+    return ParseText(data, size, fileName, file, error, false);
+}
+
+bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error)
+{
+    bytes.clear();
+    long long size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0) return false;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
+    }
+    bytes.resize(ReadAll(fd, &bytes[0], bytes.size()));
     ::close(fd);
-    bytes.resize(got);  // a file that shrank while read is parsed as far as it goes
     return true;
 }
 
 bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
 {
     file = CompanionFile();
-    std::string bytes;
-    if (!ReadCompanionFileBytes(path, bytes, error)) return false;
-    return ParseCompanionText(bytes.data(), bytes.size(), path, file, error);
+    long long size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0) return false;
+    // The file stays open for the steps read when first asked for.
+    auto source = std::make_shared<CompanionSource>(fd);
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!bytes) return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
+    const size_t got = ReadAll(fd, bytes.get(), static_cast<size_t>(size));
+    if (!ParseText(bytes.get(), got, path, file, error, true)) return false;
+    for (const CompanionStep& step : file.steps)
+        if (!step.loaded) {
+            file.source = std::move(source);
+            break;
+        }
+    return true;
+}
+
+bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
+{
+    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
+        CompanionStep& step = file.steps[static_cast<size_t>(i)];
+        if (step.loaded) continue;
+        std::string bytes;
+        if (!file.source || !file.source->Read(step.blockStart, step.blockEnd, bytes)) {
+            error = file.fileName + ": step " + std::to_string(i + 1) +
+                    " cannot be read: the file changed after it was opened";
+            return false;
+        }
+        CompanionStep read;
+        read.values.resize(file.results.size());
+        try {
+            Parser parser(bytes.data(), bytes.size(), file.fileName, file, step.blockLine);
+            try {
+                parser.ReadStepBlocks(read, i);
+            } catch (const ParseFailure&) {
+                std::string text = parser.ErrorText();
+                if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+                    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " + text;
+                return false;
+            }
+        } catch (const std::bad_alloc&) {
+            error = file.fileName + ": not enough memory to read step " + std::to_string(i + 1);
+            return false;
+        }
+        step.displacements = std::move(read.displacements);
+        step.values = std::move(read.values);
+        step.loaded = true;
+    }
+    return true;
 }
 
 }  // namespace vorncompanion

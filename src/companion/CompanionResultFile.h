@@ -28,14 +28,24 @@ constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 // path that is no readable regular file, kUnknownFormat for a file whose
 // first line names another format, kFileContent for broken content (both with
 // the line), kOutOfMemory; the file name is always set.
+//
+// The steps are indexed: their blocks (displacements and values) are passed
+// over, their block lines checked, and read by LoadCompanionSteps when first
+// asked for; the file stays open for that as long as `file` holds a step not
+// yet read. Opening thus takes the same time for one step as for many.
 bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
+
+// Reads the blocks of steps first..last (0-based) not read yet. False with a
+// message naming the file and the line for a broken block, or when the file
+// no longer holds the step's bytes.
+bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error);
 
 // Reads the whole regular file at `path` as bytes; on failure false with
 // `error` filled as above (kCannotOpenFile, kFileContent for a file over the
 // size limit, kOutOfMemory).
 bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error);
 
-// Parses `size` bytes as a file named `fileName`.
+// Parses `size` bytes as a file named `fileName`, every step read at once.
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);
 

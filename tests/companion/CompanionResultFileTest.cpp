@@ -241,6 +241,36 @@ TEST(CompanionFormat, FileWithoutSteps)
     EXPECT_EQ(m.arrays.vertexCount, 6);
 }
 
+// Displacements are optional: a step without a DISPLACEMENTS block is
+// undeformed, and every displacement query answers zeros for it.
+TEST(CompanionFormat, StepsWithoutDisplacementsAreUndeformed)
+{
+    OpenModel m;
+    std::string text = kModelOnly;
+    text = Replace(text, "END\n",
+                   "RESULTS 1\n3 1 1 NODE 0 Temperature\n"
+                   "PLOTITEMS 2\n1 0 time\n11 2 1 2 node displacement\n"
+                   "STEPS 2\nSTEP 1 1 0.5 First\nVALUES 1 1\n2 20\nSTEP 2 1 1 Second\n"
+                   "HISTORY 1\n1 2\n0.5\n1.0\nEND\n");
+    ASSERT_TRUE(m.Parse(text)) << m.error;
+    const struct { const char* what; int code, step; std::vector<int> ints; std::vector<double> reals; } cases[] = {
+        {"displacements", 202, 1, {}, std::vector<double>(18, 0.0)},
+        {"master nodes", 118, 2, {}, std::vector<double>(12, 0.0)},
+        {"master elements", 119, 1, {}, {0, 0, 0}},
+        {"time against node 2 in y", 1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2}, {0.5, 0, 1.0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanionData d;
+        ASSERT_EQ(m.Query(c.code, c.step, c.ints, d), kOk) << m.error;
+        EXPECT_EQ(d.type, 2);
+        EXPECT_EQ(d.reals, c.reals);
+    }
+    CompanionData values;
+    ASSERT_EQ(m.Query(1000, 1, {}, values), kOk) << m.error;
+    EXPECT_EQ(values.reals[1], 20.0);
+}
+
 // One small broken file per line: a clear message naming the file and the
 // line, and no model left behind.
 TEST(CompanionFormat, BrokenFiles)
@@ -321,6 +351,87 @@ TEST(CompanionFormat, BrokenFiles)
         EXPECT_TRUE(m.data.file.nodes.empty());
         EXPECT_TRUE(m.data.file.elements.empty());
     }
+}
+
+// A file read from disk indexes its steps: each step's blocks are read when a
+// query first needs them, and a fault inside them is then reported with the
+// file and the line, as reading the whole text at once reports it.
+TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
+{
+    const std::string text = Replace(ReadText(FixturePath("two-elements.raf")), "5 0.2 0.8 0", "5 0.2 x 0");
+    vorntest::TempDir dir;
+    const std::string path = dir.File("steps.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel eager;
+    ASSERT_FALSE(eager.Parse(text));
+    const std::string fault = eager.error.substr(eager.error.find(", line "));
+
+    OpenModel m;
+    ASSERT_TRUE(m.Read(path)) << m.error;
+    ASSERT_EQ(m.data.file.steps.size(), 2u);
+    EXPECT_FALSE(m.data.file.steps[0].loaded);
+    EXPECT_FALSE(m.data.file.steps[1].loaded);
+    EXPECT_EQ(m.arrays.stepCount, 2);
+    CompanionData d;
+    ASSERT_EQ(m.Query(202, 1, {}, d), kOk) << m.error;
+    EXPECT_EQ(d.reals[3], 0.1);
+    EXPECT_TRUE(m.data.file.steps[0].loaded);
+    EXPECT_FALSE(m.data.file.steps[1].loaded);
+    ASSERT_EQ(m.Query(1000, 1, {}, d), kOk) << m.error;
+    EXPECT_EQ(d.reals[1], 20.0);
+    // Step 2 is broken: its queries and the ranges over every step fail with
+    // the fault's line; step 1 still answers.
+    for (int code : {202, 1000, 1001, 118}) {
+        SCOPED_TRACE(code);
+        m.error.clear();
+        EXPECT_EQ(m.Query(code, 2, {}, d), kFileContent);
+        EXPECT_EQ(m.error, path + fault);
+        EXPECT_TRUE(d.reals.empty());
+    }
+    EXPECT_EQ(m.Query(202, 1, {}, d), kOk) << m.error;
+}
+
+// Faults in the lines that frame a step's blocks are found when the file is
+// opened, with the line and message of reading the whole text at once.
+TEST(CompanionFormat, StepBlockFaultsAreFoundAtOpen)
+{
+    const std::string good = ReadText(FixturePath("two-elements.raf"));
+    const struct { const char* what; std::string text; } cases[] = {
+        {"displacement count above its lines", Replace(good, "DISPLACEMENTS 5\n1 0 0 0\n2 0.1", "DISPLACEMENTS 5\n2 0.1")},
+        {"value count above its lines", Replace(good, "VALUES 1 3\n", "VALUES 1 4\n")},
+        {"value count below its lines", Replace(good, "VALUES 1 3\n", "VALUES 1 2\n")},
+        {"second displacements", Replace(good, "VALUES 2 1\n20 -4\n", "DISPLACEMENTS 5\n1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\n5 0 0 0\n")},
+        {"unknown result entry", Replace(good, "VALUES 2 1\n", "VALUES 9 1\n")},
+        {"second values of an entry", Replace(good, "VALUES 2 1\n", "VALUES 1 1\n")},
+        {"displacements of another node count", Replace(good, "DISPLACEMENTS 5\n1 0 0 0\n2 0.1", "DISPLACEMENTS 4\n1 0 0 0\n2 0.1")},
+        {"truncated inside a step", good.substr(0, good.find("5 0.2 0.8 0"))},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenModel eager, lazy;
+        ASSERT_FALSE(eager.Parse(c.text));
+        const std::string path = dir.File("broken.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        EXPECT_FALSE(lazy.Read(path));
+        EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+        EXPECT_EQ(lazy.failure.status, kFileContent);
+    }
+}
+
+// A file that changes on disk after it was opened: a step not read yet is
+// refused with a message, never read from the changed bytes.
+TEST(CompanionFormat, StepOfAFileThatShrankIsRefused)
+{
+    vorntest::TempDir dir;
+    const std::string path = dir.File("shrinks.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, ReadText(FixturePath("two-elements.raf"))));
+    OpenModel m;
+    ASSERT_TRUE(m.Read(path)) << m.error;
+    ASSERT_EQ(truncate(path.c_str(), 100), 0);
+    CompanionData d;
+    EXPECT_EQ(m.Query(202, 2, {}, d), kFileContent);
+    EXPECT_NE(m.error.find("step 2 cannot be read"), std::string::npos) << m.error;
 }
 
 // Only regular files are read: a missing file, a folder and a FIFO are

@@ -125,26 +125,18 @@ bool KDSFrameSet::OnDisplayModelGenerated() {
 
     VTFrameGenerator* generator = GetFrameGenerator();
     if (generator && generator->GetDisplacementResultID() == 1) {
+        // The master displacements are fetched when something asks for them:
+        // here a frame whose ID changed only forgets what it held.
         const int frames = GetNumFrames();
-        if (m_frameDisplacementIds.GetNumItems() != frames) {
-            FreeDisplacements();
-            if (frames > 0 && !m_frameDisplacementIds.Alloc(frames, -1, true)) return false;
-            m_frameDisplacementIds.SetAll(-1);
-            for (int i = 0; i < frames; ++i) {
-                m_nodeDisplacements.emplace_back(new VTVectorArray);
-                m_elementDisplacements.emplace_back(new VTVectorArray);
-            }
-        }
+        m_frameDisplacements.resize(static_cast<size_t>(std::max(frames, 0)));
         for (int i = 0; i < frames; ++i) {
             VTFrame* frame = GetFrame(i);
-            if (!frame || frame->GetFrameID() == m_frameDisplacementIds[i]) continue;
-            const int step = frame->GetStoredFrameID();
-            if (!project->GetMasterNodeDispl(step, *m_nodeDisplacements[static_cast<size_t>(i)]) ||
-                !project->GetMasterElementDispl(step, *m_elementDisplacements[static_cast<size_t>(i)])) {
-                FreeDisplacements();
-                return false;
-            }
-            m_frameDisplacementIds[i] = frame->GetFrameID();
+            FrameDisplacements& held = m_frameDisplacements[static_cast<size_t>(i)];
+            const int id = frame ? frame->GetFrameID() : -1;
+            if (held.frameId == id) continue;
+            held.frameId = id;
+            held.nodes.reset();
+            held.elements.reset();
         }
         if (VTDatabase* database = GetDatabase())
             database->SetDisplacementScaleFactor(m_displacementScale, 1, VTResultID());
@@ -156,11 +148,7 @@ bool KDSFrameSet::OnDisplayModelGenerated() {
     return true;
 }
 
-void KDSFrameSet::FreeDisplacements() {
-    m_frameDisplacementIds.Free();
-    m_nodeDisplacements.clear();
-    m_elementDisplacements.clear();
-}
+void KDSFrameSet::FreeDisplacements() { m_frameDisplacements.clear(); }
 
 // ---------------------------------------------------------------------------
 // Display state

@@ -115,7 +115,10 @@ public:
     // --- overlay caches ----------------------------------------------------------
     const VTVectorArray& GetNodeLabelPositions() const { return m_nodeLabelPositions; }
     const VTVectorArray& GetElementLabelPositions() const { return m_elementLabelPositions; }
-    // The displacements held for frame i; null when none are held.
+    // The master-node and master-element displacements of frame i, fetched
+    // from the document when first asked for (only something that shows
+    // them asks); null when the frames are not drawn with the analysis
+    // displacements or the document cannot deliver them.
     const VTVectorArray* GetNodeDisplacements(int frame) const;
     const VTVectorArray* GetElementDisplacements(int frame) const;
     // The true (factor 1) and drawn (displacement scale) position of a
@@ -172,9 +175,14 @@ private:
     VTFloatArray m_nodeLabelOffsets;
     VTVectorArray m_elementLabelPositions;
     VTFloatArray m_elementLabelOffsets;
-    VTIntArray m_frameDisplacementIds;
-    std::vector<std::unique_ptr<VTVectorArray>> m_nodeDisplacements;
-    std::vector<std::unique_ptr<VTVectorArray>> m_elementDisplacements;
+    // Per frame: the frame ID its master displacements belong to and each
+    // kind once fetched (null until then).
+    struct FrameDisplacements {
+        int frameId = -1;
+        std::unique_ptr<VTVectorArray> nodes, elements;
+    };
+    const VTVectorArray* FetchFrameDisplacements(int frame, bool nodes) const;
+    mutable std::vector<FrameDisplacements> m_frameDisplacements;
     VTIntArray m_elementVisible;
     VTIntArray m_nodeVisible;
     std::vector<VTIntArray> m_nodeElements;

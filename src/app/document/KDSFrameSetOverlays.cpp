@@ -53,27 +53,36 @@ bool KDSFrameSet::DrawAfterFrame(VTDrawContext* dc, VTView* view, int frameIndex
     return DrawOverlay(dc, view, frameIndex);
 }
 
-const VTVectorArray* KDSFrameSet::GetNodeDisplacements(int frame) const {
-    if (!VTIsValidIndex(frame, static_cast<int>(m_nodeDisplacements.size())) || !VTIsValidIndex(frame, m_frameDisplacementIds.GetNumItems()) ||
-        m_frameDisplacementIds[frame] < 0)
+const VTVectorArray* KDSFrameSet::FetchFrameDisplacements(int frame, bool nodes) const {
+    const VTFrameGenerator* generator = GetFrameGenerator();
+    if (!generator || generator->GetDisplacementResultID() != 1 ||
+        !VTIsValidIndex(frame, static_cast<int>(m_frameDisplacements.size())))
         return nullptr;
-    return m_nodeDisplacements[static_cast<size_t>(frame)].get();
+    FrameDisplacements& held = m_frameDisplacements[static_cast<size_t>(frame)];
+    std::unique_ptr<VTVectorArray>& slot = nodes ? held.nodes : held.elements;
+    if (slot) return slot.get();
+    VTFrame* drawn = const_cast<KDSFrameSet*>(this)->GetFrame(frame);
+    KDSProject* project = const_cast<KDSFrameSet*>(this)->GetProject();
+    if (!drawn || !project || drawn->GetFrameID() != held.frameId) return nullptr;
+    std::unique_ptr<VTVectorArray> fetched(new VTVectorArray);
+    const int step = drawn->GetStoredFrameID();
+    if (!(nodes ? project->GetMasterNodeDispl(step, *fetched) : project->GetMasterElementDispl(step, *fetched)))
+        return nullptr;
+    slot = std::move(fetched);
+    return slot.get();
 }
 
+const VTVectorArray* KDSFrameSet::GetNodeDisplacements(int frame) const { return FetchFrameDisplacements(frame, true); }
+
 const VTVectorArray* KDSFrameSet::GetElementDisplacements(int frame) const {
-    if (!VTIsValidIndex(frame, static_cast<int>(m_elementDisplacements.size())) ||
-        !VTIsValidIndex(frame, m_frameDisplacementIds.GetNumItems()) || m_frameDisplacementIds[frame] < 0)
-        return nullptr;
-    return m_elementDisplacements[static_cast<size_t>(frame)].get();
+    return FetchFrameDisplacements(frame, false);
 }
 
 bool KDSFrameSet::IsDrawnDisplaced() const {
     const VTFrameGenerator* generator = GetFrameGenerator();
     if (!generator || generator->GetDisplacementResultID() != 1) return false;
     const int frames = GetNumFrames();
-    if (frames == 0 || m_frameDisplacementIds.GetNumItems() != frames) return false;
-    for (int i = 0; i < frames; ++i)
-        if (m_frameDisplacementIds[i] < 0) return false;
+    if (frames == 0 || static_cast<int>(m_frameDisplacements.size()) != frames) return false;
     bool on = false;
     return const_cast<KDSFrameSet*>(this)->GetCommonPartAttributeBool(16003, &on, 0, -1) && on;
 }

@@ -142,16 +142,27 @@ TEST_F(FrameSetTest, ModeShapesFetchNoFrameDisplacements) {
     EXPECT_FALSE(LogHas("code=118"));
     EXPECT_EQ(m_frameSet->GetNodeDisplacements(0), nullptr);
 
+    // The frame's displacements: the master displacements are fetched only
+    // when something asks for them, each kind on its own, once per frame ID.
     Generator()->SetDisplacementResultID(1);
     EXPECT_TRUE(m_frameSet->OnDisplayModelGenerated());
-    EXPECT_TRUE(LogHas("code=118"));
-    EXPECT_TRUE(LogHas("code=119"));
+    EXPECT_FALSE(LogHas("code=118"));
+    EXPECT_FALSE(LogHas("code=119"));
     ASSERT_NE(m_frameSet->GetNodeDisplacements(0), nullptr);
+    EXPECT_TRUE(LogHas("code=118"));
+    EXPECT_FALSE(LogHas("code=119"));
     EXPECT_EQ(m_frameSet->GetNodeDisplacements(0)->GetNumItems(), m_project->GetNodeCount());
-    // Fetched once per frame ID.
+    ASSERT_NE(m_frameSet->GetElementDisplacements(0), nullptr);
+    EXPECT_TRUE(LogHas("code=119"));
     VornTestClearCallLog();
     EXPECT_TRUE(m_frameSet->OnDisplayModelGenerated());
+    ASSERT_NE(m_frameSet->GetNodeDisplacements(0), nullptr);
+    EXPECT_NE(m_frameSet->GetElementDisplacements(0), nullptr);
     EXPECT_FALSE(LogHas("code=118"));
+    EXPECT_FALSE(LogHas("code=119"));
+    // Back to a mode shape: none held.
+    Generator()->SetDisplacementResultID(1000001);
+    EXPECT_EQ(m_frameSet->GetNodeDisplacements(0), nullptr);
 }
 
 TEST_F(FrameSetTest, DisplacementScaleIgnoresFactorsThatScaleNothing) {
