@@ -9,6 +9,7 @@
 #include "VTODataResults.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrameGenerator.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
@@ -492,6 +493,9 @@ bool VTFExport::WriteElements(const VTDataFEMPart& part, int blockID, const VTDa
                 if ((count > 0 && !group->m_connectivity.SetValues(elements->GetConnects().GetData() + first, count)) ||
                     (withIDs && !group->m_ids.SetValues(ids->GetData() + start, end - start)))
                     return SetAllocError(location);
+                const VTElementExpansionManager* table = elements->GetElementExpansion();
+                if (m_settings.elementExpansions && table && !WriteElementExpansions(*table, *group, start))
+                    return SetErrorChained(location, 1106, "Error writing element expansions.");
                 if (!block.AddGroup(group.release())) return SetAllocError(location);
             }
             start = end;
@@ -499,6 +503,42 @@ bool VTFExport::WriteElements(const VTDataFEMPart& part, int blockID, const VTDa
     }
     m_elementBlocks.push_back({blockID, part.GetGeometryID(), part.GetID()});
     if (!block.WriteBlock()) return SetErrorFrom(location, block, 1106, "%s", "");
+    return true;
+}
+
+bool VTFExport::WriteElementExpansions(const VTElementExpansionManager& table, VTFElementGroup& group, int first) {
+    const VTString location = Location("VTFExport::WriteElementExpansions()", __LINE__);
+    if (!table.GetByID(first)) return true;
+    const int n = group.m_iElementCount;
+    VTFCrossections sections(m_pWriter, m_iCrossSectionCounter++);
+    VTFDirections directions(m_pWriter, m_iDirectionCounter++);
+    if (!sections.SetNumSections(n) || !directions.SetNumDirections(n)) return SetAllocError(location);
+    const float zero[3] = {0, 0, 0};
+    VTFloatArray parameters;
+    for (int i = 0; i < n; ++i) {
+        const int element = first + i;
+        const VTElementExpansion* expansion = table.GetByID(element);
+        if (!expansion) {
+            sections.SetType(-999, i);
+            sections.SetEccentricities(zero, zero, zero, i);
+            directions.SetDirection(VTVector(0, 0, 0), i);
+            continue;
+        }
+        sections.SetType(expansion->GetTypeCode(), i);
+        parameters.Truncate(0);
+        expansion->GetValues(&parameters);
+        if (!sections.SetParameters(parameters, i)) return SetAllocError(location);
+        const VTVector* e[3];
+        for (int k = 0; k < 3; ++k) e[k] = table.GetOffsetVector(element, k);
+        sections.SetEccentricities(&e[0]->x, &e[1]->x, &e[2]->x, i);
+        const auto* beam = dynamic_cast<const VTBeamCrossSection*>(expansion);
+        if (beam && expansion->GetDisabled() == 0) sections.SetOffsets(beam->GetOffsetY(), beam->GetOffsetZ(), i);
+        directions.SetDirection(*table.GetOrientation(element), i);
+    }
+    if (!sections.WriteBlock()) return SetErrorFrom(location, sections, 1106, "%s", "");
+    if (!directions.WriteBlock()) return SetErrorFrom(location, directions, 1106, "%s", "");
+    group.m_iCrossSectionsID = sections.GetID();
+    group.m_iDirectionsID = directions.GetID();
     return true;
 }
 

@@ -18,6 +18,8 @@ class VTDataPartDisplacements;
 class VTDataPartScalarResult;
 class VTDataPartVectorResult;
 class VTDataState;
+class VTElementExpansionManager;
+struct VTFElementGroup;
 class VTFDArireDisplacementBlock;
 class VTFDArireGeometryBlock;
 class VTFDArireScalarBlock;
@@ -101,6 +103,7 @@ public:
     bool WriteGeometry(VTDatabase& database, VTProgress* progress);
     bool WriteNodes(const VTNodes* nodes, int blockID, const VTIntArray* filter, const VTMatrix4* matrix);
     bool WriteElements(const VTDataFEMPart& part, int blockID, const VTDataFEMPartInfo* info);
+    bool WriteElementExpansions(const VTElementExpansionManager& table, VTFElementGroup& group, int first);
     bool WriteElementProperties(const VTDataFEMPart& part, int elementBlockID);
     bool WriteIndexedFaceSet(const VTPartIFS* ifs, int partID, int blockID, const VTDataFEMPartInfo* info,
                              const VTIntArray* renumbering);

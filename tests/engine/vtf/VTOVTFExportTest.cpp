@@ -15,6 +15,7 @@
 #include "VTODataResults.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
 #include "VTONodes.h"
 #include "VTOVTFElementBlock.h"
@@ -399,6 +400,51 @@ TEST(VTFExportGeometry, ANotWrittenGeometryGetsNoReferences) {
     EXPECT_TRUE(run.IDs(SCALAR).empty());
 }
 
+TEST(VTFExportGeometry, CrossSectionsFollowTheFirstElementOfEachRun) {
+    // Elements 0 to 9 are tetrahedra (element 3 with a section), 10 and 11
+    // beams with sections: the first run's first element has none, so only
+    // the beam run gets sections, element 10 in record 0.
+    std::vector<int> types(10, 7);
+    types.push_back(0);
+    types.push_back(0);
+    MemoryDatabase db;
+    VTDataFEMPart* part = NewPart(1, types, 12);
+    auto* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(12, true));
+    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
+    pipe->SetOffsets(0.5f, -0.25f);
+    ASSERT_EQ(table->AddExpansion(pipe), 0);
+    for (int e : {3, 10, 11}) table->SetExpansionIndex(e, 0);
+    table->SetOrientation(10, VTVector(0, 0, 1));
+    table->SetOrientation(11, VTVector(0, 1, 0));
+    table->SetOffsetVector(10, 1, VTVector(1, 2, 3));
+    part->GetElements()->SetElementExpansion(table);
+    db.AddState(1, {NewGeometry(1, {part})});
+
+    ExportRun run;
+    run.exporter.GetSettings().elementExpansions = 1;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+    EXPECT_EQ(run.IDs(27), std::vector<int>({1}));
+    EXPECT_EQ(run.IDs(28), std::vector<int>({1}));
+    auto* elements = run.Find<VTFElementBlock>(ELEMENTS, 1);
+    ASSERT_TRUE(elements->ReadBlock());
+    ASSERT_EQ(elements->GetNumGroups(), 2);
+    EXPECT_EQ(elements->GetElementGroup(0)->m_iCrossSectionsID, -1);
+    EXPECT_EQ(elements->GetElementGroup(1)->m_iCrossSectionsID, 1);
+    EXPECT_EQ(elements->GetElementGroup(1)->m_iDirectionsID, 1);
+    auto* sections = run.Find<VTFCrossections>(27, 1);
+    ASSERT_TRUE(sections->ReadBlock());
+    ASSERT_EQ(sections->GetNumSections(), 2);
+    EXPECT_EQ(sections->GetType(0), VT_BEAM_SECTION_PIPE);
+    EXPECT_EQ(sections->GetEccentricity(1, 0).y, 2.0f);
+    EXPECT_EQ(sections->GetOffsetY(0), 0.5f);
+    auto* directions = run.Find<VTFDirections>(28, 1);
+    ASSERT_TRUE(directions->ReadBlock());
+    EXPECT_EQ(directions->GetDirections()[0].z, 1.0f);
+    EXPECT_EQ(directions->GetDirections()[1].y, 1.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Results
 // ---------------------------------------------------------------------------
@@ -538,4 +584,25 @@ TEST(VTFExportResults, DisplacementsAreWrittenAtFactorOne) {
         ASSERT_NE(steps, nullptr);
         EXPECT_FALSE(steps->IsRelative());
     }
+}
+
+TEST(VTFExport, WithoutAWriterExportFails1002) {
+        vorntest::ConsoleCapture console;
+    // Fail the allocations one after the other until the writer's is hit.
+    std::unique_ptr<VTFExport> made;
+    for (int skip = 0; skip < 64 && (!made || made->GetWriter()); ++skip) {
+        VTCheckOutOfMemory(true);
+        VTTestSetAllocFailures(1, skip);
+        made.reset(new VTFExport());
+        VTTestSetAllocFailures(0);
+    }
+    ASSERT_EQ(made->GetWriter(), nullptr);
+    VTFExport& exporter = *made;
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    ParserFixture f;
+    exporter.SetFileName(VTString(f.File("none.vtf").c_str()));
+    EXPECT_FALSE(exporter.Export(db, nullptr));
+    EXPECT_EQ(exporter.GetErrorCode(), 1002);
+    EXPECT_FALSE(vorntest::FileExists(f.File("none.vtf")));
 }
