@@ -603,37 +603,6 @@ bool VTFExport::WriteResults(VTDatabase& database, VTProgress* progress) {
 
 namespace {
 
-// Walks the exported states for one result: per state, per selected model
-// that has the result, per part result, `write` (model, part index, first
-// part block ID) appends the written block IDs; a state whose list is not
-// empty becomes a step of the step block.
-template <class WritePart>
-bool WriteResultSteps(VTFExport& exporter, const std::vector<VTDataState*>& states, int firstStep,
-                      const VTIntArray& modelIDs, const VTDatabaseMetaData* metaData, VTFDArireStepBlock& block,
-                      WritePart&& writePart, const VTString& location) {
-    for (size_t s = 0; s < states.size(); ++s) {
-        const VTDataState* state = states[s];
-        VTIntArray ids;
-        for (int m = 0; m < state->GetNumModels(); ++m) {
-            VTDataFEMModel* model = state->GetModel(m);
-            if (!ModelSelected(modelIDs, model) || !model->GetGeometry()) continue;
-            // A geometry that was not written gets no result references.
-            const int firstID = exporter.GetFirstPartBlockID(model->GetGeometry()->GetID());
-            if (firstID < 0) continue;
-            if (!writePart(*model, firstID, ids)) return false;
-        }
-        if (ids.GetNumItems() == 0) continue;
-        auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
-        if (!step) return exporter.SetAllocError(location);
-        step->m_iStepNumber = firstStep + static_cast<int>(s);
-        NameStep(*step, *state, metaData);
-        step->m_ids = ids;
-        if (step->m_ids.GetNumItems() != ids.GetNumItems()) return exporter.SetAllocError(location);
-        if (!AddOrMergeStep(exporter, location, block, std::move(step))) return false;
-    }
-    return true;
-}
-
 // The indices, in element order, of the part's elements that are not of the
 // Unknown type; empty when none is Unknown.
 bool KnownElementItems(const VTDataFEMPart* part, VTIntArray& items) {
@@ -647,140 +616,144 @@ bool KnownElementItems(const VTDataFEMPart* part, VTIntArray& items) {
 
 }  // namespace
 
-bool VTFExport::WriteScalarResults(VTDatabase& database) {
-    const VTString location = Location("VTFExport::WriteScalarResults()", __LINE__);
+bool VTFExport::WriteResultList(VTDatabase& database, int numResults, const SelectResult& select,
+                                const MakeStepBlock& makeBlock, const WriteModelResult& writeModel,
+                                const VTString& location) {
     const VTDatabaseMetaData* metaData = database.GetMetaData();
     if (!metaData) return false;
-    VTResultIDArray list;
-    metaData->GetScalarResultIDs(list);
     std::vector<VTDataState*> states;
     int r = m_iResultBlockCounter;
-    for (int i = 0; i < list.GetNumItems(); ++i) {
-        const VTResultID key = list.Get(i);
-        if (m_settings.scalarResultIDs.GetNumItems() > 0 && m_settings.scalarResultIDs.Find(key) < 0) continue;
-        if (m_settings.loadOnDemand) {
-            VTResultIDArray one;
-            one.Add(key);
-            VTStateLoadRequest request;
-            request.pScalarResultIDs = &one;
-            database.AddStates(m_settings.stateIDs, request, false, nullptr);
-        }
-        VTFDArireScalarBlock* block = CreateScalarBlock(key, true, i + 1);
+    for (int i = 0; i < numResults; ++i) {
+        VTStateLoadRequest request;
+        if (!select(i, request)) continue;
+        if (m_settings.loadOnDemand) database.AddStates(m_settings.stateIDs, request, false, nullptr);
+        VTFDArireStepBlock* block = makeBlock(i, *metaData);
         if (!block) return SetAllocError(location);
-        if (const VTDataResultInfo* info = FindResultInfo(metaData->m_apScalarInfo, key.resultID))
-            block->SetName(info->m_sName);
+        // Per exported state, per selected model with a written geometry:
+        // the blocks written for it become the state's step.
         GetExportedStates(database, states);
-        auto writePart = [&](VTDataFEMModel& model, int firstID, VTIntArray& ids) {
-            const VTDataScalarResult* result = model.GetScalarResult(key);
-            if (!result) return true;
-            for (int k = 0; k < result->GetNumParts(); ++k) {
-                const VTDataPartScalarResult* part = result->GetPartResult(k);
-                if (!part) continue;
-                VTIntArray items;
-                if (part->GetMapping() == 2 &&
-                    !KnownElementItems(model.GetGeometry()->GetPart(k), items))
-                    return SetAllocError(location);
-                if (!Write1DResults(*part, r, firstID + k, items.GetNumItems() > 0 ? &items : nullptr, 99, false))
-                    return SetErrorChained(location, 1209, "Error writing scalar results to VTF file");
-                if (!ids.Add(r++)) return SetAllocError(location);
+        for (size_t s = 0; s < states.size(); ++s) {
+            const VTDataState* state = states[s];
+            VTIntArray ids;
+            for (int m = 0; m < state->GetNumModels(); ++m) {
+                VTDataFEMModel* model = state->GetModel(m);
+                if (!ModelSelected(m_settings.modelIDs, model) || !model->GetGeometry()) continue;
+                // A geometry that was not written gets no result references.
+                const int firstID = GetFirstPartBlockID(model->GetGeometry()->GetID());
+                if (firstID >= 0 && !writeModel(*model, i, firstID, r, ids)) return false;
             }
-            return true;
-        };
-        if (!WriteResultSteps(*this, states, m_iFirstStepNumber, m_settings.modelIDs, metaData, *block, writePart,
-                              location))
-            return false;
+            if (ids.GetNumItems() == 0) continue;
+            auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
+            if (!step) return SetAllocError(location);
+            step->m_iStepNumber = m_iFirstStepNumber + static_cast<int>(s);
+            NameStep(*step, *state, metaData);
+            step->m_ids = ids;
+            if (step->m_ids.GetNumItems() != ids.GetNumItems()) return SetAllocError(location);
+            if (!AddOrMergeStep(*this, location, *block, std::move(step))) return false;
+        }
     }
     m_iResultBlockCounter = r;
     return true;
+}
+
+bool VTFExport::WriteScalarResults(VTDatabase& database) {
+    const VTString location = Location("VTFExport::WriteScalarResults()", __LINE__);
+    VTResultIDArray list, one;
+    if (database.GetMetaData()) database.GetMetaData()->GetScalarResultIDs(list);
+    auto select = [&](int i, VTStateLoadRequest& request) {
+        const VTResultIDArray& chosen = m_settings.scalarResultIDs;
+        if (chosen.GetNumItems() > 0 && chosen.Find(list.Get(i)) < 0) return false;
+        one = VTResultIDArray();
+        one.Add(list.Get(i));
+        request.pScalarResultIDs = &one;
+        return true;
+    };
+    auto makeBlock = [&](int i, const VTDatabaseMetaData& metaData) -> VTFDArireStepBlock* {
+        VTFDArireScalarBlock* block = CreateScalarBlock(list.Get(i), true, i + 1);
+        const VTDataResultInfo* info = FindResultInfo(metaData.m_apScalarInfo, list.Get(i).resultID);
+        if (block && info) block->SetName(info->m_sName);
+        return block;
+    };
+    auto writeModel = [&](VTDataFEMModel& model, int i, int firstID, int& r, VTIntArray& ids) {
+        const VTDataScalarResult* result = model.GetScalarResult(list.Get(i));
+        for (int k = 0; result && k < result->GetNumParts(); ++k) {
+            const VTDataPartScalarResult* part = result->GetPartResult(k);
+            if (!part) continue;
+            VTIntArray items;
+            if (part->GetMapping() == 2 && !KnownElementItems(model.GetGeometry()->GetPart(k), items))
+                return SetAllocError(location);
+            if (!Write1DResults(*part, r, firstID + k, items.GetNumItems() > 0 ? &items : nullptr, 99, false))
+                return SetErrorChained(location, 1209, "Error writing scalar results to VTF file");
+            if (!ids.Add(r++)) return SetAllocError(location);
+        }
+        return true;
+    };
+    return WriteResultList(database, list.GetNumItems(), select, makeBlock, writeModel, location);
 }
 
 bool VTFExport::WriteVectorResults(VTDatabase& database) {
     const VTString location = Location("VTFExport::WriteVectorResults()", __LINE__);
-    const VTDatabaseMetaData* metaData = database.GetMetaData();
-    if (!metaData) return false;
-    VTResultIDArray list;
-    metaData->GetVectorResultIDs(list);
-    std::vector<VTDataState*> states;
-    int r = m_iResultBlockCounter;
-    for (int i = 0; i < list.GetNumItems(); ++i) {
-        const VTResultID key = list.Get(i);
-        if (m_settings.vectorResultIDs.GetNumItems() > 0 && m_settings.vectorResultIDs.Find(key) < 0) continue;
-        if (m_settings.loadOnDemand) {
-            VTResultIDArray one;
-            one.Add(key);
-            VTStateLoadRequest request;
-            request.pVectorResultIDs = &one;
-            database.AddStates(m_settings.stateIDs, request, false, nullptr);
+    VTResultIDArray list, one;
+    if (database.GetMetaData()) database.GetMetaData()->GetVectorResultIDs(list);
+    auto select = [&](int i, VTStateLoadRequest& request) {
+        const VTResultIDArray& chosen = m_settings.vectorResultIDs;
+        if (chosen.GetNumItems() > 0 && chosen.Find(list.Get(i)) < 0) return false;
+        one = VTResultIDArray();
+        one.Add(list.Get(i));
+        request.pVectorResultIDs = &one;
+        return true;
+    };
+    auto makeBlock = [&](int i, const VTDatabaseMetaData& metaData) -> VTFDArireStepBlock* {
+        VTFDArireVectorBlock* block = CreateVectorBlock(list.Get(i), true, i + 1);
+        const VTDataResultInfo* info = FindResultInfo(metaData.m_apVectorInfo, list.Get(i).resultID);
+        if (block && info) block->SetName(info->m_sName);
+        return block;
+    };
+    auto writeModel = [&](VTDataFEMModel& model, int i, int firstID, int& r, VTIntArray& ids) {
+        const VTDataVectorResult* result = model.GetVectorResult(list.Get(i));
+        for (int k = 0; result && k < result->GetNumParts(); ++k) {
+            const VTDataPartVectorResult* part = result->GetPartResult(k);
+            if (!part || part->GetNumVectors() == 0) continue;
+            if (!Write3DResults(*part, r, firstID + k, nullptr, false))
+                return SetErrorChained(location, 1209, "Error writing vector results to VTF file");
+            if (!ids.Add(r++)) return SetAllocError(location);
         }
-        VTFDArireVectorBlock* block = CreateVectorBlock(key, true, i + 1);
-        if (!block) return SetAllocError(location);
-        if (const VTDataResultInfo* info = FindResultInfo(metaData->m_apVectorInfo, key.resultID))
-            block->SetName(info->m_sName);
-        GetExportedStates(database, states);
-        auto writePart = [&](VTDataFEMModel& model, int firstID, VTIntArray& ids) {
-            const VTDataVectorResult* result = model.GetVectorResult(key);
-            if (!result) return true;
-            for (int k = 0; k < result->GetNumParts(); ++k) {
-                const VTDataPartVectorResult* part = result->GetPartResult(k);
-                if (!part || part->GetNumVectors() == 0) continue;
-                if (!Write3DResults(*part, r, firstID + k, nullptr, false))
-                    return SetErrorChained(location, 1209, "Error writing vector results to VTF file");
-                if (!ids.Add(r++)) return SetAllocError(location);
-            }
-            return true;
-        };
-        if (!WriteResultSteps(*this, states, m_iFirstStepNumber, m_settings.modelIDs, metaData, *block, writePart,
-                              location))
-            return false;
-    }
-    m_iResultBlockCounter = r;
-    return true;
+        return true;
+    };
+    return WriteResultList(database, list.GetNumItems(), select, makeBlock, writeModel, location);
 }
 
 bool VTFExport::WriteDisplacementResults(VTDatabase& database) {
     const VTString location = Location("VTFExport::WriteDisplacementResults()", __LINE__);
-    const VTDatabaseMetaData* metaData = database.GetMetaData();
-    if (!metaData) return false;
-    VTIntArray list;
-    metaData->GetDisplacementIDs(list);
-    std::vector<VTDataState*> states;
-    int r = m_iResultBlockCounter;
-    for (int i = 0; i < list.GetNumItems(); ++i) {
-        const int key = list[i];
-        if (m_settings.displacementResultIDs.GetNumItems() > 0 && !ContainsID(m_settings.displacementResultIDs, key))
-            continue;
-        if (m_settings.loadOnDemand) {
-            VTIntArray one;
-            one.Add(key);
-            VTStateLoadRequest request;
-            request.pDisplacementIDs = &one;
-            database.AddStates(m_settings.stateIDs, request, false, nullptr);
+    VTIntArray list, one;
+    if (database.GetMetaData()) database.GetMetaData()->GetDisplacementIDs(list);
+    auto select = [&](int i, VTStateLoadRequest& request) {
+        const VTIntArray& chosen = m_settings.displacementResultIDs;
+        if (chosen.GetNumItems() > 0 && !ContainsID(chosen, list[i])) return false;
+        one.Truncate(0);
+        one.Add(list[i]);
+        request.pDisplacementIDs = &one;
+        return true;
+    };
+    auto makeBlock = [&](int i, const VTDatabaseMetaData& metaData) -> VTFDArireStepBlock* {
+        VTFDArireDisplacementBlock* block = CreateDisplacementBlock(database, list[i], true, i + 1);
+        const VTDataResultInfo* info = FindResultInfo(metaData.m_apDisplacementInfo, list[i]);
+        if (block && info) block->SetName(info->m_sName);
+        return block;
+    };
+    auto writeModel = [&](VTDataFEMModel& model, int i, int firstID, int& r, VTIntArray& ids) {
+        const VTDataDisplacements* result = model.GetDisplacements(list[i]);
+        for (int k = 0; result && k < result->GetNumParts(); ++k) {
+            const VTDataPartDisplacements* part = result->GetPartResult(k);
+            if (!part || !part->GetNodes() || part->GetNodes()->GetNumNodes() == 0) continue;
+            const VTDataFEMPart* femPart = model.GetGeometry()->GetPart(k);
+            if (!WriteDisplacementResults(*part, r, firstID + k, femPart ? femPart->GetNodes() : nullptr, nullptr))
+                return SetErrorChained(location, 1209, "Error writing displacement results to VTF file");
+            if (!ids.Add(r++)) return SetAllocError(location);
         }
-        VTFDArireDisplacementBlock* block = CreateDisplacementBlock(database, key, true, i + 1);
-        if (!block) return SetAllocError(location);
-        if (const VTDataResultInfo* info = FindResultInfo(metaData->m_apDisplacementInfo, key))
-            block->SetName(info->m_sName);
-        GetExportedStates(database, states);
-        auto writePart = [&](VTDataFEMModel& model, int firstID, VTIntArray& ids) {
-            const VTDataDisplacements* result = model.GetDisplacements(key);
-            if (!result) return true;
-            for (int k = 0; k < result->GetNumParts(); ++k) {
-                const VTDataPartDisplacements* part = result->GetPartResult(k);
-                if (!part || !part->GetNodes() || part->GetNodes()->GetNumNodes() == 0) continue;
-                const VTDataFEMPart* femPart = model.GetGeometry()->GetPart(k);
-                if (!WriteDisplacementResults(*part, r, firstID + k, femPart ? femPart->GetNodes() : nullptr,
-                                              nullptr))
-                    return SetErrorChained(location, 1209, "Error writing displacement results to VTF file");
-                if (!ids.Add(r++)) return SetAllocError(location);
-            }
-            return true;
-        };
-        if (!WriteResultSteps(*this, states, m_iFirstStepNumber, m_settings.modelIDs, metaData, *block, writePart,
-                              location))
-            return false;
-    }
-    m_iResultBlockCounter = r;
-    return true;
+        return true;
+    };
+    return WriteResultList(database, list.GetNumItems(), select, makeBlock, writeModel, location);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // blocks that tie the data blocks of each state together last.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,9 @@
 
 class VTDatabase;
 class VTDataFEMElements;
+class VTDataFEMModel;
+class VTDatabaseMetaData;
+class VTStateLoadRequest;
 class VTDataFEMPart;
 class VTDataFEMPartInfo;
 class VTDataPartDisplacements;
@@ -136,6 +140,19 @@ protected:
     // step number plus their position).
     void GetExportedStates(const VTDatabase& database, std::vector<VTDataState*>& states) const;
     bool WriteExportInfo();
+
+    // The loop the three result writers share: for each of the listed
+    // results that `select` keeps (filling the load request), its step block
+    // from `makeBlock`, then per exported state the blocks `writeModel`
+    // writes for each selected model (running result block ID r) as the
+    // state's step.
+    using SelectResult = std::function<bool(int index, VTStateLoadRequest& request)>;
+    using MakeStepBlock = std::function<VTFDArireStepBlock*(int index, const VTDatabaseMetaData& metaData)>;
+    using WriteModelResult =
+        std::function<bool(VTDataFEMModel& model, int index, int firstPartBlockID, int& r, VTIntArray& ids)>;
+    bool WriteResultList(VTDatabase& database, int numResults, const SelectResult& select,
+                         const MakeStepBlock& makeBlock, const WriteModelResult& writeModel,
+                         const VTString& location);
 
     struct ElementBlockRecord {
         int blockID;
