@@ -17,6 +17,7 @@
 #include "VTODatabaseMetaData.h"
 #include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
+#include "VTOFrameGenerator.h"
 #include "VTONodes.h"
 #include "VTOVTFElementBlock.h"
 #include "VTOVTFExport.h"
@@ -605,4 +606,33 @@ TEST(VTFExport, WithoutAWriterExportFails1002) {
     EXPECT_FALSE(exporter.Export(db, nullptr));
     EXPECT_EQ(exporter.GetErrorCode(), 1002);
     EXPECT_FALSE(vorntest::FileExists(f.File("none.vtf")));
+}
+
+TEST(VTFExportSettings, TakeTheSelectionOfAFrameGenerator) {
+    VTFrameGenerator generator;
+    VTIntArray states, models, transformations;
+    for (int id : {3, 1}) states.Add(id);
+    models.Add(2);
+    transformations.Add(7);
+    ASSERT_TRUE(generator.SetStateIDs(states));
+    ASSERT_TRUE(generator.SetFEMModelIDs(models));
+    ASSERT_TRUE(generator.SetTransformationResultIDs(transformations));
+    generator.SetFringeResultID(VTResultID(11, 2));
+    generator.SetContourResultID(VTResultID(11, 2));  // one entry for both
+    ASSERT_TRUE(generator.AddVectorResultID(VTResultID(21, -1)));
+
+    VTFExportSettings settings;
+    ASSERT_TRUE(settings.GetFromFrameSet(generator));
+    EXPECT_EQ(Values(settings.stateIDs), std::vector<int>({3, 1}));
+    EXPECT_EQ(Values(settings.modelIDs), std::vector<int>({2}));
+    EXPECT_EQ(Values(settings.transformationResultIDs), std::vector<int>({7}));
+    ASSERT_EQ(settings.scalarResultIDs.GetNumItems(), 1);
+    EXPECT_EQ(settings.scalarResultIDs.Get(0).sectionID, 2);
+    ASSERT_EQ(settings.vectorResultIDs.GetNumItems(), 1);
+    EXPECT_EQ(settings.vectorResultIDs.Get(0).resultID, 21);
+    // No displacement set: none selected.
+    EXPECT_EQ(settings.displacementResultIDs.GetNumItems(), 0);
+    generator.SetDisplacementResultID(1);
+    settings.GetFromFrameSet(generator);
+    EXPECT_EQ(Values(settings.displacementResultIDs), std::vector<int>({1}));
 }
