@@ -4,9 +4,9 @@
 // (expanded when compressed, its values decoded into arrays that are kept,
 // as a reader keeps them), beside a bare read of the whole file and, for the
 // compressed form, bare bzip2 calls on the same sections. The file is
-// written through the block writers (nodes, elements, result, and the
-// geometry and scalar step blocks); the stage "write" times the writing of
-// the file, "nodes" the node block's load (VTFNodeBlock::ReadBlock),
+// written by VTFExport::Export from a database filled in memory (one state,
+// one part of the hexahedra, the node scalar); the stage "write" times that
+// export, "nodes" the node block's load (VTFNodeBlock::ReadBlock),
 // "elements" the element block's load and its engine elements
 // (VTFElementBlock::ReadBlock and GetFEMElements).
 //
@@ -28,10 +28,17 @@
 
 #include "BenchBlock.h"
 #include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
+#include "VTODataResults.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
 #include "VTOElementTypeTable.h"
+#include "VTONodes.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
+#include "VTOVTFExport.h"
 #include "VTOVTFParser.h"
 
 namespace {
@@ -69,54 +76,63 @@ Model MakeModel(int n) {
     return m;
 }
 
-// The blocks of the model, filled as an exporter fills them: nodes, one
-// group of hexahedra, the node scalar, and the geometry and scalar steps
-// that name them.
-struct Blocks {
-    explicit Blocks(VTFParser& p, const Model& m)
-        : nodes(&p, 1), elements(&p, 2), results(&p, 3), geometry(&p, 4), scalarSteps(&p, 5) {
-        const int n = static_cast<int>(m.scalar.size());
-        filled = nodes.SetNodes(m.xyz.data(), n, nullptr);
-        VTFloatArray values;
-        filled = filled && values.SetValues(m.scalar.data(), n);
-        results.SetMapToBlock(1);
-        results.SetMapping(VTFResultBlock::PER_NODE);
-        filled = filled && results.SetScalarValues(values, nullptr);
-        // The element block holds 0-based node indices.
-        auto* hexahedra = new VTFElementGroup;
-        hexahedra->m_iElementType = VT_ELEMENT_HEXAHEDRON;
-        hexahedra->m_iElementCount = static_cast<int>(m.connects.size() / 8);
-        filled = filled && hexahedra->m_connectivity.Alloc(static_cast<int>(m.connects.size()), -1, true);
-        int* connectivity = filled ? hexahedra->m_connectivity.GetData() : nullptr;
-        for (size_t i = 0; connectivity && i < m.connects.size(); ++i) connectivity[i] = m.connects[i] - 1;
-        elements.SetNodeBlockID(1);
-        elements.SetName(VTString("Block"));
-        elements.SetPartID(1);
-        filled = elements.AddGroup(hexahedra) && filled;
-        auto* step = new VTFDArireGeometryStep;
-        step->m_iStepNumber = step->m_iState = 1;
-        filled = filled && step->m_elementIDs.Add(2);
-        filled = geometry.AddStep(step) && filled;
-        auto* scalarStep = new VTFDArireStep;
-        scalarStep->m_iStepNumber = scalarStep->m_iState = 1;
-        filled = filled && scalarStep->m_ids.Add(3);
-        scalarSteps.SetName(VTString("f"));
-        filled = scalarSteps.AddStep(scalarStep) && filled;
+// The model as an engine database filled in memory: one state whose one
+// model has one part of hexahedra (0-based node indices) and the node
+// scalar "f".
+class BenchDatabase : public VTDatabase {
+public:
+    explicit BenchDatabase(const Model& m) {
+        const int numNodes = static_cast<int>(m.scalar.size());
+        const int numElements = static_cast<int>(m.connects.size() / 8);
+        auto* nodes = new VTNodes();
+        auto* elements = new VTDataFEMElements();
+        auto* part = new VTDataFEMPart();
+        auto* geometry = new VTDataFEMGeometry();
+        auto* model = new VTDataFEMModel();
+        auto* state = new VTDataState();
+        auto* result = new VTDataScalarResult();
+        auto* values = new VTDataPartScalarResult();
+        part->SetID(1);
+        part->SetNodes(nodes);
+        part->SetElements(elements);
+        geometry->SetID(1);
+        geometry->AddPart(part);
+        model->SetID(1);
+        model->SetGeometry(geometry);
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+        filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
+                                                                        false, 0, true);
+        if (!filled) return;
+        std::memcpy(nodes->GetCoordinates()->GetData(), m.xyz.data(), m.xyz.size() * sizeof(float));
+        elements->SetElementType(VT_ELEMENT_HEXAHEDRON);
+        int* connects = elements->GetConnects().GetData();
+        int* starts = elements->GetElementStarts().GetData();
+        for (size_t i = 0; i < m.connects.size(); ++i) connects[i] = m.connects[i] - 1;
+        for (int e = 0; e < numElements; ++e) starts[e] = 8 * e;
+        values->SetMapping(1);
+        filled = values->SetNumResults(numNodes, false);
+        if (!filled) return;
+        std::memcpy(values->GetValueArray()->GetData(), m.scalar.data(), m.scalar.size() * sizeof(float));
+        result->SetResultID(VTResultID(1, -1));
+        result->AddPartResult(values);
+        model->AddScalarResult(result);
+        auto* info = new VTDataResultInfo();
+        info->m_iID = 1;
+        info->m_sName = "f";
+        GetMetaData()->m_apScalarInfo.Add(info);
     }
-    VTFNodeBlock nodes;
-    VTFElementBlock elements;
-    VTFResultBlock results;
-    VTFDArireGeometryBlock geometry;
-    VTFDArireScalarBlock scalarSteps;
     bool filled = false;
 };
 
-bool WriteFile(VTFParser& p, Blocks& blocks, const std::string& path, bool compressed) {
-    p.SetOutputFileName(VTString(path.c_str()));
-    if (!p.CreateOutputFile(true, compressed ? 1 : 0)) return false;
-    const bool ok = blocks.filled && blocks.nodes.WriteBlock() && blocks.elements.WriteBlock() &&
-                    blocks.results.WriteBlock() && blocks.geometry.WriteBlock() && blocks.scalarSteps.WriteBlock();
-    return p.CloseOutputFile() && ok;
+// The file written by the exporter, as the program writes it.
+bool WriteFile(BenchDatabase& database, const std::string& path, bool compressed) {
+    VTFExport exporter;
+    exporter.SetFileName(VTString(path.c_str()));
+    exporter.GetSettings().binary = 1;
+    exporter.GetSettings().compressed = compressed ? 1 : 0;
+    return database.filled && exporter.Export(database, nullptr);
 }
 
 long long FileSize(const std::string& path) {
@@ -251,9 +267,8 @@ int main(int argc, char** argv) {
     for (bool compressed : {false, true}) {
         const char* form = compressed ? "compressed" : "plain";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
-        VTFParser writer(nullptr, VTString(""));
-        Blocks blocks(writer, model);
-        const Stage write = Time(repeat, [&] { return WriteFile(writer, blocks, path, compressed); });
+        BenchDatabase database(model);
+        const Stage write = Time(repeat, [&] { return WriteFile(database, path, compressed); });
         const double fileMB = FileSize(path) / 1048576.0;
         std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
         Line(form, "write", write, fileMB);
@@ -297,7 +312,7 @@ int main(int argc, char** argv) {
         });
         Line(form, "nodes", nodeLoad, model.xyz.size() * 4 / 1048576.0);
         // The element block's own load and the engine's elements made of it.
-        VTFElementBlock* elementBlock = static_cast<VTFElementBlock*>(parser.FindBlock(6, 2));
+        VTFElementBlock* elementBlock = static_cast<VTFElementBlock*>(parser.FindBlock(6, 1));
         int femElements = 0, lastNode = -1;
         const Stage elementLoad = Time(repeat, [&] {
             if (!elementBlock) return false;
@@ -321,7 +336,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The scalar result block's own load: its section in, its values kept.
-        VTFResultBlock* results = static_cast<VTFResultBlock*>(parser.FindBlock(8, 3));
+        VTFResultBlock* results = static_cast<VTFResultBlock*>(parser.FindBlock(8, 1));
         const Stage resultLoad = Time(repeat, [&] {
             if (!results) return false;
             results->FreeBlock();

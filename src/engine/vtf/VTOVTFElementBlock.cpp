@@ -331,6 +331,18 @@ bool VTFElementBlock::ReadElements(VTFElementGroup& group) {
     const int n = group.m_iElementCount;
     if (k < 0 || n < 0) return Error("Error reading element data");
     if (static_cast<long long>(k) * n > INT_MAX) return FileError("Error allocating memory for elements");
+    if (k < 1 && n > 0 && m_bWithIDs && !m_pParser->IsAscii()) {
+        // Elements without nodes still carry their IDs in the binary records.
+        group.m_ids.Free();
+        if (!group.m_ids.Alloc(n, -1, true)) {
+            SetAllocError(Location("VTFElementBlock::ReadElements()", __LINE__));
+            return Error("Error allocating memory for element IDs");
+        }
+        const int failures = m_pParser->GetFailureCount();
+        for (int j = 0; j < n; ++j) group.m_ids[j] = m_pParser->ReadOneInt();
+        if (m_pParser->GetFailureCount() != failures) return FileError("Error reading element data");
+        return true;
+    }
     if (k * n < 1) return true;
     group.m_connectivity.Free();
     group.m_ids.Free();

@@ -1,0 +1,638 @@
+// The VTF exporter over small databases filled in memory: the driver, the
+// geometry and the result blocks, read back with the parser.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConsoleCapture.h"
+#include "VTFBlockFiles.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
+#include "VTODataResults.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTOElementExpansion.h"
+#include "VTOElementTypeTable.h"
+#include "VTOFrameGenerator.h"
+#include "VTONodes.h"
+#include "VTOVTFElementBlock.h"
+#include "VTOVTFExport.h"
+#include "VTOVTFModelBlocks.h"
+#include "VTOVTFStepBlocks.h"
+
+using vtftest::ParserFixture;
+using namespace vtfblockfiles;
+
+namespace vtfexporttest {
+
+enum { NODES = 0, IFS = 5, ELEMENTS = 6, GEOMETRY = 7, RESULTS = 8, SCALAR = 9, VECTOR = 10, STRING = 21,
+       STATEINFO = 30, DISPLACEMENT = 31, ELEMENTPROPERTIES = 34 };
+
+// A part of `types.size()` elements, element e of type types[e] on the
+// first nodes of a node set of `numNodes` nodes at (i, 0, 0).
+VTDataFEMPart* NewPart(int partID, const std::vector<int>& types, int numNodes = 4, bool common = false) {
+    VTDataFEMPart* part = new VTDataFEMPart();
+    part->SetID(partID);
+    VTNodes* nodes = new VTNodes();
+    for (int i = 0; i < numNodes; ++i) nodes->AddNode(VTVector(static_cast<float>(i), 0.5f * i, 0));
+    part->SetNodes(nodes);
+    if (!types.empty()) {
+        int connects = 0;
+        for (int type : types) connects += VTElementTypeTable[type].iNumNodes;
+        VTDataFEMElements* elements = new VTDataFEMElements();
+        elements->Allocate(static_cast<int>(types.size()), connects, !common, true, false, 0, true);
+        if (common) elements->SetElementType(types[0]);
+        int start = 0;
+        for (int e = 0; e < static_cast<int>(types.size()); ++e) {
+            const int n = VTElementTypeTable[types[e]].iNumNodes;
+            std::vector<int> corner(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) corner[static_cast<size_t>(i)] = (e + i) % numNodes;
+            elements->SetElementNodeStart(e, start);
+            if (!common) elements->SetElementType(e, types[e]);
+            if (n > 0) elements->SetElementNodes(e, corner.data());
+            (*elements->GetElementIDs())[e] = 100 + e;
+            start += n;
+        }
+        part->SetElements(elements);
+    }
+    return part;
+}
+
+VTDataFEMGeometry* NewGeometry(int id, std::vector<VTDataFEMPart*> parts) {
+    VTDataFEMGeometry* geometry = new VTDataFEMGeometry();
+    geometry->SetID(id);
+    for (VTDataFEMPart* part : parts) geometry->AddPart(part);
+    return geometry;
+}
+
+VTDataPartScalarResult* NewScalars(int mapping, std::vector<float> values) {
+    auto* r = new VTDataPartScalarResult();
+    r->SetMapping(mapping);
+    r->SetNumResults(static_cast<int>(values.size()), false);
+    for (size_t i = 0; i < values.size(); ++i) r->SetValue(static_cast<int>(i), values[i]);
+    return r;
+}
+
+// A database whose states are filled in memory.
+class MemoryDatabase : public VTDatabase {
+public:
+    VTDataState* AddState(int id, std::vector<VTDataFEMGeometry*> geometries, const char* name = nullptr,
+                          float time = 0) {
+        VTDataState* state = new VTDataState();
+        state->SetID(id);
+        int modelID = 1;
+        for (VTDataFEMGeometry* geometry : geometries) {
+            VTDataFEMModel* model = new VTDataFEMModel();
+            model->SetID(modelID++);
+            model->SetGeometry(geometry);
+            state->AddModel(model);
+        }
+        m_apStates.Add(state);
+        if (name) {
+            auto* info = new VTDataStateInfo();
+            info->m_iID = id;
+            info->m_sName = name;
+            info->m_fRefValue = time;
+            GetMetaData()->m_apStateInfo.Add(info);
+        }
+        return state;
+    }
+    void AddScalarInfo(int id, std::vector<int> sections = {}) {
+        auto* info = new VTDataResultInfo();
+        info->m_iID = id;
+        for (int s : sections) info->m_aiSectionIDs.Add(s);
+        GetMetaData()->m_apScalarInfo.Add(info);
+    }
+    void AddVectorInfo(int id) {
+        auto* info = new VTDataResultInfo();
+        info->m_iID = id;
+        GetMetaData()->m_apVectorInfo.Add(info);
+    }
+    void AddDisplacementInfo(int id) {
+        auto* info = new VTDataResultInfo();
+        info->m_iID = id;
+        GetMetaData()->m_apDisplacementInfo.Add(info);
+    }
+    // Gives the first model of the state a scalar result with one part
+    // result per given part (null: none).
+    static void AddScalar(VTDataState* state, VTResultID id, std::vector<VTDataPartScalarResult*> parts) {
+        auto* result = new VTDataScalarResult();
+        result->SetResultID(id);
+        for (auto* part : parts) result->AddPartResult(part);
+        state->GetModel(0)->AddScalarResult(result);
+    }
+};
+
+// The export written into a temporary folder and parsed back.
+struct ExportRun {
+    vorntest::ConsoleCapture console;
+    ParserFixture f;
+    std::string file;
+    VTFExport exporter;
+    bool ok = false;
+
+    explicit ExportRun(Form form = BINARY_FORM) {
+        file = f.File("export.vtf");
+        exporter.SetFileName(VTString(file.c_str()));
+        exporter.GetSettings().binary = form != ASCII_FORM;
+        exporter.GetSettings().compressed = form == COMPRESSED_FORM;
+    }
+    bool Run(VTDatabase& db) {
+        ok = exporter.Export(db, nullptr);
+        return ok;
+    }
+    bool ParseOnly() {
+        f.parser->Reset();
+        f.parser->SetFileName(VTString(file.c_str()));
+        return f.parser->ParseFile(nullptr);
+    }
+    bool Parse() { return ParseOnly() && f.parser->ResolveReferences(nullptr); }
+    std::string Error() {
+        VTError error;
+        exporter.GetError(error);
+        return error.GetText(false, -1).GetStr();
+    }
+    std::vector<int> IDs(int type) {
+        std::vector<int> ids;
+        for (int i = 0; i < f.parser->GetNumBlocks(type); ++i) ids.push_back(f.parser->GetBlock(type, i)->GetID());
+        return ids;
+    }
+    template <class Block>
+    Block* Find(int type, int id) {
+        return static_cast<Block*>(f.parser->FindBlock(type, id));
+    }
+};
+
+std::vector<int> Values(const VTIntArray& a) { return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()); }
+
+std::vector<int> StepNumbers(VTFDArireStepBlock& block) {
+    std::vector<int> numbers;
+    for (int i = 0; i < block.GetNumSteps(); ++i) numbers.push_back(block.GetStepRecord(i)->m_iStepNumber);
+    return numbers;
+}
+
+}  // namespace vtfexporttest
+
+using namespace vtfexporttest;
+
+// ---------------------------------------------------------------------------
+// Driver
+// ---------------------------------------------------------------------------
+
+TEST(VTFExport, BlankFileNameFails1103BeforeAnyFile) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    vorntest::ConsoleCapture console;
+    for (const char* name : {"", "  \t\n"}) {
+        VTFExport exporter;
+        exporter.SetFileName(VTString(name));
+        EXPECT_FALSE(exporter.Export(db, nullptr));
+        EXPECT_EQ(exporter.GetErrorCode(), 1103);
+    }
+}
+
+TEST(VTFExport, WithoutDataFlagsTheFileHoldsInfoAndStateInfo) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})}, "Step 1", 0.5f);
+    for (Form form : {ASCII_FORM, BINARY_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ExportRun run(form);
+        auto& s = run.exporter.GetSettings();
+        s.geometry = s.results = s.transformations = s.sets = 0;
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        EXPECT_EQ(run.f.TotalBlocks(), 2);
+        ASSERT_EQ(run.IDs(STRING), std::vector<int>({40001}));
+        auto* info = run.Find<VTFInternalStringBlock>(STRING, 40001);
+        ASSERT_TRUE(info->ReadBlock());
+        const std::string text = info->GetText().GetStr();
+        EXPECT_EQ(text.rfind(" DARIRE_API_VER: 2.4Vorn-21\n EXPORT_DATE: ", 0), 0u) << text;
+        auto* states = run.Find<VTFDArireStateInfoBlock>(STATEINFO, 1);
+        ASSERT_NE(states, nullptr);
+        ASSERT_TRUE(states->ReadBlock());
+        ASSERT_EQ(states->GetNumStates(), 1);
+        EXPECT_EQ(states->GetState(0).m_iStateID, 1);
+        EXPECT_EQ(states->GetState(0).m_iStepNumber, 1);
+        EXPECT_STREQ(states->GetState(0).m_name.GetStr(), "Step 1");
+        if (form == ASCII_FORM) {
+            // Written in binary mode: lines end in LF only.
+            EXPECT_EQ(vorntest::ReadFile(run.file).find('\r'), std::string::npos);
+        }
+    }
+}
+
+TEST(VTFExport, ApplicationInfoLeadsTheInfoText) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    ExportRun run;
+    run.exporter.SetApplicationInfo(VTString("Vorn test"));
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    auto* info = run.Find<VTFInternalStringBlock>(STRING, 40001);
+    ASSERT_TRUE(info->ReadBlock());
+    const std::string text = info->GetText().GetStr();
+    EXPECT_EQ(text.rfind(" APP_INFO: Vorn test\n DARIRE_API_VER: 2.4Vorn-21", 0), 0u) << text;
+}
+
+TEST(VTFExport, NoExportedStateFails1106) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    ExportRun run;
+    auto& s = run.exporter.GetSettings();
+    s.geometry = s.results = s.transformations = s.sets = 0;
+    s.stateIDs.Add(99);  // names no state: passed over
+    EXPECT_FALSE(run.Run(db));
+    EXPECT_EQ(run.exporter.GetErrorCode(), 1106);
+}
+
+TEST(VTFExport, ASecondExportContinuesTheIDsUntilClear) {
+    MemoryDatabase db;
+    VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7}), NewPart(2, {7})})});
+    db.AddScalarInfo(5);
+    MemoryDatabase::AddScalar(state, VTResultID(5, -1), {NewScalars(1, {1, 2, 3, 4}), NewScalars(1, {5, 6, 7, 8})});
+
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    EXPECT_EQ(run.IDs(NODES), std::vector<int>({1, 2}));
+    EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({1, 2}));
+    EXPECT_EQ(run.exporter.FindElementBlockID(1, 2), 2);
+
+    // Again without Clear: the numbers run on, the step block is the same.
+    ASSERT_TRUE(run.exporter.Export(db, nullptr)) << run.Error();
+    ASSERT_TRUE(run.ParseOnly()) << run.f.ErrorText();
+    EXPECT_EQ(run.IDs(NODES), std::vector<int>({3, 4}));
+    auto* steps = run.Find<VTFDArireScalarBlock>(SCALAR, 1);
+    ASSERT_TRUE(steps->ReadBlock());
+    ASSERT_EQ(steps->GetNumSteps(), 1);
+    EXPECT_EQ(Values(steps->GetStepRecord(0)->m_ids), std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({3, 4}));
+
+    // After Clear they start at 1, and the element-block table is empty
+    // until the geometry is written again.
+    ASSERT_TRUE(run.exporter.Clear());
+    EXPECT_EQ(run.exporter.FindElementBlockID(1, 2), -1);
+    ASSERT_TRUE(run.exporter.Export(db, nullptr)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    EXPECT_EQ(run.IDs(NODES), std::vector<int>({1, 2}));
+    EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({1, 2}));
+    EXPECT_EQ(run.exporter.FindElementBlockID(1, 2), 2);
+}
+
+TEST(VTFExport, ClearEmptiesTheElementBlockTable) {
+    // A reused exporter must not keep the element blocks of an earlier
+    // export: the first match would point a later set at them.
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db));
+    ASSERT_EQ(run.exporter.FindElementBlockID(1, 1), 1);
+    run.exporter.Clear();
+    EXPECT_EQ(run.exporter.FindElementBlockID(1, 1), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+TEST(VTFExportGeometry, ADatabaseWithoutStatesFailsBeforeAnyDataBlock) {
+    MemoryDatabase db;
+    ExportRun run;
+    EXPECT_FALSE(run.Run(db));
+    EXPECT_EQ(run.exporter.GetErrorCode(), 1209);
+    EXPECT_NE(run.Error().find("Error exporting geometry to VTF file"), std::string::npos) << run.Error();
+    // The file is closed and holds the info block only.
+    ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+    EXPECT_EQ(run.f.TotalBlocks(), 1);
+    EXPECT_EQ(run.IDs(STRING), std::vector<int>({40001}));
+}
+
+TEST(VTFExportGeometry, PartsShareOneNumberFromTheFirstPartBlockID) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7}), NewPart(2, {9}, 8), NewPart(3, {7})})});
+    ExportRun run;
+    // An earlier export on the same exporter used the numbers 1 to 4.
+    MemoryDatabase earlier;
+    earlier.AddState(1, {NewGeometry(1, {NewPart(1, {7}), NewPart(2, {7})}), NewGeometry(2, {NewPart(1, {7}), NewPart(2, {7})})});
+    ASSERT_TRUE(run.Run(earlier)) << run.Error();
+    ASSERT_TRUE(run.exporter.Export(db, nullptr)) << run.Error();
+    EXPECT_EQ(run.exporter.GetFirstPartBlockID(1), 5);
+    ASSERT_TRUE(run.ParseOnly()) << run.f.ErrorText();
+    EXPECT_EQ(run.IDs(NODES), std::vector<int>({5, 6, 7}));
+    EXPECT_EQ(run.IDs(ELEMENTS), std::vector<int>({5, 6, 7}));
+    for (int id : {5, 6, 7}) {
+        auto* block = run.Find<VTFElementBlock>(ELEMENTS, id);
+        EXPECT_EQ(block->GetNodeBlockID(), id);
+        EXPECT_EQ(block->GetPartID(), id - 4);
+    }
+}
+
+TEST(VTFExportGeometry, ElementGroupsFollowTheRunsOfTypes) {
+    const struct {
+        const char* name;
+        std::vector<int> types;
+        bool common;
+        std::vector<int> groupTypes;
+        std::vector<int> groupCounts;
+    } cases[] = {
+        {"all Unknown", {21, 21, 21}, true, {}, {}},
+        {"one common type", {7, 7}, true, {7}, {2}},
+        {"7 and 21 mixed", {7, 7, 21, 7, 21, 21}, false, {7, 21, 7, 21}, {2, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDatabase db;
+        db.AddState(1, {NewGeometry(1, {NewPart(1, c.types, 6, c.common)})});
+        ExportRun run;
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        auto* block = run.Find<VTFElementBlock>(ELEMENTS, 1);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+        std::vector<int> types, counts;
+        for (int g = 0; g < block->GetNumGroups(); ++g) {
+            types.push_back(block->GetElementGroup(g)->m_iElementType);
+            counts.push_back(block->GetElementGroup(g)->m_iElementCount);
+        }
+        EXPECT_EQ(types, c.groupTypes);
+        EXPECT_EQ(counts, c.groupCounts);
+    }
+}
+
+TEST(VTFExportGeometry, OneGeometryStepPerChangeNumberedByItsState) {
+    MemoryDatabase db;
+    VTDataFEMGeometry* first = NewGeometry(1, {NewPart(1, {7})});
+    VTDataFEMGeometry* other = NewGeometry(2, {NewPart(1, {7}), NewPart(2, {7})});
+    for (int id : {1, 2, 3}) db.AddState(id, {first});
+    db.AddState(4, {other}, "Remeshed", 4.0f);
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+    auto* geometry = run.Find<VTFDArireGeometryBlock>(GEOMETRY, 1);
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_TRUE(geometry->ReadBlock());
+    // The second step begins at the fourth state: it carries number 4, so
+    // the step in effect for states 2 and 3 is still the first.
+    EXPECT_EQ(StepNumbers(*geometry), std::vector<int>({1, 4}));
+    EXPECT_EQ(Values(geometry->GetGeometryStep(0)->m_elementIDs), std::vector<int>({1}));
+    EXPECT_EQ(Values(geometry->GetGeometryStep(1)->m_elementIDs), std::vector<int>({2, 3}));
+    EXPECT_EQ(geometry->GetGeometryStep(1)->m_iState, 4);
+    EXPECT_STREQ(geometry->GetGeometryStep(1)->m_name.GetStr(), "Remeshed");
+    EXPECT_EQ(geometry->GetElementBlockID(2, 0), 1);
+    EXPECT_EQ(geometry->GetElementBlockID(3, 1), 3);
+}
+
+TEST(VTFExportGeometry, ANotWrittenGeometryGetsNoReferences) {
+    // Geometry output off: no part block IDs, so no step or result may
+    // compute an ID from -1.
+    MemoryDatabase db;
+    VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7}), NewPart(2, {7})})});
+    db.AddScalarInfo(5);
+    MemoryDatabase::AddScalar(state, VTResultID(5, -1), {NewScalars(1, {1, 2, 3, 4}), NewScalars(1, {5, 6, 7, 8})});
+    ExportRun run;
+    run.exporter.GetSettings().geometry = 0;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+    EXPECT_TRUE(run.IDs(RESULTS).empty());
+    EXPECT_TRUE(run.IDs(SCALAR).empty());
+}
+
+TEST(VTFExportGeometry, CrossSectionsFollowTheFirstElementOfEachRun) {
+    // Elements 0 to 9 are tetrahedra (element 3 with a section), 10 and 11
+    // beams with sections: the first run's first element has none, so only
+    // the beam run gets sections, element 10 in record 0.
+    std::vector<int> types(10, 7);
+    types.push_back(0);
+    types.push_back(0);
+    MemoryDatabase db;
+    VTDataFEMPart* part = NewPart(1, types, 12);
+    auto* table = new VTElementExpansionManager(3);
+    ASSERT_TRUE(table->SetNumItems(12, true));
+    VTBeamCrossSection* pipe = VTBeamCrossSection::CreateByTypeCode(VT_BEAM_SECTION_PIPE);
+    pipe->SetOffsets(0.5f, -0.25f);
+    ASSERT_EQ(table->AddExpansion(pipe), 0);
+    for (int e : {3, 10, 11}) table->SetExpansionIndex(e, 0);
+    table->SetOrientation(10, VTVector(0, 0, 1));
+    table->SetOrientation(11, VTVector(0, 1, 0));
+    table->SetOffsetVector(10, 1, VTVector(1, 2, 3));
+    part->GetElements()->SetElementExpansion(table);
+    db.AddState(1, {NewGeometry(1, {part})});
+
+    ExportRun run;
+    run.exporter.GetSettings().elementExpansions = 1;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+    EXPECT_EQ(run.IDs(27), std::vector<int>({1}));
+    EXPECT_EQ(run.IDs(28), std::vector<int>({1}));
+    auto* elements = run.Find<VTFElementBlock>(ELEMENTS, 1);
+    ASSERT_TRUE(elements->ReadBlock());
+    ASSERT_EQ(elements->GetNumGroups(), 2);
+    EXPECT_EQ(elements->GetElementGroup(0)->m_iCrossSectionsID, -1);
+    EXPECT_EQ(elements->GetElementGroup(1)->m_iCrossSectionsID, 1);
+    EXPECT_EQ(elements->GetElementGroup(1)->m_iDirectionsID, 1);
+    auto* sections = run.Find<VTFCrossections>(27, 1);
+    ASSERT_TRUE(sections->ReadBlock());
+    ASSERT_EQ(sections->GetNumSections(), 2);
+    EXPECT_EQ(sections->GetType(0), VT_BEAM_SECTION_PIPE);
+    EXPECT_EQ(sections->GetEccentricity(1, 0).y, 2.0f);
+    EXPECT_EQ(sections->GetOffsetY(0), 0.5f);
+    auto* directions = run.Find<VTFDirections>(28, 1);
+    ASSERT_TRUE(directions->ReadBlock());
+    EXPECT_EQ(directions->GetDirections()[0].z, 1.0f);
+    EXPECT_EQ(directions->GetDirections()[1].y, 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Results
+// ---------------------------------------------------------------------------
+
+TEST(VTFExportResults, StepBlockIDsAndResultIDs) {
+    MemoryDatabase db;
+    VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    db.AddScalarInfo(11, {1, 2});  // two list entries
+    db.AddScalarInfo(12);
+    db.AddVectorInfo(21);
+    MemoryDatabase::AddScalar(state, VTResultID(11, 1), {NewScalars(1, {1, 2, 3, 4})});
+    MemoryDatabase::AddScalar(state, VTResultID(11, 2), {NewScalars(1, {5, 6, 7, 8})});
+    MemoryDatabase::AddScalar(state, VTResultID(12, -1), {NewScalars(1, {9, 9, 9, 9})});
+    auto* vectors = new VTDataVectorResult();
+    vectors->SetResultID(VTResultID(21, -1));
+    auto* part = new VTDataPartVectorResult();
+    part->SetMapping(1);
+    part->SetNumVectors(4, false);
+    for (int i = 0; i < 4; ++i) part->SetVector(i, VTVector(static_cast<float>(i), 1, 2));
+    vectors->AddPartResult(part);
+    state->GetModel(0)->AddVectorResult(vectors);
+
+    {
+        ExportRun run;
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        // Sections 1 and 2 give consecutive step blocks; *RESULTS run on
+        // from scalar to vector.
+        EXPECT_EQ(run.IDs(SCALAR), std::vector<int>({1, 2, 3}));
+        EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({1, 2, 3, 4}));
+        EXPECT_EQ(run.IDs(VECTOR), std::vector<int>({1}));
+        auto* vectorSteps = run.Find<VTFDArireVectorBlock>(VECTOR, 1);
+        ASSERT_TRUE(vectorSteps->ReadBlock());
+        EXPECT_EQ(Values(vectorSteps->GetStepRecord(0)->m_ids), std::vector<int>({4}));
+        auto* second = run.Find<VTFDArireScalarBlock>(SCALAR, 2);
+        EXPECT_EQ(second->GetResultID(), 11);
+        EXPECT_EQ(second->GetSectionID(), 2);
+    }
+    {
+        // Only the third scalar selected: its block keeps ID 3.
+        ExportRun run;
+        run.exporter.GetSettings().scalarResultIDs.Add(VTResultID(12, -1));
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse());
+        EXPECT_EQ(run.IDs(SCALAR), std::vector<int>({3}));
+        EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({1, 2}));
+    }
+}
+
+TEST(VTFExportResults, AStateWithoutTheResultKeepsItsStepNumber) {
+    MemoryDatabase db;
+    VTDataFEMGeometry* geometry = NewGeometry(1, {NewPart(1, {7})});
+    VTDataState* first = db.AddState(1, {geometry});
+    db.AddState(2, {geometry});
+    VTDataState* third = db.AddState(3, {geometry});
+    db.AddScalarInfo(5);
+    MemoryDatabase::AddScalar(first, VTResultID(5, -1), {NewScalars(1, {1, 2, 3, 4})});
+    MemoryDatabase::AddScalar(third, VTResultID(5, -1), {NewScalars(1, {1, 2, 3, 4})});
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    auto* steps = run.Find<VTFDArireScalarBlock>(SCALAR, 1);
+    ASSERT_TRUE(steps->ReadBlock());
+    EXPECT_EQ(StepNumbers(*steps), std::vector<int>({1, 3}));
+    EXPECT_EQ(steps->GetStepRecord(1)->m_iState, 3);
+}
+
+TEST(VTFExportResults, PerElementScalarsLeaveUnknownElementsOut) {
+    MemoryDatabase db;
+    VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7, 21, 7})})});
+    db.AddScalarInfo(5);
+    MemoryDatabase::AddScalar(state, VTResultID(5, -1), {NewScalars(2, {10, 20, 30})});
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    auto* block = run.Find<VTFResultBlock>(RESULTS, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetMapping(), VTFResultBlock::PER_ELEMENT);
+    const VTFloatArray* values = block->GetScalarResults();
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->GetNumItems(), 2);
+    EXPECT_EQ((*values)[0], 10);
+    EXPECT_EQ((*values)[1], 30);
+}
+
+TEST(VTFExportResults, AnItemBeyondTheValuesFails1007) {
+    vorntest::ConsoleCapture console;
+    VTFExport exporter;
+    ParserFixture f;
+    exporter.SetFileName(VTString(f.File("items.vtf").c_str()));
+    ASSERT_TRUE(exporter.CreateVTFFile());
+    std::unique_ptr<VTDataPartScalarResult> values(NewScalars(2, {1, 2}));
+    VTIntArray items;
+    items.Add(0);
+    items.Add(2);
+    EXPECT_FALSE(exporter.Write1DResults(*values, 1, 1, &items, 99, false));
+    EXPECT_EQ(exporter.GetErrorCode(), 1007);
+    exporter.CloseFile();
+}
+
+TEST(VTFExportResults, DisplacementsAreWrittenAtFactorOne) {
+    const struct {
+        float stored;
+        float expectedY;  // displacement of the written node 1 in y
+    } cases[] = {{10.0f, 0.25f}, {1.0f, 2.5f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MemoryDatabase db;
+        VTDataFEMPart* femPart = NewPart(1, {7});
+        VTDataState* state = db.AddState(1, {NewGeometry(1, {femPart})});
+        db.AddDisplacementInfo(1);
+        // The displaced positions at the stored factor: node + factor * (0, 0.25, 0),
+        // or, at factor 1, (0, 2.5, 0).
+        const float shift = c.stored == 1.0f ? 2.5f : c.stored * 0.25f;
+        VTNodes* displaced = new VTNodes();
+        for (int i = 0; i < 4; ++i) displaced->AddNode(VTVector(static_cast<float>(i), 0.5f * i + shift, 0));
+        auto* part = new VTDataPartDisplacements();
+        part->SetNodes(displaced);
+        part->SetStoredScaleFactor(c.stored);
+        auto* displacements = new VTDataDisplacements();
+        displacements->SetID(1);
+        displacements->AddPartDisplacements(part);
+        state->GetModel(0)->AddDisplacements(displacements);
+
+        ExportRun run;
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse());
+        auto* block = run.Find<VTFResultBlock>(RESULTS, 1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetMapping(), VTFResultBlock::PER_NODE);
+        const VTVectorArray* positions = block->GetVectorResults();
+        ASSERT_NE(positions, nullptr);
+        ASSERT_EQ(positions->GetNumItems(), 4);
+        EXPECT_FLOAT_EQ((*positions)[1].x, 1.0f);
+        EXPECT_FLOAT_EQ((*positions)[1].y, 0.5f + c.expectedY);
+        auto* steps = run.Find<VTFDArireDisplacementBlock>(DISPLACEMENT, 1);
+        ASSERT_NE(steps, nullptr);
+        EXPECT_FALSE(steps->IsRelative());
+    }
+}
+
+TEST(VTFExport, WithoutAWriterExportFails1002) {
+        vorntest::ConsoleCapture console;
+    // Fail the allocations one after the other until the writer's is hit.
+    std::unique_ptr<VTFExport> made;
+    for (int skip = 0; skip < 64 && (!made || made->GetWriter()); ++skip) {
+        VTCheckOutOfMemory(true);
+        VTTestSetAllocFailures(1, skip);
+        made.reset(new VTFExport());
+        VTTestSetAllocFailures(0);
+    }
+    ASSERT_EQ(made->GetWriter(), nullptr);
+    VTFExport& exporter = *made;
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})});
+    ParserFixture f;
+    exporter.SetFileName(VTString(f.File("none.vtf").c_str()));
+    EXPECT_FALSE(exporter.Export(db, nullptr));
+    EXPECT_EQ(exporter.GetErrorCode(), 1002);
+    EXPECT_FALSE(vorntest::FileExists(f.File("none.vtf")));
+}
+
+TEST(VTFExportSettings, TakeTheSelectionOfAFrameGenerator) {
+    VTFrameGenerator generator;
+    VTIntArray states, models, transformations;
+    for (int id : {3, 1}) states.Add(id);
+    models.Add(2);
+    transformations.Add(7);
+    ASSERT_TRUE(generator.SetStateIDs(states));
+    ASSERT_TRUE(generator.SetFEMModelIDs(models));
+    ASSERT_TRUE(generator.SetTransformationResultIDs(transformations));
+    generator.SetFringeResultID(VTResultID(11, 2));
+    generator.SetContourResultID(VTResultID(11, 2));  // one entry for both
+    ASSERT_TRUE(generator.AddVectorResultID(VTResultID(21, -1)));
+
+    VTFExportSettings settings;
+    ASSERT_TRUE(settings.GetFromFrameSet(generator));
+    EXPECT_EQ(Values(settings.stateIDs), std::vector<int>({3, 1}));
+    EXPECT_EQ(Values(settings.modelIDs), std::vector<int>({2}));
+    EXPECT_EQ(Values(settings.transformationResultIDs), std::vector<int>({7}));
+    ASSERT_EQ(settings.scalarResultIDs.GetNumItems(), 1);
+    EXPECT_EQ(settings.scalarResultIDs.Get(0).sectionID, 2);
+    ASSERT_EQ(settings.vectorResultIDs.GetNumItems(), 1);
+    EXPECT_EQ(settings.vectorResultIDs.Get(0).resultID, 21);
+    // No displacement set: none selected.
+    EXPECT_EQ(settings.displacementResultIDs.GetNumItems(), 0);
+    generator.SetDisplacementResultID(1);
+    settings.GetFromFrameSet(generator);
+    EXPECT_EQ(Values(settings.displacementResultIDs), std::vector<int>({1}));
+}
