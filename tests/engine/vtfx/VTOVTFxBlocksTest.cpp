@@ -93,14 +93,20 @@ TEST(VTFxBlock, TheDescriptorRootMustMatchTheTableOfContents) {
         {"<Nodes ID=\"1\">", 1105, ""},
         {"<Nodes ID=\"1\"/>", 0, ""},
     };
+    // The block's ReadBlock records 1256 over the lookup's error.
     for (const auto& c : cases) {
         db.Put("Database001\\Nodes\\Nodes0001.xml", c.xml);
         VTFxNodeBlock nodes(&db.database, 1);
         nodes.SetFileName("Nodes\\Nodes0001.xml");
         EXPECT_EQ(nodes.ReadBlock(), c.code == 0) << c.xml;
-        EXPECT_EQ(nodes.GetErrorCode(), c.code) << c.xml;
-        EXPECT_EQ(Message(nodes), c.message) << c.xml;
         EXPECT_EQ(nodes.IsDataLoaded(), c.code == 0) << c.xml;
+        VTError error;
+        nodes.GetError(error, true);
+        EXPECT_EQ(error.GetCode(), c.code == 0 ? 0 : 1256) << c.xml;
+        if (c.code == 0) continue;
+        ASSERT_NE(error.GetInnerError(), nullptr) << c.xml;
+        EXPECT_EQ(error.GetInnerError()->GetCode(), c.code) << c.xml;
+        EXPECT_EQ(std::string(error.GetInnerError()->GetMessage().GetStr()), c.message) << c.xml;
     }
     // A second ReadBlock without FreeBlock reads nothing.
     VTFxStateInfoBlock states(&db.database, 1);
