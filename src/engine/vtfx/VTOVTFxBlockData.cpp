@@ -69,22 +69,21 @@ bool WriteChildIntList(TiXmlElement* parent, const char* name, const VTIntArray&
 
 bool VTFxNodeBlock::WriteBlock() {
     const char* function = "VTFxNodeBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "WithID", m_pNodeIDs != nullptr);
-    VTFxDatabase* database = GetDatabase();
-    const int count = m_nodes.GetNumItems();
-    if (count > 0) {
-        const VTString base = GetEntryName();
-        const VTString idName = m_pNodeIDs ? base + "-IDs" : VTString();
-        if (!database->WriteDataVector(base, m_nodes)) return TakeDatabaseError(function, __LINE__, "");
-        if (m_pNodeIDs && !database->WriteDataInt(idName, *m_pNodeIDs, 1)) {
-            return TakeDatabaseError(function, __LINE__, "");
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "WithID", m_pNodeIDs != nullptr);
+        VTFxDatabase* database = GetDatabase();
+        const int count = m_nodes.GetNumItems();
+        if (count > 0) {
+            const VTString base = GetEntryName();
+            const VTString idName = m_pNodeIDs ? base + "-IDs" : VTString();
+            if (!database->WriteDataVector(base, m_nodes)) return TakeDatabaseError(function, __LINE__, "");
+            if (m_pNodeIDs && !database->WriteDataInt(idName, *m_pNodeIDs, 1)) {
+                return TakeDatabaseError(function, __LINE__, "");
+            }
+            if (!database->AddFile(root, base, count, idName)) return TakeDatabaseError(function, __LINE__, "");
         }
-        if (!database->AddFile(root, base, count, idName)) return TakeDatabaseError(function, __LINE__, "");
-    }
-    return WriteDescriptor(&document, function);
+        return true;
+    });
 }
 
 bool VTFxNodeBlock::ReadBlock() {
@@ -118,41 +117,41 @@ bool VTFxNodeBlock::ReadBlock() {
 
 bool VTFxIndexedFaceSetBlock::WriteBlock() {
     const char* function = "VTFxIndexedFaceSetBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    const int numPolygons = m_polygonStarts.GetNumItems();
-    VTXmlElement::SetAttribute(root, "NodeBlock", m_iNodeBlock);
-    VTXmlElement::SetAttribute(root, "MapToNodeIDs", m_iMapToNodeIDs != 0);
-    VTXmlElement::SetAttribute(root, "WithID", m_pPolygonIDs != nullptr);
-    VTXmlElement::SetAttribute(root, "NumPolygons", numPolygons);
-    const int count = m_connectivity.GetNumItems();
-    if (count > 0) {
-        // Every value counted from 1, the last of each polygon negated.
-        VTIntArray encoded;
-        if (numPolygons > 0) {
-            if (!encoded.Alloc(count, -1, true)) return AllocFailed(function, __LINE__);
-            for (int i = 0; i < count; ++i) encoded[i] = m_connectivity[i] + 1;
-            for (int p = 0; p < numPolygons; ++p) {
-                const int last = (p + 1 < numPolygons ? m_polygonStarts[p + 1] : count) - 1;
-                if (last < m_polygonStarts[p] || last < 0 || last >= count) {
-                    return SetError(VT_LOC(function), 1001, "Polygon %d has no connects (IFS block ID %d)", p, GetID());
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        const int numPolygons = m_polygonStarts.GetNumItems();
+        VTXmlElement::SetAttribute(root, "NodeBlock", m_iNodeBlock);
+        VTXmlElement::SetAttribute(root, "MapToNodeIDs", m_iMapToNodeIDs != 0);
+        VTXmlElement::SetAttribute(root, "WithID", m_pPolygonIDs != nullptr);
+        VTXmlElement::SetAttribute(root, "NumPolygons", numPolygons);
+        const int count = m_connectivity.GetNumItems();
+        if (count > 0) {
+            // Every value counted from 1, the last of each polygon negated.
+            VTIntArray encoded;
+            if (numPolygons > 0) {
+                if (!encoded.Alloc(count, -1, true)) return AllocFailed(function, __LINE__);
+                for (int i = 0; i < count; ++i) encoded[i] = m_connectivity[i] + 1;
+                for (int p = 0; p < numPolygons; ++p) {
+                    const int last = (p + 1 < numPolygons ? m_polygonStarts[p + 1] : count) - 1;
+                    if (last < m_polygonStarts[p] || last < 0 || last >= count) {
+                        return SetError(VT_LOC(function), 1001, "Polygon %d has no connects (IFS block ID %d)", p,
+                                        GetID());
+                    }
+                    encoded[last] = -encoded[last];
                 }
-                encoded[last] = -encoded[last];
+            }
+            VTFxDatabase* database = GetDatabase();
+            const VTString base = GetEntryName();
+            const VTString idName = m_pPolygonIDs ? base + "-IDs" : VTString();
+            if (!database->WriteDataInt(base, encoded, 1)) return TakeDatabaseError(function, __LINE__, "");
+            if (m_pPolygonIDs && !database->WriteDataInt(idName, *m_pPolygonIDs, 1)) {
+                return TakeDatabaseError(function, __LINE__, "");
+            }
+            if (!database->AddFile(root, base, encoded.GetNumItems(), idName)) {
+                return TakeDatabaseError(function, __LINE__, "");
             }
         }
-        VTFxDatabase* database = GetDatabase();
-        const VTString base = GetEntryName();
-        const VTString idName = m_pPolygonIDs ? base + "-IDs" : VTString();
-        if (!database->WriteDataInt(base, encoded, 1)) return TakeDatabaseError(function, __LINE__, "");
-        if (m_pPolygonIDs && !database->WriteDataInt(idName, *m_pPolygonIDs, 1)) {
-            return TakeDatabaseError(function, __LINE__, "");
-        }
-        if (!database->AddFile(root, base, encoded.GetNumItems(), idName)) {
-            return TakeDatabaseError(function, __LINE__, "");
-        }
-    }
-    return WriteDescriptor(&document, function);
+        return true;
+    });
 }
 
 bool VTFxIndexedFaceSetBlock::ReadBlock() {
@@ -218,78 +217,77 @@ bool VTFxIndexedFaceSetBlock::ReadBlock() {
 
 bool VTFxElementBlock::WriteBlock() {
     const char* function = "VTFxElementBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTFxDatabase* database = GetDatabase();
-    const VTString base = GetEntryName();
-    const bool beams = m_iCrossSectionsID >= 0;
-    VTXmlElement::SetAttribute(root, "NodeBlock", m_iNodeBlock);
-    VTXmlElement::SetAttribute(root, "MapToNodeIDs", m_bMapToNodeIDs);
-    VTXmlElement::SetAttribute(root, "WithID", m_bWithID);
-    if (beams) {
-        VTXmlElement::SetAttribute(root, "CrossSectionsID", m_iCrossSectionsID);
-        VTXmlElement::SetAttribute(root, "NumEccPerElement", m_iNumEccPerElement);
-    }
-    for (int g = 0; g < m_groups.GetNumItems(); ++g) {
-        const VTFxElementGroup& group = *m_groups[g];
-        const VTString groupName = VTStringFormat("%s-%.4d", base.GetStr(), g + 1);
-        const std::int64_t values = static_cast<std::int64_t>(group.NumElements) * NodesPerElement(group.Type);
-        if (group.NumElements < 0 || values != group.Connectivity.GetNumItems()) {
-            return SetError(VT_LOC(function), 1001, "Connectivity of '%s' does not fit its %d elements",
-                            groupName.GetStr(), group.NumElements);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTFxDatabase* database = GetDatabase();
+        const VTString base = GetEntryName();
+        const bool beams = m_iCrossSectionsID >= 0;
+        VTXmlElement::SetAttribute(root, "NodeBlock", m_iNodeBlock);
+        VTXmlElement::SetAttribute(root, "MapToNodeIDs", m_bMapToNodeIDs);
+        VTXmlElement::SetAttribute(root, "WithID", m_bWithID);
+        if (beams) {
+            VTXmlElement::SetAttribute(root, "CrossSectionsID", m_iCrossSectionsID);
+            VTXmlElement::SetAttribute(root, "NumEccPerElement", m_iNumEccPerElement);
         }
-        TiXmlElement* element = VTXmlElement::AddChildElement(root, "ElementGroup", VTString());
-        if (!element) return AllocFailed(function, __LINE__);
-        VTXmlElement::SetAttribute(element, "Type", VTGetElementTypeName(group.Type));
-        const VTString idName = m_bWithID ? groupName + "-IDs" : VTString();
-        if (m_bWithID && !database->WriteDataInt(idName, group.ElementIDs, 1)) {
-            return TakeDatabaseError(function, __LINE__, "");
-        }
-        bool written;
-        if (m_bMapToNodeIDs) {
-            written = database->WriteDataInt(groupName, group.Connectivity, 1);
-        } else {
-            VTIntArray counted;
-            if (!counted.SetValuesFromArray(group.Connectivity) && group.Connectivity.GetNumItems() > 0) {
-                return AllocFailed(function, __LINE__);
+        for (int g = 0; g < m_groups.GetNumItems(); ++g) {
+            const VTFxElementGroup& group = *m_groups[g];
+            const VTString groupName = VTStringFormat("%s-%.4d", base.GetStr(), g + 1);
+            const std::int64_t values = static_cast<std::int64_t>(group.NumElements) * NodesPerElement(group.Type);
+            if (group.NumElements < 0 || values != group.Connectivity.GetNumItems()) {
+                return SetError(VT_LOC(function), 1001, "Connectivity of '%s' does not fit its %d elements",
+                                groupName.GetStr(), group.NumElements);
             }
-            for (int i = 0; i < counted.GetNumItems(); ++i) counted[i] += 1;
-            written = database->WriteDataInt(groupName, counted, 1);
+            TiXmlElement* element = VTXmlElement::AddChildElement(root, "ElementGroup", VTString());
+            if (!element) return AllocFailed(function, __LINE__);
+            VTXmlElement::SetAttribute(element, "Type", VTGetElementTypeName(group.Type));
+            const VTString idName = m_bWithID ? groupName + "-IDs" : VTString();
+            if (m_bWithID && !database->WriteDataInt(idName, group.ElementIDs, 1)) {
+                return TakeDatabaseError(function, __LINE__, "");
+            }
+            bool written;
+            if (m_bMapToNodeIDs) {
+                written = database->WriteDataInt(groupName, group.Connectivity, 1);
+            } else {
+                VTIntArray counted;
+                if (!counted.SetValuesFromArray(group.Connectivity) && group.Connectivity.GetNumItems() > 0) {
+                    return AllocFailed(function, __LINE__);
+                }
+                for (int i = 0; i < counted.GetNumItems(); ++i) counted[i] += 1;
+                written = database->WriteDataInt(groupName, counted, 1);
+            }
+            if (!written) return TakeDatabaseError(function, __LINE__, "");
+            if (!database->AddFile(element, groupName, group.NumElements, idName)) {
+                return SetErrorFrom(VT_LOC(function), *database, 1106, "Error adding '%s' to database.",
+                                    groupName.GetStr());
+            }
+            if (beams && group.ElementToCrossSectionMapping.GetNumItems() > 0) {
+                const VTString mapping = groupName + "-ExpansionMapping";
+                const VTString directions = groupName + "-Directions";
+                const VTString eccentricities = groupName + "-Eccentricities";
+                if (!database->WriteDataInt(mapping, group.ElementToCrossSectionMapping, 1) ||
+                    !database->WriteDataVector(directions, group.Directions) ||
+                    !database->WriteDataVector(eccentricities, group.Eccentricities) ||
+                    !database->AddFileInfo(element, "ElementToCrossSectionMapping", mapping,
+                                           group.ElementToCrossSectionMapping.GetNumItems()) ||
+                    !database->AddFileInfo(element, "Directions", directions, group.Directions.GetNumItems()) ||
+                    !database->AddFileInfo(element, "Eccentricities", eccentricities,
+                                           group.Eccentricities.GetNumItems())) {
+                    return TakeDatabaseError(function, __LINE__, "");
+                }
+            }
         }
-        if (!written) return TakeDatabaseError(function, __LINE__, "");
-        if (!database->AddFile(element, groupName, group.NumElements, idName)) {
-            return SetErrorFrom(VT_LOC(function), *database, 1106, "Error adding '%s' to database.",
-                                groupName.GetStr());
-        }
-        if (beams && group.ElementToCrossSectionMapping.GetNumItems() > 0) {
-            const VTString mapping = groupName + "-ExpansionMapping";
-            const VTString directions = groupName + "-Directions";
-            const VTString eccentricities = groupName + "-Eccentricities";
-            if (!database->WriteDataInt(mapping, group.ElementToCrossSectionMapping, 1) ||
-                !database->WriteDataVector(directions, group.Directions) ||
-                !database->WriteDataVector(eccentricities, group.Eccentricities) ||
-                !database->AddFileInfo(element, "ElementToCrossSectionMapping", mapping,
-                                       group.ElementToCrossSectionMapping.GetNumItems()) ||
-                !database->AddFileInfo(element, "Directions", directions, group.Directions.GetNumItems()) ||
-                !database->AddFileInfo(element, "Eccentricities", eccentricities,
-                                       group.Eccentricities.GetNumItems())) {
+        for (int k = 0; k < m_properties.GetNumItems(); ++k) {
+            const VTIntArray& properties = *m_properties[k];
+            if (properties.GetNumItems() == 0) continue;
+            TiXmlElement* element = VTXmlElement::AddChildElement(root, "Properties", VTString());
+            if (!element) return AllocFailed(function, __LINE__);
+            const VTString name = VTStringFormat("%s-%.4d-Properties", base.GetStr(), k + 1);
+            if (!database->WriteDataInt(name, properties, 1) ||
+                !database->AddFile(element, name, properties.GetNumItems(), VTString())) {
                 return TakeDatabaseError(function, __LINE__, "");
             }
         }
-    }
-    for (int k = 0; k < m_properties.GetNumItems(); ++k) {
-        const VTIntArray& properties = *m_properties[k];
-        if (properties.GetNumItems() == 0) continue;
-        TiXmlElement* element = VTXmlElement::AddChildElement(root, "Properties", VTString());
-        if (!element) return AllocFailed(function, __LINE__);
-        const VTString name = VTStringFormat("%s-%.4d-Properties", base.GetStr(), k + 1);
-        if (!database->WriteDataInt(name, properties, 1) ||
-            !database->AddFile(element, name, properties.GetNumItems(), VTString())) {
-            return TakeDatabaseError(function, __LINE__, "");
-        }
-    }
-    return WriteDescriptor(&document, function);
+        return true;
+    });
 }
 
 bool VTFxElementBlock::ReadBlock() {
@@ -334,8 +332,8 @@ bool VTFxElementBlock::ReadBlock() {
                 return TakeDatabaseError(function, __LINE__, dataError);
             }
             if (m_iCrossSectionsID >= 0) {
-                const FileLookup mapping = LookUpFile(database, element, "ElementToCrossSectionMapping", &name,
-                                                      &numItems, nullptr);
+                const FileLookup mapping =
+                    LookUpFile(database, element, "ElementToCrossSectionMapping", &name, &numItems, nullptr);
                 if (mapping == FILE_BAD) return TakeDatabaseError(function, __LINE__, dataError);
                 if (mapping == FILE_FOUND) {
                     VTString directions;
@@ -346,8 +344,8 @@ bool VTFxElementBlock::ReadBlock() {
                         LookUpFile(database, element, "Directions", &directions, &numDirections, nullptr) !=
                             FILE_FOUND ||
                         !database->ReadDataVector(directions, group->Directions, numDirections) ||
-                        LookUpFile(database, element, "Eccentricities", &eccentricities, &numEccentricities,
-                                   nullptr) != FILE_FOUND ||
+                        LookUpFile(database, element, "Eccentricities", &eccentricities, &numEccentricities, nullptr) !=
+                            FILE_FOUND ||
                         !database->ReadDataVector(eccentricities, group->Eccentricities, numEccentricities)) {
                         return TakeDatabaseError(function, __LINE__, dataError);
                     }
@@ -379,31 +377,30 @@ bool VTFxElementBlock::ReadBlock() {
 
 bool VTFxGeometryBlock::WriteBlock() {
     const char* function = "VTFxGeometryBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "Name", m_name);
-    for (int s = 0; s < m_states.GetNumItems(); ++s) {
-        const VTFxGeometryState& state = *m_states[s];
-        TiXmlElement* element = VTXmlElement::AddChildElement(root, "State", VTString());
-        if (!element) return AllocFailed(function, __LINE__);
-        VTXmlElement::SetAttribute(element, "ID", state.ID);
-        VTXmlElement::SetAttribute(element, "GeometryID", state.GeometryID);
-        if (!WriteChildIntList(element, "DArireAPIGeometryIDs", state.DArireAPIGeometryIDs)) {
-            return AllocFailed(function, __LINE__);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "Name", m_name);
+        for (int s = 0; s < m_states.GetNumItems(); ++s) {
+            const VTFxGeometryState& state = *m_states[s];
+            TiXmlElement* element = VTXmlElement::AddChildElement(root, "State", VTString());
+            if (!element) return AllocFailed(function, __LINE__);
+            VTXmlElement::SetAttribute(element, "ID", state.ID);
+            VTXmlElement::SetAttribute(element, "GeometryID", state.GeometryID);
+            if (!WriteChildIntList(element, "DArireAPIGeometryIDs", state.DArireAPIGeometryIDs)) {
+                return AllocFailed(function, __LINE__);
+            }
+            for (int p = 0; p < state.Parts.GetNumItems(); ++p) {
+                const VTFxGeometryPart& part = *state.Parts[p];
+                TiXmlElement* child =
+                    VTXmlElement::AddChildElement(element, VTFxDatabase::GetBlockTypeName(part.BlockType), VTString());
+                if (!child) return AllocFailed(function, __LINE__);
+                VTXmlElement::SetAttribute(child, "BlockID", part.BlockID);
+                VTXmlElement::SetAttribute(child, "PartID", part.PartID);
+                VTXmlElement::SetAttribute(child, "PartName", part.PartName);
+                VTXmlElement::SetAttribute(child, "APIGeometryID", part.APIGeometryID);
+            }
         }
-        for (int p = 0; p < state.Parts.GetNumItems(); ++p) {
-            const VTFxGeometryPart& part = *state.Parts[p];
-            TiXmlElement* child =
-                VTXmlElement::AddChildElement(element, VTFxDatabase::GetBlockTypeName(part.BlockType), VTString());
-            if (!child) return AllocFailed(function, __LINE__);
-            VTXmlElement::SetAttribute(child, "BlockID", part.BlockID);
-            VTXmlElement::SetAttribute(child, "PartID", part.PartID);
-            VTXmlElement::SetAttribute(child, "PartName", part.PartName);
-            VTXmlElement::SetAttribute(child, "APIGeometryID", part.APIGeometryID);
-        }
-    }
-    return WriteDescriptor(&document, function);
+        return true;
+    });
 }
 
 // A descriptor in the per-state form is read by a per-state block made for
@@ -474,32 +471,32 @@ bool VTFxGeometryBlock::ReadStates(const TiXmlElement* root) {
 
 bool VTFxGeometryBlock_VTFx3::WriteBlock() {
     const char* function = "VTFxGeometryBlock_VTFx3::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "GeometryCountPerState", m_iGeometryCountPerState);
-    for (int s = 0; s < m_states.GetNumItems(); ++s) {
-        const VTFx3GeometryState& state = *m_states[s];
-        TiXmlElement* element = VTXmlElement::AddChildElement(root, "State", VTString());
-        if (!element) return AllocFailed(function, __LINE__);
-        VTXmlElement::SetAttribute(element, "ID", state.ID);
-        for (int j = 0; j < m_iGeometryCountPerState; ++j) {
-            TiXmlElement* geometry = VTXmlElement::AddChildElement(element, "Geometry", VTString());
-            if (!geometry) return AllocFailed(function, __LINE__);
-            VTXmlElement::SetAttribute(geometry, "Index", j);
-            if (j >= state.Geometries.GetNumItems()) continue;
-            const VTFx3Geometry& parts = *state.Geometries[j];
-            for (int p = 0; p < parts.PartIDs.GetNumItems(); ++p) {
-                const int type = p < parts.BlockTypes.GetNumItems() ? parts.BlockTypes[p] : VTFX_ELEMENTS;
-                TiXmlElement* child =
-                    VTXmlElement::AddChildElement(geometry, VTFxDatabase::GetBlockTypeName(type), VTString());
-                if (!child) return AllocFailed(function, __LINE__);
-                VTXmlElement::SetAttribute(child, "BlockID", p < parts.BlockIDs.GetNumItems() ? parts.BlockIDs[p] : -1);
-                VTXmlElement::SetAttribute(child, "PartID", parts.PartIDs[p]);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "GeometryCountPerState", m_iGeometryCountPerState);
+        for (int s = 0; s < m_states.GetNumItems(); ++s) {
+            const VTFx3GeometryState& state = *m_states[s];
+            TiXmlElement* element = VTXmlElement::AddChildElement(root, "State", VTString());
+            if (!element) return AllocFailed(function, __LINE__);
+            VTXmlElement::SetAttribute(element, "ID", state.ID);
+            for (int j = 0; j < m_iGeometryCountPerState; ++j) {
+                TiXmlElement* geometry = VTXmlElement::AddChildElement(element, "Geometry", VTString());
+                if (!geometry) return AllocFailed(function, __LINE__);
+                VTXmlElement::SetAttribute(geometry, "Index", j);
+                if (j >= state.Geometries.GetNumItems()) continue;
+                const VTFx3Geometry& parts = *state.Geometries[j];
+                for (int p = 0; p < parts.PartIDs.GetNumItems(); ++p) {
+                    const int type = p < parts.BlockTypes.GetNumItems() ? parts.BlockTypes[p] : VTFX_ELEMENTS;
+                    TiXmlElement* child =
+                        VTXmlElement::AddChildElement(geometry, VTFxDatabase::GetBlockTypeName(type), VTString());
+                    if (!child) return AllocFailed(function, __LINE__);
+                    VTXmlElement::SetAttribute(child, "BlockID",
+                                               p < parts.BlockIDs.GetNumItems() ? parts.BlockIDs[p] : -1);
+                    VTXmlElement::SetAttribute(child, "PartID", parts.PartIDs[p]);
+                }
             }
         }
-    }
-    return WriteDescriptor(&document, function);
+        return true;
+    });
 }
 
 bool VTFxGeometryBlock_VTFx3::ReadBlock() {
@@ -578,7 +575,8 @@ bool VTFxGeometryInfoBlock_VTFx3::ReadBlock() {
             for (const TiXmlElement* part = VTXmlElement::FirstChildElement(element, "Part"); part;
                  part = VTXmlElement::NextSiblingElement(part, "Part")) {
                 if (!info.PartIDs.Add(VTXmlElement::GetAttribute(part, "PartID", -1)) ||
-                    !info.PartNames.Set(info.PartNames.GetNumItems(), VTXmlElement::GetAttribute(part, "PartName", VTString()))) {
+                    !info.PartNames.Set(info.PartNames.GetNumItems(),
+                                        VTXmlElement::GetAttribute(part, "PartName", VTString()))) {
                     return AllocFailed(function, __LINE__);
                 }
             }
@@ -592,26 +590,28 @@ bool VTFxGeometryInfoBlock_VTFx3::ReadBlock() {
 
 bool VTFxResultValuesBlock::WriteBlock() {
     const char* function = "VTFxResultValuesBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
-    VTXmlElement::SetAttribute(root, "MapToBlockType", VTFxDatabase::GetBlockTypeName(m_iMapToBlockType));
-    VTXmlElement::SetAttribute(root, "NumDimensions", m_iNumDimensions);
-    VTXmlElement::SetAttribute(root, "WithID", m_pResultIDs != nullptr);
-    VTFxDatabase* database = GetDatabase();
-    const VTString base = GetEntryName();
-    bool written = true;
-    if (m_iNumDimensions == 1) written = database->WriteDataFloat(base, m_values);
-    else if (m_iNumDimensions == 3) written = database->WriteDataVector(base, m_vectors);
-    else if (m_iNumDimensions == 6) written = database->WriteDataTensor(base, m_values);
-    if (!written) return TakeDatabaseError(function, __LINE__, "");
-    const VTString idName = m_pResultIDs ? base + "-IDs" : VTString();
-    if (m_pResultIDs && !database->WriteDataInt(idName, *m_pResultIDs, 1)) {
-        return TakeDatabaseError(function, __LINE__, "");
-    }
-    if (!database->AddFile(root, base, GetNumItems(), idName)) return TakeDatabaseError(function, __LINE__, "");
-    return WriteDescriptor(&document, function);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
+        VTXmlElement::SetAttribute(root, "MapToBlockType", VTFxDatabase::GetBlockTypeName(m_iMapToBlockType));
+        VTXmlElement::SetAttribute(root, "NumDimensions", m_iNumDimensions);
+        VTXmlElement::SetAttribute(root, "WithID", m_pResultIDs != nullptr);
+        VTFxDatabase* database = GetDatabase();
+        const VTString base = GetEntryName();
+        bool written = true;
+        if (m_iNumDimensions == 1)
+            written = database->WriteDataFloat(base, m_values);
+        else if (m_iNumDimensions == 3)
+            written = database->WriteDataVector(base, m_vectors);
+        else if (m_iNumDimensions == 6)
+            written = database->WriteDataTensor(base, m_values);
+        if (!written) return TakeDatabaseError(function, __LINE__, "");
+        const VTString idName = m_pResultIDs ? base + "-IDs" : VTString();
+        if (m_pResultIDs && !database->WriteDataInt(idName, *m_pResultIDs, 1)) {
+            return TakeDatabaseError(function, __LINE__, "");
+        }
+        if (!database->AddFile(root, base, GetNumItems(), idName)) return TakeDatabaseError(function, __LINE__, "");
+        return true;
+    });
 }
 
 bool VTFxResultValuesBlock::ReadBlock() {
@@ -632,10 +632,14 @@ bool VTFxResultValuesBlock::ReadBlock() {
             return SetError(VT_LOC(function), 1256, "Cannot get info from Xml (Result values block ID %d)", GetID());
         }
         bool read;
-        if (m_iNumDimensions == 1) read = database->ReadDataFloat(name, m_values, numItems);
-        else if (m_iNumDimensions == 3) read = database->ReadDataVector(name, m_vectors, numItems);
-        else if (m_iNumDimensions == 6) read = database->ReadDataTensor(name, m_values, numItems);
-        else return SetError(VT_LOC(function), 1251, "Illegal number of dimensions for result values");
+        if (m_iNumDimensions == 1)
+            read = database->ReadDataFloat(name, m_values, numItems);
+        else if (m_iNumDimensions == 3)
+            read = database->ReadDataVector(name, m_vectors, numItems);
+        else if (m_iNumDimensions == 6)
+            read = database->ReadDataTensor(name, m_values, numItems);
+        else
+            return SetError(VT_LOC(function), 1251, "Illegal number of dimensions for result values");
         if (!read) return TakeDatabaseError(function, __LINE__, "Error reading node data");
         if (!withID || idName.IsBlank()) return true;
         DropResultIDs();
@@ -677,21 +681,20 @@ bool VTFxResultStateList::Read(const TiXmlElement* root) {
 
 bool VTFxResultBlock::WriteBlock() {
     const char* function = "VTFxResultBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "Name", m_name);
-    VTXmlElement::SetAttribute(root, "Description", m_description);
-    VTXmlElement::SetAttribute(root, "ResultType", VTFxResultTypeText(m_iResultType));
-    VTXmlElement::SetAttribute(root, "ResultMapping", VTFxResultMappingText(m_iResultMapping));
-    VTXmlElement::SetAttribute(root, "ResultID", m_resultID.resultID);
-    VTXmlElement::SetAttribute(root, "SectionID", m_resultID.sectionID);
-    VTXmlElement::SetAttribute(root, "DefaultScaleFactor", m_fDefaultScaleFactor);
-    VTXmlElement::SetAttribute(root, "BaseResultID", m_iBaseResultID);
-    VTXmlElement::SetAttribute(root, "BaseResultType", VTFxResultTypeText(m_iBaseResultType));
-    VTXmlElement::SetAttribute(root, "DeriveOperation", VTFxResultComponentText(m_iDeriveOperation));
-    if (!m_states.Write(root)) return AllocFailed(function, __LINE__);
-    return WriteDescriptor(&document, function);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "Name", m_name);
+        VTXmlElement::SetAttribute(root, "Description", m_description);
+        VTXmlElement::SetAttribute(root, "ResultType", VTFxResultTypeText(m_iResultType));
+        VTXmlElement::SetAttribute(root, "ResultMapping", VTFxResultMappingText(m_iResultMapping));
+        VTXmlElement::SetAttribute(root, "ResultID", m_resultID.resultID);
+        VTXmlElement::SetAttribute(root, "SectionID", m_resultID.sectionID);
+        VTXmlElement::SetAttribute(root, "DefaultScaleFactor", m_fDefaultScaleFactor);
+        VTXmlElement::SetAttribute(root, "BaseResultID", m_iBaseResultID);
+        VTXmlElement::SetAttribute(root, "BaseResultType", VTFxResultTypeText(m_iBaseResultType));
+        VTXmlElement::SetAttribute(root, "DeriveOperation", VTFxResultComponentText(m_iDeriveOperation));
+        if (!m_states.Write(root)) return AllocFailed(function, __LINE__);
+        return true;
+    });
 }
 
 bool VTFxResultBlock::ReadBlock() {
@@ -704,13 +707,12 @@ bool VTFxResultBlock::ReadBlock() {
 
 bool VTFxTransformationResultsBlock::WriteBlock() {
     const char* function = "VTFxTransformationResultsBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "Name", m_name);
-    VTXmlElement::SetAttribute(root, "ResultID", m_iResultID);
-    if (!m_states.Write(root)) return AllocFailed(function, __LINE__);
-    return WriteDescriptor(&document, function);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "Name", m_name);
+        VTXmlElement::SetAttribute(root, "ResultID", m_iResultID);
+        if (!m_states.Write(root)) return AllocFailed(function, __LINE__);
+        return true;
+    });
 }
 
 bool VTFxTransformationResultsBlock::ReadBlock() {
@@ -726,13 +728,12 @@ bool VTFxTransformationResultsBlock::ReadBlock() {
 
 bool VTFxTransformationResultValuesBlock::WriteBlock() {
     const char* function = "VTFxTransformationResultValuesBlock::WriteBlock()";
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
-    VTXmlElement::SetAttribute(root, "MapToBlockType", VTFxDatabase::GetBlockTypeName(m_iMapToBlockType));
-    if (!VTXmlElement::WriteMatrix(root, m_matrix)) return AllocFailed(function, __LINE__);
-    return WriteDescriptor(&document, function);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
+        VTXmlElement::SetAttribute(root, "MapToBlockType", VTFxDatabase::GetBlockTypeName(m_iMapToBlockType));
+        if (!VTXmlElement::WriteMatrix(root, m_matrix)) return AllocFailed(function, __LINE__);
+        return true;
+    });
 }
 
 bool VTFxTransformationResultValuesBlock::ReadBlock() {
@@ -753,47 +754,49 @@ bool VTFxTransformationResultValuesBlock::ReadBlock() {
 bool VTFxPositionResultValuesBlock::WriteBlock() {
     const char* function = "VTFxPositionResultValuesBlock::WriteBlock()";
     int count;
-    if (m_iDimension == 1) count = m_scalarResult.GetNumItems();
-    else if (m_iDimension == 3) count = m_vectorResult.GetNumItems();
-    else return SetErrorKeepCode(VT_LOC(function), "Result has illegal dimension.");
+    if (m_iDimension == 1)
+        count = m_scalarResult.GetNumItems();
+    else if (m_iDimension == 3)
+        count = m_vectorResult.GetNumItems();
+    else
+        return SetErrorKeepCode(VT_LOC(function), "Result has illegal dimension.");
     if (m_iMapToBlockID < 0) return SetErrorKeepCode(VT_LOC(function), "No map to block ID (element) specified.");
     // Checked before anything is written.
     if (m_elementIndices.GetNumItems() > 0 && m_elementIndices.GetNumItems() != count) {
         return SetErrorKeepCode(VT_LOC(function), "Num IDs differs from num. results");
     }
-    VTXmlDocument document(false);
-    TiXmlElement* root = CreateRootElement(&document, function);
-    if (!root) return false;
-    VTXmlElement::SetAttribute(root, "Dimension", m_iDimension);
-    VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
-    VTXmlElement::SetAttribute(root, "GlobalPositions", m_bGlobalPositions);
-    VTXmlElement::SetAttribute(root, "GlobalResults", m_bGlobalResults);
-    VTXmlElement::SetAttribute(root, "VectorColor", m_vectorColor);
-    VTXmlElement::SetAttribute(root, "ScalingFactor", m_fScalingFactor);
-    VTFxDatabase* database = GetDatabase();
-    const VTString base = GetEntryName();
-    const VTString positions = base + "-Positions";
-    bool written = database->WriteDataVector(positions, m_positions) &&
-                   database->AddFileInfo(root, "Positions", positions, m_positions.GetNumItems());
-    if (written && m_elementIndices.GetNumItems() > 0) {
-        const VTString indices = base + "-PositionIDs";
-        written = database->WriteDataInt(indices, m_elementIndices, 1) &&
-                  database->AddFileInfo(root, "ElementIndices", indices, m_elementIndices.GetNumItems());
-    }
-    if (written && m_iDimension == 1) {
-        const VTString scalars = base + "-ScalarResult";
-        written = database->WriteDataFloat(scalars, m_scalarResult) &&
-                  database->AddFileInfo(root, "ScalarResult", scalars, m_scalarResult.GetNumItems());
-    } else if (written) {
-        const VTString vectors = base + "-VectorResult";
-        const VTString types = base + "-VectorTypes";
-        written = database->WriteDataVector(vectors, m_vectorResult) &&
-                  database->AddFileInfo(root, "VectorResult", vectors, m_vectorResult.GetNumItems()) &&
-                  database->WriteDataInt(types, m_vectorTypes, 1) &&
-                  database->AddFileInfo(root, "VectorTypes", types, m_vectorTypes.GetNumItems());
-    }
-    if (!written) return TakeDatabaseError(function, __LINE__, "");
-    return WriteDescriptor(&document, function);
+    return StoreBlock(function, [&](TiXmlElement* root) {
+        VTXmlElement::SetAttribute(root, "Dimension", m_iDimension);
+        VTXmlElement::SetAttribute(root, "MapToBlockID", m_iMapToBlockID);
+        VTXmlElement::SetAttribute(root, "GlobalPositions", m_bGlobalPositions);
+        VTXmlElement::SetAttribute(root, "GlobalResults", m_bGlobalResults);
+        VTXmlElement::SetAttribute(root, "VectorColor", m_vectorColor);
+        VTXmlElement::SetAttribute(root, "ScalingFactor", m_fScalingFactor);
+        VTFxDatabase* database = GetDatabase();
+        const VTString base = GetEntryName();
+        const VTString positions = base + "-Positions";
+        bool written = database->WriteDataVector(positions, m_positions) &&
+                       database->AddFileInfo(root, "Positions", positions, m_positions.GetNumItems());
+        if (written && m_elementIndices.GetNumItems() > 0) {
+            const VTString indices = base + "-PositionIDs";
+            written = database->WriteDataInt(indices, m_elementIndices, 1) &&
+                      database->AddFileInfo(root, "ElementIndices", indices, m_elementIndices.GetNumItems());
+        }
+        if (written && m_iDimension == 1) {
+            const VTString scalars = base + "-ScalarResult";
+            written = database->WriteDataFloat(scalars, m_scalarResult) &&
+                      database->AddFileInfo(root, "ScalarResult", scalars, m_scalarResult.GetNumItems());
+        } else if (written) {
+            const VTString vectors = base + "-VectorResult";
+            const VTString types = base + "-VectorTypes";
+            written = database->WriteDataVector(vectors, m_vectorResult) &&
+                      database->AddFileInfo(root, "VectorResult", vectors, m_vectorResult.GetNumItems()) &&
+                      database->WriteDataInt(types, m_vectorTypes, 1) &&
+                      database->AddFileInfo(root, "VectorTypes", types, m_vectorTypes.GetNumItems());
+        }
+        if (!written) return TakeDatabaseError(function, __LINE__, "");
+        return true;
+    });
 }
 
 bool VTFxPositionResultValuesBlock::ReadBlock() {

@@ -69,10 +69,13 @@ protected:
     // ReadBlock of the classes whose data entries are not read yet: the
     // descriptor is opened and checked.
     bool ReadDescriptor();
-    // The first steps of every WriteBlock: the root element named by the
-    // type, with the namespace and the ID, in the document (1002 when not).
+    // The frame of every WriteBlock: a document with the root element named
+    // by the type, with the namespace and the ID (1002 when not made); `fill`
+    // sets its attributes, children and data entries; then the descriptor is
+    // written and listed (1106 over its error).
+    template <class Fill>
+    bool StoreBlock(const char* function, Fill fill);
     TiXmlElement* CreateRootElement(TiXmlDocument* document, const char* function);
-    // The last step: the descriptor written and listed (1106 over its error).
     bool WriteDescriptor(TiXmlDocument* document, const char* function);
     // Takes the database's error over with the message; false.
     bool TakeDatabaseError(const char* function, int line, const VTString& message);
@@ -104,6 +107,14 @@ bool VTFxBlock::LoadBlock(const char* function, bool chainRootError, Load load) 
     }
     m_bDataLoaded = true;
     return true;
+}
+
+template <class Fill>
+bool VTFxBlock::StoreBlock(const char* function, Fill fill) {
+    VTXmlDocument document(false);
+    TiXmlElement* root = CreateRootElement(&document, function);
+    if (!root || !fill(root)) return false;
+    return WriteDescriptor(&document, function);
 }
 
 // The factory: a new block (reference count 0) of a type that has a class,

@@ -30,8 +30,7 @@ namespace vtfxblockdatatest {
 // closed and opened again for reading through a parsed database.
 class ArchiveOnDisk {
 public:
-    explicit ArchiveOnDisk(bool text, int compressionLevel = -1)
-        : path(dir.File("blocks.vtfx")), writer(&writeAccess) {
+    explicit ArchiveOnDisk(bool text, int compressionLevel = -1) : path(dir.File("blocks.vtfx")), writer(&writeAccess) {
         EXPECT_TRUE(writeAccess.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
         if (compressionLevel >= 0) writeAccess.SetCompression(compressionLevel, 0, 0, 0);
         VTFxXmlDocument main(true);
@@ -74,36 +73,7 @@ public:
     VTFxDatabase reader{&readAccess};
 };
 
-// A database folder in memory whose entries the test puts one by one.
-class FolderInMemory {
-public:
-    FolderInMemory() : database(&access) {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_pSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_error_fini(&error);
-        EXPECT_TRUE(access.Open(m_pSource, VTZipArchive::MODE_CREATE));
-        Put("Database001\\Database.xml", "<Database ID=\"1\" Folder=\"Database001\"/>");
-        Put("Database001\\Database-TOC.xml", "<DatabaseTOC DatabaseID=\"1\"/>");
-        EXPECT_TRUE(database.Parse("Database001\\Database.xml", nullptr));
-    }
-    ~FolderInMemory() {
-        access.Close();
-        zip_source_free(m_pSource);
-    }
-    void Put(const std::string& name, const std::string& bytes) {
-        EXPECT_TRUE(access.WriteDataRaw(VTString(name.c_str()), bytes.data(), bytes.size(), true)) << name;
-    }
-    void PutInts(const std::string& name, const std::vector<int>& values) {
-        Put(name, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int)));
-    }
-
-    VTFxAccess access;
-    VTFxDatabase database;
-
-private:
-    zip_source_t* m_pSource = nullptr;
-};
+using FolderInMemory = vtfxtest::MemoryDatabase;
 
 struct Outcome {
     int code;
@@ -344,7 +314,8 @@ TEST(VTFxBlockData, IndexedFaceSetEncodesPolygonEnds) {
         ASSERT_TRUE(vtfxtest::WriteBytes(entry, std::vector<unsigned char>(bytes.begin(), bytes.end())));
         const vtfxtest::CommandResult unpacked = vtfxtest::RunCommand(
             "python3 -c \"import struct,sys; d=open(sys.argv[1],'rb').read(); "
-            "print(list(struct.unpack('<%di' % (len(d)//4), d)))\" " + entry);
+            "print(list(struct.unpack('<%di' % (len(d)//4), d)))\" " +
+            entry);
         EXPECT_EQ(unpacked.output, "[1, 2, -3, 3, 4, 5, -6]\n");
     }
     VTFxIndexedFaceSetBlock* back = archive.Read<VTFxIndexedFaceSetBlock>(VTFX_INDEXED_FACE_SET, 1);
@@ -377,28 +348,40 @@ TEST(VTFxBlockData, HostileCountsAreRefusedBeforeMemoryIsReserved) {
         const char* message;
     } cases[] = {
         {VTFX_INDEXED_FACE_SET,
-         "<IndexedFaceSet ID=\"1\" NumPolygons=\"2000000000\"><File Filename=\"c.dat\" NumItems=\"3\"/></IndexedFaceSet>",
-         {1, 2, -3}, "NumPolygons 2000000000 exceeds NumItems 3 (IFS block ID 1)"},
+         "<IndexedFaceSet ID=\"1\" NumPolygons=\"2000000000\"><File Filename=\"c.dat\" "
+         "NumItems=\"3\"/></IndexedFaceSet>",
+         {1, 2, -3},
+         "NumPolygons 2000000000 exceeds NumItems 3 (IFS block ID 1)"},
         {VTFX_INDEXED_FACE_SET,
          "<IndexedFaceSet ID=\"1\" NumPolygons=\"1\"><File Filename=\"c.dat\" NumItems=\"6\"/></IndexedFaceSet>",
-         {1, 2, -3, 3, 4, -5}, "More polygon ends than NumPolygons 1 (IFS block ID 1)"},
+         {1, 2, -3, 3, 4, -5},
+         "More polygon ends than NumPolygons 1 (IFS block ID 1)"},
         {VTFX_INDEXED_FACE_SET,
          "<IndexedFaceSet ID=\"1\" NumPolygons=\"2\"><File Filename=\"c.dat\" NumItems=\"2\"/></IndexedFaceSet>",
-         {INT_MIN, -1}, "More polygon ends than NumPolygons 2 (IFS block ID 1)"},
-        {VTFX_GEOMETRY, "<Geometry ID=\"1\" GeometryCountPerState=\"-1\"><State ID=\"1\"/></Geometry>", {},
+         {INT_MIN, -1},
+         "More polygon ends than NumPolygons 2 (IFS block ID 1)"},
+        {VTFX_GEOMETRY,
+         "<Geometry ID=\"1\" GeometryCountPerState=\"-1\"><State ID=\"1\"/></Geometry>",
+         {},
          "Invalid GeometryCountPerState -1 (0 to 4096) in Geometry block"},
-        {VTFX_GEOMETRY, "<Geometry ID=\"1\" GeometryCountPerState=\"2000000000\"><State ID=\"1\"/></Geometry>", {},
+        {VTFX_GEOMETRY,
+         "<Geometry ID=\"1\" GeometryCountPerState=\"2000000000\"><State ID=\"1\"/></Geometry>",
+         {},
          "Invalid GeometryCountPerState 2000000000 (0 to 4096) in Geometry block"},
-        {VTFX_GEOMETRY, "<Geometry ID=\"1\" GeometryCountPerState=\"4097\"><State/></Geometry>", {},
+        {VTFX_GEOMETRY,
+         "<Geometry ID=\"1\" GeometryCountPerState=\"4097\"><State/></Geometry>",
+         {},
          "Invalid GeometryCountPerState 4097 (0 to 4096) in Geometry block"},
         {VTFX_ELEMENTS,
          "<Elements ID=\"1\"><ElementGroup Type=\"Hexahedron_20\"><File Filename=\"c.dat\" NumItems=\"107374183\"/>"
          "</ElementGroup></Elements>",
-         {1}, "Invalid number of elements (107374183) of type 'Hexahedron_20' (Element block ID 1)"},
+         {1},
+         "Invalid number of elements (107374183) of type 'Hexahedron_20' (Element block ID 1)"},
         {VTFX_ELEMENTS,
          "<Elements ID=\"1\"><ElementGroup Type=\"Quad\"><File Filename=\"c.dat\" NumItems=\"-1\"/>"
          "</ElementGroup></Elements>",
-         {1}, "Invalid number of elements (-1) of type 'Quad' (Element block ID 1)"},
+         {1},
+         "Invalid number of elements (-1) of type 'Quad' (Element block ID 1)"},
     };
     for (const auto& c : cases) {
         FolderInMemory folder;
@@ -495,7 +478,8 @@ TEST(VTFxBlockData, GeometryPlainFormRoundTripsAndRefusesOtherParts) {
     FolderInMemory folder;
     VTFxGeometryBlock plain(&folder.database, 1);
     plain.SetFileName("Geometry\\Geometry0001.xml");
-    folder.Put("Database001\\Geometry\\Geometry0001.xml", "<Geometry ID=\"1\"><State><Nodes BlockID=\"1\"/></State></Geometry>");
+    folder.Put("Database001\\Geometry\\Geometry0001.xml",
+               "<Geometry ID=\"1\"><State><Nodes BlockID=\"1\"/></State></Geometry>");
     EXPECT_FALSE(plain.ReadBlock());
     Outcome outcome = TakeError(plain);
     EXPECT_EQ(outcome.code, 1251);
@@ -513,11 +497,12 @@ TEST(VTFxBlockData, GeometryPerStateFormIsReadByItsOwnBlock) {
     FolderInMemory folder;
     VTFxGeometryBlock plain(&folder.database, 1);
     plain.SetFileName("Geometry\\Geometry0001.xml");
-    folder.Put("Database001\\Geometry\\Geometry0001.xml",
-               "<Geometry ID=\"1\" GeometryCountPerState=\"2\"><State ID=\"3\">"
-               "<Geometry Index=\"0\"><Elements BlockID=\"1\" PartID=\"1\"/></Geometry>"
-               "<Geometry Index=\"0\"><IndexedFaceSet BlockID=\"2\" PartID=\"9\"/><Elements BlockID=\"4\" PartID=\"8\"/>"
-               "</Geometry></State></Geometry>");
+    folder.Put(
+        "Database001\\Geometry\\Geometry0001.xml",
+        "<Geometry ID=\"1\" GeometryCountPerState=\"2\"><State ID=\"3\">"
+        "<Geometry Index=\"0\"><Elements BlockID=\"1\" PartID=\"1\"/></Geometry>"
+        "<Geometry Index=\"0\"><IndexedFaceSet BlockID=\"2\" PartID=\"9\"/><Elements BlockID=\"4\" PartID=\"8\"/>"
+        "</Geometry></State></Geometry>");
     ASSERT_TRUE(plain.ReadBlock()) << TakeError(plain).message;
     EXPECT_FALSE(plain.IsDataLoaded());
     EXPECT_EQ(plain.GetNumStates(), 0);
@@ -664,7 +649,8 @@ TEST(VTFxBlockData, TransformationMatrixStaysLoaded) {
     ArchiveOnDisk archive(false);
     VTFxTransformationResultValuesBlock values(&archive.writer, 3);
     VTMatrix4 matrix;
-    for (int i = 0; i < 16; ++i) matrix.m[i] = 0.125f * static_cast<float>(i) - 1.0f + 0.0000004f * static_cast<float>(i);
+    for (int i = 0; i < 16; ++i)
+        matrix.m[i] = 0.125f * static_cast<float>(i) - 1.0f + 0.0000004f * static_cast<float>(i);
     values.SetMatrix(matrix);
     values.SetMapToBlockID(1);
     values.SetMapToBlockType(VTFX_ELEMENTS);
@@ -727,8 +713,7 @@ TEST(VTFxBlockData, PositionResultValuesCheckTheirCountsBeforeWriting) {
     for (const char* child : {"<Positions", "<ElementIndices", "<ScalarResult"}) {
         EXPECT_NE(xml.find(child), std::string::npos) << child;
     }
-    VTFxPositionResultValuesBlock* back =
-        archive.Read<VTFxPositionResultValuesBlock>(VTFX_POSITION_RESULT_VALUES, 1);
+    VTFxPositionResultValuesBlock* back = archive.Read<VTFxPositionResultValuesBlock>(VTFX_POSITION_RESULT_VALUES, 1);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Floats(back->GetScalarResult()), (std::vector<float>{0, 10, 20, 30}));
     EXPECT_EQ(Ints(back->GetElementIndices()), (std::vector<int>{0, 1, 2, 3}));
@@ -819,9 +804,9 @@ TEST(VTFxBlockData, RoundTripInBothEntryFormsStoredAndDeflated) {
             EXPECT_EQ(threeBack->GetResultIDIndex()->Find(6), 1);
             VTFxResultValuesBlock* sixBack = archive.Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, 3);
             ASSERT_NE(sixBack, nullptr);
-            EXPECT_EQ(Floats(sixBack->GetValues()), (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, undefined,
-                                                                        undefined, undefined, undefined, undefined,
-                                                                        undefined}));
+            EXPECT_EQ(Floats(sixBack->GetValues()),
+                      (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, undefined, undefined, undefined,
+                                          undefined, undefined, undefined}));
         }
     }
 }

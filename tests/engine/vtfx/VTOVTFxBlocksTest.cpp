@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include "VTFxTestSupport.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxDatabase.h"
@@ -16,33 +17,7 @@
 
 namespace vtfxblockstest {
 
-// An archive in memory holding one database folder, Database001.
-class MemoryDatabase {
-public:
-    MemoryDatabase() : database(&access) {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_pSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_error_fini(&error);
-        EXPECT_TRUE(access.Open(m_pSource, VTZipArchive::MODE_CREATE));
-        Put("Database001\\Database.xml", "<Database ID=\"1\" Folder=\"Database001\"/>");
-        Put("Database001\\Database-TOC.xml", "<DatabaseTOC DatabaseID=\"1\"/>");
-        EXPECT_TRUE(database.Parse("Database001\\Database.xml", nullptr));
-    }
-    ~MemoryDatabase() {
-        access.Close();
-        zip_source_free(m_pSource);
-    }
-    void Put(const std::string& name, const std::string& text) {
-        EXPECT_TRUE(access.WriteDataRaw(VTString(name.c_str()), text.data(), text.size(), true)) << name;
-    }
-
-    VTFxAccess access;
-    VTFxDatabase database;
-
-private:
-    zip_source_t* m_pSource = nullptr;
-};
+using MemoryDatabase = vtfxtest::MemoryDatabase;
 
 std::string Message(VTErrorBase& holder) {
     VTError error;
