@@ -27,6 +27,12 @@ int NodesPerElement(int type) {
     return type >= 0 && type < VT_NUM_ELEMENT_TYPES ? VTElementTypeTable[type].iNumNodes : 0;
 }
 
+// Adds the step to every value, wrapping as unsigned numbers do.
+void ShiftValues(VTIntArray& values, unsigned step) {
+    int* data = values.GetData();
+    for (int i = 0; i < values.GetNumItems(); ++i) data[i] = static_cast<int>(static_cast<unsigned>(data[i]) + step);
+}
+
 // A data entry named in a descriptor: found, absent, or named illegally (the
 // database then holds the error).
 enum FileLookup { FILE_FOUND, FILE_ABSENT, FILE_BAD };
@@ -229,7 +235,7 @@ bool VTFxElementBlock::WriteBlock() {
             VTXmlElement::SetAttribute(root, "NumEccPerElement", m_iNumEccPerElement);
         }
         for (int g = 0; g < m_groups.GetNumItems(); ++g) {
-            const VTFxElementGroup& group = *m_groups[g];
+            VTFxElementGroup& group = *m_groups[g];
             const VTString groupName = VTStringFormat("%s-%.4d", base.GetStr(), g + 1);
             const std::int64_t values = static_cast<std::int64_t>(group.NumElements) * NodesPerElement(group.Type);
             if (group.NumElements < 0 || values != group.Connectivity.GetNumItems()) {
@@ -243,17 +249,12 @@ bool VTFxElementBlock::WriteBlock() {
             if (m_bWithID && !database->WriteDataInt(idName, group.ElementIDs, 1)) {
                 return TakeDatabaseError(function, __LINE__, "");
             }
-            bool written;
-            if (m_bMapToNodeIDs) {
-                written = database->WriteDataInt(groupName, group.Connectivity, 1);
-            } else {
-                VTIntArray counted;
-                if (!counted.SetValuesFromArray(group.Connectivity) && group.Connectivity.GetNumItems() > 0) {
-                    return AllocFailed(function, __LINE__);
-                }
-                for (int i = 0; i < counted.GetNumItems(); ++i) counted[i] += 1;
-                written = database->WriteDataInt(groupName, counted, 1);
-            }
+            // Counted from 1 in the archive: shifted in place for the write
+            // and back, so that a large connectivity is not held twice.
+            const bool shift = !m_bMapToNodeIDs;
+            if (shift) ShiftValues(group.Connectivity, 1u);
+            const bool written = database->WriteDataInt(groupName, group.Connectivity, 1);
+            if (shift) ShiftValues(group.Connectivity, ~0u);
             if (!written) return TakeDatabaseError(function, __LINE__, "");
             if (!database->AddFile(element, groupName, group.NumElements, idName)) {
                 return SetErrorFrom(VT_LOC(function), *database, 1106, "Error adding '%s' to database.",

@@ -220,6 +220,8 @@ TEST(VTFxBlockData, ElementsCountFromOneInTheArchive) {
         elements.SetMapToNodeIDs(mapToIDs);
         ASSERT_TRUE(elements.AddElementGroup(Group(VT_ELEMENT_QUAD, {0, 1, 2, 3, 1, 4, 5, 2}, 2)));
         ASSERT_TRUE(elements.WriteBlock()) << ArchiveOnDisk::Message(elements);
+        // The block keeps its values as they were.
+        EXPECT_EQ(Ints(elements.GetElementGroup(0)->Connectivity), (std::vector<int>{0, 1, 2, 3, 1, 4, 5, 2}));
         archive.Reopen();
         const std::string stored = archive.Entry("Database001/Elements/Elements0001-0001.txt");
         EXPECT_EQ(stored, mapToIDs ? "0\n1\n2\n3\n1\n4\n5\n2\n" : "1\n2\n3\n4\n2\n5\n6\n3\n");
