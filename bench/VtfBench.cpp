@@ -10,6 +10,12 @@
 // "elements" the element block's load and its engine elements
 // (VTFElementBlock::ReadBlock and GetFEMElements).
 //
+// The same model then goes through the VTFx blocks into a VTFx archive with
+// binary entries, stored and deflated: the stage "vtfx write" fills the
+// Nodes, Elements and ResultValues blocks from the model's arrays and writes
+// the archive; "vtfx read" opens it, parses the database and reads those
+// three blocks (VTFxDatabase::Parse, then ReadBlock of each).
+//
 // One line per form and stage: milliseconds (best of the repeats), MB/s of
 // the file (parse, bare read) or of the payload (load), and the peak
 // resident memory of the stage above what was in use when it started.
@@ -40,6 +46,10 @@
 #include "VTOVTFBlocks.h"
 #include "VTOVTFExport.h"
 #include "VTOVTFParser.h"
+#include "VTOVTFxAccess.h"
+#include "VTOVTFxBlocks.h"
+#include "VTOVTFxDatabase.h"
+#include "VTOVTFxXml.h"
 
 namespace {
 
@@ -238,6 +248,63 @@ bool BareDecompress(const std::string& path, long long& expanded) {
     return ok;
 }
 
+// The model as a VTFx archive with binary entries: database 1 with the
+// Nodes, Elements and ResultValues blocks; level 0 stores, 6 deflates.
+bool WriteVtfx(const Model& m, const std::string& path, int level) {
+    std::remove(path.c_str());
+    VTFxAccess archive;
+    if (!archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE)) return false;
+    archive.SetCompression(level, 0, 0, 0);
+    VTFxXmlDocument main(true);
+    VTFxDatabase database(&archive);
+    bool ok = main.CreateMainDocument("vorn_bench_vtf", "Vorn", 1) && archive.WriteXmlFile("VTF.xml", &main, false) &&
+              database.Create("Block", 1, "") && database.CreateTOC();
+    const int numNodes = static_cast<int>(m.scalar.size());
+    VTFxNodeBlock nodes(&database, 1);
+    ok = ok && nodes.SetNodes(m.xyz.data(), numNodes, nullptr) && nodes.WriteBlock();
+    nodes.FreeBlock();
+    VTFxElementBlock elements(&database, 1);
+    elements.SetNodeBlock(1);
+    auto* hexahedra = new VTFxElementGroup;
+    hexahedra->Type = VT_ELEMENT_HEXAHEDRON;
+    hexahedra->NumElements = static_cast<int>(m.connects.size() / 8);
+    ok = ok && hexahedra->Connectivity.Alloc(static_cast<int>(m.connects.size()), -1, true);
+    for (size_t i = 0; ok && i < m.connects.size(); ++i) hexahedra->Connectivity[static_cast<int>(i)] = m.connects[i] - 1;
+    ok = elements.AddElementGroup(hexahedra) && ok;
+    ok = ok && elements.WriteBlock();
+    elements.FreeBlock();
+    VTFxResultValuesBlock results(&database, 1);
+    results.SetMapToBlockID(1);
+    results.SetMapToBlockType(VTFX_NODES);
+    VTFloatArray values;
+    ok = ok && values.SetValues(m.scalar.data(), numNodes) && results.SetResults(values, nullptr) &&
+         results.WriteBlock();
+    ok = ok && database.WriteTOC();
+    return archive.Close() && ok;
+}
+
+// Parses the archive's database and reads its three blocks, checking the
+// last value of each.
+bool ReadVtfx(const Model& m, const std::string& path) {
+    VTFxAccess archive;
+    if (!archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY)) return false;
+    VTFxDatabase database(&archive);
+    if (!database.Parse("Database001\\Database.xml", nullptr)) return false;
+    auto* nodes = dynamic_cast<VTFxNodeBlock*>(database.GetBlock(VTFX_NODES, 1));
+    auto* elements = dynamic_cast<VTFxElementBlock*>(database.GetBlock(VTFX_ELEMENTS, 1));
+    auto* results = dynamic_cast<VTFxResultValuesBlock*>(database.GetBlock(VTFX_RESULT_VALUES, 1));
+    if (!nodes || !elements || !results || !nodes->ReadBlock() || !elements->ReadBlock() || !results->ReadBlock() ||
+        elements->GetNumElementGroups() != 1) {
+        return false;
+    }
+    const int numNodes = nodes->GetNodes().GetNumItems();
+    const VTIntArray& connects = elements->GetElementGroup(0)->Connectivity;
+    return numNodes == static_cast<int>(m.scalar.size()) && nodes->GetNodes()[numNodes - 1].z == float(m.n) &&
+           connects.GetNumItems() == static_cast<int>(m.connects.size()) &&
+           connects[connects.GetNumItems() - 1] == m.connects.back() - 1 &&
+           results->GetValues().GetNumItems() == numNodes && results->GetValues()[numNodes - 1] == m.scalar.back();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +427,18 @@ int main(int argc, char** argv) {
             const Stage floor = Time(repeat, [&] { return BareDecompress(path, expanded); });
             Line(form, "bare bzip2", floor, expanded / 1048576.0);
         }
+        if (!keep) std::remove(path.c_str());
+    }
+
+    for (int level : {0, 6}) {
+        const char* form = level == 0 ? "stored" : "deflated";
+        const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtfx";
+        const Stage write = Time(repeat, [&] { return WriteVtfx(model, path, level); });
+        const double fileMB = FileSize(path) / 1048576.0;
+        std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
+        Line(form, "vtfx write", write, dataMB);
+        const Stage read = Time(repeat, [&] { return ReadVtfx(model, path); });
+        Line(form, "vtfx read", read, dataMB);
         if (!keep) std::remove(path.c_str());
     }
     return 0;

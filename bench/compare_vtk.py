@@ -17,7 +17,10 @@ with the node field, plain and compressed; VTK writes and reads the same
 grid as .vtu (vtkXMLUnstructuredGridWriter/Reader, appended raw binary,
 without a compressor and with zlib), and ours/VTK is printed per stage
 (write, through the node and result blocks' writers; read = our parse and
-load against VTK's reader).
+load against VTK's reader). The same program writes the model as a VTFx
+archive with binary entries, stored and deflated, and reads it back through
+VTFxDatabase; these stand beside VTK's appended raw .vtu (stored) and its zlib
+compressor (deflated), with their peak memory against the data's size.
 
 With --particles: vorn_bench_particles traces S x S particles from the
 plane x = 0.5 through the block with the velocity field
@@ -184,7 +187,7 @@ def our_vtf_figures(bench, n, repeat):
     out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat)], check=True, capture_output=True,
                          text=True).stdout
     figures = {}
-    pattern = re.compile(r"^(plain|compressed)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
+    pattern = re.compile(r"^(plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
     for line in out.splitlines():
         m = pattern.match(line)
         if m:
@@ -272,6 +275,19 @@ def compare_vtf(args, here):
                                                   blocks / theirs[(form, "read")]))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
                                                          theirs[(form, "MB")]))
+    # The VTFx archive: stored beside VTK without a compressor, deflated
+    # beside its zlib compressor; peak memory as a multiple of the data.
+    data = re.search(r"one node scalar: ([\d.]+) MB of data", raw)
+    data_mb = float(data.group(1)) if data else 0.0
+    for form, vtk_form in (("stored", "plain"), ("deflated", "compressed")):
+        for stage, vtk_stage in (("vtfx write", "write"), ("vtfx read", "read")):
+            if (form, stage) not in ours:
+                continue
+            mine, _, peak = ours[(form, stage)]
+            vtk_ms = theirs[(vtk_form, vtk_stage)]
+            print("%-11s %-10s %10.1f %10.1f %7.2f  peak %.2f x data" % (form, stage, mine, vtk_ms, mine / vtk_ms,
+                                                                          peak / data_mb if data_mb else 0.0))
+        print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form), theirs[(vtk_form, "MB")]))
     return 0
 
 

@@ -18,7 +18,8 @@ namespace {
 // Error codes a database read from hostile bytes may end in.
 bool ExpectedDatabaseCode(int code) {
     switch (code) {
-    case 1002: case 1004: case 1007: case 1105: case 1106: case 1250: case 1251: case 1253:
+    case 1002: case 1004: case 1007: case 1105: case 1106: case 1250: case 1251: case 1252: case 1253:
+    case 1256:
         return true;
     default:
         return false;
@@ -105,7 +106,10 @@ std::string WalkBlocks(VTFxDatabase& database, std::vector<int>& counts) {
             if (i > 0 && registry->GetBlockAt(type, i - 1)->GetID() >= block->GetID()) return "registry out of order";
             if (database.GetBlock(type, block->GetID()) != block) return "GetBlock does not find a registered block";
             const bool read = block->ReadBlock();
-            if (read != block->IsDataLoaded()) return "ReadBlock and the loaded flag disagree";
+            // A per-state geometry is read by the per-state block the plain one holds.
+            const VTFxGeometryBlock* geometry = dynamic_cast<VTFxGeometryBlock*>(block);
+            const VTFxBlock* loaded = geometry && geometry->GetVTFx3Delegate() ? geometry->GetVTFx3Delegate() : block;
+            if (read != loaded->IsDataLoaded()) return "ReadBlock and the loaded flag disagree";
             finding = CheckCode(*block, read, "ReadBlock");
             if (finding.empty()) finding = ReadFileElements(database, *block);
             block->FreeBlock();

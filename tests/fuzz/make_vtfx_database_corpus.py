@@ -103,6 +103,85 @@ CASES["no_final_lf"] = entry(1, block=descriptor("Nodes", "", file_element("Data
 CASES["crlf_lines"] = entry(1, block=descriptor("Nodes", "", file_element("Data.txt", 2)), data=b"1\r\n2\r\n")
 CASES["number_at_end"] = entry(1, block=descriptor("Nodes", "", file_element("Data.txt", 1)), data=b"1e")
 
+# The geometry and result blocks with an entry that fits, binary and text;
+# then descriptors whose counts must be refused before anything is sized.
+def int_data(text, values):
+    return b"".join(b"%d\n" % v for v in values) if text else ints(*values)
+
+
+def float_data(text, values, per_line=1):
+    if not text:
+        return floats(*values)
+    lines = [values[i:i + per_line] for i in range(0, len(values), per_line)]
+    return b"".join(b" ".join(b"%g" % v for v in line) + b"\n" for line in lines)
+
+
+def data_name(text):
+    return "Data.txt" if text else "Data.dat"
+
+
+for text in (False, True):
+    form = "text" if text else "binary"
+    d = data_name(text)
+    BLOCKS = {
+        "nodes": (descriptor("Nodes", 'WithID="false"', file_element(d, 2)),
+                  float_data(text, [0, 0, 0, 1, 2, 3], 3)),
+        "elements": (descriptor("Elements", 'NodeBlock="1"', '<ElementGroup Type="Quad">' + file_element(d, 2) +
+                                '</ElementGroup><Properties>' + file_element(d, 8) + '</Properties>'),
+                     int_data(text, [1, 2, 3, 4, 2, 5, 6, 3])),
+        "elements_beams": (descriptor("Elements", 'CrossSectionsID="1" NumEccPerElement="1"',
+                                      '<ElementGroup Type="Beam">' + file_element(d, 1) +
+                                      f'<ElementToCrossSectionMapping Filename="{d}" NumItems="2"/>'
+                                      f'<Directions Filename="{d}" NumItems="2"/>'
+                                      f'<Eccentricities Filename="{d}" NumItems="2"/></ElementGroup>'),
+                           int_data(text, [1, 2])),
+        "ifs": (descriptor("IndexedFaceSet", 'NumPolygons="2"', file_element(d, 7)),
+                int_data(text, [1, 2, -3, 3, 4, 5, -6])),
+        "geometry_plain": (descriptor("Geometry", 'Name="M"', '<State ID="1" GeometryID="1"><DArireAPIGeometryIDs>'
+                                      '<Value0>1</Value0></DArireAPIGeometryIDs><Elements BlockID="1" PartID="1"/>'
+                                      '<IndexedFaceSet BlockID="1" PartID="2"/></State>'), b""),
+        "geometry_per_state": (descriptor("Geometry", 'GeometryCountPerState="2"', '<State ID="1"><Geometry Index="1">'
+                                          '<Elements BlockID="1" PartID="1"/></Geometry><Geometry Index="1"/></State>'),
+                               b""),
+        "geometryinfo": (descriptor("GeometryInfo", 'GeometryCountPerState="2"', '<Geometry Index="1">'
+                                    '<Part PartID="1" PartName="A"/></Geometry>'), b""),
+        "resultvalues_1": (descriptor("ResultValues", 'NumDimensions="1" WithID="true"', file_element(d, 3, d)),
+                           float_data(text, [1, 2, 3])),
+        "resultvalues_3": (descriptor("ResultValues", 'NumDimensions="3"', file_element(d, 1)),
+                           float_data(text, [1, 2, 3], 3)),
+        "resultvalues_6": (descriptor("ResultValues", 'NumDimensions="6"', file_element(d, 1)),
+                           float_data(text, [1, 2, 3, 4, 5, 6], 6)),
+        "results": (descriptor("Results", 'Name="R" ResultType="Scalar" ResultMapping="Node"',
+                               '<State ID="1"><ResultValues><Value0>1</Value0></ResultValues></State><State ID="2"/>'),
+                    b""),
+        "transformationresults": (descriptor("TransformationResults", 'Name="T" ResultID="1"',
+                                             '<State ID="1"><ResultValues><Value0>1</Value0></ResultValues></State>'),
+                                  b""),
+        "transformationresultvalues": (descriptor("TransformationResultValues", 'MapToBlockID="1"',
+                                                  '<Row1>1 0 0 0</Row1><Row2>0 1 0 0</Row2><Row3>0 0 1 0</Row3>'
+                                                  '<Row4>0 0 0 1</Row4>'), b""),
+        "positionresultvalues": (descriptor("PositionResultValues", 'Dimension="1" MapToBlockID="1"',
+                                            f'<ElementIndices Filename="{d}" NumItems="3"/>'
+                                            f'<Positions Filename="{d}" NumItems="1"/>'
+                                            f'<ScalarResult Filename="{d}" NumItems="3"/>'),
+                                 ints(0, 1, 2) if not text else b"0\n1\n2\n"),
+        # Hostile counts.
+        "ifs_polygons_over_items": (descriptor("IndexedFaceSet", 'NumPolygons="2000000000"', file_element(d, 3)),
+                                    int_data(text, [1, 2, -3])),
+        "ifs_more_ends": (descriptor("IndexedFaceSet", 'NumPolygons="1"', file_element(d, 6)),
+                          int_data(text, [1, 2, -3, 3, 4, -5])),
+        "ifs_int_min_end": (descriptor("IndexedFaceSet", 'NumPolygons="1"', file_element(d, 1)),
+                            int_data(text, [-2147483648])),
+        "geometry_count_negative": (descriptor("Geometry", 'GeometryCountPerState="-1"', '<State ID="1"/>'), b""),
+        "geometry_count_huge": (descriptor("Geometry", 'GeometryCountPerState="2000000000"', '<State ID="1"/>'), b""),
+        "geometryinfo_count_huge": (descriptor("GeometryInfo", 'GeometryCountPerState="2000000000"'), b""),
+        "elements_connectivity_overflow": (descriptor("Elements", "", '<ElementGroup Type="Hexahedron_20">' +
+                                                      file_element(d, 107374183) + '</ElementGroup>'),
+                                           int_data(text, [1])),
+    }
+    for name, (block, data) in BLOCKS.items():
+        CASES[f"block_{name}_{form}"] = entry(1 if text else 0, block=block, data=data)
+
 
 def main():
     os.makedirs(OUT, exist_ok=True)

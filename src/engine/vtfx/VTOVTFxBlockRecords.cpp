@@ -38,8 +38,6 @@ VTFxNodeBlock::VTFxNodeBlock(VTFxDatabase* database, int id) : VTFxBlock(databas
 
 VTFxNodeBlock::~VTFxNodeBlock() { VTFxNodeBlock::FreeBlock(); }
 
-bool VTFxNodeBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxNodeBlock::WriteBlock() { return WriteNotAvailable("VTFxNodeBlock::WriteBlock()"); }
 
 void VTFxNodeBlock::DropNodeIDs() {
     delete m_pNodeIDIndex;
@@ -107,8 +105,6 @@ VTFxIndexedFaceSetBlock::VTFxIndexedFaceSetBlock(VTFxDatabase* database, int id)
 
 VTFxIndexedFaceSetBlock::~VTFxIndexedFaceSetBlock() { VTFxIndexedFaceSetBlock::FreeBlock(); }
 
-bool VTFxIndexedFaceSetBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxIndexedFaceSetBlock::WriteBlock() { return WriteNotAvailable("VTFxIndexedFaceSetBlock::WriteBlock()"); }
 
 void VTFxIndexedFaceSetBlock::FreeBlock() {
     m_connectivity.Free();
@@ -137,8 +133,6 @@ VTFxElementBlock::VTFxElementBlock(VTFxDatabase* database, int id) : VTFxBlock(d
 
 VTFxElementBlock::~VTFxElementBlock() { VTFxElementBlock::FreeBlock(); }
 
-bool VTFxElementBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxElementBlock::WriteBlock() { return WriteNotAvailable("VTFxElementBlock::WriteBlock()"); }
 
 void VTFxElementBlock::FreeBlock() {
     m_groups.Clear();
@@ -179,8 +173,6 @@ VTFxGeometryBlock::VTFxGeometryBlock(VTFxDatabase* database, int id) : VTFxBlock
 
 VTFxGeometryBlock::~VTFxGeometryBlock() { VTFxGeometryBlock::FreeBlock(); }
 
-bool VTFxGeometryBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxGeometryBlock::WriteBlock() { return WriteNotAvailable("VTFxGeometryBlock::WriteBlock()"); }
 
 void VTFxGeometryBlock::FreeBlock() {
     m_states.Clear();
@@ -228,11 +220,13 @@ VTFxGeometryBlock_VTFx3::VTFxGeometryBlock_VTFx3(VTFxDatabase* database, int id)
 
 VTFxGeometryBlock_VTFx3::~VTFxGeometryBlock_VTFx3() { VTFxGeometryBlock_VTFx3::FreeBlock(); }
 
-bool VTFxGeometryBlock_VTFx3::ReadBlock() { return ReadDescriptor(); }
-bool VTFxGeometryBlock_VTFx3::WriteBlock() { return WriteNotAvailable("VTFxGeometryBlock_VTFx3::WriteBlock()"); }
+
+bool VTFxGeometryBlock_VTFx3::AddState(VTFx3GeometryState* state) {
+    return AddRecord(m_states, state) || (state && AllocFailed("VTFxGeometryBlock_VTFx3::AddState()", __LINE__));
+}
 
 void VTFxGeometryBlock_VTFx3::FreeBlock() {
-    m_geometries.Clear();
+    m_states.Clear();
     SetDataLoaded(false);
 }
 
@@ -242,7 +236,6 @@ VTFxGeometryInfoBlock_VTFx3::VTFxGeometryInfoBlock_VTFx3(VTFxDatabase* database,
 
 VTFxGeometryInfoBlock_VTFx3::~VTFxGeometryInfoBlock_VTFx3() { VTFxGeometryInfoBlock_VTFx3::FreeBlock(); }
 
-bool VTFxGeometryInfoBlock_VTFx3::ReadBlock() { return ReadDescriptor(); }
 
 void VTFxGeometryInfoBlock_VTFx3::FreeBlock() {
     m_infos.Clear();
@@ -258,8 +251,6 @@ VTFxResultValuesBlock::VTFxResultValuesBlock(VTFxDatabase* database, int id) : V
 
 VTFxResultValuesBlock::~VTFxResultValuesBlock() { VTFxResultValuesBlock::FreeBlock(); }
 
-bool VTFxResultValuesBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxResultValuesBlock::WriteBlock() { return WriteNotAvailable("VTFxResultValuesBlock::WriteBlock()"); }
 
 void VTFxResultValuesBlock::DropResultIDs() {
     delete m_pResultIDIndex;
@@ -374,8 +365,6 @@ VTFxResultBlock::VTFxResultBlock(VTFxDatabase* database, int id) : VTFxBlock(dat
 
 VTFxResultBlock::~VTFxResultBlock() { VTFxResultBlock::FreeBlock(); }
 
-bool VTFxResultBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxResultBlock::WriteBlock() { return WriteNotAvailable("VTFxResultBlock::WriteBlock()"); }
 
 void VTFxResultBlock::FreeBlock() {
     m_states.Clear();
@@ -386,10 +375,19 @@ bool VTFxResultBlock::AddState(VTFxResultState* state) {
     return m_states.AddState(state) || (state && AllocFailed("VTFxResultBlock::AddState()", __LINE__));
 }
 
+// The metadata-read flag is set first and stays set: a failed call is not
+// repeated.
 bool VTFxResultBlock::ReadMetaData() {
+    if (IsMetaDataRead()) return true;
+    VTFxBlock::ReadMetaData();
     VTXmlDocument document(false);
     const TiXmlElement* root = GetRootElement(&document);
     if (!root) return false;
+    ReadDescription(root);
+    return true;
+}
+
+void VTFxResultBlock::ReadDescription(const TiXmlElement* root) {
     m_name = VTXmlElement::GetAttribute(root, "Name", VTString());
     m_description = VTXmlElement::GetAttribute(root, "Description", VTString());
     m_iResultType = VTFxResultTypeFromText(VTXmlElement::GetAttribute(root, "ResultType", VTString()));
@@ -400,7 +398,6 @@ bool VTFxResultBlock::ReadMetaData() {
     m_fDefaultScaleFactor = VTXmlElement::GetAttribute(root, "DefaultScaleFactor", 1.0f);
     m_iBaseResultID = VTXmlElement::GetAttribute(root, "BaseResultID", -1);
     m_iDeriveOperation = VTFxResultComponentFromText(VTXmlElement::GetAttribute(root, "DeriveOperation", "None"));
-    return VTFxBlock::ReadMetaData();
 }
 
 VTFxTransformationResultsBlock::VTFxTransformationResultsBlock(VTFxDatabase* database, int id)
@@ -410,10 +407,6 @@ VTFxTransformationResultsBlock::VTFxTransformationResultsBlock(VTFxDatabase* dat
 
 VTFxTransformationResultsBlock::~VTFxTransformationResultsBlock() { VTFxTransformationResultsBlock::FreeBlock(); }
 
-bool VTFxTransformationResultsBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxTransformationResultsBlock::WriteBlock() {
-    return WriteNotAvailable("VTFxTransformationResultsBlock::WriteBlock()");
-}
 
 void VTFxTransformationResultsBlock::FreeBlock() {
     m_states.Clear();
@@ -425,12 +418,18 @@ bool VTFxTransformationResultsBlock::AddState(VTFxResultState* state) {
 }
 
 bool VTFxTransformationResultsBlock::ReadMetaData() {
+    if (IsMetaDataRead()) return true;
+    VTFxBlock::ReadMetaData();
     VTXmlDocument document(false);
     const TiXmlElement* root = GetRootElement(&document);
-    if (!root) return false;
+    if (!root) return SetErrorChained(VT_LOC("VTFxTransformationResultsBlock::ReadMetaData()"), 1256, "%s", "");
+    ReadDescription(root);
+    return true;
+}
+
+void VTFxTransformationResultsBlock::ReadDescription(const TiXmlElement* root) {
     m_name = VTXmlElement::GetAttribute(root, "Name", VTString());
     m_iResultID = VTXmlElement::GetAttribute(root, "ResultID", -1);
-    return VTFxBlock::ReadMetaData();
 }
 
 VTFxTransformationResultValuesBlock::VTFxTransformationResultValuesBlock(VTFxDatabase* database, int id)
@@ -440,10 +439,6 @@ VTFxTransformationResultValuesBlock::VTFxTransformationResultValuesBlock(VTFxDat
 
 VTFxTransformationResultValuesBlock::~VTFxTransformationResultValuesBlock() = default;
 
-bool VTFxTransformationResultValuesBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxTransformationResultValuesBlock::WriteBlock() {
-    return WriteNotAvailable("VTFxTransformationResultValuesBlock::WriteBlock()");
-}
 
 // ---------------------------------------------------------------------------
 // StateInfo and PrecomputedItem
@@ -612,10 +607,6 @@ VTFxPositionResultValuesBlock::VTFxPositionResultValuesBlock(VTFxDatabase* datab
 
 VTFxPositionResultValuesBlock::~VTFxPositionResultValuesBlock() { VTFxPositionResultValuesBlock::FreeBlock(); }
 
-bool VTFxPositionResultValuesBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxPositionResultValuesBlock::WriteBlock() {
-    return WriteNotAvailable("VTFxPositionResultValuesBlock::WriteBlock()");
-}
 
 void VTFxPositionResultValuesBlock::FreeBlock() {
     m_elementIndices.Free();

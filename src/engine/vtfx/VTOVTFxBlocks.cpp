@@ -127,7 +127,28 @@ TiXmlElement* VTFxBlock::GetRootElement(TiXmlDocument* document) {
 }
 
 bool VTFxBlock::ReadDescriptor() {
-    return LoadBlock([](TiXmlElement*) { return true; });
+    return LoadBlock("VTFxBlock::ReadBlock()", false, [](TiXmlElement*) { return true; });
+}
+
+TiXmlElement* VTFxBlock::CreateRootElement(TiXmlDocument* document, const char* function) {
+    if (!m_pDatabase) {
+        SetError(VT_LOC(function), 1004, "Block has no database");
+        return nullptr;
+    }
+    TiXmlElement* root = VTXmlElement::CreateChildElement(document, VTFxDatabase::GetBlockTypeName(m_iBlockType), m_iID,
+                                                          VTFX_NAMESPACE_URI);
+    if (!root) SetAllocError(VT_LOC(function));
+    return root;
+}
+
+bool VTFxBlock::WriteDescriptor(TiXmlDocument* document, const char* function) {
+    if (WriteBlockXml(document)) return true;
+    return SetErrorChained(VT_LOC(function), 1106, "%s", "");
+}
+
+bool VTFxBlock::TakeDatabaseError(const char* function, int line, const VTString& message) {
+    if (!m_pDatabase) return SetError(Location(function, line), 1004, "Block has no database");
+    return SetErrorFromCode(Location(function, line), *m_pDatabase, "%s", message.GetStr());
 }
 
 bool VTFxBlock::WriteNotAvailable(const char* function) {

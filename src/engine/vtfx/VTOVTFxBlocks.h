@@ -62,11 +62,23 @@ protected:
     // The frame of every ReadBlock: true at once when loaded; opens the
     // descriptor, runs `load` on its root; a failed load frees the block so
     // that nothing half-read stays, a good one marks it loaded.
+    // A descriptor without its root records 1256 over the lookup's error
+    // when chainRootError is set.
     template <class Load>
-    bool LoadBlock(Load load);
+    bool LoadBlock(const char* function, bool chainRootError, Load load);
     // ReadBlock of the classes whose data entries are not read yet: the
     // descriptor is opened and checked.
     bool ReadDescriptor();
+    // The frame of every WriteBlock: a document with the root element named
+    // by the type, with the namespace and the ID (1002 when not made); `fill`
+    // sets its attributes, children and data entries; then the descriptor is
+    // written and listed (1106 over its error).
+    template <class Fill>
+    bool StoreBlock(const char* function, Fill fill);
+    TiXmlElement* CreateRootElement(TiXmlDocument* document, const char* function);
+    bool WriteDescriptor(TiXmlDocument* document, const char* function);
+    // Takes the database's error over with the message; false.
+    bool TakeDatabaseError(const char* function, int line, const VTString& message);
     // WriteBlock of the classes that cannot write their form yet: 2002.
     bool WriteNotAvailable(const char* function);
     // Records 1002 for an operation of the class (location VTOVTFxBlocks).
@@ -84,16 +96,25 @@ private:
 };
 
 template <class Load>
-bool VTFxBlock::LoadBlock(Load load) {
+bool VTFxBlock::LoadBlock(const char* function, bool chainRootError, Load load) {
     if (m_bDataLoaded) return true;
     VTXmlDocument document(false);
     TiXmlElement* root = GetRootElement(&document);
+    if (!root && chainRootError) SetErrorChained(VTErrorLocation("VTOVTFxBlocks", function, __LINE__), 1256, "%s", "");
     if (!root || !load(root)) {
         FreeBlock();
         return false;
     }
     m_bDataLoaded = true;
     return true;
+}
+
+template <class Fill>
+bool VTFxBlock::StoreBlock(const char* function, Fill fill) {
+    VTXmlDocument document(false);
+    TiXmlElement* root = CreateRootElement(&document, function);
+    if (!root || !fill(root)) return false;
+    return WriteDescriptor(&document, function);
 }
 
 // The factory: a new block (reference count 0) of a type that has a class,
@@ -136,11 +157,23 @@ struct VTFxGeometryState {
     VTFxRecordList<VTFxGeometryPart> Parts;
 };
 
-// The parts (PartID, BlockID) of one geometry of a state in the VTFx3 form.
+// The parts (PartID, BlockID, block type) of one geometry of a state in the
+// VTFx3 form.
 struct VTFx3Geometry {
     VTIntArray PartIDs;
     VTIntArray BlockIDs;
+    VTIntArray BlockTypes;
 };
+
+// A state of the VTFx3 form: one geometry per index 0 .. count - 1.
+struct VTFx3GeometryState {
+    int ID = -1;
+    VTFxRecordList<VTFx3Geometry> Geometries;
+};
+
+// The largest GeometryCountPerState the VTFx3 readers accept: a state carries
+// a handful of geometries, and the count sizes lists before anything is read.
+const int VTFX3_MAX_GEOMETRY_COUNT_PER_STATE = 4096;
 
 // The parts (PartID, PartName) of one geometry index in the VTFx3 form.
 struct VTFx3GeometryInfo {
@@ -347,6 +380,8 @@ public:
     VTFxGeometryBlock_VTFx3* GetVTFx3Delegate() const { return m_pVTFx3; }
 
 private:
+    bool ReadStates(const TiXmlElement* root);
+
     VTString m_name;
     VTFxRecordList<VTFxGeometryState> m_states;
     VTFxGeometryBlock_VTFx3* m_pVTFx3 = nullptr;
@@ -364,12 +399,14 @@ public:
 
     void SetGeometryCountPerState(int n) { m_iGeometryCountPerState = n; }
     int GetGeometryCountPerState() const { return m_iGeometryCountPerState; }
-    int GetNumGeometries() const { return m_geometries.GetNumItems(); }
-    VTFx3Geometry* GetGeometry(int i) const { return m_geometries[i]; }
+    // The block takes ownership of the record, also when it is refused.
+    bool AddState(VTFx3GeometryState* state);
+    int GetNumStates() const { return m_states.GetNumItems(); }
+    VTFx3GeometryState* GetState(int i) const { return m_states[i]; }
 
 private:
-    int m_iGeometryCountPerState = 0;
-    VTFxRecordList<VTFx3Geometry> m_geometries;
+    int m_iGeometryCountPerState = 1;
+    VTFxRecordList<VTFx3GeometryState> m_states;
 };
 
 // The geometry information of the VTFx3 form; read only.
@@ -443,6 +480,9 @@ public:
     int GetNumStates() const { return m_states.GetNumItems(); }
     VTFxResultState* GetState(int i) const { return m_states[i]; }
     void Clear() { m_states.Clear(); }
+    // The State children of a descriptor; false when memory runs out.
+    bool Write(TiXmlElement* root) const;
+    bool Read(const TiXmlElement* root);
 
 private:
     VTFxRecordList<VTFxResultState> m_states;
@@ -482,6 +522,8 @@ public:
     int GetDeriveOperation() const { return m_iDeriveOperation; }
 
 private:
+    void ReadDescription(const TiXmlElement* root);
+
     VTString m_name;
     VTString m_description;
     int m_iResultType = 0;
@@ -536,6 +578,8 @@ public:
     int GetResultID() const { return m_iResultID; }
 
 private:
+    void ReadDescription(const TiXmlElement* root);
+
     VTString m_name;
     int m_iResultID = -1;
     VTFxResultStateList m_states;

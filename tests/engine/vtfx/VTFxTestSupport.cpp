@@ -6,7 +6,34 @@
 #include <iterator>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+#include <zip.h>
+
 namespace vtfxtest {
+
+MemoryDatabase::MemoryDatabase() : database(&access) {
+    zip_error_t error;
+    zip_error_init(&error);
+    m_pSource = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    EXPECT_TRUE(access.Open(m_pSource, VTZipArchive::MODE_CREATE));
+    Put("Database001\\Database.xml", "<Database ID=\"1\" Folder=\"Database001\"/>");
+    Put("Database001\\Database-TOC.xml", "<DatabaseTOC DatabaseID=\"1\"/>");
+    EXPECT_TRUE(database.Parse("Database001\\Database.xml", nullptr));
+}
+
+MemoryDatabase::~MemoryDatabase() {
+    access.Close();
+    zip_source_free(m_pSource);
+}
+
+void MemoryDatabase::Put(const std::string& name, const std::string& bytes) {
+    EXPECT_TRUE(access.WriteDataRaw(VTString(name.c_str()), bytes.data(), bytes.size(), true)) << name;
+}
+
+void MemoryDatabase::PutInts(const std::string& name, const std::vector<int>& values) {
+    Put(name, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int)));
+}
 
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;

@@ -6,7 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "VTOVTFxAccess.h"
+#include "VTOVTFxDatabase.h"
+
+struct zip_source;
+
 namespace vtfxtest {
+
+// An archive in memory holding one parsed database folder, Database001,
+// whose entries a test puts one by one.
+class MemoryDatabase {
+public:
+    MemoryDatabase();
+    ~MemoryDatabase();
+    MemoryDatabase(const MemoryDatabase&) = delete;
+    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
+    void Put(const std::string& name, const std::string& bytes);
+    // The ints as a binary entry.
+    void PutInts(const std::string& name, const std::vector<int>& values);
+
+    VTFxAccess access;
+    VTFxDatabase database;
+
+private:
+    zip_source* m_pSource = nullptr;
+};
 
 // Runs a shell command; its standard output (and error) and exit status.
 struct CommandResult {

@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include "VTFxTestSupport.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxDatabase.h"
@@ -16,33 +17,7 @@
 
 namespace vtfxblockstest {
 
-// An archive in memory holding one database folder, Database001.
-class MemoryDatabase {
-public:
-    MemoryDatabase() : database(&access) {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_pSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_error_fini(&error);
-        EXPECT_TRUE(access.Open(m_pSource, VTZipArchive::MODE_CREATE));
-        Put("Database001\\Database.xml", "<Database ID=\"1\" Folder=\"Database001\"/>");
-        Put("Database001\\Database-TOC.xml", "<DatabaseTOC DatabaseID=\"1\"/>");
-        EXPECT_TRUE(database.Parse("Database001\\Database.xml", nullptr));
-    }
-    ~MemoryDatabase() {
-        access.Close();
-        zip_source_free(m_pSource);
-    }
-    void Put(const std::string& name, const std::string& text) {
-        EXPECT_TRUE(access.WriteDataRaw(VTString(name.c_str()), text.data(), text.size(), true)) << name;
-    }
-
-    VTFxAccess access;
-    VTFxDatabase database;
-
-private:
-    zip_source_t* m_pSource = nullptr;
-};
+using MemoryDatabase = vtfxtest::MemoryDatabase;
 
 std::string Message(VTErrorBase& holder) {
     VTError error;
@@ -93,14 +68,20 @@ TEST(VTFxBlock, TheDescriptorRootMustMatchTheTableOfContents) {
         {"<Nodes ID=\"1\">", 1105, ""},
         {"<Nodes ID=\"1\"/>", 0, ""},
     };
+    // The block's ReadBlock records 1256 over the lookup's error.
     for (const auto& c : cases) {
         db.Put("Database001\\Nodes\\Nodes0001.xml", c.xml);
         VTFxNodeBlock nodes(&db.database, 1);
         nodes.SetFileName("Nodes\\Nodes0001.xml");
         EXPECT_EQ(nodes.ReadBlock(), c.code == 0) << c.xml;
-        EXPECT_EQ(nodes.GetErrorCode(), c.code) << c.xml;
-        EXPECT_EQ(Message(nodes), c.message) << c.xml;
         EXPECT_EQ(nodes.IsDataLoaded(), c.code == 0) << c.xml;
+        VTError error;
+        nodes.GetError(error, true);
+        EXPECT_EQ(error.GetCode(), c.code == 0 ? 0 : 1256) << c.xml;
+        if (c.code == 0) continue;
+        ASSERT_NE(error.GetInnerError(), nullptr) << c.xml;
+        EXPECT_EQ(error.GetInnerError()->GetCode(), c.code) << c.xml;
+        EXPECT_EQ(std::string(error.GetInnerError()->GetMessage().GetStr()), c.message) << c.xml;
     }
     // A second ReadBlock without FreeBlock reads nothing.
     VTFxStateInfoBlock states(&db.database, 1);
