@@ -10,6 +10,9 @@
 #include <QSpacerItem>
 
 #include "KDSApplication.h"
+#include "KDSMainWindow.h"
+#include "KDSPelarControlFileGeneratorDialog.h"
+#include "KDSSetupDynTimeHist.h"
 #include "KDSProject.h"
 #include "KDSWizardHelp.h"
 #include "VTOArray.h"
@@ -118,6 +121,21 @@ void KDSSetupPage::FillLoadCaseCombo(QComboBox* combo) {
     for (int i = 0; i < count && i < ids.GetNumItems(); ++i) {
         const QString name = i < names.GetNumItems() ? QString::fromLatin1(names[i].GetStr()) : QString();
         combo->addItem(QString::number(ids[i]) + QLatin1String(" - ") + name);
+    }
+}
+
+void KDSSetupPage::FillTimeHistoryCombo(QComboBox* combo) {
+    combo->clear();
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    KDSPelarControlFileGeneratorDialog* dialog = mainWindow ? mainWindow->GetControlFileGeneratorDialog() : nullptr;
+    const KDSSetupDynTimeHist* page = dialog ? dialog->GetTimeHistoryPage() : nullptr;
+    if (!page) return;
+    const KDSTimeHistoryList& histories = page->GetTimeHistories();
+    for (int i = 0; i < histories.GetNumItems(); ++i) {
+        const KDSTimeHistory* history = histories.GetAt(i);
+        if (!history) continue;
+        combo->addItem(QString::number(history->m_id) + QLatin1String(" - ") +
+                       QString::fromLatin1(history->GetName().GetStr()));
     }
 }
 

@@ -61,6 +61,10 @@ public:
     // document's order; the combo is emptied first and stays empty without
     // a document.
     static void FillLoadCaseCombo(QComboBox* combo);
+    // The time histories of the generator dialog's time-history page as
+    // items "<id> - <name>", in the page's order; the combo is emptied first
+    // and stays empty without the dialog.
+    static void FillTimeHistoryCombo(QComboBox* combo);
 
 signals:
     void Validated(KDSWizardStep step, VTbool valid = true);
