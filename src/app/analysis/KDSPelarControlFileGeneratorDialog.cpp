@@ -141,6 +141,8 @@ void KDSPelarControlFileGeneratorDialog_base::setupUi(QDialog* dialog) {
     m_pEditHeader = new QTextEdit(ButtonGroup1);
     m_pEditHeader->setObjectName(QStringLiteral("m_pEditHeader"));
     m_pEditHeader->setAcceptRichText(false);
+    // Tab moves on to the control node, as in the other fields.
+    m_pEditHeader->setTabChangesFocus(true);
     headerLayout->addWidget(m_pLabelGeneralHelp);
     headerLayout->addWidget(m_pEditHeader);
 
@@ -198,6 +200,15 @@ void KDSPelarControlFileGeneratorDialog_base::setupUi(QDialog* dialog) {
     gridLayout->addLayout(buttonRow, 5, 0, 1, 2);
     gridLayout->addWidget(m_pGBWidgetContainer, 0, 1, 5, 1);
     gridLayout->setColumnStretch(1, 1);
+
+    QWidget::setTabOrder(m_pAnalysisTab, m_pEditHeader);
+    QWidget::setTabOrder(m_pEditHeader, m_pEditNodeID);
+    QWidget::setTabOrder(m_pEditNodeID, m_pBtnPick);
+    QWidget::setTabOrder(m_pBtnPick, m_pCmbDOF);
+    QWidget::setTabOrder(m_pCmbDOF, m_pBtnSave);
+    QWidget::setTabOrder(m_pBtnSave, m_pBtnLoad);
+    QWidget::setTabOrder(m_pBtnLoad, m_pBtnCancel);
+    QWidget::setTabOrder(m_pBtnCancel, m_pBtnGenerate);
 }
 
 }  // namespace Ui
