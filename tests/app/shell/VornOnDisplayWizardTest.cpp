@@ -2,8 +2,7 @@
 // from the Analysis menu by keys; a heading is typed, the control node picked
 // with a Ctrl+click on the drawn model, DOF 3 chosen and a static load step
 // added; Save writes the set-up file, Generate shows the Pelar analysis
-// control dialog, whose Save As writes the stand-in's control text. On the
-// "Dynamic" tab a typed time history is drawn in the page's plot.
+// control dialog, whose Save As writes the stand-in's control text.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -53,26 +52,25 @@ bool AnswerFileDialog(Display* display, const char* title, const std::string& pa
     return WaitUntil([&] { return FindWindows(display, title).empty(); });
 }
 
-// A point of the drawn model near the middle of the main window's 3D view
-// (the sample's slab lies there), whatever the layout of docks and view.
-bool ModelNearViewMiddle(Display* display, Window main, int* x, int* y) {
-    int vx = 0, vy = 0, vw = 0, vh = 0;
-    if (!ViewRectangle(display, main, &vx, &vy, &vw, &vh)) return false;
+// The middle of the sample's slab, drawn pale yellow in the middle of the
+// main window's 3D view (the legend's swatch and the icons are darker).
+bool SlabMiddle(Display* display, Window main, int* x, int* y) {
     const Picture picture = Grab(display, main);
-    const int cx = vx + vw / 2, cy = vy + vh / 2;
-    for (int r = 0; r < vh / 3; ++r)
-        for (int dy = -r; dy <= r; dy += r > 0 ? 2 * r : 1)
-            for (int dx = -r; dx <= r; ++dx) {
-                const int px = cx + dx, py = cy + dy;
-                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
-                const unsigned long pixel = picture.At(px, py);
-                if (!IsBackground(pixel) && pixel != 0) {
-                    *x = px;
-                    *y = py;
-                    return true;
-                }
+    long long sumX = 0, sumY = 0, count = 0;
+    for (int py = picture.height / 10; py < picture.height * 9 / 10; ++py)
+        for (int px = picture.width * 4 / 10; px < picture.width; ++px) {
+            const unsigned long pixel = picture.At(px, py);
+            if (Red(pixel) > 235 && Green(pixel) > 215 && Green(pixel) < 250 && Blue(pixel) > 100 &&
+                Blue(pixel) < 190) {
+                sumX += px;
+                sumY += py;
+                ++count;
             }
-    return false;
+        }
+    if (count < 100) return false;
+    *x = static_cast<int>(sumX / count);
+    *y = static_cast<int>(sumY / count);
+    return true;
 }
 
 // The control node of a set-up file's analysis control block; 0 without.
@@ -114,9 +112,18 @@ TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
     FocusedKey(display, dialog, XK_space);
 
     // A Ctrl+click on the drawn model picks the node.
+    // The view draws again once the dialog shows beside it.
+    ASSERT_FALSE(SettledView(display, main).empty());
     int x = 0, y = 0;
-    ASSERT_TRUE(ModelNearViewMiddle(display, main, &x, &y)) << "no model drawn";
-    SendCtrlClick(display, main, x, y);
+    ASSERT_TRUE(SlabMiddle(display, main, &x, &y)) << "no slab drawn";
+    // The click is sent again until the picked element shows: a click that
+    // comes while the program is still busy with the keys can go unseen.
+    int clicks = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (CountCyan(display, main) > 0) return true;
+        if (clicks++ % 8 == 0) SendCtrlClick(display, main, x, y);
+        return false;
+    })) << "the pick shows no element";
 
     // DOF 3; past Load, Cancel, the load case (the sample's first, "1 -
     // Dead load") and its combo to the increment 0.1 and the max load 1.
