@@ -122,11 +122,7 @@ void KDSSetupDynDuration::SlotAddToList() {
 }
 
 void KDSSetupDynDuration::SlotDeleteCurrentItem() {
-    QTreeWidget* list = m_form.m_pListTime;
-    QTreeWidgetItem* item = list->currentItem();
-    if (!item || item->parent()) return;
-    delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
-    if (list->topLevelItemCount() == 0) EmitValidated(false);
+    RemoveCurrentRow(m_form.m_pListTime);
 }
 
 bool KDSSetupDynDuration::SetSimLengths(const KDSSimLengthList& lengths) {

@@ -112,11 +112,7 @@ void KDSSetupDynLoadHist::SlotJoinTimeHist() {
 }
 
 void KDSSetupDynLoadHist::SlotDeleteCurrentItem() {
-    QTreeWidget* list = m_form.m_pListLinked;
-    QTreeWidgetItem* item = list->currentItem();
-    if (!item || item->parent()) return;
-    delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
-    if (list->topLevelItemCount() == 0) EmitValidated(false);
+    RemoveCurrentRow(m_form.m_pListLinked);
 }
 
 bool KDSSetupDynLoadHist::SetLoadHistories(const KDSLoadHistoryList& histories) {

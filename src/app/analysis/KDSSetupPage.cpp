@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeWidget>
 
 #include "KDSApplication.h"
 #include "KDSMainWindow.h"
@@ -147,6 +148,13 @@ void KDSSetupPage::slot_CustomContextMenuRequested(const QPoint& position) {
     connect(action, SIGNAL(triggered()), this, SLOT(SlotDeleteCurrentItem()));
     action->setEnabled(HasListRows());
     menu.exec(mapToGlobal(position + list->pos()));
+}
+
+void KDSSetupPage::RemoveCurrentRow(QTreeWidget* list) {
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item || item->parent()) return;
+    delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
+    if (list->topLevelItemCount() == 0) EmitValidated(false);
 }
 
 void KDSSetupPage::ShowHelp(QLabel*& label) {

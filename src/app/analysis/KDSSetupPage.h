@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpacerItem;
+class QTreeWidget;
 class QVBoxLayout;
 
 // Widgets of the pages' forms: a label with its text (no word wrap) and a
@@ -86,6 +87,9 @@ protected:
     // the label is deleted (and the pointer nulled).
     void ShowHelp(QLabel*& label);
     void EmitValidated(bool valid) { emit Validated(m_step, valid); }
+    // Removes the list's current top-level row; reports the step not valid
+    // when the list is then empty. Nothing without a current row.
+    void RemoveCurrentRow(QTreeWidget* list);
 
 private:
     KDSWizardStep m_step;
