@@ -158,11 +158,7 @@ void KDSSetupLoadSteps::SlotAddToList() {
 }
 
 void KDSSetupLoadSteps::SlotDeleteCurrentItem() {
-    QTreeWidget* list = m_pForm->m_pLVDefs;
-    QTreeWidgetItem* item = list->currentItem();
-    if (!item || item->parent()) return;
-    delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
-    if (list->topLevelItemCount() == 0) EmitValidated(false);
+    RemoveCurrentRow(m_pForm->m_pLVDefs);
 }
 
 bool KDSSetupLoadSteps::SetLoadDefinitions(const KDSLoadDefinitionList& definitions) {

@@ -8,8 +8,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeWidget>
 
 #include "KDSApplication.h"
+#include "KDSMainWindow.h"
+#include "KDSPelarControlFileGeneratorDialog.h"
+#include "KDSSetupDynTimeHist.h"
 #include "KDSProject.h"
 #include "KDSWizardHelp.h"
 #include "VTOArray.h"
@@ -121,6 +125,21 @@ void KDSSetupPage::FillLoadCaseCombo(QComboBox* combo) {
     }
 }
 
+void KDSSetupPage::FillTimeHistoryCombo(QComboBox* combo) {
+    combo->clear();
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    KDSPelarControlFileGeneratorDialog* dialog = mainWindow ? mainWindow->GetControlFileGeneratorDialog() : nullptr;
+    const KDSSetupDynTimeHist* page = dialog ? dialog->GetTimeHistoryPage() : nullptr;
+    if (!page) return;
+    const KDSTimeHistoryList& histories = page->GetTimeHistories();
+    for (int i = 0; i < histories.GetNumItems(); ++i) {
+        const KDSTimeHistory* history = histories.GetAt(i);
+        if (!history) continue;
+        combo->addItem(QString::number(history->m_id) + QLatin1String(" - ") +
+                       QString::fromLatin1(history->GetName().GetStr()));
+    }
+}
+
 void KDSSetupPage::slot_CustomContextMenuRequested(const QPoint& position) {
     QWidget* list = GetRowList();
     if (!list) return;
@@ -129,6 +148,13 @@ void KDSSetupPage::slot_CustomContextMenuRequested(const QPoint& position) {
     connect(action, SIGNAL(triggered()), this, SLOT(SlotDeleteCurrentItem()));
     action->setEnabled(HasListRows());
     menu.exec(mapToGlobal(position + list->pos()));
+}
+
+void KDSSetupPage::RemoveCurrentRow(QTreeWidget* list) {
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item || item->parent()) return;
+    delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
+    if (list->topLevelItemCount() == 0) EmitValidated(false);
 }
 
 void KDSSetupPage::ShowHelp(QLabel*& label) {

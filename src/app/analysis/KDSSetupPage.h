@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpacerItem;
+class QTreeWidget;
 class QVBoxLayout;
 
 // Widgets of the pages' forms: a label with its text (no word wrap) and a
@@ -61,6 +62,10 @@ public:
     // document's order; the combo is emptied first and stays empty without
     // a document.
     static void FillLoadCaseCombo(QComboBox* combo);
+    // The time histories of the generator dialog's time-history page as
+    // items "<id> - <name>", in the page's order; the combo is emptied first
+    // and stays empty without the dialog.
+    static void FillTimeHistoryCombo(QComboBox* combo);
 
 signals:
     void Validated(KDSWizardStep step, VTbool valid = true);
@@ -82,6 +87,9 @@ protected:
     // the label is deleted (and the pointer nulled).
     void ShowHelp(QLabel*& label);
     void EmitValidated(bool valid) { emit Validated(m_step, valid); }
+    // Removes the list's current top-level row; reports the step not valid
+    // when the list is then empty. Nothing without a current row.
+    void RemoveCurrentRow(QTreeWidget* list);
 
 private:
     KDSWizardStep m_step;

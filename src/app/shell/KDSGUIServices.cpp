@@ -22,6 +22,7 @@
 #include "KDSMainWindow.h"
 #include "KDSMaterialPlotDialog.h"
 #include "KDSPartsWindow.h"
+#include "KDSPelarControlFileGeneratorDialog.h"
 #include "KDSScaleDisplacementDialog.h"
 #include "KDSHistoryPlot.h"
 #include "KDSHistoryPlotDialog.h"
@@ -360,7 +361,7 @@ Dialog* ShownPickDialog(const char* className) {
 bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
     if (!services) return false;
     // Asked in the order of the hand-over in NotifyPick: history plot,
-    // material plot, verification plot, verification.
+    // material plot, verification plot, verification, set-up wizard.
     const KDSHistoryPlotDialog* history = ShownPickDialog<KDSHistoryPlotDialog>("KDSHistoryPlotDialog");
     if (history && history->IsPickActive()) return true;
     const KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog");
@@ -370,6 +371,9 @@ bool KDSGUIServices::IsPickDialogActive(KDSGUIServices* services) {
     if (verificationPlot && verificationPlot->IsPickActive()) return true;
     const KDSVerificationDialog* verification = ShownPickDialog<KDSVerificationDialog>("KDSVerificationDialog");
     if (verification && verification->IsPickActive()) return true;
+    const KDSPelarControlFileGeneratorDialog* generator =
+        ShownPickDialog<KDSPelarControlFileGeneratorDialog>("KDSPelarControlFileGeneratorDialog");
+    if (generator && generator->IsPickingNode()) return true;
     return false;
 }
 
@@ -378,7 +382,7 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return;
     // The shown pick dialogs first, in the order history plot, material
-    // plot, verification plot, verification.
+    // plot, verification plot, verification, set-up wizard.
     if (KDSHistoryPlotDialog* history = ShownPickDialog<KDSHistoryPlotDialog>("KDSHistoryPlotDialog"))
         history->SetPickedItem();
     if (KDSMaterialPlotDialog* material = ShownPickDialog<KDSMaterialPlotDialog>("KDSMaterialPlotDialog"))
@@ -387,6 +391,9 @@ void KDSGUIServices::NotifyPick(KDSGUIServices* services) {
         plot->SetPickedNode();
     if (KDSVerificationDialog* verification = ShownPickDialog<KDSVerificationDialog>("KDSVerificationDialog"))
         verification->SetPickedItem();
+    if (KDSPelarControlFileGeneratorDialog* generator =
+            ShownPickDialog<KDSPelarControlFileGeneratorDialog>("KDSPelarControlFileGeneratorDialog"))
+        generator->SetPickedNode();
     if (frameSet->HasMasterElement()) {
         KDSCommandHandler* handler = KDSGetCommandHandler();
         KDSCommandModuleMisc* misc = handler ? handler->GetMiscModule() : nullptr;

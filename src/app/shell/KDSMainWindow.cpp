@@ -33,6 +33,7 @@
 #include "KDSInfoWindow.h"
 #include "KDSNodeSetsWindow.h"
 #include "KDSPartsWindow.h"
+#include "KDSPelarControlFileGeneratorDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
 #include "KDSFringeRangeDialog.h"
@@ -650,6 +651,7 @@ void KDSMainWindow::RefreshTitleAndDialogs() {
     if (m_pAnimationExportAviDialog) m_pAnimationExportAviDialog->ClearLineEdit();
     if (KDSScaleDisplacementDialog* scale = GetScaleDisplacementDialog()) scale->UpdateFromView();
     if (KDSFringeRangeDialog* fringeRange = GetFringeRangeDialog()) fringeRange->UpdateFromCurrentRange();
+    if (KDSPelarControlFileGeneratorDialog* generator = GetControlFileGeneratorDialog()) generator->Refresh();
 }
 
 void KDSMainWindow::closeEvent(QCloseEvent* event) {

@@ -41,6 +41,7 @@ class KDSAnimationControlDialog;
 class KDSAnimationExportAviDialog;
 class KDSFringeRangeDialog;
 class KDSClipDialog;
+class KDSPelarControlFileGeneratorDialog;
 class KDSScaleDisplacementDialog;
 
 class KDSMainWindow : public QMainWindow {
@@ -109,6 +110,9 @@ public:
     KDSAnimationControlDialog* AnimationControlDialog();
     // The animation control and scale dialogs; null until first used.
     KDSAnimationControlDialog* GetAnimationControlDialog() const;
+    // The set-up wizard (which owns the wizard pages), null before it was
+    // first opened.
+    KDSPelarControlFileGeneratorDialog* GetControlFileGeneratorDialog() const;
     KDSScaleDisplacementDialog* GetScaleDisplacementDialog() const;
     void ShowMasterHistoryPlot();
     // Makes the vector settings dialog when there is none, loads the
@@ -337,10 +341,6 @@ private:
     void OpenAsRecentFile(const QString& path);
     // The actions whose refresh slot is the one with this signature.
     QList<QAction*> ActionsOfRefreshSlot(const char* signature) const;
-    // A modeless dialog made on first use into `pointer`, enlarged by the
-    // factors (negative: not enlarged); shown.
-    QDialog* ShowModelessDialog(QPointer<QDialog>& pointer, const char* className, double widthFactor,
-                                double heightFactor);
     // Runs a modal dialog through the dialog service and deletes it.
     void RunModalDialog(QDialog* dialog, double widthFactor, double heightFactor);
     // The text editor window, made on first use.

@@ -33,6 +33,7 @@
 #include "KDSMaterialPlotDialog.h"
 #include "KDSNodeHighlightDialog.h"
 #include "KDSPartAttributesDialog.h"
+#include "KDSPelarControlFileGeneratorDialog.h"
 #include "KDSPreferencesDialog.h"
 #include "KDSProject.h"
 #include "KDSQStringToVTString.h"
@@ -168,20 +169,6 @@ QList<QAction*> KDSMainWindow::ActionsOfRefreshSlot(const char* signature) const
         if (slot.isValid() && slot.toInt() == index && !actions.contains(action.data())) actions.append(action.data());
     }
     return actions;
-}
-
-QDialog* KDSMainWindow::ShowModelessDialog(QPointer<QDialog>& pointer, const char* className, double widthFactor,
-                                           double heightFactor) {
-    if (!pointer) {
-        // The dialog of its own comes with the subsystem that owns it; until
-        // then an empty dialog of that name keeps its place and lifetime.
-        pointer = new QDialog(this);
-        pointer->setObjectName(QString::fromLatin1(className));
-        pointer->setWindowTitle(QString::fromLatin1(className));
-        if (widthFactor >= 0.0) ScaleForDpi(pointer, widthFactor, heightFactor);
-    }
-    pointer->show();
-    return pointer;
 }
 
 void KDSMainWindow::RunModalDialog(QDialog* dialog, double widthFactor, double heightFactor) {
@@ -612,7 +599,14 @@ void KDSMainWindow::SlotSaveAnimation() {
 }
 
 void KDSMainWindow::SlotPelarWiz() {
-    ShowModelessDialog(m_pControlFileGeneratorDialog, "KDSPelarControlFileGeneratorDialog", 1.0, 0.5);
+    KDSPelarControlFileGeneratorDialog* dialog =
+        OwnModelessDialog<KDSPelarControlFileGeneratorDialog>(this, m_pControlFileGeneratorDialog, 1.0, 0.5);
+    dialog->Refresh();
+    dialog->show();
+}
+
+KDSPelarControlFileGeneratorDialog* KDSMainWindow::GetControlFileGeneratorDialog() const {
+    return qobject_cast<KDSPelarControlFileGeneratorDialog*>(m_pControlFileGeneratorDialog.data());
 }
 void KDSMainWindow::SlotAnalysisControlPelar() { ShowPelarAnalysisControl(); }
 void KDSMainWindow::SlotAnalysisControlGorim() { ShowGorimAnalysisControl(); }
