@@ -174,6 +174,21 @@ TEST_F(DisplayCutPlaneTest, NarrowSectionAndTinySpacing) {
     EXPECT_EQ(nullptr, plane.GetGrid());
 }
 
+TEST_F(DisplayCutPlaneTest, HugeGridOffsetsFromAFileLeaveTheGridEmpty) {
+    // Offsets are settings read from files: one far beyond the grid puts
+    // every point outside the section, and the search of a polygon's grid
+    // points stays within the grid.
+    ASSERT_GE(plane.AddPart(FlatPart(10, 4, 7)), 0);
+    const VTBoundingBox box = Box(VTVector(0, 0, -1), VTVector(10, 4, 1));
+    for (float offset : {-3e9f, 3e9f, -1e30f, 1e30f}) {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(plane.ComputeGrid(1.0f, false, offset, offset, 0.0f, box));
+        const VTCutPlaneGrid* grid = plane.GetGrid();
+        ASSERT_NE(nullptr, grid);
+        for (int k = 0; k < grid->GetNumPoints(); ++k) EXPECT_EQ(0, grid->valid[k]);
+    }
+}
+
 TEST_F(DisplayCutPlaneTest, ElementValuesAreReadThroughTheNodeAverageOnly) {
     VTPart* part = FlatPart(2, 1, 1);
     // Two values per element: far fewer than the nodes.
