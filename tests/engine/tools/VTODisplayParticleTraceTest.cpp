@@ -122,6 +122,23 @@ TEST(VTODisplayParticleTrace, SetRefusesValueArraysOfAnotherLength) {
     EXPECT_NE(trace.GetScalars(), nullptr);
 }
 
+TEST(VTODisplayParticleTrace, SetRefusesTimesOfAnotherLength) {
+    // The drawing finds the current point by the times: more times than
+    // positions would point past the positions, fewer would be read past
+    // their end.
+    VTDisplayParticleTrace trace;
+    const VTVectorArray two = Path({VTVector(0, 0, 0), VTVector(1, 0, 0)});
+    const VTFloatArray twoTimes = Values({0.0f, 1.0f});
+    ASSERT_TRUE(trace.Set(two, &twoTimes, nullptr, nullptr));
+    for (const VTFloatArray& times : {Values({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}), Values({0.0f})}) {
+        EXPECT_FALSE(trace.Set(two, &times, nullptr, nullptr));
+        ASSERT_NE(trace.GetTimes(), nullptr);
+        EXPECT_EQ(trace.GetTimes()->GetNumItems(), 2);  // times unchanged
+        EXPECT_EQ(trace.GetCurrentIndex(4.0f), -1);
+        EXPECT_EQ(trace.GetCurrentIndex(1.0f), 1);
+    }
+}
+
 TEST(VTODisplayParticleTrace, RangesOnlyForTheMappedResults) {
     VTParticleTraceSettings settings;
     settings.SetMapScalarResultID(VTResultID(5, -1));
