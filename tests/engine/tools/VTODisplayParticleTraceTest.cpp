@@ -714,3 +714,31 @@ TEST_F(TraceDrawTest, EmitterPointsMoveWithTheStep) {
     EXPECT_GE(one.size(), 10u);
     EXPECT_EQ(one.front(), 8);
 }
+
+TEST_F(TraceDrawTest, CometHeadJustPastTheLastTimeEndsItsTailInThePath) {
+    // The last emission lands a rounding step past the last point's time
+    // (the frame's time range is the caller's), which still counts as the
+    // last point; with a comet length too short to reach back one point the
+    // tail ends in the last segment, never past the path.
+    MakeStraightTrace();
+    trace.Compact();  // no room past the points to hide a read beyond them
+    VTParticleTraceAttributes a;
+    a.SetDrawStyle(4);
+    a.SetDraw3DPrimitives(true);
+    a.SetIncremental(true);
+    a.SetEmitFactor(1);
+    a.SetCometLength(1e-12f);
+    a.SetShowStartPosition(false);
+    a.SetColor(VTColorUbyte(0, 255, 0));
+    Clear();
+    VTParticleTraceDrawInfo info;
+    info.time = 4.0f;
+    info.timeRange[0] = 1.0f;
+    info.timeRange[1] = std::nextafter(3.0f, 4.0f);
+    info.particleAnimation = true;
+    info.numSteps = 2;
+    info.step = 0;
+    trace.DrawTrace(&dc, a, info);
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
