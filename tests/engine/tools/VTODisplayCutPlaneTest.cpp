@@ -157,6 +157,14 @@ TEST_F(DisplayCutPlaneTest, SharedEdgePointTakesTheFirstPolygon) {
     for (int k = 0; k < grid->GetNumPoints(); ++k) EXPECT_EQ(1, grid->valid[k]) << k;
     EXPECT_NEAR(1.0f, (*grid->scalars)[1], 1e-4f);
     EXPECT_NEAR(11.0f, (*grid->scalars)[4], 1e-4f);
+    // Halfway up the shared edge x = 1 the two quads interpolate apart: the
+    // left quad (the first polygon) gives about 5.83 from its corners 0, 1,
+    // 11 and 10; the right one would give about 6.17.
+    ASSERT_TRUE(plane.ComputeGrid(1.0f, false, 0.0f, 0.5f, 0.0f, Box(VTVector(0, 0, -1), VTVector(2, 1, 1))));
+    grid = plane.GetGrid();
+    ASSERT_EQ(VTVector(1.0f, 0.5f, 0.0f), grid->points[1]);
+    ASSERT_EQ(1, grid->valid[1]);
+    EXPECT_NEAR(5.833f, (*grid->scalars)[1], 1e-3f);
 }
 
 TEST_F(DisplayCutPlaneTest, NarrowSectionAndTinySpacing) {
