@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "BenchBlock.h"
+#include "BenchContext.h"
 #include "VTODrawContext.h"
 #include "VTORenderContextWin.h"
 
@@ -71,15 +72,8 @@ void Triangle(int t, int columns, float out[3][3]) {
 int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
     VTRenderContextWin rc;
-    if (!rc.CreatePBuffer(kSize, kSize) || !rc.MakeCurrent()) {
-        std::fprintf(stderr, "no off-screen OpenGL context\n");
-        return 1;
-    }
-    rc.SetAutoDelete(false);
     VTDrawContext dc;
-    dc.SetRenderContext(&rc);
-    dc.MakeCurrent();
-    dc.SetDefaultState();
+    if (!vornbench::OpenOffscreenContext(rc, dc, kSize, kSize)) return 1;
     dc.SetViewport(0, 0, kSize, kSize, 0);
     dc.SetProjection(-1.0f, 1.0f, 0, VTFloatRect(0, 0, kSize, kSize), 0);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchBlock.h"
+#include "BenchContext.h"
 #include "VTOColorLegend.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
@@ -209,15 +210,8 @@ int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const char* only = argc > 2 ? argv[2] : nullptr;
     VTRenderContextWin rc;
-    if (!rc.CreatePBuffer(kWidth, kHeight) || !rc.MakeCurrent()) {
-        std::fprintf(stderr, "no off-screen OpenGL context\n");
-        return 1;
-    }
-    rc.SetAutoDelete(false);
     VTDrawContext dc;
-    dc.SetRenderContext(&rc);
-    dc.MakeCurrent();
-    dc.SetDefaultState();
+    if (!vornbench::OpenOffscreenContext(rc, dc, kWidth, kHeight)) return 1;
     dc.SetViewport(0, 0, kWidth, kHeight, 1);
     dc.SetProjection(-10.0f, 10.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC, VTFloatRect(0, 0, 1, 1), 1);
     dc.UpdateModelViewMatrix();

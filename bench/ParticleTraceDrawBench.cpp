@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchContext.h"
 #include "VTODisplayParticleTrace.h"
 #include "VTODrawContext.h"
 #include "VTORenderContextWin.h"
@@ -86,15 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     VTRenderContextWin rc;
-    if (!rc.CreatePBuffer(kWidth, kHeight) || !rc.MakeCurrent()) {
-        std::fprintf(stderr, "no off-screen OpenGL context\n");
-        return 1;
-    }
-    rc.SetAutoDelete(false);
     VTDrawContext dc;
-    dc.SetRenderContext(&rc);
-    dc.MakeCurrent();
-    dc.SetDefaultState();
+    if (!vornbench::OpenOffscreenContext(rc, dc, kWidth, kHeight)) return 1;
     dc.SetViewport(0, 0, kWidth, kHeight, 1);
     dc.SetProjection(-20.0f, 20.0f, VTDrawContext::PROJECTION_ORTHOGRAPHIC, VTFloatRect(-0.5f, -1.0f, 10.5f, 10.0f), 1);
     dc.UpdateModelViewMatrix();

@@ -157,6 +157,8 @@ CASES = {
                                                           (8, F('nan')), (9, F(-1e30)), (10, F('inf'))]),
                                      group(CUT_PLANE, 4, [(2, V(0, 0, 0)), (5, B(True)), (6, F(-1)),
                                                           (12, I(INT_MAX))])),
+    'cut_plane_far_grid_offsets': groups(group(CUT_PLANE, 5, [(1, V(1.5, 0.5, 0.5)), (2, V(1, 0, 0)), (5, B(True)),
+                                                              (6, F(0.25)), (8, F(-3e9)), (9, F(-3e9))])),
     'cut_surface_integer_pointers': groups(group(CUT_SURFACE, 0, [(3, I(0x12345678)), (4, R(INT_MAX, 16)),
                                                                   (5, V(1, 2, 3)), (2, B(True))])),
     'iso_tools': groups(group(ISO_SURFACE, 5, [(1, F(0.5)), (2, R(1, -1)), (0, S(''))]),

@@ -456,7 +456,11 @@ bool VTDisplayParticleTrace::Set(const VTVectorArray& positions, const VTFloatAr
     const int n = positions.GetNumItems();
     m_positions = positions;
     if (m_positions.GetNumItems() != n) return VTAllocError(function, kFile, __LINE__);
-    if ((scalars && scalars->GetNumItems() != n) || (vectors && vectors->GetNumItems() != n)) return false;
+    // Times of another length would let the current-point search point
+    // past the positions: they are refused as scalars and vectors are.
+    if ((times && times->GetNumItems() != n) || (scalars && scalars->GetNumItems() != n) ||
+        (vectors && vectors->GetNumItems() != n))
+        return false;
     if (!times) {
         DeleteArray(m_pTimes);
     } else {

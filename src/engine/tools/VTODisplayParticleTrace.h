@@ -191,8 +191,9 @@ public:
     // deleted.
     bool UpdateColorIndices(const VTColorLegend* legend);
 
-    // Replaces the path: none deletes an optional array. Scalars and vectors
-    // must match the positions in count, else false with them unchanged.
+    // Replaces the path: none deletes an optional array. Times, scalars and
+    // vectors must match the positions in count, else false with them
+    // unchanged.
     bool Set(const VTVectorArray& positions, const VTFloatArray* times, const VTFloatArray* scalars,
              const VTVectorArray* vectors);
 

@@ -656,10 +656,12 @@ void VTDisplayParticleTrace::DrawComets(VTDrawContext* dc, const VTParticleTrace
             if (i == 0) {
                 pair(m_positions[0], a.GetCometMinWidth() + a.GetCometMaxWidth() * f, 0.9f * (1.0f - f), 0);
             } else {
-                // The segment holding the tail start ends the tail.
-                const float span = times[i + 1] - times[i];
+                // The segment holding the tail start ends the tail; a head a
+                // rounding step past the last point ends it at that point.
+                const int next = i + 1 < n ? i + 1 : i;
+                const float span = times[next] - times[i];
                 const float u = span > 0.0f ? (tailStart - times[i]) / span : 0.0f;
-                const VTVector p = m_positions[i] + (m_positions[i + 1] - m_positions[i]) * u;
+                const VTVector p = m_positions[i] + (m_positions[next] - m_positions[i]) * u;
                 pair(p, a.GetCometMaxWidth(), 0.0f, i);
             }
             break;

@@ -362,10 +362,14 @@ bool VTDisplayCutPlane::ComputeGrid(float spacing, bool relativeSpacing, float o
             }
             if (!usable) continue;
             // The grid points inside the polygon's box: i + offsetI in [xmin, xmax].
-            const int i0 = int(std::max(0.0, std::floor(xmin - offsetI)));
-            const int i1 = int(std::min(double(nI - 1), std::ceil(xmax - offsetI)));
-            const int j0 = int(std::max(0.0, std::floor(ymin - offsetJ)));
-            const int j1 = int(std::min(double(nJ - 1), std::ceil(ymax - offsetJ)));
+            // Clamped to the grid before they become indices: the offsets
+            // come from files and may lie far beyond it.
+            const double fi0 = std::max(0.0, std::floor(xmin - offsetI));
+            const double fi1 = std::min(double(nI - 1), std::ceil(xmax - offsetI));
+            const double fj0 = std::max(0.0, std::floor(ymin - offsetJ));
+            const double fj1 = std::min(double(nJ - 1), std::ceil(ymax - offsetJ));
+            if (!(fi0 <= fi1 && fj0 <= fj1)) continue;
+            const int i0 = int(fi0), i1 = int(fi1), j0 = int(fj0), j1 = int(fj1);
             for (int j = j0; j <= j1; ++j) {
                 for (int i = i0; i <= i1; ++i) {
                     const int at = j * nI + i;

@@ -157,6 +157,14 @@ TEST_F(DisplayCutPlaneTest, SharedEdgePointTakesTheFirstPolygon) {
     for (int k = 0; k < grid->GetNumPoints(); ++k) EXPECT_EQ(1, grid->valid[k]) << k;
     EXPECT_NEAR(1.0f, (*grid->scalars)[1], 1e-4f);
     EXPECT_NEAR(11.0f, (*grid->scalars)[4], 1e-4f);
+    // Halfway up the shared edge x = 1 the two quads interpolate apart: the
+    // left quad (the first polygon) gives about 5.83 from its corners 0, 1,
+    // 11 and 10; the right one would give about 6.17.
+    ASSERT_TRUE(plane.ComputeGrid(1.0f, false, 0.0f, 0.5f, 0.0f, Box(VTVector(0, 0, -1), VTVector(2, 1, 1))));
+    grid = plane.GetGrid();
+    ASSERT_EQ(VTVector(1.0f, 0.5f, 0.0f), grid->points[1]);
+    ASSERT_EQ(1, grid->valid[1]);
+    EXPECT_NEAR(5.833f, (*grid->scalars)[1], 1e-3f);
 }
 
 TEST_F(DisplayCutPlaneTest, NarrowSectionAndTinySpacing) {
@@ -172,6 +180,21 @@ TEST_F(DisplayCutPlaneTest, NarrowSectionAndTinySpacing) {
     // A relative spacing of 1e-6 would ask for 10^12 points: refused.
     EXPECT_FALSE(plane.ComputeGrid(1e-6f, true, 0.5f, 0.5f, 0.0f, Box(VTVector(0, 0, -1), VTVector(1, 1, 1))));
     EXPECT_EQ(nullptr, plane.GetGrid());
+}
+
+TEST_F(DisplayCutPlaneTest, HugeGridOffsetsFromAFileLeaveTheGridEmpty) {
+    // Offsets are settings read from files: one far beyond the grid puts
+    // every point outside the section, and the search of a polygon's grid
+    // points stays within the grid.
+    ASSERT_GE(plane.AddPart(FlatPart(10, 4, 7)), 0);
+    const VTBoundingBox box = Box(VTVector(0, 0, -1), VTVector(10, 4, 1));
+    for (float offset : {-3e9f, 3e9f, -1e30f, 1e30f}) {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(plane.ComputeGrid(1.0f, false, offset, offset, 0.0f, box));
+        const VTCutPlaneGrid* grid = plane.GetGrid();
+        ASSERT_NE(nullptr, grid);
+        for (int k = 0; k < grid->GetNumPoints(); ++k) EXPECT_EQ(0, grid->valid[k]);
+    }
 }
 
 TEST_F(DisplayCutPlaneTest, ElementValuesAreReadThroughTheNodeAverageOnly) {

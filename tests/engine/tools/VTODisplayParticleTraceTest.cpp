@@ -122,6 +122,23 @@ TEST(VTODisplayParticleTrace, SetRefusesValueArraysOfAnotherLength) {
     EXPECT_NE(trace.GetScalars(), nullptr);
 }
 
+TEST(VTODisplayParticleTrace, SetRefusesTimesOfAnotherLength) {
+    // The drawing finds the current point by the times: more times than
+    // positions would point past the positions, fewer would be read past
+    // their end.
+    VTDisplayParticleTrace trace;
+    const VTVectorArray two = Path({VTVector(0, 0, 0), VTVector(1, 0, 0)});
+    const VTFloatArray twoTimes = Values({0.0f, 1.0f});
+    ASSERT_TRUE(trace.Set(two, &twoTimes, nullptr, nullptr));
+    for (const VTFloatArray& times : {Values({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}), Values({0.0f})}) {
+        EXPECT_FALSE(trace.Set(two, &times, nullptr, nullptr));
+        ASSERT_NE(trace.GetTimes(), nullptr);
+        EXPECT_EQ(trace.GetTimes()->GetNumItems(), 2);  // times unchanged
+        EXPECT_EQ(trace.GetCurrentIndex(4.0f), -1);
+        EXPECT_EQ(trace.GetCurrentIndex(1.0f), 1);
+    }
+}
+
 TEST(VTODisplayParticleTrace, RangesOnlyForTheMappedResults) {
     VTParticleTraceSettings settings;
     settings.SetMapScalarResultID(VTResultID(5, -1));
@@ -696,4 +713,32 @@ TEST_F(TraceDrawTest, EmitterPointsMoveWithTheStep) {
     const std::vector<int> one = litColumns(0, 1);
     EXPECT_GE(one.size(), 10u);
     EXPECT_EQ(one.front(), 8);
+}
+
+TEST_F(TraceDrawTest, CometHeadJustPastTheLastTimeEndsItsTailInThePath) {
+    // The last emission lands a rounding step past the last point's time
+    // (the frame's time range is the caller's), which still counts as the
+    // last point; with a comet length too short to reach back one point the
+    // tail ends in the last segment, never past the path.
+    MakeStraightTrace();
+    trace.Compact();  // no room past the points to hide a read beyond them
+    VTParticleTraceAttributes a;
+    a.SetDrawStyle(4);
+    a.SetDraw3DPrimitives(true);
+    a.SetIncremental(true);
+    a.SetEmitFactor(1);
+    a.SetCometLength(1e-12f);
+    a.SetShowStartPosition(false);
+    a.SetColor(VTColorUbyte(0, 255, 0));
+    Clear();
+    VTParticleTraceDrawInfo info;
+    info.time = 4.0f;
+    info.timeRange[0] = 1.0f;
+    info.timeRange[1] = std::nextafter(3.0f, 4.0f);
+    info.particleAnimation = true;
+    info.numSteps = 2;
+    info.step = 0;
+    trace.DrawTrace(&dc, a, info);
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
