@@ -101,6 +101,9 @@ CASES = {
                           group(126, [0, 0], CURVE_DATA), group(126, [1, 255], CURVE_DATA),
                           group(126, [0, 0], CURVE_DATA)],
                          [0, 1, 2, 3, 4, 5, 'nan', 'inf'], [1, 'max', -2], 2),
+    # Image IDs given values of other types: their bytes are no object.
+    'image_ids_of_other_types': case([group(101, [], [(1402, VECTOR, (1.0, 2.0, 3.0))]),
+                                      group(127, [], [(23021, VECTOR, (1.0, 2.0, 3.0))])]),
     'huge_tick_ranges': case([group(125, [0], [(21004, FLOAT, 'sub'), (21005, FLOAT, 'sub'),
                                                (21006, FLOAT, -1e30), (21007, FLOAT, 1e30)]),
                               group(126, [0, 0], CURVE_DATA)], ['sub', 'sub'], [-1e30, 1e30], 1),

@@ -257,9 +257,9 @@ VTResultID VTPropertyValue::GetResultID() const {
 }
 
 VTRefCountClass* VTPropertyValue::GetObject() const {
-    VTRefCountClass* pObject = nullptr;
-    ReadFixed(&pObject, static_cast<int>(sizeof(pObject)));
-    return pObject;
+    // Only an object value holds an address: the bytes of a value of another
+    // type (a vector read from a file under an image's ID, say) are none.
+    return HeldObject();
 }
 
 VTVector4 VTPropertyValue::GetFloat4() const {

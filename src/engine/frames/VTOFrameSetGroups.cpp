@@ -11,6 +11,7 @@
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOFrameSetSetAttributes.h"
 #include "VTOMirrorHandler.h"
+#include "VTONewSubGroup.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 #include "VTOResultSettings.h"
@@ -26,19 +27,6 @@ int UserID(const VTPropertyGroupAPI* group, int i) {
 }
 
 bool IsUnset(int id) { return id >= VTPropertyGroupAPI::USER_ID_UNSET; }
-
-// Adds a new group written by the writer to the collection; false when it
-// cannot be made or written.
-template <class Write>
-bool AddGroup(VTPropertyGroupAPI& collection, Write write) {
-    VTPropertyGroupAPI* group = VTNew<VTPropertyGroupAPI>();
-    if (!group) return false;
-    if (!write(*group) || !collection.AddSubGroupAutoID(group)) {
-        delete group;
-        return false;
-    }
-    return true;
-}
 
 // The part attributes record of tool item `id` in the manager, the item made
 // when missing; null when it cannot be made.
@@ -74,7 +62,7 @@ bool ApplyToolGroup(Manager* manager, const VTPropertyGroupAPI* group) {
 template <class Manager>
 bool AddToolGroups(VTPropertyGroupAPI& collection, const Manager* manager, int frameSetID) {
     for (int i = 0; manager && i < manager->GetNumItems(); ++i)
-        if (!AddGroup(collection, [&](VTPropertyGroupAPI& g) { return manager->GetPropertyGroup(i, g, frameSetID); }))
+        if (!VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return manager->GetPropertyGroup(i, g, frameSetID); }))
             return false;
     return true;
 }
@@ -352,23 +340,23 @@ bool VTFrameSet::ApplyAllPropertyGroups(const VTPropertyGroup& collection) {
 }
 
 bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
-    if (!AddGroup(collection, [&](VTPropertyGroupAPI& g) { return GetAttributesPropertyGroup(g); })) return false;
+    if (!VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return GetAttributesPropertyGroup(g); })) return false;
     if (m_pMirrorHandler &&
-        !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pMirrorHandler->GetPropertyGroup(g, m_iID); }))
+        !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pMirrorHandler->GetPropertyGroup(g, m_iID); }))
         return false;
     for (int i = 0; m_pClipPlaneManager && i < m_pClipPlaneManager->GetNumClipPlanes(); ++i) {
         const VTClipPlane* plane = m_pClipPlaneManager->GetClipPlane(i);
-        if (plane && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return plane->GetPropertyGroup(g, m_iID); }))
+        if (plane && !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return plane->GetPropertyGroup(g, m_iID); }))
             return false;
     }
     for (int i = 0; i < m_apScalarSettings.GetNumItems(); ++i) {
         const VTScalarSettings* s = m_apScalarSettings[i];
-        if (s && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
+        if (s && !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
             return false;
     }
     for (int i = 0; i < m_apVectorSettings.GetNumItems(); ++i) {
         const VTVectorSettings* s = m_apVectorSettings[i];
-        if (s && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
+        if (s && !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
             return false;
     }
     for (int i = 0; m_pColorLegendHandler && i < m_pColorLegendHandler->GetNumLegends(); ++i) {
@@ -377,15 +365,15 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
     }
     for (int i = 0; i < m_apSetAttributes.GetNumItems(); ++i) {
         const VTFrameSetSetAttributes* s = m_apSetAttributes[i];
-        if (s && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
+        if (s && !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }))
             return false;
     }
     if (m_pFrameGenerator &&
-        !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pFrameGenerator->GetPropertyGroup(g); }))
+        !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return m_pFrameGenerator->GetPropertyGroup(g); }))
         return false;
     for (int i = 0; i < m_apPartAttributes.GetNumItems(); ++i) {
         const VTFrameSetPartAttributes* r = m_apPartAttributes[i];
-        if (r && !AddGroup(collection, [&](VTPropertyGroupAPI& g) { return r->GetPropertyGroup(g, m_iID, 0); }))
+        if (r && !VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return r->GetPropertyGroup(g, m_iID, 0); }))
             return false;
     }
     if (m_pAnnotationManager && !m_pAnnotationManager->GetAllPropertyGroups(collection, m_iID)) return false;
@@ -398,10 +386,10 @@ bool VTFrameSet::GetAllPropertyGroups(VTPropertyGroupAPI& collection) const {
         const VTParticleTraceAttributes* a = traces->GetAttributes(i);
         if (!s) continue;
         const VTParticleTraceMethod* method = s->GetMethod();
-        if (!AddGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }) ||
-            (a && !AddGroup(collection,
+        if (!VTAddNewSubGroup(collection, [&](VTPropertyGroupAPI& g) { return s->GetPropertyGroup(g, m_iID); }) ||
+            (a && !VTAddNewSubGroup(collection,
                             [&](VTPropertyGroupAPI& g) { return a->GetPropertyGroup(g, m_iID, s->GetID()); })) ||
-            (method && !AddGroup(collection,
+            (method && !VTAddNewSubGroup(collection,
                                  [&](VTPropertyGroupAPI& g) { return method->GetPropertyGroup(g, m_iID, s->GetID()); })))
             return false;
     }

@@ -13,6 +13,7 @@
 #include "VTOLighting.h"
 #include "VTONavigationCube.h"
 #include "VTONavigationHandler.h"
+#include "VTONewSubGroup.h"
 #include "VTOPlot.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
@@ -292,18 +293,6 @@ int UserID(const VTPropertyGroup& group, int index) {
     return api && index < api->GetNumUserIDs() ? api->GetUserID(index) : -1;
 }
 
-// Appends a new group filled by `fill` to the list; false when it cannot be
-// made, filled or added.
-template <class Fill>
-bool AppendGroup(VTPropertyGroup& list, Fill fill) {
-    VTPropertyGroupAPI* group = VTNew<VTPropertyGroupAPI>();
-    if (!group) return false;
-    VTRefCountClass::AddRef(group);
-    const bool ok = fill(group) && list.AddSubGroupAutoID(group);
-    VTRefCountClass::Release(group);
-    return ok;
-}
-
 }  // namespace
 
 bool VTView::ApplyViewSettings(const VTPropertyGroup& group) {
@@ -520,81 +509,81 @@ bool VTView::ApplyAllPropertyGroups(const VTPropertyGroup& list) {
 
 bool VTView::GetAllPropertyGroups(VTPropertyGroup& list) const {
     const int id = m_iViewID;
-    if (!AppendGroup(list, [this](VTPropertyGroupAPI* g) { return GetViewSettings(*g); })) return false;
-    if (!AppendGroup(list, [this, id](VTPropertyGroupAPI* g) { return GetSettings()->GetBackground()->GetPropertyGroup(g, id); }))
+    if (!VTAddNewSubGroup(list, [this](VTPropertyGroupAPI& g) { return GetViewSettings(g); })) return false;
+    if (!VTAddNewSubGroup(list, [this, id](VTPropertyGroupAPI& g) { return GetSettings()->GetBackground()->GetPropertyGroup(&g, id); }))
         return false;
-    if (!AppendGroup(list, [this, id](VTPropertyGroupAPI* g) {
-            return m_pNavigationCube && m_pNavigationCube->GetPropertyGroup(g, id);
+    if (!VTAddNewSubGroup(list, [this, id](VTPropertyGroupAPI& g) {
+            return m_pNavigationCube && m_pNavigationCube->GetPropertyGroup(&g, id);
         }))
         return false;
-    if (!AppendGroup(list, [this](VTPropertyGroupAPI* g) {
-            return m_pNavigationHandler && m_pNavigationHandler->GetPropertyGroup(g);
+    if (!VTAddNewSubGroup(list, [this](VTPropertyGroupAPI& g) {
+            return m_pNavigationHandler && m_pNavigationHandler->GetPropertyGroup(&g);
         }))
         return false;
     if (!m_animationControl.AddPropertyGroups(&list)) return false;
     for (int i = 0; m_pTextManager && i < m_pTextManager->GetNumItems(); ++i) {
         const VTViewTextItem* item = m_pTextManager->GetItem(i);
-        if (item && !AppendGroup(list, [item, id](VTPropertyGroupAPI* g) { return item->GetPropertyGroup(g, id); }))
+        if (item && !VTAddNewSubGroup(list, [item, id](VTPropertyGroupAPI& g) { return item->GetPropertyGroup(&g, id); }))
             return false;
     }
     if (m_pLightConfig &&
-        !AppendGroup(list, [this, id](VTPropertyGroupAPI* g) { return m_pLightConfig->GetPropertyGroup(g, id); }))
+        !VTAddNewSubGroup(list, [this, id](VTPropertyGroupAPI& g) { return m_pLightConfig->GetPropertyGroup(&g, id); }))
         return false;
     for (int i = 0; i < GetNumPlots(); ++i) {
         const VTPlot* plot = GetPlot(i);
         if (!plot) continue;
-        const bool ok = AppendGroup(list, [plot, id](VTPropertyGroupAPI* g) {
-            if (!g->SetClassType(VT_CT_EMBEDDED_2D_PLOT)) return false;
-            g->SetUserID(0, id);
-            g->SetUserID(1, plot->GetID());
+        const bool ok = VTAddNewSubGroup(list, [plot, id](VTPropertyGroupAPI& g) {
+            if (!g.SetClassType(VT_CT_EMBEDDED_2D_PLOT)) return false;
+            g.SetUserID(0, id);
+            g.SetUserID(1, plot->GetID());
             float xMin, xMax, yMin, yMax;
             plot->GetXAxis()->GetRange(&xMin, &xMax);
             plot->GetYAxis()->GetRange(&yMin, &yMax);
-            g->SetString(VT_PS_EP_TITLE, plot->GetTitle());
-            g->SetString(VT_PS_EP_X_AXIS_TITLE, plot->GetXAxis()->m_title);
-            g->SetString(VT_PS_EP_Y_AXIS_TITLE, plot->GetYAxis()->m_title);
-            g->SetFloat(VT_PF_EP_X_MIN, xMin);
-            g->SetFloat(VT_PF_EP_X_MAX, xMax);
-            g->SetFloat(VT_PF_EP_Y_MIN, yMin);
-            g->SetFloat(VT_PF_EP_Y_MAX, yMax);
-            g->SetBool(VT_PB_EP_SHOW_CURVE_LEGEND, plot->m_bShowLegend);
-            g->SetBool(VT_PB_EP_SHOW_MARKER_LINES, plot->GetShowMarkerLines());
-            g->SetInt(VT_PI_EP_BACKGROUND_ALPHA, plot->GetBackgroundAlpha());
-            g->SetBool(VT_PB_EP_RELATIVE_PLACEMENT, plot->IsRelativePlacement());
+            g.SetString(VT_PS_EP_TITLE, plot->GetTitle());
+            g.SetString(VT_PS_EP_X_AXIS_TITLE, plot->GetXAxis()->m_title);
+            g.SetString(VT_PS_EP_Y_AXIS_TITLE, plot->GetYAxis()->m_title);
+            g.SetFloat(VT_PF_EP_X_MIN, xMin);
+            g.SetFloat(VT_PF_EP_X_MAX, xMax);
+            g.SetFloat(VT_PF_EP_Y_MIN, yMin);
+            g.SetFloat(VT_PF_EP_Y_MAX, yMax);
+            g.SetBool(VT_PB_EP_SHOW_CURVE_LEGEND, plot->m_bShowLegend);
+            g.SetBool(VT_PB_EP_SHOW_MARKER_LINES, plot->GetShowMarkerLines());
+            g.SetInt(VT_PI_EP_BACKGROUND_ALPHA, plot->GetBackgroundAlpha());
+            g.SetBool(VT_PB_EP_RELATIVE_PLACEMENT, plot->IsRelativePlacement());
             VTFloatRect rect = plot->GetRelativePlacement();
             if (!plot->IsRelativePlacement()) {
                 const VTIntRect& r = plot->GetPixelPlacement();
                 rect.Set(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
             }
-            g->SetFloat(VT_PF_EP_POS_BOTTOM, rect.y0);
-            g->SetFloat(VT_PF_EP_POS_LEFT, rect.x0);
-            g->SetFloat(VT_PF_EP_POS_TOP, rect.y1);
-            g->SetFloat(VT_PF_EP_POS_RIGHT, rect.x1);
-            g->SetColor(VT_PC_EP_BACKGROUND_COLOR, plot->m_backgroundColor);
-            g->SetColor(VT_PC_EP_TEXT_COLOR, plot->m_textColor);
-            g->SetColor(VT_PC_EP_AXES_COLOR, plot->m_axesColor);
-            g->SetColor(VT_PC_EP_AXES_TEXT_COLOR, plot->m_axesTextColor);
-            g->SetColor(VT_PC_EP_AXES_GRIDLINES_COLOR, plot->m_gridColor);
-            g->SetColor(VT_PC_EP_CURVELEGEND_BACKGROUND_COLOR, plot->m_legendBackgroundColor);
-            return g->SetColor(VT_PC_EP_CURVELEGEND_TEXT_COLOR, plot->m_legendTextColor);
+            g.SetFloat(VT_PF_EP_POS_BOTTOM, rect.y0);
+            g.SetFloat(VT_PF_EP_POS_LEFT, rect.x0);
+            g.SetFloat(VT_PF_EP_POS_TOP, rect.y1);
+            g.SetFloat(VT_PF_EP_POS_RIGHT, rect.x1);
+            g.SetColor(VT_PC_EP_BACKGROUND_COLOR, plot->m_backgroundColor);
+            g.SetColor(VT_PC_EP_TEXT_COLOR, plot->m_textColor);
+            g.SetColor(VT_PC_EP_AXES_COLOR, plot->m_axesColor);
+            g.SetColor(VT_PC_EP_AXES_TEXT_COLOR, plot->m_axesTextColor);
+            g.SetColor(VT_PC_EP_AXES_GRIDLINES_COLOR, plot->m_gridColor);
+            g.SetColor(VT_PC_EP_CURVELEGEND_BACKGROUND_COLOR, plot->m_legendBackgroundColor);
+            return g.SetColor(VT_PC_EP_CURVELEGEND_TEXT_COLOR, plot->m_legendTextColor);
         });
         if (!ok) return false;
         for (int c = 0; c < plot->GetNumCurves(); ++c) {
             const VTPlotCurve* curve = plot->GetCurve(c);
-            const bool written = AppendGroup(list, [plot, curve, id](VTPropertyGroupAPI* g) {
-                if (!g->SetClassType(VT_CT_EMBEDDED_2D_PLOT_CURVE)) return false;
-                g->SetUserID(0, id);
-                g->SetUserID(1, plot->GetID());
-                g->SetUserID(2, curve->GetID());
-                g->SetString(VT_PS_EC_NAME, curve->GetName());
-                g->SetColor(VT_PC_EC_LINE_COLOR, curve->GetLineColor());
-                g->SetInt(VT_PI_EC_POINT_MARKER_TYPE, curve->GetMarkerType());
-                g->SetColor(VT_PC_EC_POINT_MARKER_COLOR, curve->GetMarkerColor());
+            const bool written = VTAddNewSubGroup(list, [plot, curve, id](VTPropertyGroupAPI& g) {
+                if (!g.SetClassType(VT_CT_EMBEDDED_2D_PLOT_CURVE)) return false;
+                g.SetUserID(0, id);
+                g.SetUserID(1, plot->GetID());
+                g.SetUserID(2, curve->GetID());
+                g.SetString(VT_PS_EC_NAME, curve->GetName());
+                g.SetColor(VT_PC_EC_LINE_COLOR, curve->GetLineColor());
+                g.SetInt(VT_PI_EC_POINT_MARKER_TYPE, curve->GetMarkerType());
+                g.SetColor(VT_PC_EC_POINT_MARKER_COLOR, curve->GetMarkerColor());
                 // The values stay with the data file: written curves do not
                 // reload them.
-                g->SetInt(VT_PI_EC_2DPLOT_BLOCK_ID, -1);
-                g->SetInt(VT_PI_EC_2DPLOT_VARIABLE_IDX_X, -1);
-                return g->SetInt(VT_PI_EC_2DPLOT_VARIABLE_IDX_Y, -1);
+                g.SetInt(VT_PI_EC_2DPLOT_BLOCK_ID, -1);
+                g.SetInt(VT_PI_EC_2DPLOT_VARIABLE_IDX_X, -1);
+                return g.SetInt(VT_PI_EC_2DPLOT_VARIABLE_IDX_Y, -1);
             });
             if (!written) return false;
         }

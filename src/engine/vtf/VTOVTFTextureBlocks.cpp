@@ -69,8 +69,13 @@ bool VTFTextureBlock::ParseBlock() {
     const VTString name = m_pParser->ReadC80AsString();
     const int width = m_pParser->ReadOneInt();
     const int height = m_pParser->ReadOneInt();
-    const int category = headerSize > kMinTextureHeaderSize ? m_pParser->ReadOneInt() : CATEGORY_TEXTURE;
-    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kTextureHeaderSize))
+    // The category only when the header holds all its four bytes; the rest
+    // of the header is passed over from where the fields end, so that the
+    // data section is met where it starts.
+    const bool withCategory = headerSize >= kTextureHeaderSize;
+    const int category = withCategory ? m_pParser->ReadOneInt() : CATEGORY_TEXTURE;
+    const int fieldBytes = withCategory ? kTextureHeaderSize : kMinTextureHeaderSize;
+    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - fieldBytes))
         return FileError("Illegal header size found.");
     m_name = name;
     m_iWidth = width;

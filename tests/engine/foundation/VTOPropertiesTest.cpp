@@ -180,6 +180,18 @@ TEST(VTPropertyValue, GettersOfAShorterValueGiveDefaults) {
     EXPECT_TRUE(v.GetResultID() == VTResultID(-1, -1));
 }
 
+// Values of other types come from files with any ID: their bytes are never
+// taken for an object's address.
+TEST(VTPropertyValue, OnlyAnObjectValueGivesAnObject) {
+    VTPropertyValue v(1);
+    ASSERT_TRUE(v.SetVector(VTVector(1.0f, 2.0f, 3.0f)));
+    EXPECT_EQ(v.GetObject(), nullptr);
+    ASSERT_TRUE(v.SetResultID(VTResultID(12, 3)));
+    EXPECT_EQ(v.GetObject(), nullptr);
+    ASSERT_TRUE(v.SetString("eight or more bytes"));
+    EXPECT_EQ(v.GetObject(), nullptr);
+}
+
 TEST(VTPropertyValue, TextForms) {
     struct Case {
         const char* name;

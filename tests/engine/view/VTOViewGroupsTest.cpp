@@ -112,6 +112,21 @@ TEST(ViewGroups, ClipDistancesApplyTogetherAndAZeroNearChangesNothing) {
     EXPECT_EQ(f, f0);
 }
 
+TEST(ViewGroups, AnImagePropertyOfAnotherTypeSetsNoImage) {
+    // A file may give the logo and cube-face image IDs any value type.
+    VTView view(1);
+    VTPropertyGroupAPI settings;
+    settings.SetClassType(VT_CT_VIEW_SETTINGS);
+    settings.SetVector(VT_PG_VS_LO_LOGO_IMAGE, VTVector(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(view.ApplyViewSettings(settings));
+    EXPECT_EQ(view.GetSettings()->GetLogo()->GetImage(), nullptr);
+    VTPropertyGroupAPI list;
+    VTPropertyGroupAPI* cube = NewGroup(VT_CT_NAVIGATION_CUBE);
+    cube->SetResultID(VT_PG_NC_POS_X_IMAGE, VTResultID(12, 3));
+    list.AddSubGroupAutoID(cube);
+    EXPECT_TRUE(view.ApplyAllPropertyGroups(list)) << view.GetErrorCode();
+}
+
 TEST(ViewGroups, ProjectionFalseSwitchesToParallel) {
     VTView view(1);
     ASSERT_TRUE(view.IsPerspectiveProjection());

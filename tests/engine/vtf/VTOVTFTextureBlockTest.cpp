@@ -32,22 +32,28 @@ VTubyte* NewPixels() {
 using namespace vtftexturetest;
 
 TEST(VTFTextureBlock, ShortHeaderLeavesCategoryTexture) {
-    BinaryFile file;
-    file.Header();
-    file.Block(1020, 1, file.Fields().Text80("wood").Int(1).Int(2).Get(), "abcdef");
-    ParserFixture f;
-    ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
-    VTFTextureBlock* block = TextureOf(f);
-    EXPECT_EQ(block->GetCategory(), 0);
-    EXPECT_EQ(block->GetNumItems(), 2);
-    VTString info;
-    block->GetInfoString(info);
-    EXPECT_NE(std::string(info.GetStr()).find("\nName: wood\nSize: 1 x 2\nCategory: Texture (0)"), std::string::npos)
-        << info.GetStr();
-    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->GetPixels()), 6), "abcdef");
-    block->FreeBlock();
-    EXPECT_EQ(block->GetPixels(), nullptr);
+    // 96 bytes, and 98: the two bytes past the size cannot hold a category,
+    // and the data section after them stays in place.
+    for (const std::string& padding : {std::string(), std::string("\x05\x00", 2)}) {
+        SCOPED_TRACE(96 + padding.size());
+        BinaryFile file;
+        file.Header();
+        file.Block(1020, 1, file.Fields().Text80("wood").Int(1).Int(2).Bytes(padding).Get(), "abcdef");
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+        VTFTextureBlock* block = TextureOf(f);
+        EXPECT_EQ(block->GetCategory(), 0);
+        EXPECT_EQ(block->GetNumItems(), 2);
+        VTString info;
+        block->GetInfoString(info);
+        EXPECT_NE(std::string(info.GetStr()).find("\nName: wood\nSize: 1 x 2\nCategory: Texture (0)"),
+                  std::string::npos)
+            << info.GetStr();
+        ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block->GetPixels()), 6), "abcdef");
+        block->FreeBlock();
+        EXPECT_EQ(block->GetPixels(), nullptr);
+    }
 }
 
 TEST(VTFTextureBlock, RefusedFiles) {
