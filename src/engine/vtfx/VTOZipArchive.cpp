@@ -398,9 +398,9 @@ unsigned char* VTZipArchive::ReadDataRaw(const VTString& name, std::uint64_t* si
     if (GetEntryName(index, entryName) && !FindPending(index)) {
         if (!StatEntry(index, entryName, &declared, &direct, function)) return nullptr;
     }
-    if (direct) {
-        // Read straight into the buffer handed out.
-        if (declared == 0) return nullptr;
+    if (direct && declared > 0) {
+        // Read straight into the buffer handed out (an empty entry goes the
+        // general way, which still finds bytes beyond its declared size).
         unsigned char* buffer = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(declared)));
         if (!buffer) return (SetAllocError(VT_LOC(function)), nullptr);
         if (!ReadEntryInto(index, entryName, buffer, declared, function)) {

@@ -340,6 +340,19 @@ TEST(VTZipArchive, HostileArchivesFailWithReadErrors) {
     EXPECT_FALSE(archive.IsClosed());
     std::free(archive.ReadDataRaw("Database001\\stored.xml", &size));
     EXPECT_EQ(size, 35u);
+    archive.Close();
+
+    // An entry declared empty that holds data is no empty entry.
+    std::vector<unsigned char> hidden = base;
+    ASSERT_TRUE(vtfxtest::PatchCentralSize(hidden, "Database001/bomb.dat", 0));
+    ASSERT_TRUE(vtfxtest::WriteBytes(dir.File("hidden.vtfx"), hidden));
+    ASSERT_TRUE(archive.Open(VTString(dir.File("hidden.vtfx").c_str()), VTZipArchive::MODE_READ_ONLY));
+    EXPECT_EQ(archive.ReadDataRaw("Database001\\bomb.dat", &size), nullptr);
+    EXPECT_EQ(ErrorCode(archive), 1105);
+    VTIntArray hiddenInts;
+    EXPECT_FALSE(archive.ReadIntData("Database001\\bomb.dat", &hiddenInts));
+    EXPECT_EQ(hiddenInts.GetNumItems(), 0);
+    EXPECT_EQ(ErrorCode(archive), 1105);
 }
 
 TEST(VTZipArchive, DeepXmlIsRefusedWithoutParsing) {
