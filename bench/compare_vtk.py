@@ -182,10 +182,10 @@ def vtk_figures(n, threads, repeat):
     return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend, used)
 
 
-def our_vtf_figures(bench, n, repeat):
-    """Lines of vorn_bench_vtf: {(form, stage): (ms, MB/s, peak MB)}."""
-    out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat)], check=True, capture_output=True,
-                         text=True).stdout
+def our_vtf_figures(bench, n, repeat, folder):
+    """Lines of vorn_bench_vtf (its files in the folder): {(form, stage): (ms, MB/s, peak MB)}."""
+    out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat), "--folder", folder], check=True,
+                         capture_output=True, text=True).stdout
     figures = {}
     pattern = re.compile(r"^(plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
     for line in out.splitlines():
@@ -251,7 +251,7 @@ def find_bench(args, here, name):
 
 def compare_vtf(args, here):
     bench = find_bench(args, here, "vorn_bench_vtf")
-    ours, raw = our_vtf_figures(bench, args.n, args.repeat)
+    ours, raw = our_vtf_figures(bench, args.n, args.repeat, args.folder)
     theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder)
     print(raw.rstrip())
     print()

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <tinyxml.h>
@@ -41,10 +42,39 @@ bool InFolder(const VTString& folderPath, const VTString& folder) {
     return folderPath.GetLength() == n || folderPath.GetStr()[n] == '\\';
 }
 
+// Buffers from this size on are given huge pages where the system offers them.
+const std::size_t kHugePage = std::size_t(2) << 20;
+
+// Asks for huge pages over the whole 2 MiB pages inside the buffer (before it
+// is first written): a large buffer then faults per 2 MiB instead of per 4 KiB.
+void AdviseHugePages(void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    if (!data || size < 2 * kHugePage) return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+// A deflated entry expands at most about 1032 times: a declared size within
+// that bound (or a stored entry's own size) is sized at once; any other size
+// is grown while the data comes.
+bool SizePlausible(const zip_stat_t& info) {
+    if (!(info.valid & ZIP_STAT_COMP_SIZE) || !(info.valid & ZIP_STAT_COMP_METHOD)) return false;
+    if (info.comp_method == ZIP_CM_STORE) return info.size <= info.comp_size;
+    if (info.comp_method == ZIP_CM_DEFLATE) return info.size / 1032 <= info.comp_size + 64;
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction, opening and closing
+
+VTZipArchive::PendingEntry::~PendingEntry() { std::free(data); }
 
 VTZipArchive::VTZipArchive() : VTErrorBase(true) { SetClassTag("VTZipArchive"); }
 
@@ -227,7 +257,7 @@ std::int64_t VTZipArchive::GetFileSize(const VTString& name) {
     if (!m_pZip || name.IsBlank()) return -1;
     const int index = FindFile(name);
     if (index < 0) return -1;
-    if (const PendingEntry* pending = FindPending(index)) return static_cast<std::int64_t>(pending->bytes.size());
+    if (const PendingEntry* pending = FindPending(index)) return static_cast<std::int64_t>(pending->size);
     zip_stat_t info;
     zip_stat_init(&info);
     if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE) ||
@@ -253,24 +283,85 @@ void VTZipArchive::DropPending(int index) {
     }
 }
 
-bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, const char* function) {
-    bytes.clear();
-    VTString name;
-    if (!GetEntryName(index, name)) return SetError(VT_LOC(function), 1105, "No entry at index %d", index);
-    if (const PendingEntry* pending = FindPending(index)) {
-        bytes = pending->bytes;
-        return true;
-    }
+bool VTZipArchive::StatEntry(int index, const VTString& name, std::uint64_t* size, bool* direct,
+                             const char* function) {
     zip_stat_t info;
     zip_stat_init(&info);
     if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
         return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
     }
-    const std::uint64_t declared = info.size;
-    if (declared > VT_ZIP_MAX_ENTRY_SIZE) {
+    if (info.size > VT_ZIP_MAX_ENTRY_SIZE) {
         return SetError(VT_LOC(function), 1105, "Entry '%s' declares %llu bytes, more than the limit of %llu",
-                        name.GetStr(), static_cast<unsigned long long>(declared),
+                        name.GetStr(), static_cast<unsigned long long>(info.size),
                         static_cast<unsigned long long>(VT_ZIP_MAX_ENTRY_SIZE));
+    }
+    *size = info.size;
+    *direct = SizePlausible(info);
+    return true;
+}
+
+namespace {
+
+// Reads the open entry's bytes [*total, to) into the buffer; empty when all
+// came, else what went wrong.
+VTString ReadSpan(zip_file_t* file, const VTString& name, unsigned char* target, std::uint64_t* total,
+                  std::uint64_t to) {
+    while (*total < to) {
+        const zip_int64_t got = zip_fread(file, target + *total, to - *total);
+        if (got < 0) return VTString(kLibraryFailure) + zip_file_strerror(file);
+        if (got == 0) return VTStringFormat("Entry '%s' ends before its declared size", name.GetStr());
+        *total += static_cast<std::uint64_t>(got);
+    }
+    return VTString();
+}
+
+// Reading past the end makes libzip compare the CRC; more data is a length mismatch.
+VTString CheckEnd(zip_file_t* file, const VTString& name) {
+    unsigned char extra = 0;
+    const zip_int64_t got = zip_fread(file, &extra, 1);
+    if (got < 0) return VTString(kLibraryFailure) + zip_file_strerror(file);
+    if (got > 0) return VTStringFormat("Entry '%s' holds more than its declared size", name.GetStr());
+    return VTString();
+}
+
+}  // namespace
+
+bool VTZipArchive::ReadEntryInto(int index, const VTString& name, unsigned char* target, std::uint64_t size,
+                                 const char* function) {
+    if (const PendingEntry* pending = FindPending(index)) {
+        if (pending->size != size) return SetError(VT_LOC(function), 1105, "Entry '%s' changed size", name.GetStr());
+        if (size) std::memcpy(target, pending->data, static_cast<std::size_t>(size));
+        return true;
+    }
+    zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
+    AdviseHugePages(target, static_cast<std::size_t>(size));
+    std::uint64_t total = 0;
+    VTString failure = ReadSpan(file, name, target, &total, size);
+    if (failure.IsEmpty()) failure = CheckEnd(file, name);
+    zip_fclose(file);
+    if (failure.IsEmpty()) return true;
+    return SetErrorText(VT_LOC(function), 1105, failure);
+}
+
+bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, const char* function) {
+    bytes.clear();
+    VTString name;
+    if (!GetEntryName(index, name)) return SetError(VT_LOC(function), 1105, "No entry at index %d", index);
+    if (const PendingEntry* pending = FindPending(index)) {
+        bytes.assign(pending->data, pending->data + pending->size);
+        return true;
+    }
+    std::uint64_t declared = 0;
+    bool direct = false;
+    if (!StatEntry(index, name, &declared, &direct, function)) return false;
+    if (direct) {
+        // One allocation and one read for an entry whose size its data can hold.
+        bytes.resize(static_cast<std::size_t>(declared));
+        if (ReadEntryInto(index, name, bytes.data(), declared, function)) return true;
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
     }
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
     if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
@@ -282,19 +373,10 @@ bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, co
     while (total < declared && failure.IsEmpty()) {
         const std::uint64_t want = declared - total < chunk ? declared - total : chunk;
         bytes.resize(static_cast<std::size_t>(total + want));
-        const zip_int64_t got = zip_fread(file, bytes.data() + total, want);
-        if (got < 0) failure = VTString(kLibraryFailure) + zip_file_strerror(file);
-        else if (got == 0) failure.Format("Entry '%s' ends before its declared size", name.GetStr());
-        else total += static_cast<std::uint64_t>(got);
+        failure = ReadSpan(file, name, bytes.data(), &total, total + want);
     }
     bytes.resize(static_cast<std::size_t>(total));
-    if (failure.IsEmpty()) {
-        // Reading past the end makes libzip compare the CRC; more data is a length mismatch.
-        unsigned char extra = 0;
-        const zip_int64_t got = zip_fread(file, &extra, 1);
-        if (got < 0) failure = VTString(kLibraryFailure) + zip_file_strerror(file);
-        else if (got > 0) failure.Format("Entry '%s' holds more than its declared size", name.GetStr());
-    }
+    if (failure.IsEmpty()) failure = CheckEnd(file, name);
     zip_fclose(file);
     if (failure.IsEmpty()) return true;
     bytes.clear();
@@ -303,17 +385,35 @@ bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, co
 }
 
 unsigned char* VTZipArchive::ReadDataRaw(const VTString& name, std::uint64_t* size) {
+    const char* function = "VTZipArchive::ReadDataRaw()";
     if (size) *size = 0;
     const int index = FindFile(name);
     if (index < 0) {
-        SetErrorChained(VT_LOC("VTZipArchive::ReadDataRaw()"), 1105, "Unable to read raw data from '%s', file not found.",
-                        name.GetStr());
+        SetErrorChained(VT_LOC(function), 1105, "Unable to read raw data from '%s', file not found.", name.GetStr());
         return nullptr;
     }
+    VTString entryName;
+    std::uint64_t declared = 0;
+    bool direct = false;
+    if (GetEntryName(index, entryName) && !FindPending(index)) {
+        if (!StatEntry(index, entryName, &declared, &direct, function)) return nullptr;
+    }
+    if (direct && declared > 0) {
+        // Read straight into the buffer handed out (an empty entry goes the
+        // general way, which still finds bytes beyond its declared size).
+        unsigned char* buffer = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(declared)));
+        if (!buffer) return (SetAllocError(VT_LOC(function)), nullptr);
+        if (!ReadEntryInto(index, entryName, buffer, declared, function)) {
+            std::free(buffer);
+            return nullptr;
+        }
+        if (size) *size = declared;
+        return buffer;
+    }
     std::vector<unsigned char> bytes;
-    if (!ExtractEntry(index, bytes, "VTZipArchive::ReadDataRaw()") || bytes.empty()) return nullptr;
+    if (!ExtractEntry(index, bytes, function) || bytes.empty()) return nullptr;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(bytes.size()));
-    if (!buffer) return (SetAllocError(VT_LOC("VTZipArchive::ReadDataRaw()")), nullptr);
+    if (!buffer) return (SetAllocError(VT_LOC(function)), nullptr);
     std::memcpy(buffer, bytes.data(), bytes.size());
     if (size) *size = bytes.size();
     return buffer;
@@ -331,12 +431,52 @@ bool SetTyped(VTVectorArray* d, const unsigned char* b, int n) {
 
 }  // namespace
 
+static_assert(sizeof(VTVector) == 12, "a vector entry holds three floats per item");
+
+// A whole number of items read in one go straight into the array; *handled
+// is false (nothing done) for an entry this cannot take, which then goes
+// the general way.
+template <class A>
+bool ReadTypedEntry(VTZipArchive& archive, const VTString& name, A* destination, std::size_t itemSize,
+                    const char* function, bool* handled) {
+    *handled = false;
+    if (!archive.m_pZip || name.IsBlank()) return false;
+    const int index = archive.FindFile(name);
+    VTString entryName;
+    if (index < 0 || !archive.GetEntryName(index, entryName)) return false;
+    std::uint64_t size = 0;
+    bool direct = false;
+    if (const VTZipArchive::PendingEntry* pending = archive.FindPending(index)) {
+        size = pending->size;
+        direct = true;
+    } else if (!archive.StatEntry(index, entryName, &size, &direct, function)) {
+        *handled = true;
+        return archive.SetErrorChained(Location(function, __LINE__), 1105, "%s", "");
+    }
+    const std::uint64_t count = size / itemSize;
+    if (!direct || size == 0 || size % itemSize != 0 || count > static_cast<std::uint64_t>(INT_MAX)) return false;
+    *handled = true;
+    if (!destination->Alloc(static_cast<int>(count), -1, true)) {
+        destination->Truncate(0);
+        return archive.SetErrorText(Location(function, __LINE__), 1002, VTString());
+    }
+    if (!archive.ReadEntryInto(index, entryName, reinterpret_cast<unsigned char*>(destination->GetData()), size,
+                               function)) {
+        destination->Truncate(0);
+        return archive.SetErrorChained(Location(function, __LINE__), 1105, "%s", "");
+    }
+    return !archive.HasError();
+}
+
 // The common steps of the typed readers; the item size gives the count.
 template <class A>
 static bool ReadTyped(VTZipArchive& archive, const VTString& name, A* destination, std::size_t itemSize,
                       const char* function, const char* nullMessage) {
     if (!destination) return archive.SetError(Location(function, __LINE__), 1004, "%s", nullMessage);
     destination->Truncate(0);
+    bool handled = false;
+    const bool read = ReadTypedEntry(archive, name, destination, itemSize, function, &handled);
+    if (handled) return read;
     std::uint64_t size = 0;
     unsigned char* buffer = archive.ReadDataRaw(name, &size);
     if (archive.HasError()) {
@@ -463,12 +603,22 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
     }
     std::unique_ptr<PendingEntry> entry(new (std::nothrow) PendingEntry());
     if (!entry) return false;
-    try {
-        entry->bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-    } catch (...) {
-        return false;
+    if (size) {
+        // Large entries start on a 2 MiB boundary so that their pages can be huge ones.
+        const std::size_t bytes = static_cast<std::size_t>(size);
+        void* block = nullptr;
+        if (bytes >= 2 * kHugePage) {
+            if (::posix_memalign(&block, kHugePage, bytes) != 0) block = nullptr;
+        } else {
+            block = std::malloc(bytes);
+        }
+        if (!block) return false;
+        entry->data = static_cast<unsigned char*>(block);
+        entry->size = size;
+        AdviseHugePages(block, bytes);
+        std::memcpy(block, data, bytes);
     }
-    zip_source_t* source = zip_source_buffer(m_pZip, size ? entry->bytes.data() : nullptr, size, 0);
+    zip_source_t* source = zip_source_buffer(m_pZip, entry->data, size, 0);
     if (!source) return false;
     const zip_int64_t index = zip_file_add(m_pZip, ToZipName(name).GetStr(), source, ZIP_FL_ENC_RAW);
     if (index < 0 || index > INT_MAX) {

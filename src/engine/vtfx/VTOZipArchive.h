@@ -4,6 +4,7 @@
 // and lookups fold case. Everything added since the archive was opened is
 // copied into a buffer the archive owns (libzip reads added data only when the
 // archive is closed), and these pending entries are served from that copy.
+// Large entries are read in one go straight into the caller's buffer or array.
 // Reading is bounded: an entry larger than VT_ZIP_MAX_ENTRY_SIZE is refused,
 // no more than an entry's declared size is taken, and its CRC is checked.
 #pragma once
@@ -108,10 +109,24 @@ protected:
     static VTString FromZipName(const char* name);
 
 private:
+    // The bytes of an entry added since opening: one block, given huge pages
+    // when large so that filling it faults a few times instead of per page.
     struct PendingEntry {
-        int index;
-        std::vector<unsigned char> bytes;
+        int index = -1;
+        unsigned char* data = nullptr;
+        std::uint64_t size = 0;
+        ~PendingEntry();
     };
+    // The size, compressed size and method of an entry, bounded by
+    // VT_ZIP_MAX_ENTRY_SIZE; false (error recorded) when they cannot be had.
+    bool StatEntry(int index, const VTString& name, std::uint64_t* size, bool* direct, const char* function);
+    // Reads the whole entry (of the declared size) into the buffer and checks
+    // that nothing follows and the CRC holds. False with error 1105 recorded.
+    bool ReadEntryInto(int index, const VTString& name, unsigned char* target, std::uint64_t size,
+                       const char* function);
+    template <class A>
+    friend bool ReadTypedEntry(VTZipArchive& archive, const VTString& name, A* destination, std::size_t itemSize,
+                               const char* function, bool* handled);
     // Adds the bytes (copied) as a new entry; the empty form uses the fixed settings.
     bool AddEntry(const VTString& name, const void* data, std::uint64_t size, bool overwrite,
                   bool useStoredSettings, const char* function, int line);

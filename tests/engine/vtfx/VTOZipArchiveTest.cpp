@@ -340,6 +340,19 @@ TEST(VTZipArchive, HostileArchivesFailWithReadErrors) {
     EXPECT_FALSE(archive.IsClosed());
     std::free(archive.ReadDataRaw("Database001\\stored.xml", &size));
     EXPECT_EQ(size, 35u);
+    archive.Close();
+
+    // An entry declared empty that holds data is no empty entry.
+    std::vector<unsigned char> hidden = base;
+    ASSERT_TRUE(vtfxtest::PatchCentralSize(hidden, "Database001/bomb.dat", 0));
+    ASSERT_TRUE(vtfxtest::WriteBytes(dir.File("hidden.vtfx"), hidden));
+    ASSERT_TRUE(archive.Open(VTString(dir.File("hidden.vtfx").c_str()), VTZipArchive::MODE_READ_ONLY));
+    EXPECT_EQ(archive.ReadDataRaw("Database001\\bomb.dat", &size), nullptr);
+    EXPECT_EQ(ErrorCode(archive), 1105);
+    VTIntArray hiddenInts;
+    EXPECT_FALSE(archive.ReadIntData("Database001\\bomb.dat", &hiddenInts));
+    EXPECT_EQ(hiddenInts.GetNumItems(), 0);
+    EXPECT_EQ(ErrorCode(archive), 1105);
 }
 
 TEST(VTZipArchive, DeepXmlIsRefusedWithoutParsing) {
@@ -409,4 +422,75 @@ TEST(VTZipArchive, PasswordEncryptsWithAes) {
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::memcmp(bytes, "very secret text", 16), 0);
     std::free(bytes);
+}
+
+namespace ziparchivetest {
+
+// Several MiB of integers, partly compressible, unique in every 4 bytes.
+VTIntArray LargeInts() {
+    VTIntArray ints;
+    ints.Alloc(3 << 20, -1, true);
+    for (int i = 0; i < ints.GetNumItems(); ++i) ints[i] = static_cast<int>(static_cast<unsigned>(i) * 2654435761u);
+    return ints;
+}
+
+bool SameInts(const VTIntArray& a, const VTIntArray& b) {
+    return a.GetNumItems() == b.GetNumItems() &&
+           std::memcmp(a.GetData(), b.GetData(), sizeof(int) * static_cast<size_t>(a.GetNumItems())) == 0;
+}
+
+}  // namespace ziparchivetest
+
+// Large entries are read whole into the array: added ones before closing,
+// stored and deflated ones after; a changed byte still fails the CRC.
+TEST(VTZipArchive, LargeEntriesReadWholeIntoTheArray) {
+    TempDir dir;
+    const std::string path = dir.File("large.vtfx");
+    const VTIntArray ints = LargeInts();
+    VTZipArchive archive;
+    ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+    archive.SetCompression(0, 7, 65536, 0);
+    ASSERT_TRUE(archive.WriteDataInt("Database001\\stored.dat", ints));
+    archive.SetCompression(6, 7, 65536, 0);
+    ASSERT_TRUE(archive.WriteDataInt("Database001\\deflated.dat", ints));
+    VTIntArray back;
+    ASSERT_TRUE(archive.ReadIntData("Database001\\deflated.dat", &back));
+    EXPECT_TRUE(SameInts(back, ints));
+    ASSERT_TRUE(archive.Close());
+    EXPECT_EQ(vtfxtest::RunCommand("unzip -tq " + path).status, 0);
+
+    ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+    for (const char* name : {"Database001\\stored.dat", "Database001\\deflated.dat"}) {
+        SCOPED_TRACE(name);
+        back.Truncate(0);
+        ASSERT_TRUE(archive.ReadIntData(name, &back));
+        EXPECT_TRUE(SameInts(back, ints));
+        std::uint64_t size = 0;
+        unsigned char* raw = archive.ReadDataRaw(name, &size);
+        ASSERT_NE(raw, nullptr);
+        ASSERT_EQ(size, sizeof(int) * static_cast<std::uint64_t>(ints.GetNumItems()));
+        EXPECT_EQ(std::memcmp(raw, ints.GetData(), static_cast<size_t>(size)), 0);
+        std::free(raw);
+    }
+    archive.Close();
+
+    // One byte in the middle of the stored entry changed.
+    std::vector<unsigned char> bytes = vtfxtest::ReadBytes(path);
+    const int middle = ints.GetNumItems() / 2;
+    const std::string marker(reinterpret_cast<const char*>(ints.GetData() + middle), 16);
+    const long at = vtfxtest::FindBytes(bytes, marker);
+    ASSERT_GE(at, 0);
+    bytes[static_cast<size_t>(at)] ^= 0x5a;
+    const std::string broken = dir.File("broken.vtfx");
+    ASSERT_TRUE(vtfxtest::WriteBytes(broken, bytes));
+    ASSERT_TRUE(archive.Open(VTString(broken.c_str()), VTZipArchive::MODE_READ_ONLY));
+    back.Add(1);
+    EXPECT_FALSE(archive.ReadIntData("Database001\\stored.dat", &back));
+    EXPECT_EQ(back.GetNumItems(), 0);
+    EXPECT_EQ(ErrorCode(archive), 1105);
+    std::uint64_t size = 7;
+    EXPECT_EQ(archive.ReadDataRaw("Database001\\stored.dat", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(ErrorCode(archive), 1105);
+    archive.Close();
 }
