@@ -493,15 +493,19 @@ bool VTFElementBlock::WriteBlock() {
                 m_pParser->Write(value);
         }
         const int* nodes = group->m_connectivity.GetData();
-        for (int j = 0; j < group->m_iElementCount; ++j) {
-            if (ascii) {
-                line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
-                for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
-                m_pParser->WriteLine(line);
-                continue;
+        if (!ascii) {
+            // Each element's record: its ID (when written), then its nodes.
+            if (!m_pParser->WriteRecords(withIDs ? group->m_ids.GetData() : nullptr, nodes, 4 * k,
+                                         group->m_iElementCount, offset)) {
+                m_pParser->FinishReadDataBlock();  // drops the open section
+                return FileError("Error writing data block to file");
             }
-            if (withIDs) m_pParser->Write(group->m_ids[j]);
-            for (int v = 0; v < k; ++v) m_pParser->Write(nodes[j * k + v] + offset);
+            continue;
+        }
+        for (int j = 0; j < group->m_iElementCount; ++j) {
+            line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
+            for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
+            m_pParser->WriteLine(line);
         }
     }
     if (!ascii) {

@@ -213,11 +213,11 @@ bool VTFNodeBlock::WriteBlock() {
     } else {
         if (!m_pParser->StartWriteDataBlock(n * (withIDs ? 16 : 12)))
             return SetAllocError(Location("VTFNodeBlock::WriteBlock()", __LINE__));
-        // Without IDs the coordinates are the payload as they stand.
-        if (!withIDs) m_pParser->Write(xyz, n * static_cast<int>(sizeof(VTVector)));
-        for (int i = 0; withIDs && i < n; ++i) {
-            m_pParser->Write(m_ids[i]);
-            m_pParser->Write(&xyz[i].x);
+        // Each node's record: its ID (when written), then its coordinates.
+        const int vectorBytes = static_cast<int>(sizeof(VTVector));
+        if (!m_pParser->WriteRecords(withIDs ? m_ids.GetData() : nullptr, xyz, vectorBytes, n)) {
+            m_pParser->FinishReadDataBlock();  // drops the open section
+            return FileError("Error writing data block to file");
         }
         const bool written = WriteDataSection([&](int dataSize) {
             for (int value : {kNodeHeaderSize, dataSize, withIDs ? 1 : 0, n}) m_pParser->Write(value);

@@ -149,6 +149,12 @@ public:
     virtual bool Write(const float* vector3);
     virtual bool Write(int value);
     virtual bool Write(float value);
+    // Writes n records, each ids[i] (when ids is given) followed by
+    // `valueBytes` bytes from values + i * valueBytes; with `add` nonzero the
+    // values are int32s and each is written plus `add`. The same bytes as
+    // record-by-record writes, put together in pieces of up to 64 KB (one
+    // write when there is neither an ID nor an addend).
+    bool WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add = 0);
     virtual void WriteText(const VTString& text);
     virtual void WriteTextFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
     virtual void PushBackLine() { m_bPushBack = true; }

@@ -300,16 +300,12 @@ bool VTFResultBlock::WriteBlock() {
     } else {
         if (!m_pParser->StartWriteDataBlock(n * GetRecordSize(withIDs)))
             return SetAllocError(Location("VTFResultBlock::WriteBlock()", __LINE__));
-        // Without IDs the values are the payload as they stand.
-        if (!withIDs)
-            m_pParser->Write(scalar ? static_cast<const void*>(scalars) : static_cast<const void*>(vectors),
-                             n * GetRecordSize(false));
-        for (int i = 0; withIDs && i < n; ++i) {
-            m_pParser->Write(m_ids[i]);
-            if (scalar)
-                m_pParser->Write(scalars[i]);
-            else
-                m_pParser->Write(&vectors[i].x);
+        // Each record: the item's ID (when written), then its value.
+        if (!m_pParser->WriteRecords(withIDs ? m_ids.GetData() : nullptr,
+                                     scalar ? static_cast<const void*>(scalars) : static_cast<const void*>(vectors),
+                                     GetRecordSize(false), n)) {
+            m_pParser->FinishReadDataBlock();  // drops the open section
+            return FileError("Error writing data block to file");
         }
         const bool written = WriteDataSection([&](int dataSize) {
             for (int value : {kResultHeaderSize, dataSize, m_iDimension, m_iMapToBlockID, m_iMapping, withIDs ? 1 : 0, n})
