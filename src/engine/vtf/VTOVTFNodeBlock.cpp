@@ -211,18 +211,17 @@ bool VTFNodeBlock::WriteBlock() {
                 m_pParser->WriteLineFormat("%g %g %g", xyz[i].x, xyz[i].y, xyz[i].z);
         }
     } else {
-        if (!m_pParser->StartWriteDataBlock(n * (withIDs ? 16 : 12)))
-            return SetAllocError(Location("VTFNodeBlock::WriteBlock()", __LINE__));
+        auto writeHeader = [&](int dataSize) {
+            for (int value : {kNodeHeaderSize, dataSize, withIDs ? 1 : 0, n}) m_pParser->Write(value);
+        };
+        if (!StartDataSection(n * (withIDs ? 16 : 12), writeHeader)) return false;
         // Each node's record: its ID (when written), then its coordinates.
         const int vectorBytes = static_cast<int>(sizeof(VTVector));
         if (!m_pParser->WriteRecords(withIDs ? m_ids.GetData() : nullptr, xyz, vectorBytes, n)) {
-            m_pParser->FinishReadDataBlock();  // drops the open section
+            m_pParser->FinishReadDataBlock();  // drops an open section
             return FileError("Error writing data block to file");
         }
-        const bool written = WriteDataSection([&](int dataSize) {
-            for (int value : {kNodeHeaderSize, dataSize, withIDs ? 1 : 0, n}) m_pParser->Write(value);
-        });
-        if (!written) return false;
+        if (!FinishDataSection(writeHeader)) return false;
     }
     return WriteBlockEnd();
 }

@@ -250,6 +250,9 @@ public:
     // and gives the size D to put into the header record, WriteDataBlock
     // writes it after the header.
     bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr);
+    // The bytes written to the output file so far (not those collected for
+    // a data section).
+    int64_t GetOutputBytes() const { return m_outputBytes; }
     void FinishReadDataBlock();
     bool StartWriteDataBlock(int payloadSize);
     bool FinishWriteDataBlock(int& dataSize);
@@ -300,5 +303,6 @@ private:
     int m_iUncompressedSize;
     VTubyte m_compression;
     int m_iFailures;
+    int64_t m_outputBytes;  // bytes written to the output file
     int64_t m_inputLength;  // size of the input file when it was opened
 };

@@ -279,6 +279,7 @@ bool VTFParser::WriteRaw(const void* bytes, int n) {
     FILE* file = m_output.GetFile();
     if (!file || std::fwrite(bytes, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
         return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
+    m_outputBytes += n;
     return true;
 }
 
