@@ -145,6 +145,18 @@ protected:
     // block to file" on failure.
     template <class WriteHeader>
     bool WriteDataSection(WriteHeader writeHeader);
+    // Binary writing of a section whose payload size is known first. In a
+    // compressed file the payload is collected as by StartWriteDataBlock and
+    // FinishDataSection ends it as WriteDataSection does; in a plain file
+    // `writeHeader` writes the header record at once, with the payload size
+    // as the section size, and the payload goes straight to the file, so
+    // that the section is never copied. False with the block's error set.
+    template <class WriteHeader>
+    bool StartDataSection(int payloadSize, WriteHeader writeHeader);
+    // After the payload: the file error of WriteDataSection when a plain
+    // section did not get precisely its announced bytes.
+    template <class WriteHeader>
+    bool FinishDataSection(WriteHeader writeHeader);
     // Makes `color` hold r, g, b (allocated on first use); block error
     // "Error Allocation memory" when it cannot be had.
     bool StoreColor(float*& color, float r, float g, float b);
@@ -160,6 +172,8 @@ protected:
     VTFParser* m_pParser;
     int64_t m_filePos;
     int m_iDataSize;
+    // Where a plain section written straight to the file began; -1 when none.
+    int64_t m_directSectionStart = -1;
 
 private:
     // The checks every reader makes first; false with the block error.
@@ -207,6 +221,30 @@ bool VTFBlock::WriteDataSection(WriteHeader writeHeader) {
     }
     if (!written) return FileError("Error writing data block to file");
     m_iDataSize = dataSize;
+    return true;
+}
+
+template <class WriteHeader>
+bool VTFBlock::StartDataSection(int payloadSize, WriteHeader writeHeader) {
+    m_directSectionStart = -1;
+    if (m_pParser->GetCompression()) {
+        if (m_pParser->StartWriteDataBlock(payloadSize)) return true;
+        return SetAllocError(VTErrorLocation("VTOVTFBlock", "VTFBlock::StartDataSection()", __LINE__));
+    }
+    const int failures = m_pParser->GetFailureCount();
+    writeHeader(payloadSize);
+    if (m_pParser->GetFailureCount() != failures) return FileError("Error writing data block to file");
+    m_directSectionStart = m_pParser->GetOutputBytes();
+    m_iDataSize = payloadSize;
+    return true;
+}
+
+template <class WriteHeader>
+bool VTFBlock::FinishDataSection(WriteHeader writeHeader) {
+    if (m_directSectionStart < 0) return WriteDataSection(writeHeader);
+    const bool whole = m_pParser->GetOutputBytes() - m_directSectionStart == m_iDataSize;
+    m_directSectionStart = -1;
+    if (!whole) return FileError("Error writing data block to file");
     return true;
 }
 

@@ -465,6 +465,14 @@ bool VTFElementBlock::WriteBlock() {
     if (!WriteBlockHeader()) return Error("Error writing the header");
     const int offset = WriteOffset();
     const bool ascii = m_pParser->IsAscii();
+    const int groups = GetNumGroups();
+    auto writeHeader = [&](int dataSize) {
+        for (int value : {kElementHeaderSize, dataSize, m_iNodeBlockID}) m_pParser->Write(value);
+        m_pParser->WriteC80(m_name.Left(79));
+        const float noColor[3] = {-1.0f, -1.0f, -1.0f};
+        m_pParser->Write(noColor);
+        for (int value : {withIDs ? 1 : 0, groups, 1, m_iPartID, static_cast<int>(m_mapMode)}) m_pParser->Write(value);
+    };
     if (ascii) {
         m_pParser->WriteLineFormat("%%NODES #%d", m_iNodeBlockID);
         if (!m_name.IsEmpty()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
@@ -477,8 +485,8 @@ bool VTFElementBlock::WriteBlock() {
         for (const auto& group : m_groups)
             payload += kGroupRecordSize + 4LL * group->m_connectivity.GetNumItems() +
                        (withIDs ? 4LL * group->m_ids.GetNumItems() : 0);
-        if (payload > VTF_MAX_SECTION_SIZE || !m_pParser->StartWriteDataBlock(static_cast<int>(payload)))
-            return SetAllocError(Location("VTFElementBlock::WriteBlock()", __LINE__));
+        if (payload > VTF_MAX_SECTION_SIZE) return SetAllocError(Location("VTFElementBlock::WriteBlock()", __LINE__));
+        if (!StartDataSection(static_cast<int>(payload), writeHeader)) return false;
     }
     VTString line;
     for (const auto& group : m_groups) {
@@ -493,28 +501,21 @@ bool VTFElementBlock::WriteBlock() {
                 m_pParser->Write(value);
         }
         const int* nodes = group->m_connectivity.GetData();
-        for (int j = 0; j < group->m_iElementCount; ++j) {
-            if (ascii) {
-                line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
-                for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
-                m_pParser->WriteLine(line);
-                continue;
+        if (!ascii) {
+            // Each element's record: its ID (when written), then its nodes.
+            if (!m_pParser->WriteRecords(withIDs ? group->m_ids.GetData() : nullptr, nodes, 4 * k,
+                                         group->m_iElementCount, offset)) {
+                m_pParser->FinishReadDataBlock();  // drops an open section
+                return FileError("Error writing data block to file");
             }
-            if (withIDs) m_pParser->Write(group->m_ids[j]);
-            for (int v = 0; v < k; ++v) m_pParser->Write(nodes[j * k + v] + offset);
+            continue;
+        }
+        for (int j = 0; j < group->m_iElementCount; ++j) {
+            line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
+            for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
+            m_pParser->WriteLine(line);
         }
     }
-    if (!ascii) {
-        const int groups = GetNumGroups();
-        const bool written = WriteDataSection([&](int dataSize) {
-            for (int value : {kElementHeaderSize, dataSize, m_iNodeBlockID}) m_pParser->Write(value);
-            m_pParser->WriteC80(m_name.Left(79));
-            const float noColor[3] = {-1.0f, -1.0f, -1.0f};
-            m_pParser->Write(noColor);
-            for (int value : {withIDs ? 1 : 0, groups, 1, m_iPartID, static_cast<int>(m_mapMode)})
-                m_pParser->Write(value);
-        });
-        if (!written) return false;
-    }
+    if (!ascii && !FinishDataSection(writeHeader)) return false;
     return WriteBlockEnd();
 }

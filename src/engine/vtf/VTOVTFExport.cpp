@@ -144,11 +144,8 @@ void VTFExportSettings::Reset() {
 bool VTFExportSettings::GetFromFrameSet(const VTFrameGenerator& generator) {
     generator.GetStateIDs(stateIDs);
     generator.GetFEMModelIDs(modelIDs);
-    scalarResultIDs = VTResultIDArray();
-    const VTResultID fringe = generator.GetFringeResultID();
-    const VTResultID contour = generator.GetContourResultID();
-    if (fringe.resultID >= 0) scalarResultIDs.AddUnique(fringe);
-    if (contour.resultID >= 0) scalarResultIDs.AddUnique(contour);
+    // The fringe and contour scalars and those of the cut and iso tools.
+    generator.GetUsedScalarResultIDs(scalarResultIDs, true, true, true);
     generator.GetVectorResultIDs(vectorResultIDs);
     generator.GetDisplacementResultIDs(displacementResultIDs);
     generator.GetTransformationResultIDs(transformationResultIDs);

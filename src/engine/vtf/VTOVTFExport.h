@@ -47,8 +47,9 @@ int VTFResultMappingFromEngine(int engineMapping);
 struct VTFExportSettings {
     VTFExportSettings() { Reset(); }
     void Reset();
-    // Copies the selection of a frame generator: states, models, the fringe
-    // and contour scalars, vectors, the displacement (when set) and the
+    // Copies the selection of a frame generator: states, models, the scalars
+    // of the fringes, contour lines and tools (cut planes and surfaces, iso
+    // surfaces and volumes), vectors, the displacement (when set) and the
     // transformations.
     bool GetFromFrameSet(const VTFrameGenerator& generator);
 

@@ -211,18 +211,17 @@ bool VTFNodeBlock::WriteBlock() {
                 m_pParser->WriteLineFormat("%g %g %g", xyz[i].x, xyz[i].y, xyz[i].z);
         }
     } else {
-        if (!m_pParser->StartWriteDataBlock(n * (withIDs ? 16 : 12)))
-            return SetAllocError(Location("VTFNodeBlock::WriteBlock()", __LINE__));
-        // Without IDs the coordinates are the payload as they stand.
-        if (!withIDs) m_pParser->Write(xyz, n * static_cast<int>(sizeof(VTVector)));
-        for (int i = 0; withIDs && i < n; ++i) {
-            m_pParser->Write(m_ids[i]);
-            m_pParser->Write(&xyz[i].x);
-        }
-        const bool written = WriteDataSection([&](int dataSize) {
+        auto writeHeader = [&](int dataSize) {
             for (int value : {kNodeHeaderSize, dataSize, withIDs ? 1 : 0, n}) m_pParser->Write(value);
-        });
-        if (!written) return false;
+        };
+        if (!StartDataSection(n * (withIDs ? 16 : 12), writeHeader)) return false;
+        // Each node's record: its ID (when written), then its coordinates.
+        const int vectorBytes = static_cast<int>(sizeof(VTVector));
+        if (!m_pParser->WriteRecords(withIDs ? m_ids.GetData() : nullptr, xyz, vectorBytes, n)) {
+            m_pParser->FinishReadDataBlock();  // drops an open section
+            return FileError("Error writing data block to file");
+        }
+        if (!FinishDataSection(writeHeader)) return false;
     }
     return WriteBlockEnd();
 }

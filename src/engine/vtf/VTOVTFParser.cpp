@@ -105,6 +105,7 @@ VTFParser::VTFParser(VTDArireAPIInstance* owner, const VTString& fileName)
       m_iUncompressedSize(-1),
       m_compression(0),
       m_iFailures(0),
+      m_outputBytes(0),
       m_inputLength(0) {
     SetClassTag("VTFParser");
     Reset();

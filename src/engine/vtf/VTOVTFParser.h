@@ -149,6 +149,12 @@ public:
     virtual bool Write(const float* vector3);
     virtual bool Write(int value);
     virtual bool Write(float value);
+    // Writes n records, each ids[i] (when ids is given) followed by
+    // `valueBytes` bytes from values + i * valueBytes; with `add` nonzero the
+    // values are int32s and each is written plus `add`. The same bytes as
+    // record-by-record writes, put together in pieces of up to 64 KB (one
+    // write when there is neither an ID nor an addend).
+    bool WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add = 0);
     virtual void WriteText(const VTString& text);
     virtual void WriteTextFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
     virtual void PushBackLine() { m_bPushBack = true; }
@@ -244,6 +250,9 @@ public:
     // and gives the size D to put into the header record, WriteDataBlock
     // writes it after the header.
     bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr);
+    // The bytes written to the output file so far (not those collected for
+    // a data section).
+    int64_t GetOutputBytes() const { return m_outputBytes; }
     void FinishReadDataBlock();
     bool StartWriteDataBlock(int payloadSize);
     bool FinishWriteDataBlock(int& dataSize);
@@ -294,5 +303,6 @@ private:
     int m_iUncompressedSize;
     VTubyte m_compression;
     int m_iFailures;
+    int64_t m_outputBytes;  // bytes written to the output file
     int64_t m_inputLength;  // size of the input file when it was opened
 };

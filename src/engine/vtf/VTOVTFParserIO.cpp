@@ -279,6 +279,7 @@ bool VTFParser::WriteRaw(const void* bytes, int n) {
     FILE* file = m_output.GetFile();
     if (!file || std::fwrite(bytes, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
         return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
+    m_outputBytes += n;
     return true;
 }
 
@@ -298,6 +299,48 @@ bool VTFParser::Write(const float* vector3) {
     if (!vector3) return Fail("VTFParser::Write()", __LINE__, 1106, "%s", "");
     for (int i = 0; i < 3; ++i)
         if (!Write(vector3[i])) return false;
+    return true;
+}
+
+bool VTFParser::WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add) {
+    const char* function = "VTFParser::WriteRecords()";
+    if (n <= 0) return true;
+    if (valueBytes < 0 || (valueBytes > 0 && !values) || (add != 0 && valueBytes % 4 != 0))
+        return Fail(function, __LINE__, 1106, "%s", "");
+    const int64_t total = static_cast<int64_t>(valueBytes) * n;
+    if (!ids && add == 0) {
+        if (total > INT_MAX) return Fail(function, __LINE__, 1106, "%s", "");
+        return Write(values, static_cast<int>(total));
+    }
+    unsigned char buffer[1 << 16];
+    const int record = (ids ? 4 : 0) + valueBytes;
+    if (record > static_cast<int>(sizeof buffer)) return Fail(function, __LINE__, 1106, "%s", "");
+    const int perPiece = static_cast<int>(sizeof buffer) / record;
+    const auto* source = static_cast<const unsigned char*>(values);
+    for (int first = 0; first < n; first += perPiece) {
+        const int count = n - first < perPiece ? n - first : perPiece;
+        unsigned char* out = buffer;
+        for (int i = first; i < first + count; ++i) {
+            if (ids) {
+                const int32_t id = ids[i];
+                std::memcpy(out, &id, 4);
+                out += 4;
+            }
+            const unsigned char* in = source + static_cast<int64_t>(i) * valueBytes;
+            if (add == 0) {
+                std::memcpy(out, in, static_cast<size_t>(valueBytes));
+            } else {
+                for (int v = 0; v < valueBytes; v += 4) {
+                    int32_t value;
+                    std::memcpy(&value, in + v, 4);
+                    value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(add));
+                    std::memcpy(out + v, &value, 4);
+                }
+            }
+            out += valueBytes;
+        }
+        if (!Write(buffer, count * record)) return false;
+    }
     return true;
 }
 

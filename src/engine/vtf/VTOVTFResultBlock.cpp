@@ -298,24 +298,19 @@ bool VTFResultBlock::WriteBlock() {
                 m_pParser->WriteLineFormat("%s%g %g %g", id.GetStr(), vectors[i].x, vectors[i].y, vectors[i].z);
         }
     } else {
-        if (!m_pParser->StartWriteDataBlock(n * GetRecordSize(withIDs)))
-            return SetAllocError(Location("VTFResultBlock::WriteBlock()", __LINE__));
-        // Without IDs the values are the payload as they stand.
-        if (!withIDs)
-            m_pParser->Write(scalar ? static_cast<const void*>(scalars) : static_cast<const void*>(vectors),
-                             n * GetRecordSize(false));
-        for (int i = 0; withIDs && i < n; ++i) {
-            m_pParser->Write(m_ids[i]);
-            if (scalar)
-                m_pParser->Write(scalars[i]);
-            else
-                m_pParser->Write(&vectors[i].x);
-        }
-        const bool written = WriteDataSection([&](int dataSize) {
+        auto writeHeader = [&](int dataSize) {
             for (int value : {kResultHeaderSize, dataSize, m_iDimension, m_iMapToBlockID, m_iMapping, withIDs ? 1 : 0, n})
                 m_pParser->Write(value);
-        });
-        if (!written) return false;
+        };
+        if (!StartDataSection(n * GetRecordSize(withIDs), writeHeader)) return false;
+        // Each record: the item's ID (when written), then its value.
+        if (!m_pParser->WriteRecords(withIDs ? m_ids.GetData() : nullptr,
+                                     scalar ? static_cast<const void*>(scalars) : static_cast<const void*>(vectors),
+                                     GetRecordSize(false), n)) {
+            m_pParser->FinishReadDataBlock();  // drops an open section
+            return FileError("Error writing data block to file");
+        }
+        if (!FinishDataSection(writeHeader)) return false;
     }
     return WriteBlockEnd();
 }

@@ -2,6 +2,7 @@
 // geometry and the result blocks, read back with the parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,7 +19,9 @@
 #include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
 #include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
 #include "VTONodes.h"
+#include "VTOToolManagers.h"
 #include "VTOVTFElementBlock.h"
 #include "VTOVTFExport.h"
 #include "VTOVTFModelBlocks.h"
@@ -635,4 +638,42 @@ TEST(VTFExportSettings, TakeTheSelectionOfAFrameGenerator) {
     generator.SetDisplacementResultID(1);
     settings.GetFromFrameSet(generator);
     EXPECT_EQ(Values(settings.displacementResultIDs), std::vector<int>({1}));
+}
+
+// The scalars of the cut and iso tools are selected beside the fringe and
+// contour scalars, once each, in the generator's order; undefined ones not.
+TEST(VTFExportSettings, TakeTheScalarsOfTheCutAndIsoTools) {
+    VTFrameSet* frameSet = new VTFrameSet();
+    VTRefCountClass::AddRef(frameSet);
+    VTFrameGenerator& generator = *frameSet->GetFrameGenerator();
+    generator.SetFringeResultID(VTResultID(1, 0));
+    generator.SetContourResultID(VTResultID(2, -1));
+    VTCutPlaneManager* planes = frameSet->GetCutPlaneManager();
+    VTCutPlaneSettings* plane = planes->GetSettings(planes->Add(-1, false));
+    ASSERT_NE(plane, nullptr);
+    plane->SetMapScalarResultID(VTResultID(3, 0));
+    plane->SetContourLinesResultID(VTResultID(1, 0));  // already the fringe
+    VTCutSurfaceManager* surfaces = frameSet->GetCutSurfaceManager();
+    VTCutSurfaceSettings* surface = surfaces->GetSettings(surfaces->Add(-1, false));
+    ASSERT_NE(surface, nullptr);
+    surface->SetContourLinesResultID(VTResultID(4, 2));
+    VTIsoSurfaceManager* isoSurfaces = frameSet->GetIsoSurfaceManager();
+    VTIsoSurfaceSettings* isoSurface = isoSurfaces->GetSettings(isoSurfaces->Add(-1, false));
+    ASSERT_NE(isoSurface, nullptr);
+    isoSurface->SetIsoScalarResultID(VTResultID(5, 0));
+    isoSurface->SetMapScalarResultID(VTResultID(-1, 0));  // undefined
+    VTIsoVolumeManager* isoVolumes = frameSet->GetIsoVolumeManager();
+    VTIsoVolumeSettings* isoVolume = isoVolumes->GetSettings(isoVolumes->Add(-1, false));
+    ASSERT_NE(isoVolume, nullptr);
+    isoVolume->SetIsoScalarResultID(VTResultID(6, 1));
+    isoVolume->SetMapScalarResultID(VTResultID(7, 0));
+
+    VTFExportSettings settings;
+    ASSERT_TRUE(settings.GetFromFrameSet(generator));
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < settings.scalarResultIDs.GetNumItems(); ++i)
+        got.emplace_back(settings.scalarResultIDs.Get(i).resultID, settings.scalarResultIDs.Get(i).sectionID);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 0}, {2, -1}, {3, 0}, {4, 2}, {5, 0}, {6, 1}, {7, 0}}));
+    VTRefCountClass::Release(frameSet);
 }
