@@ -2,7 +2,9 @@
 // from the Analysis menu by keys; a heading is typed, the control node picked
 // with a Ctrl+click on the drawn model, DOF 3 chosen and a static load step
 // added; Save writes the set-up file, Generate shows the Pelar analysis
-// control dialog, whose Save As writes the stand-in's control text.
+// control dialog, whose Save As writes the stand-in's control text. On a
+// dynamic set-up a time history typed on its page shows as a black curve in
+// the page's plot.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -82,29 +84,68 @@ int ControlNodeOf(const std::string& setup, int* dof) {
     return node;
 }
 
+// Answers the "Abort?" question that a change of the analysis kind asks
+// with its default button, Yes.
+bool AnswerAbortWithYes(Display* display) {
+    const Window box = WaitForNewWindow(display, "Abort?");
+    if (!box) return false;
+    FocusedKey(display, box, XK_Return);
+    return WaitUntil([&] { return FindWindows(display, "Abort?").empty(); });
+}
+
+// The inside of the time-history plot's canvas in a picture of the
+// generator: the framed canvas (the only long black frame of the dialog)
+// without its frame lines and the pixel next to them; false while the page
+// shows no plot.
+bool PlotInside(const Picture& picture, Rect* inside) {
+    const Rect canvas = FramedCanvas(picture);
+    if (canvas.Width() < 40 || canvas.Height() < 80 || canvas.left < picture.width / 2) return false;
+    *inside = Rect{canvas.left + 2, canvas.top + 2, canvas.right - 2, canvas.bottom - 2};
+    return true;
+}
+
+// The black pixels inside the plot's canvas now, that inside given back;
+// -1 while there is none.
+int PlotCurvePixels(Display* display, Window dialog, Rect* inside) {
+    const Picture picture = Grab(display, dialog);
+    if (picture.pixels.empty() || !PlotInside(picture, inside)) return -1;
+    return Count(picture, *inside, IsCurveBlack);
+}
+
 }  // namespace vornwizarde2e
 
-// One program at a time, as the other end-to-end tests.
-class VornWizardOnDisplay : public VornOnDisplay {};
+// One program at a time, as the other end-to-end tests. Each test starts
+// `vorn` with the sample in a working folder of its own and opens the
+// generator through the Analysis menu by keys, its tab bar with the focus.
+class VornWizardOnDisplay : public VornOnDisplay {
+protected:
+    void TearDown() override {
+        if (pid > 0) vorne2e::StopVorn(pid);
+        VornOnDisplay::TearDown();
+    }
+    // Fails the test when the program or the dialog does not show.
+    void OpenGenerator() {
+        using namespace vorne2e;
+        pid = StartVorn(config, sample, false, {}, std::string(), work.Path());
+        ASSERT_GT(pid, 0);
+        main = WaitForMainWindow(display, pid);
+        ASSERT_NE(main, 0u);
+        ASSERT_FALSE(SettledView(display, main).empty());
+        dialog = OpenFromMenu(display, main, XK_a, XK_p, vornwizarde2e::kGeneratorTitle);
+        ASSERT_NE(dialog, 0u) << "no generator dialog";
+    }
+
+    vorntest::TempDir config;
+    vorntest::TempDir work;
+    pid_t pid = -1;
+    Window main = 0;
+    Window dialog = 0;
+};
 
 TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
     using namespace vornwizarde2e;
     if (sample.empty()) GTEST_SKIP() << "no sample";
-    vorntest::TempDir config;
-    vorntest::TempDir work;
-    const pid_t pid = StartVorn(config, sample, false, {}, std::string(), work.Path());
-    ASSERT_GT(pid, 0);
-    struct Stopper {
-        pid_t pid;
-        ~Stopper() { StopVorn(pid); }
-    } stopper{pid};
-    const Window main = WaitForMainWindow(display, pid);
-    ASSERT_NE(main, 0u);
-    ASSERT_FALSE(SettledView(display, main).empty());
-
-    // Analysis, Pelar Control File Generator: the tab bar has the focus.
-    const Window dialog = OpenFromMenu(display, main, XK_a, XK_p, kGeneratorTitle);
-    ASSERT_NE(dialog, 0u) << "no generator dialog";
+    ASSERT_NO_FATAL_FAILURE(OpenGenerator());
     FocusedKey(display, dialog, XK_Tab);
     FocusedText(display, dialog, "Frame wizard");
     // The node field, then the pick button pressed.
@@ -167,4 +208,59 @@ TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
                                  "END\n";
     ASSERT_TRUE(WaitUntil([&] { return !WizardFileText(work.File("control.fem")).empty(); }));
     EXPECT_EQ(WizardFileText(work.File("control.fem")), expected);
+}
+
+TEST_F(VornWizardOnDisplay, TheTimeHistoryPlotShowsATypedHistory) {
+    using namespace vornwizarde2e;
+    if (sample.empty()) GTEST_SKIP() << "no sample";
+    ASSERT_NO_FATAL_FAILURE(OpenGenerator());
+    // The dialog is read whole: back to the corner, where all of it is on
+    // the screen (beside the main window it reaches past the right edge).
+    XMoveWindow(display, dialog, 0, 0);
+    XSync(display, False);
+
+    // Right twice on the tab bar, each change of kind answered Yes, to
+    // "Dynamic"; Tab to its checked step button, "Simulation length", and
+    // Down to "Define time histories", which shows the time-history page
+    // with its empty plot.
+    for (int i = 0; i < 2; ++i) {
+        FocusedKey(display, dialog, XK_Right);
+        ASSERT_TRUE(AnswerAbortWithYes(display)) << "no \"Abort?\" question";
+    }
+    FocusedKey(display, dialog, XK_Tab);
+    FocusedKey(display, dialog, XK_Down);
+    int before = -1;
+    Rect inside;
+    ASSERT_TRUE(WaitUntil([&] {
+        before = PlotCurvePixels(display, dialog, &inside);
+        return before >= 0;
+    })) << "no time-history plot";
+
+    // Tab past the header, the node, the pick button, the DOF, Load and
+    // Cancel (the unchecked step buttons, Save and Generate take no focus)
+    // to New ID; then the history's name and its points, each added with
+    // Return in the scale factor (Add point is the default button, and the
+    // time takes the focus again).
+    Keys(display, dialog, XK_Tab, 7);
+    FocusedKey(display, dialog, XK_space);
+    FocusedKey(display, dialog, XK_Tab);
+    FocusedText(display, dialog, "Ramp");
+    FocusedKey(display, dialog, XK_Tab);
+    const char* const points[][2] = {{"0", "0"}, {"1", "1"}, {"10", "1"}};
+    for (const auto& point : points) {
+        FocusedText(display, dialog, point[0]);
+        FocusedKey(display, dialog, XK_Tab);
+        FocusedText(display, dialog, point[1]);
+        FocusedKey(display, dialog, XK_Return);
+    }
+
+    // The curve rises from the lower left across the canvas's height: at
+    // least half of it in black pixels more than the empty plot showed.
+    int after = -1;
+    const bool drawn = WaitUntil([&] {
+        after = PlotCurvePixels(display, dialog, &inside);
+        return after >= 0 && after - before >= inside.Height() / 2;
+    });
+    EXPECT_TRUE(drawn) << "black pixels in the plot before " << before << ", after " << after << " (canvas "
+                       << inside.Width() << " x " << inside.Height() << ")";
 }
