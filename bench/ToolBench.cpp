@@ -30,6 +30,7 @@
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
 #include "VTOIFSGeometry.h"
+#include "VTOParallel.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOTrace.h"
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
         }
     }
     if (repeat < 1) repeat = 1;
-    std::printf("best of %d runs (the first cut surface once)\n", repeat);
+    std::printf("threads %d, best of %d runs (the first cut surface once)\n", VTGetNumWorkerThreads(), repeat);
     bool ok = true;
     for (int n : {22, 46, 100}) {
         if ((long)n * n * n > largest) break;

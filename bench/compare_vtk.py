@@ -112,6 +112,29 @@ def make_grid(n, function=None, name="f"):
     return grid
 
 
+def centre_cutter(grid, n):
+    """vtkCutter of the grid by the plane through the block's centre with
+    normal (0.3, 0.4, 1), the benchmarks' cut plane."""
+    from vtkmodules.vtkCommonDataModel import vtkPlane
+    from vtkmodules.vtkFiltersCore import vtkCutter
+    plane = vtkPlane()
+    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
+    plane.SetNormal(0.3, 0.4, 1.0)
+    f = vtkCutter()
+    f.SetInputData(grid)
+    f.SetCutFunction(plane)
+    return f
+
+
+def iso_contour(grid, value):
+    """vtkContourFilter of the grid's active scalars at the value."""
+    from vtkmodules.vtkFiltersCore import vtkContourFilter
+    f = vtkContourFilter()
+    f.SetInputData(grid)
+    f.SetValue(0, value)
+    return f
+
+
 def vtk_figures(n, threads, repeat):
     try:
         from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
@@ -160,21 +183,11 @@ def vtk_figures(n, threads, repeat):
         f.SetInputData(grid)
         return f
 
-    plane = vtkPlane()
-    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
-    plane.SetNormal(0.3, 0.4, 1.0)
-
     def cut():
-        f = vtkCutter()
-        f.SetInputData(grid)
-        f.SetCutFunction(plane)
-        return f
+        return centre_cutter(grid, n)
 
     def iso():
-        f = vtkContourFilter()
-        f.SetInputData(grid)
-        f.SetValue(0, 1.2)
-        return f
+        return iso_contour(grid, 1.2)
 
     # The outer surface through both of VTK's filters for it; the faster
     # one is the peer.
@@ -416,9 +429,8 @@ def compare_tubes(args, here):
 def vtk_tool_figures(n, repeat):
     """The frame tools' work through VTK on the block: {step: (ms, cells)}."""
     try:
-        from vtkmodules.vtkCommonCore import vtkVersion
-        from vtkmodules.vtkCommonDataModel import vtkPlane
-        from vtkmodules.vtkFiltersCore import vtkContourFilter, vtkCutter
+        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
+        from vtkmodules.vtkFiltersCore import vtkContourFilter
         from vtkmodules.vtkFiltersGeneral import vtkClipDataSet
     except ImportError:
         return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
@@ -435,16 +447,7 @@ def vtk_tool_figures(n, repeat):
             out = filt.GetOutput()
         return best * 1e3, out
 
-    plane = vtkPlane()
-    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
-    plane.SetNormal(0.3, 0.4, 1.0)
-
-    def cutter():
-        f = vtkCutter()
-        f.SetInputData(grid)
-        f.SetCutFunction(plane)
-        return f
-    cut_ms, cut = timed(cutter)
+    cut_ms, cut = timed(lambda: centre_cutter(grid, n))
     # Our levels: 17 steps of a seventeenth of the field's range from its minimum.
     low, high = grid.GetPointData().GetArray("f").GetRange()
 
@@ -456,12 +459,7 @@ def vtk_tool_figures(n, repeat):
         return f
     lines_ms, contour = timed(lines)
 
-    def iso():
-        f = vtkContourFilter()
-        f.SetInputData(grid)
-        f.SetValue(0, 1.2)
-        return f
-    iso_ms, surface = timed(iso)
+    iso_ms, surface = timed(lambda: iso_contour(grid, 1.2))
 
     def clip_above():
         f = vtkClipDataSet()
@@ -484,7 +482,10 @@ def vtk_tool_figures(n, repeat):
         "iso volume": (above_ms + below_ms, "%d cells (clips %.1f + %.1f ms)" % (
             volume.GetNumberOfCells(), above_ms, below_ms)),
     }
-    return figures, "VTK %s" % vtkVersion.GetVTKVersion()
+    smp = vtkSMPTools()
+    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
+    return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend,
+                                                            smp.GetEstimatedNumberOfThreads())
 
 
 def compare_tools(args, here):
