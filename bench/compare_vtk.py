@@ -42,12 +42,20 @@ displacements); VTK reads the same mesh, field and displacements from a .vtu
 vtkDataSetSurfaceFilter, also in a fresh process. Time and peak memory
 (VmHWM, the peak resident set of the process image) of both, best of the repeats. Drawing is
 left out on both sides.
+With --tools: vorn_bench_tools times a frame's result tools on the block
+(cut plane with the field mapped and its contour lines, iso surface 1.2,
+iso volume 1.0 <= f <= 1.4, a cut surface and a 100 x 100 grid); VTK does
+the same cut with vtkCutter and 17 iso lines on it with vtkContourFilter,
+the iso surface with vtkContourFilter and the iso volume with two
+vtkClipDataSet (above 1.0, then below 1.4), and ours/VTK is printed per step
+(VTK has no peer here for the cut surface and the grid).
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
        compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
+       compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
 """
 import argparse
 import os
@@ -104,6 +112,29 @@ def make_grid(n, function=None, name="f"):
     return grid
 
 
+def centre_cutter(grid, n):
+    """vtkCutter of the grid by the plane through the block's centre with
+    normal (0.3, 0.4, 1), the benchmarks' cut plane."""
+    from vtkmodules.vtkCommonDataModel import vtkPlane
+    from vtkmodules.vtkFiltersCore import vtkCutter
+    plane = vtkPlane()
+    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
+    plane.SetNormal(0.3, 0.4, 1.0)
+    f = vtkCutter()
+    f.SetInputData(grid)
+    f.SetCutFunction(plane)
+    return f
+
+
+def iso_contour(grid, value):
+    """vtkContourFilter of the grid's active scalars at the value."""
+    from vtkmodules.vtkFiltersCore import vtkContourFilter
+    f = vtkContourFilter()
+    f.SetInputData(grid)
+    f.SetValue(0, value)
+    return f
+
+
 def vtk_figures(n, threads, repeat):
     try:
         from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
@@ -152,21 +183,11 @@ def vtk_figures(n, threads, repeat):
         f.SetInputData(grid)
         return f
 
-    plane = vtkPlane()
-    plane.SetOrigin(0.5 * n, 0.5 * n, 0.5 * n)
-    plane.SetNormal(0.3, 0.4, 1.0)
-
     def cut():
-        f = vtkCutter()
-        f.SetInputData(grid)
-        f.SetCutFunction(plane)
-        return f
+        return centre_cutter(grid, n)
 
     def iso():
-        f = vtkContourFilter()
-        f.SetInputData(grid)
-        f.SetValue(0, 1.2)
-        return f
+        return iso_contour(grid, 1.2)
 
     # The outer surface through both of VTK's filters for it; the faster
     # one is the peer.
@@ -405,6 +426,94 @@ def compare_tubes(args, here):
     return 0
 
 
+def vtk_tool_figures(n, repeat):
+    """The frame tools' work through VTK on the block: {step: (ms, cells)}."""
+    try:
+        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
+        from vtkmodules.vtkFiltersCore import vtkContourFilter
+        from vtkmodules.vtkFiltersGeneral import vtkClipDataSet
+    except ImportError:
+        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+    grid = make_grid(n)
+
+    def timed(make):
+        best, out = None, None
+        for _ in range(repeat):
+            filt = make()
+            t0 = time.perf_counter()
+            filt.Update()
+            seconds = time.perf_counter() - t0
+            best = seconds if best is None else min(best, seconds)
+            out = filt.GetOutput()
+        return best * 1e3, out
+
+    cut_ms, cut = timed(lambda: centre_cutter(grid, n))
+    # Our levels: 17 steps of a seventeenth of the field's range from its minimum.
+    low, high = grid.GetPointData().GetArray("f").GetRange()
+
+    def lines():
+        f = vtkContourFilter()
+        f.SetInputData(cut)
+        for k in range(17):
+            f.SetValue(k, low + k * (high - low) / 17.0)
+        return f
+    lines_ms, contour = timed(lines)
+
+    iso_ms, surface = timed(lambda: iso_contour(grid, 1.2))
+
+    def clip_above():
+        f = vtkClipDataSet()
+        f.SetInputData(grid)
+        f.SetValue(1.0)
+        return f
+    above_ms, above = timed(clip_above)
+
+    def clip_below():
+        f = vtkClipDataSet()
+        f.SetInputData(above)
+        f.SetValue(1.4)
+        f.InsideOutOn()
+        return f
+    below_ms, volume = timed(clip_below)
+    figures = {
+        "cut plane + contours": (cut_ms + lines_ms, "%d polygons, %d segments (cutter %.1f ms, lines %.1f ms)" % (
+            cut.GetNumberOfCells(), contour.GetNumberOfCells(), cut_ms, lines_ms)),
+        "iso surface": (iso_ms, "%d polygons" % surface.GetNumberOfCells()),
+        "iso volume": (above_ms + below_ms, "%d cells (clips %.1f + %.1f ms)" % (
+            volume.GetNumberOfCells(), above_ms, below_ms)),
+    }
+    smp = vtkSMPTools()
+    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
+    return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend,
+                                                            smp.GetEstimatedNumberOfThreads())
+
+
+def compare_tools(args, here):
+    bench = find_bench(args, here, "vorn_bench_tools")
+    # The engine's trace file goes into the folder.
+    out = subprocess.run([bench, "--largest", str(args.n ** 3), "--repeat", str(args.repeat)], check=True,
+                         capture_output=True, text=True, cwd=args.folder).stdout
+    print(out.rstrip())
+    print()
+    ours = {}
+    pattern = re.compile(r"^block(\d+)\s+(\d+)\s+(.+?)\s+([\d.]+) ms")
+    for line in out.splitlines():
+        m = pattern.match(line)
+        if m and int(m.group(1)) == args.n:
+            ours[m.group(3).strip()] = float(m.group(4))
+    theirs, what = vtk_tool_figures(args.n, args.repeat)
+    print("block of %d^3 = %d hexahedra; %s; best of %d" % (args.n, args.n ** 3, what, args.repeat))
+    if not theirs:
+        return 0
+    print("%-22s %10s %10s %7s %12s  %s" % ("step", "ours ms", "VTK ms", "ratio", "VTK ns/elem", "VTK made"))
+    for step, (vtk_ms, made) in theirs.items():
+        mine = ours.get(step)
+        print("%-22s %10s %10.1f %7s %12.1f  %s" % (step, "%.1f" % mine if mine is not None else "-", vtk_ms,
+                                                   "%.2f" % (mine / vtk_ms) if mine is not None else "-",
+                                                   vtk_ms * 1e6 / args.n ** 3, made))
+    return 0
+
+
 VTK_OPEN = r"""
 import sys, time
 t0 = time.perf_counter()
@@ -504,7 +613,8 @@ def main():
     parser.add_argument("--vtf", action="store_true",
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
                              "with a .vtu file through VTK")
-    parser.add_argument("--folder", default="/tmp", help="where --vtf and --open write their files")
+    parser.add_argument("--folder", default="/tmp",
+                        help="where --vtf and --open write their files (--tools: its working folder)")
     parser.add_argument("--particles", action="store_true",
                         help="compare particle tracing (vorn_bench_particles) with vtkStreamTracer")
     parser.add_argument("--seeds", type=int, default=10, help="with --particles: S x S seeds")
@@ -512,9 +622,13 @@ def main():
                         help="compare tube tessellation (vorn_bench_tracedraw) with vtkTubeFilter")
     parser.add_argument("--traces", type=int, default=100, help="with --tubes: the number of traces")
     parser.add_argument("--points", type=int, default=10000, help="with --tubes: points per trace")
+    parser.add_argument("--tools", action="store_true",
+                        help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
     args = parser.parse_args()
     if args.tubes:
         return compare_tubes(args, here)
+    if args.tools:
+        return compare_tools(args, here)
     parser.add_argument("--open", action="store_true",
                         help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
     args = parser.parse_args()
