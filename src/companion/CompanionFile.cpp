@@ -4,19 +4,38 @@
 #include <climits>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorncompanion {
+
+CompanionSource::CompanionSource(int fd) : m_fd(fd)
+{
+    struct stat st;
+    if (m_fd >= 0 && fstat(m_fd, &st) == 0) {
+        m_size = static_cast<long long>(st.st_size);
+        m_mtimeSec = static_cast<long long>(st.st_mtim.tv_sec);
+        m_mtimeNsec = static_cast<long long>(st.st_mtim.tv_nsec);
+    }
+}
 
 CompanionSource::~CompanionSource()
 {
     if (m_fd >= 0) ::close(m_fd);
 }
 
+bool CompanionSource::Unchanged() const
+{
+    struct stat st;
+    return m_size >= 0 && fstat(m_fd, &st) == 0 && static_cast<long long>(st.st_size) == m_size &&
+           static_cast<long long>(st.st_mtim.tv_sec) == m_mtimeSec &&
+           static_cast<long long>(st.st_mtim.tv_nsec) == m_mtimeNsec;
+}
+
 bool CompanionSource::Read(long long start, long long end, std::string& out) const
 {
     out.clear();
-    if (m_fd < 0 || start < 0 || end < start) return false;
+    if (m_fd < 0 || start < 0 || end < start || !Unchanged()) return false;
     out.resize(static_cast<size_t>(end - start));
     size_t got = 0;
     while (got < out.size()) {

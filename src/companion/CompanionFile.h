@@ -135,16 +135,21 @@ struct CompanionStep {
 // The opened file a reader keeps for steps read on demand.
 class CompanionSource {
 public:
-    explicit CompanionSource(int fd) : m_fd(fd) {}
+    // Takes `fd` and notes the file's size and modification time.
+    explicit CompanionSource(int fd);
     ~CompanionSource();
     CompanionSource(const CompanionSource&) = delete;
     CompanionSource& operator=(const CompanionSource&) = delete;
     // Reads bytes [start, end) into `out`; false when the file no longer
-    // holds them.
+    // holds them or was changed (size or modification time) since opened.
     bool Read(long long start, long long end, std::string& out) const;
 
 private:
+    bool Unchanged() const;
+
     int m_fd;
+    long long m_size = -1;
+    long long m_mtimeSec = 0, m_mtimeNsec = 0;
 };
 
 struct CompanionMode {

@@ -1177,15 +1177,15 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
-        std::string bytes;
-        if (!file.source || !file.source->Read(step.blockStart, step.blockEnd, bytes)) {
-            error = file.fileName + ": step " + std::to_string(i + 1) +
-                    " cannot be read: the file changed after it was opened";
-            return false;
-        }
         CompanionStep read;
-        read.values.resize(file.results.size());
         try {
+            std::string bytes;
+            if (!file.source || !file.source->Read(step.blockStart, step.blockEnd, bytes)) {
+                error = file.fileName + ": step " + std::to_string(i + 1) +
+                        " cannot be read: the file changed after it was opened";
+                return false;
+            }
+            read.values.resize(file.results.size());
             Parser parser(bytes.data(), bytes.size(), file.fileName, file, step.blockLine);
             try {
                 parser.ReadStepBlocks(read, i);

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cfloat>
 #include <cmath>
+#include <ctime>
+#include <fstream>
 
 #include "CompanionArraysValidator.h"
 #include "CompanionTestSupport.h"
@@ -432,6 +434,31 @@ TEST(CompanionFormat, StepOfAFileThatShrankIsRefused)
     CompanionData d;
     EXPECT_EQ(m.Query(202, 2, {}, d), kFileContent);
     EXPECT_NE(m.error.find("step 2 cannot be read"), std::string::npos) << m.error;
+}
+
+// A file rewritten in place with bytes of the same length (a new run of the
+// analysis writing the same model) is refused as well: its steps would mix
+// two runs' results.
+TEST(CompanionFormat, StepOfAFileRewrittenInPlaceIsRefused)
+{
+    vorntest::TempDir dir;
+    const std::string path = dir.File("rewritten.raf");
+    const std::string text = ReadText(FixturePath("two-elements.raf"));
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel m;
+    ASSERT_TRUE(m.Read(path)) << m.error;
+    const std::string changed = Replace(text, "VALUES 1 1\n2 30\n", "VALUES 1 1\n2 31\n");
+    ASSERT_EQ(changed.size(), text.size());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+    }
+    const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    CompanionData d;
+    EXPECT_EQ(m.Query(1000, 2, {}, d), kFileContent);
+    EXPECT_NE(m.error.find("step 2 cannot be read"), std::string::npos) << m.error;
+    EXPECT_TRUE(d.reals.empty());
 }
 
 // Only regular files are read: a missing file, a folder and a FIFO are

@@ -179,9 +179,16 @@ VTFExport::~VTFExport() {
 bool VTFExport::Export(VTDatabase& database, VTProgress* progress) {
     // Without a writer nothing can be written: fail before touching a file.
     if (!m_pWriter) return SetAllocError(Location("VTFExport::Export()", __LINE__));
-    bool ok = CreateVTFFile() && ExportData(database, progress) && WriteMetaBlocks();
-    CloseFile();
-    return ok;
+    const bool ok = CreateVTFFile() && ExportData(database, progress) && WriteMetaBlocks();
+    if (!ok) {
+        CloseFile();
+        return false;
+    }
+    // The last buffered bytes reach the file here: a failed flush fails the
+    // export.
+    if (!m_pWriter->CloseOutputFile())
+        return SetErrorFrom(Location("VTFExport::Export()", __LINE__), *m_pWriter, 1106, "%s", "File write error");
+    return true;
 }
 
 bool VTFExport::CreateVTFFile() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,19 @@ TEST(VTFExport, NoExportedStateFails1106) {
     s.stateIDs.Add(99);  // names no state: passed over
     EXPECT_FALSE(run.Run(db));
     EXPECT_EQ(run.exporter.GetErrorCode(), 1106);
+}
+
+// The file's last bytes reach the disk when it is closed: a full disk then
+// fails the export, never reports it written.
+TEST(VTFExport, AFileThatCannotBeFlushedAtCloseFails) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})}, "Step 1", 0.5f);
+    ExportRun run;
+    const std::string full = run.f.File("full.vtf");
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    run.exporter.SetFileName(VTString(full.c_str()));
+    EXPECT_FALSE(run.Run(db));
+    EXPECT_EQ(run.exporter.GetErrorCode(), 1106) << run.Error();
 }
 
 TEST(VTFExport, ASecondExportContinuesTheIDsUntilClear) {
