@@ -648,6 +648,8 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     KDSGetCurrentProject()->SetFileNames(VTStringArray());
     ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
+    // The archive writer scripted to succeed.
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
@@ -663,6 +665,8 @@ TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
+    // The archive writer scripted to succeed.
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
