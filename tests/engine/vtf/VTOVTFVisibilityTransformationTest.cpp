@@ -429,7 +429,8 @@ TEST(VTFTransformationResultBlock, BothReferencesAreRefusedWithAMessage) {
         both.SetElementBlockID(4);
         ASSERT_TRUE(both.SetMatrix(VTMatrix4()));
         EXPECT_FALSE(both.WriteBlock());
-        EXPECT_FALSE(vtftest::BlockErrorText(both).empty());
+        EXPECT_NE(vtftest::BlockErrorText(both).find("either an element block or a face set"), std::string::npos)
+            << vtftest::BlockErrorText(both);
         VTFTransformationResultBlock none(&writer, 2);
         ASSERT_TRUE(none.SetMatrix(VTMatrix4()));
         EXPECT_TRUE(none.WriteBlock());
