@@ -148,6 +148,34 @@ std::string UseLoadedBlock(VTFBlock& block) {
     } else if (auto* positions = dynamic_cast<VTFDArirePositionResultBlock*>(&block)) {
         for (int i = 0; i < positions->GetNumItems(); ++i)
             if (positions->GetNumStepIDs(i) > 0 && !positions->GetStepIDs(i)) return "a position step without IDs";
+        if (auto* visibility = dynamic_cast<VTFDArireVisibilityBlock*>(&block)) {
+            for (int step : {-1, 0, 1, 2, INT_MAX}) {
+                const int count = visibility->GetStepIDCount(step);
+                if (count < -1) return "a visibility step with a negative count";
+                for (int i : {-1, 0, count - 1, count})
+                    if (visibility->GetResultBlockID(step, i) != -1 && (i < 0 || i >= count))
+                        return "a visibility ID outside its step";
+            }
+        }
+        positions->ResolveReferences();
+    } else if (auto* transformations = dynamic_cast<VTFTransformationBlock*>(&block)) {
+        if (!block.IsLoaded() && transformations->GetNumLoadedSteps() != 0)
+            return "a failed transformations load kept steps";
+        if (block.IsLoaded() && transformations->GetNumLoadedSteps() != transformations->GetNumItems())
+            return "a transformations block loaded another count than it parsed";
+        transformations->ResolveReferences();
+    } else if (auto* points = dynamic_cast<VTFPositionResultBlock*>(&block)) {
+        if (!block.IsLoaded() && points->GetPositions().GetNumItems() != 0) return "a failed position load kept items";
+        if (block.IsLoaded() && points->GetPositions().GetNumItems() != points->GetNumItems())
+            return "a position-result block loaded another count than it parsed";
+        points->ResolveReferences();
+    } else if (auto* matrix = dynamic_cast<VTFTransformationResultBlock*>(&block)) {
+        VTString info;
+        matrix->GetInfoString(info);
+        if (block.IsLoaded() != (matrix->GetMatrix() != nullptr)) return "a transformation result without its matrix";
+        if (const VTMatrix4* m = matrix->GetMatrix())
+            if (m->m[3] != 0 || m->m[7] != 0 || m->m[11] != 0 || m->m[15] != 1)
+                return "a transformation result with another column 3";
     } else if (auto* steps = dynamic_cast<VTFDArireStepBlock*>(&block)) {
         for (int s : {-1, 0, 1, 2, 1000, INT_MAX - 1}) {
             const int index = steps->FindStepIndex(s);

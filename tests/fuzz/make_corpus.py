@@ -238,6 +238,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield from vtf_step_element_cases(start, order, prefix)
     yield from vtf_model_block_cases(start, order, prefix)
     yield from vtf_property_block_cases(start, order, prefix)
+    yield from vtf_transformation_block_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -386,6 +387,30 @@ def vtf_property_block_cases(start, order, prefix):
         1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(65536, 65536, 0).data, b'abc').data
 
 
+def vtf_transformation_block_cases(start, order, prefix):
+    """Visibility, transformations, position-result and transformation-result blocks: sound and hostile."""
+    v = Vtf(order)
+    name = b'moves'.ljust(80, b'\0')
+    s = start()
+    s.block(1012, 1, v.fields().raw(name).i(0, 2).data,
+            v.fields().i(1).raw(b'a'.ljust(80, b'\0')).f(0).i(2, 7, 8).i(3).raw(b''.ljust(80, b'\0')).f(1).i(0).data)
+    s.block(1013, 2, v.fields().raw(name).i(0, 1).data,
+            v.fields().i(1).raw(b''.ljust(80, b'\0')).f(0).i(1, 1).f(*range(12)).f(*range(12, 24)).data)
+    s.block(1023, 3, v.fields().i(3, 1, 5, 1, 1, 0, 2, 255, 0, 0).f(2).data,
+            v.fields().i(9).f(0, 0, 0, 1, 0, 0).i(101).i(10).f(1, 1, 1, 0, 1, 0).i(5).data)
+    s.block(1026, 4, v.fields().i(-1, 5).data, v.fields().f(*range(12)).data)
+    yield prefix + 'visibility_transformations_positions', s.data
+    yield prefix + 'visibility_step_count_beyond_section', start().block(
+        1012, 1, v.fields().raw(name).i(1, 10**8).data, v.fields().i(1).data).data
+    yield prefix + 'transformations_matrix_count_beyond_section', start().block(
+        1013, 1, v.fields().raw(name).i(1, 1).data,
+        v.fields().i(1).raw(b''.ljust(80, b'\0')).f(0).i(2**30, 1).data).data
+    yield prefix + 'position_count_beyond_section', start().block(
+        1023, 1, v.fields().i(1, 1, 5, 0, 1, 1, 10**9, 255, 255, 255).f(1).data, v.fields().f(0, 0, 0, 1).data).data
+    yield prefix + 'transformation_result_short_data', start().block(1026, 1, v.fields().i(-1, 5).data,
+                                                                     v.fields().f(1, 2, 3).data).data
+
+
 def vtf_model_text_cases():
     yield 'ascii_sets_states_sections_plots', (
         '*VTF-1.00\n*SET 1\n%NAME "welds"\n%MAP_ITEM_INDICES\n%BLOCK #2\n1\n2\n5\n%BLOCK #3\n'
@@ -401,6 +426,16 @@ def vtf_model_text_cases():
     yield 'ascii_properties', b'*VTF-1.00\n*PROPERTIES 1\n1 2 3\n'
     yield 'ascii_textures', b'*VTF-1.00\n*TEXTURES 1\n'
     yield 'ascii_state_step_before_id', b'*VTF-1.00\n*DARIRESTATEINFO 2\n%STEP 1\n%STATE_ID 1\n'
+    yield 'ascii_visibility_transformations_positions', (
+        '*VTF-1.00\n*DARIREVISIBILITY 1\n%NAME "v"\n%DEFAULTINVISIBLE\n4 5\n%STEP 2\n%STEPNAME "b"\n6\n'
+        '*TRANSFORMATIONS 2\n%WITH_ID\n%STEP 1\n%INDEXEDFACESET\n3\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n'
+        '*POSITIONRESULTS 3\n%DIMENSION 3\n%MAPTO_ELEMENTS #7\n%MAP_ID\n%VECTORCOLOR 1 2\n'
+        '1 0 0 0 1 0 0 SYMMERRIC_ARROW\n2 0 0 0 1 0 0 3\n3 0 0\n'
+        '*TRANSFORMATIONRESULT 4\n%ELEMENT_BLOCK_ID #7\n1 0 0\n0 1 0\n0 0 1\n'
+        '*TRANSFORMATIONRESULT 5\n%IFS_BLOCK_ID #3\n1 0 0\n0 1 0\n0 0 1\n9 9 9\n').encode()
+    yield 'ascii_transformations_data_before_step', (
+        '*VTF-1.00\n*TRANSFORMATIONS 1\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n%STEP 1\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n'
+        '%STEP 2\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n').encode()
     yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
 
 

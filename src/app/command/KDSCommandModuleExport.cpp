@@ -1,23 +1,96 @@
 #include "KDSCommandModuleExport.h"
 
-#include <string>
-
-#include "KDSStandInLog.h"
+#include "KDSApplication.h"
+#include "KDSCommandItem.h"
+#include "KDSFrameSet.h"
+#include "KDSMainWindow.h"
+#include "KDSProgress.h"
+#include "KDSProject.h"
+#include "KDSView.h"
+#include "KDSWaitCursor.h"
+#include "KDSWriteVTFxFile.h"
+#include "VTOFrameGenerator.h"
+#include "VTOParamParser.h"
+#include "VTOVTFExport.h"
 
 KDSCommandModuleExport::KDSCommandModuleExport() { SetClassTag("KDSCommandModuleExport"); }
 
 KDSCommandModuleExport::~KDSCommandModuleExport() {}
 
 int KDSCommandModuleExport::Execute(VTCommandItem* item, VTParamParser* parser) {
-    (void)item;
-    (void)parser;
-    return VT_CMD_RESULT_NOT_MINE;
+    switch (item ? item->GetID() : -1) {
+        case 94: {
+            VTString path, which;
+            parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
+            parser->GetNextParam(which, false, VTParamParser::MODE_PARAM);
+            which.MakeUpper();
+            return ExportVtf(path, which.Compare("CURRENT") != 0);
+        }
+        case 95: {
+            VTString path;
+            parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
+            return ExportVtfx(path);
+        }
+        default:
+            return VT_CMD_RESULT_NOT_MINE;
+    }
+}
+
+int KDSCommandModuleExport::ExportVtf(const VTString& path, bool allStates) {
+    VTCommandHandlerCount scope(GetHandler());
+    ReportCommandID(94);
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return PrintMessage("No project.");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    if (!frameSet) return PrintError("No current display data");
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+
+    VTIntArray all;
+    for (int position = project->GetFirstStep(); position <= project->GetLastStep(); ++position) {
+        const int id = project->GetStateIdAt(position);
+        if (id >= 0 && !all.Add(id)) return PrintError("No states to export.");
+    }
+    const VTIntArray shown = generator->GetStateIDList();
+    if (shown.GetNumItems() != generator->GetStateIDList().GetNumItems()) return PrintError("No states to export.");
+
+    KDSWaitCursor wait;
+    KDSMainWindow* mainWindow = KDSGetMainWindow();
+    KDSProgress progress(mainWindow ? mainWindow->statusBar() : nullptr);
+    if (allStates) {
+        generator->SetStateIDs(all);
+        generator->GenerateDisplayModel(&progress, -1, true, false);
+    }
+    const int displacement = generator->GetDisplacementResultID();
+    if (displacement > 0) project->CreateVectorResult(displacement, true, false);
+
+    VTFExport exporter;
+    exporter.SetFileName(path);
+    exporter.GetSettings().GetFromFrameSet(*generator);
+    if (displacement > 0) exporter.GetSettings().vectorResultIDs.AddUnique(VTResultID(displacement, -1));
+    const bool exported = exporter.Export(*project, &progress);
+
+    if (allStates && shown.GetNumItems() > 0) {
+        VTIntArray first;
+        first.Add(shown[0]);
+        generator->SetStateIDs(first);
+        generator->GenerateDisplayModel(&progress, -1, true, false);
+        if (KDSView* view = KDSGetCurrentView()) view->Redraw(true);
+    }
+    // The exporter's error chain tells what went wrong.
+    if (!exported)
+        return PrintErrorWithObjectError(exporter, "Error exporting to VTF file %s", path.GetStr());
+    return PrintMessage("Exported %s to file %s.", allStates ? "all states" : "current state", path.GetStr());
 }
 
 int KDSCommandModuleExport::ExportVtfx(const VTString& path) {
-    // The scene-file writer is not in the program yet: the call is recorded
-    // for the callers' tests and the user is told.
-    KDSStandInLog::Record(std::string("KDSCommandModuleExport::ExportVtfx ") + path.GetStr());
-    PrintError("Export to %s: VTFx export is not available yet.", path.GetStr());
-    return VT_CMD_RESULT_NOT_AVAILABLE;
+    VTCommandHandlerCount scope(GetHandler());
+    ReportCommandID(95);
+    KDSProject* project = KDSGetCurrentProject();
+    if (!project) return PrintMessage("No project.");
+    KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
+    KDSView* view = KDSGetCurrentView();
+    if (!frameSet || !view) return PrintError("No current display data");
+    if (!KDSWriteVTFxFile(path, project, frameSet, view))
+        return PrintError("Error exporting to VTFx file: %s", path.GetStr());
+    return PrintMessage("Exported VTFx to file %s.", path.GetStr());
 }

@@ -1,5 +1,7 @@
-// The export command module: the built-in commands with IDs 94 and 95. Its
-// commands are not in place yet; it takes no command.
+// The export command module: the built-in commands with IDs 94 ("export
+// vtf") and 95 ("export vtfx"), which write the loaded result data as a VTF
+// file or as a VTFx archive. The main window's export dialogs call the two
+// methods directly. Neither writes a command-log line.
 #pragma once
 
 #include "KDSCommandModule.h"
@@ -12,6 +14,10 @@ public:
 
     int Execute(VTCommandItem* item, VTParamParser* parser) override;
 
-    // "export vtfx" with the file path, called directly by the main window.
+    // "export vtf": the document's states of the step range (all states) or
+    // the state on screen into a VTF file. An all-states export leaves the
+    // frames at the first state they showed before.
+    int ExportVtf(const VTString& path, bool allStates);
+    // "export vtfx" with the file path, also called by the main window.
     int ExportVtfx(const VTString& path);
 };

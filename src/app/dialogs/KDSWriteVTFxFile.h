@@ -1,6 +1,8 @@
 // Writes the open document, a frame set and a view as a VTFx archive. So far
-// it stands in for the archive: it writes a short placeholder file and logs
-// the call (KDSStandInLog); a test can make it fail.
+// it stands in for the archive writer: it logs the call (KDSStandInLog) and
+// writes nothing and answers false, so no caller reports a file that is no
+// archive as written. A test that scripts a true answer gets a short
+// placeholder file at the path.
 #pragma once
 
 #include "VTOString.h"

@@ -4,6 +4,8 @@
 // writer are built in their place.
 #pragma once
 
+#include <vector>
+
 #include "VTOVTFBlock.h"
 #include "VTOProperties.h"
 #include "VTOVector.h"
@@ -251,14 +253,63 @@ private:
     VTSortIndex* m_pIDIndex;
 };
 
-// The visibility and transformations blocks.
-class VTFDArireVisibilityBlock : public VTFUnknownBlock {
-public:
-    VTFDArireVisibilityBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 11, "VTFDArireVisibilityBlock") {}
+// One matrix of a transformations block: the element block or face set it
+// moves (-1 when the block carries no IDs) and the matrix (rows 0-2 the
+// rotation, row 3 the translation, column 3 0, 0, 0, 1).
+struct VTFTransformationEntry {
+    int blockID = -1;
+    VTMatrix4 matrix;
 };
-class VTFTransformationBlock : public VTFUnknownBlock {
+
+// The transformations block (*TRANSFORMATIONS), an older form of per-part
+// matrices: per step one matrix per element block and per face set. Read
+// only; the exporter writes *TRANSFORMATIONRESULT blocks instead. (The
+// visibility block is a step block, VTOVTFStepBlocks.h.)
+class VTFTransformationBlock : public VTFBlock {
 public:
-    VTFTransformationBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 12, "VTFTransformationBlock") {}
+    VTFTransformationBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    // Fails: this block is never written.
+    bool WriteBlock() override;
+    bool ResolveReferences() override;
+    // The number of steps.
+    int GetNumItems() override { return m_iNumSteps; }
+    void FreeBlock() override;
+
+    const VTString& GetName() const { return m_name; }
+    bool HasIDs() const { return m_bWithIDs; }
+    // The loaded steps (after ReadBlock).
+    int GetNumLoadedSteps() const { return static_cast<int>(m_steps.size()); }
+    int GetStepNumber(int step) const { return m_steps[static_cast<size_t>(step)].number; }
+    const VTString& GetStepName(int step) const { return m_steps[static_cast<size_t>(step)].name; }
+    float GetStepTime(int step) const { return m_steps[static_cast<size_t>(step)].time; }
+    const std::vector<VTFTransformationEntry>& GetElementEntries(int step) const {
+        return m_steps[static_cast<size_t>(step)].elements;
+    }
+    const std::vector<VTFTransformationEntry>& GetIFSEntries(int step) const {
+        return m_steps[static_cast<size_t>(step)].faceSets;
+    }
+
+private:
+    struct Step {
+        int number = 0;
+        VTString name;
+        float time = 0;
+        std::vector<VTFTransformationEntry> elements;
+        std::vector<VTFTransformationEntry> faceSets;
+    };
+    bool ParseTextBlock();
+    bool ParseBinaryBlock();
+    bool LoadSteps();
+    bool ReadTextSteps();
+    bool ReadBinarySteps();
+
+    VTString m_name;
+    bool m_bWithIDs;
+    int m_iNumSteps;
+    std::vector<Step> m_steps;
 };
 
 // The viewpoint and DArire command blocks.
@@ -357,16 +408,85 @@ private:
     VTString m_text;
 };
 
-// The position-result and transformation-result blocks.
-class VTFPositionResultBlock : public VTFUnknownBlock {
+// The position-result block (*POSITIONRESULTS): scalar or vector results
+// at free positions tied to one element block; vectors carry an arrow style.
+class VTFPositionResultBlock : public VTFBlock {
 public:
-    VTFPositionResultBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 22, "VTFPositionResultBlock") {}
+    enum { MAP_NONE = 0, MAP_ID = 1, MAP_INDEX = 2 };
+
+    VTFPositionResultBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    bool ResolveReferences() override;
+    int GetNumItems() override { return m_iNumResults; }
+    // Empties the five arrays.
+    void FreeBlock() override;
+
+    // Room for n items (values, styles, positions, IDs when asked); the
+    // number of results becomes n. False for n < 1 or a failed allocation.
+    bool Allocate(int n, bool withIDs, bool grow);
+    // The keyword of an arrow style code, "UNKNOWN" for any other code.
+    static const char* GetArrowStyleName(int code);
+    // The code of an arrow style keyword, -1 for any other word.
+    static int GetArrowStyleFromName(const VTString& word);
+
+    int GetDimension() const { return m_iDimension; }
+    void SetDimension(int dimension) { m_iDimension = dimension; }
+    int GetElementBlockID() const { return m_iElementBlockID; }
+    void SetElementBlockID(int id) {
+        m_iElementBlockID = id;
+        m_iMapToElements = 1;
+    }
+    int GetIDMapping() const { return m_iIDMapping; }
+    void SetIDMapping(int mapping) { m_iIDMapping = mapping; }
+    VTIntArray& GetItemIDs() { return m_itemIDs; }
+    VTVectorArray& GetPositions() { return m_positions; }
+    VTFloatArray& GetScalars() { return m_scalars; }
+    VTVectorArray& GetVectors() { return m_vectors; }
+    VTIntArray& GetArrowStyles() { return m_arrowStyles; }
+
+private:
+    bool ParseTextBlock();
+    bool ParseBinaryBlock();
+    bool LoadItems();
+    bool ReadTextItems();
+    bool ReadBinaryItems();
+    bool WithIDs() const { return m_iIDMapping == MAP_ID || m_iIDMapping == MAP_INDEX; }
+    // Bytes per item in the binary data section.
+    int GetRecordSize() const { return (m_iDimension == 3 ? 28 : 16) + (WithIDs() ? 4 : 0); }
+
+    int m_iDimension;
+    int m_iNumResults;
+    int m_iMapToElements;
+    int m_iElementBlockID;
+    int m_iIDMapping;
+    VTubyte m_globalPositions;
+    VTubyte m_globalResults;
+    VTubyte m_vectorColor[3];
+    float m_fScalingFactor;
+    VTIntArray m_itemIDs;
+    VTVectorArray m_positions;
+    VTFloatArray m_scalars;
+    VTVectorArray m_vectors;
+    VTIntArray m_arrowStyles;
 };
-class VTFTransformationResultBlock : public VTFUnknownBlock {
+
+// The transformation-result block (*TRANSFORMATIONRESULT): one matrix that
+// moves one element block or one face set as a rigid body.
+class VTFTransformationResultBlock : public VTFBlock {
 public:
-    VTFTransformationResultBlock(VTFParser* parser, int id)
-        : VTFUnknownBlock(parser, id, 25, "VTFTransformationResultBlock") {}
+    VTFTransformationResultBlock(VTFParser* parser, int id);
     ~VTFTransformationResultBlock() override { delete m_pMatrix; }
+
+    VTString& GetInfoString(VTString& text) override;
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    int GetNumItems() override { return 1; }
+    // Deletes the matrix.
+    void FreeBlock() override;
 
     // Copies the matrix into the block's own, made on first use; false (and
     // nothing stored) when that cannot be had.
@@ -376,7 +496,7 @@ public:
         *m_pMatrix = matrix;
         return true;
     }
-    // The block's matrix, or null when none was set.
+    // The block's matrix, or null when none was set or loaded.
     const VTMatrix4* GetMatrix() const { return m_pMatrix; }
     void SetIFSBlockID(int id) { m_iIFSBlockID = id; }
     int GetIFSBlockID() const { return m_iIFSBlockID; }

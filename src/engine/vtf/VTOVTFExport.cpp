@@ -10,7 +10,10 @@
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOElementExpansion.h"
+#include "VTODataInterface.h"
+#include "VTODataSets.h"
 #include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTONumeric.h"
@@ -268,10 +271,11 @@ bool VTFExport::ExportData(VTDatabase& database, VTProgress* progress) {
     }
     VTProgressPopRange(progress, saved);
     VTProgressSetPercent(progress, 80);
-    // Transformation results and sets are written by their own stages, which
-    // come with the transformation and set export; without them these flags
-    // write nothing.
+    if (m_settings.transformations && !WriteTransformations(database))
+        return SetErrorChained(location, 1209, "Error exporting transformations to VTF file");
     VTProgressSetPercent(progress, 85);
+    if (m_settings.sets && !WriteSets(database, nullptr, progress))
+        return SetErrorChained(location, 1209, "Error exporting sets to VTF file");
     if (!WriteStateInfo(database)) return SetErrorChained(location, 1209, "Error exporting state info VTF file");
     VTProgressSetPercent(progress, 100);
     return true;
@@ -933,5 +937,172 @@ bool VTFExport::WriteStateInfo(VTDatabase& database) {
         }
         if (!m_pStateInfoBlock->AddState(record)) return SetAllocError(location);
     }
+    return true;
+}
+
+// ===========================================================================
+// VTFExport: transformation results
+// ===========================================================================
+
+VTFDArireTransformationBlock* VTFExport::CreateTransformationBlock(int resultID, bool create, int blockID) {
+    return FindOrCreateResultBlock(m_transformationBlocks, m_pWriter, VTResultID(resultID, -1), create, blockID);
+}
+
+bool VTFExport::WriteTransformations(VTDatabase& database) {
+    const VTString location = Location("VTFExport::WriteTransformations()", __LINE__);
+    const VTDatabaseMetaData* metaData = database.GetMetaData();
+    if (!metaData) return false;
+    VTIntArray list, one;
+    metaData->GetTransformationIDs(list);
+    std::vector<VTDataState*> states;
+    // The block IDs start at 0 on every call.
+    int j = 0;
+    for (int i = 0; i < list.GetNumItems(); ++i) {
+        const int c = list[i];
+        if (m_settings.transformationResultIDs.GetNumItems() > 0 && !ContainsID(m_settings.transformationResultIDs, c))
+            continue;
+        if (m_settings.loadOnDemand) {
+            VTStateLoadRequest request;
+            one.Truncate(0);
+            one.Add(c);
+            request.pTransformationIDs = &one;
+            database.AddStates(m_settings.stateIDs, request, false, nullptr);
+        }
+        VTFDArireTransformationBlock* block = CreateTransformationBlock(c, true, i + 1);
+        if (!block) return SetAllocError(location);
+        GetExportedStates(database, states);
+        for (size_t s = 0; s < states.size(); ++s) {
+            const VTDataState* state = states[s];
+            VTIntArray ids;
+            for (int m = 0; m < state->GetNumModels(); ++m) {
+                VTDataFEMModel* model = state->GetModel(m);
+                if (!ModelSelected(m_settings.modelIDs, model) || !model->GetGeometry()) continue;
+                const VTDataTransformations* result = model->GetTransformations(c);
+                if (!result) continue;
+                const VTDataFEMGeometry* geometry = model->GetGeometry();
+                const int first = GetFirstPartBlockID(geometry->GetID());
+                for (int l = 0; l < result->GetNumMatrices() && l < geometry->GetNumParts(); ++l) {
+                    const VTDataFEMPart* part = geometry->GetPart(l);
+                    if (!part) continue;
+                    // The kind of block the geometry stage wrote for the part.
+                    const bool elements = IsElementPart(*part);
+                    if (!WriteTransformationResult(result->GetMatrix(l), j, elements ? first + l : -1,
+                                                   elements ? -1 : first + l))
+                        return SetErrorChained(location, 1209, "Error writing transformation results to VTF file");
+                    if (!ids.Add(j++)) return SetAllocError(location);
+                }
+            }
+            // Every exported state gets its step, also without matrices.
+            auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
+            if (!step) return SetAllocError(location);
+            step->m_iStepNumber = m_iFirstStepNumber + static_cast<int>(s);
+            NameStep(*step, *state, metaData);
+            step->m_ids = ids;
+            if (step->m_ids.GetNumItems() != ids.GetNumItems()) return SetAllocError(location);
+            if (!AddOrMergeStep(*this, location, *block, std::move(step))) return false;
+        }
+    }
+    return true;
+}
+
+bool VTFExport::WriteTransformationResult(const VTMatrix4& matrix, int blockID, int elementBlockID, int ifsBlockID) {
+    const VTString location = Location("VTFExport::WriteTransformationResult()", __LINE__);
+    std::unique_ptr<VTFTransformationResultBlock> block(VTNew<VTFTransformationResultBlock>(m_pWriter, blockID));
+    if (!block) return SetAllocError(location);
+    block->SetIFSBlockID(ifsBlockID);
+    block->SetElementBlockID(elementBlockID);
+    if (!block->SetMatrix(matrix)) return SetAllocError(location);
+    if (!block->WriteBlock()) return SetErrorFrom(location, *block, 1106, "%s", "");
+    return true;
+}
+
+// ===========================================================================
+// VTFExport: sets
+// ===========================================================================
+
+bool VTFExport::WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTProgress* progress) {
+    const VTString location = Location("VTFExport::WriteSets()", __LINE__);
+    const VTDatabaseMetaData* metaData = database.GetMetaData();
+    VTDataSetManager* manager = database.GetDataSetManager();
+    const bool fromInterface = m_settings.setsFromDataInterface != 0;
+    if (fromInterface && !metaData) return true;
+    if (!fromInterface && !manager) return true;
+    const int n = fromInterface ? metaData->m_apSetInfo.GetNumItems() : manager->GetNumSets();
+    auto findInfo = [&](int id) -> const VTDataSetInfo* {
+        for (int k = 0; metaData && k < metaData->m_apSetInfo.GetNumItems(); ++k)
+            if (metaData->m_apSetInfo[k] && metaData->m_apSetInfo[k]->m_iID == id) return metaData->m_apSetInfo[k];
+        return nullptr;
+    };
+    for (int i = 0; i < n; ++i) {
+        const VTDataSetInfo* info = nullptr;
+        const VTDataSet* set = nullptr;
+        // A set loaded here from the data interface goes after its block.
+        std::unique_ptr<VTDataSet> loaded;
+        if (fromInterface) {
+            info = metaData->m_apSetInfo[i];
+            if (!info) continue;
+            set = manager ? manager->GetSet(info->m_iID) : nullptr;
+            if (!set) {
+                loaded.reset(VTNew<VTDataSet>());
+                if (!loaded) return SetAllocError(location);
+                VTFEMSetSpec spec;
+                spec.setID = info->m_iID;
+                std::vector<VTDataFEMGeometry*> geometries;
+                for (int s = 0; s < database.GetNumStates(); ++s) {
+                    const VTDataState* state = database.GetState(s);
+                    for (int m = 0; state && m < state->GetNumModels(); ++m)
+                        if (state->GetModel(m) && state->GetModel(m)->GetGeometry())
+                            geometries.push_back(state->GetModel(m)->GetGeometry());
+                }
+                VTDataInterface* source = database.GetDataInterface();
+                if (!spec.SetGeometries(geometries.data(), static_cast<int>(geometries.size())))
+                    return SetAllocError(location);
+                if (!source || !source->GetSet(spec, loaded.get(), nullptr))
+                    return SetError(location, 1105, "%s", "Cannot load set from interface");
+                set = loaded.get();
+            }
+        } else {
+            set = manager->GetSetAt(i);
+            if (!set) continue;
+            info = findInfo(set->GetID());
+            if (frameSet && frameSet->GetFrameGenerator() &&
+                !ContainsID(frameSet->GetFrameGenerator()->GetVisibleSetIDList(), set->GetID()))
+                continue;
+        }
+        if (set->GetNumItems() == 0 || set->GetType() != 4) continue;
+        const int geometryID = set->GetItem(0).part.geometryID;
+        const VTDataFEMGeometry* geometry = database.FindGeometry(geometryID);
+        if (!geometry) continue;
+
+        VTProgressSetStep(progress, i, n);
+        std::unique_ptr<VTFSetBlock> block(VTNew<VTFSetBlock>(m_pWriter, i + 1));
+        if (!block) return SetAllocError(location);
+        block->SetSetID(set->GetID());
+        block->SetGeometryID(geometryID);
+        block->SetSetType(4);
+        block->SetMapItemIDs(0);
+        if (info) block->SetName(info->m_sName);
+        // The items in key order, cut into runs of one part.
+        std::vector<int> indices;
+        try {
+            indices.reserve(static_cast<size_t>(set->GetNumItems()));
+        } catch (const std::bad_alloc&) {
+            return SetAllocError(location);
+        }
+        for (int k = 0; k < set->GetNumItems();) {
+            const int partID = set->GetItem(k).part.partID;
+            indices.clear();
+            for (; k < set->GetNumItems() && set->GetItem(k).part.partID == partID; ++k)
+                indices.push_back(set->GetItem(k).itemIndex);
+            if (!geometry->GetPartByID(partID))
+                return SetError(location, 1209, "Set %d has items in part %d, which its geometry lacks", set->GetID(),
+                                partID);
+            if (!block->AddItems(indices.data(), static_cast<int>(indices.size()),
+                                 FindElementBlockID(geometryID, partID)))
+                return SetAllocError(location);
+        }
+        if (!block->WriteBlock()) return SetErrorFrom(location, *block, 1106, "%s", "");
+    }
+    VTProgressSetStep(progress, n, n);
     return true;
 }

@@ -33,6 +33,7 @@ class VTFDArireTransformationBlock;
 class VTFDArireVectorBlock;
 class VTFParser;
 class VTFrameGenerator;
+class VTFrameSet;
 struct VTMatrix4;
 class VTNodes;
 class VTPartIFS;
@@ -124,6 +125,16 @@ public:
                         bool polygons);
     VTFDArireScalarBlock* CreateScalarBlock(const VTResultID& key, bool create, int blockID);
     VTFDArireVectorBlock* CreateVectorBlock(const VTResultID& key, bool create, int blockID);
+
+    // Transformation results: one *TRANSFORMATIONRESULT block per part and
+    // state of each exported transformation result, tied together by its
+    // *DARIRETRANSFORMATION step block.
+    bool WriteTransformations(VTDatabase& database);
+    bool WriteTransformationResult(const VTMatrix4& matrix, int blockID, int elementBlockID, int ifsBlockID);
+    VTFDArireTransformationBlock* CreateTransformationBlock(int resultID, bool create, int blockID);
+
+    // Element sets as *SET blocks; with a frame set only its visible sets.
+    bool WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTProgress* progress);
 
     // State information.
     bool WriteStateInfo(VTDatabase& database);

@@ -287,13 +287,14 @@ int VTFDArireStepBlock::FullHeaderSize() const {
         case 9:
         case 10: return 104;
         case 31: return 108;
+        case 11:
         case 23: return 96;
         default: return 100;
     }
 }
 
 int VTFDArireStepBlock::FixedRecordSize() const {
-    if (IsPositionResult()) return 92;
+    if (IsPositionResult() || GetBlockType() == 11) return 92;
     if (IsGeometry()) return 104 + (m_bStateFlag ? 4 : 0) + (m_bGeometryIDFlag ? 4 : 0);
     return 92 + (m_bStateFlag ? 4 : 0);
 }
@@ -492,6 +493,13 @@ void VTFDArireStepBlock::WriteHeaderRecord(int dataSize) {
         return;
     }
     m_pParser->WriteC80(m_name.Left(79));
+    if (type == 11) {
+        // The visibility block: the default visibility before the count.
+        const auto* visibility = static_cast<const VTFDArireVisibilityBlock*>(this);
+        m_pParser->Write(visibility->IsDefaultVisible() ? 1 : 0);
+        m_pParser->Write(count);
+        return;
+    }
     m_pParser->Write(count);
     if (type == 7) {
         for (int value : {1, 1}) m_pParser->Write(value);
@@ -568,7 +576,7 @@ bool VTFDArireStepBlock::WriteBlock() {
             continue;
         }
         m_pParser->Write(step->m_ids.GetNumItems());
-        if (!IsPositionResult()) m_pParser->Write(step->m_iState);
+        if (!IsPositionResult() && type != 11) m_pParser->Write(step->m_iState);
         writeIDs(step->m_ids);
     }
     if (!WriteDataSection([this](int dataSize) { WriteHeaderRecord(dataSize); })) return false;
@@ -718,6 +726,15 @@ bool VTFDArireScalarBlock::HasResultMapping(int mapping, int stateIndex) const {
 VTFDArirePositionResultBlock::VTFDArirePositionResultBlock(VTFParser* parser, int id)
     : VTFDArireStepBlock(parser, id, 23, "VTFDArirePositionResultBlock"), m_iNumReadSteps(0) {}
 
+VTFDArirePositionResultBlock::VTFDArirePositionResultBlock(VTFParser* parser, int id, int type,
+                                                           const char* classTag)
+    : VTFDArireStepBlock(parser, id, type, classTag), m_iNumReadSteps(0) {}
+
+int VTFDArirePositionResultBlock::GetParsedStepCount(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_readCounts.size())) return -1;
+    return m_readCounts[static_cast<size_t>(index)];
+}
+
 int VTFDArirePositionResultBlock::GetResultID() const { return m_iResultID < 0 ? GetID() : m_iResultID; }
 
 int VTFDArirePositionResultBlock::GetNumStepIDs(int index) const {
@@ -735,10 +752,9 @@ bool VTFDArirePositionResultBlock::ResolveReferences() {
     if (!IsLoaded()) return true;
     for (size_t i = 0; i < m_readIDs.size(); ++i)
         for (int j = 0; j < m_readIDs[i].GetNumItems(); ++j)
-            if (!m_pParser->FindBlock(22, m_readIDs[i][j]))
-                return Error(VTStringFormat(
-                    "Position results block (*POSITIONRESULTS) with ID = %d not found in file. Referenced in step %d",
-                    m_readIDs[i][j], m_readNumbers[i]));
+            if (!m_pParser->FindBlock(ListedBlockType(), m_readIDs[i][j]))
+                return Error(VTStringFormat("%s with ID = %d not found in file. Referenced in step %d",
+                                            ListedBlockText(), m_readIDs[i][j], m_readNumbers[i]));
     return true;
 }
 
@@ -781,18 +797,9 @@ bool VTFDArirePositionResultBlock::ParseTextBlock() {
                 if (static_cast<int>(counts.size()) >= kMaxTextSteps)
                     return FileError("Too many steps in Geometry block");
                 counts.push_back(0);
-            } else if (IsWord(word, "%NAME")) {
-                m_name = GetQuotedText(line);
-            } else if (IsWord(word, "%DESCRIPTION")) {
-                if (line.FindChar('#') >= 0)
-                    m_iDescriptionBlockID = HashValue(line);
-                else
-                    m_description = GetQuotedText(line);
-            } else if (IsWord(word, "%RESULT_ID")) {
-                m_iResultID = HashValue(line);
-            } else if (!IsWord(word, "%STEPNAME") && !IsWord(word, "%STEPTIME")) {
-                m_pParser->Warning(VTString("Unknown directive found."));
-                return FileError("Unknown directive found.");
+            } else if (!IsWord(word, "%STEPNAME") && !IsWord(word, "%STEPTIME") &&
+                       !ParseTextDirective(word, line)) {
+                return false;
             }
         }
         m_readCounts = counts;
@@ -800,6 +807,31 @@ bool VTFDArirePositionResultBlock::ParseTextBlock() {
         return Error("Error Allocation memory");
     }
     m_iNumReadSteps = static_cast<int>(m_readCounts.size());
+    return true;
+}
+
+bool VTFDArirePositionResultBlock::ParseNameOrDescription(const VTString& word, const VTString& line) {
+    if (IsWord(word, "%NAME")) {
+        m_name = GetQuotedText(line);
+    } else if (IsWord(word, "%DESCRIPTION")) {
+        if (line.FindChar('#') >= 0)
+            m_iDescriptionBlockID = HashValue(line);
+        else
+            m_description = GetQuotedText(line);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool VTFDArirePositionResultBlock::ParseTextDirective(const VTString& word, const VTString& line) {
+    if (ParseNameOrDescription(word, line)) {
+    } else if (IsWord(word, "%RESULT_ID")) {
+        m_iResultID = HashValue(line);
+    } else {
+        m_pParser->Warning(VTString("Unknown directive found."));
+        return FileError("Unknown directive found.");
+    }
     return true;
 }
 
@@ -905,4 +937,58 @@ bool VTFDArirePositionResultBlock::ReadBinarySteps() {
             return FileError("Error reading the IDs of a step.");
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Visibility step block
+// ---------------------------------------------------------------------------
+
+VTFDArireVisibilityBlock::VTFDArireVisibilityBlock(VTFParser* parser, int id)
+    : VTFDArirePositionResultBlock(parser, id, 11, "VTFDArireVisibilityBlock"), m_bDefaultVisible(true) {}
+
+bool VTFDArireVisibilityBlock::ParseTextDirective(const VTString& word, const VTString& line) {
+    if (ParseNameOrDescription(word, line)) {
+    } else if (IsWord(word, "%DEFAULTVISIBLE")) {
+        m_bDefaultVisible = true;
+    } else if (IsWord(word, "%DEFAULTINVISIBLE")) {
+        m_bDefaultVisible = false;
+    } else {
+        return FileError("Illegal directive found.");
+    }
+    return true;
+}
+
+bool VTFDArireVisibilityBlock::ParseBinaryBlock() {
+    m_pParser->ResetBytesRead();
+    int headerSize = 0, dataSize = 0;
+    if (!ReadHeaderSizes(96, headerSize, dataSize)) return false;
+    const int failures = m_pParser->GetFailureCount();
+    VTString name = m_pParser->ReadC80AsString();
+    const int visible = m_pParser->ReadOneInt();
+    const int count = m_pParser->ReadOneInt();
+    if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - 96))
+        return FileError("Illegal header size found.");
+    name.Trim();
+    m_name = name;
+    m_bDefaultVisible = visible != 0;
+    if (!CheckHeaderCount(count, 92, dataSize, "step")) return false;
+    m_iNumReadSteps = count;
+    return CheckEndOfBlock(dataSize);
+}
+
+int VTFDArireVisibilityBlock::FindReadStep(int stepNumber) const {
+    const int n = static_cast<int>(m_readNumbers.size());
+    const int index = VTFFindValueIndex(stepNumber - 1, m_readNumbers.data(), n);
+    return index >= 0 && m_readNumbers[static_cast<size_t>(index)] == stepNumber ? index : -1;
+}
+
+int VTFDArireVisibilityBlock::GetResultBlockID(int stepNumber, int i) const {
+    const int index = FindReadStep(stepNumber);
+    if (index < 0 || i < 0 || i >= GetNumStepIDs(index)) return -1;
+    return GetStepIDs(index)[i];
+}
+
+int VTFDArireVisibilityBlock::GetStepIDCount(int stepNumber) const {
+    const int index = FindReadStep(stepNumber);
+    return index < 0 ? -1 : GetNumStepIDs(index);
 }

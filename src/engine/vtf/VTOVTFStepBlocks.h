@@ -212,6 +212,7 @@ public:
 
 // *DARIREPOSITIONRESULT: *POSITIONRESULTS blocks per step. What a file
 // gives is kept in the read-side arrays; the step records serve writing.
+// The visibility block below shares its reader.
 class VTFDArirePositionResultBlock : public VTFDArireStepBlock {
 public:
     VTFDArirePositionResultBlock(VTFParser* parser, int id);
@@ -232,13 +233,20 @@ public:
     const VTString& GetStepName(int index) const { return m_readNames[static_cast<size_t>(index)]; }
     float GetStepTime(int index) const { return m_readTimes[static_cast<size_t>(index)]; }
     int GetStepNumber(int index) const { return m_readNumbers[static_cast<size_t>(index)]; }
+    // The IDs the first pass counted in step index i (text form); -1 out of range.
+    int GetParsedStepCount(int index) const;
 
-private:
-    bool ParseTextBlock();
-    bool ParseBinaryBlock();
-    bool LoadSteps();
-    bool ReadTextSteps();
-    bool ReadBinarySteps();
+protected:
+    VTFDArirePositionResultBlock(VTFParser* parser, int id, int type, const char* classTag);
+    // A header directive of the text first pass other than the step lines;
+    // false ends the parse (with the block error set).
+    virtual bool ParseTextDirective(const VTString& word, const VTString& line);
+    virtual bool ParseBinaryBlock();
+    // %NAME and %DESCRIPTION; false for any other word.
+    bool ParseNameOrDescription(const VTString& word, const VTString& line);
+    // The block type and the keyword of the blocks the steps list.
+    virtual int ListedBlockType() const { return 22; }
+    virtual const char* ListedBlockText() const { return "Position results block (*POSITIONRESULTS)"; }
 
     int m_iNumReadSteps;
     std::vector<int> m_readCounts;
@@ -246,4 +254,38 @@ private:
     std::vector<VTString> m_readNames;
     std::vector<float> m_readTimes;
     std::vector<int> m_readNumbers;
+
+private:
+    bool ParseTextBlock();
+    bool LoadSteps();
+    bool ReadTextSteps();
+    bool ReadBinarySteps();
+};
+
+// *DARIREVISIBILITY: per step the *RESULTS blocks that hold the visibility
+// values of that step, and whether items not named are visible. Written
+// from step records (AddStep), read into the read-side arrays.
+class VTFDArireVisibilityBlock : public VTFDArirePositionResultBlock {
+public:
+    VTFDArireVisibilityBlock(VTFParser* parser, int id);
+
+    // The i-th *RESULTS ID of the step with that number; -1 when no step has
+    // the number or i is not below its count.
+    int GetResultBlockID(int stepNumber, int i) const;
+    // The number of IDs of the step with that number, -1 when none has it.
+    int GetStepIDCount(int stepNumber) const;
+    bool IsDefaultVisible() const { return m_bDefaultVisible; }
+    void SetDefaultVisible(bool visible) { m_bDefaultVisible = visible; }
+
+protected:
+    bool ParseTextDirective(const VTString& word, const VTString& line) override;
+    bool ParseBinaryBlock() override;
+    int ListedBlockType() const override { return 8; }
+    const char* ListedBlockText() const override { return "Results block (*RESULTS)"; }
+
+private:
+    // The read-side index of the step with that number, -1 when none.
+    int FindReadStep(int stepNumber) const;
+
+    bool m_bDefaultVisible;
 };

@@ -187,13 +187,16 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
 
 TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
     WindowApp app;
+    ASSERT_TRUE(app.OpenSample());
     // The VTFx export: a name without extension gets ".vtfx", one with an
-    // extension stays, a blank answer does nothing.
+    // extension stays, a blank answer does nothing. The archive writer is
+    // not in the program yet: each export ends in its error.
     dialogs.fileAnswers = {"/data/model", "/data/model.x", "   ", ""};
+    app.lines.errors.clear();
     for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
-    EXPECT_EQ(CallsOf("KDSCommandModuleExport::"),
-              std::vector<std::string>({"KDSCommandModuleExport::ExportVtfx /data/model.vtfx",
-                                        "KDSCommandModuleExport::ExportVtfx /data/model.x"}));
+    EXPECT_EQ(CallsOf("KDSWriteVTFxFile "),
+              std::vector<std::string>({"KDSWriteVTFxFile /data/model.vtfx", "KDSWriteVTFxFile /data/model.x"}));
+    EXPECT_EQ(app.lines.errors.size(), 2u);
     ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
     EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
@@ -201,7 +204,6 @@ TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
 
     // The view attributes: saved with ".pfa" appended, the file written
     // there; loaded from the chosen name unchanged; labels from theirs.
-    ASSERT_TRUE(app.OpenSample());
     vorntest::TempDir data;
     const QString view = QString::fromStdString(data.File("view"));
     const QString labels = QString::fromStdString(data.File("labels.pfl"));
@@ -577,7 +579,9 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_TRUE(CallsOf("KDSWriteVTFxFile").empty());
 
     // An ID given: the archive is written in a private folder and uploaded
-    // under the file's name; the send action is disabled meanwhile.
+    // under the file's name; the send action is disabled meanwhile. (The
+    // archive writer is scripted to succeed.)
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {" id7 "};
     app.Invoke("slot_SendToCloud");
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -616,6 +620,7 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     // An upload that cannot start: the same.
     shelltest::StandIns().Reset();
     dialogs.boxes.clear();
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     shelltest::StandIns().SetAnswer("KDSCloudUploader::Upload", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -643,6 +648,8 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
     KDSGetCurrentProject()->SetFileNames(VTStringArray());
     ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
+    // The archive writer scripted to succeed.
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
@@ -658,6 +665,8 @@ TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
+    // The archive writer scripted to succeed.
+    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     KDSCloudUploader::SetSecureConnectionsOverride(-1);

@@ -15,12 +15,14 @@
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODataResults.h"
+#include "VTODataSets.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOElementExpansion.h"
 #include "VTOElementTypeTable.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
+#include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTOToolManagers.h"
 #include "VTOVTFElementBlock.h"
@@ -690,4 +692,169 @@ TEST(VTFExportSettings, TakeTheScalarsOfTheCutAndIsoTools) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 0}, {2, -1}, {3, 0}, {4, 2}, {5, 0}, {6, 1}, {7, 0}}));
     VTRefCountClass::Release(frameSet);
+}
+
+// ---------------------------------------------------------------------------
+// Transformations, sets and state information
+// ---------------------------------------------------------------------------
+
+namespace vtfexporttest {
+
+enum { TRANSFORMATIONRESULT = 25, TRANSFORMATION = 26, SETBLOCK = 32 };
+
+// A transformation result with one matrix per part, the translation of
+// part k being (k, 0, 0) and its x value `x`.
+VTDataTransformations* NewTransformations(int id, int numParts, float x = 1) {
+    auto* t = new VTDataTransformations();
+    t->SetID(id);
+    t->SetNumMatrices(numParts);
+    for (int k = 0; k < numParts; ++k) {
+        VTMatrix4 m;
+        m.m[12] = static_cast<float>(k);
+        m.m[0] = x;
+        t->SetMatrix(k, m);
+    }
+    return t;
+}
+
+void AddTransformationInfo(VTDatabase& db, int id) {
+    auto* info = new VTDataTransformationInfo();
+    info->m_iID = id;
+    db.GetMetaData()->m_apTransformationInfo.Add(info);
+}
+
+// A set of the item type with (part ID, item index) items of geometry 1.
+VTDataSet* NewSet(VTDatabase& db, int id, int type, std::vector<std::pair<int, int>> items) {
+    auto* set = new VTDataSet();
+    set->SetID(id);
+    set->SetType(type);
+    for (const auto& item : items) {
+        VTSelectItemKey key;
+        key.Set(VTItemRef(-1, -1, 1, item.first), item.second, VTSelectItemKey::NO_SUB_INDEX);
+        set->Add(key);
+    }
+    db.GetDataSetManager()->AddSet(set);
+    return set;
+}
+
+}  // namespace vtfexporttest
+
+TEST(VTFExportTransformations, OneBlockPerPartAndStateAndAStepPerState) {
+    MemoryDatabase db;
+    VTDataFEMPart* both = NewPart(2, {7});
+    both->SetFaceSet(new VTPartIFS());
+    VTDataFEMGeometry* geometry = NewGeometry(1, {NewPart(1, {7}), both});
+    VTDataState* first = db.AddState(1, {geometry}, "one");
+    VTDataState* second = db.AddState(2, {geometry}, "two");
+    AddTransformationInfo(db, 3);
+    AddTransformationInfo(db, 4);  // in no state
+    first->GetModel(0)->AddTransformations(NewTransformations(3, 2));
+    second->GetModel(0)->AddTransformations(NewTransformations(3, 2, 2));
+    for (Form form : {ASCII_FORM, BINARY_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ExportRun run(form);
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        EXPECT_EQ(run.IDs(TRANSFORMATIONRESULT), std::vector<int>({0, 1, 2, 3}));
+        // The part with elements and a face set is referred to by its element block.
+        auto* result = run.Find<VTFTransformationResultBlock>(TRANSFORMATIONRESULT, 3);
+        EXPECT_EQ(result->GetElementBlockID(), 2);
+        EXPECT_EQ(result->GetIFSBlockID(), -1);
+        ASSERT_TRUE(result->ReadBlock());
+        EXPECT_FLOAT_EQ(result->GetMatrix()->m[0], 2.0f);
+        EXPECT_FLOAT_EQ(result->GetMatrix()->m[12], 1.0f);
+
+        EXPECT_EQ(run.IDs(TRANSFORMATION), std::vector<int>({1, 2}));
+        auto* steps = run.Find<VTFDArireTransformationBlock>(TRANSFORMATION, 1);
+        ASSERT_TRUE(steps->ReadBlock());
+        EXPECT_EQ(StepNumbers(*steps), std::vector<int>({1, 2}));
+        EXPECT_EQ(Values(steps->GetStepRecord(1)->m_ids), std::vector<int>({2, 3}));
+        EXPECT_STREQ(steps->GetStepRecord(1)->m_name.GetStr(), "two");
+        // The result in no state: a step per state, each without IDs (the
+        // text reader joins steps without data lines, so the text is checked).
+        if (form == ASCII_FORM) {
+            const std::string text = vorntest::ReadFile(run.file);
+            const size_t at = text.find("*DARIRETRANSFORMATION 2\n");
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.substr(at).find("*DARIRETRANSFORMATION 2\n%RESULT_ID #4\n%STEP 1\n%STEPNAME \"one\"\n"
+                                           "%STEPTIME 0\n%STEP 2\n"),
+                      0u)
+                << text.substr(at);
+        } else {
+            auto* empty = run.Find<VTFDArireTransformationBlock>(TRANSFORMATION, 2);
+            ASSERT_TRUE(empty->ReadBlock());
+            ASSERT_EQ(StepNumbers(*empty), std::vector<int>({1, 2}));
+            EXPECT_EQ(empty->GetStepRecord(0)->m_ids.GetNumItems(), 0);
+            EXPECT_EQ(empty->GetStepRecord(1)->m_ids.GetNumItems(), 0);
+        }
+    }
+    // Only the chosen result.
+    ExportRun run;
+    run.exporter.GetSettings().transformationResultIDs.Add(4);
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    EXPECT_TRUE(run.IDs(TRANSFORMATIONRESULT).empty());
+    EXPECT_EQ(run.IDs(TRANSFORMATION), std::vector<int>({2}));
+}
+
+TEST(VTFExportSets, RunsOfOnePartBecomeGroupsAndOtherSetsArePassedOver) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(2, {7, 7}), NewPart(5, {7})})}, "one");
+    NewSet(db, 10, 1, {{2, 0}});                  // a node set: no block, its ID used up
+    NewSet(db, 11, 4, {{2, 1}, {2, 0}, {5, 0}});  // parts 2, 2, 5
+    NewSet(db, 12, 4, {});                        // empty
+    auto* info = new VTDataSetInfo();
+    info->m_iID = 11;
+    info->m_sName = "chosen";
+    db.GetMetaData()->m_apSetInfo.Add(info);
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ExportRun run(form);
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        ASSERT_EQ(run.IDs(SETBLOCK), std::vector<int>({2}));
+        auto* set = run.Find<VTFSetBlock>(SETBLOCK, 2);
+        ASSERT_TRUE(set->ReadBlock()) << vtftest::BlockErrorText(*set);
+        EXPECT_EQ(set->GetSetID(), 11);
+        EXPECT_STREQ(set->GetName().GetStr(), "chosen");
+        EXPECT_EQ(set->GetGeometryID(), 1);
+        ASSERT_EQ(set->GetNumItemBlocks(), 2);
+        EXPECT_EQ(set->GetItemBlock(0).m_iElementBlockID, 1);
+        EXPECT_EQ(Values(set->GetItemBlock(0).m_items), std::vector<int>({0, 1}));
+        EXPECT_EQ(set->GetItemBlock(1).m_iElementBlockID, 2);
+        EXPECT_EQ(Values(set->GetItemBlock(1).m_items), std::vector<int>({0}));
+    }
+}
+
+TEST(VTFExportSets, ARunInAPartTheGeometryLacksNamesSetAndPart) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(2, {7})})}, "one");
+    NewSet(db, 11, 4, {{2, 0}, {9, 0}});
+    ExportRun run;
+    EXPECT_FALSE(run.Run(db));
+    const std::string error = run.Error();
+    EXPECT_NE(error.find("Error exporting sets to VTF file"), std::string::npos) << error;
+    EXPECT_NE(error.find("Set 11 has items in part 9"), std::string::npos) << error;
+}
+
+TEST(VTFExportStateInfo, ParentsFollowTheStatesOncePerChild) {
+    MemoryDatabase db;
+    VTDataFEMGeometry* geometry = NewGeometry(1, {NewPart(1, {7})});
+    db.AddState(1, {geometry}, "one");
+    db.AddState(2, {geometry}, "two");
+    auto* parent = new VTDataStateInfo();
+    parent->m_iID = 7;
+    parent->m_sName = "parent";
+    db.GetMetaData()->m_apStateInfo.Add(parent);
+    for (int i = 0; i < 2; ++i) db.GetMetaData()->m_apStateInfo[i]->m_iParentID = 7;
+    ExportRun run;
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    ASSERT_TRUE(run.Parse());
+    auto* states = run.Find<VTFDArireStateInfoBlock>(STATEINFO, 1);
+    ASSERT_TRUE(states->ReadBlock());
+    std::vector<std::pair<int, int>> records;
+    for (int i = 0; i < states->GetNumStates(); ++i)
+        records.emplace_back(states->GetState(i).m_iStateID, states->GetState(i).m_iStepNumber);
+    EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {7, -1}, {7, -1}}));
+    EXPECT_STREQ(states->GetState(3).m_name.GetStr(), "parent");
 }
