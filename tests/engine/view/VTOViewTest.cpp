@@ -6,11 +6,14 @@
 #include <cfloat>
 #include <cmath>
 
+#include "VTOAPIPropertyIDs.h"
 #include "VTODataSets.h"
 #include "VTOFramebuffer.h"
 #include "VTOLighting.h"
 #include "VTOPartitionerPlanes.h"
 #include "VTOPick.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
 #include "VTOViewManager.h"
 #include "ViewTestSupport.h"
 
@@ -196,6 +199,26 @@ TEST_F(ViewTest, ResetViewFitsCameraAndClipDistancesToTheModel) {
     m_view.SetPerspectiveProjection(false, false);
     EXPECT_NEAR(m_view.GetFrustum().y1, 6.0f / 1.83f, 1e-5f);
     EXPECT_EQ(delegate.calls, 1);
+}
+
+// A view-settings group that turns perspective off switches to parallel
+// projection and fits the view to the model, without a redraw.
+TEST_F(ViewTest, ASettingsGroupWithoutPerspectiveFitsAParallelView) {
+    RecordingDelegate delegate;
+    m_view.SetInvalidateDelegate(&delegate);
+    m_view.SetViewport(0, 0, 800, 600);
+    m_view.AddFrameSet(MakeFrameSet(MakeBox(0, 0, 0, 2, 4, 4), 1));
+    Nav()->SetZoomFactor(3.0f);
+    VTPropertyGroupAPI group;
+    group.SetClassType(VT_CT_VIEW_SETTINGS);
+    group.SetBool(VT_PB_VS_PERSPECTIVE_PROJECTION, false);
+    ASSERT_TRUE(m_view.ApplyViewSettings(group));
+    EXPECT_FALSE(m_view.IsPerspectiveProjection());
+    EXPECT_FLOAT_EQ(Nav()->GetZoomFactor(), 1.0f);
+    EXPECT_NEAR(m_view.GetFrustum().y1, 6.0f / 1.83f, 1e-5f);
+    EXPECT_NEAR(m_view.GetFrustum().x1, 6.0f / 1.83f * 800.0f / 600.0f, 1e-5f);
+    EXPECT_EQ(delegate.immediateCalls, 0);
+    EXPECT_EQ(delegate.calls, 0);
 }
 
 TEST_F(ViewTest, ResetViewWithoutFrameSetsKeepsTheCameraButRepaints) {
