@@ -61,9 +61,11 @@ void AdviseHugePages(void* data, std::size_t size) {
 
 // A deflated entry expands at most about 1032 times: a declared size within
 // that bound (or a stored entry's own size) is sized at once; any other size
-// is grown while the data comes.
-bool SizePlausible(const zip_stat_t& info) {
+// is grown while the data comes. The compressed size is only declared too, so
+// it must fit in the archive's own bytes.
+bool SizePlausible(const zip_stat_t& info, std::uint64_t archiveBytes) {
     if (!(info.valid & ZIP_STAT_COMP_SIZE) || !(info.valid & ZIP_STAT_COMP_METHOD)) return false;
+    if (info.comp_size > archiveBytes) return false;
     if (info.comp_method == ZIP_CM_STORE) return info.size <= info.comp_size;
     if (info.comp_method == ZIP_CM_DEFLATE) return info.size / 1032 <= info.comp_size + 64;
     return false;
@@ -283,6 +285,18 @@ void VTZipArchive::DropPending(int index) {
     }
 }
 
+std::uint64_t VTZipArchive::ArchiveBytes() {
+    if (m_pMemorySource) {
+        zip_stat_t info;
+        zip_stat_init(&info);
+        if (zip_source_stat(m_pMemorySource, &info) == 0 && (info.valid & ZIP_STAT_SIZE)) return info.size;
+        return 0;
+    }
+    struct stat info;
+    if (::stat(m_fileName.GetStr(), &info) != 0 || info.st_size < 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool VTZipArchive::StatEntry(int index, const VTString& name, std::uint64_t* size, bool* direct,
                              const char* function) {
     zip_stat_t info;
@@ -296,7 +310,7 @@ bool VTZipArchive::StatEntry(int index, const VTString& name, std::uint64_t* siz
                         static_cast<unsigned long long>(VT_ZIP_MAX_ENTRY_SIZE));
     }
     *size = info.size;
-    *direct = SizePlausible(info);
+    *direct = SizePlausible(info, ArchiveBytes());
     return true;
 }
 

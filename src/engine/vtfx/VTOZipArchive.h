@@ -117,6 +117,8 @@ private:
         std::uint64_t size = 0;
         ~PendingEntry();
     };
+    // The bytes of the opened archive (file or memory); 0 when unknown.
+    std::uint64_t ArchiveBytes();
     // The size, compressed size and method of an entry, bounded by
     // VT_ZIP_MAX_ENTRY_SIZE; false (error recorded) when they cannot be had.
     bool StatEntry(int index, const VTString& name, std::uint64_t* size, bool* direct, const char* function);

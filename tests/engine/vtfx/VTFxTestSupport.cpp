@@ -68,16 +68,30 @@ long FindBytes(const std::vector<unsigned char>& bytes, const std::string& text)
     return -1;
 }
 
-bool PatchCentralSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size) {
+namespace {
+
+// Sets the 32-bit field at the offset in the central-directory record of the named entry.
+bool PatchCentralField(std::vector<unsigned char>& bytes, const std::string& zipName, size_t offset,
+                       std::uint32_t value) {
     for (size_t i = 0; i + 46 <= bytes.size(); ++i) {
         if (std::memcmp(bytes.data() + i, "PK\1\2", 4) != 0) continue;
         const unsigned nameLength = bytes[i + 28] | (bytes[i + 29] << 8);
         if (i + 46 + nameLength > bytes.size()) continue;
         if (std::string(reinterpret_cast<const char*>(bytes.data() + i + 46), nameLength) != zipName) continue;
-        for (int k = 0; k < 4; ++k) bytes[i + 24 + k] = static_cast<unsigned char>(size >> (8 * k));
+        for (int k = 0; k < 4; ++k) bytes[i + offset + k] = static_cast<unsigned char>(value >> (8 * k));
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool PatchCentralSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size) {
+    return PatchCentralField(bytes, zipName, 24, size);
+}
+
+bool PatchCentralCompressedSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size) {
+    return PatchCentralField(bytes, zipName, 20, size);
 }
 
 }  // namespace vtfxtest

@@ -46,5 +46,7 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 long FindBytes(const std::vector<unsigned char>& bytes, const std::string& text);
 // Sets the uncompressed size in the central-directory record of the named entry.
 bool PatchCentralSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size);
+// Sets the compressed size in the central-directory record of the named entry.
+bool PatchCentralCompressedSize(std::vector<unsigned char>& bytes, const std::string& zipName, std::uint32_t size);
 
 }  // namespace vtfxtest

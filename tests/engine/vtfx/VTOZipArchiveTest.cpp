@@ -494,3 +494,64 @@ TEST(VTZipArchive, LargeEntriesReadWholeIntoTheArray) {
     EXPECT_EQ(ErrorCode(archive), 1105);
     archive.Close();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <atomic>
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                        void (*)(const volatile void*));
+
+namespace ziparchivetest {
+
+// The largest block asked of malloc while watching (AddressSanitizer's hooks).
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
+
+void WatchMalloc(const volatile void*, std::size_t size) {
+    if (!g_watching.load()) return;
+    std::size_t seen = g_largest.load();
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+}
+
+void WatchFree(const volatile void*) {}
+
+}  // namespace ziparchivetest
+
+// A small archive whose entry declares hundreds of MiB (stored, the compressed
+// size alike) fails to read without the reader reserving what it declares.
+TEST(VTZipArchive, DeclaredSizesBeyondTheArchiveReserveNoMemory) {
+    TempDir dir;
+    std::vector<unsigned char> bytes = HostileBase(dir);
+    ASSERT_FALSE(bytes.empty());
+    const std::uint32_t declared = 900u << 20;
+    ASSERT_TRUE(vtfxtest::PatchCentralSize(bytes, "Database001/stored.xml", declared));
+    ASSERT_TRUE(vtfxtest::PatchCentralCompressedSize(bytes, "Database001/stored.xml", declared));
+    const std::string path = dir.File("declared.vtfx");
+    ASSERT_TRUE(vtfxtest::WriteBytes(path, bytes));
+
+    static bool installed = false;
+    if (!installed) installed = __sanitizer_install_malloc_and_free_hooks(WatchMalloc, WatchFree) != 0;
+    ASSERT_TRUE(installed);
+    VTZipArchive archive;
+    ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+    g_largest = 0;
+    g_watching = true;
+    std::uint64_t size = 7;
+    unsigned char* raw = archive.ReadDataRaw("Database001\\stored.xml", &size);
+    const int rawError = ErrorCode(archive);
+    VTIntArray ints;
+    const bool intsRead = archive.ReadIntData("Database001\\stored.xml", &ints);
+    const int intsError = ErrorCode(archive);
+    g_watching = false;
+    std::free(raw);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(rawError, 1105);
+    EXPECT_FALSE(intsRead);
+    EXPECT_EQ(ints.GetNumItems(), 0);
+    EXPECT_EQ(intsError, 1105);
+    EXPECT_LT(g_largest.load(), std::size_t(16) << 20);
+    archive.Close();
+}
+#endif
