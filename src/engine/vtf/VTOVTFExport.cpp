@@ -624,6 +624,17 @@ bool KnownElementItems(const VTDataFEMPart* part, VTIntArray& items) {
 
 }  // namespace
 
+bool VTFExport::AddResultStep(VTFDArireStepBlock& block, const VTDataState& state, size_t stateIndex,
+                              const VTIntArray& ids, const VTDatabaseMetaData* metaData, const VTString& location) {
+    auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
+    if (!step) return SetAllocError(location);
+    step->m_iStepNumber = m_iFirstStepNumber + static_cast<int>(stateIndex);
+    NameStep(*step, state, metaData);
+    step->m_ids = ids;
+    if (step->m_ids.GetNumItems() != ids.GetNumItems()) return SetAllocError(location);
+    return AddOrMergeStep(*this, location, block, std::move(step));
+}
+
 bool VTFExport::WriteResultList(VTDatabase& database, int numResults, const SelectResult& select,
                                 const MakeStepBlock& makeBlock, const WriteModelResult& writeModel,
                                 const VTString& location) {
@@ -651,13 +662,7 @@ bool VTFExport::WriteResultList(VTDatabase& database, int numResults, const Sele
                 if (firstID >= 0 && !writeModel(*model, i, firstID, r, ids)) return false;
             }
             if (ids.GetNumItems() == 0) continue;
-            auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
-            if (!step) return SetAllocError(location);
-            step->m_iStepNumber = m_iFirstStepNumber + static_cast<int>(s);
-            NameStep(*step, *state, metaData);
-            step->m_ids = ids;
-            if (step->m_ids.GetNumItems() != ids.GetNumItems()) return SetAllocError(location);
-            if (!AddOrMergeStep(*this, location, *block, std::move(step))) return false;
+            if (!AddResultStep(*block, *state, s, ids, metaData, location)) return false;
         }
     }
     m_iResultBlockCounter = r;
@@ -993,13 +998,7 @@ bool VTFExport::WriteTransformations(VTDatabase& database) {
                 }
             }
             // Every exported state gets its step, also without matrices.
-            auto step = std::unique_ptr<VTFDArireStep>(VTNew<VTFDArireStep>());
-            if (!step) return SetAllocError(location);
-            step->m_iStepNumber = m_iFirstStepNumber + static_cast<int>(s);
-            NameStep(*step, *state, metaData);
-            step->m_ids = ids;
-            if (step->m_ids.GetNumItems() != ids.GetNumItems()) return SetAllocError(location);
-            if (!AddOrMergeStep(*this, location, *block, std::move(step))) return false;
+            if (!AddResultStep(*block, *state, s, ids, metaData, location)) return false;
         }
     }
     return true;

@@ -162,6 +162,10 @@ protected:
     using MakeStepBlock = std::function<VTFDArireStepBlock*(int index, const VTDatabaseMetaData& metaData)>;
     using WriteModelResult =
         std::function<bool(VTDataFEMModel& model, int index, int firstPartBlockID, int& r, VTIntArray& ids)>;
+    // Adds (or merges) the step of the exported state at `stateIndex` to the
+    // block, referring to the result blocks `ids`.
+    bool AddResultStep(VTFDArireStepBlock& block, const VTDataState& state, size_t stateIndex,
+                       const VTIntArray& ids, const VTDatabaseMetaData* metaData, const VTString& location);
     bool WriteResultList(VTDatabase& database, int numResults, const SelectResult& select,
                          const MakeStepBlock& makeBlock, const WriteModelResult& writeModel,
                          const VTString& location);
