@@ -44,6 +44,24 @@ void Keys(Display* display, Window window, KeySym key, int count, unsigned int s
     for (int i = 0; i < count; ++i) FocusedKey(display, window, key, state);
 }
 
+// Gives the dialog the keyboard focus and waits until it keeps it: a click
+// in the main window makes the program activate that window, and a request
+// still on its way would take later keys there.
+bool SettleFocusOn(Display* display, Window dialog) {
+    int steady = 0;
+    return WaitUntil([&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus != dialog) {
+            steady = 0;
+            FocusWindow(display, dialog);
+            return false;
+        }
+        return ++steady >= 10;
+    });
+}
+
 // Answers a file dialog titled `title` with the path.
 bool AnswerFileDialog(Display* display, const char* title, const std::string& path) {
     const Window box = WaitForNewWindow(display, title);
@@ -165,6 +183,7 @@ TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
         if (clicks++ % 8 == 0) SendCtrlClick(display, main, x, y);
         return false;
     })) << "the pick shows no element";
+    ASSERT_TRUE(SettleFocusOn(display, dialog)) << "the dialog does not keep the focus";
 
     // DOF 3; past Load, Cancel, the load case (the sample's first, "1 -
     // Dead load") and its combo to the increment 0.1 and the max load 1.
