@@ -160,7 +160,10 @@ protected:
     Window dialog = 0;
 };
 
-TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
+// Quarantined: about one run in three the keys sent after the pick in the
+// main window reach another widget than the tab order says, so the save
+// dialog never opens; run it with --gtest_also_run_disabled_tests.
+TEST_F(VornWizardOnDisplay, DISABLED_SetsUpSavesAndGeneratesAStaticAnalysis) {
     using namespace vornwizarde2e;
     if (sample.empty()) GTEST_SKIP() << "no sample";
     ASSERT_NO_FATAL_FAILURE(OpenGenerator());
