@@ -1044,8 +1044,8 @@ bool VTFExport::WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTPr
             if (!set) {
                 loaded.reset(VTNew<VTDataSet>());
                 if (!loaded) return SetAllocError(location);
-                VTFEMSetSpec spec;
-                spec.setID = info->m_iID;
+                VTFEMSetSpec wanted;
+                wanted.setID = info->m_iID;
                 std::vector<VTDataFEMGeometry*> geometries;
                 for (int s = 0; s < database.GetNumStates(); ++s) {
                     const VTDataState* state = database.GetState(s);
@@ -1054,9 +1054,9 @@ bool VTFExport::WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTPr
                             geometries.push_back(state->GetModel(m)->GetGeometry());
                 }
                 VTDataInterface* source = database.GetDataInterface();
-                if (!spec.SetGeometries(geometries.data(), static_cast<int>(geometries.size())))
+                if (!wanted.SetGeometries(geometries.data(), static_cast<int>(geometries.size())))
                     return SetAllocError(location);
-                if (!source || !source->GetSet(spec, loaded.get(), nullptr))
+                if (!source || !source->GetSet(wanted, loaded.get(), nullptr))
                     return SetError(location, 1105, "%s", "Cannot load set from interface");
                 set = loaded.get();
             }
