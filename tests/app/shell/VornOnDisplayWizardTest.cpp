@@ -44,30 +44,16 @@ void Keys(Display* display, Window window, KeySym key, int count, unsigned int s
     for (int i = 0; i < count; ++i) FocusedKey(display, window, key, state);
 }
 
-// Gives the dialog the keyboard focus and waits until it keeps it: a click
-// in the main window makes the program activate that window, and a request
-// still on its way would take later keys there.
-bool SettleFocusOn(Display* display, Window dialog) {
-    int steady = 0;
-    return WaitUntil([&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        if (focus != dialog) {
-            steady = 0;
-            FocusWindow(display, dialog);
-            return false;
-        }
-        return ++steady >= 10;
-    });
-}
-
-// Answers a file dialog titled `title` with the path.
-bool AnswerFileDialog(Display* display, const char* title, const std::string& path) {
+// Answers a file dialog titled `title` with a file name. The dialog opens
+// in the folder of the program's document, the test's own, and the name is
+// typed there without folders: a typed path would make the name field's
+// completer list the folders on the way, and its popup, shown whenever a
+// folder's listing comes in, can take the keys that follow, Return too.
+bool AnswerFileDialog(Display* display, const char* title, const std::string& name) {
     const Window box = WaitForNewWindow(display, title);
     if (!box) return false;
     FocusedKey(display, box, XK_a, ControlMask);
-    FocusedText(display, box, path);
+    FocusedText(display, box, name);
     FocusedKey(display, box, XK_Return);
     return WaitUntil([&] { return FindWindows(display, title).empty(); });
 }
@@ -133,8 +119,9 @@ int PlotCurvePixels(Display* display, Window dialog, Rect* inside) {
 }  // namespace vornwizarde2e
 
 // One program at a time, as the other end-to-end tests. Each test starts
-// `vorn` with the sample in a working folder of its own and opens the
-// generator through the Analysis menu by keys, its tab bar with the focus.
+// `vorn` with a copy of the sample in a working folder of its own, where the
+// file dialogs open, and opens the generator through the Analysis menu by
+// keys, its tab bar with the focus.
 class VornWizardOnDisplay : public VornOnDisplay {
 protected:
     void TearDown() override {
@@ -144,7 +131,9 @@ protected:
     // Fails the test when the program or the dialog does not show.
     void OpenGenerator() {
         using namespace vorne2e;
-        pid = StartVorn(config, sample, false, {}, std::string(), work.Path());
+        const std::string copy = work.File(sample.substr(sample.find_last_of('/') + 1));
+        ASSERT_TRUE(vorntest::WriteFile(copy, vorntest::ReadFile(sample)));
+        pid = StartVorn(config, copy, false, {}, std::string(), work.Path());
         ASSERT_GT(pid, 0);
         main = WaitForMainWindow(display, pid);
         ASSERT_NE(main, 0u);
@@ -160,10 +149,7 @@ protected:
     Window dialog = 0;
 };
 
-// Quarantined: about one run in three the keys sent after the pick in the
-// main window reach another widget than the tab order says, so the save
-// dialog never opens; run it with --gtest_also_run_disabled_tests.
-TEST_F(VornWizardOnDisplay, DISABLED_SetsUpSavesAndGeneratesAStaticAnalysis) {
+TEST_F(VornWizardOnDisplay, SetsUpSavesAndGeneratesAStaticAnalysis) {
     using namespace vornwizarde2e;
     if (sample.empty()) GTEST_SKIP() << "no sample";
     ASSERT_NO_FATAL_FAILURE(OpenGenerator());
@@ -173,20 +159,16 @@ TEST_F(VornWizardOnDisplay, DISABLED_SetsUpSavesAndGeneratesAStaticAnalysis) {
     Keys(display, dialog, XK_Tab, 2);
     FocusedKey(display, dialog, XK_space);
 
-    // A Ctrl+click on the drawn model picks the node.
+    // A Ctrl+click on the drawn model picks the node, once, as a user
+    // would, and the picked element shows. The click makes the program
+    // activate the main window; each key below gives the dialog the focus
+    // again, as a click on its title would.
     // The view draws again once the dialog shows beside it.
     ASSERT_FALSE(SettledView(display, main).empty());
     int x = 0, y = 0;
     ASSERT_TRUE(SlabMiddle(display, main, &x, &y)) << "no slab drawn";
-    // The click is sent again until the picked element shows: a click that
-    // comes while the program is still busy with the keys can go unseen.
-    int clicks = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        if (CountCyan(display, main) > 0) return true;
-        if (clicks++ % 8 == 0) SendCtrlClick(display, main, x, y);
-        return false;
-    })) << "the pick shows no element";
-    ASSERT_TRUE(SettleFocusOn(display, dialog)) << "the dialog does not keep the focus";
+    SendCtrlClick(display, main, x, y);
+    ASSERT_TRUE(WaitUntil([&] { return CountCyan(display, main) > 0; })) << "the pick shows no element";
 
     // DOF 3; past Load, Cancel, the load case (the sample's first, "1 -
     // Dead load") and its combo to the increment 0.1 and the max load 1.
@@ -202,7 +184,7 @@ TEST_F(VornWizardOnDisplay, DISABLED_SetsUpSavesAndGeneratesAStaticAnalysis) {
     // Back past the fields, Generate, Cancel and Load to Save.
     Keys(display, dialog, XK_Tab, 8, ShiftMask);
     FocusedKey(display, dialog, XK_space);
-    ASSERT_TRUE(AnswerFileDialog(display, "Save Analysis Setup", work.File("wizard")));
+    ASSERT_TRUE(AnswerFileDialog(display, "Save Analysis Setup", "wizard"));
     const std::string setupFile = work.File("wizard.pfs");
     ASSERT_TRUE(WaitUntil([&] { return !WizardFileText(setupFile).empty(); }));
     const std::string setup = WizardFileText(setupFile);
@@ -220,7 +202,7 @@ TEST_F(VornWizardOnDisplay, DISABLED_SetsUpSavesAndGeneratesAStaticAnalysis) {
     const Window control = WaitForNewWindow(display, "Pelar Analysis Control");
     ASSERT_NE(control, 0u) << "no analysis control dialog";
     FocusedKey(display, control, XK_v, Mod1Mask);
-    ASSERT_TRUE(AnswerFileDialog(display, "Save Control File", work.File("control.fem")));
+    ASSERT_TRUE(AnswerFileDialog(display, "Save Control File", "control.fem"));
     const std::string expected = "! Control file written by the Vorn companion library\n"
                                  "HEADING Frame wizard\n"
                                  "MODULE Pelar\n"
