@@ -666,6 +666,10 @@ public:
     VTFxSetItems* GetItemGroup(int i) const { return m_groups[i]; }
 
 private:
+    // The set description of the root (shared by ReadMetaData and
+    // ReadBlock): 1251 for anything but an element set.
+    bool DoReadMetaData(const TiXmlElement* root, const char* function);
+
     int m_iSetID = -1;
     VTString m_name;
     int m_iItemType = 4;
