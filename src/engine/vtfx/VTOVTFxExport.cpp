@@ -53,10 +53,10 @@ VTPropertyGroupAPI* ApiGroup(VTPropertyGroup& collection, int index) {
     return dynamic_cast<VTPropertyGroupAPI*>(collection.GetSubGroup(index));
 }
 
-// A one-value int array property.
+// A one-value int array property (an array has one value per item).
 bool SetSingleInt(VTPropertyGroup& group, int propertyID, int value) {
-    VTIntArray values;
-    return values.Add(value) && group.SetIntArray(propertyID, &values);
+    group.RemoveProperty(propertyID);
+    return group.SetInt(propertyID, value, false);
 }
 
 }  // namespace
@@ -173,7 +173,9 @@ bool VTFxExport::Close() {
 int VTFxExport::AddCase(VTView* view, VTProgress* progress, int frameSetIndex, bool reuseDatabase) {
     const char* function = "VTFxExport::AddCase()";
     if (!m_pArchive) return (SetError(VTFX_EXPORT_LOC(function), 1006, "No VTFx file is open"), -1);
-    VTFrameSet* frameSet = !view ? nullptr : frameSetIndex < 0 ? view->GetCurrentFrameSet() : view->GetFrameSet(frameSetIndex);
+    VTFrameSet* frameSet = nullptr;
+    if (view && frameSetIndex < 0) frameSet = view->GetCurrentFrameSet();
+    if (view && frameSetIndex >= 0 && frameSetIndex < view->GetNumFrameSets()) frameSet = view->GetFrameSet(frameSetIndex);
     if (!frameSet) return (SetError(VTFX_EXPORT_LOC(function), 1006, "No frame set to export"), -1);
     const int caseID = m_pArchive->GetSubFolders(VTString(), "Case");
     if (caseID < 0) return (SetErrorFromCode(VTFX_EXPORT_LOC(function), *m_pArchive, "No free case number"), -1);
