@@ -11,6 +11,8 @@
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAnimationControl.h"
 #include "VTOColorLegend.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataManager.h"
 #include "VTODataImageManager.h"
 #include "VTODatabase.h"
@@ -656,21 +658,35 @@ bool VTFxExport::ConvertAnnotationAnchor(VTFrameSet* frameSet, VTPropertyGroup& 
             const VTFrame* frame = frameSet->GetFrame(f);
             part = frame ? frame->GetPartByKey(key.part) : nullptr;
         }
-        if (part && (anchorType == 1 || anchorType == 4)) {
+        if (part && (anchorType == 1 || anchorType == 4 || anchorType == 5)) {
+            // An element node is anchored at its node.
+            if (anchorType == 5) {
+                const VTDataFEMPart* fePart = part->GetFEMPart();
+                const VTDataFEMElements* elements = fePart ? fePart->GetElements() : nullptr;
+                const int element = key.itemIndex;
+                const bool inside = elements && element >= 0 && element < elements->GetNumElements() &&
+                                    key.subIndex < elements->GetNumElementNodes(element);
+                if (!inside) {
+                    return SetError(VTFX_EXPORT_LOC(function), 1007, "Cannot map the annotation anchor of part %d",
+                                    key.part.partID);
+                }
+                key.itemIndex = elements->GetElementNodes(element)[key.subIndex];
+                group.SetInt(anchorTypeID, 1);
+            }
             VTIntArray itemMapping;
             const VTFrameSetPartAttributes* attributes = part->GetPartAttributes();
             const bool outline = attributes && attributes->GetDrawStyle() == 3;
-            const bool mapped = anchorType == 1 ? part->GetPartNodeToPolygonNodeMapping(&itemMapping, outline)
-                                                : part->GetPolygonToElementMapping(&itemMapping, false, false);
+            const bool mapped = anchorType == 4 ? part->GetPolygonToElementMapping(&itemMapping, false, false)
+                                                : part->GetPartNodeToPolygonNodeMapping(&itemMapping, outline);
             if (!mapped) {
                 return SetError(VTFX_EXPORT_LOC(function), 1007, "Cannot map the annotation anchor of part %d",
                                 key.part.partID);
             }
-            if (anchorType == 1) {
+            if (anchorType == 4) {
+                key.itemIndex = itemMapping.Find(key.itemIndex);
+            } else {
                 key.itemIndex = key.itemIndex >= 0 && key.itemIndex < itemMapping.GetNumItems()
                                     ? itemMapping[key.itemIndex] : -1;
-            } else {
-                key.itemIndex = itemMapping.Find(key.itemIndex);
             }
         }
     }

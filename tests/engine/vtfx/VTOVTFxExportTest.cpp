@@ -430,3 +430,41 @@ TEST_F(ExportScene, TheDigestSwitchSignsTheArchive) {
     EXPECT_TRUE(reader.CheckDigitalSignature());
     reader.Close();
 }
+
+TEST_F(ExportScene, AnnotationAnchorsReferToTheExportedGeometry) {
+    VTFxExport exporter;
+    exporter.GetSettings().m_bPolygonModel = false;
+    ASSERT_TRUE(exporter.Create(path.c_str()));
+    VTPropertyGroupAPI properties;
+    VTPropertyGroupAPI* distance = new VTPropertyGroupAPI();
+    ASSERT_TRUE(distance->SetClassType(VT_CT_ANNOTATION));
+    distance->SetUserID(0, 11);
+    distance->SetUserID(2, 2);
+    VTSelectItemKey start;
+    start.Set(VTItemRef(4, 3, 5, 9), 17, VTSelectItemKey::NO_SUB_INDEX);
+    VTSelectItemKey end = start;
+    end.part.geometryID = 6;  // not exported
+    distance->SetInt(VT_PI_AN_DIST_ANCSTART_TYPE, 1);
+    distance->SetPartItem(VT_PA_AN_DIST_ANCSTART_PART_ITEM, start);
+    distance->SetInt(VT_PI_AN_DIST_ANCEND_TYPE, 1);
+    distance->SetPartItem(VT_PA_AN_DIST_ANCEND_PART_ITEM, end);
+    ASSERT_TRUE(properties.AddSubGroupAutoID(distance));
+    VTFxGeometryMapping mapping;
+    VTIntArray geometries;
+    geometries.Add(5);
+    ASSERT_TRUE(mapping.Add(geometries, 2));
+    ASSERT_TRUE(mapping.Add(geometries, 3));  // a key is added once
+    EXPECT_EQ(mapping.Find(5), 2);
+
+    VTXmlDocument document(false);
+    TiXmlElement* root = VTXmlElement::CreateChildElement(&document, "Case", 1, VTString());
+    ASSERT_TRUE(exporter.ModifyProperiesForExport(properties, &view, frameSet, root, "Case001", mapping, -1));
+    const VTSelectItemKey a = distance->FindProperty(VT_PA_AN_DIST_ANCSTART_PART_ITEM)->GetPartItem();
+    EXPECT_EQ(a.part.modelID, 2);
+    EXPECT_EQ(a.part.partID, 1);
+    EXPECT_EQ(a.itemIndex, 17);
+    const VTSelectItemKey b = distance->FindProperty(VT_PA_AN_DIST_ANCEND_PART_ITEM)->GetPartItem();
+    EXPECT_EQ(b.part.modelID, -1);
+    EXPECT_EQ(b.part.partID, 1);
+    ASSERT_TRUE(exporter.Close());
+}
