@@ -19,12 +19,14 @@
 #include "VTODataManager.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOFrame.h"
 #include "VTOFrameSetManager.h"
 #include "VTOImage.h"
 #include "VTONavigationCube.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 #include "VTOVTFxAccess.h"
+#include "VTOVTFxBlocks.h"
 #include "VTOVTFxExport.h"
 #include "VTOVTFxXml.h"
 #include "VTOView.h"
@@ -467,4 +469,44 @@ TEST_F(ExportScene, AnnotationAnchorsReferToTheExportedGeometry) {
     EXPECT_EQ(b.part.modelID, -1);
     EXPECT_EQ(b.part.partID, 1);
     ASSERT_TRUE(exporter.Close());
+}
+
+// A database is reused only when its state information records the same
+// switches, visible sets and part states.
+TEST_F(ExportScene, ADatabaseIsReusedWhenItsStatesMatchTheSwitches) {
+    frameSet->GetFrame(0)->SetFrameID(1);
+    const struct {
+        bool polygonModel;
+        int partFlags;
+        bool reused;
+    } cases[] = {
+        {true, 1, true},    // the same switches, the part visible
+        {false, 1, false},  // written without the polygon model
+        {true, 3, false},   // the part was drawn as outline
+        {true, 0, false},   // the part was hidden
+    };
+    for (const auto& c : cases) {
+        VTFxExport exporter;
+        ASSERT_TRUE(exporter.Create(path.c_str()));
+        ASSERT_EQ(exporter.AddCase(&view, nullptr, -1, false), 1);
+        {
+            VTFxDatabase database(exporter.GetArchive());
+            ASSERT_TRUE(database.Parse("Database001\\Database.xml", nullptr));
+            VTFxStateInfoBlock* states = new VTFxStateInfoBlock(&database, 1);
+            VTRefCountClass::AddRef(states);
+            VTFxStateInfo* state = new VTFxStateInfo;
+            state->ID = 1;
+            state->ExportInfo.PolygonModel = c.polygonModel;
+            state->ExportInfo.VisiblePartsOnly = true;
+            state->ExportInfo.PartFlags.Add(c.partFlags);
+            ASSERT_TRUE(states->AddState(state));
+            ASSERT_TRUE(states->WriteBlock());
+            ASSERT_TRUE(database.WriteTOC());
+            VTRefCountClass::Release(states);
+        }
+        ASSERT_EQ(exporter.AddCase(&view, nullptr, -1, true), 2) << vtfxexporttest::ExportError(exporter).second;
+        ASSERT_TRUE(exporter.Close());
+        const bool reused = Entry("Case002/Case.xml").find("DatabaseID=\"1\"") != std::string::npos;
+        EXPECT_EQ(reused, c.reused) << c.polygonModel << " " << c.partFlags;
+    }
 }
