@@ -35,8 +35,6 @@
 
 namespace vtfxexporttest {
 
-using vtfxtest::RunCommand;
-
 std::pair<int, std::string> ExportError(VTErrorBase& holder) {
     VTError error;
     holder.GetError(error, false);
@@ -86,11 +84,10 @@ protected:
         view.RemoveFrameSets(0);
     }
 
-    std::string Entry(const std::string& zipName, const std::string& password = "") {
-        const std::string key = password.empty() ? "" : " -P '" + password + "'";
-        return RunCommand("unzip -p" + key + " " + path + " '" + zipName + "'").output;
+    std::string Entry(const std::string& zipName) {
+        return vtfxtest::RunCommand("unzip -p " + path + " '" + zipName + "'").output;
     }
-    std::string Listing() { return RunCommand("unzip -l " + path).output; }
+    std::string Listing() { return vtfxtest::RunCommand("unzip -l " + path).output; }
 
     vorntest::TempDir dir{true};
     VTDArireAPIInstance instance{1};
@@ -105,7 +102,6 @@ protected:
 
 using vtfxexporttest::ExportError;
 using vtfxexporttest::ExportScene;
-using vtfxtest::RunCommand;
 
 TEST(VTFxExportSettings, DefaultsAndCounters) {
     VTFxExport exporter;
@@ -168,13 +164,13 @@ TEST_F(ExportScene, AOnePartModelWithASnapshot) {
     if (vtfxtest::HaveTool("file")) {
         const std::string file = dir.File("snapshot.jpeg");
         ASSERT_TRUE(vorntest::WriteFile(file, jpeg));
-        EXPECT_NE(RunCommand("file " + file).output.find("640x480"), std::string::npos);
+        EXPECT_NE(vtfxtest::RunCommand("file " + file).output.find("640x480"), std::string::npos);
     }
 
     // The properties describe the archive and are well-formed.
     const std::string properties = dir.File("Properties.xml");
     ASSERT_TRUE(vorntest::WriteFile(properties, Entry("Case001/Properties.xml")));
-    const vtfxtest::CommandResult lint = RunCommand("xmllint --noout " + properties);
+    const vtfxtest::CommandResult lint = vtfxtest::RunCommand("xmllint --noout " + properties);
     EXPECT_EQ(lint.status, 0) << lint.output;
 }
 
@@ -409,11 +405,11 @@ TEST_F(ExportScene, APasswordProtectsEveryEntryAndIsWrittenNowhere) {
     const std::string output = console.Text();
     EXPECT_EQ(output.find(password), std::string::npos);
     ASSERT_TRUE(vtfxtest::HaveTool("7z"));
-    const vtfxtest::CommandResult test = RunCommand("7z t -p'" + password + "' " + path);
+    const vtfxtest::CommandResult test = vtfxtest::RunCommand("7z t -p'" + password + "' " + path);
     EXPECT_EQ(test.status, 0) << test.output;
-    EXPECT_NE(RunCommand("7z t -pwrong " + path).status, 0);
+    EXPECT_NE(vtfxtest::RunCommand("7z t -pwrong " + path).status, 0);
     ASSERT_TRUE(vtfxtest::HaveTool("7z"));
-    const std::string all = RunCommand("7z x -so -p'" + password + "' " + path).output;
+    const std::string all = vtfxtest::RunCommand("7z x -so -p'" + password + "' " + path).output;
     EXPECT_NE(all.find("<Case "), std::string::npos);
     EXPECT_EQ(all.find(password), std::string::npos);
     EXPECT_EQ(vorntest::ReadFile(dir.File("APItrace.txt")).find(password), std::string::npos);
