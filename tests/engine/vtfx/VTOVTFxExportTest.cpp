@@ -272,6 +272,10 @@ TEST_F(ExportScene, PartTexturesAreStoredRawOrAsJpeg) {
             EXPECT_EQ(size[0], 4);
             EXPECT_EQ(size[1], 2);
             EXPECT_EQ(std::memcmp(bytes.data() + 8, image->GetData(), image->GetDataSize()), 0);
+            // The part's texture property names the entry.
+            const std::string properties = Entry("Case001/Properties.xml");
+            EXPECT_NE(properties.find("Case001\\Textures\\IMG_7_wood.raw"), std::string::npos) << properties;
+            EXPECT_EQ(properties.find("/data/wood.bmp"), std::string::npos) << properties;
         } else {
             const std::string jpeg = Entry("Case001/Textures/IMG_7_wood.jpg");
             ASSERT_GT(jpeg.size(), 2u);
