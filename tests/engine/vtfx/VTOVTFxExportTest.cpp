@@ -510,3 +510,35 @@ TEST_F(ExportScene, ADatabaseIsReusedWhenItsStatesMatchTheSwitches) {
         EXPECT_EQ(reused, c.reused) << c.polygonModel << " " << c.partFlags;
     }
 }
+
+TEST_F(ExportScene, ResultPropertiesFollowThePolygonModelAndNormalizing) {
+    VTFxExport exporter;
+    exporter.GetSettings().m_bNormalizeResults = true;
+    ASSERT_TRUE(exporter.Create(path.c_str()));
+    VTPropertyGroupAPI properties;
+    auto add = [&](int type, int legendType) {
+        VTPropertyGroupAPI* group = new VTPropertyGroupAPI();
+        EXPECT_TRUE(group->SetClassType(type));
+        group->SetUserID(0, 11);
+        group->SetUserID(1, legendType);
+        EXPECT_TRUE(properties.AddSubGroupAutoID(group));
+        return group;
+    };
+    VTPropertyGroupAPI* scalar = add(VT_CT_SCALAR_SETTINGS, 0);
+    scalar->SetBool(VT_PB_SA_AUTO_FULL_RANGE, true);
+    VTPropertyGroupAPI* scalarLegend = add(VT_CT_COLOR_LEGEND_SETTINGS, 0);
+    VTPropertyGroupAPI* vectorLegend = add(VT_CT_COLOR_LEGEND_SETTINGS, 1);
+    for (VTPropertyGroupAPI* legend : {scalarLegend, vectorLegend}) {
+        legend->SetFloat(VT_PF_CL_RANGE_MIN, -5.0f);
+        legend->SetFloat(VT_PF_CL_RANGE_MAX, 5.0f);
+    }
+    VTXmlDocument document(false);
+    TiXmlElement* root = VTXmlElement::CreateChildElement(&document, "Case", 1, VTString());
+    ASSERT_TRUE(
+        exporter.ModifyProperiesForExport(properties, &view, frameSet, root, "Case001", VTFxGeometryMapping(), -1));
+    EXPECT_FALSE(scalar->FindProperty(VT_PB_SA_AUTO_FULL_RANGE)->GetBool());
+    EXPECT_EQ(scalarLegend->GetFloat(VT_PF_CL_RANGE_MIN, -1.0f), 0.0f);
+    EXPECT_EQ(scalarLegend->GetFloat(VT_PF_CL_RANGE_MAX, -1.0f), 1.0f);
+    EXPECT_EQ(vectorLegend->GetFloat(VT_PF_CL_RANGE_MIN, -1.0f), -5.0f);
+    ASSERT_TRUE(exporter.Close());
+}
