@@ -543,15 +543,20 @@ public:
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
-    // The side of the nodes of words [first, last) of the table, asked of
-    // the intersector's own class (the exact class, so without a virtual
-    // call per node).
+    // The side of every node, asked of the intersector's own class (the exact
+    // class, so without a virtual call per node).
     template <class Intersector>
     void Fill(const Intersector& intersector, int words) {
+        // Ranges of whole cache lines of the table (8 words) that whichever
+        // thread is free takes in turn: a thread that starts late or is held
+        // up by the machine's other work delays no fixed share.
         const int parts = VTGetNumParallelParts(m_count);
-        VTRunParallel(parts, [&](int part) {
-            const int last = VTParallelPartStart(words, parts, part + 1);
-            for (int w = VTParallelPartStart(words, parts, part); w < last; w++) {
+        const int lines = (words + 7) / 8;
+        const int tasks = parts * 4 < lines ? parts * 4 : lines;
+        VTRunParallelTasks(tasks, parts, [&](int task) {
+            const int lastLine = VTParallelPartStart(lines, tasks, task + 1);
+            const int last = 8 * lastLine < words ? 8 * lastLine : words;
+            for (int w = 8 * VTParallelPartStart(lines, tasks, task); w < last; w++) {
                 unsigned long long bits = 0;
                 const int first = 64 * w;
                 const int end = m_count - first < 64 ? m_count - first : 64;

@@ -70,29 +70,18 @@ CutOutput Capture(const VTPart& part)
 class CutThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        part = new VTDataFEMPart;
-        VTRefCountClass::AddRef(part);
-        nodes = new VTNodes;
-        VTDataFEMElements* elements = new VTDataFEMElements;
-        cuttest::FillElements(*elements, block.types, block.nodes);
-        part->SetElements(elements);
-        VTVectorArray coords;
-        cuttest::SetPoints(coords, block.points);
-        nodes->CopyCoordinates(coords);
-        nodes->ComputeBoundingBox();
-        part->SetNodes(nodes);
-        for (const VTVector& p : block.points) {
+        for (const VTVector& p : model.block.points) {
             field.Set(field.GetNumItems(), std::sin(0.3f * p.x) + std::cos(0.2f * p.y) + 0.01f * p.z * p.z);
             second.Set(second.GetNumItems(), p.x - 2.0f * p.z);
             vectors.Set(vectors.GetNumItems(), VTVector(p.y, p.z, -p.x));
         }
-        for (int e = 0; e < block.NumElements(); e++) perElement.Set(perElement.GetNumItems(), 0.5f * e);
-        for (int i = 0; i < 8 * block.NumElements(); i++) perCorner.Set(perCorner.GetNumItems(), 0.25f * i);
+        const int numElements = model.block.NumElements();
+        for (int e = 0; e < numElements; e++) perElement.Set(perElement.GetNumItems(), 0.5f * e);
+        for (int i = 0; i < 8 * numElements; i++) perCorner.Set(perCorner.GetNumItems(), 0.25f * i);
     }
     void TearDown() override {
         VTSetNumWorkerThreads(0);
         VTTestSetParallelMinimum(0);
-        VTRefCountClass::Release(part);
     }
 
     // The cut with every thread count, each against the one of a single thread.
@@ -102,9 +91,9 @@ protected:
         for (int threads : {1, 2, 3, 4, 8}) {
             VTSetNumWorkerThreads(threads);
             VTTestSetParallelMinimum(1);
-            ASSERT_EQ(threads, VTGetNumParallelParts(block.NumElements()));
-            std::unique_ptr<VTPart> cut(
-                part->CreateCutPlanePart(settings, mapping, nodes, nullptr, scalars, withVectors, 1, withSecond));
+            ASSERT_EQ(threads, VTGetNumParallelParts(model.block.NumElements()));
+            std::unique_ptr<VTPart> cut(model.part->CreateCutPlanePart(settings, mapping, model.nodes, nullptr, scalars,
+                                                                       withVectors, 1, withSecond));
             ASSERT_TRUE(cut) << what << ", " << threads << " threads";
             const CutOutput out = Capture(*cut);
             if (threads == 1) {
@@ -119,9 +108,7 @@ protected:
         }
     }
 
-    cuttest::HexBlock block{36, 30, 24};
-    VTDataFEMPart* part = nullptr;
-    VTNodes* nodes = nullptr;
+    cuttest::BlockPart model{36, 30, 24};
     VTFloatArray field, second, perElement, perCorner;
     VTVectorArray vectors;
 };
