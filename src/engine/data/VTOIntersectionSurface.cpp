@@ -578,8 +578,9 @@ public:
         return above;
     }
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
-    // (a node outside it is below, as the intersectors answer).
-    int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
+    // (a node outside it is below, as the intersectors answer). Inlined into
+    // the passes over all elements, where a call per element shows.
+    [[gnu::always_inline]] int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
         *edgeMaskOut = 0;
         const int type = elements.GetElementType(element);
         if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return 0;
@@ -615,6 +616,28 @@ private:
     unsigned long long* m_above = nullptr;
     int m_count = 0;
 };
+
+// Makes the chunk's arrays hold at least the given counts (the value arrays
+// only when asked for), with a quarter more when they grow; their counts
+// are not used.
+bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, bool withScalar, bool withVector,
+                 bool withSecond)
+{
+    auto hold = [](VTArray& a, int n) {
+        if (n < 1) n = 1;
+        return a.GetCapacity() >= n || a.Alloc(n + n / 4 < n ? n : n + n / 4);
+    };
+    if (withScalar && !chunk.scalars && !(chunk.scalars = VTNew<VTFloatArray>())) return false;
+    if (withVector && !chunk.vectors && !(chunk.vectors = VTNew<VTVectorArray>())) return false;
+    if (withSecond && !chunk.seconds && !(chunk.seconds = VTNew<VTFloatArray>())) return false;
+    return hold(chunk.points, numPoints) && hold(chunk.nearestNodes, numPoints) && hold(chunk.connects, numPoints) &&
+           hold(chunk.polygonSizes, numPolygons) && hold(chunk.polygonElements, numPolygons) &&
+           (!withScalar || hold(*chunk.scalars, numPoints)) && (!withVector || hold(*chunk.vectors, numPoints)) &&
+           (!withSecond || hold(*chunk.seconds, numPoints));
+}
+
+// The end of the words of cut bits of elements [.., last).
+inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
 
 // The cut edges of an element that passes the filter, by the side table
 // when there is one: their count (0 for an element that is not cut).
@@ -685,9 +708,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
         int numPolygons = 0, numPoints = 0;
-        for (int word = first / 64; word * 64 < last; word++) {
+        for (int word = first / 64; word < WordEnd(last); word++) {
             unsigned long long bits = 0;
-            const int end = word * 64 + 64 < last ? word * 64 + 64 : last;
+            const int end = (int)((long long)word * 64 + 64 < last ? (long long)word * 64 + 64 : last);
             for (int e = word * 64; e < end; e++) {
                 int edgeMask;
                 if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
@@ -715,13 +738,24 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         if (totalPoints > INT_MAX) return false;
     }
 
-    VTIntersectionChunk cut;
+    // The cut buffers stay with the thread for its next cut (up to a size):
+    // fresh memory costs a page fault per page on its first touch, on a
+    // loaded machine more than the whole cut of a small model.
+    thread_local std::unique_ptr<VTIntersectionChunk> kept;
     const bool withScalar = intersector.GetValuesA() && scalarOut;
     const bool withVector = intersector.GetVectors() && vectorOut;
     const bool withSecond = intersector.GetValuesB() && secondOut;
-    if (!size((int)totalPolygons, (int)totalPoints) ||
-        !cut.Size((int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond))
+    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
+    if (!kept || !size((int)totalPolygons, (int)totalPoints) ||
+        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond))
         return false;
+    VTIntersectionChunk& cut = *kept;
+    struct Trim {
+        std::unique_ptr<VTIntersectionChunk>& chunk;
+        ~Trim() {
+            if (chunk && chunk->points.GetCapacity() > (1 << 18)) chunk.reset();
+        }
+    } trim{kept};
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
@@ -738,9 +772,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         s.connects = cut.connects.GetData() + point;
         s.polygonSizes = cut.polygonSizes.GetData() + polygon;
         s.polygonElements = cut.polygonElements.GetData() + polygon;
-        s.scalars = cut.scalars ? cut.scalars->GetData() + point : nullptr;
-        s.vectors = cut.vectors ? cut.vectors->GetData() + point : nullptr;
-        s.seconds = cut.seconds ? cut.seconds->GetData() + point : nullptr;
+        s.scalars = withScalar ? cut.scalars->GetData() + point : nullptr;
+        s.vectors = withVector ? cut.vectors->GetData() + point : nullptr;
+        s.seconds = withSecond ? cut.seconds->GetData() + point : nullptr;
         s.pointCapacity = taskPoints[task + 1] - point;
         return s;
     };
@@ -749,7 +783,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         SliceSink sink(s);
         const int first = taskStart(task), last = taskStart(task + 1);
         bool ok = true;
-        for (int word = first / 64; ok && word * 64 < last; word++) {
+        for (int word = first / 64; ok && word < WordEnd(last); word++) {
             for (unsigned long long bits = cutBits[word]; bits; bits &= bits - 1) {
                 const int e = word * 64 + __builtin_ctzll(bits);
                 int edgeMask;
@@ -763,7 +797,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 s.polygonElements[s.numPolygons++] = e;
             }
         }
-        taskDone[task] = ok && s.numPoints == s.pointCapacity;
+        taskDone[task] =
+            ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - taskPolygons[task];
     });
 
     const int mappingA = intersector.GetMappingA();
