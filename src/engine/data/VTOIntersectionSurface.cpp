@@ -2,11 +2,13 @@
 // the builders of VTDataFEMPart on top of it.
 #include "VTOIntersectionSurface.h"
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 
 #include "VTOCutIsoSettings.h"
@@ -699,11 +701,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     const int numWords = blocks * (kBlock / 64);
     unsigned long long* cutBits = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)numWords);
     VTIntArray taskPolygons, taskPoints;
-    VTUbyteArray taskDone;
     std::unique_ptr<unsigned long long, void (*)(void*)> holdBits(cutBits, VTMemFree);
-    if (!cutBits || !taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true) ||
-        !taskDone.Alloc(tasks, -1, true))
-        return false;
+    if (!cutBits || !taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
 
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
@@ -778,7 +777,17 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         s.pointCapacity = taskPoints[task + 1] - point;
         return s;
     };
-    VTRunParallelTasks(tasks, parts, [&](int task) {
+    // Cutting the ranges (by whichever thread is free) and merging them (in
+    // range order, by the thread that runs part 0) overlap: the merging
+    // thread merges each range once it is cut and, while the next one is
+    // not, cuts ranges itself, so it never waits for a range nobody runs.
+    // Range states: 0 waiting, 1 cut, 2 not as counted (never for a
+    // deterministic intersector).
+    std::unique_ptr<std::atomic<int>[]> state(VTNewArray<std::atomic<int>>((size_t)tasks));
+    if (!state) return false;
+    for (int task = 0; task < tasks; task++) state[task].store(0, std::memory_order_relaxed);
+    std::atomic<int> next{0};
+    auto cutRange = [&](int task) {
         CutSlice s = slice(task);
         SliceSink sink(s);
         const int first = taskStart(task), last = taskStart(task + 1);
@@ -790,28 +799,40 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask);
                 const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
                 if (count < 2) {
-                    ok = false;  // not as counted: never for a deterministic intersector
+                    ok = false;
                     break;
                 }
                 s.polygonSizes[s.numPolygons] = (VTubyte)count;
                 s.polygonElements[s.numPolygons++] = e;
             }
         }
-        taskDone[task] =
-            ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - taskPolygons[task];
-    });
-
+        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - taskPolygons[task];
+        state[task].store(ok ? 1 : 2, std::memory_order_release);
+    };
     const int mappingA = intersector.GetMappingA();
-    for (int task = 0; task < tasks; task++) {
-        if (!taskDone[task]) return false;
-        CutSlice s = slice(task);
-        s.numPoints = s.pointCapacity;
-        s.numPolygons = taskPolygons[task + 1] - taskPolygons[task];
-        if (!MergeSlice(s, table, mappingA, points, connects, polygonSizes, polygonElements, scalarOut, vectorOut,
-                        secondOut))
-            return false;
-    }
-    return true;
+    bool merged = true;  // the merging part's own
+    VTRunParallel(parts, [&](int part) {
+        if (part != 0) {
+            for (int task = next++; task < tasks; task = next++) cutRange(task);
+            return;
+        }
+        for (int task = 0; task < tasks && merged; task++) {
+            int done;
+            while ((done = state[task].load(std::memory_order_acquire)) == 0) {
+                const int other = next++;
+                if (other < tasks)
+                    cutRange(other);
+                else
+                    std::this_thread::yield();
+            }
+            CutSlice s = slice(task);
+            s.numPoints = s.pointCapacity;
+            s.numPolygons = taskPolygons[task + 1] - taskPolygons[task];
+            merged = done == 1 && MergeSlice(s, table, mappingA, points, connects, polygonSizes, polygonElements,
+                                             scalarOut, vectorOut, secondOut);
+        }
+    });
+    return merged;
 }
 
 // ===========================================================================
