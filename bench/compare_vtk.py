@@ -56,10 +56,11 @@ default 1,4,8) on the blocks of 22^3, 46^3 and 100^3: vorn_bench_model
 each count a fresh Python process times vtkCutter with VTK's SMP threads set
 to it. Both sides take turns for --rounds rounds of --repeat runs each; the
 best time of all is printed, with ours/VTK and each side's gain from one
-thread to the others, and the load average before and after.
+thread to the others, and the load average before and after. --before PATH
+adds another build of vorn_bench_model (an earlier version) to the turns.
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
-       compare_vtk.py --cut [--bench PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
+       compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
@@ -547,18 +548,24 @@ for n in (22, 46, 100):
 def compare_cut(args, here):
     bench = find_bench(args, here, "vorn_bench_model")
     threads = [int(t) for t in args.thread_list.split(",")]
-    ours, theirs, made, backend = {}, {}, {}, "?"
+    ours, before, theirs, made, backend = {}, {}, {}, {}, "?"
     load_before = os.getloadavg()
     pattern = re.compile(r"^block(\d+)\s+\d+\s+cut plane, (\d+) threads\s+([\d.]+) ms .*?(\d+) polygons")
-    for _ in range(args.rounds):
-        out = subprocess.run([bench, "--cut-threads", args.thread_list, "--repeat", str(args.repeat)], check=True,
+
+    def run_ours(program, figures):
+        out = subprocess.run([program, "--cut-threads", args.thread_list, "--repeat", str(args.repeat)], check=True,
                              capture_output=True, text=True).stdout
         for line in out.splitlines():
             m = pattern.match(line)
             if m:
                 key = (int(m.group(1)), int(m.group(2)))
-                ours[key] = min(ours.get(key, 1e30), float(m.group(3)))
+                figures[key] = min(figures.get(key, 1e30), float(m.group(3)))
                 made[key] = m.group(4)
+
+    for _ in range(args.rounds):
+        if args.before:
+            run_ours(args.before, before)
+        run_ours(bench, ours)
         for t in threads:
             out = subprocess.run([sys.executable, "-c", VTK_CUT, here, str(t), str(args.repeat)], check=True,
                                  capture_output=True, text=True).stdout
@@ -571,14 +578,14 @@ def compare_cut(args, here):
     print("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter, SMP %s; "
           "best of %d rounds x %d runs, taking turns" % (vtk_version(), backend, args.rounds, args.repeat))
     print("load average %.1f %.1f %.1f before, %.1f %.1f %.1f after" % (load_before + load_after))
-    print("%-10s %8s %10s %10s %7s %12s %12s  %s" % ("cells", "threads", "ours ms", "VTK ms", "ratio", "ours gain",
-                                                     "VTK gain", "polygons ours / VTK"))
+    print("%-10s %8s %10s %10s %10s %7s %12s %12s  %s" % ("cells", "threads", "before ms", "ours ms", "VTK ms",
+                                                          "ratio", "ours gain", "VTK gain", "polygons ours / VTK"))
     for n in (22, 46, 100):
         for t in threads:
-            o, v = ours.get((n, t)), theirs.get((n, t))
+            o, v, b = ours.get((n, t)), theirs.get((n, t)), before.get((n, t))
             o1, v1 = ours.get((n, threads[0])), theirs.get((n, threads[0]))
-            print("%-10d %8d %10s %10s %7s %12s %12s  %s" % (
-                n ** 3, t, "%.2f" % o if o else "-", "%.2f" % v if v else "-",
+            print("%-10d %8d %10s %10s %10s %7s %12s %12s  %s" % (
+                n ** 3, t, "%.2f" % b if b else "-", "%.2f" % o if o else "-", "%.2f" % v if v else "-",
                 "%.2f" % (o / v) if o and v else "-", "%.2f" % (o1 / o) if o and o1 else "-",
                 "%.2f" % (v1 / v) if v and v1 else "-", made.get((n, t), "-")))
     return 0
@@ -695,6 +702,7 @@ def main():
     parser.add_argument("--cut", action="store_true",
                         help="the cut plane alone with several thread counts on both sides (vorn_bench_model)")
     parser.add_argument("--thread-list", default="1,4,8", help="with --cut: the thread counts")
+    parser.add_argument("--before", default=None, help="with --cut: an earlier vorn_bench_model to time as well")
     parser.add_argument("--rounds", type=int, default=3, help="with --cut: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
