@@ -12,7 +12,11 @@
 //
 // Usage: vorn_bench_model [--largest N] [--threads T] [--repeat R]
 //                         [--block-only] [--no-collisions]
-// (VORN_THREADS sets the thread count as well.)
+//        vorn_bench_model --cut-threads T1,T2,... [--largest N] [--repeat R]
+// (VORN_THREADS sets the thread count as well.) With --cut-threads only the
+// cut plane is timed, on each block once per thread count in every round
+// (the counts interleaved, so a change of the machine's load falls on all of
+// them), one line per block and count: "cut plane, T threads".
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
@@ -180,6 +185,45 @@ bool RunBlock(int n, int repeat)
     return ok;
 }
 
+// The cut plane of each block with each thread count, the counts taking
+// turns within every round; the best of the rounds per count.
+bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
+{
+    bool ok = true;
+    for (int n : {22, 46, 100}) {
+        if ((long)n * n * n > largest) break;
+        const int N = n * n * n;
+        char what[32];
+        std::snprintf(what, sizeof what, "block%d", n);
+        auto m = MakeBlock(n);
+        if (!m) return false;
+        VTCutPlaneSettings plane;
+        plane.SetPosition(VTVector(0.5f * n, 0.5f * n, 0.5f * n));
+        plane.SetNormal(VTVector(0.3f, 0.4f, 1.0f));
+        std::vector<double> best(threads.size(), 1e30);
+        std::vector<int> polygons(threads.size(), 0);
+        std::vector<double> area(threads.size(), 0.0);
+        for (int r = 0; r < repeat; r++)
+            for (size_t i = 0; i < threads.size(); i++) {
+                VTSetNumWorkerThreads(threads[i]);
+                auto t0 = std::chrono::steady_clock::now();
+                std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field,
+                                                                        nullptr, 0, nullptr));
+                const double t = Seconds(t0);
+                if (t < best[i]) best[i] = t;
+                ok = cut != nullptr && ok;
+                polygons[i] = cut ? cut->GetNumPolygons() : 0;
+                area[i] = cut ? IFSArea(cut->GetPartIFS(), cut->GetDisplayNodes()->GetNodeArray()) : 0.0;
+            }
+        for (size_t i = 0; i < threads.size(); i++) {
+            char step[48];
+            std::snprintf(step, sizeof step, "cut plane, %d threads", threads[i]);
+            Line(what, N, step, best[i], polygons[i], area[i]);
+        }
+    }
+    return ok;
+}
+
 // The five tetrahedra of a hexahedron, mirrored on odd cells so that the
 // diagonals of neighbouring cells agree.
 const int kTetsEven[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {1, 4, 5, 6}, {3, 4, 6, 7}, {1, 3, 4, 6}};
@@ -298,6 +342,7 @@ int main(int argc, char** argv)
     long largest = 1000000;
     int repeat = 3;
     bool collisions = true, blocks = true;
+    std::vector<int> cutThreads;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--largest") && i + 1 < argc)
             largest = std::strtol(argv[++i], nullptr, 10);
@@ -305,7 +350,18 @@ int main(int argc, char** argv)
             VTSetNumWorkerThreads((int)std::strtol(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc)
             repeat = (int)std::strtol(argv[++i], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--block-only"))
+        else if (!std::strcmp(argv[i], "--cut-threads") && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                const long t = std::strtol(p, &end, 10);
+                if (end == p || t < 1) {
+                    std::fprintf(stderr, "--cut-threads: a list of thread counts such as 1,4,8\n");
+                    return 2;
+                }
+                cutThreads.push_back((int)t);
+                p = *end == ',' ? end + 1 : end;
+            }
+        } else if (!std::strcmp(argv[i], "--block-only"))
             collisions = false;
         else if (!std::strcmp(argv[i], "--no-collisions"))
             collisions = false;
@@ -314,12 +370,16 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: %s [--largest N] [--threads T] [--repeat R] [--no-collisions] "
-                         "[--collisions-only]\n",
-                         argv[0]);
+                         "[--collisions-only]\n       %s --cut-threads T1,T2,... [--largest N] [--repeat R]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
     if (repeat < 1) repeat = 1;
+    if (!cutThreads.empty()) {
+        std::printf("cut plane, best of %d rounds, thread counts interleaved\n", repeat);
+        return RunCutThreads(largest, repeat, cutThreads) ? 0 : 1;
+    }
     std::printf("threads %d, best of %d runs\n", VTGetNumWorkerThreads(), repeat);
     bool ok = true;
     if (blocks)

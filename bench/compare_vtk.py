@@ -50,7 +50,17 @@ the iso surface with vtkContourFilter and the iso volume with two
 vtkClipDataSet (above 1.0, then below 1.4), and ours/VTK is printed per step
 (VTK has no peer here for the cut surface and the grid).
 
+With --cut: the cut plane alone with several thread counts (--thread-list,
+default 1,4,8) on the blocks of 22^3, 46^3 and 100^3: vorn_bench_model
+--cut-threads runs ours (all counts in one process, taking turns), and for
+each count a fresh Python process times vtkCutter with VTK's SMP threads set
+to it. Both sides take turns for --rounds rounds of --repeat runs each; the
+best time of all is printed, with ours/VTK and each side's gain from one
+thread to the others, and the load average before and after. --before PATH
+adds another build of vorn_bench_model (an earlier version) to the turns.
+
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+       compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
@@ -514,6 +524,73 @@ def compare_tools(args, here):
     return 0
 
 
+VTK_CUT = r"""
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import compare_vtk
+from vtkmodules.vtkCommonCore import vtkSMPTools
+threads, repeat = int(sys.argv[2]), int(sys.argv[3])
+smp = vtkSMPTools()
+smp.Initialize(threads)
+for n in (22, 46, 100):
+    grid = compare_vtk.make_grid(n)
+    best = 1e30
+    for _ in range(repeat):
+        f = compare_vtk.centre_cutter(grid, n)
+        t0 = time.perf_counter()
+        f.Update()
+        best = min(best, time.perf_counter() - t0)
+    print("%d %d %.4f %d %s" % (n, smp.GetEstimatedNumberOfThreads(), best * 1e3, f.GetOutput().GetNumberOfCells(),
+                               smp.GetBackend()))
+"""
+
+
+def compare_cut(args, here):
+    bench = find_bench(args, here, "vorn_bench_model")
+    threads = [int(t) for t in args.thread_list.split(",")]
+    ours, before, theirs, made, backend = {}, {}, {}, {}, "?"
+    load_before = os.getloadavg()
+    pattern = re.compile(r"^block(\d+)\s+\d+\s+cut plane, (\d+) threads\s+([\d.]+) ms .*?(\d+) polygons")
+
+    def run_ours(program, figures):
+        out = subprocess.run([program, "--cut-threads", args.thread_list, "--repeat", str(args.repeat)], check=True,
+                             capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            m = pattern.match(line)
+            if m:
+                key = (int(m.group(1)), int(m.group(2)))
+                figures[key] = min(figures.get(key, 1e30), float(m.group(3)))
+                made[key] = m.group(4)
+
+    for _ in range(args.rounds):
+        if args.before:
+            run_ours(args.before, before)
+        run_ours(bench, ours)
+        for t in threads:
+            out = subprocess.run([sys.executable, "-c", VTK_CUT, here, str(t), str(args.repeat)], check=True,
+                                 capture_output=True, text=True).stdout
+            for line in out.splitlines():
+                n, used, ms, cells, backend = line.split()
+                key = (int(n), t)
+                theirs[key] = min(theirs.get(key, 1e30), float(ms))
+                made[key] = "%s / %s" % (made.get(key, "?"), cells)
+    load_after = os.getloadavg()
+    print("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter, SMP %s; "
+          "best of %d rounds x %d runs, taking turns" % (vtk_version(), backend, args.rounds, args.repeat))
+    print("load average %.1f %.1f %.1f before, %.1f %.1f %.1f after" % (load_before + load_after))
+    print("%-10s %8s %10s %10s %10s %7s %12s %12s  %s" % ("cells", "threads", "before ms", "ours ms", "VTK ms",
+                                                          "ratio", "ours gain", "VTK gain", "polygons ours / VTK"))
+    for n in (22, 46, 100):
+        for t in threads:
+            o, v, b = ours.get((n, t)), theirs.get((n, t)), before.get((n, t))
+            o1, v1 = ours.get((n, threads[0])), theirs.get((n, threads[0]))
+            print("%-10d %8d %10s %10s %10s %7s %12s %12s  %s" % (
+                n ** 3, t, "%.2f" % b if b else "-", "%.2f" % o if o else "-", "%.2f" % v if v else "-",
+                "%.2f" % (o / v) if o and v else "-", "%.2f" % (o1 / o) if o and o1 else "-",
+                "%.2f" % (v1 / v) if v and v1 else "-", made.get((n, t), "-")))
+    return 0
+
+
 VTK_OPEN = r"""
 import sys, time
 t0 = time.perf_counter()
@@ -622,6 +699,11 @@ def main():
                         help="compare tube tessellation (vorn_bench_tracedraw) with vtkTubeFilter")
     parser.add_argument("--traces", type=int, default=100, help="with --tubes: the number of traces")
     parser.add_argument("--points", type=int, default=10000, help="with --tubes: points per trace")
+    parser.add_argument("--cut", action="store_true",
+                        help="the cut plane alone with several thread counts on both sides (vorn_bench_model)")
+    parser.add_argument("--thread-list", default="1,4,8", help="with --cut: the thread counts")
+    parser.add_argument("--before", default=None, help="with --cut: an earlier vorn_bench_model to time as well")
+    parser.add_argument("--rounds", type=int, default=3, help="with --cut: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
     args = parser.parse_args()
@@ -629,6 +711,8 @@ def main():
         return compare_tubes(args, here)
     if args.tools:
         return compare_tools(args, here)
+    if args.cut:
+        return compare_cut(args, here)
     parser.add_argument("--open", action="store_true",
                         help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
     args = parser.parse_args()

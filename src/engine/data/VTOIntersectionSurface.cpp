@@ -2,13 +2,14 @@
 // the builders of VTDataFEMPart on top of it.
 #include "VTOIntersectionSurface.h"
 
+#include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <memory>
+#include <thread>
 #include <typeinfo>
-#include <vector>
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
@@ -88,27 +89,70 @@ namespace VTIntersectionSurface {
 // ===========================================================================
 // One element's polygon
 
-int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
-                      int numCutEdges, int edgeMask, VTIntersectionChunk& chunk)
+namespace {
+
+// The number of vertices of an element's cut polygon for a mask of cut
+// edges: the listed edges the element's type has, 0 when fewer than two (or
+// for a type without edges).
+int PolygonSize(const VTDataFEMElements& elements, int element, int edgeMask)
 {
-    if (numCutEdges < 2) return 0;
     const int type = elements.GetElementType(element);
     if (type < 0 || type >= VT_NUM_ELEMENT_TYPES || !VTElementTypeTable[type].pEdges) return 0;
+    const int numTypeEdges = VTElementTypeTable[type].iNumEdges;
+    // A mask naming edges the type does not have (only a caller's mask can)
+    // must not leave points of a polygon of fewer than two vertices behind.
+    const int* row = VTSurfaceIntersector::GetCutEdgeRow(edgeMask);
+    int numEdges = 0;
+    for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++)
+        if (row[i] < numTypeEdges) numEdges++;
+    return numEdges < 2 ? 0 : numEdges;
+}
+
+// Where AddElementPolygon puts a polygon: a chunk that grows as it fills.
+class ChunkSink {
+public:
+    explicit ChunkSink(VTIntersectionChunk& chunk) : m_chunk(chunk) {}
+    bool WithScalar() const { return m_chunk.scalars != nullptr; }
+    bool WithVector() const { return m_chunk.vectors != nullptr; }
+    bool WithSecond() const { return m_chunk.seconds != nullptr; }
+    int NumPoints() const { return m_chunk.points.GetNumItems(); }
+    int NumConnects() const { return m_chunk.connects.GetNumItems(); }
+    int* Connects() { return m_chunk.connects.GetData(); }
+    const VTVector* Points() const { return m_chunk.points.GetData(); }
+    // A new point and the polygon vertex at it; false when an array cannot grow.
+    bool Add(const VTVector& position, int nearestNode, float valueA, const VTVector& vector, float valueB) {
+        const int point = m_chunk.points.GetNumItems();
+        if (!Append(m_chunk.connects, point) || !Append(m_chunk.points, position) ||
+            !Append(m_chunk.nearestNodes, nearestNode))
+            return false;
+        if (m_chunk.scalars && !Append(*m_chunk.scalars, valueA)) return false;
+        if (m_chunk.vectors && !Append(*m_chunk.vectors, vector)) return false;
+        if (m_chunk.seconds && !Append(*m_chunk.seconds, valueB)) return false;
+        return true;
+    }
+
+private:
+    VTIntersectionChunk& m_chunk;
+};
+
+// The cut polygon of an element with the given cut edges, through a sink
+// (above, or the builder's slices below): its vertex count, 0 when it has
+// none, -1 when the sink is full.
+template <class Sink>
+int BuildElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
+                        int edgeMask, Sink& sink)
+{
+    if (PolygonSize(elements, element, edgeMask) < 2) return 0;
+    const int type = elements.GetElementType(element);
     const VTElementTypeRecord& rec = VTElementTypeTable[type];
     const int start = elements.GetElementNodeStart(element);
     const int* nodes = elements.GetConnects().GetData() + start;
     const int mappingA = intersector.GetMappingA();
     const int mappingB = intersector.GetMappingB();
     const int* row = VTSurfaceIntersector::GetCutEdgeRow(edgeMask);
-    // A mask naming edges the type does not have (only a caller's mask can)
-    // must not leave points of a polygon of fewer than two vertices behind.
-    int numEdges = 0;
-    for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++)
-        if (row[i] < rec.iNumEdges) numEdges++;
-    if (numEdges < 2) return 0;
 
-    const int firstConnect = chunk.connects.GetNumItems();
-    const int firstPoint = chunk.points.GetNumItems();
+    const int firstConnect = sink.NumConnects();
+    const int firstPoint = sink.NumPoints();
     VTVector normalSum(0.0f, 0.0f, 0.0f);
     int count = 0;
     for (int i = 0; i < VT_CUT_EDGE_COLUMNS && row[i] >= 0; i++) {
@@ -130,22 +174,16 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
         }
         VTVector position, vector, normal;
         float valueA = FLT_MAX, valueB = FLT_MAX, t = 0.0f;
-        intersector.InterpolateOnEdge(a, b, a0, a1, b0, b1, &position, chunk.scalars ? &valueA : nullptr,
-                                      chunk.vectors ? &vector : nullptr, chunk.seconds ? &valueB : nullptr,
+        intersector.InterpolateOnEdge(a, b, a0, a1, b0, b1, &position, sink.WithScalar() ? &valueA : nullptr,
+                                      sink.WithVector() ? &vector : nullptr, sink.WithSecond() ? &valueB : nullptr,
                                       &normal, &t);
-        const int point = chunk.points.GetNumItems();
-        if (!Append(chunk.connects, point) || !Append(chunk.points, position) ||
-            !Append(chunk.nearestNodes, t < 0.5f ? a : b))
-            return -1;
-        if (chunk.scalars && !Append(*chunk.scalars, valueA)) return -1;
-        if (chunk.vectors && !Append(*chunk.vectors, vector)) return -1;
-        if (chunk.seconds && !Append(*chunk.seconds, valueB)) return -1;
+        if (!sink.Add(position, t < 0.5f ? a : b, valueA, vector, valueB)) return -1;
         normalSum += normal;
         count++;
     }
 
-    int* polygon = chunk.connects.GetData() + firstConnect;
-    const VTVector* points = chunk.points.GetData();
+    int* polygon = sink.Connects() + firstConnect;
+    const VTVector* points = sink.Points();
 
     // A linear pyramid's cut points are put in order by their angle about
     // the first one, seen from the second.
@@ -188,6 +226,16 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
     return count;
 }
 
+}  // namespace
+
+int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
+                      int numCutEdges, int edgeMask, VTIntersectionChunk& chunk)
+{
+    if (numCutEdges < 2) return 0;
+    ChunkSink sink(chunk);
+    return BuildElementPolygon(elements, intersector, element, edgeMask, sink);
+}
+
 // ===========================================================================
 // Polygons of all elements
 
@@ -212,10 +260,10 @@ public:
     PointMergeTable& operator=(const PointMergeTable&) = delete;
 
     // numNodes: nodes that have points (others are kept apart); tolerance:
-    // the squared distance within which points merge. The table starts
-    // small and doubles as points come (a surface is far smaller than its
-    // part, and fresh memory costs its first touch).
-    bool Init(int numNodes, float tolerance) {
+    // the squared distance within which points merge; numPoints: the points
+    // that will be offered (at most that many are added), which sizes the
+    // table once instead of doubling it as points come.
+    bool Init(int numNodes, float tolerance, int numPoints) {
         // A tolerance that is not a number lets no point merge; an infinite
         // one lets every point merge with the latest of its node that is not
         // a not-a-number away, so all points of a node share one cell.
@@ -227,7 +275,9 @@ public:
         double reach = tolerance >= 0.0f && !m_oneCell ? std::sqrt((double)tolerance) : 0.0;
         if (reach < 0x1p-74) reach = 0x1p-74;
         m_invCell = 1.0 / (4.0 * 1.01 * reach);
-        return Rehash(1024);
+        unsigned capacity = 1024;
+        while (capacity < (unsigned)numPoints && capacity < (1u << 30)) capacity *= 2;
+        return Rehash(capacity) && (numPoints < 1 || GrowPoints(numPoints));
     }
 
     // The output point p (index `point`, nearest node `node`) merges with:
@@ -373,27 +423,71 @@ private:
     double m_invCell = 1.0;
 };
 
-// Appends a batch's polygons to the outputs, merging its points with those
+// A run of cut polygons in buffers sized beforehand: every polygon vertex is
+// a point of its own, and the connectivity lists the run's own points.
+struct CutSlice {
+    VTVector* points = nullptr;
+    int* nearestNodes = nullptr;
+    int* connects = nullptr;
+    VTubyte* polygonSizes = nullptr;
+    int* polygonElements = nullptr;
+    float* scalars = nullptr;      // per point, or null
+    VTVector* vectors = nullptr;   // per point, or null
+    float* seconds = nullptr;      // per point, or null
+    int numPoints = 0;
+    int numPolygons = 0;
+    int pointCapacity = 0;
+};
+
+// Where the builder's polygons go: a slice, never beyond its capacity.
+class SliceSink {
+public:
+    explicit SliceSink(CutSlice& slice) : m_slice(slice) {}
+    bool WithScalar() const { return m_slice.scalars != nullptr; }
+    bool WithVector() const { return m_slice.vectors != nullptr; }
+    bool WithSecond() const { return m_slice.seconds != nullptr; }
+    int NumPoints() const { return m_slice.numPoints; }
+    int NumConnects() const { return m_slice.numPoints; }
+    int* Connects() { return m_slice.connects; }
+    const VTVector* Points() const { return m_slice.points; }
+    bool Add(const VTVector& position, int nearestNode, float valueA, const VTVector& vector, float valueB) {
+        const int point = m_slice.numPoints;
+        if (point >= m_slice.pointCapacity) return false;
+        m_slice.points[point] = position;
+        m_slice.nearestNodes[point] = nearestNode;
+        m_slice.connects[point] = point;
+        if (m_slice.scalars) m_slice.scalars[point] = valueA;
+        if (m_slice.vectors) m_slice.vectors[point] = vector;
+        if (m_slice.seconds) m_slice.seconds[point] = valueB;
+        m_slice.numPoints = point + 1;
+        return true;
+    }
+
+private:
+    CutSlice& m_slice;
+};
+
+// Appends a slice's polygons to the outputs, merging its points with those
 // already there (same nearest node and within the tolerance).
-bool MergeChunk(const VTIntersectionChunk& chunk, PointMergeTable& table, int mappingA, VTVectorArray& points,
+bool MergeSlice(const CutSlice& slice, PointMergeTable& table, int mappingA, VTVectorArray& points,
                 VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
                 VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut)
 {
-    const int numConnects = chunk.connects.GetNumItems();
-    const int* chunkConnects = chunk.connects.GetData();
-    const VTVector* chunkPoints = chunk.points.GetData();
-    const int* nearest = chunk.nearestNodes.GetData();
-    const bool scalarPerPoint = scalarOut && chunk.scalars && PerPoint(mappingA);
+    const int numConnects = slice.numPoints;
+    const int* sliceConnects = slice.connects;
+    const VTVector* slicePoints = slice.points;
+    const int* nearest = slice.nearestNodes;
+    const bool scalarPerPoint = scalarOut && slice.scalars && PerPoint(mappingA);
 
     for (int i = 0; i < numConnects; i++) {
-        const int e = chunkConnects[i];
-        const VTVector& p = chunkPoints[e];
+        const int e = sliceConnects[i];
+        const VTVector& p = slicePoints[e];
         const int node = nearest[e];
         int found = table.Find(p, node, points.GetData());
         if (found < 0) {
-            if (scalarPerPoint && !Append(*scalarOut, (*chunk.scalars)[e])) return false;
-            if (secondOut && chunk.seconds && !Append(*secondOut, (*chunk.seconds)[e])) return false;
-            if (vectorOut && chunk.vectors && !Append(*vectorOut, (*chunk.vectors)[e])) return false;
+            if (scalarPerPoint && !Append(*scalarOut, slice.scalars[e])) return false;
+            if (secondOut && slice.seconds && !Append(*secondOut, slice.seconds[e])) return false;
+            if (vectorOut && slice.vectors && !Append(*vectorOut, slice.vectors[e])) return false;
             found = points.GetNumItems();
             if (!Append(points, p)) return false;
             // A node outside the coordinates (a connectivity that does not
@@ -403,21 +497,23 @@ bool MergeChunk(const VTIntersectionChunk& chunk, PointMergeTable& table, int ma
         if (!Append(connects, found)) return false;
     }
 
-    if (scalarOut && chunk.scalars && !scalarPerPoint) {
+    if (scalarOut && slice.scalars && !scalarPerPoint) {
         if (mappingA == 2) {
             // One value per polygon, taken at its first vertex.
             int position = 0;
-            const int numPolygons = chunk.polygonSizes.GetNumItems();
-            for (int k = 0; k < numPolygons; k++) {
-                if (!Append(*scalarOut, (*chunk.scalars)[chunkConnects[position]])) return false;
-                position += chunk.polygonSizes[k];
+            for (int k = 0; k < slice.numPolygons; k++) {
+                if (!Append(*scalarOut, slice.scalars[sliceConnects[position]])) return false;
+                position += slice.polygonSizes[k];
             }
         } else {
             for (int i = 0; i < numConnects; i++)
-                if (!Append(*scalarOut, (*chunk.scalars)[chunkConnects[i]])) return false;
+                if (!Append(*scalarOut, slice.scalars[sliceConnects[i]])) return false;
         }
     }
-    return polygonSizes.AddGrow(chunk.polygonSizes) && polygonElements.AddGrow(chunk.polygonElements);
+    for (int k = 0; k < slice.numPolygons; k++)
+        if (!Append(polygonSizes, slice.polygonSizes[k]) || !Append(polygonElements, slice.polygonElements[k]))
+            return false;
+    return true;
 }
 
 // The side of every node, worked out once per node instead of once per
@@ -449,15 +545,20 @@ public:
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
-    // The side of the nodes of words [first, last) of the table, asked of
-    // the intersector's own class (the exact class, so without a virtual
-    // call per node).
+    // The side of every node, asked of the intersector's own class (the exact
+    // class, so without a virtual call per node).
     template <class Intersector>
     void Fill(const Intersector& intersector, int words) {
+        // Ranges of whole cache lines of the table (8 words) that whichever
+        // thread is free takes in turn: a thread that starts late or is held
+        // up by the machine's other work delays no fixed share.
         const int parts = VTGetNumParallelParts(m_count);
-        VTRunParallel(parts, [&](int part) {
-            const int last = VTParallelPartStart(words, parts, part + 1);
-            for (int w = VTParallelPartStart(words, parts, part); w < last; w++) {
+        const int lines = (words + 7) / 8;
+        const int tasks = parts * 4 < lines ? parts * 4 : lines;
+        VTRunParallelTasks(tasks, parts, [&](int task) {
+            const int lastLine = VTParallelPartStart(lines, tasks, task + 1);
+            const int last = 8 * lastLine < words ? 8 * lastLine : words;
+            for (int w = 8 * VTParallelPartStart(lines, tasks, task); w < last; w++) {
                 unsigned long long bits = 0;
                 const int first = 64 * w;
                 const int end = m_count - first < 64 ? m_count - first : 64;
@@ -479,8 +580,9 @@ public:
         return above;
     }
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
-    // (a node outside it is below, as the intersectors answer).
-    int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
+    // (a node outside it is below, as the intersectors answer). Inlined into
+    // the passes over all elements, where a call per element shows.
+    [[gnu::always_inline]] int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
         *edgeMaskOut = 0;
         const int type = elements.GetElementType(element);
         if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return 0;
@@ -517,25 +619,38 @@ private:
     int m_count = 0;
 };
 
-// Cuts the elements [first, last) that pass the filter into the chunk;
-// false when an append failed.
-bool CutElements(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const NodeSides& sides,
-                 const VTubyte* flags, VTubyte mask, VTubyte value, int first, int last, VTIntersectionChunk& chunk)
+// Makes the chunk's arrays hold at least the given counts (the value arrays
+// only when asked for), with a quarter more when they grow; their counts
+// are not used.
+bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, bool withScalar, bool withVector,
+                 bool withSecond)
 {
-    for (int e = first; e < last; e++) {
-        if (flags && (flags[e] & mask) != value) continue;
-        int edgeMask = 0;
-        const int numCut = sides.Ready() ? sides.Classify(elements, e, &edgeMask)
-                                         : intersector.ClassifyElement(elements, e, &edgeMask);
-        if (numCut < 2) continue;
-        const int numVertices = AddElementPolygon(elements, intersector, e, numCut, edgeMask, chunk);
-        if (numVertices < 0) return false;
-        if (numVertices > 1) {
-            if (!Append(chunk.polygonSizes, (VTubyte)numVertices) || !Append(chunk.polygonElements, e))
-                return false;
-        }
-    }
-    return true;
+    auto hold = [](VTArray& a, int n) {
+        if (n < 1) n = 1;
+        return a.GetCapacity() >= n || a.Alloc(n + n / 4 < n ? n : n + n / 4);
+    };
+    if (withScalar && !chunk.scalars && !(chunk.scalars = VTNew<VTFloatArray>())) return false;
+    if (withVector && !chunk.vectors && !(chunk.vectors = VTNew<VTVectorArray>())) return false;
+    if (withSecond && !chunk.seconds && !(chunk.seconds = VTNew<VTFloatArray>())) return false;
+    return hold(chunk.points, numPoints) && hold(chunk.nearestNodes, numPoints) && hold(chunk.connects, numPoints) &&
+           hold(chunk.polygonSizes, numPolygons) && hold(chunk.polygonElements, numPolygons) &&
+           (!withScalar || hold(*chunk.scalars, numPoints)) && (!withVector || hold(*chunk.vectors, numPoints)) &&
+           (!withSecond || hold(*chunk.seconds, numPoints));
+}
+
+// The end of the words of cut bits of elements [.., last).
+inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
+
+// The cut edges of an element that passes the filter, by the side table
+// when there is one: their count (0 for an element that is not cut).
+inline int ClassifyElement(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
+                           const NodeSides& sides, const VTubyte* flags, VTubyte mask, VTubyte value, int element,
+                           int* edgeMask)
+{
+    *edgeMask = 0;
+    if (flags && (flags[element] & mask) != value) return 0;
+    return sides.Ready() ? sides.Classify(elements, element, edgeMask)
+                         : intersector.ClassifyElement(elements, element, edgeMask);
 }
 
 }  // namespace
@@ -548,82 +663,176 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     const int n = elements.GetNumElements();
     if (n < 1) return true;
 
-    const int k = n / 10 > 10 ? n / 10 : 10;
-    if (!points.Alloc(4 * k, 4 * k) || !connects.Alloc(4 * k, 4 * k) || !polygonSizes.Alloc(k, k) ||
-        !polygonElements.Alloc(k, k))
-        return false;
-    if (scalarOut && !scalarOut->Alloc(4 * k, 4 * k)) return false;
-    if (vectorOut && !vectorOut->Alloc(4 * k, 4 * k)) return false;
-    if (secondOut && !secondOut->Alloc(4 * k, 4 * k)) return false;
+    // The outputs start empty, sized for the polygons once they are counted.
+    auto size = [&](int numPolygons, int numPoints) {
+        const int p = numPolygons > 16 ? numPolygons : 16;
+        const int v = numPoints > 16 ? numPoints : 16;
+        return points.Alloc(v, v) && connects.Alloc(v, v) && polygonSizes.Alloc(p, p) &&
+               polygonElements.Alloc(p, p) && (!scalarOut || scalarOut->Alloc(v, v)) &&
+               (!vectorOut || vectorOut->Alloc(v, v)) && (!secondOut || secondOut->Alloc(v, v));
+    };
 
     // Without node coordinates no cut point can be placed: nothing is cut
     // (this is no allocation failure).
     const int numNodes = intersector.GetNumNodes();
-    if (numNodes < 1) return true;
+    if (numNodes < 1) return size(0, 0);
+    NodeSides sides;
+    if (!sides.Build(intersector)) return false;
+    const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
+
+    // Two passes over element ranges that whichever thread is free takes in
+    // turn: the first marks the cut elements (one bit each) and counts their
+    // polygons and points, the second cuts the marked elements into each
+    // range's own place in buffers sized by the counts. Nothing is allocated
+    // while threads run. The ranges are then merged in element order, so the
+    // result is the one of a single thread. A range is whole blocks of 512
+    // elements, so that no two ranges write the same cache line of bits.
+    const int kBlock = 512;
+    const int blocks = (int)(((long long)n + kBlock - 1) / kBlock);
+    const int parts = VTGetNumParallelParts(n);
+    int tasks = n / 4096;
+    if (tasks < parts * 4) tasks = parts * 4;
+    if (tasks > 65536) tasks = 65536;
+    if (tasks > blocks) tasks = blocks;
+    auto taskStart = [&](int task) {
+        const long long first = (long long)VTParallelPartStart(blocks, tasks, task) * kBlock;
+        return first < n ? (int)first : n;
+    };
+    const int numWords = blocks * (kBlock / 64);
+    unsigned long long* cutBits = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)numWords);
+    VTIntArray taskPolygons, taskPoints;
+    std::unique_ptr<unsigned long long, void (*)(void*)> holdBits(cutBits, VTMemFree);
+    if (!cutBits || !taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
+
+    VTRunParallelTasks(tasks, parts, [&](int task) {
+        const int first = taskStart(task), last = taskStart(task + 1);
+        int numPolygons = 0, numPoints = 0;
+        for (int word = first / 64; word < WordEnd(last); word++) {
+            unsigned long long bits = 0;
+            const int end = (int)((long long)word * 64 + 64 < last ? (long long)word * 64 + 64 : last);
+            for (int e = word * 64; e < end; e++) {
+                int edgeMask;
+                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
+                const int count = PolygonSize(elements, e, edgeMask);
+                if (count < 2) continue;
+                bits |= 1ULL << (e - word * 64);
+                numPolygons++;
+                numPoints += count;
+            }
+            cutBits[word] = bits;
+        }
+        taskPolygons[task] = numPolygons;
+        taskPoints[task] = numPoints;
+    });
+
+    // Each range's first polygon and point (the counts become the starts).
+    long long totalPolygons = 0, totalPoints = 0;
+    for (int task = 0; task <= tasks; task++) {
+        const int polygonCount = task < tasks ? taskPolygons[task] : 0;
+        const int pointCount = task < tasks ? taskPoints[task] : 0;
+        taskPolygons[task] = (int)totalPolygons;
+        taskPoints[task] = (int)totalPoints;
+        totalPolygons += polygonCount;
+        totalPoints += pointCount;
+        if (totalPoints > INT_MAX) return false;
+    }
+
+    // The cut buffers stay with the thread for its next cut (up to a size):
+    // fresh memory costs a page fault per page on its first touch, on a
+    // loaded machine more than the whole cut of a small model.
+    thread_local std::unique_ptr<VTIntersectionChunk> kept;
+    const bool withScalar = intersector.GetValuesA() && scalarOut;
+    const bool withVector = intersector.GetVectors() && vectorOut;
+    const bool withSecond = intersector.GetValuesB() && secondOut;
+    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
+    if (!kept || !size((int)totalPolygons, (int)totalPoints) ||
+        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond))
+        return false;
+    VTIntersectionChunk& cut = *kept;
+    struct Trim {
+        std::unique_ptr<VTIntersectionChunk>& chunk;
+        ~Trim() {
+            if (chunk && chunk->points.GetCapacity() > (1 << 18)) chunk.reset();
+        }
+    } trim{kept};
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
     const float tolerance = (diagonal * 1e-30f) * (diagonal * 1e-30f);
     PointMergeTable table;
-    if (!table.Init(numNodes, tolerance)) return false;
-    NodeSides sides;
-    if (!sides.Build(intersector)) return false;
+    if (!table.Init(numNodes, tolerance, (int)totalPoints)) return false;
 
-    const bool withScalar = intersector.GetValuesA() && scalarOut;
-    const bool withVector = intersector.GetVectors() && vectorOut;
-    const bool withSecond = intersector.GetValuesB() && secondOut;
-    const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
-    const int mappingA = intersector.GetMappingA();
-    auto merge = [&](const VTIntersectionChunk& chunk) {
-        return MergeChunk(chunk, table, mappingA, points, connects, polygonSizes, polygonElements, scalarOut,
-                          vectorOut, secondOut);
+    // The slice of a range in the cut buffers.
+    auto slice = [&](int task) {
+        CutSlice s;
+        const int point = taskPoints[task], polygon = taskPolygons[task];
+        s.points = cut.points.GetData() + point;
+        s.nearestNodes = cut.nearestNodes.GetData() + point;
+        s.connects = cut.connects.GetData() + point;
+        s.polygonSizes = cut.polygonSizes.GetData() + polygon;
+        s.polygonElements = cut.polygonElements.GetData() + polygon;
+        s.scalars = withScalar ? cut.scalars->GetData() + point : nullptr;
+        s.vectors = withVector ? cut.vectors->GetData() + point : nullptr;
+        s.seconds = withSecond ? cut.seconds->GetData() + point : nullptr;
+        s.pointCapacity = taskPoints[task + 1] - point;
+        return s;
     };
-
-    const int parts = VTGetNumParallelParts(n);
-    if (parts <= 1) {
-        // Batches of elements through one reused chunk, merged in turn.
-        const int batch = n < 1000 ? n : 1000;
-        VTIntersectionChunk chunk;
-        if (!chunk.Size(batch / 2, batch * 2, withScalar, withVector, withSecond)) return false;
-        for (int first = 0; first < n; first += batch) {
-            const int last = first + batch < n ? first + batch : n;
-            chunk.Empty();
-            if (!CutElements(elements, intersector, sides, flags, mask, value, first, last, chunk) || !merge(chunk))
-                return false;
+    // Cutting the ranges (by whichever thread is free) and merging them (in
+    // range order, by the thread that runs part 0) overlap: the merging
+    // thread merges each range once it is cut and, while the next one is
+    // not, cuts ranges itself, so it never waits for a range nobody runs.
+    // Range states: 0 waiting, 1 cut, 2 not as counted (never for a
+    // deterministic intersector).
+    std::unique_ptr<std::atomic<int>[]> state(VTNewArray<std::atomic<int>>((size_t)tasks));
+    if (!state) return false;
+    for (int task = 0; task < tasks; task++) state[task].store(0, std::memory_order_relaxed);
+    std::atomic<int> next{0};
+    auto cutRange = [&](int task) {
+        CutSlice s = slice(task);
+        SliceSink sink(s);
+        const int first = taskStart(task), last = taskStart(task + 1);
+        bool ok = true;
+        for (int word = first / 64; ok && word < WordEnd(last); word++) {
+            for (unsigned long long bits = cutBits[word]; bits; bits &= bits - 1) {
+                const int e = word * 64 + __builtin_ctzll(bits);
+                int edgeMask;
+                ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask);
+                const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
+                if (count < 2) {
+                    ok = false;
+                    break;
+                }
+                s.polygonSizes[s.numPolygons] = (VTubyte)count;
+                s.polygonElements[s.numPolygons++] = e;
+            }
         }
-        return true;
-    }
-
-    // Element ranges of about 4096 elements (at least four per thread), each
-    // cut into a small chunk of its own by whichever thread is free; the
-    // chunks are merged in element order, so the result is the one of a
-    // single thread.
-    int tasks = n / 4096;
-    if (tasks < parts * 4) tasks = parts * 4;
-    if (tasks > 65536) tasks = 65536;
-    std::vector<VTIntersectionChunk*> chunks;
-    std::unique_ptr<bool[]> cut;
-    try {
-        chunks.assign((size_t)tasks, nullptr);
-        cut.reset(new bool[(size_t)tasks]());
-    } catch (const std::exception&) {
-        return false;
-    }
-    bool ok = true;
-    for (int p = 0; p < tasks && ok; p++) {
-        const int size = (VTParallelPartStart(n, tasks, p + 1) - VTParallelPartStart(n, tasks, p)) / 16 + 16;
-        chunks[p] = VTNew<VTIntersectionChunk>();
-        ok = chunks[p] && chunks[p]->Size(size, 4 * size, withScalar, withVector, withSecond);
-    }
-    if (ok) {
-        VTRunParallelTasks(tasks, parts, [&](int p) {
-            cut[p] = CutElements(elements, intersector, sides, flags, mask, value, VTParallelPartStart(n, tasks, p),
-                                 VTParallelPartStart(n, tasks, p + 1), *chunks[p]);
-        });
-        for (int p = 0; p < tasks && ok; p++) ok = cut[p] && merge(*chunks[p]);
-    }
-    for (VTIntersectionChunk* chunk : chunks) delete chunk;
-    return ok;
+        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - taskPolygons[task];
+        state[task].store(ok ? 1 : 2, std::memory_order_release);
+    };
+    const int mappingA = intersector.GetMappingA();
+    bool merged = true;  // the merging part's own
+    VTRunParallel(parts, [&](int part) {
+        if (part != 0) {
+            for (int task = next++; task < tasks; task = next++) cutRange(task);
+            return;
+        }
+        for (int task = 0; task < tasks && merged; task++) {
+            int done;
+            while ((done = state[task].load(std::memory_order_acquire)) == 0) {
+                const int other = next++;
+                if (other < tasks)
+                    cutRange(other);
+                else
+                    std::this_thread::yield();
+            }
+            CutSlice s = slice(task);
+            s.numPoints = s.pointCapacity;
+            s.numPolygons = taskPolygons[task + 1] - taskPolygons[task];
+            merged = done == 1 && MergeSlice(s, table, mappingA, points, connects, polygonSizes, polygonElements,
+                                             scalarOut, vectorOut, secondOut);
+        }
+    });
+    return merged;
 }
 
 // ===========================================================================

@@ -7,10 +7,13 @@
 // builders are members of VTDataFEMPart; the element-level work below only
 // needs the part's elements, so the part's members hand it their elements.
 //
-// Elements are processed in batches into a reused chunk buffer, and
-// coinciding cut points are merged through a hash keyed by the nearest
-// element node, so memory stays proportional to one batch plus the output
-// and the work is linear in the model size.
+// The elements are classified and cut in ranges on the worker threads, each
+// range into its own place in buffers sized by a first counting pass (one bit
+// per element marks the cut ones); coinciding cut points are then merged in
+// element order through a hash keyed by the nearest element node, so the
+// result is the same for every thread count, memory stays proportional to the
+// cut polygons' vertices plus a bit per element, and the work is linear in
+// the model size.
 #pragma once
 
 #include "VTOArray.h"
@@ -20,8 +23,9 @@
 class VTDataFEMElements;
 class VTSurfaceIntersector;
 
-// The buffer that one batch of elements is cut into. Every polygon vertex is
-// a new chunk point; the connectivity of a polygon lists its own points.
+// A buffer that elements are cut into (AddElementPolygon; the builder sizes
+// one for all its polygons). Every polygon vertex is a new chunk point; the
+// connectivity of a polygon lists its own points.
 class VTIntersectionChunk {
 public:
     VTIntersectionChunk();

@@ -9,6 +9,8 @@
 #include "VTOArray.h"
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTONodes.h"
 #include "VTOVector.h"
 
 namespace cuttest {
@@ -89,6 +91,34 @@ struct HexBlock {
     int Node(int i, int j, int k) const { return i + (nx + 1) * (j + (ny + 1) * k); }
     int NumNodes() const { return (int)points.size(); }
     int NumElements() const { return (int)types.size(); }
+};
+
+// A finite-element part made of a block of hexahedra (nodes with their box).
+struct BlockPart {
+    HexBlock block;
+    VTDataFEMPart* part;
+    VTNodes* nodes;
+
+    BlockPart(int nx, int ny, int nz) : block(nx, ny, nz), part(new VTDataFEMPart), nodes(new VTNodes) {
+        VTRefCountClass::AddRef(part);
+        VTDataFEMElements* elements = new VTDataFEMElements;
+        cuttest::FillElements(*elements, block.types, block.nodes);
+        part->SetElements(elements);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, block.points);
+        nodes->CopyCoordinates(coords);
+        nodes->ComputeBoundingBox();
+        part->SetNodes(nodes);
+    }
+    ~BlockPart() { VTRefCountClass::Release(part); }
+    BlockPart(const BlockPart&) = delete;
+    BlockPart& operator=(const BlockPart&) = delete;
+
+    VTFloatArray NodeField(float (*f)(const VTVector&)) const {
+        VTFloatArray a;
+        for (const VTVector& p : block.points) a.Set(a.GetNumItems(), f(p));
+        return a;
+    }
 };
 
 }  // namespace cuttest

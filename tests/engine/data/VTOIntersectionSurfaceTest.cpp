@@ -20,35 +20,8 @@
 namespace {
 
 using cuttest::HexBlock;
+using cuttest::BlockPart;
 using cuttest::Plane;
-
-// A part made of a block of hexahedra.
-struct BlockPart {
-    HexBlock block;
-    VTDataFEMPart* part;
-    VTNodes* nodes;
-
-    BlockPart(int nx, int ny, int nz) : block(nx, ny, nz), part(new VTDataFEMPart), nodes(new VTNodes) {
-        VTRefCountClass::AddRef(part);
-        VTDataFEMElements* elements = new VTDataFEMElements;
-        cuttest::FillElements(*elements, block.types, block.nodes);
-        part->SetElements(elements);
-        VTVectorArray coords;
-        cuttest::SetPoints(coords, block.points);
-        nodes->CopyCoordinates(coords);
-        nodes->ComputeBoundingBox();
-        part->SetNodes(nodes);
-    }
-    ~BlockPart() { VTRefCountClass::Release(part); }
-    BlockPart(const BlockPart&) = delete;
-    BlockPart& operator=(const BlockPart&) = delete;
-
-    VTFloatArray NodeField(float (*f)(const VTVector&)) const {
-        VTFloatArray a;
-        for (const VTVector& p : block.points) a.Set(a.GetNumItems(), f(p));
-        return a;
-    }
-};
 
 TEST(VTCutPlanePart, OneAndTwoHexahedra)
 {
