@@ -84,6 +84,12 @@ bool SizePlausible(const zip_stat_t& info, std::uint64_t archiveBytes) {
 // library's own default (9 in libzip 1.7).
 int DeflateLevel(int level) { return level >= 1 && level <= 9 ? level : 9; }
 
+// A libzip source callback's failure: the error recorded, -1 returned.
+zip_int64_t SourceFailure(zip_error_t* error, int code, int system) {
+    zip_error_set(error, code, system);
+    return -1;
+}
+
 // zlib's largest back reference: each chunk is primed with this much of the
 // bytes before it.
 const std::size_t kDeflateWindow = 32768;
@@ -229,10 +235,7 @@ struct VTZipArchive::PendingEntry {
         case ZIP_SOURCE_FREE:  // the entry stays the archive's until it closes
             return 0;
         case ZIP_SOURCE_STAT: {
-            if (length < sizeof(zip_stat_t)) {
-                zip_error_set(&entry->error, ZIP_ER_INVAL, 0);
-                return -1;
-            }
+            if (length < sizeof(zip_stat_t)) return SourceFailure(&entry->error, ZIP_ER_INVAL, 0);
             zip_stat_t* info = static_cast<zip_stat_t*>(data);
             zip_stat_init(info);
             info->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
@@ -252,10 +255,7 @@ struct VTZipArchive::PendingEntry {
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
-            if (length < sizeof(zip_file_attributes_t)) {
-                zip_error_set(&entry->error, ZIP_ER_INVAL, 0);
-                return -1;
-            }
+            if (length < sizeof(zip_file_attributes_t)) return SourceFailure(&entry->error, ZIP_ER_INVAL, 0);
             zip_file_attributes_t* attributes = static_cast<zip_file_attributes_t*>(data);
             zip_file_attributes_init(attributes);
             if (entry->Deflated()) {
@@ -273,8 +273,7 @@ struct VTZipArchive::PendingEntry {
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                                   ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
         default:
-            zip_error_set(&entry->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return SourceFailure(&entry->error, ZIP_ER_OPNOTSUPP, 0);
         }
     }
 
@@ -358,10 +357,7 @@ struct VTZipArchive::FileSink {
         zip_error_fini(&error);
     }
 
-    zip_int64_t Fail(int code, int system) {
-        zip_error_set(&error, code, system);
-        return -1;
-    }
+    zip_int64_t Fail(int code, int system) { return SourceFailure(&error, code, system); }
 
     void Discard() {
         if (fd >= 0) ::close(fd);
