@@ -11,7 +11,7 @@
 // (VTFElementBlock::ReadBlock and GetFEMElements).
 //
 // The same model then goes through the VTFx blocks into a VTFx archive with
-// binary entries, stored and deflated: the stage "vtfx write" fills the
+// binary entries, stored and deflated (at --level): the stage "vtfx write" fills the
 // Nodes, Elements and ResultValues blocks from the model's arrays and writes
 // the archive; "vtfx read" opens it, parses the database and reads those
 // three blocks (VTFxDatabase::Parse, then ReadBlock of each).
@@ -20,7 +20,9 @@
 // the file (parse, bare read) or of the payload (load), and the peak
 // resident memory of the stage above what was in use when it started.
 //
-// Usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep]
+// Usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] [--level 1-9]
+// (--vtfx-only: the VTFx stages alone; --level: the deflated archive's zlib
+// level, 6 when not given)
 #include <bzlib.h>
 
 #include <algorithm>
@@ -249,7 +251,7 @@ bool BareDecompress(const std::string& path, long long& expanded) {
 }
 
 // The model as a VTFx archive with binary entries: database 1 with the
-// Nodes, Elements and ResultValues blocks; level 0 stores, 6 deflates.
+// Nodes, Elements and ResultValues blocks; level 0 stores, 1 to 9 deflate.
 bool WriteVtfx(const Model& m, const std::string& path, int level) {
     std::remove(path.c_str());
     VTFxAccess archive;
@@ -310,7 +312,8 @@ bool ReadVtfx(const Model& m, const std::string& path) {
 int main(int argc, char** argv) {
     int n = 100, repeat = 3;
     std::string folder = "/tmp";
-    bool keep = false;
+    bool keep = false, vtfxOnly = false;
+    int deflateLevel = 6;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--n" && i + 1 < argc)
@@ -321,8 +324,12 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         else if (a == "--keep")
             keep = true;
+        else if (a == "--vtfx-only")
+            vtfxOnly = true;
+        else if (a == "--level" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 9)
+            deflateLevel = std::atoi(argv[++i]);
         else {
-            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep]\n");
+            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] [--level 1-9]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -332,6 +339,7 @@ int main(int argc, char** argv) {
                 model.scalar.size(), dataMB);
 
     for (bool compressed : {false, true}) {
+        if (vtfxOnly) break;
         const char* form = compressed ? "compressed" : "plain";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
         BenchDatabase database(model);
@@ -430,12 +438,12 @@ int main(int argc, char** argv) {
         if (!keep) std::remove(path.c_str());
     }
 
-    for (int level : {0, 6}) {
+    for (int level : {0, deflateLevel}) {
         const char* form = level == 0 ? "stored" : "deflated";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtfx";
         const Stage write = Time(repeat, [&] { return WriteVtfx(model, path, level); });
         const double fileMB = FileSize(path) / 1048576.0;
-        std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
+        std::printf("%s file %s: %.1f MB (level %d)\n", form, path.c_str(), fileMB, level);
         Line(form, "vtfx write", write, dataMB);
         const Stage read = Time(repeat, [&] { return ReadVtfx(model, path); });
         Line(form, "vtfx read", read, dataMB);

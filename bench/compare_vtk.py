@@ -20,7 +20,8 @@ without a compressor and with zlib), and ours/VTK is printed per stage
 load against VTK's reader). The same program writes the model as a VTFx
 archive with binary entries, stored and deflated, and reads it back through
 VTFxDatabase; these stand beside VTK's appended raw .vtu (stored) and its zlib
-compressor (deflated), with their peak memory against the data's size.
+compressor (deflated; both at --level, default 5, the level VTK's XML writer
+gives its compressor), with their peak memory against the data's size.
 
 With --particles: vorn_bench_particles traces S x S particles from the
 plane x = 0.5 through the block with the velocity field
@@ -62,7 +63,7 @@ adds another build of vorn_bench_model (an earlier version) to the turns.
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
-       compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH]
+       compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
        compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
        compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
@@ -213,10 +214,11 @@ def vtk_figures(n, threads, repeat):
     return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend, used)
 
 
-def our_vtf_figures(bench, n, repeat, folder):
-    """Lines of vorn_bench_vtf (its files in the folder): {(form, stage): (ms, MB/s, peak MB)}."""
-    out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat), "--folder", folder], check=True,
-                         capture_output=True, text=True).stdout
+def our_vtf_figures(bench, n, repeat, folder, level):
+    """Lines of vorn_bench_vtf (its files in the folder, the deflated archive
+    at the zlib level): {(form, stage): (ms, MB/s, peak MB)}."""
+    out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat), "--folder", folder, "--level", str(level)],
+                         check=True, capture_output=True, text=True).stdout
     figures = {}
     pattern = re.compile(r"^(plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
     for line in out.splitlines():
@@ -226,9 +228,10 @@ def our_vtf_figures(bench, n, repeat, folder):
     return figures, out
 
 
-def vtk_vtu_figures(n, repeat, folder):
+def vtk_vtu_figures(n, repeat, folder, level):
     """Writing and reading the same mesh and node scalar as .vtu (appended
-    raw binary), without and with VTK's zlib compressor: {(form, stage): ms}."""
+    raw binary), without and with VTK's zlib compressor at the level (its
+    writer's own default is 5): {(form, stage): ms}."""
     try:
         from vtkmodules.vtkCommonCore import vtkVersion
         from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader, vtkXMLUnstructuredGridWriter
@@ -249,6 +252,7 @@ def vtk_vtu_figures(n, repeat, folder):
                 writer.SetCompressorTypeToNone()
             else:
                 writer.SetCompressorTypeToZLib()
+                writer.SetCompressionLevel(level)
             t0 = time.perf_counter()
             writer.Write()
             writes.append(time.perf_counter() - t0)
@@ -282,8 +286,8 @@ def find_bench(args, here, name):
 
 def compare_vtf(args, here):
     bench = find_bench(args, here, "vorn_bench_vtf")
-    ours, raw = our_vtf_figures(bench, args.n, args.repeat, args.folder)
-    theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder)
+    ours, raw = our_vtf_figures(bench, args.n, args.repeat, args.folder, args.level)
+    theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder, args.level)
     print(raw.rstrip())
     print()
     print("block of %d^3 = %d hexahedra and one node scalar; %s" % (args.n, args.n ** 3, what))
@@ -690,6 +694,9 @@ def main():
     parser.add_argument("--vtf", action="store_true",
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
                              "with a .vtu file through VTK")
+    parser.add_argument("--level", type=int, default=5, choices=range(1, 10),
+                        help="with --vtf: the zlib level of the deflated VTFx archive and of VTK's compressor "
+                             "(default 5, VTK's writer's own)")
     parser.add_argument("--folder", default="/tmp",
                         help="where --vtf and --open write their files (--tools: its working folder)")
     parser.add_argument("--particles", action="store_true",

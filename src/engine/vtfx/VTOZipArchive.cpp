@@ -3,14 +3,23 @@
 #include "VTOZipArchive.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdlib>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <tinyxml.h>
+
+#include "VTOParallel.h"
 
 namespace {
 
@@ -71,12 +80,423 @@ bool SizePlausible(const zip_stat_t& info, std::uint64_t archiveBytes) {
     return false;
 }
 
+// The zlib level of a deflated entry: 1 to 9 as given, any other the
+// library's own default (9 in libzip 1.7).
+int DeflateLevel(int level) { return level >= 1 && level <= 9 ? level : 9; }
+
+// A libzip source callback's failure: the error recorded, -1 returned.
+zip_int64_t SourceFailure(zip_error_t* error, int code, int system) {
+    zip_error_set(error, code, system);
+    return -1;
+}
+
+// zlib's largest back reference: each chunk is primed with this much of the
+// bytes before it.
+const std::size_t kDeflateWindow = 32768;
+
+// One chunk of a deflated entry: its raw deflate bytes (malloc'ed), the CRC of
+// the bytes it holds, or the failure.
+struct DeflatedChunk {
+    unsigned char* bytes = nullptr;
+    std::size_t length = 0;
+    uLong crc = 0;
+    bool failed = false;
+};
+
+// Deflates bytes [begin, end) of the data as a part of one raw deflate
+// stream: primed with the window before it, ended with a sync flush (byte
+// aligned, so that the next chunk follows) or, for the last chunk, with the
+// stream's end.
+void DeflateChunk(const unsigned char* data, std::size_t begin, std::size_t end, bool last, int level,
+                  DeflatedChunk* chunk) {
+    chunk->crc = crc32_z(crc32_z(0, nullptr, 0), data + begin, end - begin);
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        chunk->failed = true;
+        return;
+    }
+    const std::size_t primer = begin < kDeflateWindow ? begin : kDeflateWindow;
+    bool ok = primer == 0 || deflateSetDictionary(&stream, data + begin - primer, static_cast<uInt>(primer)) == Z_OK;
+    // The bound of a whole stream, plus the sync marker; grown should the data need more.
+    std::size_t capacity = deflateBound(&stream, static_cast<uLong>(end - begin)) + 16;
+    unsigned char* out = ok ? static_cast<unsigned char*>(std::malloc(capacity)) : nullptr;
+    ok = out != nullptr;
+    stream.next_in = const_cast<unsigned char*>(data + begin);
+    stream.avail_in = static_cast<uInt>(end - begin);
+    std::size_t length = 0;
+    int status = Z_OK;
+    while (ok) {
+        if (length == capacity) {
+            unsigned char* grown = static_cast<unsigned char*>(std::realloc(out, 2 * capacity));
+            if (!grown) {
+                ok = false;
+                break;
+            }
+            out = grown;
+            capacity *= 2;
+        }
+        stream.next_out = out + length;
+        stream.avail_out = static_cast<uInt>(capacity - length);
+        status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        length = capacity - stream.avail_out;
+        if (status == Z_STREAM_END || (!last && status == Z_OK && stream.avail_out > 0 && stream.avail_in == 0)) break;
+        if (status != Z_OK && status != Z_BUF_ERROR) ok = false;
+    }
+    deflateEnd(&stream);
+    if (!ok) {
+        std::free(out);
+        chunk->failed = true;
+        return;
+    }
+    // Give back the unused bound (the chunks stay until the archive closes);
+    // a stream part is never empty.
+    unsigned char* fitted = static_cast<unsigned char*>(std::realloc(out, length));
+    chunk->bytes = fitted ? fitted : out;
+    chunk->length = length;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Construction, opening and closing
+// Pending entries
 
-VTZipArchive::PendingEntry::~PendingEntry() { std::free(data); }
+// The bytes of an entry added since opening. Stored: one copy, given huge
+// pages when large so that filling it faults a few times instead of per page.
+// Deflated: the chunks of one raw deflate stream and the CRC of the bytes.
+// libzip reads either through PendingSource when the archive is closed.
+struct VTZipArchive::PendingEntry {
+    int index = -1;
+    std::uint64_t size = 0;
+    unsigned char* data = nullptr;
+    std::vector<DeflatedChunk> chunks;
+    std::uint64_t deflatedSize = 0;
+    std::uint32_t crc = 0;
+    int level = 0;
+    std::time_t added = 0;
+    // Where libzip's reading stands: a chunk (or 0 for the copy) and an offset in it.
+    std::size_t readChunk = 0;
+    std::size_t readOffset = 0;
+    zip_error_t error;
+
+    PendingEntry() {
+        zip_error_init(&error);
+        added = std::time(nullptr);
+    }
+    ~PendingEntry() {
+        std::free(data);
+        for (DeflatedChunk& chunk : chunks) std::free(chunk.bytes);
+        zip_error_fini(&error);
+    }
+    bool Deflated() const { return !chunks.empty(); }
+
+    // Deflates the data in chunks of VT_ZIP_DEFLATE_CHUNK on the worker
+    // threads; false when memory or zlib failed (nothing kept then).
+    bool Deflate(const unsigned char* bytes, std::uint64_t length, int deflateLevel) {
+        const std::size_t n = static_cast<std::size_t>(length);
+        const std::size_t numChunks = n == 0 ? 1 : static_cast<std::size_t>((length + VT_ZIP_DEFLATE_CHUNK - 1) /
+                                                                            VT_ZIP_DEFLATE_CHUNK);
+        try {
+            chunks.resize(numChunks);
+        } catch (...) {
+            return false;
+        }
+        level = deflateLevel;
+        size = length;
+        VTRunParallelTasks(static_cast<int>(numChunks), VTGetNumWorkerThreads(), [&](int i) {
+            const std::size_t begin = static_cast<std::size_t>(i) * VT_ZIP_DEFLATE_CHUNK;
+            const std::size_t end = begin + VT_ZIP_DEFLATE_CHUNK < n ? begin + VT_ZIP_DEFLATE_CHUNK : n;
+            DeflateChunk(bytes, begin, end, static_cast<std::size_t>(i) + 1 == numChunks, deflateLevel, &chunks[i]);
+        });
+        uLong combined = crc32_z(0, nullptr, 0);
+        for (std::size_t i = 0; i < numChunks; ++i) {
+            if (chunks[i].failed) return false;
+            const std::size_t begin = i * VT_ZIP_DEFLATE_CHUNK;
+            const std::size_t count = begin + VT_ZIP_DEFLATE_CHUNK < n ? VT_ZIP_DEFLATE_CHUNK : n - begin;
+            combined = crc32_combine64(combined, chunks[i].crc, static_cast<z_off64_t>(count));
+            deflatedSize += chunks[i].length;
+        }
+        crc = static_cast<std::uint32_t>(combined);
+        return true;
+    }
+
+    // libzip's reading of the entry: what is kept, with a stat that says so
+    // (a deflated entry with its CRC is written as it stands).
+    static zip_int64_t Source(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        PendingEntry* entry = static_cast<PendingEntry*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            entry->readChunk = 0;
+            entry->readOffset = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return entry->Read(static_cast<unsigned char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:  // the entry stays the archive's until it closes
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            if (length < sizeof(zip_stat_t)) return SourceFailure(&entry->error, ZIP_ER_INVAL, 0);
+            zip_stat_t* info = static_cast<zip_stat_t*>(data);
+            zip_stat_init(info);
+            info->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                          ZIP_STAT_MTIME;
+            info->size = entry->size;
+            info->mtime = entry->added;
+            info->encryption_method = ZIP_EM_NONE;
+            if (entry->Deflated()) {
+                info->valid |= ZIP_STAT_CRC;
+                info->comp_size = entry->deflatedSize;
+                info->comp_method = ZIP_CM_DEFLATE;
+                info->crc = entry->crc;
+            } else {
+                info->comp_size = entry->size;
+                info->comp_method = ZIP_CM_STORE;
+            }
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            if (length < sizeof(zip_file_attributes_t)) return SourceFailure(&entry->error, ZIP_ER_INVAL, 0);
+            zip_file_attributes_t* attributes = static_cast<zip_file_attributes_t*>(data);
+            zip_file_attributes_init(attributes);
+            if (entry->Deflated()) {
+                // The deflate option bits libzip gives its own deflated entries.
+                attributes->valid = ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS | ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
+                attributes->general_purpose_bit_mask = 0x0006;
+                attributes->general_purpose_bit_flags = entry->level < 3 ? 0x0004 : (entry->level > 7 ? 0x0002 : 0);
+                attributes->version_needed = 20;
+            }
+            return sizeof(zip_file_attributes_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&entry->error, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        default:
+            return SourceFailure(&entry->error, ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    zip_int64_t Read(unsigned char* target, zip_uint64_t length) {
+        if (length > static_cast<zip_uint64_t>(INT64_MAX)) length = static_cast<zip_uint64_t>(INT64_MAX);
+        zip_uint64_t done = 0;
+        if (!Deflated()) {
+            const std::uint64_t left = size - readOffset;
+            done = length < left ? length : left;
+            if (done) std::memcpy(target, data + readOffset, static_cast<std::size_t>(done));
+            readOffset += static_cast<std::size_t>(done);
+            return static_cast<zip_int64_t>(done);
+        }
+        while (done < length && readChunk < chunks.size()) {
+            const DeflatedChunk& chunk = chunks[readChunk];
+            const std::size_t left = chunk.length - readOffset;
+            const std::size_t take = length - done < left ? static_cast<std::size_t>(length - done) : left;
+            if (take) std::memcpy(target + done, chunk.bytes + readOffset, take);
+            done += take;
+            readOffset += take;
+            if (readOffset == chunk.length) {
+                ++readChunk;
+                readOffset = 0;
+            }
+        }
+        return static_cast<zip_int64_t>(done);
+    }
+};
+
+bool VTZipArchive::ReadPending(const PendingEntry& entry, const VTString& name, unsigned char* target,
+                               const char* function) {
+    if (!entry.Deflated()) {
+        if (entry.size) std::memcpy(target, entry.data, static_cast<std::size_t>(entry.size));
+        return true;
+    }
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, -15) != Z_OK) return SetAllocError(VT_LOC(function));
+    std::uint64_t total = 0;
+    int status = Z_OK;
+    for (std::size_t i = 0; i < entry.chunks.size() && status == Z_OK; ++i) {
+        stream.next_in = entry.chunks[i].bytes;
+        stream.avail_in = static_cast<uInt>(entry.chunks[i].length);
+        while (status == Z_OK && stream.avail_in > 0) {
+            const std::uint64_t room = entry.size - total;
+            const uInt give = static_cast<uInt>(room < (1u << 30) ? room : (1u << 30));
+            stream.next_out = target + total;
+            stream.avail_out = give;
+            status = inflate(&stream, Z_NO_FLUSH);
+            total += give - stream.avail_out;
+        }
+    }
+    inflateEnd(&stream);
+    const bool whole = status == Z_STREAM_END && total == entry.size &&
+                       crc32_z(crc32_z(0, nullptr, 0), target, static_cast<std::size_t>(total)) == entry.crc;
+    if (whole) return true;
+    return SetError(VT_LOC(function), 1105, "Entry '%s' does not inflate to its bytes", name.GetStr());
+}
+
+// ---------------------------------------------------------------------------
+// The file of a new archive
+
+// libzip writes a new archive through this source when it is closed: into a
+// temporary file beside the archive's path, renamed over it once complete
+// (removed on failure), in writes of kSinkBuffer bytes. There is no archive
+// to read yet, so reading finds none.
+struct VTZipArchive::FileSink {
+    static const std::size_t kSinkBuffer = std::size_t(1) << 20;
+
+    std::string path;
+    std::string temporary;
+    int fd = -1;
+    std::vector<unsigned char> buffer;
+    std::uint64_t bufferStart = 0;  // the file offset of buffer[0]
+    std::uint64_t end = 0;          // the file's size as written so far
+    zip_error_t error;
+
+    explicit FileSink(const std::string& archivePath) : path(archivePath) { zip_error_init(&error); }
+    ~FileSink() {
+        Discard();
+        zip_error_fini(&error);
+    }
+
+    zip_int64_t Fail(int code, int system) { return SourceFailure(&error, code, system); }
+
+    void Discard() {
+        if (fd >= 0) ::close(fd);
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        fd = -1;
+        temporary.clear();
+        buffer = std::vector<unsigned char>();
+    }
+
+    zip_int64_t Begin() {
+        Discard();
+        struct stat existing;
+        const bool exists = ::stat(path.c_str(), &existing) == 0;
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary = path + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+            fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            const int system = errno;
+            temporary.clear();
+            return Fail(ZIP_ER_TMPOPEN, system);
+        }
+        // A replaced archive keeps its permissions; a new one has the umask's.
+        if (exists) ::fchmod(fd, existing.st_mode & 07777);
+        try {
+            buffer.reserve(kSinkBuffer);
+        } catch (...) {
+            return Fail(ZIP_ER_MEMORY, 0);
+        }
+        bufferStart = 0;
+        end = 0;
+        return 0;
+    }
+
+    bool WriteOut(const unsigned char* bytes, std::size_t length, std::uint64_t at) {
+        while (length > 0) {
+            const ssize_t wrote = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return Fail(ZIP_ER_WRITE, wrote < 0 ? errno : ENOSPC), false;
+            bytes += wrote;
+            length -= static_cast<std::size_t>(wrote);
+            at += static_cast<std::uint64_t>(wrote);
+        }
+        return true;
+    }
+
+    bool Flush() {
+        if (buffer.empty()) return true;
+        const bool ok = WriteOut(buffer.data(), buffer.size(), bufferStart);
+        bufferStart += buffer.size();
+        buffer.clear();
+        return ok;
+    }
+
+    zip_int64_t Write(const unsigned char* bytes, zip_uint64_t length) {
+        if (fd < 0) return Fail(ZIP_ER_INTERNAL, 0);
+        if (length > static_cast<zip_uint64_t>(INT64_MAX)) return Fail(ZIP_ER_INVAL, 0);
+        const std::size_t n = static_cast<std::size_t>(length);
+        if (buffer.size() + n > kSinkBuffer && !Flush()) return -1;
+        if (n >= kSinkBuffer) {
+            if (!WriteOut(bytes, n, bufferStart)) return -1;
+            bufferStart += n;
+        } else {
+            buffer.insert(buffer.end(), bytes, bytes + n);
+        }
+        const std::uint64_t at = bufferStart + buffer.size();
+        if (at > end) end = at;
+        return static_cast<zip_int64_t>(n);
+    }
+
+    zip_int64_t Commit() {
+        if (fd < 0) return Fail(ZIP_ER_INTERNAL, 0);
+        if (!Flush()) return -1;
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) return Fail(ZIP_ER_WRITE, errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) return Fail(ZIP_ER_RENAME, errno);
+        temporary.clear();
+        buffer = std::vector<unsigned char>();
+        return 0;
+    }
+
+    static zip_int64_t Source(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        FileSink* sink = static_cast<FileSink*>(userdata);
+        switch (command) {
+        case ZIP_SOURCE_STAT:
+            // No archive yet: libzip starts a new one.
+            return sink->Fail(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:  // the sink stays the archive's
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_TELL:
+        case ZIP_SOURCE_ACCEPT_EMPTY:  // an archive without entries is removed
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t offset = zip_source_seek_compute_offset(0, 0, data, length, &sink->error);
+            return offset < 0 ? -1 : 0;
+        }
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return sink->Begin();
+        case ZIP_SOURCE_WRITE:
+            return sink->Write(static_cast<const unsigned char*>(data), length);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            if (sink->fd < 0 || !sink->Flush()) return -1;
+            const zip_int64_t offset = zip_source_seek_compute_offset(
+                sink->bufferStart, sink->end, data, length, &sink->error);
+            if (offset < 0) return -1;
+            sink->bufferStart = static_cast<std::uint64_t>(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(sink->bufferStart + sink->buffer.size());
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return sink->Commit();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            sink->Discard();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            if (::unlink(sink->path.c_str()) != 0 && errno != ENOENT) return sink->Fail(ZIP_ER_REMOVE, errno);
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&sink->error, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE,
+                ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            return sink->Fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Construction, opening and closing
 
 VTZipArchive::VTZipArchive() : VTErrorBase(true) { SetClassTag("VTZipArchive"); }
 
@@ -109,6 +529,18 @@ bool VTZipArchive::OpenLibraryArchive(int mode, bool fromMemory, const VTString&
         zip_source_keep(m_pMemorySource);
         m_pZip = zip_open_from_source(m_pMemorySource, flags, &error);
         if (!m_pZip) zip_source_free(m_pMemorySource);
+    } else if (mode == MODE_CREATE) {
+        // A new archive: libzip writes it through the sink when closed.
+        m_pFileSink.reset(new (std::nothrow) FileSink(path.GetStr()));
+        zip_source_t* sink = m_pFileSink ? zip_source_function_create(&FileSink::Source, m_pFileSink.get(), &error)
+                                         : nullptr;
+        if (sink) {
+            m_pZip = zip_open_from_source(sink, flags, &error);
+            if (!m_pZip) zip_source_free(sink);
+        } else if (!m_pFileSink) {
+            zip_error_set(&error, ZIP_ER_MEMORY, 0);
+        }
+        if (!m_pZip) m_pFileSink.reset();
     } else {
         int code = 0;
         m_pZip = zip_open(path.GetStr(), flags, &code);
@@ -165,6 +597,7 @@ void VTZipArchive::CloseLibraryArchive(bool normally) {
     }
     m_pZip = nullptr;
     m_pending.clear();
+    m_pFileSink.reset();
     m_password = VTString();
     m_bStreaming = false;
     m_stream.clear();
@@ -344,8 +777,7 @@ bool VTZipArchive::ReadEntryInto(int index, const VTString& name, unsigned char*
                                  const char* function) {
     if (const PendingEntry* pending = FindPending(index)) {
         if (pending->size != size) return SetError(VT_LOC(function), 1105, "Entry '%s' changed size", name.GetStr());
-        if (size) std::memcpy(target, pending->data, static_cast<std::size_t>(size));
-        return true;
+        return ReadPending(*pending, name, target, function);
     }
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
     if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
@@ -363,8 +795,14 @@ bool VTZipArchive::ExtractEntry(int index, std::vector<unsigned char>& bytes, co
     VTString name;
     if (!GetEntryName(index, name)) return SetError(VT_LOC(function), 1105, "No entry at index %d", index);
     if (const PendingEntry* pending = FindPending(index)) {
-        bytes.assign(pending->data, pending->data + pending->size);
-        return true;
+        try {
+            bytes.resize(static_cast<std::size_t>(pending->size));
+        } catch (...) {
+            return SetAllocError(VT_LOC(function));
+        }
+        if (ReadPending(*pending, name, bytes.data(), function)) return true;
+        bytes.clear();
+        return false;
     }
     std::uint64_t declared = 0;
     bool direct = false;
@@ -615,9 +1053,14 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
         if (!overwrite) return false;
         if (!RemoveEntry(existing, function)) return false;
     }
+    const int level = useStoredSettings ? m_iCompressionLevel : -1;
+    const int flags = useStoredSettings ? m_iAddFlags : 7;
+    const bool stored = level == 0 || ((flags & kAddFlagStoreSmall) && size < 5);
     std::unique_ptr<PendingEntry> entry(new (std::nothrow) PendingEntry());
     if (!entry) return false;
-    if (size) {
+    if (!stored) {
+        if (!entry->Deflate(static_cast<const unsigned char*>(data), size, DeflateLevel(level))) return false;
+    } else if (size) {
         // Large entries start on a 2 MiB boundary so that their pages can be huge ones.
         const std::size_t bytes = static_cast<std::size_t>(size);
         void* block = nullptr;
@@ -628,22 +1071,20 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
         }
         if (!block) return false;
         entry->data = static_cast<unsigned char*>(block);
-        entry->size = size;
         AdviseHugePages(block, bytes);
         std::memcpy(block, data, bytes);
     }
-    zip_source_t* source = zip_source_buffer(m_pZip, entry->data, size, 0);
+    entry->size = size;
+    zip_source_t* source = zip_source_function(m_pZip, &PendingEntry::Source, entry.get());
     if (!source) return false;
     const zip_int64_t index = zip_file_add(m_pZip, ToZipName(name).GetStr(), source, ZIP_FL_ENC_RAW);
     if (index < 0 || index > INT_MAX) {
         zip_source_free(source);
         return false;
     }
-    const int level = useStoredSettings ? m_iCompressionLevel : -1;
-    const int flags = useStoredSettings ? m_iAddFlags : 7;
-    zip_int32_t method = ZIP_CM_DEFLATE;
-    zip_uint32_t methodLevel = level > 0 && level <= 9 ? static_cast<zip_uint32_t>(level) : 0;
-    if (level == 0 || ((flags & kAddFlagStoreSmall) && size < 5)) method = ZIP_CM_STORE;
+    // The method matches the source's own, so libzip does not compress again.
+    const zip_int32_t method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    const zip_uint32_t methodLevel = stored ? 0 : static_cast<zip_uint32_t>(entry->level);
     bool configured = zip_set_file_compression(m_pZip, static_cast<zip_uint64_t>(index), method, methodLevel) == 0;
     const bool plain = size == 0 && (flags & kAddFlagEmptyPlain);
     if (configured && !m_password.IsEmpty() && !plain) {

@@ -2,9 +2,14 @@
 //
 // Entries are named with '\' as folder separator; the archive file stores '/'
 // and lookups fold case. Everything added since the archive was opened is
-// copied into a buffer the archive owns (libzip reads added data only when the
-// archive is closed), and these pending entries are served from that copy.
+// kept by the archive until it is closed (libzip reads added data only then):
+// a stored entry as a copy, a deflated one already deflated, in chunks of
+// VT_ZIP_DEFLATE_CHUNK bytes compressed on the worker threads and joined into
+// one deflate stream (libzip writes it as it stands). These pending entries
+// are served from what is kept.
 // Large entries are read in one go straight into the caller's buffer or array.
+// A new archive file is written through large writes of its own (libzip's
+// file writer writes 8 KiB at a time).
 // Reading is bounded: an entry larger than VT_ZIP_MAX_ENTRY_SIZE is refused,
 // no more than an entry's declared size is taken, and its CRC is checked.
 #pragma once
@@ -26,6 +31,10 @@ class TiXmlNode;
 
 // Entries whose uncompressed size passes this limit (1 GiB) are not extracted.
 constexpr std::uint64_t VT_ZIP_MAX_ENTRY_SIZE = std::uint64_t(1) << 30;
+// Deflated entries are compressed in chunks of this many bytes (the last one
+// shorter), each primed with the 32 KiB before it; the chunks depend on the
+// entry's size only, so the archive is the same for every thread count.
+constexpr std::uint64_t VT_ZIP_DEFLATE_CHUNK = std::uint64_t(1) << 20;
 // XML entries nested deeper than this many elements are not parsed (the
 // parser recurses once per level).
 constexpr int VT_ZIP_MAX_XML_DEPTH = 512;
@@ -109,14 +118,13 @@ protected:
     static VTString FromZipName(const char* name);
 
 private:
-    // The bytes of an entry added since opening: one block, given huge pages
-    // when large so that filling it faults a few times instead of per page.
-    struct PendingEntry {
-        int index = -1;
-        unsigned char* data = nullptr;
-        std::uint64_t size = 0;
-        ~PendingEntry();
-    };
+    // An entry added since opening, its bytes or their deflated chunks (in the .cpp).
+    struct PendingEntry;
+    // The file a new archive is written to when it is closed (in the .cpp).
+    struct FileSink;
+    // Copies a pending entry's bytes (inflated when deflated) into the target
+    // of its size; false (error 1105 recorded) when they do not come back whole.
+    bool ReadPending(const PendingEntry& entry, const VTString& name, unsigned char* target, const char* function);
     // The bytes of the opened archive (file or memory); 0 when unknown.
     std::uint64_t ArchiveBytes();
     // The size, compressed size and method of an entry, bounded by
@@ -129,7 +137,8 @@ private:
     template <class A>
     friend bool ReadTypedEntry(VTZipArchive& archive, const VTString& name, A* destination, std::size_t itemSize,
                                const char* function, bool* handled);
-    // Adds the bytes (copied) as a new entry; the empty form uses the fixed settings.
+    // Adds the bytes (copied, or deflated at the stored level) as a new entry;
+    // the empty form uses the fixed settings.
     bool AddEntry(const VTString& name, const void* data, std::uint64_t size, bool overwrite,
                   bool useStoredSettings, const char* function, int line);
     bool OpenLibraryArchive(int mode, bool fromMemory, const VTString& path, const char* function);
@@ -140,6 +149,7 @@ private:
 
     zip* m_pZip = nullptr;
     zip_source* m_pMemorySource = nullptr;
+    std::unique_ptr<FileSink> m_pFileSink;
     VTString m_fileName;
     bool m_bReadOnly = false;
     int m_iCompressionLevel = -1;
