@@ -497,6 +497,18 @@ bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pas
     for (int first = 0, batch = 0; first < n; first += pass.perBatch, ++batch) {
         const int last = first + pass.perBatch < n ? first + pass.perBatch - 1 : n - 1;
         BatchArrays a;
+        // Room for a vertex per corner, the most a batch can have.
+        const size_t corners = size_t(last - first + 1) * size_t(pass.size);
+        if (geometry) {
+            a.positions.reserve(3 * corners);
+            if (pass.bytes)
+                a.byteNormals.reserve(3 * corners);
+            else
+                a.floatNormals.reserve(3 * corners);
+            if (pass.shared) a.indices.reserve(corners * 3 / 2);
+        }
+        if (pass.form == VTVBOSet::FRINGE_TEX_COORDS) a.texCoords.reserve(2 * corners);
+        if (pass.form == VTVBOSet::FRINGE_COLORS) a.colors.reserve(4 * corners);
         WalkBatch(pass, first, last, batch, geometry, localOf, seenIn, &a);
         if (a.numVertices == 0) continue;
         VTVBOSet* set = obj->GetSet(used);
