@@ -10,6 +10,7 @@
 
 #include "GLTestSupport.h"
 #include "VTOColorLegend.h"
+#include "VTOAnimationControl.h"
 #include "VTODataResults.h"
 #include "VTODrawContext.h"
 #include "VTOFrame.h"
@@ -278,6 +279,14 @@ TEST_F(PartBufferDraw, StatesOfOneGeometryUploadItOnceAndRefreshOnlyTheFringe) {
     for (int step : {0, 1, 0}) ASSERT_TRUE(frameSet->Draw(&dc, &view, VTFramePosition(0, step), true, false));
     EXPECT_EQ(object->GetGeometryUploads(), 1);
     EXPECT_EQ(object->GetFringeUploads(), fringeUploads + 3);
+    // While an animation runs the buffers stay: the steps still upload only
+    // their fringe values.
+    ASSERT_TRUE(view.GetAnimationControl()->SetAnimationRunning(true));
+    for (int step : {1, 0, 1}) ASSERT_TRUE(frameSet->Draw(&dc, &view, VTFramePosition(0, step), true, false));
+    ASSERT_TRUE(view.GetAnimationControl()->SetAnimationRunning(false));
+    EXPECT_EQ(object->GetState(), 1);
+    EXPECT_EQ(object->GetGeometryUploads(), 1);
+    EXPECT_EQ(object->GetFringeUploads(), fringeUploads + 6);
 
     // A new legend range changes the fringe values only.
     SetResult(first, 1, 3.0f);
