@@ -7,9 +7,19 @@
 // and the depth-only draw the shadow pass adds, show what the shadow costs;
 // the shadow's blur program is compiled once, not per frame.
 //
+// "view-lit-fringe" is the part as the program shows a result: a view, lit,
+// with the fringe through the legend's texture, drawn by the application's
+// default path (buffer objects where the context has them; the geometry is
+// uploaded by the first, untimed frame); "view-lit-fringe-immediate" the
+// same view with buffer objects switched off. "opengl-reference-lit" is the
+// renderer's own rate for lit, textured triangles seen as the views see
+// them: the part's nodes with normals and texture coordinates in one buffer
+// object, its triangles drawn by index, lighting and a texture on.
+//
 // Usage: vorn_bench_partdraw [largest N, default 1000000] [path name: only that path]
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
 #include <chrono>
 #include <cstdio>
@@ -154,6 +164,124 @@ double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* lege
     return fps;
 }
 
+// The renderer's own rate for the lit, textured part as the views show it:
+// the same perspective (40 degrees, the views' eye point), one light
+// (two-sided, the colour as material, as the views light parts), a
+// 256-texel texture of the legend's colours, the part's nodes with normals
+// and texture coordinates in one buffer object and its triangles by 16-bit
+// index in batches of 20000 with their own vertices, with nothing else.
+double LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
+    VTOGLExtensions* ext = rc.GetExtensions();
+    const VTIFS* ifs = part->GetPartIFS()->GetIFS();
+    const VTVectorArray* nodes = part->GetCurrentNodeArray();
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return 0.0;
+    // Batches of 20000 triangles, each with its own vertices (a node used
+    // in a batch once) and 16-bit indices: the layout the renderer draws
+    // fastest (compact vertex ranges for its vertex cache).
+    const int perBatch = 20000;
+    std::vector<float> vertices;  // position, normal, texture coordinate
+    std::vector<GLushort> triangles;
+    std::vector<int> batchVertex, batchIndex;  // first vertex and index of each batch
+    std::vector<int> localOf(size_t(nodes->GetNumItems()), -1), seenIn(size_t(nodes->GetNumItems()), -1);
+    int batch = -1, inBatch = perBatch, base = 0;
+    for (int p = 0; p < ifs->GetNumPolygons(); ++p) {
+        if (ifs->GetPolygonNumNodes(p) != 3) continue;
+        if (inBatch == perBatch) {
+            ++batch;
+            inBatch = 0;
+            base = int(vertices.size() / 8);
+            batchVertex.push_back(base);
+            batchIndex.push_back(int(triangles.size()));
+        }
+        ++inBatch;
+        const int* poly = ifs->GetPolygon(p);
+        for (int k = 0; k < 3; ++k) {
+            const int node = poly[k];
+            if (seenIn[node] != batch) {
+                seenIn[node] = batch;
+                localOf[node] = int(vertices.size() / 8) - base;
+                const VTVector& v = (*nodes)[node];
+                vertices.insert(vertices.end(), {v.x, v.y, v.z, 0.0f, 0.0f, 1.0f, v.y, 0.5f});
+            }
+            triangles.push_back(GLushort(localOf[node]));
+        }
+    }
+    batchIndex.push_back(int(triangles.size()));
+    std::vector<VTubyte> texels;
+    for (int i = 0; i < 256; ++i) {
+        const VTColorUbyte& c = legend->TableColor(3 + i * legend->GetNumLevelColors() / 256);
+        texels.insert(texels.end(), {c.red, c.green, c.blue, 255});
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    // The lighting of the views: two-sided, the colour as material.
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glColor3ub(255, 255, 255);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(40.0, double(kWidth) / kHeight, 0.1, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(0.5, -1.0, 1.5, 0.5, 0.5, 0.0, 0.0, 0.0, 1.0);
+    GLuint buffers[2] = {0, 0};
+    ext->glGenBuffersARB(2, buffers);
+    ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[0]);
+    ext->glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(vertices.size() * sizeof(float)), vertices.data(),
+                         GL_STATIC_DRAW_ARB);
+    ext->glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers[1]);
+    ext->glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(triangles.size() * sizeof(GLushort)),
+                         triangles.data(), GL_STATIC_DRAW_ARB);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const auto draw = [&] {
+        const size_t stride = 8 * sizeof(float);
+        for (size_t b = 0; b + 1 < batchIndex.size(); ++b) {
+            const size_t first = size_t(batchVertex[b]) * stride;
+            glVertexPointer(3, GL_FLOAT, GLsizei(stride), reinterpret_cast<const void*>(first));
+            glNormalPointer(GL_FLOAT, GLsizei(stride), reinterpret_cast<const void*>(first + 3 * sizeof(float)));
+            glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), reinterpret_cast<const void*>(first + 6 * sizeof(float)));
+            glDrawElements(GL_TRIANGLES, batchIndex[b + 1] - batchIndex[b], GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(batchIndex[b] * sizeof(GLushort)));
+        }
+    };
+    // The first frame compiles the renderer's state variant: not timed, as
+    // in the views.
+    draw();
+    glFinish();
+    const double fps = Fps(draw);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    ext->glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    ext->glDeleteBuffersARB(2, buffers);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_COLOR_MATERIAL);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glDeleteTextures(1, &texture);
+    return fps;
+}
+
 // The current driver's entry points with glCompileShader counted, and
 // without the framebuffer-object group while g_withoutFramebuffers is set.
 PFNGLCOMPILESHADERPROC g_compileShader = nullptr;
@@ -178,7 +306,7 @@ VTGLProc ResolveForViews(const char* name) {
 // framebuffer pass with the blurred quad, or (`copy`, the context's table
 // without framebuffer objects) the copy pass, unblurred. The compiles of the
 // whole run go to `compiles`.
-double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool copy, int* compiles) {
+double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool copy, bool buffers, int* compiles) {
     rc.MakeCurrent();
     g_withoutFramebuffers = copy;
     rc.GetExtensions()->Load(ResolveForViews);
@@ -186,6 +314,7 @@ double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool c
     view.SetRenderContext(&rc);
     view.SetViewport(0, 0, kWidth, kHeight);
     view.GetSettings()->GetRenderSettings()->SetPolygonOffset(false);
+    view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(buffers);
     view.AddFrameSet(frameSet);
     view.SetCurrentFramePosition(VTFramePosition(0, 0));
     view.ResetView(false);
@@ -226,10 +355,13 @@ int main(int argc, char** argv) {
     viewContext.SetAutoDelete(false);
     rc.MakeCurrent();
 
-    for (int n = 100000; n <= largest; n *= 10) {
-        const char* paths[] = {"general",     "uniform",          "vertex-buffer", "sorted-transparent",
-                               "opengl-reference", "view", "view-shadow", "view-shadow-copy", "depth-only"};
-        for (int path = 0; path < 9; ++path) {
+    for (int n = largest < 10000 ? largest : 10000; n <= largest; n *= 10) {
+        const char* paths[] = {"general",          "uniform",          "vertex-buffer",
+                               "sorted-transparent", "opengl-reference", "view",
+                               "view-shadow",      "view-shadow-copy", "depth-only",
+                               "view-lit-fringe",  "view-lit-fringe-immediate", "opengl-reference-lit"};
+        const int numPaths = int(sizeof paths / sizeof paths[0]);
+        for (int path = 0; path < numPaths; ++path) {
             if (only && std::strcmp(only, paths[path]) != 0) continue;
             VTFrameSet* frameSet = new VTFrameSet();
             VTRefCountClass::AddRef(frameSet);
@@ -257,9 +389,20 @@ int main(int argc, char** argv) {
                 rs->SetUseVertexBuffers(true);
             }
             if (path == 3) part->GetPartAttributes()->SetTransparent(true);
-            if (path >= 5 && path <= 7) {
+            // Lit, with the fringe through the legend's texture.
+            const bool litFringe = path >= 9;
+            if (litFringe) {
+                legend->SetTexturedFringes(true);
+                legend->Recompute();
+                // Smooth with node normals, as the application makes its parts.
+                part->GetPartIFS()->ComputeNormals(part->GetDisplayNodes(), false, nullptr, 30.0f);
+                part->GetPartAttributes()->SetLighting(true);
+                part->GetPartAttributes()->SetSmooth(true);
+            }
+            if ((path >= 5 && path <= 7) || path == 9 || path == 10) {
                 int compiles = 0;
-                const double fps = ViewFps(viewContext, frameSet, path >= 6, path == 7, &compiles);
+                const bool shadow = path == 6 || path == 7;
+                const double fps = ViewFps(viewContext, frameSet, shadow, path == 7, path != 10, &compiles);
                 rc.MakeCurrent();
                 std::printf("%-9d triangles  %-20s %8.2f fps  (blur compiles over the run: %d)\n",
                             part->GetNumPolygons(), paths[path], fps, compiles);
@@ -277,6 +420,8 @@ int main(int argc, char** argv) {
                 fps = Fps([&] { frame->Draw(&dc, &view, nullptr, false); });
             else if (path == 4)
                 fps = ReferenceFps(rc, part, legend);
+            else if (path == 11)
+                fps = LitReferenceFps(rc, part, legend);
             else
                 fps = Fps([&] { part->DrawDepthOnly(&dc); });
             std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),

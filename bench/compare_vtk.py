@@ -60,8 +60,21 @@ best time of all is printed, with ours/VTK and each side's gain from one
 thread to the others, and the load average before and after. --before PATH
 adds another build of vorn_bench_model (an earlier version) to the turns.
 
+With --draw: vorn_bench_partdraw draws a lit grid part of 10^4, 10^5 and
+10^6 triangles with a per-node result through a view at 1024 x 768, the
+fringe through the legend's texture, by the application's default path
+(buffer objects), by the immediate path, and the bare OpenGL reference of
+lit, textured triangles (the renderer's own rate); VTK draws the same grid
+(vtkPlaneSource split by vtkTriangleFilter, vtkElevationFilter along y,
+vtkPolyDataMapper with InterpolateScalarsBeforeMapping, the default
+headlight, no multisampling as on our side) from the same eye point with the same 40 degree field of view in
+an off-screen render window. Frames per second of both and ours/VTK (frame
+rates, so above 1 is faster); VTK needs an X display (run under Xvfb), and
+both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
+
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
+       compare_vtk.py --draw [--bench PATH] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
@@ -673,6 +686,97 @@ def compare_open(args, here):
     return 0
 
 
+VTK_DRAW = r"""
+import sys, time
+from vtkmodules.vtkFiltersSources import vtkPlaneSource
+from vtkmodules.vtkFiltersCore import vtkTriangleFilter, vtkElevationFilter
+from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderer, vtkRenderWindow
+import vtkmodules.vtkRenderingOpenGL2  # noqa: F401 (the OpenGL back end)
+n = int(sys.argv[1])
+columns = 1
+while columns * columns * 2 < n:
+    columns += 1
+plane = vtkPlaneSource()
+plane.SetOrigin(0, 0, 0)
+plane.SetPoint1(1, 0, 0)
+plane.SetPoint2(0, 1, 0)
+plane.SetResolution(columns, columns)
+triangles = vtkTriangleFilter()
+triangles.SetInputConnection(plane.GetOutputPort())
+field = vtkElevationFilter()
+field.SetInputConnection(triangles.GetOutputPort())
+field.SetLowPoint(0, 0, 0)
+field.SetHighPoint(0, 1, 0)
+field.Update()
+mapper = vtkPolyDataMapper()
+mapper.SetInputConnection(field.GetOutputPort())
+mapper.SetScalarRange(0, 1)
+mapper.InterpolateScalarsBeforeMappingOn()
+actor = vtkActor()
+actor.SetMapper(mapper)
+renderer = vtkRenderer()
+renderer.AddActor(actor)
+window = vtkRenderWindow()
+window.SetOffScreenRendering(1)
+# No multisampling (VTK's default is 8 samples), as our contexts.
+window.SetMultiSamples(0)
+window.SetSize(1024, 768)
+window.AddRenderer(renderer)
+camera = renderer.GetActiveCamera()
+camera.SetPosition(0.5, -1.0, 1.5)
+camera.SetFocalPoint(0.5, 0.5, 0.0)
+camera.SetViewUp(0.0, 0.0, 1.0)
+camera.SetViewAngle(40.0)
+renderer.ResetCameraClippingRange()
+window.Render()
+window.WaitForCompletion()
+frames = 0
+start = time.perf_counter()
+elapsed = 0.0
+while frames < 3 or elapsed < 1.0:
+    window.Render()
+    window.WaitForCompletion()
+    frames += 1
+    elapsed = time.perf_counter() - start
+    if frames >= 50:
+        break
+print("%d %.3f %s" % (field.GetOutput().GetNumberOfCells(), frames / elapsed,
+                      window.ReportCapabilities().split("OpenGL renderer string:")[-1].split("\n")[0].strip()))
+"""
+
+
+def compare_draw(args, here):
+    bench = find_bench(args, here, "vorn_bench_partdraw")
+    paths = ("view-lit-fringe", "view-lit-fringe-immediate", "opengl-reference-lit")
+    ours = {}
+    for path in paths:
+        for _ in range(args.repeat):
+            out = subprocess.run([bench, "1000000", path], check=True, capture_output=True, text=True).stdout
+            for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps", out, re.M):
+                key = (int(m.group(1)), m.group(2))
+                ours[key] = max(ours.get(key, 0.0), float(m.group(3)))
+    print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d; VTK %s" % (
+        args.repeat, vtk_version()))
+    print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
+    print("%-10s %10s %10s %10s %10s %9s %9s" % ("triangles", "ours", "immediate", "reference", "VTK",
+                                                 "ours/VTK", "ours/ref"))
+    for n in sorted({k[0] for k in ours}):
+        theirs = 0.0
+        renderer = ""
+        for _ in range(args.repeat):
+            out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
+                                 text=True).stdout.split(None, 2)
+            if int(out[0]) != n:
+                sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
+            theirs = max(theirs, float(out[1]))
+            renderer = out[2].strip() if len(out) > 2 else ""
+        o, i, r = (ours.get((n, p), 0.0) for p in paths)
+        print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f" % (n, o, i, r, theirs, o / theirs if theirs else 0.0,
+                                                                 o / r if r else 0.0))
+    print("VTK renderer: %s" % renderer)
+    return 0
+
+
 def vtk_version():
     try:
         from vtkmodules.vtkCommonCore import vtkVersion
@@ -713,7 +817,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="with --cut: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
+    parser.add_argument("--draw", action="store_true",
+                        help="compare drawing a lit, fringed part (vorn_bench_partdraw) with VTK's mapper")
     args = parser.parse_args()
+    if args.draw:
+        return compare_draw(args, here)
     if args.tubes:
         return compare_tubes(args, here)
     if args.tools:

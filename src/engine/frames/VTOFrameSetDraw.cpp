@@ -110,14 +110,17 @@ bool VTFrameSet::Draw(VTDrawContext* dc, VTView* view, const VTFramePosition& po
     if (ctxObj) {
         ctxObj->SetActive(false);
         VTAnimationControl* animation = view->GetAnimationControl();
-        useCtxObj = settings->GetRenderSettings()->GetUseVertexBuffers() && frame &&
-                    (GetNumFrames() == 1 || !(animation && animation->IsAnimationRunning()));
+        const bool buffers = settings->GetRenderSettings()->GetUseVertexBuffers() && frame;
+        useCtxObj = buffers && (GetNumFrames() == 1 || !(animation && animation->IsAnimationRunning()));
+        // The parts' buffers are checked against the part drawn every time
+        // (only what differs is uploaded), so they stay while an animation
+        // changes the frame every draw; they go when buffers are off.
+        if (!buffers) ctxObj->ReleaseAllParts(dc->GetRenderContext());
         if (useCtxObj) {
             ctxObj->SetActive(true);
             if (ctxObj->GetModelStamp() != m_iDisplayModelCount || ctxObj->GetFrameIndex() != frameIndex)
                 ctxObj->SetAllPartStates(0);
         } else if (ctxObj->GetModelStamp() >= 0 || ctxObj->GetFrameIndex() >= 0) {
-            ctxObj->ReleaseAllParts(dc->GetRenderContext());
             ctxObj->SetAllPartStates(0);
             ctxObj->SetModelStamp(-1);
             ctxObj->SetFrameIndex(-1);

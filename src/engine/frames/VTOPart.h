@@ -280,7 +280,8 @@ public:
     bool DrawSurfacePolygons(VTDrawContext* dc, const VTIntArray& polygons, const VTViewSettings* viewSettings);
     bool DrawUniformSurface(VTDrawContext* dc, const VTViewSettings* viewSettings, int lod);
     bool DrawSurfaceVBO(VTDrawContext* dc, const VTViewSettings* viewSettings);
-    bool DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, const VTViewSettings* viewSettings);
+    bool DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                              const VTViewSettings* viewSettings);
     bool FillVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals, int normalStride,
                            bool smooth, int* count) const;
     bool FillFringeVertexBuffers(int first, int last, float* vertices, int vertexStride, float* normals,

@@ -2,6 +2,10 @@
 // uniform path for parts of only triangles or only quadrilaterals, the
 // general immediate path, and edges and points, each plain and with fringes.
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -261,10 +265,317 @@ VTPartCtxObj* PartBuffers(const VTPart* part, VTDrawContext* dc) {
     return obj ? obj->GetPart(part->GetIndex()) : nullptr;
 }
 
-// Builds (state 0) or draws (state 1) the buffers of a part; false when the
-// path does not apply or failed (state 3, 4 or 5).
-template <class Fill>
-bool DrawBuffers(const VTPart* part, VTDrawContext* dc, const VTViewSettings* vs, bool texCoords, Fill fill) {
+// A 64-bit key of byte ranges, made in four independent lanes so that
+// keying the arrays of a large part every frame costs a small part of the
+// frame (memory speed). Not cryptographic: equal keys stand for equal
+// contents only by a very large chance.
+class ContentKey {
+public:
+    void Add(const void* data, size_t bytes) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        Word(bytes);
+        if (!p) return;
+        size_t i = 0;
+        for (; i + 32 <= bytes; i += 32) {
+            uint64_t w[4];
+            std::memcpy(w, p + i, 32);
+            for (int j = 0; j < 4; ++j) m_lane[j] = Mix(m_lane[j] ^ w[j]);
+        }
+        for (; i < bytes; i += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, p + i, bytes - i < 8 ? bytes - i : 8);
+            Word(w);
+        }
+    }
+    void Word(uint64_t w) { m_lane[0] = Mix(m_lane[0] ^ w); }
+    // Never 0: 0 marks buffers that hold nothing.
+    uint64_t Get() const {
+        uint64_t h = 0;
+        for (int j = 0; j < 4; ++j) h = Mix(h ^ m_lane[j]);
+        return h ? h : 1;
+    }
+
+private:
+    static uint64_t Mix(uint64_t x) {
+        x *= 0x9e3779b97f4a7c15ull;
+        return x ^ (x >> 29);
+    }
+    uint64_t m_lane[4] = {1, 2, 3, 4};
+};
+
+// A buffer-drawn surface pass: what it draws and how its batches are laid
+// out. The polygons, their order, normals and fringe values are those of
+// the uniform immediate path (DrawUniform), so both give the same picture.
+struct BufferPass {
+    const VTPart* part = nullptr;
+    Geometry geo;
+    Coloring color;
+    int form = VTVBOSet::FRINGE_NONE;
+    VTubyte mask = 13;
+    bool test = false;  // polygons tested against the mask
+    bool smooth = false;
+    bool bytes = true;
+    int size = 0;       // vertices per polygon (3 or 4)
+    int perBatch = 1;   // polygons per batch
+    // Vertices are shared by the polygons around a node when everything of
+    // the vertex is the node's: a smooth normal and, with fringes, a colour
+    // per node. The other vertices are one per polygon corner.
+    bool shared = false;
+    // OpenGL's normal before the pass: a vertex without any normal keeps
+    // the one before it, as in immediate mode.
+    signed char startNormal[3] = {0, 0, 127};
+    bool incompleteNormals = false;
+
+    bool Skipped(int p) const {
+        if (test && p < part->GetPolygonFlags().GetNumItems() && (part->GetPolygonFlags()[p] & mask)) return true;
+        const int* poly = geo.connects + p * size;
+        for (int k = 0; k < size; ++k)
+            if (poly[k] < 0 || poly[k] >= geo.numNodes) return true;
+        return false;
+    }
+    bool NodeNormal(int node) const { return smooth && vtpartdraw::HasNormal(geo.vertexNormals, node); }
+    bool SharedVertex(int node) const { return shared && NodeNormal(node); }
+    // The colour index of a polygon corner.
+    int FringeItem(int p, int connect, int node) const {
+        return color.perPolygon() ? p : color.mapping == 1 ? node : connect;
+    }
+
+    uint64_t GeometryKey() const {
+        ContentKey key;
+        const int n = geo.NumPolygons();
+        key.Word(uint64_t(size) | uint64_t(n) << 8 | uint64_t(geo.numNodes) << 40);
+        key.Word(uint64_t(mask) | uint64_t(test) << 8 | uint64_t(smooth) << 9 | uint64_t(bytes) << 10 |
+                 uint64_t(shared) << 11 | uint64_t(perBatch) << 16);
+        key.Add(geo.connects, size_t(n) * size * sizeof(int));
+        key.Add(geo.nodes, size_t(geo.numNodes) * sizeof(VTVector));
+        auto normals = [&](const VTNormals* v) {
+            if (v && v->GetData())
+                key.Add(v->GetData(), size_t(v->GetNumNormals()) * 3);
+            else
+                key.Word(0);
+        };
+        if (smooth) normals(geo.vertexNormals);
+        normals(geo.polygonNormals);
+        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
+        if (incompleteNormals) key.Add(startNormal, 3);
+        return key.Get();
+    }
+    uint64_t FringeKey(uint64_t geometryKey) const {
+        ContentKey key;
+        key.Word(geometryKey);
+        key.Word(uint64_t(form) | uint64_t(color.mapping) << 8 | uint64_t(color.alpha) << 16);
+        if (form == VTVBOSet::FRINGE_NONE) return key.Get();
+        const VTUshortArray* indices = color.indices;
+        if (indices && indices->GetData())
+            key.Add(indices->GetData(), size_t(indices->GetNumItems()) * sizeof(VTushort));
+        else
+            key.Word(0);
+        // The legend's side: the value of every colour index it knows.
+        const int numIndices = 4 + color.legend->GetNumLevelColors();
+        for (int i = 0; i < numIndices; ++i) {
+            if (form == VTVBOSet::FRINGE_TEX_COORDS) {
+                float st[2];
+                color.legend->GetTexCoord(i, &st[0], &st[1]);
+                key.Add(st, sizeof st);
+            } else {
+                const VTColorUbyte& c = color.legend->TableColor(i);
+                key.Word(uint64_t(c.red) | uint64_t(c.green) << 8 | uint64_t(c.blue) << 16);
+            }
+        }
+        return key.Get();
+    }
+};
+
+// Index order of the triangles of an indexed batch.
+const int kTriangleCorners[3] = {0, 1, 2};
+const int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
+
+// The vertices of one batch, in memory before they are uploaded.
+struct BatchArrays {
+    std::vector<float> positions;
+    std::vector<signed char> byteNormals;
+    std::vector<float> floatNormals;
+    std::vector<uint32_t> indices;
+    std::vector<float> texCoords;
+    std::vector<VTubyte> colors;
+    int numVertices = 0;
+    signed char lastNormal[3] = {0, 0, 127};
+};
+
+// Walks polygons first..last of the pass as the uniform path does and
+// writes the batch's vertices (geometry: positions, normals, indices; and
+// fringe values when the pass has fringes, or only those). localOf and
+// seenIn map nodes to the batch's shared vertices (batch numbers, so that
+// they need no clearing between batches).
+void WalkBatch(const BufferPass& pass, int first, int last, int batch, bool geometry, std::vector<int>& localOf,
+               std::vector<int>& seenIn, BatchArrays* out) {
+    const Geometry& geo = pass.geo;
+    const Coloring& color = pass.color;
+    signed char normal[3] = {pass.startNormal[0], pass.startNormal[1], pass.startNormal[2]};
+    auto setNormal = [&](const VTNormals* n, int i) {
+        const signed char* b = n->GetData() + 3 * i;
+        normal[0] = b[0];
+        normal[1] = b[1];
+        normal[2] = b[2];
+    };
+    auto newVertex = [&](int p, int connect, int node) {
+        const int v = out->numVertices++;
+        if (geometry) {
+            const VTVector& x = geo.nodes[node];
+            out->positions.insert(out->positions.end(), {x.x, x.y, x.z});
+            if (pass.bytes)
+                out->byteNormals.insert(out->byteNormals.end(), {normal[0], normal[1], normal[2]});
+            else
+                out->floatNormals.insert(out->floatNormals.end(),
+                                         {normal[0] / 127.0f, normal[1] / 127.0f, normal[2] / 127.0f});
+        }
+        if (pass.form != VTVBOSet::FRINGE_NONE) {
+            const VTushort index = ColorIndexAt(color.indices, pass.FringeItem(p, connect, node));
+            if (pass.form == VTVBOSet::FRINGE_TEX_COORDS) {
+                float s, t;
+                color.legend->GetTexCoord(index, &s, &t);
+                out->texCoords.insert(out->texCoords.end(), {s, t});
+            } else {
+                const VTColorUbyte& c = color.legend->TableColor(index);
+                out->colors.insert(out->colors.end(), {c.red, c.green, c.blue, color.alpha});
+            }
+        }
+        return v;
+    };
+    int corner[4] = {0, 0, 0, 0};
+    for (int p = first; p <= last; ++p) {
+        if (pass.Skipped(p)) continue;
+        const int start = p * pass.size;
+        if (!pass.smooth && vtpartdraw::HasNormal(geo.polygonNormals, p)) setNormal(geo.polygonNormals, p);
+        for (int k = 0; k < pass.size; ++k) {
+            const int node = geo.connects[start + k];
+            if (pass.smooth) {
+                if (pass.NodeNormal(node))
+                    setNormal(geo.vertexNormals, node);
+                else if (vtpartdraw::HasNormal(geo.polygonNormals, p))
+                    setNormal(geo.polygonNormals, p);
+            }
+            int v;
+            if (pass.SharedVertex(node)) {
+                if (seenIn[node] != batch) {
+                    seenIn[node] = batch;
+                    localOf[node] = newVertex(p, start + k, node);
+                }
+                v = localOf[node];
+            } else {
+                v = newVertex(p, start + k, node);
+            }
+            corner[k] = v;
+        }
+        if (!geometry || !pass.shared) continue;
+        // Indexed quadrilaterals are drawn as the two triangles the
+        // renderer makes of an unindexed one, so that both paths rasterise
+        // the same triangles.
+        const int* order = pass.size == 3 ? kTriangleCorners : kQuadCorners;
+        for (int k = 0; k < (pass.size == 3 ? 3 : 6); ++k) out->indices.push_back(uint32_t(corner[order[k]]));
+    }
+    std::memcpy(out->lastNormal, normal, 3);
+}
+
+// Uploads the fringe values of a walked batch.
+bool UploadFringe(VTRenderContext* rc, VTVBOSet* set, int form, const BatchArrays& a) {
+    if (form == VTVBOSet::FRINGE_TEX_COORDS) return set->SetFringe(rc, form, a.texCoords.data());
+    if (form == VTVBOSet::FRINGE_COLORS) return set->SetFringe(rc, form, a.colors.data());
+    return set->SetFringe(rc, form, nullptr);
+}
+
+// Uploads every batch of the pass (geometry) or only their fringe values;
+// false on any failure.
+bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry) {
+    const int n = pass.geo.NumPolygons();
+    std::vector<int> localOf, seenIn;
+    if (pass.shared) {
+        localOf.assign(size_t(pass.geo.numNodes), -1);
+        seenIn.assign(size_t(pass.geo.numNodes), -1);
+    }
+    int used = 0;
+    for (int first = 0, batch = 0; first < n; first += pass.perBatch, ++batch) {
+        const int last = first + pass.perBatch < n ? first + pass.perBatch - 1 : n - 1;
+        BatchArrays a;
+        // Room for a vertex per corner, the most a batch can have.
+        const size_t corners = size_t(last - first + 1) * size_t(pass.size);
+        if (geometry) {
+            a.positions.reserve(3 * corners);
+            if (pass.bytes)
+                a.byteNormals.reserve(3 * corners);
+            else
+                a.floatNormals.reserve(3 * corners);
+            if (pass.shared) a.indices.reserve(corners * 3 / 2);
+        }
+        if (pass.form == VTVBOSet::FRINGE_TEX_COORDS) a.texCoords.reserve(2 * corners);
+        if (pass.form == VTVBOSet::FRINGE_COLORS) a.colors.reserve(4 * corners);
+        WalkBatch(pass, first, last, batch, geometry, localOf, seenIn, &a);
+        if (a.numVertices == 0) continue;
+        VTVBOSet* set = obj->GetSet(used);
+        if (!set) {
+            if (!geometry) return false;
+            set = VTNew<VTVBOSet>();
+            if (!set) return false;
+            if (!obj->AddSet(set)) {
+                delete set;
+                return false;
+            }
+        }
+        ++used;
+        if (geometry) {
+            // Indices as shorts when the batch's vertices allow it.
+            const bool shorts = a.numVertices <= 0xffff;
+            std::vector<VTushort> shortIndices;
+            if (shorts) shortIndices.assign(a.indices.begin(), a.indices.end());
+            const void* indices = !pass.shared ? nullptr : shorts ? static_cast<const void*>(shortIndices.data())
+                                                                  : static_cast<const void*>(a.indices.data());
+            const void* normals = pass.bytes ? static_cast<const void*>(a.byteNormals.data())
+                                             : static_cast<const void*>(a.floatNormals.data());
+            if (!set->SetVertices(rc, pass.shared ? 3 : pass.size, a.numVertices, a.positions.data(), pass.bytes ? GL_BYTE : GL_FLOAT,
+                                  normals, shorts ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices,
+                                  int(a.indices.size())))
+                return false;
+        } else if (set->GetNumVertices() != a.numVertices) {
+            return false;
+        }
+        if (!UploadFringe(rc, set, pass.form, a)) return false;
+    }
+    if (geometry && used < obj->GetNumSets()) obj->ReleaseSets(rc, used, -1);
+    return geometry || used == obj->GetNumSets();
+}
+
+// What the immediate path leaves current after the pass: the normal and the
+// fringe value of its last vertex.
+void LeaveLastValues(const BufferPass& pass) {
+    const Geometry& geo = pass.geo;
+    int p = geo.NumPolygons() - 1;
+    while (p >= 0 && pass.Skipped(p)) --p;
+    if (p < 0) return;
+    const int connect = p * pass.size + pass.size - 1;
+    const int node = geo.connects[connect];
+    const signed char* normal = nullptr;
+    if (pass.NodeNormal(node))
+        normal = geo.vertexNormals->GetData() + 3 * node;
+    else if (vtpartdraw::HasNormal(geo.polygonNormals, p))
+        normal = geo.polygonNormals->GetData() + 3 * p;
+    if (normal) {
+        if (pass.bytes)
+            glNormal3bv(reinterpret_cast<const GLbyte*>(normal));
+        else
+            glNormal3f(normal[0] / 127.0f, normal[1] / 127.0f, normal[2] / 127.0f);
+    }
+    if (pass.form != VTVBOSet::FRINGE_NONE)
+        vtpartdraw::SendFringe(pass.color.legend, ColorIndexAt(pass.color.indices, pass.FringeItem(p, connect, node)),
+                               pass.form == VTVBOSet::FRINGE_TEX_COORDS, pass.color.alpha);
+}
+
+// The buffer path of a surface pass, plain (legend null) or with fringes:
+// the part's geometry is uploaded when it differs from what the buffers
+// hold, its fringe values when only they differ, and then the buffers are
+// drawn. False when the path does not apply (state 3 or 4) or failed
+// (state 5); the immediate path then draws.
+bool DrawBuffers(const VTPart* part, VTDrawContext* dc, const VTViewSettings* vs, const VTColorLegend* legend,
+                 bool smooth, VTubyte mask) {
     VTPartCtxObj* obj = PartBuffers(part, dc);
     if (!obj || obj->GetState() >= 2) return false;
     VTRenderContext* rc = dc->GetRenderContext();
@@ -279,44 +590,54 @@ bool DrawBuffers(const VTPart* part, VTDrawContext* dc, const VTViewSettings* vs
         obj->SetState(4);
         return false;
     }
-    if (obj->GetState() == 1) {
-        obj->Draw(rc);
-        return true;
+    BufferPass pass;
+    pass.part = part;
+    // Without nodes or with too short a connectivity the immediate path
+    // draws nothing, as it should.
+    if (!pass.geo.Set(ifs, part->GetCurrentNodes(nullptr)) ||
+        int64_t(pass.geo.NumPolygons()) * size > pass.geo.numConnects)
+        return false;
+    if (legend) {
+        pass.color = FringeColoring(part, legend);
+        pass.form = pass.color.texture ? VTVBOSet::FRINGE_TEX_COORDS : VTVBOSet::FRINGE_COLORS;
     }
-    const int n = ifs->GetNumPolygons();
-    // A batch size below one polygon still holds one polygon.
-    int perBatch = (vs ? vs->GetRenderSettings()->GetVertexBufferBatchSize() : 60000) / size;
-    if (perBatch < 1) perBatch = 1;
-    const bool smooth = a->GetGeneral().smooth;
-    int batch = 0;
-    bool ok = true;
-    for (int first = 0; ok && first < n; first += perBatch, ++batch) {
-        const int last = first + perBatch < n ? first + perBatch - 1 : n - 1;
-        VTVBOSet* set = obj->GetSet(batch);
-        if (!set) {
-            set = VTNew<VTVBOSet>();
-            if (!set || !obj->AddSet(set)) {
-                delete set;
-                ok = false;
-                break;
-            }
+    pass.mask = mask;
+    pass.test = part->GetFlagSummary() != 0;
+    pass.smooth = smooth;
+    pass.bytes = ByteNormals(vs);
+    pass.size = size;
+    const int batchVertices = vs ? vs->GetRenderSettings()->GetVertexBufferBatchSize() : 60000;
+    pass.perBatch = batchVertices / size > 0 ? batchVertices / size : 1;
+    pass.shared = smooth && (!legend || pass.color.mapping == 1);
+    const VTNormals* pn = pass.geo.polygonNormals;
+    pass.incompleteNormals = !pn || !pn->GetData() || pn->GetNumNormals() < pass.geo.NumPolygons();
+    if (pass.incompleteNormals) {
+        GLfloat current[3] = {0.0f, 0.0f, 1.0f};
+        glGetFloatv(GL_CURRENT_NORMAL, current);
+        for (int i = 0; i < 3; ++i) {
+            const float v = std::round(current[i] * 127.0f);
+            pass.startNormal[i] = static_cast<signed char>(v > 127.0f ? 127.0f : v < -127.0f ? -127.0f : v);
         }
-        float *positions = nullptr, *normals = nullptr, *tex = nullptr;
-        int written = 0;
-        ok = set->SetLayout(rc, true, texCoords) && set->Allocate(rc, size, last - first + 1, GL_DYNAMIC_DRAW) &&
-             set->Map(rc, &positions, &normals, texCoords ? &tex : nullptr);
-        if (ok) ok = fill(first, last, positions, normals, tex, smooth, &written);
-        if (!set->Unmap(rc)) ok = false;
-        if (ok) ok = set->SetDrawCount(written);
+    }
+    const uint64_t geometryKey = pass.GeometryKey();
+    const uint64_t fringeKey = pass.FringeKey(geometryKey);
+    bool ok = true;
+    if (obj->GetGeometryKey() != geometryKey) {
+        ok = UploadBatches(obj, rc, pass, true);
+        obj->CountUpload(true);
+    } else if (obj->GetFringeKey() != fringeKey) {
+        ok = UploadBatches(obj, rc, pass, false);
+        obj->CountUpload(false);
     }
     if (!ok) {
         obj->ReleaseAll(rc);
         obj->SetState(5);
         return false;
     }
-    if (batch < obj->GetNumSets()) obj->ReleaseSets(rc, batch, -1);
+    obj->SetKeys(geometryKey, fringeKey);
     obj->SetState(1);
     obj->Draw(rc);
+    LeaveLastValues(pass);
     return true;
 }
 
@@ -392,20 +713,15 @@ bool VTPart::FillFringeVertexBuffers(int first, int last, float* vertices, int v
 }
 
 bool VTPart::DrawSurfaceVBO(VTDrawContext* dc, const VTViewSettings* vs) {
-    return DrawBuffers(this, dc, vs, false,
-                       [this](int first, int last, float* pos, float* nrm, float*, bool smooth, int* written) {
-                           return FillVertexBuffers(first, last, pos, 3, nrm, 3, smooth, written);
-                       });
+    const PA* a = GetPartAttributes();
+    if (!dc || !a || !DrawBuffers(this, dc, vs, nullptr, a->GetGeneral().smooth, 13)) return false;
+    dc->SetTexture2D(false);
+    return true;
 }
 
-bool VTPart::DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, const VTViewSettings* vs) {
-    if (!legend || !legend->IsActive()) return false;
-    return DrawBuffers(this, dc, vs, true,
-                       [this, legend](int first, int last, float* pos, float* nrm, float* tex, bool smooth,
-                                      int* written) {
-                           return FillFringeVertexBuffers(first, last, pos, 3, nrm, 3, tex, 3, legend, smooth,
-                                                          written);
-                       });
+bool VTPart::DrawFringeSurfaceVBO(VTDrawContext* dc, const VTColorLegend* legend, bool smooth,
+                                  const VTViewSettings* vs) {
+    return dc && legend && DrawBuffers(this, dc, vs, legend, smooth, 15);
 }
 
 // ---------------------------------------------------------------------------
@@ -487,7 +803,8 @@ bool VTPart::DrawFringeSurface(VTDrawContext* dc, const VTColorLegend* legend, b
                                const VTViewSettings* vs) {
     const PA* a = GetPartAttributes();
     if (!dc || !a || GetNumPolygons() < 1) return true;
-    if (vs && vs->GetRenderSettings()->GetUseVertexBuffers() && DrawFringeSurfaceVBO(dc, legend, vs)) return true;
+    if (vs && vs->GetRenderSettings()->GetUseVertexBuffers() && DrawFringeSurfaceVBO(dc, legend, smooth, vs))
+        return true;
     Geometry geo;
     if (!geo.Set(m_pPartIFS, GetCurrentNodes(nullptr))) return true;
     const Coloring color = FringeColoring(this, legend);

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <cfloat>
+#include <cstdint>
 
 #include "VTOArray.h"
 #include "VTOBoundingBox.h"
@@ -157,12 +158,40 @@ private:
 
 // One batch of equal primitives of a part: positions, optional normals and
 // optional texture coordinates, all as three floats per vertex.
+//
+// A batch can instead be uploaded whole from memory (SetVertices): positions
+// as three floats, normals as three bytes or floats, optionally an index
+// list into the vertices (vertices shared by several polygons), and
+// separately the fringe: two float texture coordinates or four byte colours
+// per vertex (SetFringe), which can be replaced without touching the rest.
 class VTVBOSet {
 public:
     VTVBOSet();
     ~VTVBOSet();
     VTVBOSet(const VTVBOSet&) = delete;
     VTVBOSet& operator=(const VTVBOSet&) = delete;
+
+    // Fringe forms of an uploaded batch.
+    enum { FRINGE_NONE = 0, FRINGE_TEX_COORDS = 1, FRINGE_COLORS = 2 };
+    // Uploads the static part of a batch: numVertices positions and normals
+    // (normalType GL_BYTE or GL_FLOAT, three per vertex; null for none) and,
+    // when indices is not null, numIndices vertex indices (GL_UNSIGNED_SHORT
+    // or GL_UNSIGNED_INT). The batch draws numIndices (or numVertices)
+    // vertices as primitives of verticesPerPrimitive. Drops the fringe.
+    bool SetVertices(VTRenderContext* rc, int verticesPerPrimitive, int numVertices, const float* positions,
+                     GLenum normalType, const void* normals, GLenum indexType, const void* indices,
+                     int numIndices);
+    // Uploads (or, with FRINGE_NONE, drops) one fringe value per vertex of
+    // an uploaded batch: two floats or four bytes.
+    bool SetFringe(VTRenderContext* rc, int form, const void* values);
+    bool IsUploaded() const { return m_numVertices > 0; }
+    int GetNumVertices() const { return m_numVertices; }
+    int GetNumIndices() const { return m_pIndices ? m_numIndices : 0; }
+    int GetFringeForm() const { return m_fringeForm; }
+    GLenum GetNormalType() const { return m_normalType; }
+    GLenum GetIndexType() const { return m_indexType; }
+    VTVBO* GetIndices() { return m_pIndices; }
+    VTVBO* GetFringe() { return m_pFringe; }
 
     // False unless 0 <= n <= capacity.
     bool SetDrawCount(int n);
@@ -194,6 +223,14 @@ private:
     VTVBO m_positions;
     VTVBO* m_pNormals;    // owned
     VTVBO* m_pTexCoords;  // owned
+    // Uploaded batches (SetVertices), else 0 and null.
+    int m_numVertices;
+    int m_numIndices;
+    GLenum m_normalType;
+    GLenum m_indexType;
+    int m_fringeForm;
+    VTVBO* m_pIndices;  // owned
+    VTVBO* m_pFringe;   // owned
 };
 
 // The buffer objects of one part. State 0: to be built; 1: built, the part
@@ -219,9 +256,29 @@ public:
     void ReleaseSets(VTRenderContext* rc, int first, int last);
     void ReleaseAll(VTRenderContext* rc) { ReleaseSets(rc, 0, -1); }
 
+    // What the uploaded sets were made from: a key of the geometry
+    // (positions, normals, connectivity, flags and layout) and one of the
+    // fringe values; 0 when nothing is uploaded. The drawing code compares
+    // them with the part it draws and uploads again only what differs.
+    uint64_t GetGeometryKey() const { return m_geometryKey; }
+    uint64_t GetFringeKey() const { return m_fringeKey; }
+    void SetKeys(uint64_t geometry, uint64_t fringe) {
+        m_geometryKey = geometry;
+        m_fringeKey = fringe;
+    }
+    // Uploads made since this object was created: of geometry (whole
+    // batches) and of fringe values alone.
+    int GetGeometryUploads() const { return m_geometryUploads; }
+    int GetFringeUploads() const { return m_fringeUploads; }
+    void CountUpload(bool geometry) { ++(geometry ? m_geometryUploads : m_fringeUploads); }
+
 private:
     int m_state;
     VTVBOSetPtrArray m_sets;
+    uint64_t m_geometryKey;
+    uint64_t m_fringeKey;
+    int m_geometryUploads;
+    int m_fringeUploads;
 };
 
 // The part buffer objects of one frame set in one draw context.

@@ -244,11 +244,83 @@ VTVBOSet::VTVBOSet()
       m_hasTexCoords(false),
       m_positions(true),
       m_pNormals(nullptr),
-      m_pTexCoords(nullptr) {}
+      m_pTexCoords(nullptr),
+      m_numVertices(0),
+      m_numIndices(0),
+      m_normalType(GL_FLOAT),
+      m_indexType(GL_UNSIGNED_INT),
+      m_fringeForm(FRINGE_NONE),
+      m_pIndices(nullptr),
+      m_pFringe(nullptr) {}
 
 VTVBOSet::~VTVBOSet() {
     delete m_pNormals;
     delete m_pTexCoords;
+    delete m_pIndices;
+    delete m_pFringe;
+}
+
+namespace {
+
+// Creates *vbo when missing and fills it; releases it when bytes is 0.
+bool UploadBuffer(VTRenderContext* rc, VTVBO** vbo, bool vertexData, int64_t bytes, const void* data) {
+    if (bytes <= 0) {
+        if (*vbo) (*vbo)->Release(rc);
+        return true;
+    }
+    if (bytes > int64_t(UINT32_MAX)) return false;
+    if (!*vbo && !(*vbo = VTNew<VTVBO>(vertexData))) return false;
+    return (*vbo)->SetData(rc, VTuint(bytes), data, GL_STATIC_DRAW_ARB);
+}
+
+}  // namespace
+
+bool VTVBOSet::SetVertices(VTRenderContext* rc, int verticesPerPrimitive, int numVertices, const float* positions,
+                           GLenum normalType, const void* normals, GLenum indexType, const void* indices,
+                           int numIndices) {
+    m_numVertices = m_numIndices = 0;
+    m_verticesPerPrimitive = m_capacity = m_drawCount = 0;
+    m_fringeForm = FRINGE_NONE;
+    if (m_pFringe) m_pFringe->Release(rc);
+    if (m_pTexCoords) m_pTexCoords->Release(rc);
+    m_hasTexCoords = false;
+    if (verticesPerPrimitive < 1 || verticesPerPrimitive > 4 || numVertices <= 0 || !positions) return false;
+    if (normalType != GL_BYTE && normalType != GL_FLOAT) return false;
+    if (indices && indexType != GL_UNSIGNED_SHORT && indexType != GL_UNSIGNED_INT) return false;
+    const int drawn = indices ? numIndices : numVertices;
+    if (drawn <= 0 || drawn % verticesPerPrimitive != 0) return false;
+    const int64_t n = numVertices;
+    ClearGLErrors();
+    if (n * 12 > int64_t(UINT32_MAX) || !m_positions.SetData(rc, VTuint(n * 12), positions, GL_STATIC_DRAW_ARB))
+        return false;
+    const int64_t normalBytes = normals ? n * 3 * (normalType == GL_BYTE ? 1 : 4) : 0;
+    if (!UploadBuffer(rc, &m_pNormals, true, normalBytes, normals)) return false;
+    const int64_t indexBytes = indices ? int64_t(numIndices) * (indexType == GL_UNSIGNED_SHORT ? 2 : 4) : 0;
+    if (!UploadBuffer(rc, &m_pIndices, false, indexBytes, indices)) return false;
+    m_hasNormals = normals != nullptr;
+    m_normalType = normalType;
+    m_indexType = indexType;
+    m_numVertices = numVertices;
+    m_numIndices = indices ? numIndices : 0;
+    m_verticesPerPrimitive = verticesPerPrimitive;
+    m_capacity = m_drawCount = drawn / verticesPerPrimitive;
+    return true;
+}
+
+bool VTVBOSet::SetFringe(VTRenderContext* rc, int form, const void* values) {
+    if (m_numVertices <= 0) return false;
+    if (form != FRINGE_TEX_COORDS && form != FRINGE_COLORS) {
+        m_fringeForm = FRINGE_NONE;
+        if (m_pFringe) m_pFringe->Release(rc);
+        return form == FRINGE_NONE;
+    }
+    m_fringeForm = FRINGE_NONE;
+    if (!values) return false;
+    // Two floats or four bytes per vertex.
+    const int64_t bytes = int64_t(m_numVertices) * (form == FRINGE_TEX_COORDS ? 8 : 4);
+    if (!UploadBuffer(rc, &m_pFringe, true, bytes, values)) return false;
+    m_fringeForm = form;
+    return true;
 }
 
 bool VTVBOSet::SetDrawCount(int n) {
@@ -289,6 +361,11 @@ bool VTVBOSet::SetLayout(VTRenderContext* rc, bool hasNormals, bool hasTexCoords
 }
 
 bool VTVBOSet::Allocate(VTRenderContext* rc, int verticesPerPrimitive, int primitives, GLenum usage) {
+    // A mapped batch is no uploaded one.
+    m_numVertices = m_numIndices = 0;
+    m_fringeForm = FRINGE_NONE;
+    if (m_pIndices) m_pIndices->Release(rc);
+    if (m_pFringe) m_pFringe->Release(rc);
     if (verticesPerPrimitive < 1 || verticesPerPrimitive > 4) return false;
     const int64_t vertices = int64_t(verticesPerPrimitive) * int64_t(primitives);
     if (vertices <= 0) {
@@ -335,12 +412,16 @@ void VTVBOSet::ReleaseBuffers(VTRenderContext* rc) {
     m_positions.Release(rc);
     if (m_pNormals) m_pNormals->Release(rc);
     if (m_pTexCoords) m_pTexCoords->Release(rc);
+    if (m_pIndices) m_pIndices->Release(rc);
+    if (m_pFringe) m_pFringe->Release(rc);
+    m_numVertices = m_numIndices = 0;
+    m_fringeForm = FRINGE_NONE;
 }
 
 // ---------------------------------------------------------------------------
 // VTPartCtxObj
 
-VTPartCtxObj::VTPartCtxObj() : m_state(0) {}
+VTPartCtxObj::VTPartCtxObj() : m_state(0), m_geometryKey(0), m_fringeKey(0), m_geometryUploads(0), m_fringeUploads(0) {}
 
 VTPartCtxObj::~VTPartCtxObj() {}
 
@@ -354,6 +435,12 @@ VTVBOSet* VTPartCtxObj::GetSet(int i) const { return (i >= 0 && i < m_sets.GetNu
 void VTPartCtxObj::Draw(VTRenderContext* rc) {
     VTOGLExtensions* ext = BufferExtensions(rc);
     if (!ext) return;
+    // The caller's arrays come back afterwards; those it left on would be
+    // read with the batches.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    for (GLenum array : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                         GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY})
+        glDisableClientState(array);
     for (int i = 0; i < m_sets.GetNumItems(); ++i) {
         VTVBOSet* set = m_sets[i];
         if (!set || set->GetDrawCount() <= 0) continue;
@@ -373,29 +460,52 @@ void VTPartCtxObj::Draw(VTRenderContext* rc) {
             default:
                 continue;
         }
+        auto usable = [](const VTVBO* vbo) { return vbo && vbo->GetName() && vbo->GetSize(); };
+        const bool uploaded = set->IsUploaded();
         const VTVBO* normals = set->GetNormals();
-        const VTVBO* texCoords = set->GetTexCoords();
-        const bool useNormals = normals && normals->GetName() && normals->GetSize();
-        const bool useTexCoords = texCoords && texCoords->GetName() && texCoords->GetSize();
+        // An uploaded batch carries its fringe in one buffer, a mapped one
+        // its texture coordinates as three floats.
+        const VTVBO* fringe = uploaded ? set->GetFringe() : set->GetTexCoords();
+        const int form = uploaded ? set->GetFringeForm() : VTVBOSet::FRINGE_TEX_COORDS;
+        const VTVBO* indices = set->GetIndices();
+        const bool useNormals = usable(normals);
+        const bool useFringe = usable(fringe) && form != VTVBOSet::FRINGE_NONE;
+        const bool useColors = useFringe && form == VTVBOSet::FRINGE_COLORS;
+        const bool useTexCoords = useFringe && !useColors;
+        const bool indexed = uploaded && set->GetNumIndices() > 0 && usable(indices);
+        if (uploaded && set->GetNumIndices() > 0 && !indexed) continue;
         if (useNormals) {
             ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, normals->GetName());
-            glNormalPointer(GL_FLOAT, 0, nullptr);
+            glNormalPointer(uploaded ? set->GetNormalType() : GL_FLOAT, 0, nullptr);
         }
         if (useTexCoords) {
-            ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, texCoords->GetName());
-            glTexCoordPointer(3, GL_FLOAT, 0, nullptr);
+            ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, fringe->GetName());
+            glTexCoordPointer(uploaded ? 2 : 3, GL_FLOAT, 0, nullptr);
+        }
+        if (useColors) {
+            ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, fringe->GetName());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
         }
         ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, positions.GetName());
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         if (useNormals) glEnableClientState(GL_NORMAL_ARRAY);
         if (useTexCoords) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        if (useColors) glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glDrawArrays(mode, 0, set->GetDrawCount() * set->GetVerticesPerPrimitive());
+        if (indexed) {
+            ext->glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->GetName());
+            glDrawElements(mode, set->GetDrawCount() * set->GetVerticesPerPrimitive(), set->GetIndexType(), nullptr);
+            ext->glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        } else {
+            glDrawArrays(mode, 0, set->GetDrawCount() * set->GetVerticesPerPrimitive());
+        }
         if (useNormals) glDisableClientState(GL_NORMAL_ARRAY);
         if (useTexCoords) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        if (useColors) glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         ext->glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     }
+    glPopClientAttrib();
 }
 
 void VTPartCtxObj::ReleaseSets(VTRenderContext* rc, int first, int last) {
@@ -406,6 +516,8 @@ void VTPartCtxObj::ReleaseSets(VTRenderContext* rc, int first, int last) {
         if (VTVBOSet* set = m_sets[i]) set->ReleaseBuffers(rc);
         m_sets.RemoveAt(i);
     }
+    // What is left no longer shows the geometry the keys stand for.
+    m_geometryKey = m_fringeKey = 0;
 }
 
 // ---------------------------------------------------------------------------

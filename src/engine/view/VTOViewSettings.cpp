@@ -131,7 +131,7 @@ VTRenderSettings::VTRenderSettings()
       m_bFinishBeforeSwap(false),
       m_bDisplayListCaching(false),
       m_bAutoDetectRenderer(true),
-      m_bUseVertexBuffers(false),
+      m_bUseVertexBuffers(true),
       m_iVertexBufferBatchSize(60000) {
     SetClassTag("VTRenderSettings");
 }

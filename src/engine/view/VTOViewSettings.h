@@ -143,8 +143,9 @@ public:
     VTO_SETTING(bool, FinishBeforeSwap, m_bFinishBeforeSwap)
     VTO_SETTING(bool, DisplayListCaching, m_bDisplayListCaching)
     VTO_SETTING(bool, AutoDetectRenderer, m_bAutoDetectRenderer)
-    // Plain part surfaces drawn from vertex buffer objects (off by default),
-    // in batches of this many vertices.
+    // Part surfaces of triangles or quadrilaterals drawn from vertex buffer
+    // objects where the context has them (on by default), in batches of
+    // this many vertices.
     VTO_SETTING(bool, UseVertexBuffers, m_bUseVertexBuffers)
     VTO_SETTING(int, VertexBufferBatchSize, m_iVertexBufferBatchSize)
 
