@@ -19,11 +19,6 @@ int VTFResultMappingToEngine(int vtfMapping) {
     return vtfMapping >= 0 && vtfMapping <= 5 ? engine[vtfMapping] : 99;
 }
 
-int VTFResultMappingFromEngine(int engineMapping) {
-    static const int vtf[] = {-1, 0, 1, 3, 4, 5, 2};
-    return engineMapping >= 1 && engineMapping <= 6 ? vtf[engineMapping] : -1;
-}
-
 bool VTDataVTFInterface::GetSet(const VTFEMSetSpec&, VTDataSet*, VTProgress*) {
     return NotAvailable(*this, "VTDataVTFInterface::GetSet()");
 }
