@@ -111,3 +111,20 @@ TEST(VTFReaderDatabase, ABrokenBlockFailsOpenUnderTheParseMessage) {
         << text;
     EXPECT_FALSE(d.db->IsOpen());
 }
+
+// The whole models of the kept fuzz corpus open in every form and build their
+// first state.
+TEST(VTFReaderDatabase, TheCorpusModelsOpenInEveryForm) {
+    for (const char* name : {"ascii_reader_model", "binary_reader_model", "compressed_reader_model"}) {
+        SCOPED_TRACE(name);
+        DatabaseOverFile d(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/" + name);
+        ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+        ASSERT_TRUE(d.db->AddFirstState()) << d.ErrorText();
+        const VTDataFEMGeometry* geometry = d.db->GetState(0)->GetModel(0)->GetGeometry();
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GetNumParts(), 2);
+        EXPECT_EQ(geometry->GetPart(0)->GetID(), 3);
+        EXPECT_EQ(geometry->GetPart(0)->GetNumNodes(), 3);
+        EXPECT_EQ(geometry->GetPart(1)->GetNumNodes(), 4);
+    }
+}
