@@ -262,6 +262,9 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
     }
     HeldReference<VTDataFEMElements> elements(made);
     VTRefCountClass::Release(made);  // GetFEMElements handed over one reference
+    // The elements hold their own copy of the connectivity: the block's goes
+    // before the node block comes in, so the two are never held at once.
+    block->FreeBlock();
     if (!CreateFEMElementExpansions(elements.Get(), block)) {
         SetErrorChained(Location(function, __LINE__), 1200,
                         "Error creating element expansions from VTF file. Element Block: %d, Node Block: %d",
