@@ -52,6 +52,10 @@ class VTDataFEMPart;
 // above it is taken as a broken file (code 1007), not as a table to allocate.
 const int VTF_MAX_STATE_COUNT = 1000000;
 
+// The places of a part's file blocks (VTDataFEMPart::SetSourceBlock); the
+// two further places stay -1.
+enum { VTF_SOURCE_ELEMENT_BLOCK = 0, VTF_SOURCE_IFS_BLOCK = 1, VTF_SOURCE_NODE_BLOCK = 2 };
+
 // One database state of a VTF file.
 struct VTDataVTFStateEntry {
     int stateID = -1;
