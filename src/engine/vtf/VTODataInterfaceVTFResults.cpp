@@ -44,21 +44,19 @@ enum {
     kDisplacementType = 31
 };
 
-// The source blocks a part records: element block, face set, node block.
-enum { kSourceElements = 0, kSourceIFS = 1, kSourceNodes = 2 };
 
 // The part's block that a VTF mapping compares with the map-to block.
 int PartBlockForMapping(const VTDataFEMPart& part, int vtfMapping) {
     switch (vtfMapping) {
         case VTFResultBlock::PER_NODE:
-            return part.GetSourceBlock(kSourceNodes);
+            return part.GetSourceBlock(VTF_SOURCE_NODE_BLOCK);
         case VTFResultBlock::PER_FACE:
-            return part.GetSourceBlock(kSourceIFS);
+            return part.GetSourceBlock(VTF_SOURCE_IFS_BLOCK);
         case VTFResultBlock::PER_ELEMENT:
         case VTFResultBlock::PER_ELEMENT_NODE:
         case VTFResultBlock::PER_ELEMENT_FACE:
         case VTFResultBlock::PER_ELEMENT_FACE_NODE:
-            return part.GetSourceBlock(kSourceElements);
+            return part.GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK);
         default:
             return -1;
     }
@@ -349,8 +347,8 @@ bool VTDataVTFInterface::ApplyElementResultBlock(VTDataFEMGeometry* geometry, VT
     const int numParts = geometry->GetNumParts() < result->GetNumParts() ? geometry->GetNumParts() : result->GetNumParts();
     for (int p = 0; p < numParts; ++p) {
         const VTDataFEMPart* part = geometry->GetPart(p);
-        if (!part || part->GetSourceBlock(kSourceElements) < 0 ||
-            part->GetSourceBlock(kSourceElements) != block->GetElementBlockID())
+        if (!part || part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) < 0 ||
+            part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) != block->GetElementBlockID())
             continue;
         VTDataPartElementResult* partResult = result->GetPartResult(p);
         if (!partResult) {
@@ -669,7 +667,7 @@ bool VTDataVTFInterface::GetVisibility(const VTFEMResultSpec& wanted, VTDataVisi
         const int elementBlock = data->GetMapToBlock(VTFResultBlock::PER_ELEMENT);
         for (int p = 0; p < numParts && available > 0 && elementBlock >= 0; ++p) {
             const VTDataFEMPart* part = geometry->GetPart(p);
-            if (!part || part->GetSourceBlock(kSourceElements) != elementBlock) continue;
+            if (!part || part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) != elementBlock) continue;
             const VTDataFEMElements* elements = part->GetElements();
             const int numElements = elements ? elements->GetNumElements() : 0;
             VTDataPartVisibilityResult* partResult = target->GetPartResult(p);
@@ -747,8 +745,8 @@ bool VTDataVTFInterface::GetDArireTransformations(VTFDArireTransformationBlock* 
                 const VTDataFEMPart* part = geometry->GetPart(p);
                 if (!part) continue;
                 const bool all = elementBlock == -1 && ifsBlock == -1;
-                const bool byElements = elementBlock >= 0 && part->GetSourceBlock(kSourceElements) == elementBlock;
-                const bool byFaceSet = ifsBlock >= 0 && part->GetSourceBlock(kSourceIFS) == ifsBlock;
+                const bool byElements = elementBlock >= 0 && part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) == elementBlock;
+                const bool byFaceSet = ifsBlock >= 0 && part->GetSourceBlock(VTF_SOURCE_IFS_BLOCK) == ifsBlock;
                 if (all || byElements || byFaceSet) transformations->SetMatrix(p, *matrix);
             }
         }

@@ -35,7 +35,6 @@ enum {
     kSetsSetType = 32,
     kSets2DPlotDataType = 33
 };
-enum { kSetsSourceElements = 0, kSetsSourceIFS = 1 };
 
 }  // namespace
 
@@ -88,7 +87,7 @@ bool VTDataVTFInterface::GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, V
                                      "Cannot find FEM geometry from element block (%d)", elementBlockID));
             for (int p = 0; p < model->GetNumParts() && partID < 0; ++p) {
                 const VTDataFEMPart* part = model->GetPart(p);
-                if (part && part->GetSourceBlock(kSetsSourceElements) == elementBlockID) partID = part->GetID();
+                if (part && part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) == elementBlockID) partID = part->GetID();
             }
             elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(kSetsElementsType, elementBlockID));
             if (!elements)
@@ -371,8 +370,8 @@ bool VTDataVTFInterface::GetOldTransformations(VTFTransformationBlock* block, in
             const auto& elementEntries = block->GetElementEntries(step);
             const auto& faceSetEntries = block->GetIFSEntries(step);
             if (block->HasIDs()) {
-                const int elementBlock = part->GetSourceBlock(kSetsSourceElements);
-                const int faceSet = part->GetSourceBlock(kSetsSourceIFS);
+                const int elementBlock = part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK);
+                const int faceSet = part->GetSourceBlock(VTF_SOURCE_IFS_BLOCK);
                 for (const VTFTransformationEntry& entry : elementEntries)
                     if (elementBlock >= 0 && entry.blockID == elementBlock) matrix = entry.matrix;
                 for (const VTFTransformationEntry& entry : faceSetEntries)

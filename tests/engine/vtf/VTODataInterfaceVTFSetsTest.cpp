@@ -68,7 +68,7 @@ using namespace vtfsetstest;
 TEST(VTFReaderSets, ElementIDsBecomeIndices) {
     SetReader f;
     ASSERT_TRUE(f.Open(std::string(kSetModel) +
-                       "*SET 5\n%SET_ID 9\n%NAME \"Top\"\n%ELEMENT_SET\n%MAP_ITEM_IDS\n%BLOCK #2\n110 101 105\n"))
+                       "*SET 5\n%SET_ID 9\n%NAME \"Top\"\n%ELEMENT_SET\n%MAP_ITEM_IDS\n%BLOCK #2\n110\n101\n105\n"))
         << f.ErrorText();
     VTDataSet set;
     ASSERT_TRUE(f.GetSet(9, set)) << f.ErrorText();
@@ -92,11 +92,11 @@ TEST(VTFReaderSets, BadItemsLeaveTheSetEmpty) {
         int items;
     };
     const Case cases[] = {
-        {"%MAP_ITEM_IDS\n%BLOCK #2\n101 999\n", 1214,
+        {"%MAP_ITEM_IDS\n%BLOCK #2\n101\n999\n", 1214,
          "The set \"Top\" refers an Element with ID=999 in part with ID=1 that does not exist.", 0},
-        {"%MAP_ITEM_INDICES\n%BLOCK #2\n1 4\n", 1214, "refers an Element with index=4", 0},
+        {"%MAP_ITEM_INDICES\n%BLOCK #2\n1\n4\n", 1214, "refers an Element with index=4", 0},
         {"%MAP_ITEM_INDICES\n%BLOCK #2\n-3\n", 1214, "refers an Element with index=-3", 0},
-        {"%MAP_ITEM_INDICES\n%TOTAL_NUM_ITEMS 1000000000\n%BLOCK #2\n1 3\n", 0, "", 2},
+        {"%MAP_ITEM_INDICES\n%TOTAL_NUM_ITEMS 1000000000\n%BLOCK #2\n1\n3\n", 0, "", 2},
         {"%MAP_ITEM_INDICES\n%BLOCK #7\n1\n", 1400, "Cannot find FEM geometry from element block (7)", 0},
     };
     for (const Case& c : cases) {
