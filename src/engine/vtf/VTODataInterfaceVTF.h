@@ -68,10 +68,9 @@ struct VTDataVTFStateEntry {
 };
 
 // VTF result mapping code (0 per node ... 5 per element-face node) to the
-// engine's mapping code (1 per node ...); 99 for a code without one.
+// engine's mapping code (1 per node ...); 99 for a code without one. The
+// reverse, VTFResultMappingFromEngine, is the exporter's (VTOVTFExport.h).
 int VTFResultMappingToEngine(int vtfMapping);
-// The reverse; -1 for an engine code without a VTF form.
-int VTFResultMappingFromEngine(int engineMapping);
 
 class VTDataVTFInterface : public VTDataInterface {
 public:
