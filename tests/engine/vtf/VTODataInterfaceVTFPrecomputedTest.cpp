@@ -4,8 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
-#include "VTOAPIInstance.h"
+#include "VTFReaderTestFiles.h"
 #include "VTOCutIsoSettings.h"
 #include "VTODataInterfaceVTF.h"
 #include "VTODataResults.h"
@@ -17,28 +16,7 @@
 
 namespace vtfprecomputedtest {
 
-class PrecomputedReader {
-    vorntest::TempDir m_folder;
-    VTDArireAPIInstance m_instance{1};
-
-public:
-    std::unique_ptr<VTDataVTFInterface> reader;
-
-    bool Open(const std::string& content) {
-        const std::string path = m_folder.File("items.vtf");
-        vorntest::WriteFile(path, content);
-        reader.reset(new VTDataVTFInterface(&m_instance));
-        VTStringArray names;
-        names.Set(0, VTString(path.c_str()));
-        return reader->Open(names, nullptr);
-    }
-    int ErrorCode() { return reader->GetErrorCode(false); }
-    std::string ErrorText() {
-        VTError error;
-        reader->GetError(error);
-        return error.GetText(false, -1).GetStr();
-    }
-};
+using PrecomputedReader = vtfreaderfiles::ReaderFixture;
 
 // A triangle face set 12 over node block 12, a 4 x 5 grid in node block
 // 30 with flags 31 and scalars 32, fringe values 20 and trace blocks 40, 41.
@@ -71,7 +49,7 @@ using namespace vtfprecomputedtest;
 // frame 6 nothing; the grid entry gives a 4 x 5 grid without vectors.
 TEST(VTFReaderPrecomputed, CutPlanePartsAndGrid) {
     PrecomputedReader f;
-    ASSERT_TRUE(f.Open(Blocks() + Item("%CUTPLANE 3 2\n5 1 12,-1,-1,-1\n7 1 12,22,-1,-1,2 GRID: 30,4,5,31,32,-1\n")))
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 2\n5 1 12,-1,-1,-1\n7 1 12,22,-1,-1,2 GRID: 30,4,5,31,32,-1\n")))
         << f.ErrorText();
     VTCutPlaneSettings settings;
     settings.SetID(3);
@@ -124,7 +102,7 @@ TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         PrecomputedReader f;
-        ASSERT_TRUE(f.Open(Blocks() + Item(std::string("%CUTPLANE 3 1\n") + c.line))) << f.ErrorText();
+        ASSERT_TRUE(f.OpenText(Blocks() + Item(std::string("%CUTPLANE 3 1\n") + c.line))) << f.ErrorText();
         VTCutPlaneSettings settings;
         settings.SetID(3);
         VTDisplayCutPlane plane;
@@ -139,7 +117,7 @@ TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
 // A face set that names a node ID its node block lacks is refused.
 TEST(VTFReaderPrecomputed, FaceSetReferencesAreChecked) {
     PrecomputedReader f;
-    ASSERT_TRUE(f.Open("*VTF-1.00\n*NODES 12\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
+    ASSERT_TRUE(f.OpenText("*VTF-1.00\n*NODES 12\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
                        "*INDEXEDFACESET 12\n%NODES #12\n%MAP_NODE_IDS\n1 2 -9\n" +
                        Item("%ISOSURFACE 4 1\n5 1 12,-1,-1,-1\n")))
         << f.ErrorText();
@@ -155,7 +133,7 @@ TEST(VTFReaderPrecomputed, FaceSetReferencesAreChecked) {
 // "7 40,-1,41,-1" hands over positions and scalars.
 TEST(VTFReaderPrecomputed, ParticleTrace) {
     PrecomputedReader f;
-    ASSERT_TRUE(f.Open(Blocks() + Item("%PARTICLETRACE 2 1\n7 40,-1,41,-1\n"))) << f.ErrorText();
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%PARTICLETRACE 2 1\n7 40,-1,41,-1\n"))) << f.ErrorText();
     VTParticleTraceSettings settings;
     settings.SetID(2);
     VTDisplayParticleTrace trace;
@@ -167,7 +145,7 @@ TEST(VTFReaderPrecomputed, ParticleTrace) {
     EXPECT_FALSE(f.reader->GetParticleTrace(nullptr, &settings, 8, &trace, nullptr));
 
     PrecomputedReader g;
-    ASSERT_TRUE(g.Open(Blocks() + Item("%PARTICLETRACE 2 1\n7 41,-1,-1,-1\n"))) << g.ErrorText();
+    ASSERT_TRUE(g.OpenText(Blocks() + Item("%PARTICLETRACE 2 1\n7 41,-1,-1,-1\n"))) << g.ErrorText();
     VTDisplayParticleTrace flat;
     EXPECT_FALSE(g.reader->GetParticleTrace(nullptr, &settings, 7, &flat, nullptr));
     EXPECT_EQ(g.ErrorCode(), 1007);

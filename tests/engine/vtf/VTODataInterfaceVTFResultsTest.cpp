@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "VTOAPIInstance.h"
+#include "VTFReaderTestFiles.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
@@ -34,38 +33,15 @@ private:
     T* m_p;
 };
 
-// The reader over a file written into a private folder.
-class ReaderFixture {
-    vorntest::TempDir m_folder;
-    VTDArireAPIInstance m_instance{1};
+using vtfreaderfiles::ReaderFixture;
 
-public:
-    std::unique_ptr<VTDataVTFInterface> reader;
-    std::string path;
-
-    bool Open(const std::string& content) {
-        path = m_folder.File("model.vtf");
-        vorntest::WriteFile(path, content);
-        reader.reset(new VTDataVTFInterface(&m_instance));
-        VTStringArray names;
-        names.Set(0, VTString(path.c_str()));
-        return reader->Open(names, nullptr);
-    }
-    // The geometry of a state, with geometry ID 1.
-    bool Geometry(int stateID, VTDataFEMGeometry* geometry) {
-        VTFEMGeometrySpec spec;
-        spec.geometryID = 1;
-        spec.stateID = stateID;
-        return reader->GetGeometry(spec, geometry, nullptr);
-    }
-    int ErrorCode() { return reader->GetErrorCode(false); }
-    std::string ErrorText() {
-        VTError error;
-        reader->GetError(error);
-        return error.GetText(false, -1).GetStr();
-    }
-    void ClearError() { reader->ClearError(); }
-};
+// The geometry of a state, with geometry ID 1.
+bool GeometryOfState(ReaderFixture& f, int stateID, VTDataFEMGeometry* geometry) {
+    VTFEMGeometrySpec spec;
+    spec.geometryID = 1;
+    spec.stateID = stateID;
+    return f.reader->GetGeometry(spec, geometry, nullptr);
+}
 
 // A request for one result of one state on a geometry.
 struct Spec {
@@ -118,9 +94,9 @@ using namespace vtfresultstest;
 // a face set that uses some of the nodes.
 TEST(VTFReaderResults, StepInEffectAndNodeBlockIndices) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) + kScalarSteps)) << f.ErrorText();
+    ASSERT_TRUE(f.OpenText(std::string(kModel) + kScalarSteps)) << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     ASSERT_EQ(geometry->GetNumParts(), 2);
     ASSERT_EQ(geometry->GetPart(kFaceSetPart)->GetNumNodes(), 3);
 
@@ -148,9 +124,9 @@ TEST(VTFReaderResults, StepInEffectAndNodeBlockIndices) {
 // result of that ID.
 TEST(VTFReaderResults, VectorLengthsAndDisplacementsFromVectors) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) + kScalarSteps)) << f.ErrorText();
+    ASSERT_TRUE(f.OpenText(std::string(kModel) + kScalarSteps)) << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
 
     Held<VTDataScalarResult> lengths;
     Spec s(1, 21, geometry.get());
@@ -179,12 +155,12 @@ TEST(VTFReaderResults, VectorLengthsAndDisplacementsFromVectors) {
 // the result is left without parts for the caller to release.
 TEST(VTFReaderResults, PerFaceWithIDsFailsAsScalar) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) +
                        "*RESULTS 14\n%DIMENSION 3\n%WITH_ID\n%PER_FACE #3\n1 1 0 0\n"
                        "*DARIRESCALAR 22\n%STEP 1\n14\n*DARIREVECTOR 32\n%STEP 1\n14\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataScalarResult> result;
     Spec s(1, 22, geometry.get());
     EXPECT_FALSE(f.reader->GetScalar(s.spec, result.get(), nullptr));
@@ -196,7 +172,7 @@ TEST(VTFReaderResults, PerFaceWithIDsFailsAsScalar) {
     EXPECT_EQ(result->GetNumParts(), 0);
 
     // As a vector result its vectors are copied by position.
-    f.ClearError();
+    f.reader->ClearError();
     Held<VTDataVectorResult> vectors;
     Spec v(1, 32, geometry.get());
     ASSERT_TRUE(f.reader->GetVector(v.spec, vectors.get(), nullptr)) << f.ErrorText();
@@ -207,17 +183,17 @@ TEST(VTFReaderResults, PerFaceWithIDsFailsAsScalar) {
 // Missing step and data blocks give the texts of the request.
 TEST(VTFReaderResults, MissingBlocks) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) + "*DARIRESCALAR 23\n%STEP 1\n99\n*DARIREVISIBILITY 40\n%STEP 1\n98\n"))
+    ASSERT_TRUE(f.OpenText(std::string(kModel) + "*DARIRESCALAR 23\n%STEP 1\n99\n*DARIREVISIBILITY 40\n%STEP 1\n98\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
 
     Held<VTDataScalarResult> none;
     Spec s(1, 77, geometry.get());
     EXPECT_FALSE(f.reader->GetScalar(s.spec, none.get(), nullptr));
     EXPECT_EQ(f.ErrorCode(), 1210);
 
-    f.ClearError();
+    f.reader->ClearError();
     Held<VTDataScalarResult> missing;
     Spec m(1, 23, geometry.get());
     EXPECT_FALSE(f.reader->GetScalar(m.spec, missing.get(), nullptr));
@@ -229,7 +205,7 @@ TEST(VTFReaderResults, MissingBlocks) {
 
     // A *RESULTS block that a visibility step names but the file lacks is
     // never used.
-    f.ClearError();
+    f.reader->ClearError();
     Held<VTDataVisibilityResult> visibility;
     Spec v(1, 40, geometry.get());
     EXPECT_FALSE(f.reader->GetVisibility(v.spec, visibility.get(), nullptr));
@@ -245,7 +221,7 @@ TEST(VTFReaderResults, MissingBlocks) {
 // default; a transformation result with both IDs -1 moves every part.
 TEST(VTFReaderResults, VisibilityAndTransformations) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) +
                        "*RESULTS 13\n%DIMENSION 1\n%PER_ELEMENT #2\n0.7\n0.5\n0.51\n"
                        "*DARIREVISIBILITY 40\n%DEFAULTINVISIBLE\n%STEP 1\n13\n"
                        "*TRANSFORMATIONRESULT 50\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n"
@@ -253,7 +229,7 @@ TEST(VTFReaderResults, VisibilityAndTransformations) {
                        "*DARIRETRANSFORMATION 51\n%STEP 1\n50\n%STEP 2\n52\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
 
     Held<VTDataVisibilityResult> visibility;
     Spec v(1, 40, geometry.get());
@@ -282,13 +258,13 @@ TEST(VTFReaderResults, VisibilityAndTransformations) {
 // Two *POSITIONRESULTS blocks of one step append to one element's records.
 TEST(VTFReaderResults, PositionResultsAppendToRecords) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) +
                        "*POSITIONRESULTS 60\n%DIMENSION 1\n%MAPTO_ELEMENTS #2\n%MAP_ID\n105 0 0 0 1.5\n"
                        "*POSITIONRESULTS 61\n%DIMENSION 1\n%MAPTO_ELEMENTS #2\n%MAP_ID\n105 1 0 0 2.5\n999 0 0 0 9\n"
                        "*DARIREPOSITIONRESULT 62\n%STEP 1\n60 61\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataElementResult> result;
     Spec s(1, 62, geometry.get());
     ASSERT_TRUE(f.reader->GetElementResult(s.spec, result.get(), nullptr)) << f.ErrorText();
@@ -308,12 +284,12 @@ TEST(VTFReaderResults, PositionResultsAppendToRecords) {
 // is skipped and that node keeps its place.
 TEST(VTFReaderResults, DisplacementsSkipNodesBeyondTheVectors) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) +
                        "*RESULTS 16\n%DIMENSION 3\n%PER_NODE #1\n1 0 0\n1 0 0\n1 0 0\n1 0 0\n"
                        "*DARIREDISPLACEMENT 33\n%RELATIVE\n%STEP 1\n16\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataDisplacements> displacements;
     Spec d(1, 33, geometry.get());
     ASSERT_TRUE(f.reader->GetDisplacement(d.spec, displacements.get(), nullptr)) << f.ErrorText();
@@ -329,12 +305,12 @@ TEST(VTFReaderResults, DisplacementsSkipNodesBeyondTheVectors) {
 // The fallback from a vector result moves only nodes with a defined vector.
 TEST(VTFReaderResults, DisplacementFallbackKeepsNodesWithoutVectors) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) +
                        "*RESULTS 17\n%DIMENSION 3\n%WITH_ID\n%PER_NODE #1\n2 0 0 3\n"
                        "*DARIREVECTOR 34\n%STEP 1\n17\n"))
         << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataDisplacements> displacements;
     Spec d(1, 34, geometry.get());
     ASSERT_TRUE(f.reader->GetDisplacement(d.spec, displacements.get(), nullptr)) << f.ErrorText();
@@ -369,9 +345,9 @@ void NodeQuery(VTFEMQuerySpec& spec, int dimension, int result, VTDataFEMGeometr
 // and without a target model, for scalars and vectors.
 TEST(VTFReaderResults, QueryNodeValues) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) + kScalarSteps)) << f.ErrorText();
+    ASSERT_TRUE(f.OpenText(std::string(kModel) + kScalarSteps)) << f.ErrorText();
     Held<VTDataFEMGeometry> geometry;
-    ASSERT_TRUE(f.Geometry(1, geometry.get())) << f.ErrorText();
+    ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     for (VTDataFEMGeometry* model : {static_cast<VTDataFEMGeometry*>(nullptr), geometry.get()}) {
         SCOPED_TRACE(model ? "with model" : "without model");
         VTFEMQuerySpec scalar;
@@ -395,7 +371,7 @@ TEST(VTFReaderResults, QueryNodeValues) {
 // are refused; a failing query takes back the values it added.
 TEST(VTFReaderResults, QueryRulesAndFailures) {
     ReaderFixture f;
-    ASSERT_TRUE(f.Open(std::string(kModel) + kScalarSteps +
+    ASSERT_TRUE(f.OpenText(std::string(kModel) + kScalarSteps +
                        "*RESULTS 15\n%DIMENSION 1\n%PER_ELEMENT_FACE #2\n1\n2\n3\n"
                        "*DARIRESCALAR 24\n%STEP 1\n15\n*DARIRESCALAR 25\n%STEP 1\n97\n"))
         << f.ErrorText();
@@ -422,7 +398,7 @@ TEST(VTFReaderResults, QueryRulesAndFailures) {
     EXPECT_FALSE(f.reader->Query(other, &values, nullptr));
     EXPECT_EQ(f.ErrorCode(), 1007);
     EXPECT_NE(f.ErrorText().find("Only model 1 is avalable from the VTF interface"), std::string::npos);
-    f.ClearError();
+    f.reader->ClearError();
 
     // Result 20 answers, then result 25 names a missing block: nothing of
     // this query stays.

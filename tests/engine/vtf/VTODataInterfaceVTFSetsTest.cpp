@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
-#include "VTOAPIInstance.h"
+#include "VTFReaderTestFiles.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
 #include "VTODataResults.h"
@@ -14,24 +13,15 @@
 
 namespace vtfsetstest {
 
-class SetReader {
-    vorntest::TempDir m_folder;
-    VTDArireAPIInstance m_instance{1};
-
+// The reader with the geometry of state 1 (geometry ID 1).
+class SetReader : public vtfreaderfiles::ReaderFixture {
 public:
-    std::unique_ptr<VTDataVTFInterface> reader;
     VTDataFEMGeometry* geometry = nullptr;
 
     ~SetReader() { VTRefCountClass::Release(geometry); }
 
-    // Opens the file and builds the geometry of state 1 (geometry ID 1).
     bool Open(const std::string& content) {
-        const std::string path = m_folder.File("sets.vtf");
-        vorntest::WriteFile(path, content);
-        reader.reset(new VTDataVTFInterface(&m_instance));
-        VTStringArray names;
-        names.Set(0, VTString(path.c_str()));
-        if (!reader->Open(names, nullptr)) return false;
+        if (!OpenText(content)) return false;
         geometry = new VTDataFEMGeometry;
         VTRefCountClass::AddRef(geometry);
         VTFEMGeometrySpec spec;
@@ -44,12 +34,6 @@ public:
         wanted.setID = setID;
         wanted.SetGeometries(&geometry, 1);
         return reader->GetSet(wanted, &set, nullptr);
-    }
-    int ErrorCode() { return reader->GetErrorCode(false); }
-    std::string ErrorText() {
-        VTError error;
-        reader->GetError(error);
-        return error.GetText(false, -1).GetStr();
     }
 };
 
@@ -113,19 +97,13 @@ TEST(VTFReaderSets, BadItemsLeaveTheSetEmpty) {
 }
 
 TEST(VTFReaderSets, NoGeometryServesNoSets) {
-    vorntest::TempDir folder;
-    const std::string path = folder.File("bare.vtf");
-    vorntest::WriteFile(path, "*VTF-1.00\n*NODES 1\n0 0 0\n*SET 5\n%SET_ID 9\n%BLOCK #2\n1\n");
-    VTDArireAPIInstance instance(1);
-    VTDataVTFInterface reader(&instance);
-    VTStringArray names;
-    names.Set(0, VTString(path.c_str()));
-    ASSERT_TRUE(reader.Open(names, nullptr));
+    vtfreaderfiles::ReaderFixture f;
+    ASSERT_TRUE(f.OpenText("*VTF-1.00\n*NODES 1\n0 0 0\n*SET 5\n%SET_ID 9\n%BLOCK #2\n1\n")) << f.ErrorText();
     VTFEMSetSpec wanted;
     wanted.setID = 9;
     VTDataSet set;
-    EXPECT_FALSE(reader.GetSet(wanted, &set, nullptr));
-    EXPECT_EQ(reader.GetErrorCode(false), 1208);
+    EXPECT_FALSE(f.reader->GetSet(wanted, &set, nullptr));
+    EXPECT_EQ(f.ErrorCode(), 1208);
 }
 
 // Two *2DPLOTDATA blocks and one *2DPLOTSERIES block give three plots.
