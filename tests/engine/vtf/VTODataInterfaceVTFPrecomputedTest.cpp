@@ -24,6 +24,8 @@ std::string Blocks() {
     std::string grid = "*NODES 30\n";
     std::string flags = "*RESULTS 31\n%DIMENSION 1\n%PER_NODE #30\n";
     std::string values = "*RESULTS 32\n%DIMENSION 1\n%PER_NODE #30\n";
+    std::string extra = "*RESULTS 33\n%DIMENSION 1\n%PER_NODE #30\n";
+    for (int i = 0; i < 25; ++i) extra += "1\n";
     for (int i = 0; i < 20; ++i) {
         grid += std::to_string(i % 4) + " " + std::to_string(i / 4) + " 0\n";
         flags += i % 2 ? "1\n" : "0\n";
@@ -34,7 +36,7 @@ std::string Blocks() {
            "*RESULTS 20\n%DIMENSION 1\n%PER_NODE #12\n1\n2\n3\n"
            "*RESULTS 21\n%DIMENSION 1\n%PER_NODE #12\n1\n2\n"
            "*RESULTS 22\n%DIMENSION 1\n%PER_NODE #12\n4.5\n" +
-           grid + flags + values +
+           grid + flags + values + extra +
            "*RESULTS 40\n%DIMENSION 3\n%PER_NODE #12\n0 0 0\n1 0 0\n2 0 0\n"
            "*RESULTS 41\n%DIMENSION 1\n%PER_NODE #12\n5\n6\n7\n";
 }
@@ -85,6 +87,20 @@ TEST(VTFReaderPrecomputed, CutPlanePartsAndGrid) {
 
 // Lines that do not read whole hand nothing over and leave the display
 // object as it was.
+// A flag block longer than the grid sets only the grid's flags.
+TEST(VTFReaderPrecomputed, GridFlagsStayInsideTheGrid) {
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,33,-1,-1\n")))
+        << f.ErrorText();
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    VTDisplayCutPlane plane;
+    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(plane.GetGrid());
+    EXPECT_EQ(plane.GetGrid()->valid.GetNumItems(), 20);
+    EXPECT_EQ(plane.GetGrid()->valid[19], 1);
+}
+
 TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
     struct Case {
         const char* line;
