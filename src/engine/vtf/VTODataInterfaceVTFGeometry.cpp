@@ -389,7 +389,10 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, 
     for (int r = 0; r < numReferences; ++r) references[r] = mark[references[r]];
 
     VTNodes* nodes = numNodes > 0 ? MakeCompactNodes(*nodeBlock, mark, used) : VTNew<VTNodes>();
-    if (!nodes) return nullptr;  // allocation failure: no error of its own
+    if (!nodes) {
+        SetAllocError(Location(function, __LINE__));
+        return nullptr;
+    }
     part.Get()->SetFaceSet(faceSet.Get());
     part.Get()->SetNodes(nodes);
     return part.Detach();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VTFReaderTestFiles.h"
+#include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODatabaseMetaData.h"
@@ -619,6 +620,44 @@ TEST(VTFReaderGeometry, AFaceSetPartIsRenumberedToTheNodesItUses) {
         EXPECT_EQ(part->GetNodes()->GetCoordinates()->GetData()[2].x, 9.0f);
         ASSERT_NE(part->GetFaceSet(), nullptr);
         EXPECT_EQ(Ints(&part->GetFaceSet()->GetIFS()->GetConnects()), (std::vector<int>{0, 1, 2, 2, 0, 1}));
+    }
+}
+
+TEST(VTFReaderGeometry, EveryAllocationFailureOfAPartIsReported) {
+    const struct {
+        const char* what;
+        std::string blocks;
+        int type;
+    } cases[] = {
+        {"face set", NodesText(1, 10) + "*INDEXEDFACESET 2\n%NODES #1\n4 8 -10\n", IFS},
+        {"element block", NodesText(1, 10) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n4 8 10\n", ELEMENTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderFixture f;
+        ASSERT_TRUE(f.OpenText(Text(c.blocks + GeometryText({{1, "%ELEMENTS\n9\n"}})))) << f.ErrorText();
+        VTFBlock* block = f.Block(c.type, 2);
+        int failures = 0, allocation = 0;
+        for (int skip = 0; skip < 80; ++skip) {
+            SCOPED_TRACE(skip);
+            block->FreeBlock();
+            f.Block(NODES, 1)->FreeBlock();
+            VTTestSetAllocFailures(1, skip);
+            VTDataFEMPart* part = c.type == IFS ? f.reader->CreateFEMPart(static_cast<VTFIndexedFaceSetBlock*>(block), 6)
+                                                : f.reader->CreateFEMPart(static_cast<VTFElementBlock*>(block), 6);
+            VTTestSetAllocFailures(0);
+            if (part) {
+                VTRefCountClass::Release(part);  // the reference CreateFEMPart hands over
+                continue;
+            }
+            // No part comes back without the reason.
+            ++failures;
+            EXPECT_TRUE(f.reader->HasError());
+            allocation += f.ErrorText().find("Allocation failed") != std::string::npos;
+            f.reader->ClearError();
+        }
+        EXPECT_GT(failures, 3);
+        EXPECT_GT(allocation, 3);
     }
 }
 
