@@ -188,6 +188,7 @@ TEST(VTFReaderProperties, CutSurfaceGroupHoldsItsFaceSetAndNodes) {
         VTPropertyGroupAPI cut;
         ASSERT_TRUE(cut.SetClassType(VT_CT_CUT_SURFACE));
         cut.SetUserID(0, 5);
+        cut.SetUserID(1, 1);
         cut.SetInt(VT_PP_CU_PART_IFS_PTR, 2);
         cut.SetInt(VT_PN_CU_NODES_PTR, 1);
         VTFPropertiesBlock first(&writer, 1);
