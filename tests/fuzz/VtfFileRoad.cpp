@@ -22,6 +22,7 @@
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
 #include "VTOVTFParser.h"
+#include "VtfReaderRoad.h"
 
 namespace vornfuzz {
 
@@ -274,7 +275,11 @@ std::string RunVtfReader(const std::string& path) {
     for (int type : {0, 6})
         for (int b = 0; b < reader->GetParser()->GetNumBlocks(type); ++b)
             if (reader->GetParser()->GetBlock(type, b)->IsLoaded()) return "a geometry left its block data loaded";
-    return "";
+    // The first state's requests of everything the metadata lists.
+    const VTDataState* first = db->GetNumStates() > 0 ? db->GetState(0) : nullptr;
+    const VTDataFEMModel* model = first && first->GetNumModels() > 0 ? first->GetModel(0) : nullptr;
+    if (!model || !model->GetGeometry()) return "";
+    return AskVtfReader(*reader, *meta, first->GetID(), model->GetGeometry());
 }
 
 }  // namespace
