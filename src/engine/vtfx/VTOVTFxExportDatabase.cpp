@@ -3,65 +3,9 @@
 // yet; each succeeds so that a case gets its (empty) database folder.
 #include "VTOVTFxExport.h"
 
-bool VTFxExport::ExportGeometry(VTFxDatabase*, VTFxGeometryBlock*, VTFrameSet*, VTFxGeometryMapping&, VTProgress*) {
-    return true;
-}
-
-bool VTFxExport::WriteNodes(VTFxDatabase*, const VTNodes*, int, const VTIntArray*, const VTMatrix4*) { return true; }
-
-bool VTFxExport::WriteElements(VTFxDatabase*, const VTDataFEMPart&, int) { return true; }
-
-bool VTFxExport::WriteCrossSections(VTFxDatabase*, const VTElementExpansionManager&, int) { return true; }
-
-bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase*, const VTPartIFS*, int, const VTIntArray*) { return true; }
-
-bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase*, const VTPart*, const VTPartIFS&, int, const VTIntArray*, bool) {
-    return true;
-}
-
 bool VTFxExport::ExportFirstOrderPolys(VTFxDatabase*, VTDatabase*, VTFrameSet*, const VTPart&, int) { return true; }
 
 bool VTFxExport::GetFirstOrderResultMapping(const VTPart&, int, VTIntArray*) { return true; }
-
-bool VTFxExport::ExportSets(VTFxDatabase*, VTFxGeometryBlock*, VTFrameSet*, VTProgress*) { return true; }
-
-bool VTFxExport::ExportStateInfo(VTFxDatabase*, VTFrameSet*, VTProgress*) { return true; }
-
-bool VTFxExport::ExportPartTransformationMatrices(VTFxDatabase*, VTFrameSet*, VTFxGeometryBlock*, bool) {
-    return true;
-}
-
-bool VTFxExport::IsOutlineExport(VTFrameSet*) const { return false; }
-
-VTFxGeometryState* VTFxExport::FindGeometryEntryForFrame(VTFxGeometryBlock*, VTFrame*) const { return nullptr; }
-
-bool VTFxExport::ExportResults(VTFxDatabase*, VTFxGeometryBlock*, VTFrameSet*, VTProgress*) { return true; }
-
-bool VTFxExport::Write1DResults(VTFxDatabase*, const VTDataPartScalarResult&, int, int, const VTFloatRange&,
-                                const VTIntArray*, int) {
-    return true;
-}
-
-bool VTFxExport::Write3DResults(VTFxDatabase*, const VTDataPartVectorResult&, int, int, float, const VTIntArray*,
-                                int) {
-    return true;
-}
-
-bool VTFxExport::WriteDisplacementResults(VTFxDatabase*, const VTDataPartDisplacements&, int, int, const VTNodes*,
-                                          const VTIntArray*) {
-    return true;
-}
-
-bool VTFxExport::WriteVisibilityResult(VTFxDatabase*, const VTDataPartVisibilityResult&, int, int,
-                                       const VTIntArray*) {
-    return true;
-}
-
-bool VTFxExport::WriteElementResults(VTFxDatabase*, const VTPartElementResult&, int, int, const VTPart&) {
-    return true;
-}
-
-bool VTFxExport::IsPolygonModelPartWithoutSurface(const VTPart&) const { return false; }
 
 bool VTFxExport::ExportPrecomputedItems(VTFxDatabase*, VTFrameSet*, int, VTProgress*) { return true; }
 
