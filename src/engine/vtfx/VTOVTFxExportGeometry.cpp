@@ -659,3 +659,195 @@ bool VTFxExport::ExportSets(VTFxDatabase* database, VTFxGeometryBlock* geometry,
     VTProgressSetStep(progress, n, n);
     return true;
 }
+
+// ===========================================================================
+// First-order faces
+// ===========================================================================
+
+namespace {
+
+// What the first-order form of a drawn part is made of: per element face
+// (in element order, faces numbered from each element's first face) whether
+// the drawn part has a polygon from it, and per element whether the set
+// filter keeps it.
+struct FirstOrderSource {
+    const VTDataFEMElements* elements = nullptr;
+    std::vector<int> faceStart;
+    std::vector<unsigned char> faceUsed;
+    std::vector<unsigned char> elementKept;
+
+    bool Make(const VTPart& part) {
+        const VTDataFEMPart* fem = part.GetFEMPart();
+        elements = fem ? fem->GetElements() : nullptr;
+        const VTPartIFS* ifs = part.GetPartIFS();
+        if (!elements || elements->GetNumElements() < 1 || !ifs) return false;
+        const int n = elements->GetNumElements();
+        faceStart.assign(static_cast<size_t>(n) + 1, 0);
+        for (int e = 0; e < n; ++e) {
+            const int type = elements->GetElementType(e);
+            const int faces = type >= 0 && type < VT_NUM_ELEMENT_TYPES ? VTElementTypeTable[type].iNumFaces : 0;
+            faceStart[static_cast<size_t>(e) + 1] = faceStart[static_cast<size_t>(e)] + faces;
+        }
+        faceUsed.assign(static_cast<size_t>(faceStart.back()), 0);
+        for (int p = 0; p < ifs->GetNumPolygons(); ++p) {
+            const int e = ifs->GetPolygonElement(p);
+            const VTubyte face = ifs->GetPolygonElementFace(p);
+            if (e < 0 || e >= n || face == VT_NO_FACE) continue;
+            const int at = faceStart[static_cast<size_t>(e)] + face;
+            if (at < faceStart[static_cast<size_t>(e) + 1]) faceUsed[static_cast<size_t>(at)] = 1;
+        }
+        elementKept.assign(static_cast<size_t>(n), 1);
+        VTFrameSet* frameSet = part.GetFrameSet();
+        VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+        const int mode = generator ? generator->GetSetMode() : 0;
+        if (mode == 1 || mode == 2) {
+            VTUbyteArray flags;
+            if (generator->GetVisibleSetElementFlags(flags, part.GetPartRef(), elements))
+                for (int e = 0; e < n && e < flags.GetNumItems(); ++e) {
+                    const bool inSets = flags[e] != 0;
+                    elementKept[static_cast<size_t>(e)] = mode == 1 ? inSets : !inSets;
+                }
+        }
+        return true;
+    }
+    int NumFaces(int e) const { return faceStart[static_cast<size_t>(e) + 1] - faceStart[static_cast<size_t>(e)]; }
+    bool FaceUsed(int e, int f) const { return faceUsed[static_cast<size_t>(faceStart[static_cast<size_t>(e)] + f)] != 0; }
+};
+
+}  // namespace
+
+bool VTFxExport::ExportFirstOrderPolys(VTFxDatabase* database, VTDatabase*, VTFrameSet*, const VTPart& part,
+                                       int blockID) {
+    const VTString location = Location("VTFxExport::ExportFirstOrderPolys()", __LINE__);
+    FirstOrderSource source;
+    const VTDataFEMPart* fem = part.GetFEMPart();
+    VTPartIFS* faces = VTNew<VTPartIFS>();
+    VTNodes* compact = VTNew<VTNodes>();
+    VTRefCountClass::AddRef(faces);
+    VTRefCountClass::AddRef(compact);
+    auto done = [&](bool result) {
+        VTRefCountClass::Release(faces);
+        VTRefCountClass::Release(compact);
+        return result;
+    };
+    if (!faces || !compact) return done(SetAllocError(location));
+    int numPolygons = 0, numConnects = 0;
+    const bool made = source.Make(part) && fem && fem->GetNodes();
+    const int n = made ? source.elements->GetNumElements() : 0;
+    // Counted first, then filled in the same order.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (numPolygons == 0) break;
+            if (!faces->GetIFS()->Allocate(numPolygons, numConnects, true, 0, true, false, false))
+                return done(SetAllocError(location));
+        }
+        for (int e = 0; e < n; ++e) {
+            const int type = source.elements->GetElementType(e);
+            if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
+            const int* nodes = source.elements->GetElementNodes(e);
+            if (source.NumFaces(e) == 0) {
+                if (!source.elementKept[static_cast<size_t>(e)]) continue;
+                int polygons = 0, vertices = 0;
+                VTGetElementSurfacePolygonCounts(type, VT_NO_FACE, &polygons, &vertices, true);
+                if (pass == 0) {
+                    numPolygons += polygons;
+                    numConnects += vertices;
+                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, VT_NO_FACE, true)) {
+                    return done(SetAllocError(location));
+                }
+                continue;
+            }
+            for (int f = 0; f < source.NumFaces(e); ++f) {
+                if (!source.FaceUsed(e, f)) continue;
+                int polygons = 0, vertices = 0;
+                VTGetElementSurfacePolygonCounts(type, static_cast<VTubyte>(f), &polygons, &vertices, true);
+                if (pass == 0) {
+                    numPolygons += polygons;
+                    numConnects += vertices;
+                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, static_cast<VTubyte>(f), true)) {
+                    return done(SetAllocError(location));
+                }
+            }
+        }
+    }
+    if (numPolygons > 0) {
+        faces->GetIFS()->ComputePolygonSizes();
+        if (!faces->GetIFS()->RemoveUnusedNodes(*fem->GetNodes(), *compact)) return done(SetAllocError(location));
+    }
+    if (!WriteNodes(database, compact, blockID, nullptr, nullptr)) return done(false);
+    if (!WriteIndexedFaceSet(database, nullptr, *faces, blockID, nullptr, false)) return done(false);
+    return done(true);
+}
+
+bool VTFxExport::GetFirstOrderResultMapping(const VTPart& part, int mapping, VTIntArray* indices) {
+    const VTString location = Location("VTFxExport::GetFirstOrderResultMapping()", __LINE__);
+    if (!indices) return true;
+    indices->Truncate(0);
+    FirstOrderSource source;
+    if (!source.Make(part)) return true;
+    const VTDataFEMElements& elements = *source.elements;
+    const int n = elements.GetNumElements();
+    if (mapping == 1) {
+        const VTDataFEMPart* fem = part.GetFEMPart();
+        std::vector<unsigned char> used(static_cast<size_t>(fem->GetNumNodes()), 0);
+        auto use = [&](int node) {
+            if (node >= 0 && node < static_cast<int>(used.size())) used[static_cast<size_t>(node)] = 1;
+        };
+        for (int e = 0; e < n; ++e) {
+            const int type = elements.GetElementType(e);
+            if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
+            const int* nodes = elements.GetElementNodes(e);
+            const VTElementTypeRecord& record = VTElementTypeTable[type];
+            if (source.NumFaces(e) == 0) {
+                if (!source.elementKept[static_cast<size_t>(e)]) continue;
+                if (record.iNumNodes == 3 && record.iNumCornerNodes == 2) {
+                    use(nodes[0]);
+                    use(nodes[2]);
+                } else {
+                    for (int k = 0; k < record.iNumCornerNodes; ++k) use(nodes[k]);
+                }
+                continue;
+            }
+            for (int f = 0; f < source.NumFaces(e); ++f) {
+                if (!source.FaceUsed(e, f) || !record.pCornerFaces) continue;
+                const VTubyte* row = record.pCornerFaces[f];
+                for (int k = 0; k < row[0]; ++k) use(nodes[row[1 + k]]);
+            }
+        }
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i] && !indices->Add(static_cast<int>(i))) return SetAllocError(location);
+        return true;
+    }
+    for (int e = 0; e < n; ++e) {
+        const int type = elements.GetElementType(e);
+        if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
+        const VTElementTypeRecord& record = VTElementTypeTable[type];
+        const int start = elements.GetElementNodeStart(e);
+        if (source.NumFaces(e) == 0) {
+            if (!source.elementKept[static_cast<size_t>(e)]) continue;
+            bool ok = true;
+            if (mapping == 2) {
+                ok = indices->Add(e);
+            } else if (mapping == 3) {
+                if (record.iNumNodes == 3 && record.iNumCornerNodes == 2)
+                    ok = indices->Add(start) && indices->Add(start + 2);
+                else
+                    for (int k = 0; k < record.iNumNodes && ok; ++k) ok = indices->Add(start + k);
+            }
+            if (!ok) return SetAllocError(location);
+            continue;
+        }
+        for (int f = 0; f < source.NumFaces(e); ++f) {
+            if (!source.FaceUsed(e, f)) continue;
+            bool ok = true;
+            if (mapping == 2) {
+                ok = indices->Add(e);
+            } else if (mapping == 3 && record.pCornerFaces) {
+                const VTubyte* row = record.pCornerFaces[f];
+                for (int k = 0; k < row[0] && ok; ++k) ok = indices->Add(start + row[1 + k]);
+            }
+            if (!ok) return SetAllocError(location);
+        }
+    }
+    return true;
+}
