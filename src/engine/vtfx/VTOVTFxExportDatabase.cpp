@@ -128,7 +128,7 @@ static bool ExportSurfaceItems(VTFxExport& exporter, VTFxDatabase* database, VTF
                 const VTPart* piece = display->GetPart(p);
                 if (!piece) continue;
                 VTFxPrecomputedPart* record = VTNew<VTFxPrecomputedPart>();
-                if (!record || !state->Parts.Add(record)) {
+                if (!record || state->Parts.Add(record) < 0) {
                     delete record;
                     return exporter.SetAllocError(location);
                 }

@@ -412,7 +412,7 @@ bool VTFxExport::ExportGeometry(VTFxDatabase* database, VTFxGeometryBlock* geome
                 const VTDataFEMPartInfo* info =
                     metaData ? metaData->FindFEMPartInfo(partEntry->APIGeometryID, partEntry->PartID) : nullptr;
                 if (info) partEntry->PartName = info->m_sName;
-                if (!entry->Parts.Add(partEntry)) {
+                if (entry->Parts.Add(partEntry) < 0) {
                     delete partEntry;
                     return SetAllocError(location);
                 }
