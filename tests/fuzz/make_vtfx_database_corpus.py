@@ -165,6 +165,26 @@ for text in (False, True):
                                             f'<Positions Filename="{d}" NumItems="1"/>'
                                             f'<ScalarResult Filename="{d}" NumItems="3"/>'),
                                  ints(0, 1, 2) if not text else b"0\n1\n2\n"),
+        "stateinfo": (descriptor("StateInfo", "", '<State ID="1" Name="S" RefValue="Undefined" RefType="loadcase" '
+                                 'ParentID="-1" Group="true"><VTFxExportInfo PolygonModel="false"><VisibleSetIDs>'
+                                 '<Value0>2</Value0></VisibleSetIDs><PartFlags><Value0>3</Value0></PartFlags>'
+                                 '</VTFxExportInfo></State><State/>'), b""),
+        "precomputeditem_cutplane": (descriptor("PrecomputedItem", 'ItemType="Cutplane" ItemID="1" CaseID="1"',
+                                                '<State ID="1"><Part IFSBlockID="1" NodeBlockID="1" '
+                                                'FringesResultMapping="Element"/><Grid NodeBlockID="2" NumI="3" '
+                                                'NumJ="4"/></State>'), b""),
+        "precomputeditem_particletrace": (descriptor("PrecomputedItem", 'ItemType="ParticleTrace"',
+                                                     '<State ID="1"><ParticleTrace PositionNodeBlockID="1" '
+                                                     'ScalarResultBlockID="2"/></State>'), b""),
+        "set_items": (descriptor("Set", 'SetID="3" Name="S" TotalNumItems="3" ItemType=" Element "',
+                                 '<Items BlockID="1" BlockType="Elements">' + file_element(d, 3) + '</Items>'
+                                 '<Items BlockID="2" BlockType="Elements"/>'), int_data(text, [1, 2, 3])),
+        "set_nodes_items": (descriptor("Set", "", '<Items BlockID="1" BlockType="Nodes"/>'), b""),
+        "plot2d": (descriptor("Plot2D", 'Name="P"', '<Variable Name="X Values" ID="-1">' + file_element(d, 2) +
+                              '</Variable><Variable Name="Y Values"/>'), float_data(text, [1, 2])),
+        "plot2d_blank_file": (descriptor("Plot2D", "", '<Variable><File Filename=" " NumItems="2"/></Variable>'), b""),
+        "crosssections": (descriptor("CrossSections", "", '<CrossSection Type="PIPE" D="0.5" T="Undefined"/>'
+                                     '<CrossSection D="1x" Type="BAR"/><CrossSection/>'), b""),
         # Hostile counts.
         "ifs_polygons_over_items": (descriptor("IndexedFaceSet", 'NumPolygons="2000000000"', file_element(d, 3)),
                                     int_data(text, [1, 2, -3])),

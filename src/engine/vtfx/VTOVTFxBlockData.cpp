@@ -14,6 +14,7 @@
 #include <new>
 
 #include "VTOElementTypeTable.h"
+#include "VTOVTFxBlockHelpers.h"
 #include "VTOVTFxBlocks.h"
 
 namespace {
@@ -33,40 +34,14 @@ void ShiftValues(VTIntArray& values, unsigned step) {
     for (int i = 0; i < values.GetNumItems(); ++i) data[i] = static_cast<int>(static_cast<unsigned>(data[i]) + step);
 }
 
-// A data entry named in a descriptor: found, absent, or named illegally (the
-// database then holds the error).
-enum FileLookup { FILE_FOUND, FILE_ABSENT, FILE_BAD };
-
-FileLookup LookUpFile(VTFxDatabase* database, const TiXmlElement* element, const char* childName, VTString* name,
-                      int* numItems, VTString* idName) {
-    const bool hadError = database->HasError();
-    const bool found = VTString(childName).Compare("File") == 0
-                           ? database->ReadFileElement(element, name, numItems, idName)
-                           : database->ReadFileInfo(element, childName, name, numItems);
-    if (found) return FILE_FOUND;
-    return !hadError && database->HasError() ? FILE_BAD : FILE_ABSENT;
-}
-
-// Appends a record the caller made; the record is deleted when the list
-// cannot grow.
-template <class T>
-bool AppendRecord(VTFxRecordList<T>& list, std::unique_ptr<T>& record) {
-    if (list.Add(record.get()) < 0) return false;
-    record.release();
-    return true;
-}
-
-// The integer list of the element's child named `name`; true when absent.
-bool ReadChildIntList(const TiXmlElement* parent, const char* name, VTIntArray* values) {
-    return VTXmlElement::ReadIntList(VTXmlElement::FirstChildElement(parent, name), values);
-}
-
-// A child element holding the list as Value0, Value1, ...; none for an empty list.
-bool WriteChildIntList(TiXmlElement* parent, const char* name, const VTIntArray& values) {
-    if (values.GetNumItems() == 0) return true;
-    VTXmlElement* child = VTXmlElement::AddChildElement(parent, name, VTString());
-    return child && VTXmlElement::WriteIntList(child, values);
-}
+using vtfxblock::AppendRecord;
+using vtfxblock::FILE_ABSENT;
+using vtfxblock::FILE_BAD;
+using vtfxblock::FILE_FOUND;
+using vtfxblock::FileLookup;
+using vtfxblock::LookUpFile;
+using vtfxblock::ReadChildIntList;
+using vtfxblock::WriteChildIntList;
 
 }  // namespace
 

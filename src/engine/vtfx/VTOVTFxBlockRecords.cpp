@@ -1,6 +1,6 @@
 // What each VTFx block class holds in memory: constructors, the setters and
 // look-ups the export and the readers use, FreeBlock, and the descriptive
-// metadata of the Results, TransformationResults and Set blocks.
+// metadata of the Results and TransformationResults blocks.
 #include <climits>
 #include <new>
 
@@ -449,9 +449,6 @@ VTFxStateInfoBlock::VTFxStateInfoBlock(VTFxDatabase* database, int id) : VTFxBlo
 
 VTFxStateInfoBlock::~VTFxStateInfoBlock() { VTFxStateInfoBlock::FreeBlock(); }
 
-bool VTFxStateInfoBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxStateInfoBlock::WriteBlock() { return WriteNotAvailable("VTFxStateInfoBlock::WriteBlock()"); }
-
 void VTFxStateInfoBlock::FreeBlock() {
     m_states.Clear();
     SetDataLoaded(false);
@@ -474,9 +471,6 @@ VTFxPrecomputedItemBlock::VTFxPrecomputedItemBlock(VTFxDatabase* database, int i
 
 VTFxPrecomputedItemBlock::~VTFxPrecomputedItemBlock() { VTFxPrecomputedItemBlock::FreeBlock(); }
 
-bool VTFxPrecomputedItemBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxPrecomputedItemBlock::WriteBlock() { return WriteNotAvailable("VTFxPrecomputedItemBlock::WriteBlock()"); }
-
 void VTFxPrecomputedItemBlock::FreeBlock() {
     m_states.Clear();
     SetDataLoaded(false);
@@ -495,28 +489,9 @@ VTFxSetBlock::VTFxSetBlock(VTFxDatabase* database, int id) : VTFxBlock(database,
 
 VTFxSetBlock::~VTFxSetBlock() { VTFxSetBlock::FreeBlock(); }
 
-bool VTFxSetBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxSetBlock::WriteBlock() { return WriteNotAvailable("VTFxSetBlock::WriteBlock()"); }
-
 void VTFxSetBlock::FreeBlock() {
     for (int i = 0; i < m_groups.GetNumItems(); ++i) m_groups[i]->Items.Free();
     SetDataLoaded(false);
-}
-
-bool VTFxSetBlock::ReadMetaData() {
-    VTXmlDocument document(false);
-    const TiXmlElement* root = GetRootElement(&document);
-    if (!root) return false;
-    m_iSetID = VTXmlElement::GetAttribute(root, "SetID", -1);
-    m_name = VTXmlElement::GetAttribute(root, "Name", VTString());
-    m_bItemsSpecifiedAsIDs = VTXmlElement::GetAttribute(root, "ItemsSpecifiedAsIDs", false);
-    m_iTotalNumItems = VTXmlElement::GetAttribute(root, "TotalNumItems", 0);
-    const VTString itemType = VTXmlElement::GetAttribute(root, "ItemType", "Element").Trimmed().Lowered();
-    if (itemType.Compare("element") != 0) {
-        return SetError(VT_LOC("VTFxSetBlock::ReadMetaData()"), 1251, "Only element sets are supported");
-    }
-    m_iItemType = 4;
-    return VTFxBlock::ReadMetaData();
 }
 
 bool VTFxSetBlock::SetItemType(int type) {
@@ -562,9 +537,6 @@ VTFx2DPlotDataBlock::VTFx2DPlotDataBlock(VTFxDatabase* database, int id) : VTFxB
 
 VTFx2DPlotDataBlock::~VTFx2DPlotDataBlock() { VTFx2DPlotDataBlock::FreeBlock(); }
 
-bool VTFx2DPlotDataBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFx2DPlotDataBlock::WriteBlock() { return WriteNotAvailable("VTFx2DPlotDataBlock::WriteBlock()"); }
-
 void VTFx2DPlotDataBlock::FreeBlock() {
     m_variables.Clear();
     SetDataLoaded(false);
@@ -579,9 +551,6 @@ VTFxCrossSectionsBlock::VTFxCrossSectionsBlock(VTFxDatabase* database, int id) :
 }
 
 VTFxCrossSectionsBlock::~VTFxCrossSectionsBlock() { VTFxCrossSectionsBlock::FreeBlock(); }
-
-bool VTFxCrossSectionsBlock::ReadBlock() { return ReadDescriptor(); }
-bool VTFxCrossSectionsBlock::WriteBlock() { return WriteNotAvailable("VTFxCrossSectionsBlock::WriteBlock()"); }
 
 void VTFxCrossSectionsBlock::FreeBlock() {
     m_sections.Clear();

@@ -126,10 +126,6 @@ TiXmlElement* VTFxBlock::GetRootElement(TiXmlDocument* document) {
     return root;
 }
 
-bool VTFxBlock::ReadDescriptor() {
-    return LoadBlock("VTFxBlock::ReadBlock()", false, [](TiXmlElement*) { return true; });
-}
-
 TiXmlElement* VTFxBlock::CreateRootElement(TiXmlDocument* document, const char* function) {
     if (!m_pDatabase) {
         SetError(VT_LOC(function), 1004, "Block has no database");
@@ -149,11 +145,6 @@ bool VTFxBlock::WriteDescriptor(TiXmlDocument* document, const char* function) {
 bool VTFxBlock::TakeDatabaseError(const char* function, int line, const VTString& message) {
     if (!m_pDatabase) return SetError(Location(function, line), 1004, "Block has no database");
     return SetErrorFromCode(Location(function, line), *m_pDatabase, "%s", message.GetStr());
-}
-
-bool VTFxBlock::WriteNotAvailable(const char* function) {
-    return SetError(VT_LOC(function), 2002, "%s blocks cannot be written yet",
-                    VTFxDatabase::GetBlockTypeName(m_iBlockType).GetStr());
 }
 
 bool VTFxBlock::AllocFailed(const char* function, int line) { return SetAllocError(Location(function, line)); }

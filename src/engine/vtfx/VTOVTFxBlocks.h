@@ -66,9 +66,6 @@ protected:
     // when chainRootError is set.
     template <class Load>
     bool LoadBlock(const char* function, bool chainRootError, Load load);
-    // ReadBlock of the classes whose data entries are not read yet: the
-    // descriptor is opened and checked.
-    bool ReadDescriptor();
     // The frame of every WriteBlock: a document with the root element named
     // by the type, with the namespace and the ID (1002 when not made); `fill`
     // sets its attributes, children and data entries; then the descriptor is
@@ -79,8 +76,6 @@ protected:
     bool WriteDescriptor(TiXmlDocument* document, const char* function);
     // Takes the database's error over with the message; false.
     bool TakeDatabaseError(const char* function, int line, const VTString& message);
-    // WriteBlock of the classes that cannot write their form yet: 2002.
-    bool WriteNotAvailable(const char* function);
     // Records 1002 for an operation of the class (location VTOVTFxBlocks).
     bool AllocFailed(const char* function, int line);
     void SetDataLoaded(bool loaded) { m_bDataLoaded = loaded; }

@@ -1,5 +1,7 @@
 #include "VTFxTestSupport.h"
 
+#include "VTOVTFxXml.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +35,35 @@ void MemoryDatabase::Put(const std::string& name, const std::string& bytes) {
 
 void MemoryDatabase::PutInts(const std::string& name, const std::vector<int>& values) {
     Put(name, std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(int)));
+}
+
+ArchiveOnDisk::ArchiveOnDisk(bool text, int compressionLevel) : path(dir.File("blocks.vtfx")), writer(&writeAccess) {
+    EXPECT_TRUE(writeAccess.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+    if (compressionLevel >= 0) writeAccess.SetCompression(compressionLevel, 0, 0, 0);
+    VTFxXmlDocument main(true);
+    EXPECT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+    EXPECT_TRUE(writeAccess.WriteXmlFile("VTF.xml", &main, false));
+    EXPECT_TRUE(writer.Create("Model", 1, "src"));
+    EXPECT_TRUE(writer.CreateTOC());
+    writer.SetWriteASCII(text);
+}
+
+VTFxDatabase& ArchiveOnDisk::Reopen() {
+    EXPECT_TRUE(writer.WriteTOC());
+    EXPECT_TRUE(writeAccess.Close());
+    EXPECT_TRUE(readAccess.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+    EXPECT_TRUE(reader.Parse("Database001\\Database.xml", nullptr));
+    return reader;
+}
+
+std::string ArchiveOnDisk::Entry(const std::string& zipName) {
+    return RunCommand("unzip -p " + path + " '" + zipName + "'").output;
+}
+
+std::string ArchiveOnDisk::Message(VTErrorBase& holder) {
+    VTError error;
+    holder.GetError(error, false);
+    return error.GetMessage().GetStr();
 }
 
 CommandResult RunCommand(const std::string& command) {

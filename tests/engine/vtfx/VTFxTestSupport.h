@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxDatabase.h"
 
@@ -30,6 +33,32 @@ public:
 
 private:
     zip_source* m_pSource = nullptr;
+};
+
+// An archive on disk with database 1: blocks are written into it, then it is
+// closed and opened again for reading through a parsed database.
+class ArchiveOnDisk {
+public:
+    explicit ArchiveOnDisk(bool text, int compressionLevel = -1);
+    // Closes the written archive and parses it again.
+    VTFxDatabase& Reopen();
+    template <class Block>
+    Block* Read(int type, int id) {
+        Block* block = dynamic_cast<Block*>(reader.GetBlock(type, id));
+        EXPECT_NE(block, nullptr) << type << " " << id;
+        if (block) EXPECT_TRUE(block->ReadBlock()) << Message(*block);
+        return block;
+    }
+    // An entry of the closed archive, '/' separated.
+    std::string Entry(const std::string& zipName);
+    static std::string Message(VTErrorBase& holder);
+
+    vorntest::TempDir dir;
+    std::string path;
+    VTFxAccess writeAccess;
+    VTFxDatabase writer;
+    VTFxAccess readAccess;
+    VTFxDatabase reader{&readAccess};
 };
 
 // Runs a shell command; its standard output (and error) and exit status.

@@ -26,53 +26,7 @@
 
 namespace vtfxblockdatatest {
 
-// An archive on disk with database 1: blocks are written into it, then it is
-// closed and opened again for reading through a parsed database.
-class ArchiveOnDisk {
-public:
-    explicit ArchiveOnDisk(bool text, int compressionLevel = -1) : path(dir.File("blocks.vtfx")), writer(&writeAccess) {
-        EXPECT_TRUE(writeAccess.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
-        if (compressionLevel >= 0) writeAccess.SetCompression(compressionLevel, 0, 0, 0);
-        VTFxXmlDocument main(true);
-        EXPECT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
-        EXPECT_TRUE(writeAccess.WriteXmlFile("VTF.xml", &main, false));
-        EXPECT_TRUE(writer.Create("Model", 1, "src"));
-        EXPECT_TRUE(writer.CreateTOC());
-        writer.SetWriteASCII(text);
-    }
-    // Closes the written archive and parses it again.
-    VTFxDatabase& Reopen() {
-        EXPECT_TRUE(writer.WriteTOC());
-        EXPECT_TRUE(writeAccess.Close());
-        EXPECT_TRUE(readAccess.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
-        EXPECT_TRUE(reader.Parse("Database001\\Database.xml", nullptr));
-        return reader;
-    }
-    template <class Block>
-    Block* Read(int type, int id) {
-        Block* block = dynamic_cast<Block*>(reader.GetBlock(type, id));
-        EXPECT_NE(block, nullptr) << type << " " << id;
-        if (block) EXPECT_TRUE(block->ReadBlock()) << Message(*block);
-        return block;
-    }
-    // An entry of the closed archive, '/' separated.
-    std::string Entry(const std::string& zipName) {
-        return vtfxtest::RunCommand("unzip -p " + path + " '" + zipName + "'").output;
-    }
-    static std::string Message(VTErrorBase& holder) {
-        VTError error;
-        holder.GetError(error, false);
-        return error.GetMessage().GetStr();
-    }
-
-    vorntest::TempDir dir;
-    std::string path;
-    VTFxAccess writeAccess;
-    VTFxDatabase writer;
-    VTFxAccess readAccess;
-    VTFxDatabase reader{&readAccess};
-};
-
+using ArchiveOnDisk = vtfxtest::ArchiveOnDisk;
 using FolderInMemory = vtfxtest::MemoryDatabase;
 
 struct Outcome {

@@ -92,7 +92,11 @@ TEST(VTFxBlock, TheDescriptorRootMustMatchTheTableOfContents) {
     EXPECT_TRUE(states.ReadBlock());
     states.FreeBlock();
     EXPECT_FALSE(states.ReadBlock());
-    EXPECT_EQ(states.GetErrorCode(true), 1105);
+    VTError stateError;
+    states.GetError(stateError, true);
+    EXPECT_EQ(stateError.GetCode(), 1256);
+    ASSERT_NE(stateError.GetInnerError(), nullptr);
+    EXPECT_EQ(stateError.GetInnerError()->GetCode(), 1105);
 }
 
 TEST(VTFxBlock, AFailedReadFreesWhatTheBlockHeld) {
