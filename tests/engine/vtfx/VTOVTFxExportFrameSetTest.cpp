@@ -39,13 +39,13 @@ using vorntest::FakeVTFReaderInstall;
 
 namespace vtfxexportframesettest {
 
-std::string Message(VTErrorBase& holder) {
+std::string FramesMessage(VTErrorBase& holder) {
     VTError error;
     holder.GetError(error, false);
     return error.GetText(false, -1).GetStr();
 }
 
-std::vector<int> IntsOf(const VTIntArray& a) {
+std::vector<int> FramesInts(const VTIntArray& a) {
     return a.GetNumItems() ? std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()) : std::vector<int>();
 }
 
@@ -181,21 +181,21 @@ protected:
 }  // namespace vtfxexportframesettest
 
 using vtfxexportframesettest::ExportFrameSetTest;
-using vtfxexportframesettest::IntsOf;
-using vtfxexportframesettest::Message;
+using vtfxexportframesettest::FramesInts;
+using vtfxexportframesettest::FramesMessage;
 
 TEST_F(ExportFrameSetTest, FramesSharingAGeometryWriteOneStateAndOnePairPerPart) {
     ASSERT_TRUE(Generate());
     ASSERT_EQ(m_frameSet->GetNumFrames(), 3);
     VTFxExport exporter;
-    ASSERT_TRUE(Export(exporter)) << Message(exporter);
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
 
     auto* geometry = Read<VTFxGeometryBlock>(VTFX_GEOMETRY, 1);
     ASSERT_NE(geometry, nullptr);
     ASSERT_EQ(geometry->GetNumStates(), 1);
     const VTFxGeometryState* state = geometry->GetState(0);
     EXPECT_EQ(state->GeometryID, 1);
-    EXPECT_EQ(IntsOf(state->DArireAPIGeometryIDs), std::vector<int>{1});
+    EXPECT_EQ(FramesInts(state->DArireAPIGeometryIDs), std::vector<int>{1});
     ASSERT_EQ(state->Parts.GetNumItems(), 1);
     EXPECT_EQ(state->Parts[0]->BlockID, 1);
     EXPECT_EQ(state->Parts[0]->PartID, 1);
@@ -218,7 +218,7 @@ TEST_F(ExportFrameSetTest, FramesSharingAGeometryWriteOneStateAndOnePairPerPart)
     EXPECT_EQ(elements->GetElementGroup(0)->Type, 4);
     EXPECT_EQ(elements->GetElementGroup(0)->NumElements, 10);
     const VTIntArray& connects = part->GetPartIFS()->GetConnects();
-    EXPECT_EQ(IntsOf(elements->GetElementGroup(0)->Connectivity), IntsOf(connects));
+    EXPECT_EQ(FramesInts(elements->GetElementGroup(0)->Connectivity), FramesInts(connects));
 
     // One state entry per frame, each with the values the view shows.
     VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
@@ -244,7 +244,7 @@ TEST_F(ExportFrameSetTest, FramesSharingAGeometryWriteOneStateAndOnePairPerPart)
     EXPECT_STREQ(info->GetState(1)->Name.GetStr(), "Step 2");
     EXPECT_FLOAT_EQ(info->GetState(1)->RefValue, 1.0f);
     EXPECT_TRUE(info->GetState(0)->ExportInfo.PolygonModel);
-    EXPECT_EQ(IntsOf(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{1});
+    EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{1});
 }
 
 TEST_F(ExportFrameSetTest, ModeShapeFramesExportTheFirstFrameOnly) {
@@ -255,7 +255,7 @@ TEST_F(ExportFrameSetTest, ModeShapeFramesExportTheFirstFrameOnly) {
     ASSERT_TRUE(Generate());
     ASSERT_GT(m_frameSet->GetNumFrames(), 1);
     VTFxExport exporter;
-    ASSERT_TRUE(Export(exporter)) << Message(exporter);
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
     auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetNumStates(), 1);
@@ -276,7 +276,7 @@ TEST_F(ExportFrameSetTest, AHiddenPartGetsNoBlocksAndItsFlagWord) {
         m_frameSet->GetPartAttributes(0)->SetVisible(false);
         m_frameSet->GetPartAttributes(0)->SetDrawStyle(c.drawStyle);
         VTFxExport exporter;
-        ASSERT_TRUE(Export(exporter)) << Message(exporter);
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
         auto* geometry = Read<VTFxGeometryBlock>(VTFX_GEOMETRY, 1);
         ASSERT_NE(geometry, nullptr);
         ASSERT_EQ(geometry->GetNumStates(), 1);
@@ -284,7 +284,7 @@ TEST_F(ExportFrameSetTest, AHiddenPartGetsNoBlocksAndItsFlagWord) {
         EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_NODES), 1) << "no Nodes block";
         auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(IntsOf(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{c.flag});
+        EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{c.flag});
     }
 }
 
@@ -293,11 +293,11 @@ TEST_F(ExportFrameSetTest, TheFiniteElementModelWritesHexahedraAndTheVisibleSets
     ASSERT_TRUE(Generate());
     VTFxExport exporter;
     exporter.GetSettings().m_bPolygonModel = false;
-    ASSERT_TRUE(Export(exporter, true)) << Message(exporter);
+    ASSERT_TRUE(Export(exporter, true)) << FramesMessage(exporter);
     auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
     ASSERT_NE(elements, nullptr);
     ASSERT_EQ(elements->GetNumElementGroups(), 1);
-    EXPECT_EQ(elements->GetElementGroup(0)->Type, 13);
+    EXPECT_EQ(elements->GetElementGroup(0)->Type, 9);  // Hexahedron
     EXPECT_EQ(elements->GetElementGroup(0)->NumElements, 2);
     auto* set = Read<VTFxSetBlock>(VTFX_SET, 1);
     ASSERT_NE(set, nullptr);
@@ -305,11 +305,11 @@ TEST_F(ExportFrameSetTest, TheFiniteElementModelWritesHexahedraAndTheVisibleSets
     EXPECT_STREQ(set->GetName().GetStr(), "Second");
     ASSERT_EQ(set->GetNumItemGroups(), 1);
     EXPECT_EQ(set->GetItemGroup(0)->BlockID, 1);
-    EXPECT_EQ(IntsOf(set->GetItemGroup(0)->Items), std::vector<int>{1});
+    EXPECT_EQ(FramesInts(set->GetItemGroup(0)->Items), std::vector<int>{1});
     auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->GetState(0)->ExportInfo.PolygonModel);
-    EXPECT_EQ(IntsOf(info->GetState(0)->ExportInfo.VisibleSetIDs), std::vector<int>{60});
+    EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.VisibleSetIDs), std::vector<int>{60});
 }
 
 TEST_F(ExportFrameSetTest, ScalarsWithoutMetaDataOrLegendFail1007) {
@@ -317,5 +317,5 @@ TEST_F(ExportFrameSetTest, ScalarsWithoutMetaDataOrLegendFail1007) {
     m_gen->SetFringeResultID(VTResultID(99, -1));
     VTFxExport exporter;
     EXPECT_FALSE(Export(exporter));
-    EXPECT_NE(Message(exporter).find("No meta data found for scalar result"), std::string::npos) << Message(exporter);
+    EXPECT_NE(FramesMessage(exporter).find("No meta data found for scalar result"), std::string::npos) << FramesMessage(exporter);
 }
