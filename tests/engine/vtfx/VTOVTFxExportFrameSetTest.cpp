@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "VTFxTestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTOCutIsoSettings.h"
+#include "VTOToolManagers.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
@@ -318,4 +320,76 @@ TEST_F(ExportFrameSetTest, ScalarsWithoutMetaDataOrLegendFail1007) {
     VTFxExport exporter;
     EXPECT_FALSE(Export(exporter));
     EXPECT_NE(FramesMessage(exporter).find("No meta data found for scalar result"), std::string::npos) << FramesMessage(exporter);
+}
+
+namespace vtfxexportframesettest {
+
+// Two cut planes across the hexahedra (x = 0.5 and x = 1.5), mapping the
+// scalar when asked; the first hidden when asked.
+void AddCutPlanes(VTFrameSet& frameSet, bool mapScalar, bool hideFirst) {
+    VTCutPlaneManager* manager = frameSet.GetCutPlaneManager();
+    for (int i = 0; i < 2; ++i) {
+        const int index = manager->Add(-1, false);
+        ASSERT_GE(index, 0);
+        VTCutPlaneSettings* settings = manager->GetSettings(index);
+        settings->SetPosition(VTVector(0.5f + i, 0.5f, 0.5f));
+        settings->SetNormal(VTVector(1, 0, 0));
+        if (mapScalar) settings->SetMapScalarResultID(VTResultID(10, -1));
+        if (hideFirst && i == 0) manager->GetPartAttributes(index)->SetVisible(false);
+    }
+}
+
+}  // namespace vtfxexportframesettest
+
+TEST_F(ExportFrameSetTest, CutPlanesGiveOneItemBlockPerPlaneWithAStatePerFrame) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, true);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    // Items go after the geometry and results of Export: run them on the
+    // archive again.
+    VTFxAccess write;
+    const std::string file = m_dir.File("items.vtfx");
+    ASSERT_TRUE(write.Open(VTString(file.c_str()), VTZipArchive::MODE_CREATE));
+    VTFxXmlDocument main(true);
+    ASSERT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+    ASSERT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+    VTFxDatabase writer(&write);
+    ASSERT_TRUE(writer.Create("Model", 1, "result.vtf"));
+    ASSERT_TRUE(exporter.ExportPrecomputedItems(&writer, m_frameSet, 1, nullptr)) << FramesMessage(exporter);
+    ASSERT_TRUE(writer.WriteTOC());
+    ASSERT_TRUE(write.Close());
+    m_out.reset(new Written);
+    ASSERT_TRUE(m_out->read.Open(VTString(file.c_str()), VTZipArchive::MODE_READ_ONLY));
+    ASSERT_TRUE(m_out->reader.Parse("Database001\\Database.xml", nullptr));
+
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        auto* item = Read<VTFxPrecomputedItemBlock>(VTFX_PRECOMPUTED_ITEM, id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemType(), 0);
+        EXPECT_EQ(item->GetCaseID(), 1);
+        ASSERT_EQ(item->GetNumStates(), 3);
+        for (int s = 0; s < 3; ++s) {
+            const VTFxPrecomputedState* state = item->GetState(s);
+            EXPECT_EQ(state->ID, s + 1);
+            if (id == 1) {
+                EXPECT_EQ(state->Parts.GetNumItems(), 0) << "a hidden plane";
+                continue;
+            }
+            ASSERT_GE(state->Parts.GetNumItems(), 1);
+            const VTFxPrecomputedPart* part = state->Parts[0];
+            EXPECT_EQ(part->IFSBlockID, part->NodeBlockID);
+            auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, part->NodeBlockID);
+            ASSERT_NE(nodes, nullptr);
+            ASSERT_GT(nodes->GetNodes().GetNumItems(), 0);
+            for (int n = 0; n < nodes->GetNodes().GetNumItems(); ++n)
+                EXPECT_NEAR(nodes->GetNodes()[n].x, 1.5f, 1e-5f);
+            ASSERT_NE(Read<VTFxIndexedFaceSetBlock>(VTFX_INDEXED_FACE_SET, part->IFSBlockID), nullptr);
+            ASSERT_GE(part->FringesResultBlockID, 1);
+            auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, part->FringesResultBlockID);
+            ASSERT_NE(values, nullptr);
+            EXPECT_EQ(values->GetMapToBlockID(), part->NodeBlockID);
+        }
+    }
 }
