@@ -131,6 +131,8 @@ public:
                                 const VTString& fileName);
     bool ExportPartTextures(VTView* view, const VTString& caseFolder);
     VTString GetTextureEntryName(const VTRGBImage& image, const VTString& caseFolder) const;
+    // One more than the highest ID of the type in the database; 1 when none.
+    static int GetNextFreeBlockID(const VTFxDatabase& database, int type);
 
     // Writes the image as the entry: width, height (int32) and the pixels for
     // a ".raw" name, else a JPEG file. Errors are recorded on the archive.
@@ -196,6 +198,9 @@ public:
     int GetNextPrecomputedItemBlockID() const { return m_iNextPrecomputedItemBlockID; }
 
 protected:
+    // The cut surfaces held by the case properties as blocks of the database.
+    bool ExportCutSurfaceGeometry(VTFxDatabase* database, VTPropertyGroupAPI& properties);
+
     VTFxAccess* m_pArchive = nullptr;
     VTFxExportSettings m_settings;
     int m_iNextNodeBlockID = 1;
