@@ -195,7 +195,8 @@ TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
     // extension stays, a blank answer does nothing; a folder that is not
     // there ends in the error.
     vorntest::TempDir exports;
-    dialogs.fileAnswers = {exports.File("model"), exports.File("model.x"), "   ", "", exports.File("none/model")};
+    dialogs.fileAnswers = {QString::fromStdString(exports.File("model")), QString::fromStdString(exports.File("model.x")),
+                           "   ", "", QString::fromStdString(exports.File("none/model"))};
     app.lines.errors.clear();
     for (int i = 0; i < 5; ++i) app.Invoke("slot_ExportToVTFx");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exports.File("model.vtfx"))));
