@@ -14,8 +14,16 @@ namespace {
 
 VTString ItemsLocation(const char* function, int line) { return VTErrorLocation("VTOVTFxBlocks", function, line); }
 
-// "<base>-0001", "<base>-0002", ...: the data entry of the n-th list.
-VTString NumberedEntryName(const VTString& base, int n) { return VTStringFormat("%s-%.4d", base.GetStr(), n); }
+// The n-th list of a block (count items) as the data entry "<base>-%.4d"
+// of n, written by `write` and named in a File child of the element; an
+// empty list gets neither. False (the database holds why) on failure.
+template <class Write>
+bool WriteNumberedEntry(VTFxDatabase* database, TiXmlElement* element, const VTString& base, int n, int count,
+                        Write write) {
+    if (count == 0) return true;
+    const VTString name = VTStringFormat("%s-%.4d", base.GetStr(), n);
+    return write(name) && database->AddFile(element, name, count, VTString());
+}
 
 // An int attribute written only when it is 0 or more.
 void SetIDAttribute(TiXmlElement* element, const char* name, int id) {
@@ -206,13 +214,11 @@ bool VTFxSetBlock::WriteBlock() {
             if (!element) return AllocFailed(function, __LINE__);
             VTXmlElement::SetAttribute(element, "BlockID", group.BlockID);
             VTXmlElement::SetAttribute(element, "BlockType", VTFxDatabase::GetBlockTypeName(group.BlockType));
-            const int count = group.Items.GetNumItems();
-            if (count == 0) continue;
-            const VTString name = NumberedEntryName(base, g + 1);
-            if (!database->WriteDataInt(name, group.Items, 1) ||
-                !database->AddFile(element, name, count, VTString())) {
-                return TakeDatabaseError(function, __LINE__, "");
-            }
+            const bool written = WriteNumberedEntry(database, element, base, g + 1, group.Items.GetNumItems(),
+                                                    [&](const VTString& name) {
+                                                        return database->WriteDataInt(name, group.Items, 1);
+                                                    });
+            if (!written) return TakeDatabaseError(function, __LINE__, "");
         }
         return true;
     });
@@ -288,13 +294,11 @@ bool VTFx2DPlotDataBlock::WriteBlock() {
             if (!element) return AllocFailed(function, __LINE__);
             VTXmlElement::SetAttribute(element, "Name", variable.Name);
             VTXmlElement::SetAttribute(element, "ID", variable.ID);
-            const int count = variable.Values.GetNumItems();
-            if (count == 0) continue;
-            const VTString name = NumberedEntryName(base, v + 1);
-            if (!database->WriteDataFloat(name, variable.Values) ||
-                !database->AddFile(element, name, count, VTString())) {
-                return TakeDatabaseError(function, __LINE__, "");
-            }
+            const bool written = WriteNumberedEntry(database, element, base, v + 1, variable.Values.GetNumItems(),
+                                                    [&](const VTString& name) {
+                                                        return database->WriteDataFloat(name, variable.Values);
+                                                    });
+            if (!written) return TakeDatabaseError(function, __LINE__, "");
         }
         return true;
     });

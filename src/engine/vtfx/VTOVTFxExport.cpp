@@ -11,6 +11,8 @@
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAnimationControl.h"
 #include "VTOColorLegend.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataManager.h"
 #include "VTODataImageManager.h"
 #include "VTODatabase.h"
@@ -53,10 +55,10 @@ VTPropertyGroupAPI* ApiGroup(VTPropertyGroup& collection, int index) {
     return dynamic_cast<VTPropertyGroupAPI*>(collection.GetSubGroup(index));
 }
 
-// A one-value int array property.
+// A one-value int array property (an array has one value per item).
 bool SetSingleInt(VTPropertyGroup& group, int propertyID, int value) {
-    VTIntArray values;
-    return values.Add(value) && group.SetIntArray(propertyID, &values);
+    group.RemoveProperty(propertyID);
+    return group.SetInt(propertyID, value, false);
 }
 
 }  // namespace
@@ -173,7 +175,9 @@ bool VTFxExport::Close() {
 int VTFxExport::AddCase(VTView* view, VTProgress* progress, int frameSetIndex, bool reuseDatabase) {
     const char* function = "VTFxExport::AddCase()";
     if (!m_pArchive) return (SetError(VTFX_EXPORT_LOC(function), 1006, "No VTFx file is open"), -1);
-    VTFrameSet* frameSet = !view ? nullptr : frameSetIndex < 0 ? view->GetCurrentFrameSet() : view->GetFrameSet(frameSetIndex);
+    VTFrameSet* frameSet = nullptr;
+    if (view && frameSetIndex < 0) frameSet = view->GetCurrentFrameSet();
+    if (view && frameSetIndex >= 0 && frameSetIndex < view->GetNumFrameSets()) frameSet = view->GetFrameSet(frameSetIndex);
     if (!frameSet) return (SetError(VTFX_EXPORT_LOC(function), 1006, "No frame set to export"), -1);
     const int caseID = m_pArchive->GetSubFolders(VTString(), "Case");
     if (caseID < 0) return (SetErrorFromCode(VTFX_EXPORT_LOC(function), *m_pArchive, "No free case number"), -1);
@@ -654,21 +658,35 @@ bool VTFxExport::ConvertAnnotationAnchor(VTFrameSet* frameSet, VTPropertyGroup& 
             const VTFrame* frame = frameSet->GetFrame(f);
             part = frame ? frame->GetPartByKey(key.part) : nullptr;
         }
-        if (part && (anchorType == 1 || anchorType == 4)) {
+        if (part && (anchorType == 1 || anchorType == 4 || anchorType == 5)) {
+            // An element node is anchored at its node.
+            if (anchorType == 5) {
+                const VTDataFEMPart* fePart = part->GetFEMPart();
+                const VTDataFEMElements* elements = fePart ? fePart->GetElements() : nullptr;
+                const int element = key.itemIndex;
+                const bool inside = elements && element >= 0 && element < elements->GetNumElements() &&
+                                    key.subIndex < elements->GetNumElementNodes(element);
+                if (!inside) {
+                    return SetError(VTFX_EXPORT_LOC(function), 1007, "Cannot map the annotation anchor of part %d",
+                                    key.part.partID);
+                }
+                key.itemIndex = elements->GetElementNodes(element)[key.subIndex];
+                group.SetInt(anchorTypeID, 1);
+            }
             VTIntArray itemMapping;
             const VTFrameSetPartAttributes* attributes = part->GetPartAttributes();
             const bool outline = attributes && attributes->GetDrawStyle() == 3;
-            const bool mapped = anchorType == 1 ? part->GetPartNodeToPolygonNodeMapping(&itemMapping, outline)
-                                                : part->GetPolygonToElementMapping(&itemMapping, false, false);
+            const bool mapped = anchorType == 4 ? part->GetPolygonToElementMapping(&itemMapping, false, false)
+                                                : part->GetPartNodeToPolygonNodeMapping(&itemMapping, outline);
             if (!mapped) {
                 return SetError(VTFX_EXPORT_LOC(function), 1007, "Cannot map the annotation anchor of part %d",
                                 key.part.partID);
             }
-            if (anchorType == 1) {
+            if (anchorType == 4) {
+                key.itemIndex = itemMapping.Find(key.itemIndex);
+            } else {
                 key.itemIndex = key.itemIndex >= 0 && key.itemIndex < itemMapping.GetNumItems()
                                     ? itemMapping[key.itemIndex] : -1;
-            } else {
-                key.itemIndex = itemMapping.Find(key.itemIndex);
             }
         }
     }
