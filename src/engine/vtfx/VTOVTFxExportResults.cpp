@@ -297,7 +297,8 @@ static ListOutcome MakeResultIndexList(VTFxExport& exporter, const VTPart& part,
                                        bool nodeAverage, VTIntArray& list) {
     const VTString location = Location("VTFxExport::ExportResults()", __LINE__);
     list.Truncate(0);
-    if (!exporter.IsPolygonModelPartWithoutSurface(part)) return LIST_WHOLE;
+    // Parts written as drawn (also those without finite-element data) pick.
+    if (part.GetFEMPart() && !exporter.IsPolygonModelPartWithoutSurface(part)) return LIST_WHOLE;
     if (exporter.GetSettings().m_bFirstOrderNodesOnly && !outline) {
         if (!exporter.GetFirstOrderResultMapping(part, mapping, &list)) return LIST_FAILED;
         return list.GetNumItems() > 0 ? LIST_MADE : LIST_SKIP;
