@@ -427,3 +427,17 @@ TEST_F(ExportFrameSetTest, SetsFailWithAMessageWithoutADatabaseOrOnAFaceSetPart)
     VTRefCountClass::Release(alone);
     write.Close();
 }
+
+TEST_F(ExportFrameSetTest, ElementFaceNodeResultsOfTheDrawnModelFail2002) {
+    ASSERT_TRUE(Generate());
+    m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping = 5;
+    m_frameSet->GetPartAttributes(0)->SetFringesType(VTPart::FRINGES_RESULT);
+    VTFxExport exporter;
+    EXPECT_FALSE(Export(exporter));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 2002) << FramesMessage(exporter);
+    EXPECT_NE(FramesMessage(exporter).find("Export of element surface or element surface node results are not supported"),
+              std::string::npos)
+        << FramesMessage(exporter);
+}
