@@ -549,6 +549,9 @@ TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
 }
 
 TEST_F(ShellTest, MainWindowSendsToTheCloud) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     QAction* send = app.Action("Send to DodudidEzodo");
     ASSERT_NE(send, nullptr);
