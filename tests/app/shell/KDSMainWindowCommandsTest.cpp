@@ -186,18 +186,23 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
 }
 
 TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     // The VTFx export: a name without extension gets ".vtfx", one with an
-    // extension stays, a blank answer does nothing. The archive writer is
-    // not in the program yet: each export ends in its error.
-    dialogs.fileAnswers = {"/data/model", "/data/model.x", "   ", ""};
+    // extension stays, a blank answer does nothing; a folder that is not
+    // there ends in the error.
+    vorntest::TempDir exports;
+    dialogs.fileAnswers = {QString::fromStdString(exports.File("model")), QString::fromStdString(exports.File("model.x")),
+                           "   ", "", QString::fromStdString(exports.File("none/model"))};
     app.lines.errors.clear();
-    for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
-    EXPECT_EQ(CallsOf("KDSWriteVTFxFile "),
-              std::vector<std::string>({"KDSWriteVTFxFile /data/model.vtfx", "KDSWriteVTFxFile /data/model.x"}));
-    EXPECT_EQ(app.lines.errors.size(), 2u);
-    ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
+    for (int i = 0; i < 5; ++i) app.Invoke("slot_ExportToVTFx");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exports.File("model.vtfx"))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exports.File("model.x"))));
+    EXPECT_EQ(app.lines.errors.size(), 1u);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 5u);
     EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
     EXPECT_EQ(dialogs.fileDialogs[0].filter, "VTFx File (*.vtfx)");
@@ -544,6 +549,9 @@ TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
 }
 
 TEST_F(ShellTest, MainWindowSendsToTheCloud) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     QAction* send = app.Action("Send to DodudidEzodo");
     ASSERT_NE(send, nullptr);
@@ -576,12 +584,9 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_EQ(dialogs.textPrompts.size(), 1u);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
-    EXPECT_TRUE(CallsOf("KDSWriteVTFxFile").empty());
 
     // An ID given: the archive is written in a private folder and uploaded
-    // under the file's name; the send action is disabled meanwhile. (The
-    // archive writer is scripted to succeed.)
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
+    // under the file's name; the send action is disabled meanwhile.
     dialogs.textAnswers = {" id7 "};
     app.Invoke("slot_SendToCloud");
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -604,31 +609,32 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     app.window->slot_SendToCloud_R();
     EXPECT_TRUE(send->isEnabled());
 
-    // A failed archive leaves nothing behind.
+    // A failed archive (a fringe result the document does not know) leaves
+    // nothing behind.
+    const auto uploadFolders = [] {
+        return QDir(QDir::tempPath()).entryList({"pelarCloudUpload.*"}, QDir::Dirs | QDir::Hidden);
+    };
+    const QStringList foldersBefore = uploadFolders();
     shelltest::StandIns().Reset();
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 0);
+    VTFrameGenerator* generator = KDSGetCurrentFrameSet()->GetFrameGenerator();
+    const VTResultID fringe = generator->GetFringeResultID();
+    generator->SetFringeResultID(VTResultID(987654, -1));
     app.Invoke("slot_SendToCloud");
+    generator->SetFringeResultID(fringe);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
-    std::vector<std::string> writes = CallsOf("KDSWriteVTFxFile ");
-    ASSERT_EQ(writes.size(), 1u);
-    const QFileInfo failed(QString::fromStdString(writes[0].substr(17)));
-    EXPECT_FALSE(failed.exists());
-    EXPECT_FALSE(QFileInfo::exists(failed.path()));
+    EXPECT_EQ(uploadFolders(), foldersBefore);
 
     // An upload that cannot start: the same.
     shelltest::StandIns().Reset();
     dialogs.boxes.clear();
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     shelltest::StandIns().SetAnswer("KDSCloudUploader::Upload", 0);
     app.Invoke("slot_SendToCloud");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
-    writes = CallsOf("KDSWriteVTFxFile ");
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(QString::fromStdString(writes[0].substr(17))).path()));
+    EXPECT_EQ(uploadFolders(), foldersBefore);
 
     // The ID was kept from the first upload: asked once only. Cleared, the
     // next upload asks again.
@@ -642,14 +648,15 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
 }
 
 TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     // A document whose file list is empty uploads as "Pelar case".
     KDSGetCurrentProject()->SetFileNames(VTStringArray());
     ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
-    // The archive writer scripted to succeed.
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
@@ -662,11 +669,12 @@ TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
 // window's children, goes after the window's own members and takes the
 // archive's folder with it.
 TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     KDSCloudUploader::SetSecureConnectionsOverride(1);
-    // The archive writer scripted to succeed.
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
     dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
     KDSCloudUploader::SetSecureConnectionsOverride(-1);
