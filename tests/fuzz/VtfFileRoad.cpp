@@ -13,6 +13,7 @@
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
 #include "VTOVTFParser.h"
+#include "VtfReaderRoad.h"
 
 namespace vornfuzz {
 
@@ -239,7 +240,7 @@ std::string RunVtfFile(const uint8_t* data, size_t size) {
         if (!used.empty()) return used;
         block->FreeBlock();
     }
-    return "";
+    return AskVtfReader(path);
 }
 
 }  // namespace vornfuzz

@@ -128,6 +128,12 @@ bool VTDataFEMGeometry::SetPart(int index, VTDataFEMPart* part) {
     return true;
 }
 
+bool VTDataFEMGeometry::SetNumParts(int n) {
+    if (n < 0) n = 0;
+    if (n <= m_parts.GetNumItems()) return RemovePartsFrom(n);
+    return m_parts.SetSize(n);
+}
+
 bool VTDataFEMGeometry::RemovePartsFrom(int first) {
     if (first < 0) first = 0;
     if (first >= m_parts.GetNumItems()) return true;

@@ -203,6 +203,9 @@ public:
     }
     // Releases the parts from the index on and shrinks the list to it.
     bool RemovePartsFrom(int first);
+    // Sizes the list to n: parts from n on are released, new places are
+    // empty until SetPart fills them.
+    bool SetNumParts(int n);
 
 private:
     // A part leaving this geometry no longer names it as holder.

@@ -51,3 +51,12 @@ int VTDataValueCollection::AddValue(const VTDataValue& value) {
     if (iIndex < 0) delete pRecord;
     return iIndex;
 }
+
+void VTDataValueCollection::RemoveValuesFrom(int first) {
+    if (first < 0) first = 0;
+    const int count = m_records.GetNumItems(true);
+    for (int i = count - 1; i >= first; --i) {
+        delete m_records.GetAt(i);
+        m_records.RemoveAt(i);
+    }
+}

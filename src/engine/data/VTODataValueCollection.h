@@ -78,6 +78,9 @@ public:
     int AddValue(const VTDataValue& value);
 
     int GetNumValues() const { return m_records.GetNumItems(true); }
+    // Deletes the records from index `first` on (a query that fails takes
+    // back what it added).
+    void RemoveValuesFrom(int first);
     const VTDataValue* GetValue(int iIndex) const { return m_records.GetAt(iIndex); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "VTOAnimationTimer.h"
 #include "VTOAPIInstanceOption.h"
+#include "VTODataInterfaceVTF.h"
 
 // ---------------------------------------------------------------------------
 // The display manager
@@ -53,6 +54,10 @@ bool VTDArireAPIInstance::Init() {
     // A second call must not leak the managers of the first.
     if (m_pDataManager && m_pDisplayManager && m_pInfoHandler) return true;
     m_bInitialized = true;
+    // The data manager registers the VTF reader when it is made; a reader
+    // installed before (a test's stand-in) stays.
+    if (!VTDataInterfaceDirectory::GetFactoryCreator(VT_DATA_INTERFACE_VTF))
+        VTDataInterfaceDirectory::SetFactoryCreator(VT_DATA_INTERFACE_VTF, &VTDataVTFInterface::CreateFactory);
     m_pDataManager = VTNew<VTDataManager>(this);
     if (m_pDataManager) m_pDisplayManager = VTNew<VTDisplayManager>(this);
     if (m_pDisplayManager) m_pInfoHandler = VTNew<VTInfoHandler>();

@@ -446,6 +446,13 @@ public:
     VTFloatArray& GetScalars() { return m_scalars; }
     VTVectorArray& GetVectors() { return m_vectors; }
     VTIntArray& GetArrowStyles() { return m_arrowStyles; }
+    // "%GLOBAL_POSITIONS" / "%LOCAL_POSITIONS" and "%GLOBAL_RESULTS" /
+    // "%LOCAL_RESULTS" (global by default), the vector colour and the
+    // scaling factor.
+    bool HasGlobalPositions() const { return m_globalPositions != 0; }
+    bool HasGlobalResults() const { return m_globalResults != 0; }
+    const VTubyte* GetVectorColor() const { return m_vectorColor; }
+    float GetScalingFactor() const { return m_fScalingFactor; }
 
 private:
     bool ParseTextBlock();

@@ -1,0 +1,168 @@
+// The VTF reader's precomputed cut planes, surfaces and particle traces.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "VTFReaderTestFiles.h"
+#include "VTOCutIsoSettings.h"
+#include "VTODataInterfaceVTF.h"
+#include "VTODataResults.h"
+#include "VTODisplayParticleTrace.h"
+#include "VTODisplayTools.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOParticleTraceSettings.h"
+
+namespace vtfprecomputedtest {
+
+using PrecomputedReader = vtfreaderfiles::ReaderFixture;
+
+// A triangle face set 12 over node block 12, a 4 x 5 grid in node block
+// 30 with flags 31 and scalars 32, fringe values 20 and trace blocks 40, 41.
+std::string Blocks() {
+    std::string grid = "*NODES 30\n";
+    std::string flags = "*RESULTS 31\n%DIMENSION 1\n%PER_NODE #30\n";
+    std::string values = "*RESULTS 32\n%DIMENSION 1\n%PER_NODE #30\n";
+    std::string extra = "*RESULTS 33\n%DIMENSION 1\n%PER_NODE #30\n";
+    for (int i = 0; i < 25; ++i) extra += "1\n";
+    for (int i = 0; i < 20; ++i) {
+        grid += std::to_string(i % 4) + " " + std::to_string(i / 4) + " 0\n";
+        flags += i % 2 ? "1\n" : "0\n";
+        values += std::to_string(i) + "\n";
+    }
+    return "*VTF-1.00\n*NODES 12\n0 0 0\n1 0 0\n0 1 0\n"
+           "*INDEXEDFACESET 12\n%NODES #12\n%MAP_NODE_INDICES\n1 2 -3\n"
+           "*RESULTS 20\n%DIMENSION 1\n%PER_NODE #12\n1\n2\n3\n"
+           "*RESULTS 21\n%DIMENSION 1\n%PER_NODE #12\n1\n2\n"
+           "*RESULTS 22\n%DIMENSION 1\n%PER_NODE #12\n4.5\n" +
+           grid + flags + values + extra +
+           "*RESULTS 40\n%DIMENSION 3\n%PER_NODE #12\n0 0 0\n1 0 0\n2 0 0\n"
+           "*RESULTS 41\n%DIMENSION 1\n%PER_NODE #12\n5\n6\n7\n";
+}
+
+std::string Item(const std::string& text) { return "*INTERNALSTRING 90\n" + text; }
+
+}  // namespace vtfprecomputedtest
+
+using namespace vtfprecomputedtest;
+
+// "%CUTPLANE 3 1" then "5 1 12,-1,-1,-1": frame 5 gets one cut-plane part,
+// frame 6 nothing; the grid entry gives a 4 x 5 grid without vectors.
+TEST(VTFReaderPrecomputed, CutPlanePartsAndGrid) {
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 2\n5 1 12,-1,-1,-1\n7 1 12,22,-1,-1,2 GRID: 30,4,5,31,32,-1\n")))
+        << f.ErrorText();
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    VTDisplayCutPlane plane;
+    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_EQ(plane.GetNumParts(), 1);
+    EXPECT_EQ(plane.GetPart(0)->GetKind(), 2);
+    EXPECT_EQ(plane.GetPart(0)->GetPartScalarResult(), nullptr);
+    EXPECT_EQ(plane.GetGrid(), nullptr);
+
+    VTDisplayCutPlane none;
+    EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 6, 0, &none, nullptr));
+    EXPECT_EQ(none.GetNumParts(), 0);
+    EXPECT_EQ(f.ErrorCode(), 0);
+
+    VTDisplayCutPlane withGrid;
+    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 7, 0, &withGrid, nullptr)) << f.ErrorText();
+    ASSERT_EQ(withGrid.GetNumParts(), 1);
+    const VTPartScalarResult* fringes = withGrid.GetPart(0)->GetPartScalarResult();
+    ASSERT_TRUE(fringes && fringes->GetDataResult());
+    EXPECT_EQ(fringes->GetDataResult()->GetMapping(), 2);
+    const VTCutPlaneGrid* grid = withGrid.GetGrid();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->nI, 4);
+    EXPECT_EQ(grid->nJ, 5);
+    EXPECT_EQ(grid->vectors, nullptr);
+    ASSERT_TRUE(grid->scalars);
+    EXPECT_FLOAT_EQ((*grid->scalars)[19], 19.0f);
+    EXPECT_EQ(grid->valid[1], 1);
+    EXPECT_EQ(grid->valid[2], 0);
+    EXPECT_FLOAT_EQ(grid->points[5].x, 1.0f);
+}
+
+// Lines that do not read whole hand nothing over and leave the display
+// object as it was.
+// A flag block longer than the grid sets only the grid's flags.
+TEST(VTFReaderPrecomputed, GridFlagsStayInsideTheGrid) {
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,33,-1,-1\n")))
+        << f.ErrorText();
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    VTDisplayCutPlane plane;
+    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(plane.GetGrid());
+    EXPECT_EQ(plane.GetGrid()->valid.GetNumItems(), 20);
+    EXPECT_EQ(plane.GetGrid()->valid[19], 1);
+}
+
+TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
+    struct Case {
+        const char* line;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"5 2 12,-1,-1,-1 13,-1,-1,-1\n", 1210, "Could not find IFS or node block for cutplane"},
+        {"5 2 12,-1,-1,-1 12,21,-1,-1\n", 1007, "*RESULTS block 21 holds 2 values"},
+        {"5 1 12,-1,-1\n", 1210, "Could not find vector results block for cutplane"},
+        {"5 1 12,-1,-1,-1 GRID: 30,5,5,31,32,-1\n", 1007, "Node block 30 holds 20 points"},
+        {"5 1 12,-1,-1,-1 GRID: 30,100000,100000,31,-1,-1\n", 1007, "Illegal cutplane grid size"},
+        {"5 1 12,-1,-1,-1 GRID: 30,4,5,77,-1,-1\n", 1210, "Could not find node and computed blocks for cutplane grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PrecomputedReader f;
+        ASSERT_TRUE(f.OpenText(Blocks() + Item(std::string("%CUTPLANE 3 1\n") + c.line))) << f.ErrorText();
+        VTCutPlaneSettings settings;
+        settings.SetID(3);
+        VTDisplayCutPlane plane;
+        EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr));
+        EXPECT_EQ(f.ErrorCode(), c.code);
+        EXPECT_NE(f.ErrorText().find(c.text), std::string::npos) << f.ErrorText();
+        EXPECT_EQ(plane.GetNumParts(), 0);
+        EXPECT_EQ(plane.GetGrid(), nullptr);
+    }
+}
+
+// A face set that names a node ID its node block lacks is refused.
+TEST(VTFReaderPrecomputed, FaceSetReferencesAreChecked) {
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText("*VTF-1.00\n*NODES 12\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 0 1 0\n"
+                       "*INDEXEDFACESET 12\n%NODES #12\n%MAP_NODE_IDS\n1 2 -9\n" +
+                       Item("%ISOSURFACE 4 1\n5 1 12,-1,-1,-1\n")))
+        << f.ErrorText();
+    VTIsoSurfaceSettings settings;
+    settings.SetID(4);
+    VTDisplayIsoSurface surface;
+    EXPECT_FALSE(f.reader->GetIsoSurface(nullptr, &settings, 5, 0, &surface, nullptr));
+    EXPECT_EQ(f.ErrorCode(), 1200);
+    EXPECT_NE(f.ErrorText().find("has a reference to node"), std::string::npos) << f.ErrorText();
+    EXPECT_EQ(surface.GetNumParts(), 0);
+}
+
+// "7 40,-1,41,-1" hands over positions and scalars.
+TEST(VTFReaderPrecomputed, ParticleTrace) {
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%PARTICLETRACE 2 1\n7 40,-1,41,-1\n"))) << f.ErrorText();
+    VTParticleTraceSettings settings;
+    settings.SetID(2);
+    VTDisplayParticleTrace trace;
+    ASSERT_TRUE(f.reader->GetParticleTrace(nullptr, &settings, 7, &trace, nullptr)) << f.ErrorText();
+    ASSERT_EQ(trace.GetNumPoints(), 3);
+    EXPECT_FLOAT_EQ(trace.GetPositions()[2].x, 2.0f);
+    ASSERT_TRUE(trace.GetScalars());
+    EXPECT_FLOAT_EQ((*trace.GetScalars())[1], 6.0f);
+    EXPECT_FALSE(f.reader->GetParticleTrace(nullptr, &settings, 8, &trace, nullptr));
+
+    PrecomputedReader g;
+    ASSERT_TRUE(g.OpenText(Blocks() + Item("%PARTICLETRACE 2 1\n7 41,-1,-1,-1\n"))) << g.ErrorText();
+    VTDisplayParticleTrace flat;
+    EXPECT_FALSE(g.reader->GetParticleTrace(nullptr, &settings, 7, &flat, nullptr));
+    EXPECT_EQ(g.ErrorCode(), 1007);
+}
