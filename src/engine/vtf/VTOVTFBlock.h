@@ -265,11 +265,6 @@ public:
     int GetHeaderSize() const { return m_iHeaderSize; }
     int GetStandsForType() const { return m_iStandsForType; }
 
-protected:
-    // For the block classes that are framed only, as this class frames its
-    // blocks, until their own reading is built: they keep their own type.
-    VTFUnknownBlock(VTFParser* parser, int id, int type, const char* classTag);
-
 private:
     int m_iHeaderSize;
     int m_iStandsForType;
