@@ -7,8 +7,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "VTOAPIInstance.h"
 #include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
+#include "VTODataInterfaceVTF.h"
+#include "VTODataManager.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
 #include "VTOIFSGeometry.h"
+#include "VTOInfoHandler.h"
+#include "VTONodes.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
@@ -229,6 +238,78 @@ std::string UseLoadedBlock(VTFBlock& block) {
     return UseLoadedModelBlock(block);
 }
 
+class SilentVtfInfo : public VTInfoHandler {
+public:
+    void Message(int, const VTString&) override {}
+};
+
+// Every node reference of a part lies within its nodes, and every node of it
+// names a place in its node block.
+std::string CheckPart(const VTDataFEMPart& part) {
+    const int numNodes = part.GetNumNodes();
+    const VTNodes* nodes = part.GetNodes();
+    const VTIntArray* sources = nodes ? nodes->GetSourceIndices() : nullptr;
+    if (numNodes > 0 && (!sources || sources->GetNumItems() != numNodes)) return "part nodes without node-block indices";
+    for (int i = 1; i < numNodes; ++i)
+        if ((*sources)[i] <= (*sources)[i - 1]) return "part nodes out of node-block order";
+    const VTIntArray* lists[2] = {part.GetElements() ? &part.GetElements()->GetConnects() : nullptr,
+                                  part.GetFaceSet() && part.GetFaceSet()->GetIFS()
+                                      ? &part.GetFaceSet()->GetIFS()->GetConnects()
+                                      : nullptr};
+    for (const VTIntArray* connects : lists)
+        for (int i = 0; connects && i < connects->GetNumItems(); ++i)
+            if ((*connects)[i] < 0 || (*connects)[i] >= numNodes) return "a part refers past its nodes";
+    return "";
+}
+
+// The file through the VTF reader of an engine instance: a database of the
+// data manager opens it, fills the metadata and builds the first state.
+std::string RunVtfReader(const std::string& path) {
+    VTDArireAPIInstance instance(1);
+    if (!instance.Init()) return "";
+    instance.SetInfoHandler(new SilentVtfInfo);
+    VTDataManager* manager = instance.GetDataManager();
+    VTDatabase* db = manager->CreateDatabase();
+    if (!db || manager->m_apDatabases.Add(db) < 0) {
+        delete db;
+        return "";
+    }
+    VTStringArray names;
+    names.Set(0, VTString(path.c_str()));
+    db->SetFileNames(names);
+    if (!db->Open(nullptr)) {
+        const int code = CodeOf(*db);
+        if (db->IsOpen()) return "a failed open left the database open";
+        if (code != 1302 && code != 1208 && !IsReaderCode(code)) return "open failed with code " + std::to_string(code);
+        return "";
+    }
+    auto* reader = dynamic_cast<VTDataVTFInterface*>(db->GetDataInterface());
+    if (!reader) return "a VTF file opened by another reader";
+    const VTDatabaseMetaData* meta = db->GetMetaData();
+    if (meta->m_apStateInfo.GetNumItems() != reader->GetNumStateEntries()) return "state infos other than the states";
+    if (!db->AddFirstState()) return "";
+    for (int s = 0; s < db->GetNumStates(); ++s) {
+        const VTDataState* state = db->GetState(s);
+        for (int m = 0; state && m < state->GetNumModels(); ++m) {
+            const VTDataFEMModel* model = state->GetModel(m);
+            const VTDataFEMGeometry* geometry = model ? model->GetGeometry() : nullptr;
+            for (int p = 0; geometry && p < geometry->GetNumParts(); ++p) {
+                if (!geometry->GetPart(p)) continue;
+                const std::string finding = CheckPart(*geometry->GetPart(p));
+                if (!finding.empty()) return finding;
+            }
+        }
+    }
+    for (int type : {0, 6})
+        for (int b = 0; b < reader->GetParser()->GetNumBlocks(type); ++b)
+            if (reader->GetParser()->GetBlock(type, b)->IsLoaded()) return "a geometry left its block data loaded";
+    // The first state's requests of everything the metadata lists.
+    const VTDataState* first = db->GetNumStates() > 0 ? db->GetState(0) : nullptr;
+    const VTDataFEMModel* model = first && first->GetNumModels() > 0 ? first->GetModel(0) : nullptr;
+    if (!model || !model->GetGeometry()) return "";
+    return AskVtfReader(*reader, *meta, first->GetID(), model->GetGeometry());
+}
+
 }  // namespace
 
 std::string RunVtfFile(const uint8_t* data, size_t size) {
@@ -237,6 +318,9 @@ std::string RunVtfFile(const uint8_t* data, size_t size) {
     if (!file) return "cannot write the scratch file " + path;
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
+
+    const std::string read = RunVtfReader(path);
+    if (!read.empty()) return read;
 
     VTFParser parser(nullptr, VTString(path.c_str()));
     if (!parser.ParseFile(nullptr)) {
@@ -268,7 +352,7 @@ std::string RunVtfFile(const uint8_t* data, size_t size) {
         if (!used.empty()) return used;
         block->FreeBlock();
     }
-    return AskVtfReader(path);
+    return "";
 }
 
 }  // namespace vornfuzz

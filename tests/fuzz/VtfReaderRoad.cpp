@@ -1,6 +1,5 @@
 #include "VtfReaderRoad.h"
 
-#include "VTOAPIInstance.h"
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
@@ -41,6 +40,7 @@ std::string Judge(VTDataVTFInterface& reader, const char* what, bool ok, bool em
     return "";
 }
 
+// A counted result held for one request.
 template <class T>
 class Held {
 public:
@@ -198,24 +198,12 @@ std::string AskTheRest(VTDataVTFInterface& reader, const VTDatabaseMetaData& met
 
 }  // namespace
 
-std::string AskVtfReader(const std::string& path) {
-    VTDArireAPIInstance instance(1);
-    VTDataVTFInterface reader(&instance);
-    VTStringArray names;
-    names.Set(0, VTString(path.c_str()));
-    if (!reader.Open(names, nullptr)) return "";
-    VTDatabaseMetaData meta(nullptr);
-    if (!reader.FillMetaData(&meta, nullptr) || meta.m_apStateInfo.GetNumItems() < 1) return "";
-    const int state = meta.m_apStateInfo.GetAt(0)->GetID();
+std::string AskVtfReader(VTDataVTFInterface& reader, const VTDatabaseMetaData& meta, int stateID,
+                         VTDataFEMGeometry* geometry) {
     reader.ClearError();
-    Held<VTDataFEMGeometry> geometry;
-    VTFEMGeometrySpec spec;
-    spec.geometryID = 1;
-    spec.stateID = state;
-    if (!reader.GetGeometry(spec, geometry.get(), nullptr)) return "";
-    const std::string results = AskResults(reader, meta, state, geometry.get());
+    const std::string results = AskResults(reader, meta, stateID, geometry);
     if (!results.empty()) return results;
-    return AskTheRest(reader, meta, state, geometry.get());
+    return AskTheRest(reader, meta, stateID, geometry);
 }
 
 }  // namespace vornfuzz

@@ -236,6 +236,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield prefix + 'truncated', v.data[:len(v.data) // 2]
     yield from vtf_face_set_cases(start, order, prefix)
     yield from vtf_step_element_cases(start, order, prefix)
+    yield from vtf_reader_model_cases(start, order, prefix)
     yield from vtf_model_block_cases(start, order, prefix)
     yield from vtf_property_block_cases(start, order, prefix)
     yield from vtf_transformation_block_cases(start, order, prefix)
@@ -326,6 +327,28 @@ def vtf_step_element_cases(start, order, prefix):
         1010, 3, f().raw(name80(b'')).i(2**31 - 1, -1, -1, 1).data, f().i(1).raw(name80(b'')).f(0).i(0, 1).data).data
     yield prefix + 'step_id_count_beyond_section', start().block(
         1008, 3, f().raw(name80(b'')).i(1, 1, 1).data, f().i(1).raw(name80(b'')).f(0).i(2**28, 0, 0, -1, 1, 1).data).data
+
+
+def vtf_reader_model_cases(start, order, prefix):
+    """A whole model as the VTF reader opens it: geometry block 1 with a face
+    set and an element block, results and a scalar step block."""
+    def name80(text):
+        return text.ljust(80, b'\0')
+
+    def f():
+        return Vtf(order)
+
+    s = start()
+    s.block(1001, 1, f().i(1, 4).data, node_data(order, 4, True))
+    s.block(1006, 10, face_set_fields(order, 1, b'skin', 1, 1, 3, part=3, mode=1), f().i(51, 100, 101, -102).data)
+    s.block(1007, 2, f().i(1).raw(name80(b'body')).f(-1, -1, -1).i(1, 2, 1, 7, 0).data,
+            f().i(20, 5, 1, -1, -1, 11, 1, 2, 3, 4, 20, 1, 1, 3, -1, 12, 1, 2).data)
+    s.block(1009, 3, f().i(1, 2, 1, 0, 2).data, f().f(1, 2).data)
+    s.block(1008, 1, f().raw(name80(b'geo')).i(2, 1, 1).data,
+            f().i(1).raw(name80(b'one')).f(0.5).i(1, 1, 0, -1, 1, 1, 2, 10).data +
+            f().i(3).raw(name80(b'')).f(3.4028235e38).i(1, 0, 0, -1, -1, 4, 2).data)
+    s.block(1010, 5, f().raw(name80(b'scalar')).i(1, 7, 2, 1).data, f().i(1).raw(name80(b'')).f(0).i(1, 1, 3).data)
+    yield prefix + 'reader_model', s.data
 
 
 def vtf_model_block_cases(start, order, prefix):
@@ -448,6 +471,18 @@ def vtf_model_text_cases():
         '*DIRECTIONS 4\n1 0 0\n%UP\n0 1\n*USER 5\nanything\n'
         '*INTERNALSTRING 6\nfirst line\nsecond line\n').encode()
     yield 'ascii_properties', b'*VTF-1.00\n*PROPERTIES 1\n1 2 3\n'
+    yield 'ascii_reader_model', (
+        '*VTF-1.00\n*NODES 1\n%WITH_ID\n100 0 0 0\n101 1 0 0\n102 0 1 0\n103 0 0 1\n'
+        '*INDEXEDFACESET 10\n%NODES #1\n%PART_ID 3\n%MAP_NODE_IDS\n100 101 -102\n'
+        '*ELEMENTS 2\n%NODES #1\n%NAME "body"\n%COLORS 0 0.5 1\n%MAP_NODE_IDS\n%TETRAHEDRONS\n100 101 102 103\n'
+        '%BEAMS\n%CROSSECTIONS #5\n%DIRECTIONS #6\n100 101\n101 102\n'
+        '*CROSSECTIONS 5\n%TYPE L\n1 2 3 4 2.9\n*DIRECTIONS 6\n0 0 1\n0 1 0\n'
+        '*ELEMENTPROPERTIES 7\n%ELEMENTS #2\n1\n2\n3\n'
+        '*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n4\n'
+        '*DARIREGEOMETRY 1\n%STEP 1\n%INDEXEDFACESET\n10\n%ELEMENTS\n2\n%STEP 3\n%ELEMENTS\n2\n'
+        '*DARIRESCALAR 8\n%NAME "T"\n%RESULT_ID #4\n%SECTION_ID #1\n%STEP 1\n3\n%STEP 2\n3\n%STEP 4\n3\n'
+        '*DARIRESTATEINFO 9\n%STATE_ID 1\n%STEP 1\n%STATE_NAME "TIME 0"\n%STATE_ID 2\n%STEP 4\n'
+        '*INTERNALSTRING 11\n%CUTPLANE 3 1\n').encode()
     yield 'ascii_textures', b'*VTF-1.00\n*TEXTURES 1\n'
     yield 'ascii_state_step_before_id', b'*VTF-1.00\n*DARIRESTATEINFO 2\n%STEP 1\n%STATE_ID 1\n'
     yield 'ascii_visibility_transformations_positions', (

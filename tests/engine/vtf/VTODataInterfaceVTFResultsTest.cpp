@@ -79,7 +79,7 @@ const char* const kScalarSteps =
 const int kFaceSetPart = 0;
 const int kElementPart = 1;
 
-std::vector<float> Values(const VTDataPartScalarResult* part) {
+std::vector<float> PartValues(const VTDataPartScalarResult* part) {
     std::vector<float> out;
     for (int i = 0; part && i < part->GetNumValues(); ++i) out.push_back((*part->GetValueArray())[i]);
     return out;
@@ -111,10 +111,10 @@ TEST(VTFReaderResults, StepInEffectAndNodeBlockIndices) {
         ASSERT_TRUE(f.reader->GetScalar(s.spec, result.get(), nullptr)) << f.ErrorText();
         ASSERT_EQ(result->GetNumParts(), 2);
         const float o = c.first - 1;
-        EXPECT_EQ(Values(result->GetPartResult(kElementPart)),
+        EXPECT_EQ(PartValues(result->GetPartResult(kElementPart)),
                   std::vector<float>({o + 1, o + 2, o + 3, o + 4, o + 5, o + 6}));
         // The face set uses nodes 4, 5 and 6 of the node block.
-        EXPECT_EQ(Values(result->GetPartResult(kFaceSetPart)), std::vector<float>({o + 4, o + 5, o + 6}));
+        EXPECT_EQ(PartValues(result->GetPartResult(kFaceSetPart)), std::vector<float>({o + 4, o + 5, o + 6}));
         EXPECT_EQ(result->GetPartResult(kFaceSetPart)->GetMapping(), VT_MAPPING_NODE);
     }
 }
@@ -131,7 +131,7 @@ TEST(VTFReaderResults, VectorLengthsAndDisplacementsFromVectors) {
     Held<VTDataScalarResult> lengths;
     Spec s(1, 21, geometry.get());
     ASSERT_TRUE(f.reader->GetScalar(s.spec, lengths.get(), nullptr)) << f.ErrorText();
-    EXPECT_EQ(Values(lengths->GetPartResult(kElementPart)), std::vector<float>({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(PartValues(lengths->GetPartResult(kElementPart)), std::vector<float>({1, 2, 3, 4, 5, 6}));
 
     Held<VTDataDisplacements> displacements;
     Spec d(1, 30, geometry.get());

@@ -173,7 +173,7 @@ struct ExportRun {
     }
 };
 
-std::vector<int> Values(const VTIntArray& a) { return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()); }
+std::vector<int> ExportedValues(const VTIntArray& a) { return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()); }
 
 std::vector<int> StepNumbers(VTFDArireStepBlock& block) {
     std::vector<int> numbers;
@@ -288,7 +288,7 @@ TEST(VTFExport, ASecondExportContinuesTheIDsUntilClear) {
     auto* steps = run.Find<VTFDArireScalarBlock>(SCALAR, 1);
     ASSERT_TRUE(steps->ReadBlock());
     ASSERT_EQ(steps->GetNumSteps(), 1);
-    EXPECT_EQ(Values(steps->GetStepRecord(0)->m_ids), std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(ExportedValues(steps->GetStepRecord(0)->m_ids), std::vector<int>({1, 2, 3, 4}));
     EXPECT_EQ(run.IDs(RESULTS), std::vector<int>({3, 4}));
 
     // After Clear they start at 1, and the element-block table is empty
@@ -397,8 +397,8 @@ TEST(VTFExportGeometry, OneGeometryStepPerChangeNumberedByItsState) {
     // The second step begins at the fourth state: it carries number 4, so
     // the step in effect for states 2 and 3 is still the first.
     EXPECT_EQ(StepNumbers(*geometry), std::vector<int>({1, 4}));
-    EXPECT_EQ(Values(geometry->GetGeometryStep(0)->m_elementIDs), std::vector<int>({1}));
-    EXPECT_EQ(Values(geometry->GetGeometryStep(1)->m_elementIDs), std::vector<int>({2, 3}));
+    EXPECT_EQ(ExportedValues(geometry->GetGeometryStep(0)->m_elementIDs), std::vector<int>({1}));
+    EXPECT_EQ(ExportedValues(geometry->GetGeometryStep(1)->m_elementIDs), std::vector<int>({2, 3}));
     EXPECT_EQ(geometry->GetGeometryStep(1)->m_iState, 4);
     EXPECT_STREQ(geometry->GetGeometryStep(1)->m_name.GetStr(), "Remeshed");
     EXPECT_EQ(geometry->GetElementBlockID(2, 0), 1);
@@ -498,7 +498,7 @@ TEST(VTFExportResults, StepBlockIDsAndResultIDs) {
         EXPECT_EQ(run.IDs(VECTOR), std::vector<int>({1}));
         auto* vectorSteps = run.Find<VTFDArireVectorBlock>(VECTOR, 1);
         ASSERT_TRUE(vectorSteps->ReadBlock());
-        EXPECT_EQ(Values(vectorSteps->GetStepRecord(0)->m_ids), std::vector<int>({4}));
+        EXPECT_EQ(ExportedValues(vectorSteps->GetStepRecord(0)->m_ids), std::vector<int>({4}));
         auto* second = run.Find<VTFDArireScalarBlock>(SCALAR, 2);
         EXPECT_EQ(second->GetResultID(), 11);
         EXPECT_EQ(second->GetSectionID(), 2);
@@ -642,9 +642,9 @@ TEST(VTFExportSettings, TakeTheSelectionOfAFrameGenerator) {
 
     VTFExportSettings settings;
     ASSERT_TRUE(settings.GetFromFrameSet(generator));
-    EXPECT_EQ(Values(settings.stateIDs), std::vector<int>({3, 1}));
-    EXPECT_EQ(Values(settings.modelIDs), std::vector<int>({2}));
-    EXPECT_EQ(Values(settings.transformationResultIDs), std::vector<int>({7}));
+    EXPECT_EQ(ExportedValues(settings.stateIDs), std::vector<int>({3, 1}));
+    EXPECT_EQ(ExportedValues(settings.modelIDs), std::vector<int>({2}));
+    EXPECT_EQ(ExportedValues(settings.transformationResultIDs), std::vector<int>({7}));
     ASSERT_EQ(settings.scalarResultIDs.GetNumItems(), 1);
     EXPECT_EQ(settings.scalarResultIDs.Get(0).sectionID, 2);
     ASSERT_EQ(settings.vectorResultIDs.GetNumItems(), 1);
@@ -653,7 +653,7 @@ TEST(VTFExportSettings, TakeTheSelectionOfAFrameGenerator) {
     EXPECT_EQ(settings.displacementResultIDs.GetNumItems(), 0);
     generator.SetDisplacementResultID(1);
     settings.GetFromFrameSet(generator);
-    EXPECT_EQ(Values(settings.displacementResultIDs), std::vector<int>({1}));
+    EXPECT_EQ(ExportedValues(settings.displacementResultIDs), std::vector<int>({1}));
 }
 
 // The scalars of the cut and iso tools are selected beside the fringe and
@@ -768,7 +768,7 @@ TEST(VTFExportTransformations, OneBlockPerPartAndStateAndAStepPerState) {
         auto* steps = run.Find<VTFDArireTransformationBlock>(TRANSFORMATION, 1);
         ASSERT_TRUE(steps->ReadBlock());
         EXPECT_EQ(StepNumbers(*steps), std::vector<int>({1, 2}));
-        EXPECT_EQ(Values(steps->GetStepRecord(1)->m_ids), std::vector<int>({2, 3}));
+        EXPECT_EQ(ExportedValues(steps->GetStepRecord(1)->m_ids), std::vector<int>({2, 3}));
         EXPECT_STREQ(steps->GetStepRecord(1)->m_name.GetStr(), "two");
         // The result in no state: a step per state, each without IDs (the
         // text reader joins steps without data lines, so the text is checked).
@@ -820,9 +820,9 @@ TEST(VTFExportSets, RunsOfOnePartBecomeGroupsAndOtherSetsArePassedOver) {
         EXPECT_EQ(set->GetGeometryID(), 1);
         ASSERT_EQ(set->GetNumItemBlocks(), 2);
         EXPECT_EQ(set->GetItemBlock(0).m_iElementBlockID, 1);
-        EXPECT_EQ(Values(set->GetItemBlock(0).m_items), std::vector<int>({0, 1}));
+        EXPECT_EQ(ExportedValues(set->GetItemBlock(0).m_items), std::vector<int>({0, 1}));
         EXPECT_EQ(set->GetItemBlock(1).m_iElementBlockID, 2);
-        EXPECT_EQ(Values(set->GetItemBlock(1).m_items), std::vector<int>({0}));
+        EXPECT_EQ(ExportedValues(set->GetItemBlock(1).m_items), std::vector<int>({0}));
     }
 }
 

@@ -1,0 +1,130 @@
+// The VTF reader through a database of the engine's data manager: the engine
+// instance installs it as reader type 1, a .vtf file name finds it, and the
+// first state's geometry is built through it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "VTFReaderTestFiles.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataFEMModel.h"
+#include "VTODataManager.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+
+using namespace vtfblockfiles;
+using namespace vtfreaderfiles;
+
+namespace vtfreaderdatabasetest {
+
+// A database of an initialised engine instance over one file.
+class DatabaseOverFile {
+    VTDArireAPIInstance m_instance;
+
+public:
+    explicit DatabaseOverFile(const std::string& path) : m_instance(1) {
+        EXPECT_TRUE(m_instance.Init());
+        m_instance.SetInfoHandler(new vtftest::CapturingHandler);
+        VTDataManager* manager = m_instance.GetDataManager();
+        db = manager->CreateDatabase();
+        EXPECT_GE(manager->m_apDatabases.Add(db), 0);
+        db->SetID(1);
+        VTStringArray names;
+        names.Set(0, VTString(path.c_str()));
+        db->SetFileNames(names);
+    }
+    std::string ErrorText() {
+        VTError error;
+        db->GetError(error);
+        return error.GetText(false, -1).GetStr();
+    }
+    VTDataManager* Manager() { return m_instance.GetDataManager(); }
+
+    VTDatabase* db = nullptr;
+};
+
+std::string ModelText() {
+    return "*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n"
+           "*ELEMENTS 2\n%NODES #1\n%PART_ID 5\n%QUADS\n1 2 4 3\n"
+           "*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME \"load\"\n%ELEMENTS\n2\n";
+}
+
+}  // namespace vtfreaderdatabasetest
+
+using namespace vtfreaderdatabasetest;
+
+TEST(VTFReaderDatabase, TheEngineInstanceRegistersTheReader) {
+    vorntest::TempDir folder;
+    DatabaseOverFile d(folder.File("none.vtf"));
+    VTDataInterface* factory = d.Manager()->GetInterfaceDirectory()->FindFactory(VT_DATA_INTERFACE_VTF);
+    ASSERT_NE(dynamic_cast<VTDataVTFInterface*>(factory), nullptr);
+    const VTDataInterfaceFileType type = factory->GetFileFilter();
+    EXPECT_STREQ(type.name.GetStr(), "VTF");
+    EXPECT_STREQ(type.description.GetStr(), "VTF File");
+    EXPECT_STREQ(type.pattern.GetStr(), "*.vtf");
+}
+
+TEST(VTFReaderDatabase, OpensAFileAndBuildsTheFirstState) {
+    vorntest::TempDir folder;
+    const std::string path = folder.File("model.vtf");
+    vorntest::WriteFile(path, ModelText());
+    DatabaseOverFile d(path);
+    ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+    EXPECT_TRUE(d.db->IsOpen());
+    ASSERT_NE(dynamic_cast<VTDataVTFInterface*>(d.db->GetDataInterface()), nullptr);
+    ASSERT_EQ(d.db->GetMetaData()->m_apStateInfo.GetNumItems(), 1);
+    EXPECT_STREQ(d.db->GetMetaData()->m_apStateInfo.GetAt(0)->m_sName.GetStr(), "load");
+    ASSERT_TRUE(d.db->AddFirstState()) << d.ErrorText();
+    ASSERT_EQ(d.db->GetNumStates(), 1);
+    const VTDataFEMModel* model = d.db->GetState(0)->GetModel(0);
+    ASSERT_NE(model, nullptr);
+    const VTDataFEMGeometry* geometry = model->GetGeometry();
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(geometry->GetNumParts(), 1);
+    EXPECT_EQ(geometry->GetPart(0)->GetID(), 5);
+    EXPECT_EQ(geometry->GetPart(0)->GetNumNodes(), 4);
+    EXPECT_EQ(geometry->GetPart(0)->GetNumElements(), 1);
+}
+
+TEST(VTFReaderDatabase, AVtfNameOfAnotherFileFindsNoReader) {
+    vorntest::TempDir folder;
+    const std::string path = folder.File("model.vtf");
+    vorntest::WriteFile(path, "solid cube\nendsolid\n");
+    DatabaseOverFile d(path);
+    EXPECT_FALSE(d.db->Open(nullptr));
+    EXPECT_EQ(d.db->GetErrorCode(), 1302);
+    EXPECT_FALSE(d.db->IsOpen());
+}
+
+TEST(VTFReaderDatabase, ABrokenBlockFailsOpenUnderTheParseMessage) {
+    vorntest::TempDir folder;
+    const std::string path = folder.File("model.vtf");
+    // The element block names no node block: the parse refuses the file.
+    vorntest::WriteFile(path, "*VTF-1.00\n*NODES 1\n0 0 0\n*ELEMENTS 2\n%POINTS\n1\n");
+    DatabaseOverFile d(path);
+    EXPECT_FALSE(d.db->Open(nullptr));
+    EXPECT_EQ(d.db->GetErrorCode(), 1200);
+    const std::string text = d.ErrorText();
+    const size_t parse = text.find("Error parsing VTF file");
+    ASSERT_NE(parse, std::string::npos) << text;
+    EXPECT_NE(text.find("No valid node block is referenced in the header of *ELEMENTS.", parse), std::string::npos)
+        << text;
+    EXPECT_FALSE(d.db->IsOpen());
+}
+
+// The whole models of the kept fuzz corpus open in every form and build their
+// first state.
+TEST(VTFReaderDatabase, TheCorpusModelsOpenInEveryForm) {
+    for (const char* name : {"ascii_reader_model", "binary_reader_model", "compressed_reader_model"}) {
+        SCOPED_TRACE(name);
+        DatabaseOverFile d(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/" + name);
+        ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+        ASSERT_TRUE(d.db->AddFirstState()) << d.ErrorText();
+        const VTDataFEMGeometry* geometry = d.db->GetState(0)->GetModel(0)->GetGeometry();
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GetNumParts(), 2);
+        EXPECT_EQ(geometry->GetPart(0)->GetID(), 3);
+        EXPECT_EQ(geometry->GetPart(0)->GetNumNodes(), 3);
+        EXPECT_EQ(geometry->GetPart(1)->GetNumNodes(), 4);
+    }
+}
