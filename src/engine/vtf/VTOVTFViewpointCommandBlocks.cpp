@@ -1,7 +1,6 @@
 // Two read-only step blocks: the viewpoints (*VIEWPOINTS, three vectors per
 // step, text or binary) and the DArire command lines (*DARIRECOMMANDS, text
 // whatever the form of the file).
-#include <cfloat>
 #include <new>
 
 #include "VTOVTFBlocks.h"
@@ -120,22 +119,9 @@ bool VTFViewpointBlock::ReadTextSteps() {
         if (line.IsEmpty()) return true;
         const std::vector<VTString> words = SplitWords(line);
         if (line.GetStr()[0] == '%') {
-            const VTString& word = words.front();
             // Data lines before the first %STEP belong to step 1; the step
             // never moves past the steps the first pass counted.
-            if (IsWord(word, "%STEP")) {
-                if (data && current + 1 < m_steps.size()) ++current;
-                if (current < m_steps.size()) {
-                    Step& step = m_steps[current];
-                    step.number = words.size() > 1 ? words[1].ToInt(0) : 0;
-                    step.name = "";
-                    step.time = FLT_MAX;
-                }
-            } else if (IsWord(word, "%STEPNAME") && current < m_steps.size()) {
-                m_steps[current].name = GetQuotedText(line);
-            } else if (IsWord(word, "%STEPTIME") && current < m_steps.size()) {
-                m_steps[current].time = words.size() > 1 ? words[1].ToFloat(0.0f) : 0.0f;
-            }
+            ReadStepDirective(line, words, m_steps, current, data);
             continue;
         }
         // Three vector lines; a block without steps reads them into scratch.
@@ -236,22 +222,8 @@ bool VTFDArireCommandBlock::LoadSteps() {
                 commandSeen = true;
                 continue;
             }
-            const std::vector<VTString> words = SplitWords(line);
-            const VTString& word = words.front();
-            if (IsWord(word, "%STEP")) {
-                // Never past the steps the first pass counted.
-                if (commandSeen && current + 1 < m_steps.size()) ++current;
-                if (current < m_steps.size()) {
-                    Step& step = m_steps[current];
-                    step.number = words.size() > 1 ? words[1].ToInt(0) : 0;
-                    step.name = "";
-                    step.time = FLT_MAX;
-                }
-            } else if (IsWord(word, "%STEPNAME") && current < m_steps.size()) {
-                m_steps[current].name = GetQuotedText(line);
-            } else if (IsWord(word, "%STEPTIME") && current < m_steps.size()) {
-                m_steps[current].time = words.size() > 1 ? words[1].ToFloat(0.0f) : 0.0f;
-            }
+            // %STARTUP, %NAME and other directives are passed over.
+            ReadStepDirective(line, SplitWords(line), m_steps, current, commandSeen);
         }
     } catch (const std::bad_alloc&) {
         return Error("Error allocating memory");
