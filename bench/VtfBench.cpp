@@ -8,7 +8,10 @@
 // one part of the hexahedra, the node scalar); the stage "write" times that
 // export, "nodes" the node block's load (VTFNodeBlock::ReadBlock),
 // "elements" the element block's load and its engine elements
-// (VTFElementBlock::ReadBlock and GetFEMElements).
+// (VTFElementBlock::ReadBlock and GetFEMElements), "open + geometry" what a
+// user waits on: a database of the data manager opens the file through the
+// VTF reader (VTDatabase::Open) and builds the first state's geometry
+// (VTDatabase::AddFirstState).
 //
 // The same model then goes through the VTFx blocks into a VTFx archive with
 // binary entries, stored and deflated: the stage "vtfx write" fills the
@@ -33,6 +36,9 @@
 #include <vector>
 
 #include "BenchBlock.h"
+#include "VTOAPIInstance.h"
+#include "VTODataManager.h"
+#include "VTOInfoHandler.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -305,6 +311,33 @@ bool ReadVtfx(const Model& m, const std::string& path) {
            results->GetValues().GetNumItems() == numNodes && results->GetValues()[numNodes - 1] == m.scalar.back();
 }
 
+class QuietInfo : public VTInfoHandler {
+public:
+    void Message(int, const VTString&) override {}
+};
+
+// Opens the file through a database of an engine instance and builds the
+// first state; checks the part's element and node counts.
+bool OpenFirstState(const Model& m, const std::string& path) {
+    VTDArireAPIInstance instance(1);
+    if (!instance.Init()) return false;
+    instance.SetInfoHandler(new QuietInfo);
+    VTDataManager* manager = instance.GetDataManager();
+    VTDatabase* db = manager->CreateDatabase();
+    if (!db || manager->m_apDatabases.Add(db) < 0) {
+        delete db;
+        return false;
+    }
+    VTStringArray names;
+    names.Set(0, VTString(path.c_str()));
+    db->SetFileNames(names);
+    if (!db->Open(nullptr) || !db->AddFirstState() || db->GetNumStates() != 1) return false;
+    const VTDataFEMModel* model = db->GetState(0)->GetModel(0);
+    const VTDataFEMGeometry* geometry = model ? model->GetGeometry() : nullptr;
+    const VTDataFEMPart* part = geometry && geometry->GetNumParts() == 1 ? geometry->GetPart(0) : nullptr;
+    return part && part->GetNumElements() == m.n * m.n * m.n && part->GetNumNodes() == static_cast<int>(m.scalar.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -422,6 +455,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the loaded values differ from the written ones\n");
             return 1;
         }
+        // What the user waits on, the stages above released first.
+        parser.Reset();
+        loaded.xyz.Free();
+        loaded.connects.Free();
+        loaded.scalar.Free();
+        const Stage opened = Time(repeat, [&] { return OpenFirstState(model, path); });
+        Line(form, "open + geometry", opened, fileMB);
         if (compressed) {
             long long expanded = 0;
             const Stage floor = Time(repeat, [&] { return BareDecompress(path, expanded); });

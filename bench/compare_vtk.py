@@ -294,6 +294,11 @@ def compare_vtf(args, here):
                                                 if (form, stage) in ours)
         print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, "blocks", blocks, theirs[(form, "read")],
                                                   blocks / theirs[(form, "read")]))
+        # Opening through the VTF reader with the first state's geometry.
+        if (form, "open + geometry") in ours:
+            opened = ours[(form, "open + geometry")]
+            print("%-11s %-6s %10.1f %10.1f %7.2f  peak %.1f MB" % (form, "open", opened[0], theirs[(form, "read")],
+                                                                    opened[0] / theirs[(form, "read")], opened[2]))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
                                                          theirs[(form, "MB")]))
     # The VTFx archive: stored beside VTK without a compressor, deflated

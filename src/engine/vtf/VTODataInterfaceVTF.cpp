@@ -53,6 +53,25 @@ VTDataResultInfo* FindResultInfo(const VTDataResultInfoINPArray& infos, int id) 
     return nullptr;
 }
 
+// A new result info of the kind, appended to the array; null when memory
+// runs out.
+VTDataResultInfo* AppendResultInfo(VTDataResultInfoINPArray& infos, int id, const VTString& name, int resultType,
+                                   int mapping) {
+    VTDataResultInfo* info = VTNew<VTDataResultInfo>();
+    if (!info) return nullptr;
+    info->m_iID = id;
+    info->m_iParentID = -1;
+    info->m_bGroup = false;
+    info->m_sName = name;
+    info->m_resultType = resultType;
+    info->m_iMapping = mapping;
+    if (infos.Add(info) < 0) {
+        delete info;
+        return nullptr;
+    }
+    return info;
+}
+
 bool ContainsWordTime(const VTString& name) {
     const char* text = name.GetStr();
     for (int i = 0; text[i]; ++i) {
@@ -457,20 +476,8 @@ bool FillResultInfos(VTDataVTFInterface& reader, VTFParser& parser, int type, in
             return reader.SetErrorFromCode(Location(function, __LINE__), *block, "%s", "");
         const int id = StepBlockResultID(*block);
         VTDataResultInfo* info = FindResultInfo(infos, id);
-        if (!info) {
-            info = VTNew<VTDataResultInfo>();
-            if (!info) return reader.SetAllocError(Location(function, __LINE__));
-            info->m_iID = id;
-            info->m_iParentID = -1;
-            info->m_bGroup = false;
-            info->m_sName = StepBlockName(*block);
-            info->m_resultType = resultType;
-            info->m_iMapping = ResultBlockMapping(*block);
-            if (infos.Add(info) < 0) {
-                delete info;
-                return reader.SetAllocError(Location(function, __LINE__));
-            }
-        }
+        if (!info) info = AppendResultInfo(infos, id, StepBlockName(*block), resultType, ResultBlockMapping(*block));
+        if (!info) return reader.SetAllocError(Location(function, __LINE__));
         const int section = block->GetSectionID();
         if (section >= 0 && info->m_aiSectionIDs.Find(section) < 0 && !info->m_aiSectionIDs.Add(section))
             return reader.SetAllocError(Location(function, __LINE__));
@@ -506,21 +513,12 @@ bool VTDataVTFInterface::GetDisplacementInfo(VTDataResultInfoINPArray& infos) {
             if (!vectors->ReadBlock()) return TakeOverError(function, __LINE__, *vectors);
             if (!vectors->HasResultMapping(0, -1)) continue;
         }
-        VTDataResultInfo* info = VTNew<VTDataResultInfo>();
+        VTDataResultInfo* info = AppendResultInfo(infos, fromVectors ? block->GetID() : StepBlockResultID(*block),
+                                                  StepBlockName(*block), 2, 1);
         if (!info) return SetAllocError(Location(function, __LINE__));
-        info->m_iID = fromVectors ? block->GetID() : StepBlockResultID(*block);
-        info->m_iParentID = -1;
-        info->m_bGroup = false;
-        info->m_sName = StepBlockName(*block);
-        info->m_resultType = 2;
-        info->m_iMapping = 1;
         if (!fromVectors) {
             info->m_fScaleFactor = block->GetScaleFactor();
             info->m_iScaleFactorFlag = 1;
-        }
-        if (infos.Add(info) < 0) {
-            delete info;
-            return SetAllocError(Location(function, __LINE__));
         }
     }
     return true;
@@ -534,18 +532,8 @@ bool VTDataVTFInterface::GetVisibilityResultInfo(VTDataResultInfoINPArray& infos
         if (!found) break;
         auto* block = dynamic_cast<VTFDArireStepBlock*>(found);
         if (!block) continue;
-        VTDataResultInfo* info = VTNew<VTDataResultInfo>();
-        if (!info) return SetAllocError(Location(function, __LINE__));
-        info->m_iID = block->GetID();
-        info->m_iParentID = -1;
-        info->m_bGroup = false;
-        info->m_sName = StepBlockName(*block);
-        info->m_resultType = 3;
-        info->m_iMapping = 99;
-        if (infos.Add(info) < 0) {
-            delete info;
+        if (!AppendResultInfo(infos, block->GetID(), StepBlockName(*block), 3, 99))
             return SetAllocError(Location(function, __LINE__));
-        }
     }
     return true;
 }
@@ -561,18 +549,7 @@ bool VTDataVTFInterface::GetElementResultInfo(VTDataResultInfoINPArray& infos) {
         if (!block->ReadBlock()) return TakeOverError(function, __LINE__, *block);
         const int id = block->GetResultID();
         if (FindResultInfo(infos, id)) continue;
-        VTDataResultInfo* info = VTNew<VTDataResultInfo>();
-        if (!info) return SetAllocError(Location(function, __LINE__));
-        info->m_iID = id;
-        info->m_iParentID = -1;
-        info->m_bGroup = false;
-        info->m_sName = StepBlockName(*block);
-        info->m_resultType = 5;
-        info->m_iMapping = 2;
-        if (infos.Add(info) < 0) {
-            delete info;
-            return SetAllocError(Location(function, __LINE__));
-        }
+        if (!AppendResultInfo(infos, id, StepBlockName(*block), 5, 2)) return SetAllocError(Location(function, __LINE__));
     }
     return true;
 }

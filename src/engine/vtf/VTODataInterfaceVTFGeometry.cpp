@@ -92,21 +92,36 @@ VTNodes* MakeCompactNodes(VTFNodeBlock& nodeBlock, const int* marks, int used) {
     return nodes;
 }
 
-// One int per node of the node block, all -1; empty when memory runs out.
-bool MakeMarks(VTIntArray& marks, int numNodes) {
-    if (!marks.Alloc(numNodes, -1, true)) return false;
-    int* data = marks.GetData();
-    for (int i = 0; i < numNodes; ++i) data[i] = -1;
+// The part-local numbering of a part's node references: each reference (a
+// node index, or else looked up in the node block) is replaced by the number
+// of its node among the used nodes, numbered 0, 1, 2 ... in node-block
+// order. marks gets one int per node of the block: the node's new number, or
+// -1 for an unused node. False when the marks cannot be had (bad stays -1)
+// or when reference `bad` names no node of the block; that reference keeps
+// its value, the references before it are left half rewritten.
+bool RenumberReferences(VTFNodeBlock& nodeBlock, bool asIndices, int* references, int count, VTIntArray& marks,
+                        int& used, int& bad) {
+    bad = -1;
+    used = 0;
+    const int numNodes = nodeBlock.GetCoordinates().GetNumItems();
+    if (numNodes > 0 && !marks.Alloc(numNodes, -1, true)) return false;
+    int* mark = marks.GetData();
+    for (int i = 0; i < numNodes; ++i) mark[i] = -1;
+    // The node index of each reference, kept in place until the renumbering.
+    for (int r = 0; r < count; ++r) {
+        const int value = references[r];
+        const int index = asIndices ? (value >= 0 && value < numNodes ? value : -1) : nodeBlock.GetNodeIndex(value);
+        if (index < 0 || index >= numNodes) {
+            bad = r;
+            return false;
+        }
+        references[r] = index;
+        mark[index] = 1;
+    }
+    for (int i = 0; i < numNodes; ++i)
+        if (mark[i] >= 0) mark[i] = used++;
+    for (int r = 0; r < count; ++r) references[r] = mark[references[r]];
     return true;
-}
-
-// Numbers the marked nodes 0, 1, 2 ... in node-block order; the count.
-int NumberMarks(VTIntArray& marks) {
-    int used = 0;
-    int* data = marks.GetData();
-    for (int i = 0, n = marks.GetNumItems(); i < n; ++i)
-        if (data[i] >= 0) data[i] = used++;
-    return used;
 }
 
 // A beam section of a class with N parameters from the section's list;
@@ -247,6 +262,9 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
     }
     HeldReference<VTDataFEMElements> elements(made);
     VTRefCountClass::Release(made);  // GetFEMElements handed over one reference
+    // The elements hold their own copy of the connectivity: the block's goes
+    // before the node block comes in, so the two are never held at once.
+    block->FreeBlock();
     if (!CreateFEMElementExpansions(elements.Get(), block)) {
         SetErrorChained(Location(function, __LINE__), 1200,
                         "Error creating element expansions from VTF file. Element Block: %d, Node Block: %d",
@@ -278,34 +296,24 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
     const int numReferences = connects.GetNumItems();
     if (numReferences < 1) return part.Detach();
 
-    VTIntArray marks;
-    if (!MakeMarks(marks, numNodes)) {
-        SetAllocError(Location(function, __LINE__));
-        return nullptr;
-    }
     const int mapMode = block->GetMapMode();
     const bool asIndices = mapMode == VTFElementBlock::MAP_NODE_INDICES;
     // References the block counted from 1 were made 0-based when it was read.
     const bool countedFromOne = asIndices || (mapMode == VTFElementBlock::MAP_NOT_GIVEN && !nodeBlock->HasIDs());
-    int* references = connects.GetData();
-    int* mark = marks.GetData();
-    // The node index of each reference, kept in place until the renumbering.
-    for (int r = 0; r < numReferences; ++r) {
-        const int value = references[r];
-        const int index = asIndices ? (value >= 0 && value < numNodes ? value : -1) : nodeBlock->GetNodeIndex(value);
-        if (index < 0 || index >= numNodes) {
+    VTIntArray marks;
+    int used = 0, bad = -1;
+    if (!RenumberReferences(*nodeBlock, asIndices, connects.GetData(), numReferences, marks, used, bad)) {
+        if (bad < 0) {
+            SetAllocError(Location(function, __LINE__));
+        } else {
+            const int value = connects[bad];
             SetError(Location(function, __LINE__), 1200,
                      "Element block %d with Node block %d has a reference to node %d which does not exist.",
                      elementBlockID, nodeBlockID, countedFromOne ? value + 1 : value);
-            return nullptr;
         }
-        references[r] = index;
-        mark[index] = 1;
+        return nullptr;
     }
-    const int used = NumberMarks(marks);
-    for (int r = 0; r < numReferences; ++r) references[r] = mark[references[r]];
-
-    VTNodes* nodes = MakeCompactNodes(*nodeBlock, mark, used);
+    VTNodes* nodes = MakeCompactNodes(*nodeBlock, marks.GetData(), used);
     if (!nodes) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;
@@ -359,36 +367,27 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, 
         return nullptr;
     }
 
-    const int numNodes = nodeBlock->GetCoordinates().GetNumItems();
-    VTIntArray marks;
-    if (numNodes > 0 && !MakeMarks(marks, numNodes)) {
-        SetAllocError(Location(function, __LINE__));
-        return nullptr;
-    }
     VTIFS* faces = faceSet.Get()->GetIFS();
     VTIntArray* connects = faces ? &faces->GetConnects() : nullptr;
     const int numReferences = connects ? connects->GetNumItems() : 0;
     const int mapMode = block->GetMapMode();
     const bool asIndices = mapMode == VTFIndexedFaceSetBlock::MAP_NODE_INDICES ||
                            (mapMode == VTFIndexedFaceSetBlock::MAP_NOT_GIVEN && !nodeBlock->HasIDs());
-    int* references = numReferences > 0 ? connects->GetData() : nullptr;
-    int* mark = marks.GetData();
-    for (int r = 0; r < numReferences; ++r) {
-        const int value = references[r];
-        const int index = asIndices ? (value >= 0 && value < numNodes ? value : -1) : nodeBlock->GetNodeIndex(value);
-        if (index < 0 || index >= numNodes) {
+    VTIntArray marks;
+    int used = 0, bad = -1;
+    if (!RenumberReferences(*nodeBlock, asIndices, numReferences > 0 ? connects->GetData() : nullptr, numReferences,
+                            marks, used, bad)) {
+        if (bad < 0) {
+            SetAllocError(Location(function, __LINE__));
+        } else {
+            const int value = (*connects)[bad];
             SetError(Location(function, __LINE__), 1200,
                      "IFS block %d with Node block %d has a reference to node %d which does not exist.", faceSetID,
                      nodeBlockID, asIndices ? value + 1 : value);
-            return nullptr;
         }
-        references[r] = index;
-        mark[index] = 1;
+        return nullptr;
     }
-    const int used = numNodes > 0 ? NumberMarks(marks) : 0;
-    for (int r = 0; r < numReferences; ++r) references[r] = mark[references[r]];
-
-    VTNodes* nodes = numNodes > 0 ? MakeCompactNodes(*nodeBlock, mark, used) : VTNew<VTNodes>();
+    VTNodes* nodes = marks.GetNumItems() > 0 ? MakeCompactNodes(*nodeBlock, marks.GetData(), used) : VTNew<VTNodes>();
     if (!nodes) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;

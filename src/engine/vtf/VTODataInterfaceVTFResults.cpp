@@ -461,116 +461,84 @@ static bool ApplyStepDataBlocks(VTDataVTFInterface& reader, const char* function
     return true;
 }
 
-bool VTDataVTFInterface::GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress* progress) {
-    const char* function = "VTDataVTFInterface::GetScalar()";
-    if (!target) return SetError(Loc(function, __LINE__), 1004, "%s", "");
+// The road of a result getter: the step block must exist and load, the
+// result gets one slot per part of the geometry, and the data blocks of the
+// step in effect are applied; a failure leaves the result without parts.
+template <class Step, class Result, class Apply>
+static bool GetStepResult(VTDataVTFInterface& reader, const char* function, Step* block, Result* target,
+                          const VTFEMResultSpec& wanted, int dataType, const char* dataKeyword,
+                          const char* stepKeyword, const char* progressText, const char* applyText,
+                          VTProgress* progress, Apply apply) {
+    if (!target) return reader.SetError(Loc(function, __LINE__), 1004, "%s", "");
     VTDataFEMGeometry* geometry = wanted.GetGeometry();
-    VTFDArireScalarBlock* block = FindDArireScalarBlock(wanted.resultID.resultID, wanted.resultID.sectionID);
     bool ok;
     if (!block) {
-        ok = SetErrorText(Loc(function, __LINE__), 1210, VTString());
+        ok = reader.SetErrorText(Loc(function, __LINE__), 1210, VTString());
     } else if (!block->ReadBlock()) {
-        ok = SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
+        ok = reader.SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
     } else if (!target->SetNumParts(geometry ? geometry->GetNumParts() : 0)) {
-        ok = SetAllocError(Loc(function, __LINE__));
+        ok = reader.SetAllocError(Loc(function, __LINE__));
     } else {
-        VTProgressMessage(progress, "%s", "Getting Scalar Result...");
-        ok = ApplyStepDataBlocks(*this, function, *block, kResultsType, "*RESULTS", "*DARIRESCALAR",
-                                 "Error applying scalar results from VTF file.", StateIndexOf(*this, wanted.stateID),
-                                 progress, [&](VTFBlock* data) {
-                                     return ApplyScalarResultBlock(geometry, static_cast<VTFResultBlock*>(data),
-                                                                   target);
-                                 });
+        VTProgressMessage(progress, "%s", progressText);
+        ok = ApplyStepDataBlocks(reader, function, *block, dataType, dataKeyword, stepKeyword, applyText,
+                                 StateIndexOf(reader, wanted.stateID), progress,
+                                 [&](VTFBlock* data) { return apply(geometry, data); });
     }
     if (!ok) target->SetNumParts(0);
     return ok;
 }
 
+bool VTDataVTFInterface::GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress* progress) {
+    return GetStepResult(*this, "VTDataVTFInterface::GetScalar()",
+                         FindDArireScalarBlock(wanted.resultID.resultID, wanted.resultID.sectionID), target, wanted,
+                         kResultsType, "*RESULTS", "*DARIRESCALAR", "Getting Scalar Result...",
+                         "Error applying scalar results from VTF file.", progress,
+                         [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
+                             return ApplyScalarResultBlock(geometry, static_cast<VTFResultBlock*>(data), target);
+                         });
+}
+
 bool VTDataVTFInterface::GetVector(const VTFEMResultSpec& wanted, VTDataVectorResult* target, VTProgress* progress) {
-    const char* function = "VTDataVTFInterface::GetVector()";
-    if (!target) return SetError(Loc(function, __LINE__), 1004, "%s", "");
-    VTDataFEMGeometry* geometry = wanted.GetGeometry();
-    VTFDArireVectorBlock* block = FindDArireVectorBlock(wanted.resultID.resultID, wanted.resultID.sectionID);
-    bool ok;
-    if (!block) {
-        ok = SetErrorText(Loc(function, __LINE__), 1210, VTString());
-    } else if (!block->ReadBlock()) {
-        ok = SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
-    } else if (!target->SetNumParts(geometry ? geometry->GetNumParts() : 0)) {
-        ok = SetAllocError(Loc(function, __LINE__));
-    } else {
-        VTProgressMessage(progress, "%s", "Getting Vector Result...");
-        ok = ApplyStepDataBlocks(*this, function, *block, kResultsType, "*RESULTS", "*DARIREVECTOR",
-                                 "Error applying vector results from VTF file.", StateIndexOf(*this, wanted.stateID),
-                                 progress, [&](VTFBlock* data) {
-                                     return ApplyVectorResultBlock(geometry, static_cast<VTFResultBlock*>(data),
-                                                                   target);
-                                 });
-    }
-    if (!ok) target->SetNumParts(0);
-    return ok;
+    return GetStepResult(*this, "VTDataVTFInterface::GetVector()",
+                         FindDArireVectorBlock(wanted.resultID.resultID, wanted.resultID.sectionID), target, wanted,
+                         kResultsType, "*RESULTS", "*DARIREVECTOR", "Getting Vector Result...",
+                         "Error applying vector results from VTF file.", progress,
+                         [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
+                             return ApplyVectorResultBlock(geometry, static_cast<VTFResultBlock*>(data), target);
+                         });
 }
 
 bool VTDataVTFInterface::GetElementResult(const VTFEMResultSpec& wanted, VTDataElementResult* target,
                                           VTProgress* progress) {
-    const char* function = "VTDataVTFInterface::GetElementResult()";
-    if (!target) return SetError(Loc(function, __LINE__), 1004, "%s", "");
-    VTDataFEMGeometry* geometry = wanted.GetGeometry();
-    VTFDArirePositionResultBlock* block = FindDArirePositionResultBlock(wanted.resultID.resultID);
-    bool ok;
-    if (!block) {
-        ok = SetErrorText(Loc(function, __LINE__), 1210, VTString());
-    } else if (!block->ReadBlock()) {
-        ok = SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
-    } else if (!target->SetNumParts(geometry ? geometry->GetNumParts() : 0)) {
-        ok = SetAllocError(Loc(function, __LINE__));
-    } else {
-        VTProgressMessage(progress, "%s", "Getting element result...");
-        ok = ApplyStepDataBlocks(*this, function, *block, kPositionResultsType, "*POSITIONRESULTS",
-                                 "*DARIREPOSITIONRESULT", "Error applying element results from VTF file.",
-                                 StateIndexOf(*this, wanted.stateID), progress, [&](VTFBlock* data) {
-                                     return ApplyElementResultBlock(
-                                         geometry, static_cast<VTFPositionResultBlock*>(data), target);
-                                 });
-    }
-    if (!ok) target->SetNumParts(0);
-    return ok;
+    return GetStepResult(*this, "VTDataVTFInterface::GetElementResult()",
+                         FindDArirePositionResultBlock(wanted.resultID.resultID), target, wanted,
+                         kPositionResultsType, "*POSITIONRESULTS", "*DARIREPOSITIONRESULT",
+                         "Getting element result...", "Error applying element results from VTF file.", progress,
+                         [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
+                             return ApplyElementResultBlock(geometry, static_cast<VTFPositionResultBlock*>(data),
+                                                            target);
+                         });
 }
 
 bool VTDataVTFInterface::GetDisplacement(const VTFEMResultSpec& wanted, VTDataDisplacements* target,
                                          VTProgress* progress) {
-    const char* function = "VTDataVTFInterface::GetDisplacement()";
-    if (!target) return SetError(Loc(function, __LINE__), 1004, "%s", "");
     if (!m_pParser || m_pParser->GetNumBlocks(kDisplacementType) < 1)
         return CreateDisplacementFromVector(wanted, target, progress);
-    target->SetID(wanted.resultID.resultID);
-    VTDataFEMGeometry* geometry = wanted.GetGeometry();
+    if (target) target->SetID(wanted.resultID.resultID);
     VTFDArireDisplacementBlock* block = nullptr;
     for (int i = 0; i < m_pParser->GetNumBlocks(kDisplacementType) && !block; ++i) {
         auto* candidate = static_cast<VTFDArireDisplacementBlock*>(m_pParser->GetBlock(kDisplacementType, i));
-        const int own = candidate && candidate->GetResultID() >= 0 ? candidate->GetResultID()
-                                                                   : (candidate ? candidate->GetID() : -1);
-        if (candidate && own == wanted.resultID.resultID) block = candidate;
+        if (!candidate) continue;
+        const int own = candidate->GetResultID() >= 0 ? candidate->GetResultID() : candidate->GetID();
+        if (own == wanted.resultID.resultID) block = candidate;
     }
-    bool ok;
-    if (!block) {
-        ok = SetErrorText(Loc(function, __LINE__), 1210, VTString());
-    } else if (!block->ReadBlock()) {
-        ok = SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
-    } else if (!target->SetNumParts(geometry ? geometry->GetNumParts() : 0)) {
-        ok = SetAllocError(Loc(function, __LINE__));
-    } else {
-        VTProgressMessage(progress, "%s", "Getting Displacement Result...");
-        const bool relative = block->IsRelative();
-        ok = ApplyStepDataBlocks(*this, function, *block, kResultsType, "*RESULTS", "*DARIREDISPLACEMENT",
-                                 "Error applying displacement results from VTF file.",
-                                 StateIndexOf(*this, wanted.stateID), progress, [&](VTFBlock* data) {
-                                     return ApplyDisplacementResultBlock(
-                                         geometry, static_cast<VTFResultBlock*>(data), target, relative);
-                                 });
-    }
-    if (!ok) target->SetNumParts(0);
-    return ok;
+    return GetStepResult(*this, "VTDataVTFInterface::GetDisplacement()", block, target, wanted, kResultsType,
+                         "*RESULTS", "*DARIREDISPLACEMENT", "Getting Displacement Result...",
+                         "Error applying displacement results from VTF file.", progress,
+                         [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
+                             return ApplyDisplacementResultBlock(geometry, static_cast<VTFResultBlock*>(data),
+                                                                 target, block->IsRelative());
+                         });
 }
 
 bool VTDataVTFInterface::CreateDisplacementFromVector(const VTFEMResultSpec& wanted,

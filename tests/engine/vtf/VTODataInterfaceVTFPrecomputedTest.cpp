@@ -111,6 +111,7 @@ TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
         {"5 2 12,-1,-1,-1 13,-1,-1,-1\n", 1210, "Could not find IFS or node block for cutplane"},
         {"5 2 12,-1,-1,-1 12,21,-1,-1\n", 1007, "*RESULTS block 21 holds 2 values"},
         {"5 1 12,-1,-1\n", 1210, "Could not find vector results block for cutplane"},
+        {"5 1 12,88,-1,-1\n", 1210, "Could not find scalar results block for cutplane"},
         {"5 1 12,-1,-1,-1 GRID: 30,5,5,31,32,-1\n", 1007, "Node block 30 holds 20 points"},
         {"5 1 12,-1,-1,-1 GRID: 30,100000,100000,31,-1,-1\n", 1007, "Illegal cutplane grid size"},
         {"5 1 12,-1,-1,-1 GRID: 30,4,5,77,-1,-1\n", 1210, "Could not find node and computed blocks for cutplane grid"},
@@ -165,4 +166,12 @@ TEST(VTFReaderPrecomputed, ParticleTrace) {
     VTDisplayParticleTrace flat;
     EXPECT_FALSE(g.reader->GetParticleTrace(nullptr, &settings, 7, &flat, nullptr));
     EXPECT_EQ(g.ErrorCode(), 1007);
+
+    // A missing position block is 1210.
+    PrecomputedReader h;
+    ASSERT_TRUE(h.OpenText(Blocks() + Item("%PARTICLETRACE 2 1\n7 45,-1,-1,-1\n"))) << h.ErrorText();
+    EXPECT_FALSE(h.reader->GetParticleTrace(nullptr, &settings, 7, &flat, nullptr));
+    EXPECT_EQ(h.ErrorCode(), 1210);
+    EXPECT_NE(h.ErrorText().find("Could not find particle trace position block"), std::string::npos);
+    EXPECT_EQ(flat.GetNumPoints(), 0);
 }

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "VTFReaderTestFiles.h"
+#include "VTOAPIPropertyIDs.h"
+#include "VTOIFSGeometry.h"
+#include "VTONodes.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
+#include "VTOVTFBlocks.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
 #include "VTODataResults.h"
@@ -162,4 +168,64 @@ TEST(VTFReaderTransformations, OlderFormByPosition) {
     ASSERT_EQ(transformations.GetNumMatrices(), 1);
     EXPECT_FLOAT_EQ(transformations.GetMatrix(0)[12], 2.0f);
     EXPECT_EQ(transformations.GetID(), 8);
+}
+
+// Property groups: the view case holds each block's group; a cut-surface
+// group comes back holding its face set and node set in place of the two
+// block IDs; a part-attributes group's model ID 2 becomes 1.
+TEST(VTFReaderProperties, CutSurfaceGroupHoldsItsFaceSetAndNodes) {
+    vtfreaderfiles::ReaderFixture f;
+    const std::string path = f.WriteForm(vtfblockfiles::BINARY_FORM, [](VTFParser& writer) {
+        vtfreaderfiles::WriteNodes(writer, 1, 3);
+        VTFIndexedFaceSetBlock faces(&writer, 2);
+        faces.SetNodeBlockID(1);
+        faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
+        const int connects[] = {0, 1, 2};
+        const int starts[] = {0};
+        ASSERT_TRUE(faces.SetConnectivity(connects, 3));
+        ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
+        ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+        VTPropertyGroupAPI cut;
+        ASSERT_TRUE(cut.SetClassType(VT_CT_CUT_SURFACE));
+        cut.SetUserID(0, 5);
+        cut.SetUserID(1, 1);
+        cut.SetInt(VT_PP_CU_PART_IFS_PTR, 2);
+        cut.SetInt(VT_PN_CU_NODES_PTR, 1);
+        VTFPropertiesBlock first(&writer, 1);
+        ASSERT_TRUE(first.WritePropertiesBlock(cut)) << vtftest::BlockErrorText(first);
+        VTPropertyGroupAPI attributes;
+        ASSERT_TRUE(attributes.SetClassType(VT_CT_PART_ATTRIBUTES));
+        for (int u = 0; u < attributes.GetNumUserIDs(); ++u) attributes.SetUserID(u, 2);
+        VTFPropertiesBlock second(&writer, 2);
+        ASSERT_TRUE(second.WritePropertiesBlock(attributes)) << vtftest::BlockErrorText(second);
+    });
+    ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+    VTPropertyGroupAPI* target = new VTPropertyGroupAPI();
+    VTRefCountClass::AddRef(target);
+    ASSERT_TRUE(f.reader->GetProperties(target)) << f.ErrorText();
+    EXPECT_EQ(target->GetID(), 1);
+    EXPECT_EQ(target->GetClassType(), VT_CT_VIEW_CASE);
+    ASSERT_EQ(target->GetNumSubGroups(), 2);
+    const VTPropertyGroup* cut = target->GetSubGroup(0);
+    ASSERT_EQ(cut->GetClassType(), VT_CT_CUT_SURFACE);
+    const VTPropertyValue* faceSet = cut->FindProperty(VT_PP_CU_PART_IFS_PTR);
+    const VTPropertyValue* nodes = cut->FindProperty(VT_PN_CU_NODES_PTR);
+    ASSERT_TRUE(faceSet && nodes);
+    const auto* ifs = dynamic_cast<const VTPartIFS*>(faceSet->GetObject());
+    const auto* nodeSet = dynamic_cast<const VTNodes*>(nodes->GetObject());
+    ASSERT_TRUE(ifs && nodeSet);
+    EXPECT_EQ(ifs->GetNumPolygons(), 1);
+    EXPECT_EQ(nodeSet->GetNumNodes(), 3);
+    const auto* attributes = static_cast<const VTPropertyGroupAPI*>(target->GetSubGroup(1));
+    for (int u = 0; u < attributes->GetNumUserIDs(); ++u) EXPECT_NE(attributes->GetUserID(u), 2) << u;
+    VTRefCountClass::Release(target);
+}
+
+// The codes of missing blocks.
+TEST(VTFReaderSets, MissingSetBlock) {
+    SetReader f;
+    ASSERT_TRUE(f.Open(kSetModel)) << f.ErrorText();
+    VTDataSet set;
+    EXPECT_FALSE(f.GetSet(9, set));
+    EXPECT_EQ(f.ErrorCode(), 1210);
 }

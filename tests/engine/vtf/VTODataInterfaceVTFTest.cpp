@@ -33,6 +33,9 @@ std::string NodesText(int id, int n) {
     return text;
 }
 
+// Three nodes (block 1) and one triangle on them (element block 2).
+std::string TriangleText() { return NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n"; }
+
 // A geometry of one step listing the element blocks.
 std::string GeometryText(const std::vector<std::pair<int, std::string>>& steps) {
     std::string text = "*DARIREGEOMETRY 1\n";
@@ -169,7 +172,7 @@ TEST(VTFReaderOpen, AFirstStateNamedForTimeMakesTheLabelTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderFixture f;
-        ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+        ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                     GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*DARIRESTATEINFO 3\n%STATE_ID 1\n%STEP 1\n" +
                                     "%STATE_NAME \"" + c.name + "\"\n%STATE_ID 2\n%STEP 1\n%STATE_NAME \"TIME\"\n")))
             << f.ErrorText();
@@ -182,11 +185,11 @@ TEST(VTFReaderOpen, AFirstStateNamedForTimeMakesTheLabelTime) {
 
 TEST(VTFReaderOpen, OpenAfterCloseOrOpenStartsFromEmptyCaches) {
     ReaderFixture f;
-    const std::string first = f.Write(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    const std::string first = f.Write(Text(TriangleText() +
                                            GeometryText({{1, "%ELEMENTS\n2\n"}, {2, "%ELEMENTS\n2\n"}})),
                                       "first.vtf");
     const std::string second =
-        f.Write(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+        f.Write(Text(TriangleText() +
                      GeometryText({{4, "%GEOMETRY_ID 9\n%ELEMENTS\n2\n"}})),
                 "second.vtf");
     ASSERT_TRUE(f.Open(first)) << f.ErrorText();
@@ -223,7 +226,7 @@ TEST(VTFReaderOpen, StepsThatGiveNoStateFailAndCloseWhatWasOpened) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ReaderFixture f;
-        EXPECT_FALSE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+        EXPECT_FALSE(f.OpenText(Text(TriangleText() +
                                      "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + c.steps)));
         EXPECT_EQ(f.ErrorCode(), c.code) << f.ErrorText();
         EXPECT_FALSE(f.reader->IsOpen());
@@ -238,7 +241,7 @@ TEST(VTFReaderOpen, StepsThatGiveNoStateFailAndCloseWhatWasOpened) {
 
 TEST(VTFReaderStates, ALaterStateInfoItemReplacesTheEarlierInPlace) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                 GeometryText({{1, "%ELEMENTS\n2\n"}}) +
                                 "*DARIRESTATEINFO 3\n%STATE_ID 1\n%STEP 1\n%STATE_NAME \"a\"\n"
                                 "%STATE_ID 2\n%STEP 2\n%STATE_NAME \"b\"\n"
@@ -262,7 +265,7 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
         scalar += "3\n";
     }
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                 "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + geometry + scalar)))
         << f.ErrorText();
     ASSERT_EQ(f.reader->GetNumStateEntries(), 12);
@@ -278,7 +281,7 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
 
     // A tie keeps the geometry block as the source.
     ReaderFixture tie;
-    ASSERT_TRUE(tie.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    ASSERT_TRUE(tie.OpenText(Text(TriangleText() +
                                   "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" +
                                   "*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME \"geo\"\n%ELEMENTS\n2\n"
                                   "*DARIRESCALAR 4\n%STEP 1\n%STEPNAME \"scalar\"\n3\n")))
@@ -290,7 +293,7 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
 // Metadata
 
 TEST(VTFReaderMetaData, SectionsOfOneResultMakeOneInfoAndSectionInfos) {
-    std::string blocks = NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    std::string blocks = TriangleText() +
                          "*RESULTS 3\n%DIMENSION 1\n%PER_ELEMENT #2\n1\n" +
                          "*RESULTS 8\n%DIMENSION 3\n%PER_NODE #1\n1 0 0\n0 1 0\n0 0 1\n" +
                          GeometryText({{1, "%ELEMENTS\n2\n"}});
@@ -329,7 +332,7 @@ TEST(VTFReaderMetaData, SectionsOfOneResultMakeOneInfoAndSectionInfos) {
 
 TEST(VTFReaderMetaData, AVectorBlockPerElementIsNoDisplacement) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                 "*RESULTS 3\n%DIMENSION 3\n%PER_ELEMENT #2\n1 0 0\n" +
                                 GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*DARIREVECTOR 20\n%STEP 1\n3\n")))
         << f.ErrorText();
@@ -341,7 +344,7 @@ TEST(VTFReaderMetaData, AVectorBlockPerElementIsNoDisplacement) {
 
 TEST(VTFReaderMetaData, PartInfosAreNumberedNamedAndColoured) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                 "*ELEMENTS 3\n%NODES #1\n%NAME \"plate\"\n%PART_ID 30\n%COLORS 0.25 0.5 1\n"
                                 "%TRIANGLES\n1 2 3\n" +
                                 GeometryText({{1, "%GEOMETRY_ID 4\n%ELEMENTS\n2 3\n"}}))))
@@ -384,7 +387,7 @@ TEST(VTFReaderMetaData, OnlyAnAnnouncedPrecomputedItemSetsTheFlag) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ReaderFixture f;
-        ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
+        ASSERT_TRUE(f.OpenText(Text(TriangleText() +
                                     GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*INTERNALSTRING 5\nother words\n" +
                                     "*INTERNALSTRING 6\n" + c.text + "\n")))
             << f.ErrorText();
