@@ -7,6 +7,8 @@
 
 #include "VTFReaderTestFiles.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTOAlloc.h"
+#include "VTODataManager.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTOProperties.h"
@@ -229,4 +231,38 @@ TEST(VTFReaderSets, MissingSetBlock) {
     VTDataSet set;
     EXPECT_FALSE(f.GetSet(9, set));
     EXPECT_EQ(f.ErrorCode(), 1210);
+}
+
+// Two textures of one name put one image into the image manager; a second
+// load does nothing until the reader is closed.
+TEST(VTFReaderProperties, TexturesReachTheImageManagerOnce) {
+    vtfreaderfiles::ReaderFixture f;
+    const std::string path = f.WriteForm(vtfblockfiles::BINARY_FORM, [](VTFParser& writer) {
+        for (int id : {1, 2, 3}) {
+            VTFTextureBlock texture(&writer, id);
+            texture.SetName(VTString(id == 3 ? "other" : "wood"));
+            texture.SetSize(2, 1);
+            if (id == 3) texture.SetCategory(VTFTextureBlock::CATEGORY_SNAPSHOT);
+            VTubyte* pixels = static_cast<VTubyte*>(VTMemAlloc(6));
+            for (int i = 0; i < 6; ++i) pixels[i] = static_cast<VTubyte>(40 * i);
+            texture.SetPixels(pixels);
+            ASSERT_TRUE(texture.WriteBlock()) << vtftest::BlockErrorText(texture);
+        }
+    });
+    // A reader of an initialised engine instance, which has the image manager.
+    VTDArireAPIInstance instance(1);
+    ASSERT_TRUE(instance.Init());
+    VTDataVTFInterface reader(&instance);
+    VTStringArray names;
+    names.Set(0, VTString(path.c_str()));
+    ASSERT_TRUE(reader.Open(names, nullptr));
+    VTDataImageManager* images = instance.GetDataManager()->GetImageManager();
+    const int before = images->GetNumImages();
+    ASSERT_TRUE(reader.LoadTexturesIntoImageManager());
+    EXPECT_EQ(images->GetNumImages(), before + 1);
+    ASSERT_NE(images->FindImageByName(VTString("wood")), nullptr);
+    EXPECT_EQ(images->FindImageByName(VTString("other")), nullptr);
+    images->RemoveImage(images->FindImageIndexByName(VTString("wood")));
+    ASSERT_TRUE(reader.LoadTexturesIntoImageManager());
+    EXPECT_EQ(images->GetNumImages(), before);
 }
