@@ -65,8 +65,9 @@ int CodeOf(VTErrorBase& holder) {
 }
 
 // What the reader asks of a loaded set, state-info, cross-section, 2D plot,
-// properties, element-properties, directions, texture or string block; after
-// a failed load, that nothing it read stays.
+// properties, element-properties, directions, texture, string, colour,
+// material, description, viewpoint or command block; after a failed load,
+// that nothing it read stays.
 std::string UseLoadedModelBlock(VTFBlock& block) {
     const bool loaded = block.IsLoaded();
     if (auto* set = dynamic_cast<VTFSetBlock*>(&block)) {
@@ -118,6 +119,33 @@ std::string UseLoadedModelBlock(VTFBlock& block) {
             if (v == 0) first = values;
             if (loaded && values.GetNumItems() != first.GetNumItems()) return "2D plot data of unequal columns";
         }
+    } else if (auto* colors = dynamic_cast<VTFColorBlock*>(&block)) {
+        const VTFloatArray& rgb = colors->GetColors();
+        if (!loaded && rgb.GetNumItems() != 0) return "a failed colour load kept colours";
+        if (loaded && rgb.GetNumItems() != 3 * colors->GetNumItems())
+            return "a colour block loaded another count than it parsed";
+        for (int i = 0; i < rgb.GetNumItems(); ++i)
+            if (!(rgb[i] >= 0.0f && rgb[i] <= 1.0f)) return "a colour component outside 0..1";
+    } else if (auto* material = dynamic_cast<VTFMaterialBlock*>(&block)) {
+        if (material->GetNumItems() != 1) return "a material block of more than one material";
+    } else if (auto* description = dynamic_cast<VTFDescriptionBlock*>(&block)) {
+        if (description->GetNumItems() < 0) return "a description of a negative line count";
+    } else if (auto* viewpoints = dynamic_cast<VTFViewpointBlock*>(&block)) {
+        const int held = viewpoints->GetNumLoadedSteps();
+        if (!loaded && held != 0) return "a failed viewpoint load kept steps";
+        if (loaded && held != viewpoints->GetNumItems()) return "a viewpoint block loaded another count than it parsed";
+        for (int s = 0; s < held; ++s) viewpoints->GetStepVector(s, 2);
+        if (viewpoints->WriteBlock()) return "a viewpoint block was written";
+    } else if (auto* commands = dynamic_cast<VTFDArireCommandBlock*>(&block)) {
+        const int held = commands->GetNumLoadedSteps();
+        if (!loaded && held != 0) return "a failed command load kept steps";
+        if (commands->GetNumItems() < 1 || commands->GetNumItems() > VTFDArireCommandBlock::MAX_STEPS)
+            return "a command block of a step count outside 1..10000";
+        if (loaded && held != commands->GetNumItems()) return "a command block loaded another count than it parsed";
+        for (int s = 0; s < held; ++s)
+            if (static_cast<int>(commands->GetStepCommands(s).size()) != commands->GetCommandCounts()[size_t(s)])
+                return "a command step loaded another count than it parsed";
+        if (commands->WriteBlock()) return "a command block was written";
     }
     return "";
 }

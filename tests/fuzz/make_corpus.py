@@ -240,6 +240,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield from vtf_model_block_cases(start, order, prefix)
     yield from vtf_property_block_cases(start, order, prefix)
     yield from vtf_transformation_block_cases(start, order, prefix)
+    yield from vtf_view_block_cases(start, order, prefix)
     if compression:
         payload = node_data(order, 500, False)
         packed = bz2.compress(payload, 9)
@@ -434,6 +435,29 @@ def vtf_transformation_block_cases(start, order, prefix):
                                                                      v.fields().f(1, 2, 3).data).data
 
 
+def vtf_view_block_cases(start, order, prefix):
+    """Viewpoints in the binary layout; colour, material, description and command blocks, whose lines are text
+    whatever the form, last in the file."""
+    v = Vtf(order)
+    steps = v.fields()
+    for n in (1, 2):
+        steps.i(n).raw(b'view'.ljust(80, b'\0')).f(0.5 * n).f(*range(9 * n, 9 * n + 9))
+    s = start()
+    s.block(1014, 1, v.fields().raw(b'views'.ljust(80, b'\0')).i(2).data, steps.data)
+    s.i(1003, 2).raw(b'%WITH_ID\n7 255 128 0\n%FLOAT_COLORS\n8 1.7 0.5 -1\n')
+    yield prefix + 'viewpoints_colors', s.data
+    s = start()
+    s.block(1014, 1, v.fields().raw(b'v'.ljust(80, b'\0')).i(1).data, steps.data[:124])
+    s.i(1015, 3).raw(b'%STARTUP\n%STEP 5\nzoom all\n%STEP 6\n%STEPTIME 2\nview iso\n')
+    yield prefix + 'viewpoint_commands', s.data
+    yield prefix + 'viewpoint_count_int_max', start().block(
+        1014, 1, v.fields().raw(b'v'.ljust(80, b'\0')).i(2**31 - 1).data, b'\0' * 100).data
+    yield prefix + 'viewpoint_count_beyond_section', start().block(
+        1014, 1, v.fields().raw(b'v'.ljust(80, b'\0')).i(40).data, steps.data).data
+    yield prefix + 'material', start().i(1004, 1).raw(b'%ALPHA 0.5\n%DIFFUSE 1 0 0\n').data
+    yield prefix + 'description_text', start().i(1005, 1).raw(b'%BEGIN\nfirst\n# lost\nsecond\n%END\n').data
+
+
 def vtf_model_text_cases():
     yield 'ascii_sets_states_sections_plots', (
         '*VTF-1.00\n*SET 1\n%NAME "welds"\n%MAP_ITEM_INDICES\n%BLOCK #2\n1\n2\n5\n%BLOCK #3\n'
@@ -471,6 +495,17 @@ def vtf_model_text_cases():
     yield 'ascii_transformations_data_before_step', (
         '*VTF-1.00\n*TRANSFORMATIONS 1\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n%STEP 1\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n'
         '%STEP 2\n1 0 0\n0 1 0\n0 0 1\n4 5 6\n').encode()
+    yield 'ascii_colors_materials_description_views_commands', (
+        '*VTF-1.00\n*COLORS 1\n%WITH_ID\n1 255 128 0\n2 0 0 255\n*MATERIALS 2\n%ALPHA 0.5\n%SHININESS 20\n'
+        '*DESCRIPTION 3\n%BEGIN\nthe model\n# lost\n  of a plate\n%END\n'
+        '*VIEWPOINTS 4\n%STEP 1\n%STEPNAME "front"\n%STEPTIME 0.5\n1 2 3\n4 5 6\n7 8 9\n%STEP 2\n1 0 0\n0 1 0\n0 0 1\n'
+        '*DARIRECOMMANDS 5\n%NAME "cmds"\n%STARTUP\nzoom all\n%STEP 2\n%STEPNAME "two"\nview iso\n').encode()
+    yield 'ascii_viewpoints_data_before_step', (
+        '*VTF-1.00\n*VIEWPOINTS 1\n9 9 9\n9 9 9\n9 9 9\n%STEP 1\n1 2 3\n4 5 6\n7 8 9\n'
+        '*VIEWPOINTS 2\n1 2 3\n4 5 6\n7 8 9\n').encode()
+    yield 'ascii_commands_without_step', b'*VTF-1.00\n*DARIRECOMMANDS 1\nzoom all\nview iso\n%STEP 3\n%STEP 4\nx\n'
+    yield 'ascii_description_without_end', b'*VTF-1.00\n*DESCRIPTION 1\n%BEGIN\ntext\n*NODES 2\n1 2 3\n'
+    yield 'ascii_colors_wrong_count', b'*VTF-1.00\n*COLORS 1\n1 2\n%FLOAT_COLORS\n0.1 0.2 0.3 0.4\n'
     yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
 
 

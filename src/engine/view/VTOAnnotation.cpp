@@ -161,6 +161,26 @@ void VTAnnotation::GetCommonProperties(VTPropertyGroupAPI& group) const {
     group.SetBool(VT_PB_AN_LABEL_ALWAYS_SHOW, m_labelStyle.alwaysVisible);
 }
 
+int VTGetAnnotationAnchorIDs(int annotationKind, const VTAnnotationAnchorIDs** pairs) {
+    static const VTAnnotationAnchorIDs kNote[] = {{VT_PI_AN_NOTE_ANC_TYPE, VT_PA_AN_NOTE_ANC_PART_ITEM}};
+    static const VTAnnotationAnchorIDs kDistance[] = {
+        {VT_PI_AN_DIST_ANCSTART_TYPE, VT_PA_AN_DIST_ANCSTART_PART_ITEM},
+        {VT_PI_AN_DIST_ANCEND_TYPE, VT_PA_AN_DIST_ANCEND_PART_ITEM}};
+    static const VTAnnotationAnchorIDs kLine[] = {{VT_PI_AN_LINE_ANCSTART_TYPE, VT_PA_AN_LINE_ANCSTART_PART_ITEM},
+                                                  {VT_PI_AN_LINE_ANCEND_TYPE, VT_PA_AN_LINE_ANCEND_PART_ITEM}};
+    static const VTAnnotationAnchorIDs kAngle[] = {
+        {VT_PI_AN_ANGLE_ANCSTART_TYPE, VT_PA_AN_ANGLE_ANCSTART_PART_ITEM},
+        {VT_PI_AN_ANGLE_ANCCENTER_TYPE, VT_PA_AN_ANGLE_ANCCENTER_PART_ITEM},
+        {VT_PI_AN_ANGLE_ANCEND_TYPE, VT_PA_AN_ANGLE_ANCEND_PART_ITEM}};
+    switch (annotationKind) {
+        case 1: *pairs = kNote; return 1;
+        case 2: *pairs = kDistance; return 2;
+        case 3: *pairs = kLine; return 2;
+        case 5: *pairs = kAngle; return 3;
+        default: *pairs = nullptr; return 0;
+    }
+}
+
 bool VTAnnotation::ApplyAnchorProperty(const VTPropertyValue& value, int typeID, VTAnnotationAnchor* anchor) {
     const int id = value.GetID();
     if (id == typeID) {

@@ -24,6 +24,15 @@ class VTView;
 class VTPartitionerPlanes;
 struct VTPickRay;
 
+// The (anchor type, anchor part item) property IDs of an annotation kind:
+// 1 note, 2 distance (start, end), 3 line (start, end), 5 angle (start,
+// centre, end). Gives the number of pairs (0 for any other kind).
+struct VTAnnotationAnchorIDs {
+    int typeID;
+    int itemID;
+};
+int VTGetAnnotationAnchorIDs(int annotationKind, const VTAnnotationAnchorIDs** pairs);
+
 // Where an end of an annotation sits.
 struct VTAnnotationAnchor {
     enum {

@@ -180,8 +180,7 @@ bool VTDataVTFInterface::GetProperties(VTPropertyGroupAPI* target) {
         if (!group) continue;
         const int classType = group->GetClassType();
         if (classType == VT_CT_PART_ATTRIBUTES) {
-            for (int u = 0; u < group->GetNumUserIDs(); ++u)
-                if (group->GetUserID(u) == 2) group->SetUserID(u, 1);
+            if (group->GetNumUserIDs() > 2) group->SetUserID(2, 1);
         } else if (classType == VT_CT_FRAME_GENERATOR_SETTINGS) {
             group->RemoveProperty(VT_PI_FG_FEM_MODEL_IDS);
             group->SetInt(VT_PI_FG_FEM_MODEL_IDS, 1, false);

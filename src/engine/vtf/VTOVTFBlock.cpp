@@ -242,12 +242,6 @@ void VTFBlock::SkipTextLines() {
 VTFUnknownBlock::VTFUnknownBlock(VTFParser* parser, int id, int standsForType)
     : VTFBlock(parser, id), m_iHeaderSize(0), m_iStandsForType(standsForType) {}
 
-VTFUnknownBlock::VTFUnknownBlock(VTFParser* parser, int id, int type, const char* classTag)
-    : VTFBlock(parser, id), m_iHeaderSize(0), m_iStandsForType(type) {
-    SetBlockType(type);
-    SetClassTag(classTag);
-}
-
 bool VTFUnknownBlock::ParseBlock() { return ParseFrame(&m_iHeaderSize); }
 
 bool VTFUnknownBlock::ReadBlock() { return ReadFrame(); }

@@ -6,6 +6,7 @@
 // blocks that are read but not used: it keeps only their sizes.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -157,6 +158,14 @@ protected:
     // section did not get precisely its announced bytes.
     template <class WriteHeader>
     bool FinishDataSection(WriteHeader writeHeader);
+    // The step directives of a text step reader over loaded steps (each with
+    // a number, a name and a time): "%STEP n" moves on to the next step once
+    // data has been seen, never past the last one, and gives the current step
+    // the number n, an empty name and no time (FLT_MAX); "%STEPNAME" and
+    // "%STEPTIME" fill the current step. False for any other directive.
+    template <class Step>
+    static bool ReadStepDirective(const VTString& line, const std::vector<VTString>& words, std::vector<Step>& steps,
+                                  size_t& current, bool dataSeen);
     // Makes `color` hold r, g, b (allocated on first use); block error
     // "Error Allocation memory" when it cannot be had.
     bool StoreColor(float*& color, float r, float g, float b);
@@ -207,6 +216,28 @@ bool VTFBlock::LoadBlock(Load load) {
         return false;
     }
     m_bLoaded = true;
+    return true;
+}
+
+template <class Step>
+bool VTFBlock::ReadStepDirective(const VTString& line, const std::vector<VTString>& words, std::vector<Step>& steps,
+                                 size_t& current, bool dataSeen) {
+    const VTString& word = words.front();
+    if (IsWord(word, "%STEP")) {
+        if (dataSeen && current + 1 < steps.size()) ++current;
+        if (current < steps.size()) {
+            Step& step = steps[current];
+            step.number = words.size() > 1 ? words[1].ToInt(0) : 0;
+            step.name = "";
+            step.time = FLT_MAX;
+        }
+    } else if (IsWord(word, "%STEPNAME")) {
+        if (current < steps.size()) steps[current].name = GetQuotedText(line);
+    } else if (IsWord(word, "%STEPTIME")) {
+        if (current < steps.size()) steps[current].time = words.size() > 1 ? words[1].ToFloat(0.0f) : 0.0f;
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -264,11 +295,6 @@ public:
 
     int GetHeaderSize() const { return m_iHeaderSize; }
     int GetStandsForType() const { return m_iStandsForType; }
-
-protected:
-    // For the block classes that are framed only, as this class frames its
-    // blocks, until their own reading is built: they keep their own type.
-    VTFUnknownBlock(VTFParser* parser, int id, int type, const char* classTag);
 
 private:
     int m_iHeaderSize;

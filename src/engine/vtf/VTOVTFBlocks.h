@@ -1,7 +1,4 @@
-// The block classes that the block factory makes. Those not built yet are
-// framed as the unknown block frames its block (positions, header and data
-// sizes, the end marker checked) until their own first pass, reader and
-// writer are built in their place.
+// The block classes that the block factory makes.
 #pragma once
 
 #include <vector>
@@ -62,18 +59,89 @@ private:
     VTSortIndex* m_pIDLookup;
 };
 
-// The colour, material and description blocks.
-class VTFColorBlock : public VTFUnknownBlock {
+// The colour, material and description blocks: three small blocks of the
+// text form only. Their first pass reads text lines whatever the form of the
+// file (in a binary file such a block can only be the last one, as nothing
+// marks where its lines end).
+
+// The colour block (*COLORS): a list of colours, optionally with an ID each,
+// given as bytes 0..255 (the default) or as floats; held as components 0..1.
+class VTFColorBlock : public VTFBlock {
 public:
-    VTFColorBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 2, "VTFColorBlock") {}
+    VTFColorBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    // Reads the colour lines; byte colours are divided by 255, every
+    // component is clamped to [0, 1]. A failed read frees what it read.
+    bool ReadBlock() override;
+    // Fails unless the block was parsed or holds colours; byte colours are
+    // written as components times 255, rounded.
+    bool WriteBlock() override;
+    // The colours the first pass found.
+    int GetNumItems() override { return m_iColorCount; }
+    void FreeBlock() override;
+
+    bool HasIDs() const { return m_bWithIDs; }
+    bool HasByteColors() const { return m_bByteColors; }
+    // The loaded colours (three components each) and IDs (with IDs).
+    const VTFloatArray& GetColors() const { return m_colors; }
+    const VTIntArray& GetIDs() const { return m_ids; }
+    // Replaces what the block holds (ids null: no IDs); for writing.
+    bool SetColors(const float* rgb, int n, const int* ids, bool byteColors);
+
+private:
+    bool LoadColors();
+
+    bool m_bWithIDs;
+    bool m_bByteColors;
+    VTFloatArray m_colors;
+    VTIntArray m_ids;
+    int m_iColorCount;
 };
-class VTFMaterialBlock : public VTFUnknownBlock {
+
+// The material block (*MATERIALS): one material. Everything is read by the
+// first pass; ReadBlock only checks the block's place.
+class VTFMaterialBlock : public VTFBlock {
 public:
-    VTFMaterialBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 3, "VTFMaterialBlock") {}
+    // The four colours of a material.
+    enum { AMBIENT = 0, DIFFUSE = 1, SPECULAR = 2, EMISSIVE = 3 };
+
+    VTFMaterialBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    int GetNumItems() override { return 1; }
+    void FreeBlock() override { SetLoaded(false); }
+
+    // Colour `which` (AMBIENT..EMISSIVE) as r, g, b.
+    const float* GetColor(int which) const { return m_colors[which]; }
+    float GetShininess() const { return m_fShininess; }
+    float GetAlpha() const { return m_fAlpha; }
+
+private:
+    float m_colors[4][3];
+    float m_fShininess;
+    float m_fAlpha;
 };
-class VTFDescriptionBlock : public VTFUnknownBlock {
+
+// The description block (*DESCRIPTION): the text lines between %BEGIN and
+// %END, each with its line end. Read whole by the first pass.
+class VTFDescriptionBlock : public VTFBlock {
 public:
-    VTFDescriptionBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 4, "VTFDescriptionBlock") {}
+    VTFDescriptionBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    bool WriteBlock() override;
+    // The number of lines of the text (a final line end adds none).
+    int GetNumItems() override;
+    void FreeBlock() override { SetLoaded(false); }
+
+    const VTString& GetText() const { return m_text; }
+
+private:
+    VTString m_text;
 };
 
 // The indexed-face-set block (*INDEXEDFACESET): the polygons of a
@@ -312,14 +380,95 @@ private:
     std::vector<Step> m_steps;
 };
 
-// The viewpoint and DArire command blocks.
-class VTFViewpointBlock : public VTFUnknownBlock {
+// The viewpoint block (*VIEWPOINTS): per step three vectors of a viewpoint,
+// with a step number, name and time. Read only.
+class VTFViewpointBlock : public VTFBlock {
 public:
-    VTFViewpointBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 13, "VTFViewpointBlock") {}
+    VTFViewpointBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    // Binary steps come through the data-section buffer, so compressed files
+    // read too. A failed read frees what it read.
+    bool ReadBlock() override;
+    // Fails: this block is never written.
+    bool WriteBlock() override;
+    // The number of steps.
+    int GetNumItems() override { return m_iNumSteps; }
+    void FreeBlock() override;
+
+    const VTString& GetName() const { return m_name; }
+    // The loaded steps (after ReadBlock).
+    int GetNumLoadedSteps() const { return static_cast<int>(m_steps.size()); }
+    int GetStepNumber(int step) const { return m_steps[static_cast<size_t>(step)].number; }
+    const VTString& GetStepName(int step) const { return m_steps[static_cast<size_t>(step)].name; }
+    // FLT_MAX when the step gives no time.
+    float GetStepTime(int step) const { return m_steps[static_cast<size_t>(step)].time; }
+    // Vector v (0..2) of the step's viewpoint.
+    VTVector GetStepVector(int step, int v) const;
+
+private:
+    struct Step {
+        int number = 0;
+        VTString name;
+        float time = 0;
+        float vectors[9] = {};
+    };
+    bool ParseTextBlock();
+    bool ParseBinaryBlock();
+    bool LoadSteps();
+    bool ReadTextSteps();
+    bool ReadBinarySteps();
+
+    VTString m_name;
+    int m_iNumSteps;
+    std::vector<Step> m_steps;
 };
-class VTFDArireCommandBlock : public VTFUnknownBlock {
+
+// The DArire command block (*DARIRECOMMANDS): per step a list of command
+// lines, with a step number, name and time; a block name and a start-up flag.
+// Text lines whatever the form of the file; read only.
+class VTFDArireCommandBlock : public VTFBlock {
 public:
-    VTFDArireCommandBlock(VTFParser* parser, int id) : VTFUnknownBlock(parser, id, 14, "VTFDArireCommandBlock") {}
+    // The most steps a block holds.
+    enum { MAX_STEPS = 10000 };
+
+    VTFDArireCommandBlock(VTFParser* parser, int id);
+
+    bool ParseBlock() override;
+    bool ReadBlock() override;
+    // Fails: this block is never written.
+    bool WriteBlock() override;
+    // The number of steps (at least 1 once parsed).
+    int GetNumItems() override { return m_iNumSteps; }
+    // Frees the loaded steps; the command counts of the first pass stay.
+    void FreeBlock() override;
+
+    const VTString& GetName() const { return m_name; }
+    bool IsStartup() const { return m_bStartup; }
+    // The command lines of each step, from the first pass.
+    const std::vector<int>& GetCommandCounts() const { return m_commandCounts; }
+    // The loaded steps (after ReadBlock).
+    int GetNumLoadedSteps() const { return static_cast<int>(m_steps.size()); }
+    int GetStepNumber(int step) const { return m_steps[static_cast<size_t>(step)].number; }
+    const VTString& GetStepName(int step) const { return m_steps[static_cast<size_t>(step)].name; }
+    float GetStepTime(int step) const { return m_steps[static_cast<size_t>(step)].time; }
+    // The step's command lines as read, line ends included.
+    const std::vector<VTString>& GetStepCommands(int step) const { return m_steps[static_cast<size_t>(step)].commands; }
+
+private:
+    struct Step {
+        int number = 1;
+        VTString name;
+        float time = 0;
+        std::vector<VTString> commands;
+    };
+    bool LoadSteps();
+
+    int m_iNumSteps;
+    VTString m_name;
+    std::vector<int> m_commandCounts;
+    std::vector<Step> m_steps;
+    bool m_bStartup;
 };
 
 

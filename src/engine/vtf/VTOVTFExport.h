@@ -32,12 +32,16 @@ class VTFDArireStepBlock;
 class VTFDArireTransformationBlock;
 class VTFDArireVectorBlock;
 class VTFParser;
+class VTFrame;
 class VTFrameGenerator;
 class VTFrameSet;
 struct VTMatrix4;
 class VTNodes;
 class VTPartIFS;
 class VTProgress;
+class VTPropertyGroup;
+class VTRGBImage;
+class VTView;
 
 // The VTF mapping code of an engine result mapping (1 per node, 2 per
 // element, 6 per surface polygon, 3 per element node, 4 per element face,
@@ -139,6 +143,31 @@ public:
     // State information.
     bool WriteStateInfo(VTDatabase& database);
 
+    // Settings of a view, after ExportData while the file is open: the
+    // property groups of the view and of each of its frame sets as
+    // *PROPERTIES blocks, adjusted to refer to what the file holds (model
+    // ID 1, block IDs, the exported states, fixed vector scales); cut
+    // surfaces as face-set and node blocks; with the textures switch the
+    // part textures as *TEXTURES blocks. With `singleState` the annotation
+    // anchors are converted to the items of the frames' polygon parts. False
+    // for a view without frame sets.
+    bool ExportSettings(VTView* view, VTProgress* progress, bool singleState);
+    virtual bool ExportFrameSetSettings(VTView* view, VTFrameSet* frameSet, VTFrameSet* firstFrameSet,
+                                        bool singleState);
+    // One *PROPERTIES block per sub-group of the group, in order.
+    virtual bool ExportPropertyGroup(const VTPropertyGroup& groups);
+    // One *TEXTURES block of the image: category 1 a snapshot, else a texture.
+    bool ExportSnapshot(const VTRGBImage& image, int category);
+    // The export steps of a view: a frame set of mode-shape frames counts
+    // one step, any other one step per frame.
+    int CountSteps(const VTView* view) const;
+    // The frame of export step n; null when there is none.
+    VTFrame* GetFrameOfStep(const VTView* view, int n) const;
+    // Per export step of the view whose frame belongs to the frame set of
+    // that ID: the state ID of that record of the written state information,
+    // or -1 when there is none.
+    bool CollectStateItemIDs(const VTView* view, int frameSetID, VTIntArray& ids) const;
+
     // The element block written for (geometry ID, part ID); -1 when none.
     int FindElementBlockID(int geometryID, int partID) const;
     const VTIntArray& GetGeometryIDs() const { return m_geometryIDs; }
@@ -152,6 +181,14 @@ protected:
     // step number plus their position).
     void GetExportedStates(const VTDatabase& database, std::vector<VTDataState*>& states) const;
     bool WriteExportInfo();
+    // Converts one annotation anchor (type property, part-item property) of
+    // the group for the file: with `singleState` the item index is mapped to
+    // the frames' polygon part (an anchor that cannot be mapped stays as it
+    // was); the model ID becomes 1.
+    bool ConvertAnchor(const VTFrameSet& frameSet, VTPropertyGroup& group, int typeID, int itemID, bool singleState);
+    // Writes the surface and nodes of a cut-surface group as face-set and
+    // node blocks of one new ID, which both pointer properties then hold.
+    bool ExportCutSurface(VTPropertyGroup& group, int partID);
 
     // The loop the three result writers share: for each of the listed
     // results that `select` keeps (filling the load request), its step block

@@ -1,6 +1,5 @@
 // The two blocks of per-part matrices: the older *TRANSFORMATIONS block
 // (read only) and the *TRANSFORMATIONRESULT block of the exporter.
-#include <cfloat>
 #include <new>
 
 #include "VTOVTFBlocks.h"
@@ -160,26 +159,13 @@ bool VTFTransformationBlock::ReadTextSteps() {
         if (line.IsEmpty()) return true;
         const std::vector<VTString> words = SplitWords(line);
         if (line.GetStr()[0] == '%') {
-            const VTString& word = words.front();
             // Data lines before the first %STEP belong to step 1; the step
             // never moves past the steps the first pass counted.
-            if (IsWord(word, "%STEP")) {
-                if (data && current + 1 < m_steps.size()) ++current;
-                if (current < m_steps.size()) {
-                    Step& step = m_steps[current];
-                    step.number = words.size() > 1 ? words[1].ToInt(0) : 0;
-                    step.name = "";
-                    step.time = FLT_MAX;
-                }
-            } else if (IsWord(word, "%STEPNAME") && current < m_steps.size()) {
-                m_steps[current].name = GetQuotedText(line);
-            } else if (IsWord(word, "%STEPTIME") && current < m_steps.size()) {
-                m_steps[current].time = words.size() > 1 ? words[1].ToFloat(0.0f) : 0.0f;
-            } else if (IsWord(word, "%INDEXEDFACESET")) {
+            if (ReadStepDirective(line, words, m_steps, current, data)) continue;
+            if (IsWord(words.front(), "%INDEXEDFACESET"))
                 faceSets = true;
-            } else if (IsWord(word, "%ELEMENTS")) {
+            else if (IsWord(words.front(), "%ELEMENTS"))
                 faceSets = false;
-            }
             continue;
         }
         VTFTransformationEntry entry;

@@ -10,6 +10,7 @@
 
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAnimationControl.h"
+#include "VTOAnnotation.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -462,30 +463,6 @@ bool VTFxExport::ExportRGBImageProperty(VTPropertyGroup& group, int propertyID, 
 
 namespace {
 
-// The anchor pairs (type, part item) of an annotation of the type.
-struct AnchorPair {
-    int typeID;
-    int itemID;
-};
-
-int AnnotationAnchors(int annotationType, const AnchorPair** pairs) {
-    static const AnchorPair kNote[] = {{VT_PI_AN_NOTE_ANC_TYPE, VT_PA_AN_NOTE_ANC_PART_ITEM}};
-    static const AnchorPair kDistance[] = {{VT_PI_AN_DIST_ANCSTART_TYPE, VT_PA_AN_DIST_ANCSTART_PART_ITEM},
-                                           {VT_PI_AN_DIST_ANCEND_TYPE, VT_PA_AN_DIST_ANCEND_PART_ITEM}};
-    static const AnchorPair kLine[] = {{VT_PI_AN_LINE_ANCSTART_TYPE, VT_PA_AN_LINE_ANCSTART_PART_ITEM},
-                                       {VT_PI_AN_LINE_ANCEND_TYPE, VT_PA_AN_LINE_ANCEND_PART_ITEM}};
-    static const AnchorPair kAngle[] = {{VT_PI_AN_ANGLE_ANCSTART_TYPE, VT_PA_AN_ANGLE_ANCSTART_PART_ITEM},
-                                        {VT_PI_AN_ANGLE_ANCCENTER_TYPE, VT_PA_AN_ANGLE_ANCCENTER_PART_ITEM},
-                                        {VT_PI_AN_ANGLE_ANCEND_TYPE, VT_PA_AN_ANGLE_ANCEND_PART_ITEM}};
-    switch (annotationType) {
-    case 1: *pairs = kNote; return 1;
-    case 2: *pairs = kDistance; return 2;
-    case 3: *pairs = kLine; return 2;
-    case 5: *pairs = kAngle; return 3;
-    default: *pairs = nullptr; return 0;
-    }
-}
-
 // The largest value of the result over all frames; 0 when there is none.
 float LargestResultValue(const VTFrameSet* frameSet, const VTResultID& id) {
     VTFloatRange range;
@@ -614,8 +591,8 @@ bool VTFxExport::ModifyProperiesForExport(VTPropertyGroupAPI& properties, VTView
             break;
         }
         case VT_CT_ANNOTATION: {
-            const AnchorPair* pairs = nullptr;
-            const int count = AnnotationAnchors(group->GetNumUserIDs() > 2 ? group->GetUserID(2) : -1, &pairs);
+            const VTAnnotationAnchorIDs* pairs = nullptr;
+            const int count = VTGetAnnotationAnchorIDs(group->GetNumUserIDs() > 2 ? group->GetUserID(2) : -1, &pairs);
             for (int a = 0; a < count; ++a) {
                 if (!ConvertAnnotationAnchor(frameSet, *group, mapping, pairs[a].typeID, pairs[a].itemID)) {
                     return false;

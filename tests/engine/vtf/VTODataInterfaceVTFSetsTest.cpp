@@ -219,7 +219,8 @@ TEST(VTFReaderProperties, CutSurfaceGroupHoldsItsFaceSetAndNodes) {
     EXPECT_EQ(ifs->GetNumPolygons(), 1);
     EXPECT_EQ(nodeSet->GetNumNodes(), 3);
     const auto* attributes = static_cast<const VTPropertyGroupAPI*>(target->GetSubGroup(1));
-    for (int u = 0; u < attributes->GetNumUserIDs(); ++u) EXPECT_NE(attributes->GetUserID(u), 2) << u;
+    // Only the model ID (user ID 2) becomes 1; the others keep their values.
+    for (int u = 0; u < attributes->GetNumUserIDs(); ++u) EXPECT_EQ(attributes->GetUserID(u), u == 2 ? 1 : 2) << u;
     VTRefCountClass::Release(target);
 }
 
