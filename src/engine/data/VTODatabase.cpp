@@ -16,6 +16,7 @@
 #include "VTONodes.h"
 #include "VTONumeric.h"
 #include "VTOProgress.h"
+#include "VTOScopedRef.h"
 #include "VTOSystem.h"
 
 #define VTO_DATABASE_FILE "VTODatabase"
@@ -50,21 +51,6 @@ void ReleaseAllStates(VTDataStateIPArray& states) {
         if (VTDataState* state = states.GetAt(i)) state->SetParent(nullptr);
     states.SetSize(0);
 }
-
-// Keeps a counted object alive for one scope: the creator's reference.
-template <class T>
-class ScopedRef {
-public:
-    explicit ScopedRef(T* object) : m_p(object) { VTRefCountClass::AddRef(m_p); }
-    ~ScopedRef() { VTRefCountClass::Release(m_p); }
-    ScopedRef(const ScopedRef&) = delete;
-    ScopedRef& operator=(const ScopedRef&) = delete;
-    T* Get() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p;
-};
 
 // Restores a pushed progress range also on the early returns.
 class ProgressRange {
@@ -418,7 +404,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
             model->SetGeometry(shared);
             DebugMessage("Geometry reused from another state. GeoID: %d", geometryID);
         } else if (!keep) {
-            ScopedRef<VTDataFEMGeometry> newGeometry(VTNew<VTDataFEMGeometry>());
+            VTScopedRef<VTDataFEMGeometry> newGeometry(VTNew<VTDataFEMGeometry>());
             if (!newGeometry) return SetAllocError(VTO_DATABASE_LOC(function));
             VTFEMGeometrySpec wanted;
             wanted.geometryID = geometryID;
@@ -454,7 +440,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
         const int step = numResults > 0 ? (100 - current) / numResults : 0;
 
         // Reads one result into a new container; the container's creator
-        // reference is dropped by the caller's ScopedRef.
+        // reference is dropped by the caller's VTScopedRef.
         auto read = [&](auto getter, auto* target, const VTResultID& key) -> bool {
             VTFEMResultSpec wanted;
             wanted.SetGeometry(geometry);
@@ -480,7 +466,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
                 return SetErrorText(VTO_DATABASE_LOC(function), 1502, message);
             if (FilteredOut(info->m_aiModelIDs, modelID)) continue;
             if (!reload && model->GetScalarResult(key)) continue;
-            ScopedRef<VTDataScalarResult> result(VTNew<VTDataScalarResult>());
+            VTScopedRef<VTDataScalarResult> result(VTNew<VTDataScalarResult>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetScalar, result.Get(), key))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s", "Error getting scalar result");
@@ -505,7 +491,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
                 return SetErrorText(VTO_DATABASE_LOC(function), 1503, message);
             if (FilteredOut(info->m_aiModelIDs, modelID)) continue;
             if (!reload && model->GetVectorResult(key)) continue;
-            ScopedRef<VTDataVectorResult> result(VTNew<VTDataVectorResult>());
+            VTScopedRef<VTDataVectorResult> result(VTNew<VTDataVectorResult>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetVector, result.Get(), key))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s", "Error getting vector result");
@@ -530,7 +516,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
             }
             if (FilteredOut(info->m_aiModelIDs, modelID)) continue;
             if (!reload && model->GetDisplacements(id)) continue;
-            ScopedRef<VTDataDisplacements> result(VTNew<VTDataDisplacements>());
+            VTScopedRef<VTDataDisplacements> result(VTNew<VTDataDisplacements>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetDisplacement, result.Get(), VTResultID(id, -1)))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s", "Error getting displacement result");
@@ -556,7 +542,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
             }
             if (FilteredOut(info->m_aiModelIDs, modelID)) continue;
             if (!reload && model->GetTransformations(id)) continue;
-            ScopedRef<VTDataTransformations> result(VTNew<VTDataTransformations>());
+            VTScopedRef<VTDataTransformations> result(VTNew<VTDataTransformations>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetTransformations, result.Get(), VTResultID(id, -1)))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader,
@@ -571,7 +557,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
             const int id = (*request.pVisibilityIDs)[i];
             if (id < 0) continue;
             if (!reload && model->GetVisibilityResult(id)) continue;
-            ScopedRef<VTDataVisibilityResult> result(VTNew<VTDataVisibilityResult>());
+            VTScopedRef<VTDataVisibilityResult> result(VTNew<VTDataVisibilityResult>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetVisibility, result.Get(), VTResultID(id, -1)))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader,
@@ -594,7 +580,7 @@ bool VTDatabase::AddState(int stateID, const VTStateLoadRequest& request, bool r
                 return SetErrorText(VTO_DATABASE_LOC(function), 1506, message);
             if (FilteredOut(info->m_aiModelIDs, modelID)) continue;
             if (!reload && model->GetElementResult(key)) continue;
-            ScopedRef<VTDataElementResult> result(VTNew<VTDataElementResult>());
+            VTScopedRef<VTDataElementResult> result(VTNew<VTDataElementResult>());
             if (!result) return SetAllocError(VTO_DATABASE_LOC(function));
             if (!read(&VTDataInterface::GetElementResult, result.Get(), key))
                 return SetErrorFromCode(VTO_DATABASE_LOC(function), reader, "%s", "Error getting element result");

@@ -597,7 +597,10 @@ bool VTDataVTFInterface::GetStateInfo(VTDataStateInfoINPArray& infos) {
         info->m_iStateType = entry.refKind;
         info->m_bGroup = entry.group != 0;
         info->m_iParentID = entry.parentID;
-        const int index = VTFFindValueIndex(static_cast<int>(i), m_geometrySteps.GetData(), m_geometrySteps.GetNumItems());
+        // The geometry in effect at the entry's step, the one GetGeometry
+        // serves: a state-info table need not list one state per step.
+        const int index =
+            VTFFindValueIndex(entry.stepNumber - 1, m_geometrySteps.GetData(), m_geometrySteps.GetNumItems());
         const int geometryID = index >= 0 && index < m_geometryIDs.GetNumItems() ? m_geometryIDs[index] : -1;
         if (!info->m_aiModelIDs.Add(1) || !info->m_aiGeometryIDs.Add(geometryID) || infos.Add(info) < 0) {
             delete info;

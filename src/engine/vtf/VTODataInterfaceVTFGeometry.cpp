@@ -11,6 +11,7 @@
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
 #include "VTOProgress.h"
+#include "VTOScopedRef.h"
 #include "VTOVTFBlocks.h"
 #include "VTOVTFElementBlock.h"
 #include "VTOVTFModelBlocks.h"
@@ -41,26 +42,6 @@ void FreeBlocksOfType(VTFParser& parser, int type) {
         block->FreeBlock();
     }
 }
-
-// A counted reference held while a part is built; released on every way out.
-template <class T>
-class HeldReference {
-public:
-    explicit HeldReference(T* object) : m_pObject(object) { VTRefCountClass::AddRef(object); }
-    ~HeldReference() { VTRefCountClass::Release(m_pObject); }
-    HeldReference(const HeldReference&) = delete;
-    HeldReference& operator=(const HeldReference&) = delete;
-    T* Get() const { return m_pObject; }
-    // Hands the reference to the caller.
-    T* Detach() {
-        T* object = m_pObject;
-        m_pObject = nullptr;
-        return object;
-    }
-
-private:
-    T* m_pObject;
-};
 
 // The node set of a part: the marked nodes of the node block (mark >= 0 is
 // the node's new number), with coordinates, node IDs when the block has
@@ -227,7 +208,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
         SetError(Location(function, __LINE__), 1003, "%s", "No element block");
         return nullptr;
     }
-    HeldReference<VTDataFEMPart> part(VTNew<VTDataFEMPart>());
+    VTScopedRef<VTDataFEMPart> part(VTNew<VTDataFEMPart>());
     if (!part.Get()) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;
@@ -260,7 +241,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
                      nodeBlockID);
         return nullptr;
     }
-    HeldReference<VTDataFEMElements> elements(made);
+    VTScopedRef<VTDataFEMElements> elements(made);
     VTRefCountClass::Release(made);  // GetFEMElements handed over one reference
     // The elements hold their own copy of the connectivity: the block's goes
     // before the node block comes in, so the two are never held at once.
@@ -332,7 +313,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, 
         SetError(Location(function, __LINE__), 1003, "%s", "No face-set block");
         return nullptr;
     }
-    HeldReference<VTDataFEMPart> part(VTNew<VTDataFEMPart>());
+    VTScopedRef<VTDataFEMPart> part(VTNew<VTDataFEMPart>());
     if (!part.Get()) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;
@@ -360,7 +341,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, 
                      "Error creating IFS from VTF file. IFS Block: %d, Node Block: %d", faceSetID, nodeBlockID);
         return nullptr;
     }
-    HeldReference<VTPartIFS> faceSet(made);
+    VTScopedRef<VTPartIFS> faceSet(made);
     if (!nodeBlock->ReadBlock()) {
         SetErrorFrom(Location(function, __LINE__), *nodeBlock, 1200,
                      "Error reading node block. IFS Block: %d, Node Block: %d", faceSetID, nodeBlockID);

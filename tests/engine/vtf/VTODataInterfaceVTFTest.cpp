@@ -474,6 +474,28 @@ TEST(VTFReaderGeometry, AStateInfoStepBeyondTheTableIsServedFromTheStepInEffect)
     }
 }
 
+// The metadata names for each state the geometry GetGeometry serves it: that
+// of the geometry step in effect at the state's step number, not at its place
+// in the table (the database shares geometry between states by that ID).
+TEST(VTFReaderStates, AStateInfoStateNamesTheGeometryOfItsStep) {
+    ReaderFixture f;
+    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%PART_ID 20\n%TRIANGLES\n1 2 3\n" +
+                                "*ELEMENTS 5\n%NODES #1\n%PART_ID 50\n%TRIANGLES\n3 2 1\n" +
+                                GeometryText({{1, "%GEOMETRY_ID 7\n%ELEMENTS\n2\n"},
+                                              {6, "%GEOMETRY_ID 8\n%ELEMENTS\n5\n"}}) +
+                                "*DARIRESTATEINFO 3\n%STATE_ID 11\n%STEP 1\n%STATE_ID 12\n%STEP 5\n"
+                                "%STATE_ID 13\n%STEP 10\n%STATE_ID 14\n")))
+        << f.ErrorText();
+    VTDatabaseMetaData meta(nullptr);
+    ASSERT_TRUE(f.reader->FillMetaData(&meta, nullptr)) << f.ErrorText();
+    ASSERT_EQ(meta.m_apStateInfo.GetNumItems(), 4);
+    const int expected[] = {7, 7, 8, -1};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Ints(&meta.m_apStateInfo.GetAt(i)->m_aiGeometryIDs), (std::vector<int>{expected[i]}));
+    }
+}
+
 TEST(VTFReaderGeometry, FaceSetsComeFirstAndUnnumberedPartsTakeTheirPlace) {
     ReaderFixture f;
     ASSERT_TRUE(f.OpenText(Text(NodesText(1, 4) + "*INDEXEDFACESET 11\n%NODES #1\n1 2 -3\n" +
