@@ -305,8 +305,11 @@ struct VTZipArchive::PendingEntry {
 
 bool VTZipArchive::ReadPending(const PendingEntry& entry, const VTString& name, unsigned char* target,
                                const char* function) {
+    // An empty entry has nothing to copy (and the target may be null, which
+    // zlib refuses even for no output).
+    if (entry.size == 0) return true;
     if (!entry.Deflated()) {
-        if (entry.size) std::memcpy(target, entry.data, static_cast<std::size_t>(entry.size));
+        std::memcpy(target, entry.data, static_cast<std::size_t>(entry.size));
         return true;
     }
     z_stream stream;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "VTOArray.h"
@@ -93,32 +94,44 @@ struct HexBlock {
     int NumElements() const { return (int)types.size(); }
 };
 
-// A finite-element part made of a block of hexahedra (nodes with their box).
-struct BlockPart {
-    HexBlock block;
+// A finite-element part of the given elements and points (nodes with their
+// box).
+struct FEMPart {
     VTDataFEMPart* part;
     VTNodes* nodes;
 
-    BlockPart(int nx, int ny, int nz) : block(nx, ny, nz), part(new VTDataFEMPart), nodes(new VTNodes) {
+    FEMPart(const std::vector<int>& types, const std::vector<std::vector<int>>& elementNodes,
+            const std::vector<VTVector>& points)
+        : part(new VTDataFEMPart), nodes(new VTNodes) {
         VTRefCountClass::AddRef(part);
         VTDataFEMElements* elements = new VTDataFEMElements;
-        cuttest::FillElements(*elements, block.types, block.nodes);
+        cuttest::FillElements(*elements, types, elementNodes);
         part->SetElements(elements);
         VTVectorArray coords;
-        cuttest::SetPoints(coords, block.points);
+        cuttest::SetPoints(coords, points);
         nodes->CopyCoordinates(coords);
         nodes->ComputeBoundingBox();
         part->SetNodes(nodes);
     }
-    ~BlockPart() { VTRefCountClass::Release(part); }
-    BlockPart(const BlockPart&) = delete;
-    BlockPart& operator=(const BlockPart&) = delete;
+    ~FEMPart() { VTRefCountClass::Release(part); }
+    FEMPart(const FEMPart&) = delete;
+    FEMPart& operator=(const FEMPart&) = delete;
+};
+
+// A finite-element part made of a block of hexahedra.
+struct BlockPart : FEMPart {
+    HexBlock block;
+
+    BlockPart(int nx, int ny, int nz) : BlockPart(HexBlock(nx, ny, nz)) {}
 
     VTFloatArray NodeField(float (*f)(const VTVector&)) const {
         VTFloatArray a;
         for (const VTVector& p : block.points) a.Set(a.GetNumItems(), f(p));
         return a;
     }
+
+private:
+    explicit BlockPart(HexBlock b) : FEMPart(b.types, b.nodes, b.points), block(std::move(b)) {}
 };
 
 }  // namespace cuttest

@@ -18,26 +18,7 @@ namespace {
 
 using cuttest::HexBlock;
 
-struct Source {
-    VTDataFEMPart* part = new VTDataFEMPart;
-    VTNodes* nodes = new VTNodes;
-
-    Source(const std::vector<int>& types, const std::vector<std::vector<int>>& elementNodes,
-           const std::vector<VTVector>& points) {
-        VTRefCountClass::AddRef(part);
-        VTDataFEMElements* elements = new VTDataFEMElements;
-        cuttest::FillElements(*elements, types, elementNodes);
-        part->SetElements(elements);
-        VTVectorArray coords;
-        cuttest::SetPoints(coords, points);
-        nodes->CopyCoordinates(coords);
-        nodes->ComputeBoundingBox();
-        part->SetNodes(nodes);
-    }
-    ~Source() { VTRefCountClass::Release(part); }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
-};
+using Source = cuttest::FEMPart;
 
 // A drawable part whose display nodes are the given points.
 VTPart* Drawable(const std::vector<VTVector>& points)

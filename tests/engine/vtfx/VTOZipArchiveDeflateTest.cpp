@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "TestSupport.h"
 #include "VTFxTestSupport.h"
+#include "VTOArray.h"
 #include "VTOParallel.h"
 #include "VTOZipArchive.h"
 
@@ -227,4 +230,26 @@ TEST(VTZipArchiveDeflate, NewArchiveFileReplacesTheOldOne) {
     EXPECT_FALSE(archive.Close());
     EXPECT_EQ(archive.GetErrorCode(true), 1106);
     EXPECT_FALSE(vorntest::FileExists(nowhere));
+}
+
+// An empty entry that the settings deflate (small entries not stored) reads
+// back as no bytes and no error, before the close as after it.
+TEST(VTZipArchiveDeflate, EmptyDeflatedEntryReadsBackEmpty) {
+    TempDir dir;
+    const std::string path = dir.File("empty.vtfx");
+    VTZipArchive archive;
+    ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+    archive.SetCompression(6, 0, 65536, 0);
+    TiXmlDocument empty;
+    ASSERT_TRUE(archive.WriteXmlFile("empty.xml", &empty, false));
+    auto readsEmpty = [&](const char* when) {
+        VTIntArray values;
+        EXPECT_TRUE(archive.ReadIntData("empty.xml", &values)) << when;
+        EXPECT_EQ(values.GetNumItems(), 0) << when;
+        EXPECT_EQ(archive.GetErrorCode(true), 0) << when;
+    };
+    readsEmpty("before the close");
+    ASSERT_TRUE(archive.Close());
+    ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+    readsEmpty("after the close");
 }
