@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "VTODataFEMElements.h"
@@ -484,9 +486,22 @@ bool UploadFringe(VTRenderContext* rc, VTVBOSet* set, int form, const BatchArray
     return set->SetFringe(rc, form, nullptr);
 }
 
+bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry);
+
 // Uploads every batch of the pass (geometry) or only their fringe values;
-// false on any failure.
+// false on any failure, running out of memory for the batch arrays included
+// (the part is then drawn the immediate way).
 bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry) {
+    try {
+        return UploadBatchesOrThrow(obj, rc, pass, geometry);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry) {
     const int n = pass.geo.NumPolygons();
     std::vector<int> localOf, seenIn;
     if (pass.shared) {
