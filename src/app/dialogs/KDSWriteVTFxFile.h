@@ -1,8 +1,6 @@
-// Writes the open document, a frame set and a view as a VTFx archive. So far
-// it stands in for the archive writer: it logs the call (KDSStandInLog) and
-// writes nothing and answers false, so no caller reports a file that is no
-// archive as written. A test that scripts a true answer gets a short
-// placeholder file at the path.
+// Writes the open document, as a view of it shows a frame set, into a VTFx
+// archive with one case (the command "export vtfx", the File menu's VTFx
+// export and the cloud upload all come here).
 #pragma once
 
 #include "VTOString.h"
@@ -11,5 +9,7 @@ class KDSFrameSet;
 class KDSProject;
 class VTView;
 
-// True when the archive was written to the path.
+// True when the archive was written to the path. The archive is written
+// under a temporary name beside it and takes the path's name only when it is
+// complete, so a failed export leaves an earlier file of that name as it was.
 bool KDSWriteVTFxFile(const VTString& path, KDSProject* project, KDSFrameSet* frameSet, VTView* view);

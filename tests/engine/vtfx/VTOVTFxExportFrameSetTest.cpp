@@ -1,0 +1,395 @@
+// The VTFx exporter filling a database from a generated frame set: states of
+// one geometry of two hexahedra, a node scalar per state, read through the
+// scripted data interface; the archive is parsed back and every block read.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../engine/data/ElementModels.h"
+#include "FakeDataInterface.h"
+#include "TestSupport.h"
+#include "VTFxTestSupport.h"
+#include "VTOAPIInstance.h"
+#include "VTOCutIsoSettings.h"
+#include "VTOToolManagers.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
+#include "VTODataSets.h"
+#include "VTODatabase.h"
+#include "VTODatabaseMetaData.h"
+#include "VTODisplayNodes.h"
+#include "VTOIFSGeometry.h"
+#include "VTOFrame.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
+#include "VTOFrameSetPartAttributes.h"
+#include "VTONodes.h"
+#include "VTOPart.h"
+#include "VTOPartResults.h"
+#include "VTOVTFxAccess.h"
+#include "VTOVTFxBlocks.h"
+#include "VTOVTFxDatabase.h"
+#include "VTOVTFxExport.h"
+#include "VTOVTFxXml.h"
+
+using vorntest::FakeInterfaceScript;
+using vorntest::FakeVTFReaderInstall;
+
+namespace vtfxexportframesettest {
+
+std::string FramesMessage(VTErrorBase& holder) {
+    VTError error;
+    holder.GetError(error, false);
+    return error.GetText(false, -1).GetStr();
+}
+
+std::vector<int> FramesInts(const VTIntArray& a) {
+    return a.GetNumItems() ? std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()) : std::vector<int>();
+}
+
+// Three states of model 1 sharing geometry 1: one part of two hexahedra
+// (12 nodes), a per-node scalar 10 (value = state x 100 + node) and element
+// set 60 of the second hexahedron.
+class ExportFrameSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_instance.Init());
+        m_db = new VTDatabase();
+        m_db->SetID(3);
+        ASSERT_GE(m_instance.GetDataManager()->m_apDatabases.Add(m_db), 0);
+        VTStringArray names;
+        names.Set(0, "result.vtf");
+        m_db->SetFileNames(names);
+        FakeInterfaceScript& script = m_install.Script();
+        script.fillMetaData = [](VTDatabaseMetaData* md, void*) {
+            for (int id = 1; id <= 3; ++id) {
+                VTDataStateInfo* info = new VTDataStateInfo();
+                info->m_iID = id;
+                info->m_sName = VTStringFormat("Step %d", id);
+                info->m_fRefValue = 0.5f * id;
+                info->m_iStateType = 0;
+                info->m_aiModelIDs.Add(1);
+                info->m_aiGeometryIDs.Add(1);
+                md->m_apStateInfo.Add(info);
+            }
+            VTDataFEMModelInfo* model = new VTDataFEMModelInfo();
+            model->m_iID = 1;
+            model->m_bReadFromInterface = true;
+            md->m_apFEMModelInfo.Add(model);
+            VTDataResultInfo* scalar = new VTDataResultInfo();
+            scalar->m_iID = 10;
+            scalar->m_iMapping = 1;
+            scalar->m_sName = "Stress";
+            md->m_apScalarInfo.Add(scalar);
+            VTDataSetInfo* set = new VTDataSetInfo();
+            set->m_iID = 60;
+            set->m_sName = "Second";
+            md->m_apSetInfo.Add(set);
+            return true;
+        };
+        script.getGeometry = [](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+            target->SetID(wanted.geometryID);
+            VTDataFEMPart* part = new VTDataFEMPart();
+            part->SetID(1);
+            VTDataFEMElements* elements = new VTDataFEMElements();
+            VTNodes* nodes = new VTNodes();
+            elementmodels::HexBlock(2, 1, 1, elements, nodes);
+            part->SetElements(elements);
+            part->SetNodes(nodes);
+            return target->AddPart(part) >= 0;
+        };
+        script.getScalar = [](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
+            VTDataPartScalarResult* part = new VTDataPartScalarResult();
+            part->SetMapping(1);
+            part->SetNumResults(12, false);
+            for (int i = 0; i < 12; ++i) part->SetValue(i, 100.0f * wanted.stateID + i);
+            return target->AddPartResult(part) >= 0;
+        };
+        script.getSet = [](const VTFEMSetSpec& wanted, VTDataSet* target) {
+            target->SetID(wanted.setID);
+            target->SetType(VTDataSet::ELEMENT_SET);
+            VTSelectItemKey key;
+            key.Set(VTItemRef(-1, 1, 1, 1), 1, VTSelectItemKey::NO_SUB_INDEX);
+            return target->Add(key);
+        };
+        ASSERT_TRUE(m_db->Open(nullptr));
+        m_frameSet = new VTFrameSet();
+        m_frameSet->SetID(11);
+        ASSERT_GE(m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(m_frameSet), 0);
+        m_gen = m_frameSet->GetFrameGenerator();
+        ASSERT_TRUE(m_gen->SetDatabaseID(3));
+        m_gen->SetFEMModelID(1);
+        VTIntArray states;
+        for (int id = 1; id <= 3; ++id) states.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(states));
+        m_gen->SetFringeResultID(VTResultID(10, -1));
+    }
+
+    bool Generate() { return m_gen->GenerateDisplayModel(nullptr, -1, false, false); }
+
+    // Runs the geometry, result, set and state-info steps into a new
+    // archive, then parses it back.
+    bool Export(VTFxExport& exporter, bool sets = false) {
+        path = m_dir.File(VTStringFormat("frames%d.vtfx", ++m_exports).GetStr());
+        m_out.reset(new Written);
+        mapping = VTFxGeometryMapping();
+        VTFxAccess write;
+        EXPECT_TRUE(write.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+        VTFxXmlDocument main(true);
+        EXPECT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+        EXPECT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+        VTFxDatabase writer(&write);
+        EXPECT_TRUE(writer.Create("Model", 1, "result.vtf"));
+        VTFxGeometryBlock geometry(&writer, 1);
+        bool ok = exporter.ExportGeometry(&writer, &geometry, m_frameSet, mapping, nullptr) &&
+                  exporter.ExportResults(&writer, &geometry, m_frameSet, nullptr) &&
+                  (!sets || exporter.ExportSets(&writer, &geometry, m_frameSet, nullptr)) &&
+                  exporter.ExportStateInfo(&writer, m_frameSet, nullptr);
+        ok = ok && geometry.WriteBlock();
+        EXPECT_TRUE(writer.WriteTOC());
+        EXPECT_TRUE(write.Close());
+        EXPECT_TRUE(m_out->read.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+        EXPECT_TRUE(m_out->reader.Parse("Database001\\Database.xml", nullptr));
+        return ok;
+    }
+    template <class Block>
+    Block* Read(int type, int id) {
+        Block* block = dynamic_cast<Block*>(m_out->reader.GetBlock(type, id));
+        if (block && !block->ReadBlock()) return nullptr;
+        return block;
+    }
+
+    FakeVTFReaderInstall m_install;
+    VTDArireAPIInstance m_instance{1};
+    VTDatabase* m_db = nullptr;
+    VTFrameSet* m_frameSet = nullptr;
+    VTFrameGenerator* m_gen = nullptr;
+    vorntest::TempDir m_dir;
+    std::string path;
+    // The archive last written, open for reading.
+    struct Written {
+        VTFxAccess read;
+        VTFxDatabase reader{&read};
+    };
+    std::unique_ptr<Written> m_out;
+    int m_exports = 0;
+    VTFxGeometryMapping mapping;
+};
+
+}  // namespace vtfxexportframesettest
+
+using vtfxexportframesettest::ExportFrameSetTest;
+using vtfxexportframesettest::FramesInts;
+using vtfxexportframesettest::FramesMessage;
+
+TEST_F(ExportFrameSetTest, FramesSharingAGeometryWriteOneStateAndOnePairPerPart) {
+    ASSERT_TRUE(Generate());
+    ASSERT_EQ(m_frameSet->GetNumFrames(), 3);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+
+    auto* geometry = Read<VTFxGeometryBlock>(VTFX_GEOMETRY, 1);
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(geometry->GetNumStates(), 1);
+    const VTFxGeometryState* state = geometry->GetState(0);
+    EXPECT_EQ(state->GeometryID, 1);
+    EXPECT_EQ(FramesInts(state->DArireAPIGeometryIDs), std::vector<int>{1});
+    ASSERT_EQ(state->Parts.GetNumItems(), 1);
+    EXPECT_EQ(state->Parts[0]->BlockID, 1);
+    EXPECT_EQ(state->Parts[0]->PartID, 1);
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_NODES), 2) << "one Nodes block";
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_ELEMENTS), 2) << "one Elements block";
+    EXPECT_EQ(mapping.Find(1), 1);
+    EXPECT_EQ(exporter.GetNextNodeBlockID(), 2);
+
+    // The drawn surface: the 12 nodes as the view has them, 10 quadrilaterals
+    // on them.
+    VTPart* part = m_frameSet->GetFrame(0)->GetPart(0);
+    auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_EQ(nodes->GetNodes().GetNumItems(), 12);
+    const VTVectorArray& shown = *part->GetDisplayNodes()->GetNodeArray();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(nodes->GetNodes()[i], shown[i]) << i;
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    EXPECT_EQ(elements->GetElementGroup(0)->Type, 4);
+    EXPECT_EQ(elements->GetElementGroup(0)->NumElements, 10);
+    const VTIntArray& connects = part->GetPartIFS()->GetConnects();
+    EXPECT_EQ(FramesInts(elements->GetElementGroup(0)->Connectivity), FramesInts(connects));
+
+    // One state entry per frame, each with the values the view shows.
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    EXPECT_STREQ(result->GetName().GetStr(), "Stress");
+    ASSERT_EQ(result->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(result->GetState(s)->ID, s + 1);
+        ASSERT_EQ(result->GetState(s)->ResultValues.GetNumItems(), 1);
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, result->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->GetMapToBlockID(), 1);
+        ASSERT_EQ(values->GetValues().GetNumItems(), 12);
+        const VTFloatArray& viewed =
+            *m_frameSet->GetFrame(s)->GetPart(0)->GetPartScalarResult()->GetDataResult()->GetValueArray();
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(values->GetValues()[i], viewed[i]) << s << " " << i;
+    }
+
+    auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->GetNumStates(), 3);
+    EXPECT_STREQ(info->GetState(1)->Name.GetStr(), "Step 2");
+    EXPECT_FLOAT_EQ(info->GetState(1)->RefValue, 1.0f);
+    EXPECT_TRUE(info->GetState(0)->ExportInfo.PolygonModel);
+    EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{1});
+}
+
+TEST_F(ExportFrameSetTest, ModeShapeFramesExportTheFirstFrameOnly) {
+    VTIntArray one;
+    one.Add(1);
+    ASSERT_TRUE(m_gen->SetStateIDs(one));
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+    ASSERT_TRUE(Generate());
+    ASSERT_GT(m_frameSet->GetNumFrames(), 1);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetNumStates(), 1);
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    EXPECT_EQ(result->GetNumStates(), 1);
+}
+
+TEST_F(ExportFrameSetTest, AHiddenPartGetsNoBlocksAndItsFlagWord) {
+    const struct {
+        int drawStyle;
+        int flag;
+    } cases[] = {{VTFrameSetPartAttributes::SURFACE, 0}, {VTFrameSetPartAttributes::OUTLINE, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawStyle);
+        ASSERT_TRUE(Generate());
+        m_frameSet->GetPartAttributes(0)->SetVisible(false);
+        m_frameSet->GetPartAttributes(0)->SetDrawStyle(c.drawStyle);
+        VTFxExport exporter;
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+        auto* geometry = Read<VTFxGeometryBlock>(VTFX_GEOMETRY, 1);
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_EQ(geometry->GetNumStates(), 1);
+        EXPECT_EQ(geometry->GetState(0)->Parts.GetNumItems(), 0);
+        EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_NODES), 1) << "no Nodes block";
+        auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.PartFlags), std::vector<int>{c.flag});
+    }
+}
+
+TEST_F(ExportFrameSetTest, TheFiniteElementModelWritesHexahedraAndTheVisibleSets) {
+    ASSERT_TRUE(m_gen->SetVisibleSetID(60));
+    ASSERT_TRUE(Generate());
+    VTFxExport exporter;
+    exporter.GetSettings().m_bPolygonModel = false;
+    ASSERT_TRUE(Export(exporter, true)) << FramesMessage(exporter);
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    EXPECT_EQ(elements->GetElementGroup(0)->Type, 9);  // Hexahedron
+    EXPECT_EQ(elements->GetElementGroup(0)->NumElements, 2);
+    auto* set = Read<VTFxSetBlock>(VTFX_SET, 1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSetID(), 60);
+    EXPECT_STREQ(set->GetName().GetStr(), "Second");
+    ASSERT_EQ(set->GetNumItemGroups(), 1);
+    EXPECT_EQ(set->GetItemGroup(0)->BlockID, 1);
+    EXPECT_EQ(FramesInts(set->GetItemGroup(0)->Items), std::vector<int>{1});
+    auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->GetState(0)->ExportInfo.PolygonModel);
+    EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.VisibleSetIDs), std::vector<int>{60});
+}
+
+TEST_F(ExportFrameSetTest, ScalarsWithoutMetaDataOrLegendFail1007) {
+    ASSERT_TRUE(Generate());
+    m_gen->SetFringeResultID(VTResultID(99, -1));
+    VTFxExport exporter;
+    EXPECT_FALSE(Export(exporter));
+    EXPECT_NE(FramesMessage(exporter).find("No meta data found for scalar result"), std::string::npos) << FramesMessage(exporter);
+}
+
+namespace vtfxexportframesettest {
+
+// Two cut planes across the hexahedra (x = 0.5 and x = 1.5), mapping the
+// scalar when asked; the first hidden when asked.
+void AddCutPlanes(VTFrameSet& frameSet, bool mapScalar, bool hideFirst) {
+    VTCutPlaneManager* manager = frameSet.GetCutPlaneManager();
+    for (int i = 0; i < 2; ++i) {
+        const int index = manager->Add(-1, false);
+        ASSERT_GE(index, 0);
+        VTCutPlaneSettings* settings = manager->GetSettings(index);
+        settings->SetPosition(VTVector(0.5f + i, 0.5f, 0.5f));
+        settings->SetNormal(VTVector(1, 0, 0));
+        if (mapScalar) settings->SetMapScalarResultID(VTResultID(10, -1));
+        if (hideFirst && i == 0) manager->GetPartAttributes(index)->SetVisible(false);
+    }
+}
+
+}  // namespace vtfxexportframesettest
+
+TEST_F(ExportFrameSetTest, CutPlanesGiveOneItemBlockPerPlaneWithAStatePerFrame) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, true);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    // Items go after the geometry and results of Export: run them on the
+    // archive again.
+    VTFxAccess write;
+    const std::string file = m_dir.File("items.vtfx");
+    ASSERT_TRUE(write.Open(VTString(file.c_str()), VTZipArchive::MODE_CREATE));
+    VTFxXmlDocument main(true);
+    ASSERT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+    ASSERT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+    VTFxDatabase writer(&write);
+    ASSERT_TRUE(writer.Create("Model", 1, "result.vtf"));
+    ASSERT_TRUE(exporter.ExportPrecomputedItems(&writer, m_frameSet, 1, nullptr)) << FramesMessage(exporter);
+    ASSERT_TRUE(writer.WriteTOC());
+    ASSERT_TRUE(write.Close());
+    m_out.reset(new Written);
+    ASSERT_TRUE(m_out->read.Open(VTString(file.c_str()), VTZipArchive::MODE_READ_ONLY));
+    ASSERT_TRUE(m_out->reader.Parse("Database001\\Database.xml", nullptr));
+
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        auto* item = Read<VTFxPrecomputedItemBlock>(VTFX_PRECOMPUTED_ITEM, id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemType(), 0);
+        EXPECT_EQ(item->GetCaseID(), 1);
+        ASSERT_EQ(item->GetNumStates(), 3);
+        for (int s = 0; s < 3; ++s) {
+            const VTFxPrecomputedState* state = item->GetState(s);
+            EXPECT_EQ(state->ID, s + 1);
+            if (id == 1) {
+                EXPECT_EQ(state->Parts.GetNumItems(), 0) << "a hidden plane";
+                continue;
+            }
+            ASSERT_GE(state->Parts.GetNumItems(), 1);
+            const VTFxPrecomputedPart* part = state->Parts[0];
+            EXPECT_EQ(part->IFSBlockID, part->NodeBlockID);
+            auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, part->NodeBlockID);
+            ASSERT_NE(nodes, nullptr);
+            ASSERT_GT(nodes->GetNodes().GetNumItems(), 0);
+            for (int n = 0; n < nodes->GetNodes().GetNumItems(); ++n)
+                EXPECT_NEAR(nodes->GetNodes()[n].x, 1.5f, 1e-5f);
+            ASSERT_NE(Read<VTFxIndexedFaceSetBlock>(VTFX_INDEXED_FACE_SET, part->IFSBlockID), nullptr);
+            ASSERT_GE(part->FringesResultBlockID, 1);
+            auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, part->FringesResultBlockID);
+            ASSERT_NE(values, nullptr);
+            EXPECT_EQ(values->GetMapToBlockID(), part->NodeBlockID);
+        }
+    }
+}
