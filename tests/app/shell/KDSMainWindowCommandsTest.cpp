@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -188,8 +189,8 @@ TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
     app.lines.errors.clear();
     for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
     EXPECT_EQ(app.lines.errors,
-              std::vector<std::string>({"Error exporting to VTFx file: /nonexistent-vorn-folder/model.vtfx",
-                                        "Error exporting to VTFx file: /nonexistent-vorn-folder/model.x"}));
+              std::vector<std::string>({"export vtfx: Error exporting to VTFx file: /nonexistent-vorn-folder/model.vtfx",
+                                        "export vtfx: Error exporting to VTFx file: /nonexistent-vorn-folder/model.x"}));
     ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
     EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
@@ -574,6 +575,13 @@ void AnswerCloudDialogs(shelltest::FakeDialogService& dialogs, std::vector<QStri
     };
 }
 
+// The shell tests' full malloc stacks deadlock in the unwinder once
+// llvmpipe has registered the frames of its JIT code, and writing the
+// archive draws its snapshot: Mesa's softpipe, which has no JIT, draws here.
+struct CloudUseSoftpipe {
+    CloudUseSoftpipe() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
+};
+
 // Runs the event loop until the window has no uploader left.
 bool WaitForCloudUploaderGone(WindowApp& app) {
     QElapsedTimer timer;
@@ -588,6 +596,7 @@ bool WaitForCloudUploaderGone(WindowApp& app) {
 }  // namespace
 
 TEST_F(ShellTest, MainWindowSendsToTheCloud) {
+    CloudUseSoftpipe softpipe;
     WindowApp app;
     QAction* send = app.Action("Send to DodudidEzodo");
     ASSERT_NE(send, nullptr);
@@ -664,10 +673,14 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     app.window->slot_SendToCloud_R();
     EXPECT_TRUE(send->isEnabled());
 
-    // No temporary folder can be made: the archive cannot be written.
+    // No temporary folder can be made (the temporary "folder" is a file,
+    // which even root cannot make a folder in): no archive is written.
     {
-        CloudTempFolder missing(tempPath + "/missing");
+        const QString notAFolder = tempPath + "/file";
+        ASSERT_TRUE(vorntest::WriteFile(notAFolder.toStdString(), "x"));
+        CloudTempFolder fileAsFolder(notAFolder);
         app.Invoke("slot_SendToCloud");
+        QFile::remove(notAFolder);
     }
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
@@ -686,6 +699,7 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
 }
 
 TEST_F(ShellTest, MainWindowCloudUploadSendsTheArchiveUnderTheDocumentsName) {
+    CloudUseSoftpipe softpipe;
     WindowApp app;
     ASSERT_TRUE(app.OpenSample("jacket.raf"));
     vorncloud::CloudUploadServer server(true);
@@ -723,6 +737,7 @@ TEST_F(ShellTest, MainWindowCloudUploadSendsTheArchiveUnderTheDocumentsName) {
 // window's children, goes after the window's own members and takes the
 // archive's folder with it.
 TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
+    CloudUseSoftpipe softpipe;
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     vorntest::TempDir temporary;
