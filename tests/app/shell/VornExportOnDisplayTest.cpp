@@ -44,12 +44,13 @@ QStringList ExportE2eEntries(const std::string& folder) {
 }
 
 // Starts the program with the sample, its temporary folder `temporary` and
-// the service's address in its settings.
+// the service's address in its settings; Qt's runtime folder goes into
+// `runtime` (else Qt makes it in the temporary folder).
 pid_t StartVornForExport(vorntest::TempDir& config, const std::string& sample, const std::string& temporary,
-                         const QString& serviceUrl) {
+                         const std::string& runtime, const QString& serviceUrl) {
     QDir().mkpath(QString::fromStdString(config.Path()) + "/Pelar");
     vorntest::WriteFile(config.File("Pelar/Vorn3.conf"), "[cloud]\ncloudURL=" + serviceUrl.toStdString() + "\n");
-    return StartVorn(config, sample, false, {"TMPDIR=" + temporary});
+    return StartVorn(config, sample, false, {"TMPDIR=" + temporary, "XDG_RUNTIME_DIR=" + runtime});
 }
 
 class VornExportOnDisplay : public VornOnDisplay {};
@@ -65,7 +66,8 @@ TEST_F(VornExportOnDisplay, SendToCloudUploadsOneArchiveAndLeavesNothingBehind) 
     server.SetReply(200, "{\"modelKey\": \"e2e-key\"}");
     vorntest::TempDir config;
     vorntest::TempDir temporary;
-    const pid_t pid = StartVornForExport(config, sample, temporary.Path(), server.BaseUrl());
+    vorntest::TempDir runtime;
+    const pid_t pid = StartVornForExport(config, sample, temporary.Path(), runtime.Path(), server.BaseUrl());
     ASSERT_GT(pid, 0);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
@@ -99,7 +101,8 @@ TEST_F(VornExportOnDisplay, TheVtfAndVtfxExportsOfTheFileMenuWriteTheirFiles) {
     vorntest::TempDir config;
     vorntest::TempDir temporary;
     vorntest::TempDir out;
-    const pid_t pid = StartVornForExport(config, sample, temporary.Path(), "https://upload.example.invalid");
+    const pid_t pid =
+        StartVornForExport(config, sample, temporary.Path(), temporary.Path(), "https://upload.example.invalid");
     ASSERT_GT(pid, 0);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
