@@ -379,15 +379,16 @@ bool VTFxExport::ExportGeometry(VTFxDatabase* database, VTFxGeometryBlock* geome
                 const int id = blockID;
                 const VTDataFEMPart* fem = part->GetFEMPart();
                 int kind = VTFX_ELEMENTS;
-                if (!m_settings.m_bPolygonModel || IsSurfacePart(fem)) {
-                    if (!WriteNodes(database, fem ? fem->GetNodes() : nullptr, id, nullptr, nullptr))
+                // A part drawn without finite-element data is written as drawn
+                // also in the finite-element model.
+                if (fem && (!m_settings.m_bPolygonModel || IsSurfacePart(fem))) {
+                    if (!WriteNodes(database, fem->GetNodes(), id, nullptr, nullptr))
                         return SetErrorChained(location, 1209, "%s", "Error writing nodes to VTFx file");
                     if (IsSurfacePart(fem)) {
                         kind = VTFX_INDEXED_FACE_SET;
                         if (!WriteIndexedFaceSet(database, fem->GetFaceSet(), id, nullptr))
                             return SetErrorChained(location, 1209, "%s", "Error writing indexed face set to VTFx file");
-                    } else if (!fem || !WriteElements(database, *fem, id)) {
-                        if (!fem) SetError(location, 1006, "%s", "The part has no finite-element data");
+                    } else if (!WriteElements(database, *fem, id)) {
                         return SetErrorChained(location, 1209, "%s", "Error writing elements to VTFx file");
                     }
                 } else if (!m_settings.m_bFirstOrderNodesOnly || outline) {

@@ -3,6 +3,7 @@
 // what the frame set shows (or the database's states hold), picked to match
 // the exported items and optionally normalised.
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -296,7 +297,8 @@ static ListOutcome MakeResultIndexList(VTFxExport& exporter, const VTPart& part,
                                        bool nodeAverage, VTIntArray& list) {
     const VTString location = Location("VTFxExport::ExportResults()", __LINE__);
     list.Truncate(0);
-    if (!exporter.IsPolygonModelPartWithoutSurface(part)) return LIST_WHOLE;
+    // Parts written as drawn (also those without finite-element data) pick.
+    if (part.GetFEMPart() && !exporter.IsPolygonModelPartWithoutSurface(part)) return LIST_WHOLE;
     if (exporter.GetSettings().m_bFirstOrderNodesOnly && !outline) {
         if (!exporter.GetFirstOrderResultMapping(part, mapping, &list)) return LIST_FAILED;
         return list.GetNumItems() > 0 ? LIST_MADE : LIST_SKIP;
@@ -391,6 +393,34 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
         return state;
     };
     const int numFrames = static_cast<int>(frames.size());
+    // Per exported frame that the block has no entry for: a state entry, and
+    // for each exported part with a part entry the ResultValues block that
+    // `write` makes (1 written, 0 nothing for this part, -1 failed).
+    using WritePart = std::function<int(VTFrame& frame, const VTPart& part, int blockID, int valuesID)>;
+    auto writeStates = [&](VTFxResultBlock& block, int progressOffset, const char* geometryMessage,
+                           const WritePart& write) {
+        for (int f = 0; f < numFrames; ++f) {
+            VTFrame* frame = frames[f];
+            if (progressOffset >= 0) VTProgressSetStep(progress, progressOffset + f, 3 * numFrames);
+            if (!frame) continue;
+            bool failed = false;
+            VTFxResultState* state = newState(block, GetExportedStateID(*frame, f), &failed);
+            if (failed) return false;
+            if (!state) continue;
+            VTFxGeometryState* entry = entryOf(frame, f, geometryMessage);
+            if (!entry) return false;
+            GetExportedParts(*frame, visibleOnly, parts);
+            for (size_t k = 0; k < parts.size(); ++k) {
+                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
+                if (!partEntry) continue;
+                const int outcome = write(*frame, *parts[k], partEntry->BlockID, nextValues);
+                if (outcome < 0) return false;
+                if (outcome == 0) continue;
+                if (!state->ResultValues.Add(nextValues++)) return SetAllocError(location);
+            }
+        }
+        return true;
+    };
 
     // 1. Scalar results.
     VTResultIDArray scalarIDs;
@@ -421,39 +451,23 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
         }
         const bool isFringe = id == generator->GetFringeResultID();
         const bool isContour = id == generator->GetContourResultID();
-        for (int f = 0; f < numFrames; ++f) {
-            VTFrame* frame = frames[f];
-            VTProgressSetStep(progress, f, 3 * numFrames);
-            if (!frame) continue;
-            bool failed = false;
-            VTFxResultState* state = newState(*block, GetExportedStateID(*frame, f), &failed);
-            if (failed) return false;
-            if (!state) continue;
-            VTFxGeometryState* entry = entryOf(frame, f, nullptr);
-            if (!entry) return false;
-            GetExportedParts(*frame, visibleOnly, parts);
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const VTPart* part = parts[k];
-                const VTDataPartScalarResult* values = nullptr;
-                if (isFringe)
-                    values = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
-                else if (isContour)
-                    values = VTPartContourLines::GetDataResult(part->GetPartContourLines());
-                else
-                    values = frame->GetPartScalarResult(part->GetPartRef(), id);
-                if (!values) continue;
-                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
-                if (!partEntry) continue;
-                const ListOutcome outcome = MakeResultIndexList(*this, *part, mapping, outline, nodeAverage, list);
-                if (outcome == LIST_FAILED) return false;
-                if (outcome == LIST_SKIP) continue;
-                const int valuesID = nextValues++;
-                if (!Write1DResults(database, *values, valuesID, partEntry->BlockID, legendRange,
-                                    outcome == LIST_MADE ? &list : nullptr, mapping))
-                    return false;
-                if (!state->ResultValues.Add(valuesID)) return SetAllocError(location);
-            }
-        }
+        const auto writeScalars = [&](VTFrame& frame, const VTPart& part, int blockID, int valuesID) {
+            const VTDataPartScalarResult* values = nullptr;
+            if (isFringe)
+                values = VTPartScalarResult::GetDataResult(part.GetPartScalarResult());
+            else if (isContour)
+                values = VTPartContourLines::GetDataResult(part.GetPartContourLines());
+            else
+                values = frame.GetPartScalarResult(part.GetPartRef(), id);
+            if (!values) return 0;
+            const ListOutcome outcome = MakeResultIndexList(*this, part, mapping, outline, nodeAverage, list);
+            if (outcome != LIST_MADE && outcome != LIST_WHOLE) return outcome == LIST_FAILED ? -1 : 0;
+            return Write1DResults(database, *values, valuesID, blockID, legendRange,
+                                  outcome == LIST_MADE ? &list : nullptr, mapping)
+                       ? 1
+                       : -1;
+        };
+        if (!writeStates(*block, 0, nullptr, writeScalars)) return false;
         if (!StoreResultBlock(*this, *block, isNew)) return false;
     }
 
@@ -485,35 +499,19 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
         bool toolUsed = false;
         for (int t = 0; t < toolVectorIDs.GetNumItems(); ++t) toolUsed = toolUsed || toolVectorIDs.Get(t) == id;
         const int vectorMapping = outline ? 1 : info->m_iMapping;
-        for (int f = 0; f < numFrames; ++f) {
-            VTFrame* frame = frames[f];
-            VTProgressSetStep(progress, numFrames + f, 3 * numFrames);
-            if (!frame) continue;
-            bool failed = false;
-            VTFxResultState* state = newState(*block, GetExportedStateID(*frame, f), &failed);
-            if (failed) return false;
-            if (!state) continue;
-            VTFxGeometryState* entry = entryOf(frame, f, nullptr);
-            if (!entry) return false;
-            GetExportedParts(*frame, visibleOnly, parts);
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const VTPart* part = parts[k];
-                const VTDataPartVectorResult* values = VTPartVectorResult::GetDataResult(part->GetVectorResult(id));
-                if (!values && !m_settings.m_bPolygonModel && toolUsed)
-                    values = frame->GetPartVectorResult(part->GetPartRef(), id);
-                if (!values) continue;
-                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
-                if (!partEntry) continue;
-                const ListOutcome outcome = MakeResultIndexList(*this, *part, vectorMapping, outline, false, list);
-                if (outcome == LIST_FAILED) return false;
-                if (outcome == LIST_SKIP) continue;
-                const int valuesID = nextValues++;
-                if (!Write3DResults(database, *values, valuesID, partEntry->BlockID, maxLength,
-                                    outcome == LIST_MADE ? &list : nullptr, outline ? 1 : 99))
-                    return false;
-                if (!state->ResultValues.Add(valuesID)) return SetAllocError(location);
-            }
-        }
+        const auto writeVectors = [&](VTFrame& frame, const VTPart& part, int blockID, int valuesID) {
+            const VTDataPartVectorResult* values = VTPartVectorResult::GetDataResult(part.GetVectorResult(id));
+            if (!values && !m_settings.m_bPolygonModel && toolUsed)
+                values = frame.GetPartVectorResult(part.GetPartRef(), id);
+            if (!values) return 0;
+            const ListOutcome outcome = MakeResultIndexList(*this, part, vectorMapping, outline, false, list);
+            if (outcome != LIST_MADE && outcome != LIST_WHOLE) return outcome == LIST_FAILED ? -1 : 0;
+            return Write3DResults(database, *values, valuesID, blockID, maxLength,
+                                  outcome == LIST_MADE ? &list : nullptr, outline ? 1 : 99)
+                       ? 1
+                       : -1;
+        };
+        if (!writeStates(*block, numFrames, nullptr, writeVectors)) return false;
         if (!StoreResultBlock(*this, *block, isNew)) return false;
     }
 
@@ -536,35 +534,19 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
             else if (!VTValueRules::IsUndefined(factor))
                 block->SetDefaultScaleFactor(factor);
         }
-        for (int f = 0; f < numFrames; ++f) {
-            VTFrame* frame = frames[f];
-            VTProgressSetStep(progress, 2 * numFrames + f, 3 * numFrames);
-            if (!frame) continue;
-            bool failed = false;
-            VTFxResultState* state = newState(*block, GetExportedStateID(*frame, f), &failed);
-            if (failed) return false;
-            if (!state) continue;
-            VTFxGeometryState* entry = entryOf(frame, f, nullptr);
-            if (!entry) return false;
-            GetExportedParts(*frame, visibleOnly, parts);
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const VTPart* part = parts[k];
-                const VTPartDisplacements* shown = part->GetPartDisplacements();
-                const VTDataPartDisplacements* values = shown ? shown->GetDataDisplacements() : nullptr;
-                if (!values) continue;
-                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
-                if (!partEntry) continue;
-                const ListOutcome outcome = MakeResultIndexList(*this, *part, 1, outline, false, list);
-                if (outcome == LIST_FAILED) return false;
-                if (outcome == LIST_SKIP) continue;
-                const VTDataFEMPart* fem = part->GetFEMPart();
-                const int valuesID = nextValues++;
-                if (!WriteDisplacementResults(database, *values, valuesID, partEntry->BlockID,
-                                              fem ? fem->GetNodes() : nullptr, outcome == LIST_MADE ? &list : nullptr))
-                    return false;
-                if (!state->ResultValues.Add(valuesID)) return SetAllocError(location);
-            }
-        }
+        const auto writeDisplacements = [&](VTFrame&, const VTPart& part, int blockID, int valuesID) {
+            const VTPartDisplacements* shown = part.GetPartDisplacements();
+            const VTDataPartDisplacements* values = shown ? shown->GetDataDisplacements() : nullptr;
+            if (!values) return 0;
+            const ListOutcome outcome = MakeResultIndexList(*this, part, 1, outline, false, list);
+            if (outcome != LIST_MADE && outcome != LIST_WHOLE) return outcome == LIST_FAILED ? -1 : 0;
+            const VTDataFEMPart* fem = part.GetFEMPart();
+            return WriteDisplacementResults(database, *values, valuesID, blockID, fem ? fem->GetNodes() : nullptr,
+                                            outcome == LIST_MADE ? &list : nullptr)
+                       ? 1
+                       : -1;
+        };
+        if (!writeStates(*block, 2 * numFrames, nullptr, writeDisplacements)) return false;
         if (!StoreResultBlock(*this, *block, isNew)) return false;
     }
 
@@ -598,34 +580,18 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
             block->SetName(info->m_sName);
             block->SetResultMapping(info->m_iMapping);
         }
-        for (int f = 0; f < numFrames; ++f) {
-            VTFrame* frame = frames[f];
-            if (!frame) continue;
-            bool failed = false;
-            VTFxResultState* state = newState(*block, GetExportedStateID(*frame, f), &failed);
-            if (failed) return false;
-            if (!state) continue;
-            VTFxGeometryState* entry = entryOf(frame, f, "Cannot find the geometry state for the given frame");
-            if (!entry) return false;
-            GetExportedParts(*frame, visibleOnly, parts);
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const VTPart* part = parts[k];
-                const VTDataPartVisibilityResult* values =
-                    frame->GetState() ? frame->GetState()->GetPartVisibilityResult(part->GetPartRef(), visibilityID)
-                                      : nullptr;
-                if (!values) continue;
-                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
-                if (!partEntry) continue;
-                const ListOutcome outcome = MakeResultIndexList(*this, *part, 2, false, false, list);
-                if (outcome == LIST_FAILED) return false;
-                if (outcome == LIST_SKIP) continue;
-                const int valuesID = nextValues++;
-                if (!WriteVisibilityResult(database, *values, valuesID, partEntry->BlockID,
-                                           outcome == LIST_MADE ? &list : nullptr))
-                    return false;
-                if (!state->ResultValues.Add(valuesID)) return SetAllocError(location);
-            }
-        }
+        const auto writeVisibility = [&](VTFrame& frame, const VTPart& part, int blockID, int valuesID) {
+            const VTDataPartVisibilityResult* values =
+                frame.GetState() ? frame.GetState()->GetPartVisibilityResult(part.GetPartRef(), visibilityID) : nullptr;
+            if (!values) return 0;
+            const ListOutcome outcome = MakeResultIndexList(*this, part, 2, false, false, list);
+            if (outcome != LIST_MADE && outcome != LIST_WHOLE) return outcome == LIST_FAILED ? -1 : 0;
+            return WriteVisibilityResult(database, *values, valuesID, blockID, outcome == LIST_MADE ? &list : nullptr)
+                       ? 1
+                       : -1;
+        };
+        if (!writeStates(*block, -1, "Cannot find the geometry state for the given frame", writeVisibility))
+            return false;
         if (!StoreResultBlock(*this, *block, isNew)) return false;
     }
 
@@ -646,27 +612,12 @@ bool VTFxExport::ExportResults(VTFxDatabase* database, VTFxGeometryBlock* geomet
             block->SetName(info->m_sName);
             block->SetResultMapping(info->m_iMapping);
         }
-        for (int f = 0; f < numFrames; ++f) {
-            VTFrame* frame = frames[f];
-            if (!frame) continue;
-            bool failed = false;
-            VTFxResultState* state = newState(*block, GetExportedStateID(*frame, f), &failed);
-            if (failed) return false;
-            if (!state) continue;
-            VTFxGeometryState* entry = entryOf(frame, f, nullptr);
-            if (!entry) return false;
-            GetExportedParts(*frame, visibleOnly, parts);
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const VTPart* part = parts[k];
-                const VTPartElementResult* values = part->GetElementResult(i);
-                if (!values) continue;
-                const VTFxGeometryPart* partEntry = PartEntry(entry, k);
-                if (!partEntry) continue;
-                const int valuesID = nextValues++;
-                if (!WriteElementResults(database, *values, valuesID, partEntry->BlockID, *part)) return false;
-                if (!state->ResultValues.Add(valuesID)) return SetAllocError(location);
-            }
-        }
+        const auto writeElements = [&](VTFrame&, const VTPart& part, int blockID, int valuesID) {
+            const VTPartElementResult* values = part.GetElementResult(i);
+            if (!values) return 0;
+            return WriteElementResults(database, *values, valuesID, blockID, part) ? 1 : -1;
+        };
+        if (!writeStates(*block, -1, nullptr, writeElements)) return false;
         if (!StoreResultBlock(*this, *block, isNew)) return false;
     }
 

@@ -18,6 +18,7 @@
 #include "VTOFrameGenerator.h"
 #include "VTOVTFModelBlocks.h"
 #include "VTOVTFParser.h"
+#include "VTOVTFxAccess.h"
 
 using commandtest::SampleTest;
 
@@ -107,16 +108,20 @@ TEST_F(ExportCommandTest, AFailedVtfWriteIsReportedWithTheExportersError) {
     EXPECT_FALSE(vorntest::FileExists(path));
 }
 
-TEST_F(ExportCommandTest, VtfxNeedsADocumentAndReportsTheMissingWriter) {
+TEST_F(ExportCommandTest, VtfxNeedsADocumentAndWritesTheArchive) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     const std::string path = folder.File("out.vtfx");
     EXPECT_EQ(Run("export vtfx " + path), 256);
     EXPECT_EQ(Printed("info"), std::vector<std::string>{"No project."});
     ASSERT_TRUE(OpenSample());
-    EXPECT_EQ(Run("export vtfx " + path), 16);
-    EXPECT_EQ(Printed("error"), std::vector<std::string>{"export vtfx: Error exporting to VTFx file: " + path});
-    EXPECT_FALSE(vorntest::FileExists(path));
-    // A writer that succeeds gives the success message.
-    shelltest::StandIns().SetAnswer("KDSWriteVTFxFile", 1);
+    // A folder that is not there: the error, and no file.
+    const std::string missing = folder.File("missing/out.vtfx");
+    EXPECT_EQ(Run("export vtfx " + missing), 16);
+    EXPECT_EQ(Printed("error"), std::vector<std::string>{"export vtfx: Error exporting to VTFx file: " + missing});
+    EXPECT_FALSE(vorntest::FileExists(missing));
     EXPECT_EQ(Run("export vtfx " + path), 256);
     EXPECT_EQ(Printed("info"), std::vector<std::string>{"Exported VTFx to file " + path + "."});
+    EXPECT_TRUE(VTFxAccess::IsVTFxFile(VTString(path.c_str())));
 }

@@ -180,18 +180,23 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
 }
 
 TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
+    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
+    // the full malloc stacks of these tests.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     // The VTFx export: a name without extension gets ".vtfx", one with an
-    // extension stays, a blank answer does nothing. The folder does not
-    // exist: each export ends in its error, naming the path.
-    dialogs.fileAnswers = {"/nonexistent-vorn-folder/model", "/nonexistent-vorn-folder/model.x", "   ", ""};
+    // extension stays, a blank answer does nothing; a folder that is not
+    // there ends in the error.
+    vorntest::TempDir exports;
+    dialogs.fileAnswers = {QString::fromStdString(exports.File("model")), QString::fromStdString(exports.File("model.x")),
+                           "   ", "", QString::fromStdString(exports.File("none/model"))};
     app.lines.errors.clear();
-    for (int i = 0; i < 4; ++i) app.Invoke("slot_ExportToVTFx");
-    EXPECT_EQ(app.lines.errors,
-              std::vector<std::string>({"export vtfx: Error exporting to VTFx file: /nonexistent-vorn-folder/model.vtfx",
-                                        "export vtfx: Error exporting to VTFx file: /nonexistent-vorn-folder/model.x"}));
-    ASSERT_EQ(dialogs.fileDialogs.size(), 4u);
+    for (int i = 0; i < 5; ++i) app.Invoke("slot_ExportToVTFx");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exports.File("model.vtfx"))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(exports.File("model.x"))));
+    EXPECT_EQ(app.lines.errors.size(), 1u);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 5u);
     EXPECT_EQ(dialogs.fileDialogs[0].caption, "Export to VTFx File");
     EXPECT_EQ(dialogs.fileDialogs[0].folder, "PelarExport.vtfx");
     EXPECT_EQ(dialogs.fileDialogs[0].filter, "VTFx File (*.vtfx)");
@@ -672,6 +677,19 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty()) << CloudFolderEntries(tempPath).join(' ').toStdString();
     app.window->slot_SendToCloud_R();
     EXPECT_TRUE(send->isEnabled());
+
+    // A failed archive (a fringe result the document does not know) leaves
+    // nothing behind.
+    VTFrameGenerator* generator = KDSGetCurrentFrameSet()->GetFrameGenerator();
+    const VTResultID fringe = generator->GetFringeResultID();
+    generator->SetFringeResultID(VTResultID(987654, -1));
+    app.Invoke("slot_SendToCloud");
+    generator->SetFringeResultID(fringe);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
+    EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
+    dialogs.boxes.clear();
 
     // No temporary folder can be made (the temporary "folder" is a file,
     // which even root cannot make a folder in): no archive is written.

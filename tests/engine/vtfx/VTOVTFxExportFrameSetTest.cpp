@@ -393,3 +393,51 @@ TEST_F(ExportFrameSetTest, CutPlanesGiveOneItemBlockPerPlaneWithAStatePerFrame) 
         }
     }
 }
+
+TEST_F(ExportFrameSetTest, SetsFailWithAMessageWithoutADatabaseOrOnAFaceSetPart) {
+    ASSERT_TRUE(m_gen->SetVisibleSetID(60));
+    ASSERT_TRUE(Generate());
+    VTFxAccess write;
+    const std::string file = m_dir.File("sets.vtfx");
+    ASSERT_TRUE(write.Open(VTString(file.c_str()), VTZipArchive::MODE_CREATE));
+    VTFxXmlDocument main(true);
+    ASSERT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+    ASSERT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+    VTFxDatabase writer(&write);
+    ASSERT_TRUE(writer.Create("Model", 1, "result.vtf"));
+    VTFxGeometryBlock geometry(&writer, 1);
+    VTFxExport exporter;
+    exporter.GetSettings().m_bPolygonModel = false;
+    ASSERT_TRUE(exporter.ExportGeometry(&writer, &geometry, m_frameSet, mapping, nullptr)) << FramesMessage(exporter);
+    // The part written as a face set: its set items cannot be written.
+    geometry.GetState(0)->Parts[0]->BlockType = VTFX_INDEXED_FACE_SET;
+    EXPECT_FALSE(exporter.ExportSets(&writer, &geometry, m_frameSet, nullptr));
+    VTError error;
+    exporter.GetError(error, true);
+    EXPECT_EQ(error.GetCode(), 1007);
+    EXPECT_NE(std::string(error.GetMessage().GetStr()).find("face set"), std::string::npos) << FramesMessage(exporter);
+
+    // A frame set without a database.
+    VTFrameSet* alone = new VTFrameSet();
+    VTFxExport other;
+    EXPECT_FALSE(other.ExportSets(&writer, &geometry, alone, nullptr));
+    other.GetError(error, true);
+    EXPECT_EQ(error.GetCode(), 1007);
+    EXPECT_FALSE(std::string(error.GetMessage().GetStr()).empty());
+    VTRefCountClass::Release(alone);
+    write.Close();
+}
+
+TEST_F(ExportFrameSetTest, ElementFaceNodeResultsOfTheDrawnModelFail2002) {
+    ASSERT_TRUE(Generate());
+    m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping = 5;
+    m_frameSet->GetPartAttributes(0)->SetFringesType(VTPart::FRINGES_RESULT);
+    VTFxExport exporter;
+    EXPECT_FALSE(Export(exporter));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 2002) << FramesMessage(exporter);
+    EXPECT_NE(FramesMessage(exporter).find("Export of element surface or element surface node results are not supported"),
+              std::string::npos)
+        << FramesMessage(exporter);
+}

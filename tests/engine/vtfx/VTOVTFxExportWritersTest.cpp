@@ -50,7 +50,9 @@ public:
     Block* Read(int type, int id) {
         Block* block = dynamic_cast<Block*>(reader.GetBlock(type, id));
         EXPECT_NE(block, nullptr) << type << " " << id;
-        if (block) EXPECT_TRUE(block->ReadBlock());
+        if (block) {
+            EXPECT_TRUE(block->ReadBlock());
+        }
         return block;
     }
     std::string Entry(const std::string& zipName) {
