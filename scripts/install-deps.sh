@@ -29,6 +29,8 @@ PACKAGES=(
   ffmpeg libjpeg-turbo-progs
   # VTK's Python module, which bench/compare_vtk.py times beside our benches
   python3-vtk9
+  # the cloud upload tests' stand-in service: a test CA made by openssl
+  openssl
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "KDSApplication.h"
 #include "KDSClipDialog.h"
 #include "KDSCloudUploader.h"
+#include "KDSVTFExportDialog.h"
 #include "KDSElementHighlightDialog.h"
 #include "KDSCommandHandler.h"
 #include "KDSCommandWindow.h"
@@ -504,11 +505,7 @@ void KDSMainWindow::SlotPreferencesDialog() { RunModalDialog(new KDSPreferencesD
 
 void KDSMainWindow::SlotLabelsDialog() { ShowLabelsDialog(); }
 
-void KDSMainWindow::slot_ExportToVTF() {
-    QDialog* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("KDSVTFExportDialog"));
-    RunModalDialog(dialog, 1.0, 1.0);
-}
+void KDSMainWindow::slot_ExportToVTF() { RunModalDialog(new KDSVTFExportDialog(this), 1.0, 1.0); }
 
 void KDSMainWindow::SlotShowUtilities() {
     RunModalDialog(new KDSUtilityInfoDialog(this), 1.0, 1.0);
@@ -707,12 +704,23 @@ void KDSMainWindow::slot_SendToCloud() {
     QString serviceUrl;
     KDSCloudUploader::GetCloudURL(serviceUrl);
     const QString errorTitle = QStringLiteral("Error Sending to Cloud");
-    if (!KDSCloudUploader::SupportsSecureConnections()) {
+    if (!KDSCloudUploader::IsSslSupported()) {
         KDSGetDialogService()->ShowMessageBox(
             this, KDSDialogService::CRITICAL, errorTitle,
             QStringLiteral("Cannot send file to ") + productName + QStringLiteral(".") +
                 QStringLiteral("\nYour system does not support secure connections (HTTPS).") +
                 QStringLiteral("\n\nPlease upload your file manually using ") + serviceUrl,
+            QStringList(), 0);
+        return;
+    }
+
+    // Nothing goes to an address that is not secure (plain http is for a
+    // service on this machine only).
+    if (!KDSCloudUploader::IsAllowedServiceUrl(serviceUrl)) {
+        KDSGetDialogService()->ShowMessageBox(
+            this, KDSDialogService::CRITICAL, errorTitle,
+            QStringLiteral("Cannot send file to ") + productName + QStringLiteral(".") +
+                QStringLiteral("\nThe address ") + serviceUrl + QStringLiteral(" is not a secure (https) address."),
             QStringList(), 0);
         return;
     }
@@ -725,10 +733,12 @@ void KDSMainWindow::slot_SendToCloud() {
     m_pCloudUploader->ShowProgress(QStringLiteral("Preparing file for upload..."));
 
     // The archive goes into a folder only this user can enter, made under a
-    // name no one else can take; the folder goes with the uploader.
+    // name no one else can take; the folder goes with the uploader, which
+    // removes it once the reply is handled, or when it is deleted.
     std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir(QDir::tempPath() + "/pelarCloudUpload.XXXXXX"));
     const QString exportPath =
         folder->isValid() ? folder->filePath(QStringLiteral("pelarCloudUploadFile.vtfx")) : QString();
+    m_pCloudUploader->KeepUploadFolder(std::move(folder));
     if (exportPath.isEmpty() || !KDSWriteVTFxFile(ChosenPath(exportPath), project, frameSet, view)) {
         delete m_pCloudUploader.data();
         KDSGetDialogService()->ShowMessageBox(this, KDSDialogService::CRITICAL, errorTitle,
@@ -746,9 +756,6 @@ void KDSMainWindow::slot_SendToCloud() {
                                               QStringLiteral("Error while starting cloud upload."), QStringList(), 0);
         return;
     }
-    // The uploader keeps the folder: it goes with the uploader, also when
-    // the main window deletes the uploader among its children.
-    m_pCloudUploader->KeepUploadFolder(std::move(folder));
 }
 
 // ---------------------------------------------------------------------------

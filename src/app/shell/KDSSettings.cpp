@@ -177,26 +177,50 @@ std::string KDSDecryptString(const QByteArray& bytes, const std::string& key) {
     return std::string(reinterpret_cast<const char*>(plain.data()), end);
 }
 
+namespace {
+
+// Marks a protected value that went to the file while the secret store did
+// not answer: it is newer than what the store holds.
+QString PendingSecretKey(const QString& key) { return key + QStringLiteral("Pending"); }
+
+// Into the secret store (the empty text removes the secret); the file then
+// keeps no copy, only an empty value for a cleared one. False when the store
+// did not answer.
+bool StoreSecret(QSettings& settings, const QString& key, const QByteArray& latin1) {
+    KDSSecretStore* secrets = KDSGetSecretStore();
+    if (!secrets) return false;
+    const KDSSecretStore::Result result = latin1.isEmpty() ? secrets->Remove(key) : secrets->Write(key, latin1);
+    if (result == KDSSecretStore::UNAVAILABLE) return false;
+    if (latin1.isEmpty())
+        settings.setValue(key, QByteArray());
+    else
+        settings.remove(key);
+    settings.remove(PendingSecretKey(key));
+    return true;
+}
+
+QByteArray FileSecret(QSettings& settings, const QString& key) {
+    const QByteArray stored = settings.value(key, QVariant()).toByteArray();
+    const std::string plain = KDSDecryptString(stored, KDSGetSettingsCipherKey(settings));
+    return QByteArray(plain.c_str());
+}
+
+}  // namespace
+
 void KDSSettingsSetEncryptedString(QSettings& settings, const QString& key, const QString& text) {
     const QByteArray latin1 = text.toLatin1();
-    KDSSecretStore* secrets = KDSGetSecretStore();
-    if (secrets) {
-        const KDSSecretStore::Result result = latin1.isEmpty() ? secrets->Remove(key) : secrets->Write(key, latin1);
-        if (result != KDSSecretStore::UNAVAILABLE) {
-            if (latin1.isEmpty())
-                settings.setValue(key, QByteArray());
-            else
-                settings.remove(key);
-            return;
-        }
-    }
+    if (StoreSecret(settings, key, latin1)) return;
     const std::string plain(latin1.constData(), static_cast<size_t>(latin1.size()));
     settings.setValue(key, KDSEncryptString(plain, KDSGetSettingsCipherKey(settings)));
+    settings.setValue(PendingSecretKey(key), 1);
 }
 
 QString KDSSettingsGetEncryptedString(QSettings& settings, const QString& key) {
+    // A value or clear written to the file while the store did not answer is
+    // newer than the store's: it moves into the store first.
+    if (settings.value(PendingSecretKey(key), 0).toInt() != 0) StoreSecret(settings, key, FileSecret(settings, key));
     KDSSecretStore* secrets = KDSGetSecretStore();
-    if (secrets) {
+    if (secrets && settings.value(PendingSecretKey(key), 0).toInt() == 0) {
         QByteArray value;
         if (secrets->Read(key, &value) == KDSSecretStore::OK) {
             // The text ends at its first zero, as a deciphered one does.
@@ -205,7 +229,5 @@ QString KDSSettingsGetEncryptedString(QSettings& settings, const QString& key) {
             return QString::fromLatin1(value);
         }
     }
-    const QByteArray stored = settings.value(key, QVariant()).toByteArray();
-    const std::string plain = KDSDecryptString(stored, KDSGetSettingsCipherKey(settings));
-    return QString::fromLatin1(plain.c_str());
+    return QString::fromLatin1(FileSecret(settings, key));
 }

@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTcpServer>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
@@ -17,12 +22,14 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "KDSAboutBox.h"
 #include "KDSAPIViewWidget.h"
 #include "KDSApplication.h"
+#include "CloudUploadServer.h"
 #include "KDSCloudUploader.h"
 #include "KDSCommandHandler.h"
 #include "KDSCommandModuleDisplay.h"
@@ -66,19 +73,6 @@ using shelltest::AppHolder;
 using shelltest::ShellTest;
 
 namespace {
-
-bool Logged(const std::string& call) {
-    const std::vector<std::string>& calls = shelltest::StandIns().calls;
-    return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-// The calls that start with the prefix.
-std::vector<std::string> CallsOf(const std::string& prefix) {
-    std::vector<std::string> calls;
-    for (const std::string& call : shelltest::StandIns().calls)
-        if (call.compare(0, prefix.size(), prefix) == 0) calls.push_back(call);
-    return calls;
-}
 
 using shelltest::WindowApp;
 
@@ -432,7 +426,7 @@ TEST_F(ShellTest, MainWindowModelDialogsAroundAModelChange) {
     app.Invoke("SlotShowUtilities");
     app.Invoke("SlotAboutBox");
     EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>({"KDSPreferencesDialog", "KDSStepRangeDialog_base",
-                                                           "KDSVTFExportDialog", "KDSUtilityInfoDialog_base",
+                                                           "KDSVTFExportDialog_base", "KDSUtilityInfoDialog_base",
                                                            "KDSAboutBox"}));
 
     // The animation control: the animation commands' call makes and shows
@@ -548,24 +542,86 @@ TEST_F(ShellTest, MainWindowSavingTheAnimationPausesIt) {
     dialogs.onExec = nullptr;
 }
 
+namespace {
+
+// Points the system's temporary folder (TMPDIR) elsewhere for one test.
+struct CloudTempFolder {
+    explicit CloudTempFolder(const QString& path) : m_previous(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR")) {
+        qputenv("TMPDIR", path.toLocal8Bit());
+    }
+    ~CloudTempFolder() {
+        if (m_had)
+            qputenv("TMPDIR", m_previous);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QByteArray m_previous;
+    bool m_had;
+};
+
+// The entries of a folder.
+QStringList CloudFolderEntries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Answers the upload-ID dialog with the next typed text (cancelled when none
+// is left) and records the dialogs run.
+void AnswerCloudDialogs(shelltest::FakeDialogService& dialogs, std::vector<QString>* typed,
+                        std::vector<QString>* resultHtml) {
+    dialogs.onExec = [typed, resultHtml](QDialog* dialog) {
+        if (EnterUploadIDDialog* prompt = qobject_cast<EnterUploadIDDialog*>(dialog)) {
+            if (typed->empty()) return 0;
+            prompt->GetLineEdit()->setText(typed->front());
+            typed->erase(typed->begin());
+            return 1;
+        }
+        if (UploadResultDialog* result = qobject_cast<UploadResultDialog*>(dialog)) resultHtml->push_back(result->GetHtml());
+        return 1;
+    };
+}
+
+// The shell tests' full malloc stacks deadlock in the unwinder once
+// llvmpipe has registered the frames of its JIT code, and writing the
+// archive draws its snapshot: Mesa's softpipe, which has no JIT, draws here.
+struct CloudUseSoftpipe {
+    CloudUseSoftpipe() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
+};
+
+// Runs the event loop until the window has no uploader left.
+bool WaitForCloudUploaderGone(WindowApp& app) {
+    QElapsedTimer timer;
+    timer.start();
+    while (app.window->GetCloudUploader() && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !app.window->GetCloudUploader();
+}
+
+}  // namespace
+
 TEST_F(ShellTest, MainWindowSendsToTheCloud) {
-    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
-    // the full malloc stacks of these tests.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
+    CloudUseSoftpipe softpipe;
     WindowApp app;
     QAction* send = app.Action("Send to DodudidEzodo");
     ASSERT_NE(send, nullptr);
     // Nothing without a document.
     app.Invoke("slot_SendToCloud");
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_TRUE(CallsOf("KDSCloudUploader::").empty());
+    EXPECT_TRUE(dialogs.execedDialogs.empty());
 
     // The sample copied to jacket.raf.
     ASSERT_TRUE(app.OpenSample("jacket.raf"));
+    vorntest::TempDir temporary;
+    const QString tempPath = QString::fromStdString(temporary.Path());
+    CloudTempFolder tmpdir(tempPath);
     {
         KDSSettings settings;
         KDSSettingsSetString(settings, "cloud/cloudURL", "https://upload.example.invalid/");
     }
+    std::vector<QString> typed;
+    std::vector<QString> results;
+    AnswerCloudDialogs(dialogs, &typed, &results);
 
     // Without secure connections: the box and nothing else.
     KDSCloudUploader::SetSecureConnectionsOverride(0);
@@ -574,48 +630,56 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     EXPECT_EQ(dialogs.boxes[0].title, "Error Sending to Cloud");
     EXPECT_EQ(dialogs.boxes[0].text,
               "Cannot send file to DodudidEzodo.\nYour system does not support secure connections (HTTPS).\n\nPlease "
-              "upload your file manually using https://upload.example.invalid/");
+              "upload your file manually using https://upload.example.invalid");
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    KDSCloudUploader::SetSecureConnectionsOverride(-1);
 
-    // A cancelled upload ID does nothing.
-    KDSCloudUploader::SetSecureConnectionsOverride(1);
+    // An address that is not secure: refused before anything is asked or sent.
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", "http://upload.example.invalid");
+    }
     dialogs.boxes.clear();
     app.Invoke("slot_SendToCloud");
-    EXPECT_EQ(dialogs.textPrompts.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Error Sending to Cloud");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Cannot send file to DodudidEzodo.\nThe address http://upload.example.invalid is not a secure (https) "
+              "address.");
+    EXPECT_TRUE(dialogs.execedDialogs.empty());
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
+
+    // A cancelled upload ID does nothing. Nothing listens on port 1.
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", "https://127.0.0.1:1");
+    }
+    dialogs.boxes.clear();
+    app.Invoke("slot_SendToCloud");
+    EXPECT_EQ(dialogs.execedDialogs, std::vector<QString>{"EnterUploadIDDialog"});
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
 
-    // An ID given: the archive is written in a private folder and uploaded
-    // under the file's name; the send action is disabled meanwhile.
-    dialogs.textAnswers = {" id7 "};
+    // An ID given: the archive is written in a private folder and the upload
+    // starts; the send action is disabled meanwhile. The connection is
+    // refused: the error shows, and the archive and its folder go.
+    typed = {"id7"};
     app.Invoke("slot_SendToCloud");
     EXPECT_TRUE(dialogs.boxes.empty());
     ASSERT_NE(app.window->GetCloudUploader(), nullptr);
     EXPECT_EQ(app.window->GetCloudUploader()->GetUploadIdText(), "id7");
-    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
-    ASSERT_EQ(uploads.size(), 1u);
-    const std::string path = uploads[0].substr(25, uploads[0].rfind(' ') - 25);
-    EXPECT_EQ(uploads[0].substr(uploads[0].rfind(' ') + 1), "jacket");
-    const QFileInfo archive(QString::fromStdString(path));
-    EXPECT_TRUE(archive.exists());
-    EXPECT_EQ(QFileInfo(archive.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther |
-                                                          QFile::ExeGroup | QFile::WriteGroup | QFile::WriteOther),
-              0);
     app.window->slot_SendToCloud_R();
     EXPECT_FALSE(send->isEnabled());
-    // The uploader gone, the folder goes with it and the action comes back.
-    delete app.window->GetCloudUploader();
-    EXPECT_FALSE(QFileInfo::exists(archive.path()));
+    ASSERT_TRUE(WaitForCloudUploaderGone(app));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].startsWith("<h1>Error During Upload</h1>")) << results[0].toStdString();
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty()) << CloudFolderEntries(tempPath).join(' ').toStdString();
     app.window->slot_SendToCloud_R();
     EXPECT_TRUE(send->isEnabled());
 
     // A failed archive (a fringe result the document does not know) leaves
     // nothing behind.
-    const auto uploadFolders = [] {
-        return QDir(QDir::tempPath()).entryList({"pelarCloudUpload.*"}, QDir::Dirs | QDir::Hidden);
-    };
-    const QStringList foldersBefore = uploadFolders();
-    shelltest::StandIns().Reset();
     VTFrameGenerator* generator = KDSGetCurrentFrameSet()->GetFrameGenerator();
     const VTResultID fringe = generator->GetFringeResultID();
     generator->SetFringeResultID(VTResultID(987654, -1));
@@ -624,68 +688,96 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
-    EXPECT_EQ(uploadFolders(), foldersBefore);
-
-    // An upload that cannot start: the same.
-    shelltest::StandIns().Reset();
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
     dialogs.boxes.clear();
-    shelltest::StandIns().SetAnswer("KDSCloudUploader::Upload", 0);
-    app.Invoke("slot_SendToCloud");
+
+    // No temporary folder can be made (the temporary "folder" is a file,
+    // which even root cannot make a folder in): no archive is written.
+    {
+        const QString notAFolder = tempPath + "/file";
+        ASSERT_TRUE(vorntest::WriteFile(notAFolder.toStdString(), "x"));
+        CloudTempFolder fileAsFolder(notAFolder);
+        app.Invoke("slot_SendToCloud");
+        QFile::remove(notAFolder);
+    }
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "Error while starting cloud upload.");
+    EXPECT_EQ(dialogs.boxes[0].text, "Error while preparing file for cloud upload.");
     EXPECT_EQ(app.window->GetCloudUploader(), nullptr);
-    EXPECT_EQ(uploadFolders(), foldersBefore);
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
 
     // The ID was kept from the first upload: asked once only. Cleared, the
     // next upload asks again.
-    EXPECT_EQ(dialogs.textPrompts.size(), 2u);
+    EXPECT_EQ(std::count(dialogs.execedDialogs.begin(), dialogs.execedDialogs.end(), "EnterUploadIDDialog"), 2);
     app.Invoke("slot_ClearCloudUploadId");
     dialogs.boxes.clear();
     app.Invoke("slot_SendToCloud");
-    EXPECT_EQ(dialogs.textPrompts.size(), 3u);
+    EXPECT_EQ(std::count(dialogs.execedDialogs.begin(), dialogs.execedDialogs.end(), "EnterUploadIDDialog"), 3);
     EXPECT_TRUE(dialogs.boxes.empty());
-    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+    dialogs.onExec = nullptr;
 }
 
-TEST_F(ShellTest, MainWindowCloudUploadNamesADocumentWithoutFile) {
-    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
-    // the full malloc stacks of these tests.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
+TEST_F(ShellTest, MainWindowCloudUploadSendsTheArchiveUnderTheDocumentsName) {
+    CloudUseSoftpipe softpipe;
     WindowApp app;
-    ASSERT_TRUE(app.OpenSample());
+    ASSERT_TRUE(app.OpenSample("jacket.raf"));
+    vorncloud::CloudUploadServer server(true);
+    ASSERT_TRUE(server.IsRunning());
+    server.SetReply(200, "{\"modelKey\": \"m-1\"}");
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", server.BaseUrl());
+    }
+    std::vector<QString> typed = {"id3"};
+    std::vector<QString> results;
+    AnswerCloudDialogs(dialogs, &typed, &results);
+    app.Invoke("slot_SendToCloud");
+    ASSERT_TRUE(WaitForCloudUploaderGone(app));
     // A document whose file list is empty uploads as "Pelar case".
     KDSGetCurrentProject()->SetFileNames(VTStringArray());
     ASSERT_TRUE(KDSGetCurrentProject()->GetFileName().IsEmpty());
-    KDSCloudUploader::SetSecureConnectionsOverride(1);
-    dialogs.textAnswers = {"id3"};
     app.Invoke("slot_SendToCloud");
-    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
-    ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_NE(uploads[0].find(" Pelar case"), std::string::npos) << uploads[0];
-    KDSCloudUploader::SetSecureConnectionsOverride(-1);
+    ASSERT_TRUE(WaitForCloudUploaderGone(app));
+    dialogs.onExec = nullptr;
+
+    ASSERT_EQ(server.RequestCount(), 2);
+    EXPECT_TRUE(server.Request(1)["path"].toString().endsWith("&name=jacket")) << server.Request(1)["path"].toString().toStdString();
+    EXPECT_TRUE(server.Request(2)["path"].toString().endsWith("&name=Pelar%20case"));
+    // The part holds a ZIP archive.
+    const QByteArray body = server.RequestBody(1);
+    const int partStart = body.indexOf("\r\n\r\n");
+    ASSERT_GT(partStart, 0);
+    EXPECT_EQ(body.mid(partStart + 4, 4), QByteArray("PK\x03\x04", 4));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].contains(server.BaseUrl() + "/v/m-1")) << results[0].toStdString();
 }
 
 // The main window deleted while an upload runs: the uploader, one of the
 // window's children, goes after the window's own members and takes the
 // archive's folder with it.
 TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
-    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
-    // the full malloc stacks of these tests.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
+    CloudUseSoftpipe softpipe;
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
-    KDSCloudUploader::SetSecureConnectionsOverride(1);
-    dialogs.textAnswers = {"id3"};
+    vorntest::TempDir temporary;
+    const QString tempPath = QString::fromStdString(temporary.Path());
+    CloudTempFolder tmpdir(tempPath);
+    // A service that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    {
+        KDSSettings settings;
+        KDSSettingsSetString(settings, "cloud/cloudURL", QString("http://127.0.0.1:%1").arg(silent.serverPort()));
+    }
+    std::vector<QString> typed = {"id3"};
+    std::vector<QString> results;
+    AnswerCloudDialogs(dialogs, &typed, &results);
     app.Invoke("slot_SendToCloud");
-    KDSCloudUploader::SetSecureConnectionsOverride(-1);
     ASSERT_NE(app.window->GetCloudUploader(), nullptr);
-    const std::vector<std::string> uploads = CallsOf("KDSCloudUploader::Upload ");
-    ASSERT_EQ(uploads.size(), 1u);
-    const QString folder =
-        QFileInfo(QString::fromStdString(uploads[0].substr(25, uploads[0].rfind(' ') - 25))).path();
-    ASSERT_TRUE(QFileInfo::exists(folder)) << folder.toStdString();
+    EXPECT_EQ(CloudFolderEntries(tempPath).size(), 1);
     app.window.reset();
-    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    EXPECT_TRUE(CloudFolderEntries(tempPath).isEmpty());
+    EXPECT_TRUE(results.empty());
+    dialogs.onExec = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -232,6 +232,41 @@ TEST_F(ShellTest, ASecretStoreKeepsTheIdentifierOutOfTheFile) {
     EXPECT_EQ(SettingsFileText().find("UPLOAD-ID"), std::string::npos);
 }
 
+// A value or a clear written to the file while the store did not answer is
+// newer than the store's: once the store answers it moves there and wins.
+TEST_F(ShellTest, AnIdentifierSavedWhileTheStoreWasAwayWinsOverTheStoresOlderOne) {
+    const char* const key = "cloud/cloudUploadId";
+    for (const bool clear : {false, true}) {
+        secrets.values.clear();
+        secrets.available = true;
+        {
+            KDSSettings settings;
+            KDSSettingsSetEncryptedString(settings, key, "OLD-ID-1");
+        }
+        secrets.available = false;
+        {
+            KDSSettings settings;
+            KDSSettingsSetEncryptedString(settings, key, clear ? QString() : QString("NEW-ID-2"));
+            EXPECT_EQ(KDSSettingsGetEncryptedString(settings, key), clear ? QString() : QString("NEW-ID-2"));
+        }
+        secrets.available = true;
+        {
+            KDSSettings settings;
+            EXPECT_EQ(KDSSettingsGetEncryptedString(settings, key), clear ? QString() : QString("NEW-ID-2")) << clear;
+        }
+        // Moved into the store; the file keeps neither the value nor the mark.
+        if (clear)
+            EXPECT_FALSE(secrets.values.contains(key));
+        else
+            EXPECT_EQ(secrets.values.value(key), QByteArray("NEW-ID-2"));
+        const std::string file = SettingsFileText();
+        EXPECT_EQ(file.find("Pending"), std::string::npos) << file;
+        if (!clear) EXPECT_EQ(file.find("cloudUploadId"), std::string::npos) << file;
+        KDSSettings settings;
+        EXPECT_EQ(KDSSettingsGetEncryptedString(settings, key), clear ? QString() : QString("NEW-ID-2"));
+    }
+}
+
 TEST_F(ShellTest, TheSettingsFileIsReadableByItsOwnerOnly) {
     const QString path = SettingsFilePath();
     QFile::remove(path);
