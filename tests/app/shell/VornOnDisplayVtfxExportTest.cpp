@@ -117,8 +117,9 @@ TEST_F(VornOnDisplay, ExportVtfxWritesTheViewWithItsSnapshot) {
             VtfxRun("unzip -p '" + archive +
                 "' Case001/Snapshot.jpeg | python3 -c \"import sys, io; from PIL import Image; "
                 "im = Image.open(io.BytesIO(sys.stdin.buffer.read())); print(im.format, im.size[0], im.size[1])\"");
-        if (size.text.find("No module named") == std::string::npos)
+        if (size.text.find("No module named") == std::string::npos) {
             EXPECT_EQ(size.text, "JPEG 640 480\n");
+        }
     }
 
     const VtfxContent content = ReadVtfx(archive);
