@@ -187,6 +187,14 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     const int elements = static_cast<int>(model.elements.size());
     a.nodeCount = nodes;
     a.elementCount = elements;
+    a.nodeIds.reserve(model.nodes.size());
+    a.nodePositions.reserve(3 * model.nodes.size());
+    a.nodeLabelOffsets.reserve(model.nodes.size());
+    a.elementIds.reserve(model.elements.size());
+    a.elementCodes.reserve(model.elements.size());
+    a.elementLabelFlags.reserve(model.elements.size());
+    a.elementPositions.reserve(3 * model.elements.size());
+    a.elementLabelOffsets.reserve(model.elements.size());
     for (const auto& n : model.nodes) {
         a.nodeIds.push_back(n.id);
         a.nodePositions.insert(a.nodePositions.end(), {n.x, n.y, n.z});
