@@ -706,6 +706,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="with --cut: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
+    parser.add_argument("--open", action="store_true",
+                        help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
     args = parser.parse_args()
     if args.tubes:
         return compare_tubes(args, here)
@@ -713,9 +715,6 @@ def main():
         return compare_tools(args, here)
     if args.cut:
         return compare_cut(args, here)
-    parser.add_argument("--open", action="store_true",
-                        help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
-    args = parser.parse_args()
     if args.open:
         return compare_open(args, here)
     if args.vtf:

@@ -486,6 +486,7 @@ void Parser::ReadElements(int n)
     static const char* const kTypes[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
     if (n < 1) Fail("a model needs at least one element");
     m.elements.reserve(static_cast<size_t>(n));
+    m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
     for (int i = 0; i < n; ++i) {
         ExpectLine("ELEMENTS");
         CheckRecordLine(kElements, i, n);
@@ -503,14 +504,16 @@ void Parser::ReadElements(int n)
         if (Tokens() != base && Tokens() != base + 3)
             Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
                  e.id, e.code, ends, Tokens());
-        for (int k = 0; k < ends; ++k) e.nodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
+        const size_t first = m.elementNodes.size();
+        for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
         e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
         if (Tokens() == base + 3) {
             e.x = Real(base, "x");
             e.y = Real(base + 1, "y");
             e.z = Real(base + 2, "z");
         } else {
-            for (int node : e.nodes) {
+            for (size_t k = first; k < m.elementNodes.size(); ++k) {
+                const int node = m.elementNodes[k];
                 e.x += m.nodes[static_cast<size_t>(node)].x;
                 e.y += m.nodes[static_cast<size_t>(node)].y;
                 e.z += m.nodes[static_cast<size_t>(node)].z;
@@ -562,7 +565,7 @@ void Parser::ReadPolygons(int n)
         CompanionPolygon p;
         p.part = IntIn(0, 1, static_cast<int>(m.parts.size()), "part number") - 1;
         p.element = ElementIndex(1);
-        const int ends = static_cast<int>(m.elements[static_cast<size_t>(p.element)].nodes.size());
+        const int ends = m.elements[static_cast<size_t>(p.element)].code % 10;
         for (size_t k = 2; k < Tokens(); ++k) {
             const int end = IntIn(k, 1, ends, "element end");
             if (std::find(p.ends.begin(), p.ends.end(), end) != p.ends.end())
@@ -801,7 +804,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
             const int e = ElementIndex(0);
             item = e;
             if (r.mapping == kMapElementNode) {
-                const int ends = static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size());
+                const int ends = m.elements[static_cast<size_t>(e)].code % 10;
                 item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
             }
         }
@@ -1033,7 +1036,7 @@ void Parser::ReadCurves(int n)
             NeedTokens(7, 7, "material curves (item, step, element ID, end, X component, Y component, count)");
             const int e = ElementIndex(2);
             c.key[0] = Int(2, "element ID");
-            c.key[1] = IntIn(3, 1, static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size()), "element end");
+            c.key[1] = IntIn(3, 1, m.elements[static_cast<size_t>(e)].code % 10, "element end");
             c.key[2] = IntIn(4, 0, 999, "X component");
             c.key[3] = IntIn(5, 0, 999, "Y component");
             keys = 4;

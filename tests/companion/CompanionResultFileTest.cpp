@@ -501,8 +501,7 @@ TEST(CompanionFormat, FileLargerThanTheReadWindowReadsAsItsText)
         const CompanionNode &a = eager.data.file.nodes[i], &b = lazy.data.file.nodes[i];
         ASSERT_TRUE(a.id == b.id && a.x == b.x && a.y == b.y && a.z == b.z) << "node " << i;
     }
-    for (size_t i = 0; i < eager.data.file.elements.size(); ++i)
-        ASSERT_EQ(eager.data.file.elements[i].nodes, lazy.data.file.elements[i].nodes) << "element " << i;
+    EXPECT_EQ(eager.data.file.elementNodes, lazy.data.file.elementNodes);
     EXPECT_FALSE(lazy.data.file.steps[1].loaded);
     for (int step : {2, 1})
         for (int code : {202, 1000}) {
