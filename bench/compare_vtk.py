@@ -824,6 +824,8 @@ def main():
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
     parser.add_argument("--draw", action="store_true",
                         help="compare drawing a lit, fringed part (vorn_bench_partdraw) with VTK's mapper")
+    parser.add_argument("--open", action="store_true",
+                        help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
     args = parser.parse_args()
     if args.draw:
         return compare_draw(args, here)
@@ -833,9 +835,6 @@ def main():
         return compare_tools(args, here)
     if args.cut:
         return compare_cut(args, here)
-    parser.add_argument("--open", action="store_true",
-                        help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
-    args = parser.parse_args()
     if args.open:
         return compare_open(args, here)
     if args.vtf:

@@ -859,10 +859,9 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
         element.type = type->kind;
         element.code = type->cornerCount;
         element.labelFlag = 1;
-        element.nodes.reserve(static_cast<size_t>(type->cornerCount));
         for (int k = 0; k < type->cornerCount; ++k) {
             const int node = e.nodes[static_cast<size_t>(type->corners[k] - 1)];
-            element.nodes.push_back(node);
+            file.elementNodes.push_back(node);
             const CompanionNode& n = file.nodes[static_cast<size_t>(node)];
             element.x += n.x / type->cornerCount;
             element.y += n.y / type->cornerCount;
@@ -976,10 +975,17 @@ bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string&
         node.z = n.z;
         model.nodes.push_back(node);
     }
+    size_t at = 0;  // the element's first node in file.elementNodes
     for (const CompanionElement& e : file.elements) {
-        const CardElementType* type = CardTypeForKind(e.type, static_cast<int>(e.nodes.size()));
+        const int ends = e.code % 10;
+        const CardElementType* type = CardTypeForKind(e.type, ends);
+        if (ends < 1 || at + static_cast<size_t>(ends) > file.elementNodes.size()) {
+            problem = "Element " + std::to_string(e.id) + " has no nodes";
+            model = CardModel();
+            return false;
+        }
         if (!type) {
-            problem = "Element " + std::to_string(e.id) + " (" + e.type + " with " + std::to_string(e.nodes.size()) +
+            problem = "Element " + std::to_string(e.id) + " (" + e.type + " with " + std::to_string(ends) +
                       " ends) has no form in the card format";
             model = CardModel();
             return false;
@@ -987,7 +993,9 @@ bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string&
         CardElement element;
         element.id = e.id;
         element.type = type->number;
-        element.nodes = e.nodes;
+        element.nodes.assign(file.elementNodes.begin() + static_cast<long>(at),
+                             file.elementNodes.begin() + static_cast<long>(at) + ends);
+        at += static_cast<size_t>(ends);
         model.elements.push_back(std::move(element));
     }
     for (const CompanionBoundary& b : file.boundaries) {

@@ -123,7 +123,7 @@ bool CompanionFile::BuildLookups()
     unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;
     m_elementNodeStart.assign(elements.size() + 1, 0);
     for (size_t i = 0; i < elements.size(); ++i)
-        m_elementNodeStart[i + 1] = m_elementNodeStart[i] + static_cast<int>(elements[i].nodes.size());
+        m_elementNodeStart[i + 1] = m_elementNodeStart[i] + elements[i].code % 10;
     return unique;
 }
 
@@ -187,6 +187,14 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     const int elements = static_cast<int>(model.elements.size());
     a.nodeCount = nodes;
     a.elementCount = elements;
+    a.nodeIds.reserve(model.nodes.size());
+    a.nodePositions.reserve(3 * model.nodes.size());
+    a.nodeLabelOffsets.reserve(model.nodes.size());
+    a.elementIds.reserve(model.elements.size());
+    a.elementCodes.reserve(model.elements.size());
+    a.elementLabelFlags.reserve(model.elements.size());
+    a.elementPositions.reserve(3 * model.elements.size());
+    a.elementLabelOffsets.reserve(model.elements.size());
     for (const auto& n : model.nodes) {
         a.nodeIds.push_back(n.id);
         a.nodePositions.insert(a.nodePositions.end(), {n.x, n.y, n.z});
@@ -227,7 +235,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
             if (p.ownVertices || vertexOf[item] < 0) {
                 const int vertex = static_cast<int>(surface.vertexNode.size());
                 if (!p.ownVertices) vertexOf[item] = vertex;
-                const int node = e.nodes[static_cast<size_t>(end - 1)];
+                const int node = model.ElementNodes(static_cast<size_t>(p.element))[end - 1];
                 const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
                 surface.vertexNode.push_back(node);
                 surface.vertexElement.push_back(p.element);

@@ -59,7 +59,6 @@ struct CompanionElement {
     int id = 0;
     std::string type;           // BEAM, TRUSS, SHELL, SOLID, SPRING or MASS
     int code = 0;               // code % 10 = number of element ends
-    std::vector<int> nodes;     // node indices (0-based), one per end
     int labelFlag = 0;
     double x = 0, y = 0, z = 0; // reference position
 };
@@ -211,6 +210,9 @@ public:
     std::vector<std::string> heading;
     std::vector<CompanionNode> nodes;
     std::vector<CompanionElement> elements;
+    // The node indices (0-based) of every element's ends, element after
+    // element: one flat array, not a vector per element.
+    std::vector<int> elementNodes;
     std::vector<CompanionPart> parts;
     std::vector<CompanionPolygon> polygons;         // in file order
     std::vector<CompanionIdList> groups;
@@ -235,6 +237,9 @@ public:
     int MappedItemCount(CompanionMapping mapping) const;
     // First element-node item of each element (elements + 1 entries).
     const std::vector<int>& ElementNodeStart() const { return m_elementNodeStart; }
+    // The nodes of element `e`'s ends (code % 10 of them), once the lookups
+    // are built.
+    const int* ElementNodes(size_t e) const { return elementNodes.data() + m_elementNodeStart[e]; }
 
     // Builds the ID lookups and the element-node starts; called by the reader
     // once the model section is read. False when a node or an element ID is

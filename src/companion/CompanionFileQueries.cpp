@@ -246,12 +246,15 @@ bool Query::MasterElements()
     if (!ResultStep()) return false;
     const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
-    for (const CompanionElement& e : m.elements) {
+    for (size_t i = 0; i < m.elements.size(); ++i) {
+        const CompanionElement& e = m.elements[i];
         if (e.code == 0 || e.labelFlag == 0) continue;
         double sum[3] = {0, 0, 0};
-        for (int node : e.nodes)
-            for (size_t k = 0; k < 3; ++k) sum[k] += d[3 * static_cast<size_t>(node) + k];
-        for (double s : sum) m_out.reals.push_back(s / static_cast<double>(e.nodes.size()));
+        const int ends = e.code % 10;
+        const int* nodes = m.ElementNodes(i);
+        for (int k = 0; k < ends; ++k)
+            for (size_t c = 0; c < 3; ++c) sum[c] += d[3 * static_cast<size_t>(nodes[k]) + c];
+        for (double s : sum) m_out.reals.push_back(s / static_cast<double>(ends));
     }
     return true;
 }

@@ -62,14 +62,22 @@ public:
     // on demand); with `lazySteps` the steps' blocks are only indexed.
     Parser(const char* data, size_t size, const std::string& file, CompanionFile& model, int firstLine = 0,
            bool lazySteps = false)
-        : m_data(data), m_size(size), m_file(file), m(model), m_line(firstLine), m_lazySteps(lazySteps)
+        : m_data(data), m_size(size), m_have(size), m_file(file), m(model), m_line(firstLine),
+          m_lazySteps(lazySteps)
     {
-        m_totalLines = firstLine + 1 + static_cast<int>(std::count(data, data + size, '\n'));
+    }
+    // Reads the open file `fd` of `size` bytes through a window of blocks,
+    // so that only the lines being parsed are held, never the whole file.
+    Parser(int fd, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
+        : m_window(new char[kWindowBytes]), m_data(m_window.get()), m_size(size), m_fd(fd), m_file(file),
+          m(model), m_lazySteps(lazySteps)
+    {
     }
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
-    int TotalLines() const { return m_totalLines; }
+    // The lines of the file once Run has read it to its end.
+    int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
     void Run();
     const std::string& ErrorText() const { return m_error; }
@@ -87,7 +95,11 @@ private:
     size_t Tokens() const { return m_tokens.size(); }
     std::string_view Token(size_t i) const { return m_tokens[i]; }
     std::string Rest(size_t first) const; // text from token `first` on, trimmed
-    long long Remaining() const { return static_cast<long long>(m_totalLines) - m_line; }
+    // The most lines the bytes after the current line can hold (all but the
+    // last end with a line feed): the bound for the counts of records.
+    long long Remaining() const { return static_cast<long long>(m_size - m_pos) + 1; }
+    size_t LineEnd();   // the end of the line at m_pos, the window moved to hold it
+    void Refill();      // the window moved to start at m_pos
 
     int Int(size_t i, const char* what);
     int IntIn(size_t i, int low, int high, const char* what);
@@ -128,14 +140,21 @@ private:
     void CheckRecordLine(Section section, int index, int count);
     bool PeekKeyword(const char* word);
 
+    // The bytes [m_base, m_base + m_have) of the file are at m_data: all of
+    // them when parsing bytes in memory, a window of them when reading `m_fd`.
+    static constexpr size_t kWindowBytes = size_t(1) << 18;
+    std::unique_ptr<char[]> m_window;
     const char* m_data;
     size_t m_size;
+    size_t m_base = 0;
+    size_t m_have = 0;
+    int m_fd = -1;
+    bool m_endedWithNewline = false;
     std::string m_file;
     CompanionFile& m;
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
-    int m_totalLines = 0;
     std::string_view m_text;              // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
     std::vector<size_t> m_tokenStart;
@@ -162,20 +181,57 @@ bool Parser::ReadPhysical()
 {
     if (m_pos >= m_size) return false;
     ++m_line;
-    const void* lineEnd = std::memchr(m_data + m_pos, '\n', m_size - m_pos);
-    size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - m_data) : m_size;
-    size_t stop = end;
-    if (stop > m_pos && m_data[stop - 1] == '\r') --stop;  // CR LF
-    for (size_t i = m_pos; i < stop; ++i) {
-        const unsigned char c = static_cast<unsigned char>(m_data[i]);
+    const size_t end = LineEnd();
+    const char* line = m_data + (m_pos - m_base);
+    size_t length = end - m_pos;
+    if (length > 0 && line[length - 1] == '\r') --length;  // CR LF
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7f)
             Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
     }
-    if (stop - m_pos > static_cast<size_t>(kMaxTextLineBytes) + 200)
+    if (length > static_cast<size_t>(kMaxTextLineBytes) + 200)
         Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
-    m_text = std::string_view(m_data + m_pos, stop - m_pos);
+    m_text = std::string_view(line, length);
+    m_endedWithNewline = end < m_size;
     m_pos = end < m_size ? end + 1 : end;
     return true;
+}
+
+size_t Parser::LineEnd()
+{
+    bool moved = false;
+    while (true) {
+        const size_t top = m_base + m_have;
+        if (m_pos >= m_base && m_pos <= top) {
+            const char* from = m_data + (m_pos - m_base);
+            const void* lineFeed = std::memchr(from, '\n', top - m_pos);
+            if (lineFeed) return m_pos + static_cast<size_t>(static_cast<const char*>(lineFeed) - from);
+            if (top >= m_size) return m_size;
+            // A window starting at the line holds no line feed: the line is
+            // longer than any this format has.
+            if (moved) Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
+        }
+        Refill();
+        moved = true;
+    }
+}
+
+void Parser::Refill()
+{
+    if (m_fd < 0) Fail("internal: read outside the bytes given");
+    m_base = m_pos;
+    m_have = 0;
+    const size_t want = std::min(kWindowBytes, m_size - m_pos);
+    while (m_have < want) {
+        const ssize_t r = ::pread(m_fd, m_window.get() + m_have, want - m_have, static_cast<off_t>(m_pos + m_have));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) Fail("cannot read the file: %s", std::strerror(errno));
+        if (r == 0) break;
+        m_have += static_cast<size_t>(r);
+    }
+    // A file that shrank while it was read ends where its bytes end.
+    if (m_have < want) m_size = m_pos + m_have;
 }
 
 bool Parser::NextLine()
@@ -263,8 +319,9 @@ int Parser::Count(size_t i, const char* what, long long limit)
 {
     const int n = Int(i, what);
     if (n < 0) Fail("negative %s %d", what, n);
-    if (n > Remaining()) Fail("%s %d is more than the %lld lines left in the file (truncated file?)", what, n,
-                              Remaining());
+    if (n > Remaining())
+        Fail("%s %d is more than the %lld lines the rest of the file can hold (truncated file?)", what, n,
+             Remaining());
     if (n > limit) Fail("%s %d is above the limit %lld", what, n, limit);
     return n;
 }
@@ -429,6 +486,7 @@ void Parser::ReadElements(int n)
     static const char* const kTypes[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
     if (n < 1) Fail("a model needs at least one element");
     m.elements.reserve(static_cast<size_t>(n));
+    m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
     for (int i = 0; i < n; ++i) {
         ExpectLine("ELEMENTS");
         CheckRecordLine(kElements, i, n);
@@ -446,14 +504,16 @@ void Parser::ReadElements(int n)
         if (Tokens() != base && Tokens() != base + 3)
             Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
                  e.id, e.code, ends, Tokens());
-        for (int k = 0; k < ends; ++k) e.nodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
+        const size_t first = m.elementNodes.size();
+        for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
         e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
         if (Tokens() == base + 3) {
             e.x = Real(base, "x");
             e.y = Real(base + 1, "y");
             e.z = Real(base + 2, "z");
         } else {
-            for (int node : e.nodes) {
+            for (size_t k = first; k < m.elementNodes.size(); ++k) {
+                const int node = m.elementNodes[k];
                 e.x += m.nodes[static_cast<size_t>(node)].x;
                 e.y += m.nodes[static_cast<size_t>(node)].y;
                 e.z += m.nodes[static_cast<size_t>(node)].z;
@@ -505,7 +565,7 @@ void Parser::ReadPolygons(int n)
         CompanionPolygon p;
         p.part = IntIn(0, 1, static_cast<int>(m.parts.size()), "part number") - 1;
         p.element = ElementIndex(1);
-        const int ends = static_cast<int>(m.elements[static_cast<size_t>(p.element)].nodes.size());
+        const int ends = m.elements[static_cast<size_t>(p.element)].code % 10;
         for (size_t k = 2; k < Tokens(); ++k) {
             const int end = IntIn(k, 1, ends, "element end");
             if (std::find(p.ends.begin(), p.ends.end(), end) != p.ends.end())
@@ -744,7 +804,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
             const int e = ElementIndex(0);
             item = e;
             if (r.mapping == kMapElementNode) {
-                const int ends = static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size());
+                const int ends = m.elements[static_cast<size_t>(e)].code % 10;
                 item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
             }
         }
@@ -859,13 +919,15 @@ bool Parser::SkipRecords(int count)
     for (int i = 0; i < count;) {
         if (m_pos >= m_size) return false;
         ++m_line;
-        const void* lineEnd = std::memchr(m_data + m_pos, '\n', m_size - m_pos);
-        const size_t end = lineEnd ? static_cast<size_t>(static_cast<const char*>(lineEnd) - m_data) : m_size;
-        size_t k = m_pos;
-        while (k < end && IsBlank(m_data[k])) ++k;
+        const size_t end = LineEnd();
+        const char* line = m_data + (m_pos - m_base);
+        const size_t length = end - m_pos;
+        m_endedWithNewline = end < m_size;
         m_pos = end < m_size ? end + 1 : end;
-        if (k == end || m_data[k] == '#' || (m_data[k] == '\r' && k + 1 == end)) continue;
-        const char c = m_data[k];
+        size_t k = 0;
+        while (k < length && IsBlank(line[k])) ++k;
+        if (k == length || line[k] == '#' || (line[k] == '\r' && k + 1 == length)) continue;
+        const char c = line[k];
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) return false;
         ++i;
     }
@@ -974,7 +1036,7 @@ void Parser::ReadCurves(int n)
             NeedTokens(7, 7, "material curves (item, step, element ID, end, X component, Y component, count)");
             const int e = ElementIndex(2);
             c.key[0] = Int(2, "element ID");
-            c.key[1] = IntIn(3, 1, static_cast<int>(m.elements[static_cast<size_t>(e)].nodes.size()), "element end");
+            c.key[1] = IntIn(3, 1, m.elements[static_cast<size_t>(e)].code % 10, "element end");
             c.key[2] = IntIn(4, 0, 999, "X component");
             c.key[3] = IntIn(5, 0, 999, "Y component");
             keys = 4;
@@ -1057,7 +1119,9 @@ bool Failure(CompanionError& error, int status, const std::string& file, int lin
 
 namespace {
 
-bool ParseText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+// Parses `size` bytes at `data`, or when `fd` is an open file, its first
+// `size` bytes read through the parser's window.
+bool ParseText(const char* data, std::size_t size, int fd, const std::string& fileName, CompanionFile& file,
                CompanionError& error, bool lazySteps)
 {
     file = CompanionFile();
@@ -1067,7 +1131,8 @@ bool ParseText(const char* data, std::size_t size, const std::string& fileName, 
     int status = kFileContent;
     try {
         file.fileName = fileName;
-        Parser parser(data, size, fileName, file, 0, lazySteps);
+        Parser parser = fd >= 0 ? Parser(fd, size, fileName, file, lazySteps)
+                                : Parser(data, size, fileName, file, 0, lazySteps);
         try {
             parser.Run();
             file.lineCount = parser.TotalLines();
@@ -1132,7 +1197,7 @@ size_t ReadAll(int fd, char* bytes, size_t size)
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error)
 {
-    return ParseText(data, size, fileName, file, error, false);
+    return ParseText(data, size, -1, fileName, file, error, false);
 }
 
 bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error)
@@ -1160,10 +1225,8 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     if (fd < 0) return false;
     // The file stays open for the steps read when first asked for.
     auto source = std::make_shared<CompanionSource>(fd);
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!bytes) return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
-    const size_t got = ReadAll(fd, bytes.get(), static_cast<size_t>(size));
-    if (!ParseText(bytes.get(), got, path, file, error, true)) return false;
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!ParseText(nullptr, static_cast<size_t>(size), fd, path, file, error, true)) return false;
     for (const CompanionStep& step : file.steps)
         if (!step.loaded) {
             file.source = std::move(source);

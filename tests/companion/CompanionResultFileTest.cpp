@@ -461,6 +461,87 @@ TEST(CompanionFormat, StepOfAFileRewrittenInPlaceIsRefused)
     EXPECT_TRUE(d.reals.empty());
 }
 
+// A chain of `n` beams over n + 1 nodes with two steps (displacements and a
+// nodal value), comments and CR LF line ends mixed in: a file many times the
+// reader's window of blocks, so that lines straddle the window's ends.
+std::string LongChainFile(int n)
+{
+    std::string t = "VORNSTD 1\r\n# a long chain\nNODES " + std::to_string(n + 1) + "\n";
+    for (int i = 1; i <= n + 1; ++i) {
+        t += std::to_string(i) + " " + std::to_string(i) + ".125 0.5 -0.25 0" + (i % 7 ? "\n" : "\r\n");
+        if (i % 1000 == 0) t += "   # comment line " + std::to_string(i) + "\n\n";
+    }
+    t += "ELEMENTS " + std::to_string(n) + "\n";
+    for (int i = 1; i <= n; ++i) t += std::to_string(i) + " BEAM 12 " + std::to_string(i) + " " + std::to_string(i + 1) + " 0\n";
+    t += "PARTS 1\n1 0 10 20 30 1 0 Chain\nPOLYGONS 1\n1 1 1 2\nRESULTS 1\n1 1 1 NODE 0 Temperature\nSTEPS 2\n";
+    for (int s = 1; s <= 2; ++s) {
+        t += "STEP " + std::to_string(s) + " 1 " + std::to_string(s) + " Step\nDISPLACEMENTS " + std::to_string(n + 1) + "\n";
+        for (int i = 1; i <= n + 1; ++i) t += std::to_string(i) + " " + std::to_string(s) + "e-3 0 " + std::to_string(i) + "e-6\n";
+        t += "VALUES 1 " + std::to_string(n + 1) + "\n";
+        for (int i = 1; i <= n + 1; ++i) t += std::to_string(i) + " " + std::to_string(s * i) + ".5\n";
+    }
+    return t + "END\n";
+}
+
+// A file read through the window gives what parsing all its bytes at once
+// gives: the model, and every step read on demand.
+TEST(CompanionFormat, FileLargerThanTheReadWindowReadsAsItsText)
+{
+    const std::string text = LongChainFile(40000);
+    ASSERT_GT(text.size(), 4u << 20);
+    vorntest::TempDir dir;
+    const std::string path = dir.File("chain.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel eager, lazy;
+    ASSERT_TRUE(eager.Parse(text)) << eager.error;
+    ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+    ASSERT_EQ(lazy.data.file.nodes.size(), 40001u);
+    ASSERT_EQ(lazy.data.file.elements.size(), 40000u);
+    for (size_t i = 0; i < eager.data.file.nodes.size(); ++i) {
+        const CompanionNode &a = eager.data.file.nodes[i], &b = lazy.data.file.nodes[i];
+        ASSERT_TRUE(a.id == b.id && a.x == b.x && a.y == b.y && a.z == b.z) << "node " << i;
+    }
+    EXPECT_EQ(eager.data.file.elementNodes, lazy.data.file.elementNodes);
+    EXPECT_FALSE(lazy.data.file.steps[1].loaded);
+    for (int step : {2, 1})
+        for (int code : {202, 1000}) {
+            SCOPED_TRACE(std::to_string(step) + " " + std::to_string(code));
+            CompanionData a, b;
+            ASSERT_EQ(eager.Query(code, step, {}, a), kOk) << eager.error;
+            ASSERT_EQ(lazy.Query(code, step, {}, b), kOk) << lazy.error;
+            EXPECT_EQ(a.reals, b.reals);
+        }
+    EXPECT_EQ(lazy.data.file.lineCount, eager.data.file.lineCount);
+}
+
+// A big file cut anywhere, or holding a line longer than the window, is
+// refused with the message and line of parsing its bytes at once.
+TEST(CompanionFormat, BrokenFileLargerThanTheReadWindow)
+{
+    const std::string good = LongChainFile(40000);
+    std::string longLine = good;
+    longLine.insert(good.find("ELEMENTS"), "# " + std::string(600000, 'x') + "\n");
+    const struct { const char* what; std::string text; } cases[] = {
+        {"cut inside the nodes", good.substr(0, 300001)},
+        {"cut inside the elements", good.substr(0, good.find("ELEMENTS") + 500000)},
+        {"cut inside the second step", good.substr(0, good.size() - 100003)},
+        {"cut before END", good.substr(0, good.size() - 4)},
+        {"line longer than the window", longLine},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenModel eager, lazy;
+        ASSERT_FALSE(eager.Parse(c.text));
+        const std::string path = dir.File("cut.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        EXPECT_FALSE(lazy.Read(path));
+        EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+        EXPECT_EQ(lazy.failure.status, kFileContent);
+        EXPECT_TRUE(lazy.data.file.nodes.empty());
+    }
+}
+
 // Only regular files are read: a missing file, a folder and a FIFO are
 // refused at once (the FIFO without waiting for a writer).
 TEST(CompanionFormat, PathsThatAreNotRegularFiles)
