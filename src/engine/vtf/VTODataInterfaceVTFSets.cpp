@@ -184,8 +184,11 @@ bool VTDataVTFInterface::GetProperties(VTPropertyGroupAPI* target) {
         } else if (classType == VT_CT_FRAME_GENERATOR_SETTINGS) {
             group->RemoveProperty(VT_PI_FG_FEM_MODEL_IDS);
             group->SetInt(VT_PI_FG_FEM_MODEL_IDS, 1, false);
-        } else if (classType == VT_CT_CUT_SURFACE) {
-            const int surfaceID = group->GetNumUserIDs() > 0 ? group->GetUserID(0) : -1;
+        } else if (classType == VT_CT_CUT_SURFACE && (group->FindProperty(VT_PP_CU_PART_IFS_PTR) ||
+                                                       group->FindProperty(VT_PN_CU_NODES_PTR))) {
+            // A surface exported before it was computed names no block and
+            // comes back without its face set and nodes.
+            const int surfaceID = group->GetNumUserIDs() > 1 ? group->GetUserID(1) : -1;
             const int ifsID = group->GetInt(VT_PP_CU_PART_IFS_PTR, -1);
             const int nodesID = group->GetInt(VT_PN_CU_NODES_PTR, -1);
             auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(kSetsIFSType, ifsID));

@@ -268,13 +268,17 @@ bool VTFExport::ExportCutSurface(VTPropertyGroup& group, int partID) {
     const VTPropertyValue* nodeValue = group.FindProperty(VT_PN_CU_NODES_PTR);
     const auto* ifs = surface ? dynamic_cast<const VTPartIFS*>(surface->GetObject()) : nullptr;
     const auto* nodes = nodeValue ? dynamic_cast<const VTNodes*>(nodeValue->GetObject()) : nullptr;
-    const int id = m_iPartBlockCounter++;
-    if (!WriteIndexedFaceSet(ifs, partID, id, nullptr, nullptr))
+    // A surface not computed (no face set or no nodes) names no block, so
+    // that the file's settings read back; the pointers never reach the file.
+    const bool computed = ifs && ifs->GetIFS() && nodes;
+    const int id = computed ? m_iPartBlockCounter++ : -1;
+    if (computed && !WriteIndexedFaceSet(ifs, partID, id, nullptr, nullptr))
         return SetErrorChained(Location(function, __LINE__), 1209, "Error writing IFS for cut surface");
-    if (!WriteNodes(nodes, id, nullptr, nullptr))
+    if (computed && !WriteNodes(nodes, id, nullptr, nullptr))
         return SetErrorChained(Location(function, __LINE__), 1209, "Error writing Nodes for cut surface");
     group.RemoveProperty(VT_PP_CU_PART_IFS_PTR);
     group.RemoveProperty(VT_PN_CU_NODES_PTR);
+    if (!computed) return true;
     if (!group.SetInt(VT_PP_CU_PART_IFS_PTR, id, false) || !group.SetInt(VT_PN_CU_NODES_PTR, id, false))
         return SetAllocError(Location(function, __LINE__));
     return true;

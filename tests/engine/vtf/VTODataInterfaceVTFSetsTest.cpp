@@ -224,6 +224,67 @@ TEST(VTFReaderProperties, CutSurfaceGroupHoldsItsFaceSetAndNodes) {
     VTRefCountClass::Release(target);
 }
 
+// A cut-surface group (frame set 11, surface 4) naming blocks the file does
+// not hold fails with the surface's ID; one without either block (a surface
+// that was not computed) comes back as it was written.
+TEST(VTFReaderProperties, CutSurfaceBlocksMissingOrLeftOut) {
+    const struct {
+        int ifsID;
+        int nodesID;
+        const char* message;
+    } cases[] = {
+        {9, 1, "Not able to read IFS block 9 for cut surface 4"},
+        {2, 8, "Not able to read Nodes block 8 for cut surface 4"},
+        {-1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ifsID);
+        vtfreaderfiles::ReaderFixture f;
+        const std::string path = f.WriteForm(vtfblockfiles::BINARY_FORM, [&](VTFParser& writer) {
+            vtfreaderfiles::WriteNodes(writer, 1, 3);
+            VTFIndexedFaceSetBlock faces(&writer, 2);
+            faces.SetNodeBlockID(1);
+            faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
+            const int connects[] = {0, 1, 2};
+            const int starts[] = {0};
+            ASSERT_TRUE(faces.SetConnectivity(connects, 3));
+            ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
+            ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+            VTPropertyGroupAPI cut;
+            ASSERT_TRUE(cut.SetClassType(VT_CT_CUT_SURFACE));
+            cut.SetUserID(0, 11);
+            cut.SetUserID(1, 4);
+            cut.SetString(VT_PS_CU_DESCRIPTION, "kept");
+            if (c.ifsID >= 0) {
+                cut.SetInt(VT_PP_CU_PART_IFS_PTR, c.ifsID);
+                cut.SetInt(VT_PN_CU_NODES_PTR, c.nodesID);
+            }
+            VTFPropertiesBlock block(&writer, 1);
+            ASSERT_TRUE(block.WritePropertiesBlock(cut)) << vtftest::BlockErrorText(block);
+        });
+        ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+        VTPropertyGroupAPI* target = new VTPropertyGroupAPI();
+        VTRefCountClass::AddRef(target);
+        const bool read = f.reader->GetProperties(target);
+        if (*c.message) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(f.ErrorCode(), 1200);
+            EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+        } else {
+            ASSERT_TRUE(read) << f.ErrorText();
+            ASSERT_EQ(target->GetNumSubGroups(), 1);
+            const VTPropertyGroup* cut = target->GetSubGroup(0);
+            EXPECT_EQ(cut->GetClassType(), VT_CT_CUT_SURFACE);
+            EXPECT_EQ(cut->FindProperty(VT_PP_CU_PART_IFS_PTR), nullptr);
+            EXPECT_EQ(cut->FindProperty(VT_PN_CU_NODES_PTR), nullptr);
+            const VTPropertyValue* description = cut->FindProperty(VT_PS_CU_DESCRIPTION);
+            ASSERT_NE(description, nullptr);
+            EXPECT_STREQ(description->GetString().GetStr(), "kept");
+        }
+        VTRefCountClass::Release(target);
+    }
+}
+
 // The codes of missing blocks.
 TEST(VTFReaderSets, MissingSetBlock) {
     SetReader f;

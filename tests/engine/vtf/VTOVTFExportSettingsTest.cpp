@@ -12,7 +12,11 @@
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAnnotation.h"
+#include "VTODataFEMElements.h"
+#include "VTODataFEMGeometry.h"
 #include "VTODataImageManager.h"
+#include "VTODataInterfaceVTF.h"
+#include "VTOElementTypeTable.h"
 #include "VTODataManager.h"
 #include "VTODatabase.h"
 #include "VTOFrameSetManager.h"
@@ -193,6 +197,39 @@ TEST_F(SettingsScene, ACutSurfaceBecomesAFaceSetAndNodesOfOneID) {
     EXPECT_EQ(settings->GetSurface(), box->GetPartIFS());
 }
 
+TEST_F(SettingsScene, ACutSurfaceNotComputedLeavesItsBlocksOut) {
+    // Surface 4 has neither face set nor nodes; surface 5 has its face set
+    // only. Neither names a block, and the settings read back whole.
+    VTCutSurfaceManager* surfaces = frameSet->GetCutSurfaceManager();
+    ASSERT_GE(surfaces->Add(4, false), 0);
+    const int half = surfaces->Add(5, false);
+    ASSERT_GE(half, 0);
+    surfaces->GetSettings(half)->SetSurface(frameSet->GetFrame(0)->GetPart(0)->GetPartIFS());
+    ASSERT_TRUE(exporter.CreateVTFFile());
+    ASSERT_TRUE(exporter.ExportSettings(&view, nullptr, false)) << ExportErrorText();
+    ASSERT_TRUE(ParseWritten());
+    EXPECT_EQ(parser->GetNumBlocks(5), 0);
+    EXPECT_EQ(parser->GetNumBlocks(0), 0);
+    const std::vector<VTPropertyGroupAPI*> cut = Groups(VT_CT_CUT_SURFACE);
+    ASSERT_EQ(cut.size(), 2u);
+    for (const VTPropertyGroupAPI* group : cut) {
+        EXPECT_EQ(group->FindProperty(VT_PP_CU_PART_IFS_PTR), nullptr);
+        EXPECT_EQ(group->FindProperty(VT_PN_CU_NODES_PTR), nullptr);
+    }
+    const int written = parser->GetNumBlocks(29);
+    parser.reset();
+
+    VTDArireAPIInstance readerInstance(1);
+    ASSERT_TRUE(readerInstance.Init());
+    VTDataVTFInterface reader(&readerInstance);
+    VTStringArray files;
+    files.Set(0, VTString(path.c_str()));
+    ASSERT_TRUE(reader.Open(files, nullptr)) << reader.GetErrorCode();
+    VTPropertyGroupAPI back;
+    ASSERT_TRUE(reader.GetProperties(&back)) << reader.GetErrorCode();
+    EXPECT_EQ(back.GetNumSubGroups(), written);
+}
+
 TEST_F(SettingsScene, NoteAnchorsMapToThePolygonPart) {
     // Polygon i of the box stands for element 10 + i.
     VTPart* box = frameSet->GetFrame(0)->GetPart(0);
@@ -232,6 +269,49 @@ TEST_F(SettingsScene, NoteAnchorsMapToThePolygonPart) {
         EXPECT_EQ(notes[i]->GetInt(VT_PI_AN_NOTE_ANC_TYPE, -1), cases[i].expectedType);
         // An anchor left as it was keeps its model too.
         EXPECT_EQ(key.part.modelID, i == 3 ? box->GetPartRef().modelID : 1);
+    }
+}
+
+TEST_F(SettingsScene, AnElementNodeAnchorBecomesANodeAnchor) {
+    // The box's data part: one quadrilateral on the top nodes 4 5 6 7.
+    VTPart* box = frameSet->GetFrame(0)->GetPart(0);
+    auto* elements = new VTDataFEMElements();
+    ASSERT_TRUE(elements->Allocate(1, 4, false, false, false, 0, true));
+    elements->SetElementType(VT_ELEMENT_QUAD);
+    ASSERT_TRUE(elements->SetElementNodeStart(0, 0));
+    const int top[] = {4, 5, 6, 7};
+    ASSERT_TRUE(elements->SetElementNodes(0, top));
+    auto* data = new VTDataFEMPart();
+    data->SetElements(elements);
+    box->SetDataPart(data);
+
+    struct Case {
+        int itemIndex;
+        int subIndex;
+        int expectedType;
+        int expectedIndex;
+    };
+    // Node 2 of element 0 is node 6, which the box's mapping keeps as 6; an
+    // element node or element outside the element leaves the anchor as it was.
+    const Case cases[] = {{0, 2, 1, 6}, {0, 4, 5, 0}, {3, 0, 5, 3}};
+    VTAnnotationManager* annotations = frameSet->GetAnnotationManager();
+    for (const Case& c : cases) {
+        auto* note = new VTAnnotationNote();
+        note->anchor.type = 5;
+        note->anchor.key.Set(box->GetPartRef(), c.itemIndex, c.subIndex);
+        ASSERT_GE(annotations->AddAnnotation(note), 0);
+    }
+    ASSERT_TRUE(exporter.CreateVTFFile());
+    ASSERT_TRUE(exporter.ExportSettings(&view, nullptr, true)) << ExportErrorText();
+    ASSERT_TRUE(ParseWritten());
+    const std::vector<VTPropertyGroupAPI*> notes = Groups(VT_CT_ANNOTATION);
+    ASSERT_EQ(notes.size(), 3u);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const VTPropertyValue* item = notes[i]->FindProperty(VT_PA_AN_NOTE_ANC_PART_ITEM);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetPartItem().itemIndex, cases[i].expectedIndex);
+        EXPECT_EQ(notes[i]->GetInt(VT_PI_AN_NOTE_ANC_TYPE, -1), cases[i].expectedType);
     }
 }
 

@@ -442,6 +442,46 @@ TEST(VTFDArireCommandBlock, StepsNumbersAndTimes) {
     EXPECT_EQ(stepped->GetCommandCounts().size(), 2u);
 }
 
+TEST(VTFDArireCommandBlock, CommandsBeforeTheFirstStepStayInsideTheSteps) {
+    // The lines before the first %STEP are a step of their own (number 1,
+    // time 0); the reader keeps every line in the step the first pass
+    // counted it in and never steps past the last one.
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse("*VTF-1.00\n*DARIRECOMMANDS 1\nzoom all\nview iso\n%STEP 5\nfirst\n%STEP 6\n"
+                        "%STEPTIME 2.5\nsecond\nthird\n"))
+        << f.ErrorText();
+    auto* block = FindBlockOf<VTFDArireCommandBlock>(f, COMMANDS);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetNumItems(), 3);
+    EXPECT_EQ(block->GetCommandCounts(), std::vector<int>({2, 1, 2}));
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    ASSERT_EQ(block->GetNumLoadedSteps(), 3);
+    const struct {
+        int number;
+        float time;
+        std::vector<std::string> commands;
+    } expected[] = {{1, 0.0f, {"zoom all\n", "view iso\n"}}, {5, FLT_MAX, {"first\n"}},
+                    {6, 2.5f, {"second\n", "third\n"}}};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(block->GetStepNumber(s), expected[s].number);
+        EXPECT_EQ(block->GetStepTime(s), expected[s].time);
+        std::vector<std::string> commands;
+        for (const VTString& line : block->GetStepCommands(s)) commands.push_back(line.GetStr());
+        EXPECT_EQ(commands, expected[s].commands);
+    }
+
+    // Directives before any command open no step: the block holds one.
+    ParserFixture g;
+    ASSERT_TRUE(g.Parse("*VTF-1.00\n*DARIRECOMMANDS 1\n%STEP 3\n%STEP 4\nonly\n")) << g.ErrorText();
+    block = FindBlockOf<VTFDArireCommandBlock>(g, COMMANDS);
+    ASSERT_EQ(block->GetNumItems(), 1);
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    ASSERT_EQ(block->GetNumLoadedSteps(), 1);
+    EXPECT_EQ(block->GetStepNumber(0), 4);
+    EXPECT_EQ(block->GetStepCommands(0).size(), 1u);
+}
+
 TEST(VTFDArireCommandBlock, AtMostTenThousandSteps) {
     for (int steps : {10000, 10001}) {
         SCOPED_TRACE(steps);
