@@ -307,11 +307,17 @@ bool VTFxExport::ExportCutSurfaceGeometry(VTFxDatabase* database, VTPropertyGrou
     for (int g = 0; g < properties.GetNumSubGroups(); ++g) {
         VTPropertyGroupAPI* group = ApiGroup(properties, g);
         if (!group || group->GetClassType() != VT_CT_CUT_SURFACE) continue;
-        const int blockID = m_iNextNodeBlockID++;
         const VTPropertyValue* ifsValue = group->FindProperty(VT_PP_CU_PART_IFS_PTR);
         const VTPropertyValue* nodesValue = group->FindProperty(VT_PN_CU_NODES_PTR);
         const VTPartIFS* ifs = ifsValue ? dynamic_cast<const VTPartIFS*>(ifsValue->GetObject()) : nullptr;
         const VTNodes* nodes = nodesValue ? dynamic_cast<const VTNodes*>(nodesValue->GetObject()) : nullptr;
+        if (!ifs || !nodes) {
+            // A surface not computed yet has no blocks: its settings name none.
+            group->RemoveProperty(VT_PP_CU_PART_IFS_PTR);
+            group->RemoveProperty(VT_PN_CU_NODES_PTR);
+            continue;
+        }
+        const int blockID = m_iNextNodeBlockID++;
         if (!WriteIndexedFaceSet(database, ifs, blockID, nullptr)) {
             return SetErrorChained(VTFX_EXPORT_LOC(function), 1209, "Error writing IFS for cut surface");
         }

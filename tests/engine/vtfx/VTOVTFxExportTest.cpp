@@ -25,6 +25,7 @@
 #include "VTONavigationCube.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
+#include "VTOToolManagers.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxExport.h"
@@ -541,4 +542,39 @@ TEST_F(ExportScene, ResultPropertiesFollowThePolygonModelAndNormalizing) {
     EXPECT_EQ(scalarLegend->GetFloat(VT_PF_CL_RANGE_MAX, -1.0f), 1.0f);
     EXPECT_EQ(vectorLegend->GetFloat(VT_PF_CL_RANGE_MIN, -1.0f), -5.0f);
     ASSERT_TRUE(exporter.Close());
+}
+
+TEST_F(ExportScene, ACutSurfaceNotComputedNamesNoBlocks) {
+    // Surface 4 is computed from the box; surface 5 has no face set or nodes
+    // yet. Only the first gets blocks, and only it names them.
+    VTCutSurfaceManager* surfaces = frameSet->GetCutSurfaceManager();
+    ASSERT_NE(surfaces, nullptr);
+    const int computed = surfaces->Add(4, false);
+    ASSERT_GE(computed, 0);
+    ASSERT_GE(surfaces->Add(5, false), 0);
+    VTPart* box = frameSet->GetFrame(0)->GetPart(0);
+    surfaces->GetSettings(computed)->SetSurface(box->GetPartIFS());
+    surfaces->GetSettings(computed)->SetNodes(box->GetDisplayNodes()->GetNodes());
+
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.Create(path.c_str())) << ExportError(exporter).second;
+    ASSERT_EQ(exporter.AddCase(&view, nullptr, -1, false), 1) << ExportError(exporter).second;
+    ASSERT_TRUE(exporter.Close()) << ExportError(exporter).second;
+
+    auto count = [](const std::string& text, const std::string& word) {
+        int n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    const std::string properties = Entry("Case001/Properties.xml");
+    EXPECT_EQ(count(properties, "\"VT_PP_CU_PART_IFS_PTR\""), 1) << properties;
+    EXPECT_EQ(count(properties, "\"VT_PN_CU_NODES_PTR\""), 1) << properties;
+    // The named block is in the database, face set and nodes alike.
+    const std::string key = "\"VT_PP_CU_PART_IFS_PTR\" Value=\"";
+    const size_t at = properties.find(key);
+    ASSERT_NE(at, std::string::npos) << properties;
+    const std::string id = properties.substr(at + key.size(), properties.find('"', at + key.size()) - at - key.size());
+    const std::string toc = Entry("Database001/Database-TOC.xml");
+    EXPECT_NE(toc.find("<IndexedFaceSet ID=\"" + id + "\""), std::string::npos) << id << toc;
+    EXPECT_NE(toc.find("<Nodes ID=\"" + id + "\""), std::string::npos) << id << toc;
 }
