@@ -60,15 +60,17 @@ bool VTDArireAPIInstance::Init() {
         VTDataInterfaceDirectory::SetFactoryCreator(VT_DATA_INTERFACE_VTF, &VTDataVTFInterface::CreateFactory);
     m_pDataManager = VTNew<VTDataManager>(this);
     if (m_pDataManager) m_pDisplayManager = VTNew<VTDisplayManager>(this);
-    if (m_pDisplayManager) m_pInfoHandler = VTNew<VTInfoHandler>();
+    // A handler installed before Init stays; only a missing one is made here.
+    VTInfoHandler* madeHandler = nullptr;
+    if (m_pDisplayManager && !m_pInfoHandler) m_pInfoHandler = madeHandler = VTNew<VTInfoHandler>();
     if (m_pDataManager && m_pDisplayManager && m_pInfoHandler) return true;
     m_bInitialized = false;
     delete m_pDataManager;
     delete m_pDisplayManager;
-    delete m_pInfoHandler;
+    delete madeHandler;
     m_pDataManager = nullptr;
     m_pDisplayManager = nullptr;
-    m_pInfoHandler = nullptr;
+    if (madeHandler) m_pInfoHandler = nullptr;
     return VTAllocError("VTDArireAPIInstance::Init", "VTOAPIInstance", __LINE__);
 }
 

@@ -1,6 +1,7 @@
 // The VTF reader: construction, opening and closing, the state table, the
 // metadata and the information getters.
 #include "VTODataInterfaceVTF.h"
+#include "VTODataInterfaceVTFBlockTypes.h"
 
 #include <cctype>
 #include <cstring>
@@ -20,20 +21,6 @@ namespace {
 VTString Location(const char* function, int line) {
     return VTErrorLocation(VTO_DATA_INTERFACE_VTF_FILE, function, line);
 }
-
-enum {
-    VTF_TYPE_GEOMETRY = 7,
-    VTF_TYPE_SCALAR = 9,
-    VTF_TYPE_VECTOR = 10,
-    VTF_TYPE_VISIBILITY = 11,
-    VTF_TYPE_TRANSFORMATIONS = 12,
-    VTF_TYPE_INTERNAL_STRING = 21,
-    VTF_TYPE_POSITION_RESULT = 23,
-    VTF_TYPE_DARIRE_TRANSFORMATION = 26,
-    VTF_TYPE_STATE_INFO = 30,
-    VTF_TYPE_DISPLACEMENT = 31,
-    VTF_TYPE_SET = 32
-};
 
 // The name of a step block: its %NAME, or its description when that is empty.
 VTString StepBlockName(const VTFDArireStepBlock& block) {
@@ -542,7 +529,7 @@ bool VTDataVTFInterface::GetElementResultInfo(VTDataResultInfoINPArray& infos) {
     const char* const function = "VTDataVTFInterface::GetElementResultInfo()";
     infos.SetSize(0);
     for (int b = 0;; ++b) {
-        VTFBlock* found = m_pParser->GetBlock(VTF_TYPE_POSITION_RESULT, b);
+        VTFBlock* found = m_pParser->GetBlock(VTF_TYPE_DARIRE_POSITION, b);
         if (!found) break;
         auto* block = dynamic_cast<VTFDArirePositionResultBlock*>(found);
         if (!block) continue;

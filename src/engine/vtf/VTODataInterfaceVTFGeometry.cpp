@@ -7,6 +7,7 @@
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
+#include "VTODataInterfaceVTFBlockTypes.h"
 #include "VTOElementExpansion.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
@@ -23,16 +24,6 @@ namespace {
 VTString Location(const char* function, int line) {
     return VTErrorLocation(VTO_DATA_INTERFACE_VTF_FILE, function, line);
 }
-
-enum {
-    VTF_TYPE_NODES = 0,
-    VTF_TYPE_IFS = 5,
-    VTF_TYPE_ELEMENTS = 6,
-    VTF_TYPE_GEOMETRY = 7,
-    VTF_TYPE_CROSSSECTIONS = 27,
-    VTF_TYPE_DIRECTIONS = 28,
-    VTF_TYPE_ELEMENT_PROPERTIES = 34
-};
 
 // Frees the data of every block of a type.
 void FreeBlocksOfType(VTFParser& parser, int type) {

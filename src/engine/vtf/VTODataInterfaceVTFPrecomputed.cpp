@@ -18,6 +18,7 @@
 #include "VTOAlloc.h"
 #include "VTOCutIsoSettings.h"
 #include "VTODataInterfaceVTF.h"
+#include "VTODataInterfaceVTFBlockTypes.h"
 #include "VTODataResults.h"
 #include "VTODisplayNodes.h"
 #include "VTODisplayParticleTrace.h"
@@ -33,8 +34,6 @@
 namespace {
 
 VTString PreLoc(const char* function, int line) { return VTErrorLocation(VTO_DATA_INTERFACE_VTF_FILE, function, line); }
-
-enum { kPreNodesType = 0, kPreIFSType = 5, kPreResultsType = 8, kPreInternalStringType = 21 };
 
 // The three surface kinds: part kind and the word of the messages.
 enum SurfaceKind { CUT_PLANE = 0, CUT_SURFACE = 1, ISO_SURFACE = 2 };
@@ -67,9 +66,9 @@ std::vector<int> IntFields(const std::string& word) {
 // The words after the frame ID of the item's line for the frame; false when
 // the file holds no such item or line.
 bool FindItemLine(VTFParser* parser, const char* keyword, int itemID, int frameID, std::vector<std::string>& words) {
-    const int n = parser ? parser->GetNumBlocks(kPreInternalStringType) : 0;
+    const int n = parser ? parser->GetNumBlocks(VTF_TYPE_INTERNAL_STRING) : 0;
     for (int b = 0; b < n; ++b) {
-        auto* block = static_cast<VTFInternalStringBlock*>(parser->GetBlock(kPreInternalStringType, b));
+        auto* block = static_cast<VTFInternalStringBlock*>(parser->GetBlock(VTF_TYPE_INTERNAL_STRING, b));
         if (!block || !block->ReadBlock()) continue;
         const std::vector<std::string> lines = SplitText(block->GetText().GetStr(), '\n', true);
         if (lines.empty()) continue;
@@ -136,7 +135,7 @@ struct SurfaceSettings {
 // The loaded *RESULTS block with that ID, or null with the error recorded
 // (1210 with `missing`, 1105 with the block's error chained).
 static VTFResultBlock* LoadResults(VTDataVTFInterface& reader, int id, const char* missing, const char* function) {
-    auto* block = static_cast<VTFResultBlock*>(reader.GetParser()->FindBlock(kPreResultsType, id));
+    auto* block = static_cast<VTFResultBlock*>(reader.GetParser()->FindBlock(VTF_TYPE_RESULTS, id));
     if (!block) {
         reader.SetError(PreLoc(function, __LINE__), 1210, "%s", missing);
         return nullptr;
@@ -166,8 +165,8 @@ static VTPart* MakeSurfacePart(VTDataVTFInterface& reader, const PartEntry& entr
     const char* function = "VTDataVTFInterface::MakeSurfacePart()";
     const char* word = kSurfaceWord[settings.kind];
     VTFParser* parser = reader.GetParser();
-    auto* ifsBlock = static_cast<VTFIndexedFaceSetBlock*>(parser->FindBlock(kPreIFSType, entry.faceSet));
-    auto* nodeBlock = static_cast<VTFNodeBlock*>(parser->FindBlock(kPreNodesType, entry.faceSet));
+    auto* ifsBlock = static_cast<VTFIndexedFaceSetBlock*>(parser->FindBlock(VTF_TYPE_IFS, entry.faceSet));
+    auto* nodeBlock = static_cast<VTFNodeBlock*>(parser->FindBlock(VTF_TYPE_NODES, entry.faceSet));
     if (!ifsBlock || !nodeBlock) {
         reader.SetError(PreLoc(function, __LINE__), 1210, "Could not find IFS or node block for %s", word);
         return nullptr;
@@ -371,8 +370,8 @@ bool VTDataVTFInterface::GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* s
         const int points = nI * nJ;
         grid.reset(new (std::nothrow) VTCutPlaneGrid);
         if (!grid || !grid->Create(nI, nJ, g[4] >= 0, g[5] >= 0)) return SetAllocError(PreLoc(function, __LINE__));
-        auto* nodeBlock = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(kPreNodesType, g[0]));
-        auto* flags = static_cast<VTFResultBlock*>(m_pParser->FindBlock(kPreResultsType, g[3]));
+        auto* nodeBlock = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(VTF_TYPE_NODES, g[0]));
+        auto* flags = static_cast<VTFResultBlock*>(m_pParser->FindBlock(VTF_TYPE_RESULTS, g[3]));
         if (!nodeBlock || !flags)
             return SetError(PreLoc(function, __LINE__), 1210, "%s",
                             "Could not find node and computed blocks for cutplane grid");

@@ -15,6 +15,7 @@
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
+#include "VTODataInterfaceVTFBlockTypes.h"
 #include "VTODataResults.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
@@ -25,25 +26,6 @@
 namespace {
 
 VTString Loc(const char* function, int line) { return VTErrorLocation(VTO_DATA_INTERFACE_VTF_FILE, function, line); }
-
-// Block types of the keyword table.
-enum {
-    kNodesType = 0,
-    kIFSType = 5,
-    kElementsType = 6,
-    kGeometryType = 7,
-    kResultsType = 8,
-    kScalarType = 9,
-    kVectorType = 10,
-    kVisibilityType = 11,
-    kTransformationsType = 12,
-    kPositionResultsType = 22,
-    kDArirePositionType = 23,
-    kTransformationResultType = 25,
-    kDArireTransformationType = 26,
-    kDisplacementType = 31
-};
-
 
 // The part's block that a VTF mapping compares with the map-to block.
 int PartBlockForMapping(const VTDataFEMPart& part, int vtfMapping) {
@@ -180,18 +162,18 @@ Block* FindResultStepBlock(VTFParser* parser, int type, int resultID, int sectio
 }  // namespace
 
 VTFDArireScalarBlock* VTDataVTFInterface::FindDArireScalarBlock(int resultID, int sectionID) const {
-    return FindResultStepBlock<VTFDArireScalarBlock>(m_pParser, kScalarType, resultID, sectionID, true);
+    return FindResultStepBlock<VTFDArireScalarBlock>(m_pParser, VTF_TYPE_SCALAR, resultID, sectionID, true);
 }
 
 VTFDArireVectorBlock* VTDataVTFInterface::FindDArireVectorBlock(int resultID, int sectionID) const {
-    return FindResultStepBlock<VTFDArireVectorBlock>(m_pParser, kVectorType, resultID, sectionID, true);
+    return FindResultStepBlock<VTFDArireVectorBlock>(m_pParser, VTF_TYPE_VECTOR, resultID, sectionID, true);
 }
 
 VTFDArirePositionResultBlock* VTDataVTFInterface::FindDArirePositionResultBlock(int resultID) const {
     if (!m_pParser) return nullptr;
-    const int n = m_pParser->GetNumBlocks(kDArirePositionType);
+    const int n = m_pParser->GetNumBlocks(VTF_TYPE_DARIRE_POSITION);
     for (int i = 0; i < n; ++i) {
-        auto* block = static_cast<VTFDArirePositionResultBlock*>(m_pParser->GetBlock(kDArirePositionType, i));
+        auto* block = static_cast<VTFDArirePositionResultBlock*>(m_pParser->GetBlock(VTF_TYPE_DARIRE_POSITION, i));
         if (block && block->GetResultID() == resultID) return block;
     }
     return nullptr;
@@ -491,7 +473,7 @@ static bool GetStepResult(VTDataVTFInterface& reader, const char* function, Step
 bool VTDataVTFInterface::GetScalar(const VTFEMResultSpec& wanted, VTDataScalarResult* target, VTProgress* progress) {
     return GetStepResult(*this, "VTDataVTFInterface::GetScalar()",
                          FindDArireScalarBlock(wanted.resultID.resultID, wanted.resultID.sectionID), target, wanted,
-                         kResultsType, "*RESULTS", "*DARIRESCALAR", "Getting Scalar Result...",
+                         VTF_TYPE_RESULTS, "*RESULTS", "*DARIRESCALAR", "Getting Scalar Result...",
                          "Error applying scalar results from VTF file.", progress,
                          [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
                              return ApplyScalarResultBlock(geometry, static_cast<VTFResultBlock*>(data), target);
@@ -501,7 +483,7 @@ bool VTDataVTFInterface::GetScalar(const VTFEMResultSpec& wanted, VTDataScalarRe
 bool VTDataVTFInterface::GetVector(const VTFEMResultSpec& wanted, VTDataVectorResult* target, VTProgress* progress) {
     return GetStepResult(*this, "VTDataVTFInterface::GetVector()",
                          FindDArireVectorBlock(wanted.resultID.resultID, wanted.resultID.sectionID), target, wanted,
-                         kResultsType, "*RESULTS", "*DARIREVECTOR", "Getting Vector Result...",
+                         VTF_TYPE_RESULTS, "*RESULTS", "*DARIREVECTOR", "Getting Vector Result...",
                          "Error applying vector results from VTF file.", progress,
                          [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
                              return ApplyVectorResultBlock(geometry, static_cast<VTFResultBlock*>(data), target);
@@ -512,7 +494,7 @@ bool VTDataVTFInterface::GetElementResult(const VTFEMResultSpec& wanted, VTDataE
                                           VTProgress* progress) {
     return GetStepResult(*this, "VTDataVTFInterface::GetElementResult()",
                          FindDArirePositionResultBlock(wanted.resultID.resultID), target, wanted,
-                         kPositionResultsType, "*POSITIONRESULTS", "*DARIREPOSITIONRESULT",
+                         VTF_TYPE_POSITION_RESULTS, "*POSITIONRESULTS", "*DARIREPOSITIONRESULT",
                          "Getting element result...", "Error applying element results from VTF file.", progress,
                          [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
                              return ApplyElementResultBlock(geometry, static_cast<VTFPositionResultBlock*>(data),
@@ -522,17 +504,17 @@ bool VTDataVTFInterface::GetElementResult(const VTFEMResultSpec& wanted, VTDataE
 
 bool VTDataVTFInterface::GetDisplacement(const VTFEMResultSpec& wanted, VTDataDisplacements* target,
                                          VTProgress* progress) {
-    if (!m_pParser || m_pParser->GetNumBlocks(kDisplacementType) < 1)
+    if (!m_pParser || m_pParser->GetNumBlocks(VTF_TYPE_DISPLACEMENT) < 1)
         return CreateDisplacementFromVector(wanted, target, progress);
     if (target) target->SetID(wanted.resultID.resultID);
     VTFDArireDisplacementBlock* block = nullptr;
-    for (int i = 0; i < m_pParser->GetNumBlocks(kDisplacementType) && !block; ++i) {
-        auto* candidate = static_cast<VTFDArireDisplacementBlock*>(m_pParser->GetBlock(kDisplacementType, i));
+    for (int i = 0; i < m_pParser->GetNumBlocks(VTF_TYPE_DISPLACEMENT) && !block; ++i) {
+        auto* candidate = static_cast<VTFDArireDisplacementBlock*>(m_pParser->GetBlock(VTF_TYPE_DISPLACEMENT, i));
         if (!candidate) continue;
         const int own = candidate->GetResultID() >= 0 ? candidate->GetResultID() : candidate->GetID();
         if (own == wanted.resultID.resultID) block = candidate;
     }
-    return GetStepResult(*this, "VTDataVTFInterface::GetDisplacement()", block, target, wanted, kResultsType,
+    return GetStepResult(*this, "VTDataVTFInterface::GetDisplacement()", block, target, wanted, VTF_TYPE_RESULTS,
                          "*RESULTS", "*DARIREDISPLACEMENT", "Getting Displacement Result...",
                          "Error applying displacement results from VTF file.", progress,
                          [&](VTDataFEMGeometry* geometry, VTFBlock* data) {
@@ -605,7 +587,7 @@ bool VTDataVTFInterface::GetVisibility(const VTFEMResultSpec& wanted, VTDataVisi
     const char* function = "VTDataVTFInterface::GetVisibility()";
     if (!target) return SetError(Loc(function, __LINE__), 1004, "%s", "");
     auto* block = m_pParser ? static_cast<VTFDArireVisibilityBlock*>(
-                                  m_pParser->FindBlock(kVisibilityType, wanted.resultID.resultID))
+                                  m_pParser->FindBlock(VTF_TYPE_VISIBILITY, wanted.resultID.resultID))
                             : nullptr;
     if (!block) return SetErrorText(Loc(function, __LINE__), 1210, VTString());
     if (!block->ReadBlock()) return SetErrorFromCode(Loc(function, __LINE__), *block, "%s", "");
@@ -622,7 +604,7 @@ bool VTDataVTFInterface::GetVisibility(const VTFEMResultSpec& wanted, VTDataVisi
         return recorded && false;
     };
     for (int d = 0; d < count; ++d) {
-        auto* data = static_cast<VTFResultBlock*>(m_pParser->FindBlock(kResultsType, ids[static_cast<size_t>(d)]));
+        auto* data = static_cast<VTFResultBlock*>(m_pParser->FindBlock(VTF_TYPE_RESULTS, ids[static_cast<size_t>(d)]));
         // A *RESULTS block the step names but the file lacks is never used.
         if (!data)
             return fail(SetError(Loc(function, __LINE__), 1200,
@@ -674,13 +656,13 @@ bool VTDataVTFInterface::GetTransformations(const VTFEMResultSpec& wanted, VTDat
     const char* function = "VTDataVTFInterface::GetTransformations()";
     if (!target || !m_pParser) return SetError(Loc(function, __LINE__), 1004, "%s", "");
     const int resultID = wanted.resultID.resultID;
-    if (auto* old = static_cast<VTFTransformationBlock*>(m_pParser->FindBlock(kTransformationsType, resultID))) {
+    if (auto* old = static_cast<VTFTransformationBlock*>(m_pParser->FindBlock(VTF_TYPE_TRANSFORMATIONS, resultID))) {
         const VTDataVTFStateEntry* entry = FindStateEntry(wanted.stateID);
         return GetOldTransformations(old, entry ? entry->stepNumber : 0, resultID, wanted.GetGeometry(), target);
     }
-    const int n = m_pParser->GetNumBlocks(kDArireTransformationType);
+    const int n = m_pParser->GetNumBlocks(VTF_TYPE_DARIRE_TRANSFORMATION);
     for (int i = 0; i < n; ++i) {
-        auto* block = static_cast<VTFDArireTransformationBlock*>(m_pParser->GetBlock(kDArireTransformationType, i));
+        auto* block = static_cast<VTFDArireTransformationBlock*>(m_pParser->GetBlock(VTF_TYPE_DARIRE_TRANSFORMATION, i));
         if (!block) continue;
         const int own = block->GetResultID() >= 0 ? block->GetResultID() : block->GetID();
         if (own == resultID)
@@ -699,7 +681,7 @@ bool VTDataVTFInterface::GetDArireTransformations(VTFDArireTransformationBlock* 
     if (!transformations->SetNumMatrices(numParts)) return SetAllocError(Loc(function, __LINE__));
     for (int p = 0; p < numParts; ++p) transformations->SetMatrix(p, VTMatrix4());
     for (int id : StepIDs(*block, StateIndexOf(*this, stateID))) {
-        auto* data = static_cast<VTFTransformationResultBlock*>(m_pParser->FindBlock(kTransformationResultType, id));
+        auto* data = static_cast<VTFTransformationResultBlock*>(m_pParser->FindBlock(VTF_TYPE_TRANSFORMATION_RESULT, id));
         if (!data)
             return SetError(Loc(function, __LINE__), 1200,
                             "Could not find *TRANSFORMATIONRESULTS block with ID #%d. Referenced by "
@@ -767,7 +749,7 @@ bool VTDataVTFInterface::Query(const VTFEMQuerySpec& wanted, VTDataValueCollecti
             if (!block) return fail(SetErrorText(Loc(function, __LINE__), 1210, VTString()));
             if (!block->ReadBlock()) return fail(SetErrorFromCode(Loc(function, __LINE__), *block, "%s", ""));
             for (int id : StepIDs(*block, stateIndex)) {
-                auto* data = static_cast<VTFResultBlock*>(m_pParser->FindBlock(kResultsType, id));
+                auto* data = static_cast<VTFResultBlock*>(m_pParser->FindBlock(VTF_TYPE_RESULTS, id));
                 if (!data)
                     return fail(SetError(Loc(function, __LINE__), 1200,
                                          "Could not find *RESULTS block with ID #%d. Referenced by %s block with ID #%d",
@@ -807,12 +789,12 @@ bool VTDataVTFInterface::ComputeIndices(VTFEMQuerySpec& wanted) {
         int nodeBlockID = -1;
         if (item.partIndex < numIFS) {
             const int ifsID = geometry->GetIFSBlockID(stateIndex, item.partIndex);
-            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(kIFSType, ifsID));
+            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(VTF_TYPE_IFS, ifsID));
             if (!ifs) return SetError(Loc(function, __LINE__), 1200, "Cannot find IFS block %d.", ifsID);
             nodeBlockID = ifs->GetNodeBlockID();
         } else {
             const int elementID = geometry->GetElementBlockID(stateIndex, item.partIndex);
-            auto* elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(kElementsType, elementID));
+            auto* elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(VTF_TYPE_ELEMENTS, elementID));
             if (!elements) return SetError(Loc(function, __LINE__), 1200, "Cannot find element block %d.", elementID);
             if (wanted.mapping >= 2 && wanted.mapping <= 5) {
                 if (!elements->ReadBlock()) return SetErrorFromCode(Loc(function, __LINE__), *elements, "%s", "");
@@ -822,7 +804,7 @@ bool VTDataVTFInterface::ComputeIndices(VTFEMQuerySpec& wanted) {
             nodeBlockID = elements->GetNodeBlockID();
         }
         if (wanted.mapping == VT_MAPPING_NODE) {
-            auto* nodes = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(kNodesType, nodeBlockID));
+            auto* nodes = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(VTF_TYPE_NODES, nodeBlockID));
             if (!nodes) return SetError(Loc(function, __LINE__), 1200, "Cannot find node block %d.", nodeBlockID);
             if (!nodes->ReadBlock()) return SetErrorFromCode(Loc(function, __LINE__), *nodes, "%s", "");
             item.itemIndex = nodes->HasIDs() ? nodes->GetNodeIndex(item.itemID) : -1;
@@ -845,12 +827,12 @@ int VTDataVTFInterface::GetPartBlockID(int partIndex, int mapping, int stateID) 
         m_iCachedGeometryID = -1;
         const VTFDArireGeometryStep* step = geometry->GetGeometryStep(k);
         for (int i = 0; i < step->m_ifsIDs.GetNumItems(); ++i) {
-            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(kIFSType, step->m_ifsIDs[i]));
+            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(VTF_TYPE_IFS, step->m_ifsIDs[i]));
             if (!m_partBlockIDs.Add(step->m_ifsIDs[i]) || !m_partNodeBlockIDs.Add(ifs ? ifs->GetNodeBlockID() : -1))
                 return -1;
         }
         for (int i = 0; i < step->m_elementIDs.GetNumItems(); ++i) {
-            auto* elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(kElementsType, step->m_elementIDs[i]));
+            auto* elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(VTF_TYPE_ELEMENTS, step->m_elementIDs[i]));
             if (!m_partBlockIDs.Add(step->m_elementIDs[i]) ||
                 !m_partNodeBlockIDs.Add(elements ? elements->GetNodeBlockID() : -1))
                 return -1;

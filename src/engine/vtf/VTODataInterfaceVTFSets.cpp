@@ -7,6 +7,7 @@
 #include "VTOAlloc.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataInterfaceVTF.h"
+#include "VTODataInterfaceVTFBlockTypes.h"
 #include "VTODataManager.h"
 #include "VTODataResults.h"
 #include "VTODataSets.h"
@@ -25,17 +26,6 @@ VTString SetsLoc(const char* function, int line) {
     return VTErrorLocation(VTO_DATA_INTERFACE_VTF_FILE, function, line);
 }
 
-enum {
-    kSetsNodesType = 0,
-    kSetsIFSType = 5,
-    kSetsElementsType = 6,
-    kSets2DPlotSeriesType = 15,
-    kSetsTexturesType = 19,
-    kSetsPropertiesType = 29,
-    kSetsSetType = 32,
-    kSets2DPlotDataType = 33
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -49,8 +39,8 @@ bool VTDataVTFInterface::GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, V
     if (!geometry) return SetErrorText(SetsLoc(function, __LINE__), 1208, VTString());
     if (!geometry->ReadBlock()) return SetErrorFromCode(SetsLoc(function, __LINE__), *geometry, "%s", "");
     VTFSetBlock* block = nullptr;
-    for (int i = 0; i < m_pParser->GetNumBlocks(kSetsSetType) && !block; ++i) {
-        auto* candidate = static_cast<VTFSetBlock*>(m_pParser->GetBlock(kSetsSetType, i));
+    for (int i = 0; i < m_pParser->GetNumBlocks(VTF_TYPE_SET) && !block; ++i) {
+        auto* candidate = static_cast<VTFSetBlock*>(m_pParser->GetBlock(VTF_TYPE_SET, i));
         if (candidate && candidate->GetSetID() == wanted.setID) block = candidate;
     }
     if (!block) return SetErrorText(SetsLoc(function, __LINE__), 1210, VTString());
@@ -89,7 +79,7 @@ bool VTDataVTFInterface::GetSet(const VTFEMSetSpec& wanted, VTDataSet* target, V
                 const VTDataFEMPart* part = model->GetPart(p);
                 if (part && part->GetSourceBlock(VTF_SOURCE_ELEMENT_BLOCK) == elementBlockID) partID = part->GetID();
             }
-            elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(kSetsElementsType, elementBlockID));
+            elements = static_cast<VTFElementBlock*>(m_pParser->FindBlock(VTF_TYPE_ELEMENTS, elementBlockID));
             if (!elements)
                 return fail(SetError(SetsLoc(function, __LINE__), 1210,
                                      "Set %d refers an Element Block %d that does not exist.", block->GetSetID(),
@@ -147,9 +137,9 @@ bool VTDataVTFInterface::LoadTexturesIntoImageManager() {
     if (m_bTexturesLoaded) return true;
     VTDataManager* dataManager = GetOwner() ? GetOwner()->GetDataManager() : nullptr;
     VTDataImageManager* images = dataManager ? dataManager->GetImageManager() : nullptr;
-    const int n = m_pParser ? m_pParser->GetNumBlocks(kSetsTexturesType) : 0;
+    const int n = m_pParser ? m_pParser->GetNumBlocks(VTF_TYPE_TEXTURES) : 0;
     for (int i = 0; i < n && images; ++i) {
-        auto* block = static_cast<VTFTextureBlock*>(m_pParser->GetBlock(kSetsTexturesType, i));
+        auto* block = static_cast<VTFTextureBlock*>(m_pParser->GetBlock(VTF_TYPE_TEXTURES, i));
         if (!block || block->GetCategory() != VTFTextureBlock::CATEGORY_TEXTURE || !block->ReadBlock()) continue;
         VTRGBImage* image = VTNew<VTRGBImage>();
         if (!image) return SetAllocError(SetsLoc(function, __LINE__));
@@ -169,12 +159,12 @@ bool VTDataVTFInterface::GetProperties(VTPropertyGroupAPI* target) {
     const char* function = "VTDataVTFInterface::GetProperties()";
     if (!target || !m_pParser) return false;
     if (!LoadTexturesIntoImageManager()) return false;
-    const int n = m_pParser->GetNumBlocks(kSetsPropertiesType);
+    const int n = m_pParser->GetNumBlocks(VTF_TYPE_PROPERTIES);
     if (n < 1) return false;
     target->SetID(1);
     target->SetClassType(VT_CT_VIEW_CASE);
     for (int i = 0; i < n; ++i) {
-        auto* block = static_cast<VTFPropertiesBlock*>(m_pParser->GetBlock(kSetsPropertiesType, i));
+        auto* block = static_cast<VTFPropertiesBlock*>(m_pParser->GetBlock(VTF_TYPE_PROPERTIES, i));
         if (!block || !block->ReadBlock()) continue;
         VTPropertyGroupAPI* group = block->GetPropertyGroup();
         if (!group) continue;
@@ -191,11 +181,11 @@ bool VTDataVTFInterface::GetProperties(VTPropertyGroupAPI* target) {
             const int surfaceID = group->GetNumUserIDs() > 1 ? group->GetUserID(1) : -1;
             const int ifsID = group->GetInt(VT_PP_CU_PART_IFS_PTR, -1);
             const int nodesID = group->GetInt(VT_PN_CU_NODES_PTR, -1);
-            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(kSetsIFSType, ifsID));
+            auto* ifs = static_cast<VTFIndexedFaceSetBlock*>(m_pParser->FindBlock(VTF_TYPE_IFS, ifsID));
             if (!ifs)
                 return SetError(SetsLoc(function, __LINE__), 1200, "Not able to read IFS block %d for cut surface %d",
                                 ifsID, surfaceID);
-            auto* nodeBlock = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(kSetsNodesType, nodesID));
+            auto* nodeBlock = static_cast<VTFNodeBlock*>(m_pParser->FindBlock(VTF_TYPE_NODES, nodesID));
             if (!nodeBlock)
                 return SetError(SetsLoc(function, __LINE__), 1200,
                                 "Not able to read Nodes block %d for cut surface %d", nodesID, surfaceID);
@@ -231,9 +221,9 @@ bool VTDataVTFInterface::GetProperties(VTPropertyGroupAPI* target) {
 // ---------------------------------------------------------------------------
 
 VTF2DPlotDataBlock* VTDataVTFInterface::Get2DPlotDataBlock(int plotIndex) {
-    const int d = m_pParser ? m_pParser->GetNumBlocks(kSets2DPlotDataType) : 0;
+    const int d = m_pParser ? m_pParser->GetNumBlocks(VTF_TYPE_2DPLOT_DATA) : 0;
     if (plotIndex < 0 || plotIndex >= d) return nullptr;
-    auto* block = static_cast<VTF2DPlotDataBlock*>(m_pParser->GetBlock(kSets2DPlotDataType, plotIndex));
+    auto* block = static_cast<VTF2DPlotDataBlock*>(m_pParser->GetBlock(VTF_TYPE_2DPLOT_DATA, plotIndex));
     if (!block) return nullptr;
     if (!block->ReadBlock()) {
         SetErrorFromCode(SetsLoc("VTDataVTFInterface::Get2DPlotDataBlock()", __LINE__), *block, "%s", "");
@@ -243,10 +233,10 @@ VTF2DPlotDataBlock* VTDataVTFInterface::Get2DPlotDataBlock(int plotIndex) {
 }
 
 VTF2DPlotSeriesBlock* VTDataVTFInterface::Get2DPlotSeriesBlock(int plotIndex) {
-    const int d = m_pParser ? m_pParser->GetNumBlocks(kSets2DPlotDataType) : 0;
-    const int s = m_pParser ? m_pParser->GetNumBlocks(kSets2DPlotSeriesType) : 0;
+    const int d = m_pParser ? m_pParser->GetNumBlocks(VTF_TYPE_2DPLOT_DATA) : 0;
+    const int s = m_pParser ? m_pParser->GetNumBlocks(VTF_TYPE_2DPLOT_SERIES) : 0;
     if (plotIndex < d || plotIndex - d >= s) return nullptr;
-    auto* block = static_cast<VTF2DPlotSeriesBlock*>(m_pParser->GetBlock(kSets2DPlotSeriesType, plotIndex - d));
+    auto* block = static_cast<VTF2DPlotSeriesBlock*>(m_pParser->GetBlock(VTF_TYPE_2DPLOT_SERIES, plotIndex - d));
     if (!block) return nullptr;
     if (!block->ReadBlock()) {
         SetErrorFromCode(SetsLoc("VTDataVTFInterface::Get2DPlotSeriesBlock()", __LINE__), *block, "%s", "");
@@ -257,7 +247,7 @@ VTF2DPlotSeriesBlock* VTDataVTFInterface::Get2DPlotSeriesBlock(int plotIndex) {
 
 int VTDataVTFInterface::GetNum2DPlots() {
     if (!m_pParser) return 0;
-    return m_pParser->GetNumBlocks(kSets2DPlotDataType) + m_pParser->GetNumBlocks(kSets2DPlotSeriesType);
+    return m_pParser->GetNumBlocks(VTF_TYPE_2DPLOT_DATA) + m_pParser->GetNumBlocks(VTF_TYPE_2DPLOT_SERIES);
 }
 
 namespace {
@@ -281,9 +271,9 @@ VTString VTDataVTFInterface::Get2DPlotName(int plotIndex) {
 
 int VTDataVTFInterface::Get2DPlotIndex(int plotID) {
     if (!m_pParser) return -1;
-    const int d = m_pParser->FindBlockIndex(kSets2DPlotDataType, plotID);
+    const int d = m_pParser->FindBlockIndex(VTF_TYPE_2DPLOT_DATA, plotID);
     if (d >= 0) return d;
-    return m_pParser->FindBlockIndex(kSets2DPlotSeriesType, plotID);
+    return m_pParser->FindBlockIndex(VTF_TYPE_2DPLOT_SERIES, plotID);
 }
 
 int VTDataVTFInterface::Get2DPlotNumXVariables(int plotIndex) {

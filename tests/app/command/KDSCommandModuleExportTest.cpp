@@ -19,6 +19,7 @@
 #include "VTOVTFModelBlocks.h"
 #include "VTOVTFParser.h"
 #include "VTOVTFxAccess.h"
+#include "../document/VTFReadBackCheck.h"
 
 using commandtest::SampleTest;
 
@@ -70,6 +71,36 @@ TEST_F(ExportCommandTest, AllStatesByDefaultAndTheFramesComeBackToTheFirstShownS
         ASSERT_TRUE(ReadStateInfo(path, states)) << which;
         EXPECT_EQ(states, all) << which;
     }
+}
+
+// The file the command writes (all states, the frame generator's selection)
+// reads back through the VTF reader with the document's geometry, state
+// names, results and sets, value for value.
+TEST_F(ExportCommandTest, TheWrittenFileReadsBackThroughTheVTFReader) {
+    ASSERT_TRUE(OpenSample());
+    KDSProject* project = Project();
+    const VTDatabaseMetaData* meta = project->GetMetaData();
+    VTIntArray setIDs;
+    for (int i = 0; i < meta->m_apSetInfo.GetNumItems(); ++i) setIDs.Add(meta->m_apSetInfo.GetAt(i)->GetID());
+    ASSERT_TRUE(project->AddSets(setIDs));
+    ASSERT_GT(project->GetDataSetManager()->GetNumSets(), 0);
+    // A fringe, the vectors and the displacement on screen: the selection
+    // the command exports.
+    VTResultIDArray scalars, vectors;
+    VTIntArray displacements;
+    meta->GetScalarResultIDs(scalars);
+    meta->GetVectorResultIDs(vectors);
+    meta->GetDisplacementIDs(displacements);
+    ASSERT_TRUE(scalars.GetNumItems() > 0 && vectors.GetNumItems() > 0 && displacements.GetNumItems() > 0);
+    Generator()->SetFringeResultID(scalars.Get(0));
+    ASSERT_TRUE(Generator()->SetVectorResultIDs(vectors));
+    Generator()->SetDisplacementResultID(displacements[0]);
+    VTIntArray all;
+    for (int position = project->GetFirstStep(); position <= project->GetLastStep(); ++position)
+        all.Add(project->GetStateIdAt(position));
+    const std::string path = folder.File("command.vtf");
+    ASSERT_EQ(Run("export vtf " + path), 256) << AllPrinted();
+    vtfreadback::CheckReadBack(*project, all, path, false);
 }
 
 TEST_F(ExportCommandTest, CurrentExportsTheStateOnScreenWithoutRegenerating) {

@@ -22,6 +22,7 @@
 #include "VTOVTFExport.h"
 #include "VTOVTFParser.h"
 #include "VTOVTFStepBlocks.h"
+#include "VTFReadBackCheck.h"
 #include "VornCompanionTest.h"
 
 namespace kdsvtfexporttest {
@@ -52,6 +53,9 @@ void LoadEverything(KDSProject& project, VTIntArray& stateIDs) {
     request.pVectorResultIDs = &vectors;
     request.pDisplacementIDs = &displacements;
     ASSERT_TRUE(project.AddStates(stateIDs, request, false, nullptr)) << project.GetErrorCode();
+    VTIntArray setIDs;
+    for (int i = 0; i < meta->m_apSetInfo.GetNumItems(); ++i) setIDs.Add(meta->m_apSetInfo.GetAt(i)->GetID());
+    ASSERT_TRUE(project.AddSets(setIDs));
 }
 
 // The *RESULTS blocks of step number n of a step block; empty without one.
@@ -181,23 +185,7 @@ TEST(ProjectVTFExport, TheSampleRoundTripsInEveryForm) {
     VornTestReset();
 }
 
-namespace kdsvtfexporttest {
-
-// The document part's value of each reader part node: the reader's part
-// holds the nodes its elements use, each with its place in the written
-// node block (the document part's node order).
-template <class Check>
-void ForEachNode(const VTDataFEMPart& read, Check check) {
-    const VTIntArray* sources = read.GetNodes()->GetSourceIndices();
-    ASSERT_NE(sources, nullptr);
-    for (int i = 0; i < read.GetNumNodes(); ++i) check(i, (*sources)[i]);
-}
-
-}  // namespace kdsvtfexporttest
-
-// The exported file read back through the VTF reader: per state the
-// document's parts, nodes, connectivity and state names, and the values of
-// every scalar, vector and displacement result.
+// The exported file read back through the VTF reader (see VTFReadBackCheck.h).
 TEST(ProjectVTFExport, TheReaderGivesBackTheSample) {
     VornTestReset();
     KDSProject project;
@@ -205,7 +193,7 @@ TEST(ProjectVTFExport, TheReaderGivesBackTheSample) {
     VTIntArray stateIDs;
     LoadEverything(project, stateIDs);
     ASSERT_GT(stateIDs.GetNumItems(), 1);
-    const VTDatabaseMetaData* documentMeta = project.GetMetaData();
+    ASSERT_GT(project.GetDataSetManager()->GetNumSets(), 0);
 
     for (Form form : {TEXT_FORM, BINARY_FORM, COMPRESSED_FORM}) {
         SCOPED_TRACE(form);
@@ -216,150 +204,7 @@ TEST(ProjectVTFExport, TheReaderGivesBackTheSample) {
         exporter.GetSettings().binary = form != TEXT_FORM;
         exporter.GetSettings().compressed = form == COMPRESSED_FORM;
         ASSERT_TRUE(exporter.Export(project, nullptr)) << exporter.GetErrorCode();
-
-        VTDataVTFInterface reader(nullptr);
-        VTStringArray names;
-        names.Set(0, VTString(file.c_str()));
-        ASSERT_TRUE(reader.Open(names, nullptr)) << reader.GetErrorCode();
-        VTDatabaseMetaData meta(nullptr);
-        ASSERT_TRUE(reader.FillMetaData(&meta, nullptr)) << reader.GetErrorCode();
-        ASSERT_EQ(meta.m_apStateInfo.GetNumItems(), stateIDs.GetNumItems());
-
-        int checked = 0;
-        for (int s = 0; s < stateIDs.GetNumItems(); ++s) {
-            const int readState = meta.m_apStateInfo.GetAt(s)->GetID();
-            SCOPED_TRACE(testing::Message() << "state " << stateIDs[s]);
-            for (int i = 0; i < documentMeta->m_apStateInfo.GetNumItems(); ++i)
-                if (documentMeta->m_apStateInfo.GetAt(i)->GetID() == stateIDs[s])
-                    EXPECT_STREQ(meta.m_apStateInfo.GetAt(s)->m_sName.GetStr(),
-                                 documentMeta->m_apStateInfo.GetAt(i)->m_sName.GetStr());
-            VTDataFEMModel* model = project.GetStateByID(stateIDs[s])->GetModel(0);
-            const VTDataFEMGeometry* document = model->GetGeometry();
-
-            VTDataFEMGeometry* geometry = new VTDataFEMGeometry;
-            VTRefCountClass::AddRef(geometry);
-            VTFEMGeometrySpec spec;
-            spec.geometryID = 1;
-            spec.stateID = readState;
-            ASSERT_TRUE(reader.GetGeometry(spec, geometry, nullptr)) << reader.GetErrorCode();
-            ASSERT_EQ(geometry->GetNumParts(), 4);
-            ASSERT_EQ(document->GetNumParts(), 4);
-            for (int p = 0; p < geometry->GetNumParts(); ++p) {
-                const VTDataFEMPart* read = geometry->GetPart(p);
-                const VTDataFEMPart* kept = document->GetPartByID(read->GetID());
-                ASSERT_NE(kept, nullptr) << read->GetID();
-                ASSERT_EQ(read->GetNumElements(), kept->GetNumElements());
-                const VTVectorArray& readNodes = *read->GetNodes()->GetCoordinates();
-                const VTVectorArray& keptNodes = *kept->GetNodes()->GetCoordinates();
-                ForEachNode(*read, [&](int i, int k) {
-                    ASSERT_LT(k, keptNodes.GetNumItems());
-                    EXPECT_EQ(readNodes[i].x, Written(form, keptNodes[k].x));
-                    EXPECT_EQ(readNodes[i].y, Written(form, keptNodes[k].y));
-                    EXPECT_EQ(readNodes[i].z, Written(form, keptNodes[k].z));
-                });
-                const VTIntArray& readConnects = read->GetElements()->GetConnects();
-                const VTIntArray& keptConnects = kept->GetElements()->GetConnects();
-                ASSERT_EQ(readConnects.GetNumItems(), keptConnects.GetNumItems());
-                for (int j = 0; j < readConnects.GetNumItems(); ++j)
-                    EXPECT_EQ((*read->GetNodes()->GetSourceIndices())[readConnects[j]], keptConnects[j]);
-            }
-
-            VTResultIDArray scalars, vectors;
-            meta.GetScalarResultIDs(scalars);
-            meta.GetVectorResultIDs(vectors);
-            for (int r = 0; r < scalars.GetNumItems(); ++r) {
-                const VTResultID key = scalars.Get(r);
-                VTDataScalarResult* result = new VTDataScalarResult;
-                VTRefCountClass::AddRef(result);
-                VTFEMResultSpec wanted;
-                wanted.stateID = readState;
-                wanted.resultID = key;
-                wanted.SetGeometry(geometry);
-                ASSERT_TRUE(reader.GetScalar(wanted, result, nullptr)) << reader.GetErrorCode();
-                const VTDataScalarResult* documentResult = model->GetScalarResult(key);
-                for (int p = 0; p < geometry->GetNumParts() && documentResult; ++p) {
-                    const VTDataPartScalarResult* read = result->GetPartResult(p);
-                    const int index = document->GetPartIndex(geometry->GetPart(p)->GetID());
-                    const VTDataPartScalarResult* kept = documentResult->GetPartResult(index);
-                    if (!kept) continue;
-                    ASSERT_NE(read, nullptr);
-                    ASSERT_EQ(read->GetMapping(), kept->GetMapping());
-                    const VTFloatArray& readValues = *read->GetValueArray();
-                    const VTFloatArray& keptValues = *kept->GetValues(kept->GetMapping());
-                    if (read->GetMapping() == VT_MAPPING_NODE) {
-                        ForEachNode(*geometry->GetPart(p), [&](int i, int k) {
-                            EXPECT_EQ(readValues[i], Written(form, keptValues[k]));
-                        });
-                    } else {
-                        ASSERT_EQ(readValues.GetNumItems(), keptValues.GetNumItems());
-                        for (int i = 0; i < keptValues.GetNumItems(); ++i)
-                            EXPECT_EQ(readValues[i], Written(form, keptValues[i]));
-                    }
-                    ++checked;
-                }
-                VTRefCountClass::Release(result);
-            }
-            for (int r = 0; r < vectors.GetNumItems(); ++r) {
-                const VTResultID key = vectors.Get(r);
-                VTDataVectorResult* result = new VTDataVectorResult;
-                VTRefCountClass::AddRef(result);
-                VTFEMResultSpec wanted;
-                wanted.stateID = readState;
-                wanted.resultID = key;
-                wanted.SetGeometry(geometry);
-                ASSERT_TRUE(reader.GetVector(wanted, result, nullptr)) << reader.GetErrorCode();
-                const VTDataVectorResult* documentResult = model->GetVectorResult(key);
-                for (int p = 0; p < geometry->GetNumParts() && documentResult; ++p) {
-                    const VTDataPartVectorResult* read = result->GetPartResult(p);
-                    const int index = document->GetPartIndex(geometry->GetPart(p)->GetID());
-                    const VTDataPartVectorResult* kept = documentResult->GetPartResult(index);
-                    if (!kept || !kept->GetVectorArray()) continue;
-                    ASSERT_NE(read, nullptr);
-                    ASSERT_EQ(read->GetMapping(), kept->GetMapping());
-                    auto same = [&](int i, int k) {
-                        EXPECT_EQ(read->GetVector(i).x, Written(form, kept->GetVector(k).x));
-                        EXPECT_EQ(read->GetVector(i).y, Written(form, kept->GetVector(k).y));
-                        EXPECT_EQ(read->GetVector(i).z, Written(form, kept->GetVector(k).z));
-                    };
-                    if (read->GetMapping() == VT_MAPPING_NODE) {
-                        ForEachNode(*geometry->GetPart(p), same);
-                    } else {
-                        ASSERT_EQ(read->GetNumVectors(), kept->GetNumVectors());
-                        for (int i = 0; i < kept->GetNumVectors(); ++i) same(i, i);
-                    }
-                    ++checked;
-                }
-                VTRefCountClass::Release(result);
-            }
-            VTIntArray displacementIDs;
-            meta.GetDisplacementIDs(displacementIDs);
-            for (int r = 0; r < displacementIDs.GetNumItems(); ++r) {
-                VTDataDisplacements* result = new VTDataDisplacements;
-                VTRefCountClass::AddRef(result);
-                VTFEMResultSpec wanted;
-                wanted.stateID = readState;
-                wanted.resultID = VTResultID(displacementIDs[r], -1);
-                wanted.SetGeometry(geometry);
-                ASSERT_TRUE(reader.GetDisplacement(wanted, result, nullptr)) << reader.GetErrorCode();
-                const VTDataDisplacements* documentResult = model->GetDisplacements(displacementIDs[r]);
-                for (int p = 0; p < geometry->GetNumParts() && documentResult; ++p) {
-                    const int index = document->GetPartIndex(geometry->GetPart(p)->GetID());
-                    const VTNodes* kept = VTDataPartDisplacements::GetNodes(documentResult->GetPartResult(index));
-                    if (!kept) continue;
-                    const VTNodes* read = VTDataPartDisplacements::GetNodes(result->GetPartResult(p));
-                    ASSERT_NE(read, nullptr);
-                    ForEachNode(*geometry->GetPart(p), [&](int i, int k) {
-                        EXPECT_NEAR((*read->GetCoordinates())[i].x, (*kept->GetCoordinates())[k].x, 1e-4f);
-                        EXPECT_NEAR((*read->GetCoordinates())[i].y, (*kept->GetCoordinates())[k].y, 1e-4f);
-                        EXPECT_NEAR((*read->GetCoordinates())[i].z, (*kept->GetCoordinates())[k].z, 1e-4f);
-                    });
-                    ++checked;
-                }
-                VTRefCountClass::Release(result);
-            }
-            VTRefCountClass::Release(geometry);
-        }
-        EXPECT_GT(checked, 0);
+        vtfreadback::CheckReadBack(project, stateIDs, file, form == TEXT_FORM);
     }
     VornTestReset();
 }

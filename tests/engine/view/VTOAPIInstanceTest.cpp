@@ -42,6 +42,18 @@ TEST(APIInstance, InitCreatesTheManagersOnceAndASecondInitKeepsThem) {
     EXPECT_EQ(instance.GetInfoHandler(), info);
 }
 
+// A handler installed before Init is the one Init keeps (it was replaced and
+// leaked once).
+TEST(APIInstance, AHandlerSetBeforeInitIsKept) {
+    VTDArireAPIInstance instance(1);
+    VTInfoHandler* handler = new VTInfoHandler();
+    instance.SetInfoHandler(handler);
+    ASSERT_EQ(instance.GetInfoHandler(), handler);
+    ASSERT_TRUE(instance.Init());
+    EXPECT_EQ(instance.GetInfoHandler(), handler);
+    EXPECT_NE(instance.GetDataManager(), nullptr);
+}
+
 TEST(APIInstance, VersionAndGlobalSwitch) {
     EXPECT_EQ(VTDArireAPIInstance::GetVersion(nullptr, nullptr, nullptr, nullptr), 2);
     int major = 0, minor = 0, build = 0;

@@ -1,0 +1,30 @@
+// The VTF reader's block types: rows of the parser's keyword table, shared by
+// the reader's source files (private to them).
+#pragma once
+
+enum VTFReaderBlockType {
+    VTF_TYPE_NODES = 0,                 // *NODES
+    VTF_TYPE_IFS = 5,                   // *INDEXEDFACESET
+    VTF_TYPE_ELEMENTS = 6,              // *ELEMENTS
+    VTF_TYPE_GEOMETRY = 7,              // *DARIREGEOMETRY
+    VTF_TYPE_RESULTS = 8,               // *RESULTS
+    VTF_TYPE_SCALAR = 9,                // *DARIRESCALAR
+    VTF_TYPE_VECTOR = 10,               // *DARIREVECTOR
+    VTF_TYPE_VISIBILITY = 11,           // *DARIREVISIBILITY
+    VTF_TYPE_TRANSFORMATIONS = 12,      // *TRANSFORMATIONS
+    VTF_TYPE_2DPLOT_SERIES = 15,        // *2DPLOTSERIES
+    VTF_TYPE_TEXTURES = 19,             // *TEXTURES
+    VTF_TYPE_INTERNAL_STRING = 21,      // *INTERNALSTRING
+    VTF_TYPE_POSITION_RESULTS = 22,     // *POSITIONRESULTS
+    VTF_TYPE_DARIRE_POSITION = 23,      // *DARIREPOSITIONRESULT
+    VTF_TYPE_TRANSFORMATION_RESULT = 25,  // *TRANSFORMATIONRESULT
+    VTF_TYPE_DARIRE_TRANSFORMATION = 26,  // *DARIRETRANSFORMATION
+    VTF_TYPE_CROSSSECTIONS = 27,        // *CROSSECTIONS
+    VTF_TYPE_DIRECTIONS = 28,           // *DIRECTIONS
+    VTF_TYPE_PROPERTIES = 29,           // *PROPERTIES
+    VTF_TYPE_STATE_INFO = 30,           // *DARIRESTATEINFO
+    VTF_TYPE_DISPLACEMENT = 31,         // *DARIREDISPLACEMENT
+    VTF_TYPE_SET = 32,                  // *SET
+    VTF_TYPE_2DPLOT_DATA = 33,          // *2DPLOTDATA
+    VTF_TYPE_ELEMENT_PROPERTIES = 34    // *ELEMENTPROPERTIES
+};
