@@ -21,6 +21,7 @@
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODisplayNodes.h"
+#include "VTOElementTypeTable.h"
 #include "VTOIFSGeometry.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
@@ -91,19 +92,24 @@ protected:
             md->m_apSetInfo.Add(set);
             return true;
         };
-        script.getGeometry = [](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+        const bool shells = m_mixedShells;
+        script.getGeometry = [shells](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
             target->SetID(wanted.geometryID);
             VTDataFEMPart* part = new VTDataFEMPart();
             part->SetID(1);
             VTDataFEMElements* elements = new VTDataFEMElements();
             VTNodes* nodes = new VTNodes();
-            elementmodels::HexBlock(2, 1, 1, elements, nodes);
+            if (shells)
+                MixedShells(elements, nodes);
+            else
+                elementmodels::HexBlock(2, 1, 1, elements, nodes);
             part->SetElements(elements);
             part->SetNodes(nodes);
             return target->AddPart(part) >= 0;
         };
-        script.getScalar = [](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
+        script.getScalar = [this, shells](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
             VTDataPartScalarResult* part = new VTDataPartScalarResult();
+            if (shells) return target->AddPartResult(MixedShellValues(m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping, part)) >= 0;
             part->SetMapping(1);
             part->SetNumResults(12, false);
             for (int i = 0; i < 12; ++i) part->SetValue(i, 100.0f * wanted.stateID + i);
@@ -163,6 +169,34 @@ protected:
         return block;
     }
 
+    // A part of shells instead: quadrilateral 0 on nodes 0-3, triangle 1 on
+    // nodes 4-6, quadrilateral 2 on nodes 7-10, all in the plane z = 0.
+    static void MixedShells(VTDataFEMElements* elements, VTNodes* nodes) {
+        elementmodels::Fill(elements, {{VT_ELEMENT_QUAD, {0, 1, 2, 3}},
+                                       {VT_ELEMENT_TRIANGLE, {4, 5, 6}},
+                                       {VT_ELEMENT_QUAD, {7, 8, 9, 10}}});
+        elementmodels::FillNodes(nodes, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {2, 0, 0}, {3, 0, 0}, {2, 1, 0},
+                                         {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}});
+    }
+    // The element (mapping 2), element-node (3) or element-face (4) values
+    // of the shells: 10 x (element + 1), plus the element node's place for
+    // mapping 3.
+    static VTDataPartScalarResult* MixedShellValues(int mapping, VTDataPartScalarResult* part) {
+        const int sizes[3] = {4, 3, 4};
+        std::vector<float> values;
+        for (int e = 0; e < 3; ++e) {
+            const int type = sizes[e] == 4 ? VT_ELEMENT_QUAD : VT_ELEMENT_TRIANGLE;
+            const int count = mapping == 2 ? 1 : (mapping == 3 ? sizes[e] : VTElementTypeTable[type].iNumFaces);
+            for (int k = 0; k < count; ++k) values.push_back(10.0f * (e + 1) + (mapping == 3 ? k : 0));
+        }
+        part->SetMapping(mapping);
+        part->SetNumResults(static_cast<int>(values.size()), false);
+        for (size_t i = 0; i < values.size(); ++i) part->SetValue(static_cast<int>(i), values[i]);
+        return part;
+    }
+
+    bool m_mixedShells = false;
     FakeVTFReaderInstall m_install;
     VTDArireAPIInstance m_instance{1};
     VTDatabase* m_db = nullptr;
@@ -440,4 +474,104 @@ TEST_F(ExportFrameSetTest, ElementFaceNodeResultsOfTheDrawnModelFail2002) {
     EXPECT_NE(FramesMessage(exporter).find("Export of element surface or element surface node results are not supported"),
               std::string::npos)
         << FramesMessage(exporter);
+}
+
+// ---------------------------------------------------------------------------
+// A part mixing triangles and quadrilaterals: the Elements block has the
+// triangle before the quadrilaterals, and every element, element-node and
+// element-face value lands on the element it belongs to.
+
+namespace vtfxexportframesettest {
+
+struct MixedShellsCase {
+    bool firstOrder;
+    int mapping;
+};
+
+// Each case in a database of its own: results stay cached per state.
+class ExportMixedShellsTest : public ExportFrameSetTest, public ::testing::WithParamInterface<MixedShellsCase> {
+protected:
+    void SetUp() override {
+        m_mixedShells = true;
+        ExportFrameSetTest::SetUp();
+    }
+};
+
+}  // namespace vtfxexportframesettest
+
+using vtfxexportframesettest::ExportMixedShellsTest;
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportMixedShellsTest,
+                         ::testing::Values(vtfxexportframesettest::MixedShellsCase{true, 2},
+                                           vtfxexportframesettest::MixedShellsCase{true, 3},
+                                           vtfxexportframesettest::MixedShellsCase{true, 4},
+                                           vtfxexportframesettest::MixedShellsCase{false, 2},
+                                           vtfxexportframesettest::MixedShellsCase{false, 3},
+                                           vtfxexportframesettest::MixedShellsCase{false, 4}));
+
+TEST_P(ExportMixedShellsTest, ResultsFollowTheWrittenElementOrder) {
+    const vtfxexportframesettest::MixedShellsCase c = GetParam();
+    {
+        SCOPED_TRACE(testing::Message() << "first order " << c.firstOrder << ", mapping " << c.mapping);
+        m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping = c.mapping;
+        ASSERT_TRUE(Generate());
+        m_frameSet->GetPartAttributes(0)->SetFringesType(VTPart::FRINGES_RESULT);
+        VTFxExport exporter;
+        exporter.GetSettings().m_bFirstOrderNodesOnly = c.firstOrder;
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+
+        // The written polygons in block order, each named by its element
+        // (nodes 0-3, 4-6, 7-10) and carrying its written nodes.
+        auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+        auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+        ASSERT_NE(nodes, nullptr);
+        ASSERT_NE(elements, nullptr);
+        std::vector<int> written;  // source element of each written polygon node
+        std::vector<int> places;   // the node's place in its source element
+        std::vector<int> polygonElement;
+        int polygons = 0;
+        std::vector<int> types;
+        for (int g = 0; g < elements->GetNumElementGroups(); ++g) {
+            const VTFxElementGroup* group = elements->GetElementGroup(g);
+            types.push_back(group->Type);
+            const int size = group->NumElements > 0 ? group->Connectivity.GetNumItems() / group->NumElements : 0;
+            for (int i = 0; i < group->NumElements; ++i, ++polygons)
+                for (int k = 0; k < size; ++k) {
+                    const VTVector& at = nodes->GetNodes()[group->Connectivity[i * size + k]];
+                    const int e = at.x < 1.5f ? 0 : (at.x < 3.5f ? 1 : 2);
+                    const int base = e == 0 ? 0 : (e == 1 ? 4 : 7);
+                    const VTVector source[11] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0},
+                                                 {2, 1, 0}, {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}};
+                    int place = -1;
+                    for (int n = base; n < 11; ++n)
+                        if (source[n] == at) {
+                            place = n - base;
+                            break;
+                        }
+                    written.push_back(e);
+                    places.push_back(place);
+                    if (k == 0) polygonElement.push_back(e);
+                }
+        }
+        EXPECT_EQ(types, (std::vector<int>{2, 4})) << "the triangle, then the quadrilaterals";
+        ASSERT_GE(polygons, 3);
+
+        VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(result->ReadBlock());
+        ASSERT_GE(result->GetNumStates(), 1);
+        ASSERT_EQ(result->GetState(0)->ResultValues.GetNumItems(), 1);
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, result->GetState(0)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        const VTFloatArray& got = values->GetValues();
+        if (c.mapping == 3) {
+            ASSERT_EQ(got.GetNumItems(), static_cast<int>(written.size()));
+            for (size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(got[static_cast<int>(i)], 10.0f * (written[i] + 1) + places[i]) << i;
+        } else {
+            ASSERT_EQ(got.GetNumItems(), polygons);
+            for (int i = 0; i < polygons; ++i)
+                EXPECT_EQ(got[i], 10.0f * (polygonElement[static_cast<size_t>(i)] + 1)) << i;
+        }
+    }
 }
