@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,11 @@ protected:
             scalar->m_iMapping = 1;
             scalar->m_sName = "Stress";
             md->m_apScalarInfo.Add(scalar);
+            VTDataResultInfo* displacement = new VTDataResultInfo();
+            displacement->m_iID = 20;
+            displacement->m_iMapping = 1;
+            displacement->m_sName = "Shift";
+            md->m_apDisplacementInfo.Add(displacement);
             VTDataSetInfo* set = new VTDataSetInfo();
             set->m_iID = 60;
             set->m_sName = "Second";
@@ -115,6 +121,17 @@ protected:
             for (int i = 0; i < 12; ++i) part->SetValue(i, 100.0f * wanted.stateID + i);
             return target->AddPartResult(part) >= 0;
         };
+        // Displacement 20: node i of state s moves by (s / 100, i / 10, 0).
+        script.getDisplacement = [](const VTFEMResultSpec& wanted, VTDataDisplacements* target) {
+            target->SetID(wanted.resultID.resultID);
+            VTNodes* nodes = new VTNodes();
+            nodes->SetNumNodes(12);
+            for (int i = 0; i < 12; ++i)
+                (*nodes->GetCoordinates())[i] = VTVector(0.01f * wanted.stateID, 0.1f * i, 0.0f);
+            VTDataPartDisplacements* part = new VTDataPartDisplacements();
+            part->SetNodes(nodes);
+            return target->AddPartDisplacements(part) >= 0;
+        };
         script.getSet = [](const VTFEMSetSpec& wanted, VTDataSet* target) {
             target->SetID(wanted.setID);
             target->SetType(VTDataSet::ELEMENT_SET);
@@ -139,7 +156,7 @@ protected:
 
     // Runs the geometry, result, set and state-info steps into a new
     // archive, then parses it back.
-    bool Export(VTFxExport& exporter, bool sets = false) {
+    bool Export(VTFxExport& exporter, bool sets = false, bool items = false) {
         path = m_dir.File(VTStringFormat("frames%d.vtfx", ++m_exports).GetStr());
         m_out.reset(new Written);
         mapping = VTFxGeometryMapping();
@@ -154,6 +171,7 @@ protected:
         bool ok = exporter.ExportGeometry(&writer, &geometry, m_frameSet, mapping, nullptr) &&
                   exporter.ExportResults(&writer, &geometry, m_frameSet, nullptr) &&
                   (!sets || exporter.ExportSets(&writer, &geometry, m_frameSet, nullptr)) &&
+                  (!items || exporter.ExportPrecomputedItems(&writer, m_frameSet, 1, nullptr)) &&
                   exporter.ExportStateInfo(&writer, m_frameSet, nullptr);
         ok = ok && geometry.WriteBlock();
         EXPECT_TRUE(writer.WriteTOC());
@@ -574,4 +592,88 @@ TEST_P(ExportMixedShellsTest, ResultsFollowTheWrittenElementOrder) {
                 EXPECT_EQ(got[i], 10.0f * (polygonElement[static_cast<size_t>(i)] + 1)) << i;
         }
     }
+}
+
+// Round trip: the two hexahedra with the node scalar, displacement 20 and two
+// cut planes written into one archive and read back block by block.
+TEST_F(ExportFrameSetTest, ScalarDisplacementAndCutPlanesReadBackTogether) {
+    m_gen->SetDisplacementResultID(20);
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter, false, true)) << FramesMessage(exporter);
+
+    VTPart* part = m_frameSet->GetFrame(0)->GetPart(0);
+    auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+    ASSERT_NE(nodes, nullptr);
+    const VTVectorArray& shown = *part->GetDisplayNodes()->GetNodeArray();
+    ASSERT_EQ(nodes->GetNodes().GetNumItems(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(nodes->GetNodes()[i], shown[i]) << i;
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    EXPECT_EQ(FramesInts(elements->GetElementGroup(0)->Connectivity), FramesInts(part->GetPartIFS()->GetConnects()));
+
+    VTFxResultBlock* scalar = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    VTFxResultBlock* displacement = m_out->reader.FindResultBlock(2, VTResultID(20, -1));
+    ASSERT_NE(scalar, nullptr);
+    ASSERT_NE(displacement, nullptr);
+    ASSERT_TRUE(scalar->ReadBlock());
+    ASSERT_TRUE(displacement->ReadBlock());
+    ASSERT_EQ(scalar->GetNumStates(), 3);
+    ASSERT_EQ(displacement->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        VTPart* at = m_frameSet->GetFrame(s)->GetPart(0);
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, scalar->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        const VTFloatArray& viewed = *at->GetPartScalarResult()->GetDataResult()->GetValueArray();
+        ASSERT_EQ(values->GetValues().GetNumItems(), 12);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(values->GetValues()[i], viewed[i]) << i;
+        auto* shifts = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, displacement->GetState(s)->ResultValues[0]);
+        ASSERT_NE(shifts, nullptr);
+        EXPECT_EQ(shifts->GetMapToBlockID(), 1);
+        ASSERT_EQ(shifts->GetVectors().GetNumItems(), 12);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].x, 0.01f * (s + 1)) << i;
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].y, 0.1f * i) << i;
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].z, 0.0f) << i;
+        }
+    }
+
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        auto* item = Read<VTFxPrecomputedItemBlock>(VTFX_PRECOMPUTED_ITEM, id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->GetNumStates(), 3);
+        for (int s = 0; s < 3; ++s) {
+            ASSERT_GE(item->GetState(s)->Parts.GetNumItems(), 1);
+            const VTFxPrecomputedPart* cut = item->GetState(s)->Parts[0];
+            EXPECT_NE(cut->NodeBlockID, 1) << "the plane's nodes are blocks of their own";
+            auto* cutNodes = Read<VTFxNodeBlock>(VTFX_NODES, cut->NodeBlockID);
+            ASSERT_NE(cutNodes, nullptr);
+            ASSERT_GT(cutNodes->GetNodes().GetNumItems(), 0);
+            for (int n = 0; n < cutNodes->GetNodes().GetNumItems(); ++n)
+                EXPECT_NEAR(cutNodes->GetNodes()[n].x, id - 0.5f, 1e-5f);
+            auto* faces = Read<VTFxIndexedFaceSetBlock>(VTFX_INDEXED_FACE_SET, cut->IFSBlockID);
+            ASSERT_NE(faces, nullptr);
+            auto* fringes = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, cut->FringesResultBlockID);
+            ASSERT_NE(fringes, nullptr);
+            EXPECT_EQ(fringes->GetValues().GetNumItems(), cutNodes->GetNodes().GetNumItems());
+        }
+    }
+
+    // Every descriptor is well-formed XML.
+    if (!vtfxtest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint missing";
+    const vtfxtest::CommandResult listing = vtfxtest::RunCommand("unzip -Z1 '" + path + "'");
+    int checked = 0;
+    std::istringstream entries(listing.output);
+    for (std::string entry; std::getline(entries, entry);) {
+        if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+        const vtfxtest::CommandResult lint =
+            vtfxtest::RunCommand("unzip -p '" + path + "' '" + entry + "' | xmllint --noout -");
+        EXPECT_EQ(lint.status, 0) << entry << ": " << lint.output;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
 }
