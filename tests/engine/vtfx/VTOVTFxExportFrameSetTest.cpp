@@ -677,3 +677,21 @@ TEST_F(ExportFrameSetTest, ScalarDisplacementAndCutPlanesReadBackTogether) {
     }
     EXPECT_GT(checked, 5);
 }
+
+// The displacement block's default scale factor: the database's factor, or 1
+// when the scaled displacements are written.
+TEST_F(ExportFrameSetTest, ScaledDisplacementsGiveDefaultScaleFactorOne) {
+    m_gen->SetDisplacementResultID(20);
+    m_db->SetDisplacementScaleFactor(5.0f, 20, VTResultID());
+    ASSERT_TRUE(Generate());
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        VTFxExport exporter;
+        exporter.GetSettings().m_bWriteScaledDisplacements = scaled;
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+        VTFxResultBlock* displacement = m_out->reader.FindResultBlock(2, VTResultID(20, -1));
+        ASSERT_NE(displacement, nullptr);
+        ASSERT_TRUE(displacement->ReadBlock());
+        EXPECT_FLOAT_EQ(displacement->GetDefaultScaleFactor(), scaled ? 1.0f : 5.0f);
+    }
+}
