@@ -16,6 +16,7 @@
 
 class TiXmlElement;
 class VTDatabase;
+class VTDataFEMElements;
 class VTDataFEMPart;
 class VTDataPartDisplacements;
 class VTDataPartScalarResult;
@@ -150,6 +151,18 @@ public:
                              const VTIntArray* nodeMapping);
     bool WriteIndexedFaceSet(VTFxDatabase* database, const VTPart* part, const VTPartIFS& ifs, int blockID,
                              const VTIntArray* nodeMapping, bool outline);
+    // The polygons of a surface in the order the Elements writer writes them:
+    // other sizes, then triangles, then quadrilaterals (surface order when
+    // all have one size), without the part's hidden polygons. Result lists
+    // of written polygons follow this order.
+    static bool GetWrittenPolygonOrder(const VTPartIFS& ifs, const VTPart* part, VTIntArray* order);
+    // The polygon corner written at place k: 6- and 8-node polygons go
+    // corners first, then their mid-side nodes.
+    static int WrittenPolygonCorner(int size, int k);
+    // The source indices of element (2), element-node (3) or element-face (4)
+    // results for the polygons of a surface in written order.
+    bool GetWrittenPolygonResultMapping(const VTPartIFS& ifs, const VTPart* part, const VTDataFEMElements& elements,
+                                        int mapping, VTIntArray* indices);
     bool ExportFirstOrderPolys(VTFxDatabase* database, VTDatabase* engineDatabase, VTFrameSet* frameSet,
                                const VTPart& part, int blockID);
     bool GetFirstOrderResultMapping(const VTPart& part, int mapping, VTIntArray* indices);

@@ -24,6 +24,7 @@
 #include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOProgress.h"
+#include "VTOSort.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxExport.h"
 #include "VTOVTFxExportParts.h"
@@ -214,6 +215,65 @@ bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase* database, const VTPartIFS* if
     return true;
 }
 
+bool VTFxExport::GetWrittenPolygonOrder(const VTPartIFS& ifs, const VTPart* part, VTIntArray* order) {
+    order->Truncate(0);
+    const int numPolygons = ifs.GetNumPolygons();
+    const int numConnects = ifs.GetNumConnects();
+    const VTubyte mask = part ? part->GetStandardMask() : VTubyte(0);
+    bool uniform = true;
+    for (int p = 1; p < numPolygons && uniform; ++p)
+        uniform = ifs.GetPolygonNumNodes(p) == ifs.GetPolygonNumNodes(0);
+    // Other sizes first, then triangles, then quadrilaterals.
+    for (int pass = 0; pass < (uniform ? 1 : 3); ++pass)
+        for (int p = 0; p < numPolygons; ++p) {
+            int start = 0, size = 0;
+            if (!ifs.GetPolygonRange(p, &start, &size) || size < 1 || start + size > numConnects ||
+                (part && (part->GetPolygonFlag(p) & mask) != 0))
+                continue;
+            const int group = uniform ? 0 : (size == 3 ? 1 : (size == 4 ? 2 : 0));
+            if (group == pass && !order->Add(p)) return false;
+        }
+    return true;
+}
+
+int VTFxExport::WrittenPolygonCorner(int size, int k) {
+    if (size != 6 && size != 8) return k;
+    return k < size / 2 ? 2 * k : 2 * (k - size / 2) + 1;
+}
+
+bool VTFxExport::GetWrittenPolygonResultMapping(const VTPartIFS& ifs, const VTPart* part,
+                                                const VTDataFEMElements& elements, int mapping, VTIntArray* indices) {
+    const VTString location = Location("VTFxExport::GetWrittenPolygonResultMapping()", __LINE__);
+    indices->Truncate(0);
+    VTIntArray order;
+    if (!GetWrittenPolygonOrder(ifs, part, &order)) return SetAllocError(location);
+    const int numElements = elements.GetNumElements();
+    const int* connects = ifs.GetConnects().GetData();
+    for (int i = 0; i < order.GetNumItems(); ++i) {
+        const int p = order[i];
+        const int e = ifs.GetPolygonElement(p);
+        const bool valid = e >= 0 && e < numElements;
+        bool ok = true;
+        if (mapping == 2) {
+            ok = indices->Add(valid ? e : -1);
+        } else if (mapping == 4) {
+            const VTubyte face = ifs.GetPolygonElementFace(p);
+            ok = indices->Add(valid && face != VT_NO_FACE ? elements.GetElementFaceStartIndex(e) + face : -1);
+        } else if (mapping == 3) {
+            int start = 0, size = 0;
+            ifs.GetPolygonRange(p, &start, &size);
+            for (int k = 0; k < size && ok; ++k) {
+                const int node = connects[start + WrittenPolygonCorner(size, k)];
+                const int at = valid ? VTFindNth(elements.GetElementNodes(e), elements.GetNumElementNodes(e), node, 1)
+                                     : -1;
+                ok = indices->Add(at < 0 ? -1 : elements.GetElementNodeStart(e) + at);
+            }
+        }
+        if (!ok) return SetAllocError(location);
+    }
+    return true;
+}
+
 bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase* database, const VTPart* part, const VTPartIFS& ifs, int blockID,
                                      const VTIntArray* nodeMapping, bool outline) {
     const VTString location = Location("VTFxExport::WriteIndexedFaceSet()", __LINE__);
@@ -228,8 +288,7 @@ bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase* database, const VTPart* part,
         if (!nodeMapping) return n;
         return n >= 0 && n < nodeMapping->GetNumItems() ? (*nodeMapping)[n] : -1;
     };
-    const VTubyte mask = part ? part->GetStandardMask() : VTubyte(0);
-    auto leftOut = [&](int p) { return part && (part->GetPolygonFlag(p) & mask) != 0; };
+    auto leftOut = [&](int p) { return part && (part->GetPolygonFlag(p) & part->GetStandardMask()) != 0; };
 
     std::vector<std::unique_ptr<VTFxElementGroup>> groups;
     auto newGroup = [&](int type) -> VTFxElementGroup* {
@@ -239,18 +298,10 @@ bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase* database, const VTPart* part,
         groups.push_back(std::move(group));
         return groups.back().get();
     };
-    // Appends the polygon's nodes; sizes 6 and 8 go corners first, then
-    // their mid-side nodes.
+    // Appends the polygon's nodes in written order.
     auto append = [&](VTFxElementGroup& group, int start, int size) {
-        if (size == 6 || size == 8) {
-            for (int k = 0; k < size; k += 2)
-                if (!group.Connectivity.Add(node(start + k))) return false;
-            for (int k = 1; k < size; k += 2)
-                if (!group.Connectivity.Add(node(start + k))) return false;
-        } else {
-            for (int k = 0; k < size; ++k)
-                if (!group.Connectivity.Add(node(start + k))) return false;
-        }
+        for (int k = 0; k < size; ++k)
+            if (!group.Connectivity.Add(node(start + WrittenPolygonCorner(size, k)))) return false;
         ++group.NumElements;
         return true;
     };
@@ -275,42 +326,21 @@ bool VTFxExport::WriteIndexedFaceSet(VTFxDatabase* database, const VTPart* part,
                 }
             }
         } else {
-            // Triangles and quadrilaterals each into one group; other sizes
-            // into runs of one size, in the order they close.
-            std::unique_ptr<VTFxElementGroup> triangles;
-            std::unique_ptr<VTFxElementGroup> quads;
+            // One group per run of one size in written order.
+            VTIntArray order;
+            if (!GetWrittenPolygonOrder(ifs, part, &order)) return SetAllocError(location);
             VTFxElementGroup* run = nullptr;
             int runSize = -1;
-            bool uniform = true;
-            for (int p = 1; p < numPolygons && uniform; ++p)
-                uniform = ifs.GetPolygonNumNodes(p) == ifs.GetPolygonNumNodes(0);
-            for (int p = 0; p < numPolygons; ++p) {
+            for (int i = 0; i < order.GetNumItems(); ++i) {
                 int start = 0, size = 0;
-                if (!ifs.GetPolygonRange(p, &start, &size) || size < 1 || start + size > numConnects ||
-                    leftOut(p))
-                    continue;
-                VTFxElementGroup* target = nullptr;
-                if (!uniform && (size == 3 || size == 4)) {
-                    std::unique_ptr<VTFxElementGroup>& slot = size == 3 ? triangles : quads;
-                    if (!slot) {
-                        slot.reset(VTNew<VTFxElementGroup>());
-                        if (!slot) return SetAllocError(location);
-                        slot->Type = ElementTypeOfPolygonSize(size);
-                    }
-                    target = slot.get();
-                } else {
-                    if (!run || runSize != size) {
-                        run = newGroup(ElementTypeOfPolygonSize(size));
-                        if (!run) return SetAllocError(location);
-                        runSize = size;
-                    }
-                    target = run;
+                ifs.GetPolygonRange(order[i], &start, &size);
+                if (!run || runSize != size) {
+                    run = newGroup(ElementTypeOfPolygonSize(size));
+                    if (!run) return SetAllocError(location);
+                    runSize = size;
                 }
-                if (!append(*target, start, size)) return SetAllocError(location);
+                if (!append(*run, start, size)) return SetAllocError(location);
             }
-            // The other-size groups as they closed, then triangles, then quads.
-            groups.push_back(std::move(triangles));
-            groups.push_back(std::move(quads));
         }
     }
     for (auto& group : groups) {
@@ -715,6 +745,51 @@ struct FirstOrderSource {
     bool FaceUsed(int e, int f) const { return faceUsed[static_cast<size_t>(faceStart[static_cast<size_t>(e)] + f)] != 0; }
 };
 
+// The first-order faces of the source's elements, in element order; false
+// when they cannot be allocated.
+bool MakeFirstOrderFaces(const FirstOrderSource& source, VTPartIFS* faces, int* numPolygonsOut) {
+    int numPolygons = 0, numConnects = 0;
+    const int n = source.elements ? source.elements->GetNumElements() : 0;
+    // Counted first, then filled in the same order.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            if (numPolygons == 0) break;
+            if (!faces->GetIFS()->Allocate(numPolygons, numConnects, true, 0, true, false, false)) return false;
+        }
+        for (int e = 0; e < n; ++e) {
+            const int type = source.elements->GetElementType(e);
+            if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
+            const int* nodes = source.elements->GetElementNodes(e);
+            if (source.NumFaces(e) == 0) {
+                if (!source.elementKept[static_cast<size_t>(e)]) continue;
+                int polygons = 0, vertices = 0;
+                VTGetElementSurfacePolygonCounts(type, VT_NO_FACE, &polygons, &vertices, true);
+                if (pass == 0) {
+                    numPolygons += polygons;
+                    numConnects += vertices;
+                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, VT_NO_FACE, true)) {
+                    return false;
+                }
+                continue;
+            }
+            for (int f = 0; f < source.NumFaces(e); ++f) {
+                if (!source.FaceUsed(e, f)) continue;
+                int polygons = 0, vertices = 0;
+                VTGetElementSurfacePolygonCounts(type, static_cast<VTubyte>(f), &polygons, &vertices, true);
+                if (pass == 0) {
+                    numPolygons += polygons;
+                    numConnects += vertices;
+                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, static_cast<VTubyte>(f), true)) {
+                    return false;
+                }
+            }
+        }
+    }
+    if (numPolygons > 0) faces->GetIFS()->ComputePolygonSizes();
+    *numPolygonsOut = numPolygons;
+    return true;
+}
+
 }  // namespace
 
 bool VTFxExport::ExportFirstOrderPolys(VTFxDatabase* database, VTDatabase*, VTFrameSet*, const VTPart& part,
@@ -732,47 +807,10 @@ bool VTFxExport::ExportFirstOrderPolys(VTFxDatabase* database, VTDatabase*, VTFr
         return result;
     };
     if (!faces || !compact) return done(SetAllocError(location));
-    int numPolygons = 0, numConnects = 0;
-    const bool made = source.Make(part) && fem && fem->GetNodes();
-    const int n = made ? source.elements->GetNumElements() : 0;
-    // Counted first, then filled in the same order.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            if (numPolygons == 0) break;
-            if (!faces->GetIFS()->Allocate(numPolygons, numConnects, true, 0, true, false, false))
-                return done(SetAllocError(location));
-        }
-        for (int e = 0; e < n; ++e) {
-            const int type = source.elements->GetElementType(e);
-            if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
-            const int* nodes = source.elements->GetElementNodes(e);
-            if (source.NumFaces(e) == 0) {
-                if (!source.elementKept[static_cast<size_t>(e)]) continue;
-                int polygons = 0, vertices = 0;
-                VTGetElementSurfacePolygonCounts(type, VT_NO_FACE, &polygons, &vertices, true);
-                if (pass == 0) {
-                    numPolygons += polygons;
-                    numConnects += vertices;
-                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, VT_NO_FACE, true)) {
-                    return done(SetAllocError(location));
-                }
-                continue;
-            }
-            for (int f = 0; f < source.NumFaces(e); ++f) {
-                if (!source.FaceUsed(e, f)) continue;
-                int polygons = 0, vertices = 0;
-                VTGetElementSurfacePolygonCounts(type, static_cast<VTubyte>(f), &polygons, &vertices, true);
-                if (pass == 0) {
-                    numPolygons += polygons;
-                    numConnects += vertices;
-                } else if (!VTAddElementSurfacePolygons(type, nodes, faces, e, static_cast<VTubyte>(f), true)) {
-                    return done(SetAllocError(location));
-                }
-            }
-        }
-    }
+    int numPolygons = 0;
+    if (!(source.Make(part) && fem && fem->GetNodes())) source.elements = nullptr;
+    if (!MakeFirstOrderFaces(source, faces, &numPolygons)) return done(SetAllocError(location));
     if (numPolygons > 0) {
-        faces->GetIFS()->ComputePolygonSizes();
         if (!faces->GetIFS()->RemoveUnusedNodes(*fem->GetNodes(), *compact)) return done(SetAllocError(location));
     }
     if (!WriteNodes(database, compact, blockID, nullptr, nullptr)) return done(false);
@@ -819,36 +857,12 @@ bool VTFxExport::GetFirstOrderResultMapping(const VTPart& part, int mapping, VTI
             if (used[i] && !indices->Add(static_cast<int>(i))) return SetAllocError(location);
         return true;
     }
-    for (int e = 0; e < n; ++e) {
-        const int type = elements.GetElementType(e);
-        if (type == kUnknownElementType || type < 0 || type >= VT_NUM_ELEMENT_TYPES) continue;
-        const VTElementTypeRecord& record = VTElementTypeTable[type];
-        const int start = elements.GetElementNodeStart(e);
-        if (source.NumFaces(e) == 0) {
-            if (!source.elementKept[static_cast<size_t>(e)]) continue;
-            bool ok = true;
-            if (mapping == 2) {
-                ok = indices->Add(e);
-            } else if (mapping == 3) {
-                if (record.iNumNodes == 3 && record.iNumCornerNodes == 2)
-                    ok = indices->Add(start) && indices->Add(start + 2);
-                else
-                    for (int k = 0; k < record.iNumNodes && ok; ++k) ok = indices->Add(start + k);
-            }
-            if (!ok) return SetAllocError(location);
-            continue;
-        }
-        for (int f = 0; f < source.NumFaces(e); ++f) {
-            if (!source.FaceUsed(e, f)) continue;
-            bool ok = true;
-            if (mapping == 2) {
-                ok = indices->Add(e);
-            } else if (mapping == 3 && record.pCornerFaces) {
-                const VTubyte* row = record.pCornerFaces[f];
-                for (int k = 0; k < row[0] && ok; ++k) ok = indices->Add(start + row[1 + k]);
-            }
-            if (!ok) return SetAllocError(location);
-        }
-    }
+    VTPartIFS* faces = VTNew<VTPartIFS>();
+    VTRefCountClass::AddRef(faces);
+    int numPolygons = 0;
+    const bool ok = faces && MakeFirstOrderFaces(source, faces, &numPolygons) &&
+                    (numPolygons == 0 || GetWrittenPolygonResultMapping(*faces, nullptr, elements, mapping, indices));
+    VTRefCountClass::Release(faces);
+    if (!ok) return SetAllocError(location);
     return true;
 }

@@ -306,12 +306,12 @@ static ListOutcome MakeResultIndexList(VTFxExport& exporter, const VTPart& part,
     bool ok = true;
     if (outline || mapping == 1 || nodeAverage) {
         ok = part.GetPolygonNodeToPartNodeMapping(&list, outline, false);
-    } else if (mapping == 2) {
-        ok = part.GetPolygonToElementMapping(&list, true, false);
-    } else if (mapping == 3) {
-        ok = part.GetPolygonNodeToElementNodeMapping(&list, true, false);
-    } else if (mapping == 4) {
-        ok = part.GetPolygonToElementSurfaceMapping(&list, false);
+    } else if (mapping == 2 || mapping == 3 || mapping == 4) {
+        // The written polygons in written order.
+        const VTDataFEMElements* elements = part.GetFEMPart()->GetElements();
+        if (!part.GetPartIFS() || !elements) return LIST_SKIP;
+        if (!exporter.GetWrittenPolygonResultMapping(*part.GetPartIFS(), &part, *elements, mapping, &list))
+            return LIST_FAILED;
     } else if (mapping == 6 || mapping == 7) {
         return part.GetNumPolygons() > 0 ? LIST_WHOLE : LIST_SKIP;
     } else {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODisplayNodes.h"
+#include "VTOElementTypeTable.h"
 #include "VTOIFSGeometry.h"
 #include "VTOFrame.h"
 #include "VTOFrameGenerator.h"
@@ -85,29 +87,50 @@ protected:
             scalar->m_iMapping = 1;
             scalar->m_sName = "Stress";
             md->m_apScalarInfo.Add(scalar);
+            VTDataResultInfo* displacement = new VTDataResultInfo();
+            displacement->m_iID = 20;
+            displacement->m_iMapping = 1;
+            displacement->m_sName = "Shift";
+            md->m_apDisplacementInfo.Add(displacement);
             VTDataSetInfo* set = new VTDataSetInfo();
             set->m_iID = 60;
             set->m_sName = "Second";
             md->m_apSetInfo.Add(set);
             return true;
         };
-        script.getGeometry = [](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
+        const bool shells = m_mixedShells;
+        script.getGeometry = [shells](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
             target->SetID(wanted.geometryID);
             VTDataFEMPart* part = new VTDataFEMPart();
             part->SetID(1);
             VTDataFEMElements* elements = new VTDataFEMElements();
             VTNodes* nodes = new VTNodes();
-            elementmodels::HexBlock(2, 1, 1, elements, nodes);
+            if (shells)
+                MixedShells(elements, nodes);
+            else
+                elementmodels::HexBlock(2, 1, 1, elements, nodes);
             part->SetElements(elements);
             part->SetNodes(nodes);
             return target->AddPart(part) >= 0;
         };
-        script.getScalar = [](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
+        script.getScalar = [this, shells](const VTFEMResultSpec& wanted, VTDataScalarResult* target) {
             VTDataPartScalarResult* part = new VTDataPartScalarResult();
+            if (shells) return target->AddPartResult(MixedShellValues(m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping, part)) >= 0;
             part->SetMapping(1);
             part->SetNumResults(12, false);
             for (int i = 0; i < 12; ++i) part->SetValue(i, 100.0f * wanted.stateID + i);
             return target->AddPartResult(part) >= 0;
+        };
+        // Displacement 20: node i of state s moves by (s / 100, i / 10, 0).
+        script.getDisplacement = [](const VTFEMResultSpec& wanted, VTDataDisplacements* target) {
+            target->SetID(wanted.resultID.resultID);
+            VTNodes* nodes = new VTNodes();
+            nodes->SetNumNodes(12);
+            for (int i = 0; i < 12; ++i)
+                (*nodes->GetCoordinates())[i] = VTVector(0.01f * wanted.stateID, 0.1f * i, 0.0f);
+            VTDataPartDisplacements* part = new VTDataPartDisplacements();
+            part->SetNodes(nodes);
+            return target->AddPartDisplacements(part) >= 0;
         };
         script.getSet = [](const VTFEMSetSpec& wanted, VTDataSet* target) {
             target->SetID(wanted.setID);
@@ -133,7 +156,7 @@ protected:
 
     // Runs the geometry, result, set and state-info steps into a new
     // archive, then parses it back.
-    bool Export(VTFxExport& exporter, bool sets = false) {
+    bool Export(VTFxExport& exporter, bool sets = false, bool items = false) {
         path = m_dir.File(VTStringFormat("frames%d.vtfx", ++m_exports).GetStr());
         m_out.reset(new Written);
         mapping = VTFxGeometryMapping();
@@ -148,6 +171,7 @@ protected:
         bool ok = exporter.ExportGeometry(&writer, &geometry, m_frameSet, mapping, nullptr) &&
                   exporter.ExportResults(&writer, &geometry, m_frameSet, nullptr) &&
                   (!sets || exporter.ExportSets(&writer, &geometry, m_frameSet, nullptr)) &&
+                  (!items || exporter.ExportPrecomputedItems(&writer, m_frameSet, 1, nullptr)) &&
                   exporter.ExportStateInfo(&writer, m_frameSet, nullptr);
         ok = ok && geometry.WriteBlock();
         EXPECT_TRUE(writer.WriteTOC());
@@ -163,6 +187,34 @@ protected:
         return block;
     }
 
+    // A part of shells instead: quadrilateral 0 on nodes 0-3, triangle 1 on
+    // nodes 4-6, quadrilateral 2 on nodes 7-10, all in the plane z = 0.
+    static void MixedShells(VTDataFEMElements* elements, VTNodes* nodes) {
+        elementmodels::Fill(elements, {{VT_ELEMENT_QUAD, {0, 1, 2, 3}},
+                                       {VT_ELEMENT_TRIANGLE, {4, 5, 6}},
+                                       {VT_ELEMENT_QUAD, {7, 8, 9, 10}}});
+        elementmodels::FillNodes(nodes, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                         {2, 0, 0}, {3, 0, 0}, {2, 1, 0},
+                                         {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}});
+    }
+    // The element (mapping 2), element-node (3) or element-face (4) values
+    // of the shells: 10 x (element + 1), plus the element node's place for
+    // mapping 3.
+    static VTDataPartScalarResult* MixedShellValues(int mapping, VTDataPartScalarResult* part) {
+        const int sizes[3] = {4, 3, 4};
+        std::vector<float> values;
+        for (int e = 0; e < 3; ++e) {
+            const int type = sizes[e] == 4 ? VT_ELEMENT_QUAD : VT_ELEMENT_TRIANGLE;
+            const int count = mapping == 2 ? 1 : (mapping == 3 ? sizes[e] : VTElementTypeTable[type].iNumFaces);
+            for (int k = 0; k < count; ++k) values.push_back(10.0f * (e + 1) + (mapping == 3 ? k : 0));
+        }
+        part->SetMapping(mapping);
+        part->SetNumResults(static_cast<int>(values.size()), false);
+        for (size_t i = 0; i < values.size(); ++i) part->SetValue(static_cast<int>(i), values[i]);
+        return part;
+    }
+
+    bool m_mixedShells = false;
     FakeVTFReaderInstall m_install;
     VTDArireAPIInstance m_instance{1};
     VTDatabase* m_db = nullptr;
@@ -440,4 +492,206 @@ TEST_F(ExportFrameSetTest, ElementFaceNodeResultsOfTheDrawnModelFail2002) {
     EXPECT_NE(FramesMessage(exporter).find("Export of element surface or element surface node results are not supported"),
               std::string::npos)
         << FramesMessage(exporter);
+}
+
+// ---------------------------------------------------------------------------
+// A part mixing triangles and quadrilaterals: the Elements block has the
+// triangle before the quadrilaterals, and every element, element-node and
+// element-face value lands on the element it belongs to.
+
+namespace vtfxexportframesettest {
+
+struct MixedShellsCase {
+    bool firstOrder;
+    int mapping;
+};
+
+// Each case in a database of its own: results stay cached per state.
+class ExportMixedShellsTest : public ExportFrameSetTest, public ::testing::WithParamInterface<MixedShellsCase> {
+protected:
+    void SetUp() override {
+        m_mixedShells = true;
+        ExportFrameSetTest::SetUp();
+    }
+};
+
+}  // namespace vtfxexportframesettest
+
+using vtfxexportframesettest::ExportMixedShellsTest;
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportMixedShellsTest,
+                         ::testing::Values(vtfxexportframesettest::MixedShellsCase{true, 2},
+                                           vtfxexportframesettest::MixedShellsCase{true, 3},
+                                           vtfxexportframesettest::MixedShellsCase{true, 4},
+                                           vtfxexportframesettest::MixedShellsCase{false, 2},
+                                           vtfxexportframesettest::MixedShellsCase{false, 3},
+                                           vtfxexportframesettest::MixedShellsCase{false, 4}));
+
+TEST_P(ExportMixedShellsTest, ResultsFollowTheWrittenElementOrder) {
+    const vtfxexportframesettest::MixedShellsCase c = GetParam();
+    {
+        SCOPED_TRACE(testing::Message() << "first order " << c.firstOrder << ", mapping " << c.mapping);
+        m_db->GetMetaData()->m_apScalarInfo[0]->m_iMapping = c.mapping;
+        ASSERT_TRUE(Generate());
+        m_frameSet->GetPartAttributes(0)->SetFringesType(VTPart::FRINGES_RESULT);
+        VTFxExport exporter;
+        exporter.GetSettings().m_bFirstOrderNodesOnly = c.firstOrder;
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+
+        // The written polygons in block order, each named by its element
+        // (nodes 0-3, 4-6, 7-10) and carrying its written nodes.
+        auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+        auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+        ASSERT_NE(nodes, nullptr);
+        ASSERT_NE(elements, nullptr);
+        std::vector<int> written;  // source element of each written polygon node
+        std::vector<int> places;   // the node's place in its source element
+        std::vector<int> polygonElement;
+        int polygons = 0;
+        std::vector<int> types;
+        for (int g = 0; g < elements->GetNumElementGroups(); ++g) {
+            const VTFxElementGroup* group = elements->GetElementGroup(g);
+            types.push_back(group->Type);
+            const int size = group->NumElements > 0 ? group->Connectivity.GetNumItems() / group->NumElements : 0;
+            for (int i = 0; i < group->NumElements; ++i, ++polygons)
+                for (int k = 0; k < size; ++k) {
+                    const VTVector& at = nodes->GetNodes()[group->Connectivity[i * size + k]];
+                    const int e = at.x < 1.5f ? 0 : (at.x < 3.5f ? 1 : 2);
+                    const int base = e == 0 ? 0 : (e == 1 ? 4 : 7);
+                    const VTVector source[11] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0},
+                                                 {2, 1, 0}, {4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}};
+                    int place = -1;
+                    for (int n = base; n < 11; ++n)
+                        if (source[n] == at) {
+                            place = n - base;
+                            break;
+                        }
+                    written.push_back(e);
+                    places.push_back(place);
+                    if (k == 0) polygonElement.push_back(e);
+                }
+        }
+        EXPECT_EQ(types, (std::vector<int>{2, 4})) << "the triangle, then the quadrilaterals";
+        ASSERT_GE(polygons, 3);
+
+        VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(result->ReadBlock());
+        ASSERT_GE(result->GetNumStates(), 1);
+        ASSERT_EQ(result->GetState(0)->ResultValues.GetNumItems(), 1);
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, result->GetState(0)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        const VTFloatArray& got = values->GetValues();
+        if (c.mapping == 3) {
+            ASSERT_EQ(got.GetNumItems(), static_cast<int>(written.size()));
+            for (size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(got[static_cast<int>(i)], 10.0f * (written[i] + 1) + places[i]) << i;
+        } else {
+            ASSERT_EQ(got.GetNumItems(), polygons);
+            for (int i = 0; i < polygons; ++i)
+                EXPECT_EQ(got[i], 10.0f * (polygonElement[static_cast<size_t>(i)] + 1)) << i;
+        }
+    }
+}
+
+// Round trip: the two hexahedra with the node scalar, displacement 20 and two
+// cut planes written into one archive and read back block by block.
+TEST_F(ExportFrameSetTest, ScalarDisplacementAndCutPlanesReadBackTogether) {
+    m_gen->SetDisplacementResultID(20);
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter, false, true)) << FramesMessage(exporter);
+
+    VTPart* part = m_frameSet->GetFrame(0)->GetPart(0);
+    auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+    ASSERT_NE(nodes, nullptr);
+    const VTVectorArray& shown = *part->GetDisplayNodes()->GetNodeArray();
+    ASSERT_EQ(nodes->GetNodes().GetNumItems(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(nodes->GetNodes()[i], shown[i]) << i;
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    EXPECT_EQ(FramesInts(elements->GetElementGroup(0)->Connectivity), FramesInts(part->GetPartIFS()->GetConnects()));
+
+    VTFxResultBlock* scalar = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    VTFxResultBlock* displacement = m_out->reader.FindResultBlock(2, VTResultID(20, -1));
+    ASSERT_NE(scalar, nullptr);
+    ASSERT_NE(displacement, nullptr);
+    ASSERT_TRUE(scalar->ReadBlock());
+    ASSERT_TRUE(displacement->ReadBlock());
+    ASSERT_EQ(scalar->GetNumStates(), 3);
+    ASSERT_EQ(displacement->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        VTPart* at = m_frameSet->GetFrame(s)->GetPart(0);
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, scalar->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        const VTFloatArray& viewed = *at->GetPartScalarResult()->GetDataResult()->GetValueArray();
+        ASSERT_EQ(values->GetValues().GetNumItems(), 12);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(values->GetValues()[i], viewed[i]) << i;
+        auto* shifts = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, displacement->GetState(s)->ResultValues[0]);
+        ASSERT_NE(shifts, nullptr);
+        EXPECT_EQ(shifts->GetMapToBlockID(), 1);
+        ASSERT_EQ(shifts->GetVectors().GetNumItems(), 12);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].x, 0.01f * (s + 1)) << i;
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].y, 0.1f * i) << i;
+            EXPECT_FLOAT_EQ(shifts->GetVectors()[i].z, 0.0f) << i;
+        }
+    }
+
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        auto* item = Read<VTFxPrecomputedItemBlock>(VTFX_PRECOMPUTED_ITEM, id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->GetNumStates(), 3);
+        for (int s = 0; s < 3; ++s) {
+            ASSERT_GE(item->GetState(s)->Parts.GetNumItems(), 1);
+            const VTFxPrecomputedPart* cut = item->GetState(s)->Parts[0];
+            EXPECT_NE(cut->NodeBlockID, 1) << "the plane's nodes are blocks of their own";
+            auto* cutNodes = Read<VTFxNodeBlock>(VTFX_NODES, cut->NodeBlockID);
+            ASSERT_NE(cutNodes, nullptr);
+            ASSERT_GT(cutNodes->GetNodes().GetNumItems(), 0);
+            for (int n = 0; n < cutNodes->GetNodes().GetNumItems(); ++n)
+                EXPECT_NEAR(cutNodes->GetNodes()[n].x, id - 0.5f, 1e-5f);
+            auto* faces = Read<VTFxIndexedFaceSetBlock>(VTFX_INDEXED_FACE_SET, cut->IFSBlockID);
+            ASSERT_NE(faces, nullptr);
+            auto* fringes = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, cut->FringesResultBlockID);
+            ASSERT_NE(fringes, nullptr);
+            EXPECT_EQ(fringes->GetValues().GetNumItems(), cutNodes->GetNodes().GetNumItems());
+        }
+    }
+
+    // Every descriptor is well-formed XML.
+    if (!vtfxtest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint missing";
+    const vtfxtest::CommandResult listing = vtfxtest::RunCommand("unzip -Z1 '" + path + "'");
+    int checked = 0;
+    std::istringstream entries(listing.output);
+    for (std::string entry; std::getline(entries, entry);) {
+        if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".xml") != 0) continue;
+        const vtfxtest::CommandResult lint =
+            vtfxtest::RunCommand("unzip -p '" + path + "' '" + entry + "' | xmllint --noout -");
+        EXPECT_EQ(lint.status, 0) << entry << ": " << lint.output;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+// The displacement block's default scale factor: the database's factor, or 1
+// when the scaled displacements are written.
+TEST_F(ExportFrameSetTest, ScaledDisplacementsGiveDefaultScaleFactorOne) {
+    m_gen->SetDisplacementResultID(20);
+    m_db->SetDisplacementScaleFactor(5.0f, 20, VTResultID());
+    ASSERT_TRUE(Generate());
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        VTFxExport exporter;
+        exporter.GetSettings().m_bWriteScaledDisplacements = scaled;
+        ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+        VTFxResultBlock* displacement = m_out->reader.FindResultBlock(2, VTResultID(20, -1));
+        ASSERT_NE(displacement, nullptr);
+        ASSERT_TRUE(displacement->ReadBlock());
+        EXPECT_FLOAT_EQ(displacement->GetDefaultScaleFactor(), scaled ? 1.0f : 5.0f);
+    }
 }
