@@ -1,6 +1,8 @@
 // The VTF reader's precomputed cut planes, surfaces and particle traces.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@
 namespace vtfprecomputedtest {
 
 using PrecomputedReader = vtfreaderfiles::ReaderFixture;
+
+// The parser's block type of *RESULTS.
+constexpr int kPrecomputedResultsType = 8;
 
 // A triangle face set 12 over node block 12, a 4 x 5 grid in node block
 // 30 with flags 31 and scalars 32, fringe values 20 and trace blocks 40, 41.
@@ -174,4 +179,78 @@ TEST(VTFReaderPrecomputed, ParticleTrace) {
     EXPECT_EQ(h.ErrorCode(), 1210);
     EXPECT_NE(h.ErrorText().find("Could not find particle trace position block"), std::string::npos);
     EXPECT_EQ(flat.GetNumPoints(), 0);
+}
+
+// A compressed file whose precomputed item names a *RESULTS block with a
+// damaged data section: the item fails with 1105, the block's error chained,
+// and hands nothing over.
+TEST(VTFReaderPrecomputed, AResultsBlockThatDoesNotLoadIs1105WithItsErrorChained) {
+    PrecomputedReader f;
+    const std::string path = f.WriteForm(vtfblockfiles::COMPRESSED_FORM, [](VTFParser& writer) {
+        // 64 nodes and values.
+        vtfreaderfiles::WriteNodes(writer, 12, 64);
+        VTFIndexedFaceSetBlock faces(&writer, 12);
+        faces.SetNodeBlockID(12);
+        faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
+        const int connects[] = {0, 1, 2};
+        const int starts[] = {0};
+        ASSERT_TRUE(faces.SetConnectivity(connects, 3));
+        ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
+        ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+        VTFInternalStringBlock item(&writer, 90);
+        item.SetText(VTString("%CUTPLANE 3 1\n5 1 12,22,-1,-1\n"));
+        ASSERT_TRUE(item.WriteBlock()) << vtftest::BlockErrorText(item);
+        VTFResultBlock values(&writer, 22);
+        values.SetDimension(1);
+        values.SetMapping(VTFResultBlock::PER_NODE);
+        values.SetMapToBlock(12);
+        VTFloatArray scalars;
+        for (int i = 0; i < 64; ++i) scalars.Set(i, 0.5f * i);
+        ASSERT_TRUE(values.SetScalarValues(scalars, nullptr));
+        ASSERT_TRUE(values.WriteBlock()) << vtftest::BlockErrorText(values);
+    });
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    int64_t sectionStart = 0;
+    int sectionSize = 0;
+    {
+        // Undamaged, the item reads; the parser tells where the results
+        // block's data section lies (after its header of H bytes, counted
+        // from the header-size field).
+        PrecomputedReader whole;
+        ASSERT_TRUE(whole.Open(path)) << whole.ErrorText();
+        VTDisplayCutPlane plane;
+        ASSERT_TRUE(whole.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << whole.ErrorText();
+        ASSERT_EQ(plane.GetNumParts(), 1);
+        const VTFBlock* block = whole.Block(kPrecomputedResultsType, 22);
+        ASSERT_TRUE(block);
+        sectionStart = block->GetFilePos();
+        sectionSize = block->GetDataSize();
+    }
+    std::string bytes = vorntest::ReadFile(path);
+    int headerSize = 0;
+    ASSERT_LE(sectionStart + 4, static_cast<int64_t>(bytes.size()));
+    std::memcpy(&headerSize, &bytes[static_cast<size_t>(sectionStart)], 4);
+    sectionStart += headerSize;
+    ASSERT_LE(sectionStart + sectionSize, static_cast<int64_t>(bytes.size()));
+    // The writer stored these few values raw (the mark -1 before them);
+    // the mark is turned into a stored size, so that the values are taken
+    // for a bzip2 stream: the file still opens (the first pass does not
+    // read sections), the block does not load.
+    int mark = 0;
+    std::memcpy(&mark, &bytes[static_cast<size_t>(sectionStart)], 4);
+    ASSERT_EQ(mark, -1);
+    const int storedSize = sectionSize - 4;
+    std::memcpy(&bytes[static_cast<size_t>(sectionStart)], &storedSize, 4);
+    vorntest::WriteFile(path, bytes);
+    ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+    VTDisplayCutPlane plane;
+    EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr));
+    EXPECT_EQ(f.ErrorCode(), 1105);
+    VTError error;
+    f.reader->GetError(error);
+    EXPECT_NE(error.GetInnerError(), nullptr) << f.ErrorText();
+    EXPECT_NE(f.ErrorText().find("Error reading data section of a block into memory"), std::string::npos)
+        << f.ErrorText();
+    EXPECT_EQ(plane.GetNumParts(), 0);
 }
