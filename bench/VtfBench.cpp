@@ -8,10 +8,11 @@
 // one part of the hexahedra, the node scalar); the stage "write" times that
 // export, "nodes" the node block's load (VTFNodeBlock::ReadBlock),
 // "elements" the element block's load and its engine elements
-// (VTFElementBlock::ReadBlock and GetFEMElements), "open + geometry" what a
+// (VTFElementBlock::ReadBlock and GetFEMElements), "open + result" what a
 // user waits on: a database of the data manager opens the file through the
-// VTF reader (VTDatabase::Open) and builds the first state's geometry
-// (VTDatabase::AddFirstState).
+// VTF reader (VTDatabase::Open) and adds the first state with its geometry
+// and node scalar (VTDatabase::AddState); every value is then compared with
+// the one written.
 //
 // The same model then goes through the VTFx blocks into a VTFx archive with
 // binary entries, stored and deflated (at --level): the stage "vtfx write" fills the
@@ -318,9 +319,10 @@ public:
     void Message(int, const VTString&) override {}
 };
 
-// Opens the file through a database of an engine instance and builds the
-// first state; checks the part's element and node counts.
-bool OpenFirstState(const Model& m, const std::string& path) {
+// Opens the file through a database of the data manager, builds the first
+// state's geometry and adds its node scalar (VTDatabase::AddState); with
+// `check`, every value is compared with the one written.
+bool OpenFirstState(const Model& m, const std::string& path, bool check) {
     VTDArireAPIInstance instance(1);
     if (!instance.Init()) return false;
     instance.SetInfoHandler(new QuietInfo);
@@ -333,11 +335,35 @@ bool OpenFirstState(const Model& m, const std::string& path) {
     VTStringArray names;
     names.Set(0, VTString(path.c_str()));
     db->SetFileNames(names);
-    if (!db->Open(nullptr) || !db->AddFirstState() || db->GetNumStates() != 1) return false;
+    if (!db->Open(nullptr)) return false;
+    const VTDatabaseMetaData* meta = db->GetMetaData();
+    VTResultIDArray scalars;
+    if (!meta || meta->m_apStateInfo.GetNumItems() < 1) return false;
+    meta->GetScalarResultIDs(scalars);
+    if (scalars.GetNumItems() != 1) return false;
+    VTStateLoadRequest request;
+    request.pScalarResultIDs = &scalars;
+    if (!db->AddState(meta->m_apStateInfo.GetAt(0)->GetID(), request, false, nullptr) || db->GetNumStates() != 1)
+        return false;
     const VTDataFEMModel* model = db->GetState(0)->GetModel(0);
     const VTDataFEMGeometry* geometry = model ? model->GetGeometry() : nullptr;
     const VTDataFEMPart* part = geometry && geometry->GetNumParts() == 1 ? geometry->GetPart(0) : nullptr;
-    return part && part->GetNumElements() == m.n * m.n * m.n && part->GetNumNodes() == static_cast<int>(m.scalar.size());
+    if (!part || part->GetNumElements() != m.n * m.n * m.n || part->GetNumNodes() != static_cast<int>(m.scalar.size()))
+        return false;
+    const VTDataScalarResult* result = model->GetScalarResult(scalars.Get(0));
+    const VTDataPartScalarResult* values = result ? result->GetPartResult(0) : nullptr;
+    const VTFloatArray* array = values ? values->GetValueArray() : nullptr;
+    if (!array || values->GetMapping() != VT_MAPPING_NODE || array->GetNumItems() != part->GetNumNodes()) return false;
+    if (!check) return true;
+    const VTIntArray* sources = part->GetNodes()->GetSourceIndices();
+    for (int i = 0; i < array->GetNumItems(); ++i) {
+        const int k = sources ? (*sources)[i] : i;
+        if (k < 0 || k >= static_cast<int>(m.scalar.size()) || (*array)[i] != m.scalar[k]) {
+            std::fprintf(stderr, "the read scalar differs from the written one at node %d\n", i);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -468,8 +494,9 @@ int main(int argc, char** argv) {
         loaded.xyz.Free();
         loaded.connects.Free();
         loaded.scalar.Free();
-        const Stage opened = Time(repeat, [&] { return OpenFirstState(model, path); });
-        Line(form, "open + geometry", opened, fileMB);
+        const Stage opened = Time(repeat, [&] { return OpenFirstState(model, path, false); });
+        Line(form, "open + result", opened, fileMB);
+        if (!OpenFirstState(model, path, true)) return 1;
         if (compressed) {
             long long expanded = 0;
             const Stage floor = Time(repeat, [&] { return BareDecompress(path, expanded); });

@@ -307,6 +307,8 @@ def compare_vtf(args, here):
     if not theirs:
         return 0
     print("%-11s %-6s %10s %10s %7s" % ("form", "stage", "ours ms", "VTK ms", "ratio"))
+    data = re.search(r"one node scalar: ([\d.]+) MB of data", raw)
+    data_mb = float(data.group(1)) if data else 0.0
     for form in ("plain", "compressed"):
         write = ours[(form, "write")][0]
         read = ours[(form, "parse")][0] + ours[(form, "load")][0]
@@ -321,17 +323,18 @@ def compare_vtf(args, here):
                                                 if (form, stage) in ours)
         print("%-11s %-6s %10.1f %10.1f %7.2f" % (form, "blocks", blocks, theirs[(form, "read")],
                                                   blocks / theirs[(form, "read")]))
-        # Opening through the VTF reader with the first state's geometry.
-        if (form, "open + geometry") in ours:
-            opened = ours[(form, "open + geometry")]
-            print("%-11s %-6s %10.1f %10.1f %7.2f  peak %.1f MB" % (form, "open", opened[0], theirs[(form, "read")],
-                                                                    opened[0] / theirs[(form, "read")], opened[2]))
+        # Opening through the VTF reader: the first state's geometry and node
+        # scalar (VTK's read gives the same mesh and scalar); peak memory also
+        # as a multiple of the data.
+        if (form, "open + result") in ours:
+            opened = ours[(form, "open + result")]
+            times = opened[2] / data_mb if data_mb else 0.0
+            print("%-11s %-6s %10.1f %10.1f %7.2f  peak %.1f MB = %.2f x data" % (
+                form, "open", opened[0], theirs[(form, "read")], opened[0] / theirs[(form, "read")], opened[2], times))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form),
                                                          theirs[(form, "MB")]))
     # The VTFx archive: stored beside VTK without a compressor, deflated
     # beside its zlib compressor; peak memory as a multiple of the data.
-    data = re.search(r"one node scalar: ([\d.]+) MB of data", raw)
-    data_mb = float(data.group(1)) if data else 0.0
     for form, vtk_form in (("stored", "plain"), ("deflated", "compressed")):
         for stage, vtk_stage in (("vtfx write", "write"), ("vtfx read", "read")):
             if (form, stage) not in ours:
