@@ -86,6 +86,19 @@ inline void WriteNodes(VTFParser& writer, int id, int n, bool withIDs = false) {
     ASSERT_TRUE(nodes.WriteBlock()) << vtftest::BlockErrorText(nodes);
 }
 
+// A face set of one triangle on the first three nodes of the node block (by
+// index).
+inline void WriteTriangleFaceSet(VTFParser& writer, int id, int nodeBlockID) {
+    VTFIndexedFaceSetBlock faces(&writer, id);
+    faces.SetNodeBlockID(nodeBlockID);
+    faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
+    const int connects[] = {0, 1, 2};
+    const int starts[] = {0};
+    ASSERT_TRUE(faces.SetConnectivity(connects, 3));
+    ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
+    ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+}
+
 // One element group: elements of the engine type on the 0-based node
 // references (node IDs when the block maps IDs).
 struct GroupSpec {

@@ -189,14 +189,7 @@ TEST(VTFReaderPrecomputed, AResultsBlockThatDoesNotLoadIs1105WithItsErrorChained
     const std::string path = f.WriteForm(vtfblockfiles::COMPRESSED_FORM, [](VTFParser& writer) {
         // 64 nodes and values.
         vtfreaderfiles::WriteNodes(writer, 12, 64);
-        VTFIndexedFaceSetBlock faces(&writer, 12);
-        faces.SetNodeBlockID(12);
-        faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
-        const int connects[] = {0, 1, 2};
-        const int starts[] = {0};
-        ASSERT_TRUE(faces.SetConnectivity(connects, 3));
-        ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
-        ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+        vtfreaderfiles::WriteTriangleFaceSet(writer, 12, 12);
         VTFInternalStringBlock item(&writer, 90);
         item.SetText(VTString("%CUTPLANE 3 1\n5 1 12,22,-1,-1\n"));
         ASSERT_TRUE(item.WriteBlock()) << vtftest::BlockErrorText(item);

@@ -179,14 +179,7 @@ TEST(VTFReaderProperties, CutSurfaceGroupHoldsItsFaceSetAndNodes) {
     vtfreaderfiles::ReaderFixture f;
     const std::string path = f.WriteForm(vtfblockfiles::BINARY_FORM, [](VTFParser& writer) {
         vtfreaderfiles::WriteNodes(writer, 1, 3);
-        VTFIndexedFaceSetBlock faces(&writer, 2);
-        faces.SetNodeBlockID(1);
-        faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
-        const int connects[] = {0, 1, 2};
-        const int starts[] = {0};
-        ASSERT_TRUE(faces.SetConnectivity(connects, 3));
-        ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
-        ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+        vtfreaderfiles::WriteTriangleFaceSet(writer, 2, 1);
         VTPropertyGroupAPI cut;
         ASSERT_TRUE(cut.SetClassType(VT_CT_CUT_SURFACE));
         cut.SetUserID(0, 5);
@@ -242,14 +235,7 @@ TEST(VTFReaderProperties, CutSurfaceBlocksMissingOrLeftOut) {
         vtfreaderfiles::ReaderFixture f;
         const std::string path = f.WriteForm(vtfblockfiles::BINARY_FORM, [&](VTFParser& writer) {
             vtfreaderfiles::WriteNodes(writer, 1, 3);
-            VTFIndexedFaceSetBlock faces(&writer, 2);
-            faces.SetNodeBlockID(1);
-            faces.SetMapMode(VTFIndexedFaceSetBlock::MAP_NODE_INDICES);
-            const int connects[] = {0, 1, 2};
-            const int starts[] = {0};
-            ASSERT_TRUE(faces.SetConnectivity(connects, 3));
-            ASSERT_TRUE(faces.SetPolygonStarts(starts, 1));
-            ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+            vtfreaderfiles::WriteTriangleFaceSet(writer, 2, 1);
             VTPropertyGroupAPI cut;
             ASSERT_TRUE(cut.SetClassType(VT_CT_CUT_SURFACE));
             cut.SetUserID(0, 11);
