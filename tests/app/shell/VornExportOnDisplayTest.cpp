@@ -45,12 +45,15 @@ QStringList ExportE2eEntries(const std::string& folder) {
 
 // Starts the program with the sample, its temporary folder `temporary` and
 // the service's address in its settings; Qt's runtime folder goes into
-// `runtime` (else Qt makes it in the temporary folder).
+// `runtime` (else Qt makes it in the temporary folder). The program runs in
+// `workingFolder` (empty: the test's), where relative file names end up.
 pid_t StartVornForExport(vorntest::TempDir& config, const std::string& sample, const std::string& temporary,
-                         const std::string& runtime, const QString& serviceUrl) {
+                         const std::string& runtime, const QString& serviceUrl,
+                         const std::string& workingFolder = std::string()) {
     QDir().mkpath(QString::fromStdString(config.Path()) + "/Pelar");
     vorntest::WriteFile(config.File("Pelar/Vorn3.conf"), "[cloud]\ncloudURL=" + serviceUrl.toStdString() + "\n");
-    return StartVorn(config, sample, false, {"TMPDIR=" + temporary, "XDG_RUNTIME_DIR=" + runtime});
+    return StartVorn(config, sample, false, {"TMPDIR=" + temporary, "XDG_RUNTIME_DIR=" + runtime}, std::string(),
+                     workingFolder);
 }
 
 class VornExportOnDisplay : public VornOnDisplay {};
@@ -96,16 +99,19 @@ TEST_F(VornExportOnDisplay, SendToCloudUploadsOneArchiveAndLeavesNothingBehind) 
     StopVorn(pid);
 }
 
-// Disabled: it passed before the latest VTFx export changes were merged and
-// failed twice afterwards on a busy machine (once waiting for the archive,
-// once for the VTF dialog); not yet looked into.
-TEST_F(VornExportOnDisplay, DISABLED_TheVtfAndVtfxExportsOfTheFileMenuWriteTheirFiles) {
+// The program opens a copy of the sample in the output folder and works
+// there: the VTF dialog's bare file name and the file dialog, which opens
+// there, both write into it. Names are typed without folders (see
+// AnswerFileDialog).
+TEST_F(VornExportOnDisplay, TheVtfAndVtfxExportsOfTheFileMenuWriteTheirFiles) {
     ASSERT_FALSE(sample.empty());
     vorntest::TempDir config;
     vorntest::TempDir temporary;
     vorntest::TempDir out;
-    const pid_t pid =
-        StartVornForExport(config, sample, temporary.Path(), temporary.Path(), "https://upload.example.invalid");
+    const std::string copy = out.File(sample.substr(sample.find_last_of('/') + 1));
+    ASSERT_TRUE(vorntest::WriteFile(copy, vorntest::ReadFile(sample)));
+    const pid_t pid = StartVornForExport(config, copy, temporary.Path(), temporary.Path(),
+                                         "https://upload.example.invalid", out.Path());
     ASSERT_GT(pid, 0);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
@@ -114,17 +120,16 @@ TEST_F(VornExportOnDisplay, DISABLED_TheVtfAndVtfxExportsOfTheFileMenuWriteTheir
     // "Export to &ZEvavu Der...": a name typed, Export (the default button).
     const Window vtf = OpenFromMenu(display, window, XK_f, XK_z, "Export to ZEvavu Der");
     ASSERT_NE(vtf, 0u);
-    FocusedText(display, vtf, out.File("typed") + "\n");
+    FocusedText(display, vtf, "typed\n");
     EXPECT_TRUE(WaitUntil([&] { return vorntest::FileExists(out.File("typed.vtf")); }));
     EXPECT_TRUE(WaitUntil([&] { return FindWindows(display, "Export to ZEvavu Der").empty(); }));
 
     // "Export to VTFx...": the file dialog answered with a name.
     ChooseFromFileMenuBottom(display, window, kUpsToExportVtfx);
-    const Window chooser = WaitForWindow(display, "Export to VTFx File");
-    ASSERT_NE(chooser, 0u);
-    FocusedText(display, chooser, out.File("archive.vtfx") + "\n");
+    ASSERT_TRUE(AnswerFileDialog(display, "Export to VTFx File", "archive.vtfx"));
     ASSERT_TRUE(WaitUntil([&] { return vorntest::FileExists(out.File("archive.vtfx")) &&
-                                       ExportE2eEntries(out.Path()).filter(".part").isEmpty(); }));
+                                       ExportE2eEntries(out.Path()).filter(".part").isEmpty(); }))
+        << ExportE2eEntries(out.Path()).join(' ').toStdString();
     const std::string check = "unzip -tq '" + out.File("archive.vtfx") + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0);
     StopVorn(pid);

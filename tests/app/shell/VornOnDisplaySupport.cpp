@@ -634,6 +634,15 @@ Window WaitForNewWindow(Display* display, const std::string& title, const std::v
     return window;
 }
 
+bool AnswerFileDialog(Display* display, const char* title, const std::string& name) {
+    const Window box = WaitForNewWindow(display, title);
+    if (!box) return false;
+    FocusedKey(display, box, XK_a, ControlMask);
+    FocusedText(display, box, name);
+    FocusedKey(display, box, XK_Return);
+    return WaitUntil([&] { return FindWindows(display, title).empty(); });
+}
+
 // The text of the settings file of a program run with its settings in the
 // folder.
 std::string SettingsText(const vorntest::TempDir& config) {

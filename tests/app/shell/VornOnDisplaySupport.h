@@ -227,6 +227,14 @@ std::vector<Window> FindWindows(Display* display, const std::string& title);
 // shows; 0 when none did before the deadline.
 Window WaitForNewWindow(Display* display, const std::string& title, const std::vector<Window>& known = {});
 
+// Answers a file dialog titled `title` with a file name: selects the name
+// field's text, types the name and presses Return; true once the dialog has
+// gone. The dialog should open in the folder the file goes to and the name
+// be typed there without folders: a typed path makes the name field's
+// completer list the folders on the way, and its popup, shown whenever a
+// folder's listing comes in, can take the keys that follow, Return too.
+bool AnswerFileDialog(Display* display, const char* title, const std::string& name);
+
 // The text of the settings file of a program run with its settings in the
 // folder.
 std::string SettingsText(const vorntest::TempDir& config);

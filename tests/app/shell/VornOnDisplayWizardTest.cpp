@@ -44,20 +44,6 @@ void Keys(Display* display, Window window, KeySym key, int count, unsigned int s
     for (int i = 0; i < count; ++i) FocusedKey(display, window, key, state);
 }
 
-// Answers a file dialog titled `title` with a file name. The dialog opens
-// in the folder of the program's document, the test's own, and the name is
-// typed there without folders: a typed path would make the name field's
-// completer list the folders on the way, and its popup, shown whenever a
-// folder's listing comes in, can take the keys that follow, Return too.
-bool AnswerFileDialog(Display* display, const char* title, const std::string& name) {
-    const Window box = WaitForNewWindow(display, title);
-    if (!box) return false;
-    FocusedKey(display, box, XK_a, ControlMask);
-    FocusedText(display, box, name);
-    FocusedKey(display, box, XK_Return);
-    return WaitUntil([&] { return FindWindows(display, title).empty(); });
-}
-
 // The middle of the sample's slab, drawn pale yellow in the middle of the
 // main window's 3D view (the legend's swatch and the icons are darker).
 bool SlabMiddle(Display* display, Window main, int* x, int* y) {
