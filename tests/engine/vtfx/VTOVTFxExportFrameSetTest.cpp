@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "VTFxTestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTOColorLegend.h"
 #include "VTOCutIsoSettings.h"
 #include "VTOToolManagers.h"
 #include "VTODataFEMElements.h"
@@ -32,6 +33,7 @@
 #include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
+#include "VTOProperties.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxDatabase.h"
@@ -694,4 +696,166 @@ TEST_F(ExportFrameSetTest, ScaledDisplacementsGiveDefaultScaleFactorOne) {
         ASSERT_TRUE(displacement->ReadBlock());
         EXPECT_FLOAT_EQ(displacement->GetDefaultScaleFactor(), scaled ? 1.0f : 5.0f);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Precomputed items that cannot be finished: the step ends with false and no
+// item block names a block that was never written.
+
+namespace vtfxexportframesettest {
+
+// A fresh archive with one database for the items alone.
+struct ItemsArchive {
+    explicit ItemsArchive(const std::string& file) : path(file) {
+        EXPECT_TRUE(write.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+        VTFxXmlDocument main(true);
+        EXPECT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+        EXPECT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+        EXPECT_TRUE(writer.Create("Model", 1, "result.vtf"));
+    }
+    // Writes the TOC, closes the archive and parses it back.
+    VTFxDatabase& Reopen() {
+        EXPECT_TRUE(writer.WriteTOC());
+        EXPECT_TRUE(write.Close());
+        EXPECT_TRUE(read.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+        EXPECT_TRUE(reader.Parse("Database001\\Database.xml", nullptr));
+        return reader;
+    }
+    std::string path;
+    VTFxAccess write;
+    VTFxDatabase writer{&write};
+    VTFxAccess read;
+    VTFxDatabase reader{&read};
+};
+
+}  // namespace vtfxexportframesettest
+
+TEST_F(ExportFrameSetTest, AFailedItemResultWriteEndsTheStepWithoutNamingTheBlock) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    vtfxexportframesettest::ItemsArchive archive(m_dir.File("taken.vtfx"));
+    // ResultValues block 1, the first the cut plane's fringes would take, is
+    // there already: the fringes cannot be written under that ID.
+    VTFxExport exporter;
+    VTDataPartScalarResult* taken = new VTDataPartScalarResult();
+    VTRefCountClass::AddRef(taken);
+    taken->SetMapping(1);
+    taken->SetNumResults(1, false);
+    taken->SetValue(0, 7.0f);
+    ASSERT_TRUE(exporter.Write1DResults(&archive.writer, *taken, 1, 1, VTFloatRange(0, 1), nullptr, 99))
+        << FramesMessage(exporter);
+    VTRefCountClass::Release(taken);
+
+    EXPECT_FALSE(exporter.ExportPrecomputedItems(&archive.writer, m_frameSet, 1, nullptr));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_NE(error.GetCode(), 0);
+    EXPECT_EQ(exporter.GetNextResultValuesBlockID(), 1) << "no values ID taken by the failed step";
+    EXPECT_EQ(exporter.GetNextNodeBlockID(), 1);
+
+    VTFxDatabase& reader = archive.Reopen();
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_PRECOMPUTED_ITEM), 1) << "no PrecomputedItem block";
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_RESULT_VALUES), 2) << "only the block written before";
+    auto* values = dynamic_cast<VTFxResultValuesBlock*>(reader.GetBlock(VTFX_RESULT_VALUES, 1));
+    ASSERT_NE(values, nullptr);
+    ASSERT_TRUE(values->ReadBlock());
+    ASSERT_EQ(values->GetValues().GetNumItems(), 1);
+    EXPECT_EQ(values->GetValues()[0], 7.0f) << "the earlier block is kept";
+}
+
+TEST_F(ExportFrameSetTest, ItemsWithoutAColourLegendEndTheStepWithAMessage) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    ASSERT_NE(m_frameSet->GetColorLegendHandler(), nullptr);
+    m_frameSet->GetColorLegendHandler()->DeleteAll();
+    vtfxexportframesettest::ItemsArchive archive(m_dir.File("nolegend.vtfx"));
+    VTFxExport exporter;
+    EXPECT_FALSE(exporter.ExportPrecomputedItems(&archive.writer, m_frameSet, 1, nullptr));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 1007);
+    EXPECT_NE(FramesMessage(exporter).find("No color legend found for scalar result"), std::string::npos)
+        << FramesMessage(exporter);
+    VTFxDatabase& reader = archive.Reopen();
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_PRECOMPUTED_ITEM), 1) << "no PrecomputedItem block";
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_RESULT_VALUES), 1) << "no ResultValues block";
+}
+
+// An element result of one record for the part of two hexahedra: the results
+// step fails with the mismatch message.
+TEST_F(ExportFrameSetTest, AnElementResultWithFewerRecordsThanElementsFails) {
+    VTDataResultInfo* info = new VTDataResultInfo();
+    info->m_iID = 30;
+    info->m_iMapping = 2;
+    info->m_sName = "Forces";
+    m_db->GetMetaData()->m_apElementResultInfo.Add(info);
+    m_install.Script().getElementResult = [](const VTFEMResultSpec& wanted, VTDataElementResult* target) {
+        target->SetResultID(wanted.resultID);
+        VTDataPartElementResult* part = new VTDataPartElementResult();
+        part->SetNumElements1D(1);
+        VTDataElementResult1D* record = new VTDataElementResult1D();
+        record->AddValue(VTVector(0.5f, 0.5f, 0.5f), 1.0f);
+        part->SetElementResult1D(0, record);
+        return target->AddPartResult(part) >= 0;
+    };
+    VTResultIDArray elementIDs;
+    elementIDs.Add(VTResultID(30, -1));
+    ASSERT_TRUE(m_gen->SetElementResultIDs(elementIDs));
+    ASSERT_TRUE(Generate());
+    ASSERT_NE(m_frameSet->GetFrame(0)->GetPart(0)->GetElementResult(0), nullptr) << "the view holds the result";
+    VTFxExport exporter;
+    EXPECT_FALSE(Export(exporter));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 1007) << FramesMessage(exporter);
+    EXPECT_NE(FramesMessage(exporter).find("Mismatch between number of elements in the part and in the element result."),
+              std::string::npos)
+        << FramesMessage(exporter);
+}
+
+// A database written for states 1 and 2, then extended with states 1 to 3:
+// only state 3 is added, to the result block and to the state information.
+TEST_F(ExportFrameSetTest, ExtendingADatabaseAddsOnlyTheStatesItLacks) {
+    const std::string file = m_dir.File("extended.vtfx");
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.Create(VTString(file.c_str())));
+    int databaseID = -1;
+    for (int last : {2, 3}) {
+        SCOPED_TRACE(last);
+        VTIntArray states;
+        for (int id = 1; id <= last; ++id) states.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(states));
+        ASSERT_TRUE(Generate());
+        VTPropertyGroupAPI properties;
+        VTFxGeometryMapping geometryMapping;
+        int firstPlot = -1;
+        ASSERT_TRUE(exporter.WriteDatabase(m_frameSet, &databaseID, properties, last - 1, geometryMapping, &firstPlot,
+                                           nullptr, nullptr))
+            << FramesMessage(exporter);
+        EXPECT_EQ(databaseID, 1);
+    }
+    ASSERT_TRUE(exporter.Close());
+
+    m_out.reset(new Written);
+    ASSERT_TRUE(m_out->read.Open(VTString(file.c_str()), VTZipArchive::MODE_READ_ONLY));
+    ASSERT_TRUE(m_out->reader.Parse("Database001\\Database.xml", nullptr));
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    std::vector<int> ids;
+    for (int s = 0; s < result->GetNumStates(); ++s) ids.push_back(result->GetState(s)->ID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    for (int s = 0; s < result->GetNumStates(); ++s) {
+        ASSERT_EQ(result->GetState(s)->ResultValues.GetNumItems(), 1) << s;
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, result->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr) << s;
+        ASSERT_EQ(values->GetValues().GetNumItems(), 12);
+        EXPECT_EQ(values->GetValues()[0], 100.0f * (s + 1)) << s;
+    }
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_RESULT_VALUES), 4) << "three ResultValues blocks, none twice";
+    auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+    ASSERT_NE(info, nullptr);
+    ids.clear();
+    for (int s = 0; s < info->GetNumStates(); ++s) ids.push_back(info->GetState(s)->ID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
 }
