@@ -3,7 +3,10 @@
 // scripted data interface; the archive is parsed back and every block read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -858,4 +861,76 @@ TEST_F(ExportFrameSetTest, ExtendingADatabaseAddsOnlyTheStatesItLacks) {
     ids.clear();
     for (int s = 0; s < info->GetNumStates(); ++s) ids.push_back(info->GetState(s)->ID);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+}
+
+// The part moved by a matrix of its own in every frame: one
+// TransformationResults block for all parts, a matrix block per part and
+// state, on the part's block.
+TEST_F(ExportFrameSetTest, PartMatricesGiveOnePartTransformationResult) {
+    ASSERT_TRUE(Generate());
+    ASSERT_EQ(m_frameSet->GetNumFrames(), 3);
+    for (int f = 0; f < 3; ++f) {
+        VTMatrix4 matrix;
+        matrix[12] = 1.0f + f;
+        m_frameSet->GetFrame(f)->GetPart(0)->SetTransformationMatrix(&matrix);
+    }
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_TRANSFORMATION_RESULTS), 2) << "one TransformationResults block";
+    VTFxTransformationResultsBlock* block = m_out->reader.FindTransformationResultBlock(1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(block->ReadBlock());
+    EXPECT_STREQ(block->GetName().GetStr(), "Part transformation result");
+    EXPECT_EQ(block->GetResultID(), 1);
+    ASSERT_EQ(block->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(block->GetState(s)->ID, s + 1);
+        ASSERT_EQ(block->GetState(s)->ResultValues.GetNumItems(), 1);
+        auto* values =
+            Read<VTFxTransformationResultValuesBlock>(VTFX_TRANSFORMATION_RESULT_VALUES, block->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->GetMapToBlockID(), 1);
+        EXPECT_EQ(values->GetMapToBlockType(), VTFX_ELEMENTS);
+        EXPECT_FLOAT_EQ(values->GetMatrix()[12], 1.0f + s);
+        EXPECT_FLOAT_EQ(values->GetMatrix()[0], 1.0f);
+    }
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_TRANSFORMATION_RESULT_VALUES), 4);
+}
+
+// The part drawn as outline: its Elements block holds two-node beams on the
+// outline edges only -- the 16 edge segments of the 2 x 1 x 1 box, none of
+// the four seam edges at x = 1 between the hexahedra.
+TEST_F(ExportFrameSetTest, TheOutlineFormWritesOutlineEdgesAsBeams) {
+    ASSERT_TRUE(Generate());
+    m_frameSet->GetPartAttributes(0)->SetDrawStyle(VTFrameSetPartAttributes::OUTLINE);
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.IsOutlineExport(m_frameSet));
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    const VTFxElementGroup* beams = elements->GetElementGroup(0);
+    EXPECT_EQ(beams->Type, 0) << "two-node beams";
+    ASSERT_EQ(beams->Connectivity.GetNumItems(), 2 * beams->NumElements);
+    auto onBound = [](float v, float high) { return std::abs(v) < 1e-5f || std::abs(v - high) < 1e-5f; };
+    std::set<std::vector<float>> segments;
+    for (int b = 0; b < beams->NumElements; ++b) {
+        SCOPED_TRACE(b);
+        const int n0 = beams->Connectivity[2 * b], n1 = beams->Connectivity[2 * b + 1];
+        ASSERT_GE(n0, 0);
+        ASSERT_GE(n1, 0);
+        ASSERT_LT(n0, nodes->GetNodes().GetNumItems());
+        ASSERT_LT(n1, nodes->GetNodes().GetNumItems());
+        const VTVector a = nodes->GetNodes()[n0], c = nodes->GetNodes()[n1];
+        const VTVector mid((a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2);
+        const int bounds = onBound(mid.x, 2.0f) + onBound(mid.y, 1.0f) + onBound(mid.z, 1.0f);
+        EXPECT_GE(bounds, 2) << "a box edge, not a seam: " << mid.x << " " << mid.y << " " << mid.z;
+        std::vector<float> key = {a.x, a.y, a.z, c.x, c.y, c.z};
+        if (std::make_tuple(c.x, c.y, c.z) < std::make_tuple(a.x, a.y, a.z)) key = {c.x, c.y, c.z, a.x, a.y, a.z};
+        segments.insert(key);
+    }
+    EXPECT_EQ(segments.size(), 16u) << "every box edge segment";
 }
