@@ -934,3 +934,24 @@ TEST_F(ExportFrameSetTest, TheOutlineFormWritesOutlineEdgesAsBeams) {
     }
     EXPECT_EQ(segments.size(), 16u) << "every box edge segment";
 }
+
+// First-order nodes only, the part's surface emptied: its first-order node
+// list is empty, so no state gets a ResultValues block for it.
+TEST_F(ExportFrameSetTest, APartWithoutFirstOrderNodesGetsNoResultValues) {
+    ASSERT_TRUE(Generate());
+    for (int f = 0; f < m_frameSet->GetNumFrames(); ++f) {
+        VTPartIFS* surface = m_frameSet->GetFrame(f)->GetPart(0)->GetPartIFS();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(surface->GetIFS()->Allocate(0, 0, false, 0, false, false, false));
+        ASSERT_EQ(surface->GetNumPolygons(), 0);
+    }
+    VTFxExport exporter;
+    exporter.GetSettings().m_bFirstOrderNodesOnly = true;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    ASSERT_EQ(result->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(result->GetState(s)->ResultValues.GetNumItems(), 0) << s;
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_RESULT_VALUES), 1) << "no ResultValues block";
+}
