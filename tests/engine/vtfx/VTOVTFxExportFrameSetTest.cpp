@@ -3,7 +3,10 @@
 // scripted data interface; the archive is parsed back and every block read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "TestSupport.h"
 #include "VTFxTestSupport.h"
 #include "VTOAPIInstance.h"
+#include "VTOColorLegend.h"
 #include "VTOCutIsoSettings.h"
 #include "VTOToolManagers.h"
 #include "VTODataFEMElements.h"
@@ -32,6 +36,7 @@
 #include "VTONodes.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
+#include "VTOProperties.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxDatabase.h"
@@ -694,4 +699,259 @@ TEST_F(ExportFrameSetTest, ScaledDisplacementsGiveDefaultScaleFactorOne) {
         ASSERT_TRUE(displacement->ReadBlock());
         EXPECT_FLOAT_EQ(displacement->GetDefaultScaleFactor(), scaled ? 1.0f : 5.0f);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Precomputed items that cannot be finished: the step ends with false and no
+// item block names a block that was never written.
+
+namespace vtfxexportframesettest {
+
+// A fresh archive with one database for the items alone.
+struct ItemsArchive {
+    explicit ItemsArchive(const std::string& file) : path(file) {
+        EXPECT_TRUE(write.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+        VTFxXmlDocument main(true);
+        EXPECT_TRUE(main.CreateMainDocument("Vorn", "Vendor", 7));
+        EXPECT_TRUE(write.WriteXmlFile("VTF.xml", &main, false));
+        EXPECT_TRUE(writer.Create("Model", 1, "result.vtf"));
+    }
+    // Writes the TOC, closes the archive and parses it back.
+    VTFxDatabase& Reopen() {
+        EXPECT_TRUE(writer.WriteTOC());
+        EXPECT_TRUE(write.Close());
+        EXPECT_TRUE(read.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+        EXPECT_TRUE(reader.Parse("Database001\\Database.xml", nullptr));
+        return reader;
+    }
+    std::string path;
+    VTFxAccess write;
+    VTFxDatabase writer{&write};
+    VTFxAccess read;
+    VTFxDatabase reader{&read};
+};
+
+}  // namespace vtfxexportframesettest
+
+TEST_F(ExportFrameSetTest, AFailedItemResultWriteEndsTheStepWithoutNamingTheBlock) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    vtfxexportframesettest::ItemsArchive archive(m_dir.File("taken.vtfx"));
+    // ResultValues block 1, the first the cut plane's fringes would take, is
+    // there already: the fringes cannot be written under that ID.
+    VTFxExport exporter;
+    VTDataPartScalarResult* taken = new VTDataPartScalarResult();
+    VTRefCountClass::AddRef(taken);
+    taken->SetMapping(1);
+    taken->SetNumResults(1, false);
+    taken->SetValue(0, 7.0f);
+    ASSERT_TRUE(exporter.Write1DResults(&archive.writer, *taken, 1, 1, VTFloatRange(0, 1), nullptr, 99))
+        << FramesMessage(exporter);
+    VTRefCountClass::Release(taken);
+
+    EXPECT_FALSE(exporter.ExportPrecomputedItems(&archive.writer, m_frameSet, 1, nullptr));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_NE(error.GetCode(), 0);
+    EXPECT_EQ(exporter.GetNextResultValuesBlockID(), 1) << "no values ID taken by the failed step";
+    EXPECT_EQ(exporter.GetNextNodeBlockID(), 1);
+
+    VTFxDatabase& reader = archive.Reopen();
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_PRECOMPUTED_ITEM), 1) << "no PrecomputedItem block";
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_RESULT_VALUES), 2) << "only the block written before";
+    auto* values = dynamic_cast<VTFxResultValuesBlock*>(reader.GetBlock(VTFX_RESULT_VALUES, 1));
+    ASSERT_NE(values, nullptr);
+    ASSERT_TRUE(values->ReadBlock());
+    ASSERT_EQ(values->GetValues().GetNumItems(), 1);
+    EXPECT_EQ(values->GetValues()[0], 7.0f) << "the earlier block is kept";
+}
+
+TEST_F(ExportFrameSetTest, ItemsWithoutAColourLegendEndTheStepWithAMessage) {
+    ASSERT_TRUE(Generate());
+    vtfxexportframesettest::AddCutPlanes(*m_frameSet, true, false);
+    ASSERT_NE(m_frameSet->GetColorLegendHandler(), nullptr);
+    m_frameSet->GetColorLegendHandler()->DeleteAll();
+    vtfxexportframesettest::ItemsArchive archive(m_dir.File("nolegend.vtfx"));
+    VTFxExport exporter;
+    EXPECT_FALSE(exporter.ExportPrecomputedItems(&archive.writer, m_frameSet, 1, nullptr));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 1007);
+    EXPECT_NE(FramesMessage(exporter).find("No color legend found for scalar result"), std::string::npos)
+        << FramesMessage(exporter);
+    VTFxDatabase& reader = archive.Reopen();
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_PRECOMPUTED_ITEM), 1) << "no PrecomputedItem block";
+    EXPECT_EQ(reader.GetNumBlocks(VTFX_RESULT_VALUES), 1) << "no ResultValues block";
+}
+
+// An element result of one record for the part of two hexahedra: the results
+// step fails with the mismatch message.
+TEST_F(ExportFrameSetTest, AnElementResultWithFewerRecordsThanElementsFails) {
+    VTDataResultInfo* info = new VTDataResultInfo();
+    info->m_iID = 30;
+    info->m_iMapping = 2;
+    info->m_sName = "Forces";
+    m_db->GetMetaData()->m_apElementResultInfo.Add(info);
+    m_install.Script().getElementResult = [](const VTFEMResultSpec& wanted, VTDataElementResult* target) {
+        target->SetResultID(wanted.resultID);
+        VTDataPartElementResult* part = new VTDataPartElementResult();
+        part->SetNumElements1D(1);
+        VTDataElementResult1D* record = new VTDataElementResult1D();
+        record->AddValue(VTVector(0.5f, 0.5f, 0.5f), 1.0f);
+        part->SetElementResult1D(0, record);
+        return target->AddPartResult(part) >= 0;
+    };
+    VTResultIDArray elementIDs;
+    elementIDs.Add(VTResultID(30, -1));
+    ASSERT_TRUE(m_gen->SetElementResultIDs(elementIDs));
+    ASSERT_TRUE(Generate());
+    ASSERT_NE(m_frameSet->GetFrame(0)->GetPart(0)->GetElementResult(0), nullptr) << "the view holds the result";
+    VTFxExport exporter;
+    EXPECT_FALSE(Export(exporter));
+    VTError error;
+    exporter.GetError(error, false);
+    EXPECT_EQ(error.GetCode(), 1007) << FramesMessage(exporter);
+    EXPECT_NE(FramesMessage(exporter).find("Mismatch between number of elements in the part and in the element result."),
+              std::string::npos)
+        << FramesMessage(exporter);
+}
+
+// A database written for states 1 and 2, then extended with states 1 to 3:
+// only state 3 is added, to the result block and to the state information.
+TEST_F(ExportFrameSetTest, ExtendingADatabaseAddsOnlyTheStatesItLacks) {
+    const std::string file = m_dir.File("extended.vtfx");
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.Create(VTString(file.c_str())));
+    int databaseID = -1;
+    for (int last : {2, 3}) {
+        SCOPED_TRACE(last);
+        VTIntArray states;
+        for (int id = 1; id <= last; ++id) states.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(states));
+        ASSERT_TRUE(Generate());
+        VTPropertyGroupAPI properties;
+        VTFxGeometryMapping geometryMapping;
+        int firstPlot = -1;
+        ASSERT_TRUE(exporter.WriteDatabase(m_frameSet, &databaseID, properties, last - 1, geometryMapping, &firstPlot,
+                                           nullptr, nullptr))
+            << FramesMessage(exporter);
+        EXPECT_EQ(databaseID, 1);
+    }
+    ASSERT_TRUE(exporter.Close());
+
+    m_out.reset(new Written);
+    ASSERT_TRUE(m_out->read.Open(VTString(file.c_str()), VTZipArchive::MODE_READ_ONLY));
+    ASSERT_TRUE(m_out->reader.Parse("Database001\\Database.xml", nullptr));
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    std::vector<int> ids;
+    for (int s = 0; s < result->GetNumStates(); ++s) ids.push_back(result->GetState(s)->ID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    for (int s = 0; s < result->GetNumStates(); ++s) {
+        ASSERT_EQ(result->GetState(s)->ResultValues.GetNumItems(), 1) << s;
+        auto* values = Read<VTFxResultValuesBlock>(VTFX_RESULT_VALUES, result->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr) << s;
+        ASSERT_EQ(values->GetValues().GetNumItems(), 12);
+        EXPECT_EQ(values->GetValues()[0], 100.0f * (s + 1)) << s;
+    }
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_RESULT_VALUES), 4) << "three ResultValues blocks, none twice";
+    auto* info = Read<VTFxStateInfoBlock>(VTFX_STATE_INFO, 1);
+    ASSERT_NE(info, nullptr);
+    ids.clear();
+    for (int s = 0; s < info->GetNumStates(); ++s) ids.push_back(info->GetState(s)->ID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+}
+
+// The part moved by a matrix of its own in every frame: one
+// TransformationResults block for all parts, a matrix block per part and
+// state, on the part's block.
+TEST_F(ExportFrameSetTest, PartMatricesGiveOnePartTransformationResult) {
+    ASSERT_TRUE(Generate());
+    ASSERT_EQ(m_frameSet->GetNumFrames(), 3);
+    for (int f = 0; f < 3; ++f) {
+        VTMatrix4 matrix;
+        matrix[12] = 1.0f + f;
+        m_frameSet->GetFrame(f)->GetPart(0)->SetTransformationMatrix(&matrix);
+    }
+    VTFxExport exporter;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_TRANSFORMATION_RESULTS), 2) << "one TransformationResults block";
+    VTFxTransformationResultsBlock* block = m_out->reader.FindTransformationResultBlock(1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(block->ReadBlock());
+    EXPECT_STREQ(block->GetName().GetStr(), "Part transformation result");
+    EXPECT_EQ(block->GetResultID(), 1);
+    ASSERT_EQ(block->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(block->GetState(s)->ID, s + 1);
+        ASSERT_EQ(block->GetState(s)->ResultValues.GetNumItems(), 1);
+        auto* values =
+            Read<VTFxTransformationResultValuesBlock>(VTFX_TRANSFORMATION_RESULT_VALUES, block->GetState(s)->ResultValues[0]);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->GetMapToBlockID(), 1);
+        EXPECT_EQ(values->GetMapToBlockType(), VTFX_ELEMENTS);
+        EXPECT_FLOAT_EQ(values->GetMatrix()[12], 1.0f + s);
+        EXPECT_FLOAT_EQ(values->GetMatrix()[0], 1.0f);
+    }
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_TRANSFORMATION_RESULT_VALUES), 4);
+}
+
+// The part drawn as outline: its Elements block holds two-node beams on the
+// outline edges only -- the 16 edge segments of the 2 x 1 x 1 box, none of
+// the four seam edges at x = 1 between the hexahedra.
+TEST_F(ExportFrameSetTest, TheOutlineFormWritesOutlineEdgesAsBeams) {
+    ASSERT_TRUE(Generate());
+    m_frameSet->GetPartAttributes(0)->SetDrawStyle(VTFrameSetPartAttributes::OUTLINE);
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.IsOutlineExport(m_frameSet));
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    auto* nodes = Read<VTFxNodeBlock>(VTFX_NODES, 1);
+    auto* elements = Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->GetNumElementGroups(), 1);
+    const VTFxElementGroup* beams = elements->GetElementGroup(0);
+    EXPECT_EQ(beams->Type, 0) << "two-node beams";
+    ASSERT_EQ(beams->Connectivity.GetNumItems(), 2 * beams->NumElements);
+    auto onBound = [](float v, float high) { return std::abs(v) < 1e-5f || std::abs(v - high) < 1e-5f; };
+    std::set<std::vector<float>> segments;
+    for (int b = 0; b < beams->NumElements; ++b) {
+        SCOPED_TRACE(b);
+        const int n0 = beams->Connectivity[2 * b], n1 = beams->Connectivity[2 * b + 1];
+        ASSERT_GE(n0, 0);
+        ASSERT_GE(n1, 0);
+        ASSERT_LT(n0, nodes->GetNodes().GetNumItems());
+        ASSERT_LT(n1, nodes->GetNodes().GetNumItems());
+        const VTVector a = nodes->GetNodes()[n0], c = nodes->GetNodes()[n1];
+        const VTVector mid((a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2);
+        const int bounds = onBound(mid.x, 2.0f) + onBound(mid.y, 1.0f) + onBound(mid.z, 1.0f);
+        EXPECT_GE(bounds, 2) << "a box edge, not a seam: " << mid.x << " " << mid.y << " " << mid.z;
+        std::vector<float> key = {a.x, a.y, a.z, c.x, c.y, c.z};
+        if (std::make_tuple(c.x, c.y, c.z) < std::make_tuple(a.x, a.y, a.z)) key = {c.x, c.y, c.z, a.x, a.y, a.z};
+        segments.insert(key);
+    }
+    EXPECT_EQ(segments.size(), 16u) << "every box edge segment";
+}
+
+// First-order nodes only, the part's surface emptied: its first-order node
+// list is empty, so no state gets a ResultValues block for it.
+TEST_F(ExportFrameSetTest, APartWithoutFirstOrderNodesGetsNoResultValues) {
+    ASSERT_TRUE(Generate());
+    for (int f = 0; f < m_frameSet->GetNumFrames(); ++f) {
+        VTPartIFS* surface = m_frameSet->GetFrame(f)->GetPart(0)->GetPartIFS();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(surface->GetIFS()->Allocate(0, 0, false, 0, false, false, false));
+        ASSERT_EQ(surface->GetNumPolygons(), 0);
+    }
+    VTFxExport exporter;
+    exporter.GetSettings().m_bFirstOrderNodesOnly = true;
+    ASSERT_TRUE(Export(exporter)) << FramesMessage(exporter);
+    VTFxResultBlock* result = m_out->reader.FindResultBlock(0, VTResultID(10, -1));
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->ReadBlock());
+    ASSERT_EQ(result->GetNumStates(), 3);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(result->GetState(s)->ResultValues.GetNumItems(), 0) << s;
+    EXPECT_EQ(m_out->reader.GetNumBlocks(VTFX_RESULT_VALUES), 1) << "no ResultValues block";
 }

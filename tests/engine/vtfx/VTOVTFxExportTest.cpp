@@ -22,12 +22,14 @@
 #include "VTOFrame.h"
 #include "VTOFrameSetManager.h"
 #include "VTOImage.h"
+#include "VTOPlot.h"
 #include "VTONavigationCube.h"
 #include "VTOProperties.h"
 #include "VTOPropertyClasses.h"
 #include "VTOToolManagers.h"
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
+#include "VTOVTFxDatabase.h"
 #include "VTOVTFxExport.h"
 #include "VTOVTFxXml.h"
 #include "VTOView.h"
@@ -577,4 +579,66 @@ TEST_F(ExportScene, ACutSurfaceNotComputedNamesNoBlocks) {
     const std::string toc = Entry("Database001/Database-TOC.xml");
     EXPECT_NE(toc.find("<IndexedFaceSet ID=\"" + id + "\""), std::string::npos) << id << toc;
     EXPECT_NE(toc.find("<Nodes ID=\"" + id + "\""), std::string::npos) << id << toc;
+}
+
+// A frame set without database and a shown plot of two curves: the curves go
+// into a plot database of their own, one Plot2D block per curve, and the
+// case's curve properties point at those blocks.
+TEST_F(ExportScene, PlotsOfAFrameSetWithoutDatabaseGoIntoAPlotDatabase) {
+    VTFrameSet* lone = vorntest::MakeBoxFrameSet(VTVector(0, 0, 0), VTVector(1, 1, 1));
+    ASSERT_GE(view.AddFrameSet(lone), 0);
+    VTPlot* plot = new VTPlot();
+    for (int c = 0; c < 2; ++c) {
+        VTPlotCurve* curve = new VTPlotCurve();
+        curve->SetName(VTStringFormat("Curve %d", c + 1));
+        const float xs[3] = {0.0f, 1.0f, 2.0f};
+        const float ys[3] = {10.0f * (c + 1), 10.0f * (c + 1) + 1, 10.0f * (c + 1) + 2};
+        VTFloatArray x, y;
+        ASSERT_TRUE(x.SetValues(xs, 3));
+        ASSERT_TRUE(y.SetValues(ys, 3));
+        ASSERT_TRUE(curve->SetData(x, y));
+        ASSERT_GE(plot->AddCurve(curve), 0);
+    }
+    ASSERT_GE(view.AddPlot(plot), 0);
+    ASSERT_TRUE(plot->IsVisible());
+
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.Create(path.c_str()));
+    EXPECT_EQ(exporter.AddCase(&view, nullptr, 1, false), 1) << ExportError(exporter).second;
+    ASSERT_TRUE(exporter.Close());
+
+    VTFxAccess read;
+    ASSERT_TRUE(read.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+    VTFxDatabaseInfo info;
+    ASSERT_TRUE(read.GetDatabaseByID(1, &info));
+    EXPECT_STREQ(info.Name.GetStr(), "PlotDB1");
+    VTFxDatabase plots(&read);
+    ASSERT_TRUE(plots.Parse(info.DocumentPath, nullptr));
+    EXPECT_EQ(plots.GetNumBlocks(VTFX_PLOT2D), 3) << "Plot2D blocks 1 and 2";
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        auto* block = dynamic_cast<VTFx2DPlotDataBlock*>(plots.GetBlock(VTFX_PLOT2D, id));
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(block->ReadBlock());
+        ASSERT_EQ(block->GetNumVariables(), 2);
+        EXPECT_STREQ(block->GetVariable(0)->Name.GetStr(), "X Values");
+        EXPECT_STREQ(block->GetVariable(1)->Name.GetStr(), "Y Values");
+        ASSERT_EQ(block->GetVariable(1)->Values.GetNumItems(), 3);
+        EXPECT_EQ(block->GetVariable(1)->Values[0], 10.0f * id);
+        EXPECT_EQ(block->GetVariable(0)->Values[2], 2.0f);
+    }
+    const std::string properties = Entry("Case001/Properties.xml");
+    ASSERT_FALSE(properties.empty()) << Listing();
+    // Each curve's group names its Plot2D block and the X and Y variables.
+    for (int id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        const size_t start = properties.find("Value=\"Curve " + std::to_string(id) + "\"");
+        ASSERT_NE(start, std::string::npos) << properties;
+        const std::string group = properties.substr(start, properties.find("</VTPropertyGroupAPI>", start) - start);
+        EXPECT_NE(group.find("\"VT_PI_EC_2DPLOT_BLOCK_ID\" Value=\"" + std::to_string(id) + "\""), std::string::npos)
+            << group;
+        EXPECT_NE(group.find("\"VT_PI_EC_2DPLOT_VARIABLE_IDX_X\" Value=\"0\""), std::string::npos) << group;
+        EXPECT_NE(group.find("\"VT_PI_EC_2DPLOT_VARIABLE_IDX_Y\" Value=\"1\""), std::string::npos) << group;
+    }
+    EXPECT_NE(Entry("Case001/Case.xml").find("DatabaseID=\"1\""), std::string::npos);
 }
