@@ -717,34 +717,34 @@ bool VTDataVTFInterface::Query(const VTFEMQuerySpec& wanted, VTDataValueCollecti
         return SetError(Loc(function, __LINE__), 1007, "Only model %d is avalable from the VTF interface", 1);
     if (wanted.mapping == VT_MAPPING_NOT_SET) return SetError(Loc(function, __LINE__), 1004, "No mapping specified");
     VTProgressMessage(progress, "%s", "Processing Query...");
-    VTFEMQuerySpec spec(wanted);
-    if (spec.GetNumItems() != wanted.GetNumItems()) return SetAllocError(Loc(function, __LINE__));
-    ComputeIndices(spec);
+    VTFEMQuerySpec request(wanted);
+    if (request.GetNumItems() != wanted.GetNumItems()) return SetAllocError(Loc(function, __LINE__));
+    ComputeIndices(request);
     // A failing query takes back the values it added.
     const int first = target->GetNumValues();
     auto fail = [&](bool recorded) {
         target->RemoveValuesFrom(first);
         return recorded && false;
     };
-    const int numStates = spec.stateIDs.GetNumItems();
-    const int numResults = spec.resultIDs.GetNumItems();
+    const int numStates = request.stateIDs.GetNumItems();
+    const int numResults = request.resultIDs.GetNumItems();
     int done = 0;
     for (int s = 0; s < numStates; ++s) {
-        const int stateID = spec.stateIDs[s];
+        const int stateID = request.stateIDs[s];
         const int stateIndex = StateIndexOf(*this, stateID);
         for (int r = 0; r < numResults; ++r, ++done) {
             VTProgressSetStep(progress, done, numStates * numResults);
-            const int resultID = spec.resultIDs[r];
+            const int resultID = request.resultIDs[r];
             VTFDArireScalarBlock* block = nullptr;
             const char* keyword = "*DARIRESCALAR";
-            if (spec.dimension == 1) {
-                block = FindDArireScalarBlock(resultID, spec.sectionID);
-            } else if (spec.dimension == 3) {
-                block = FindDArireVectorBlock(resultID, spec.sectionID);
+            if (request.dimension == 1) {
+                block = FindDArireScalarBlock(resultID, request.sectionID);
+            } else if (request.dimension == 3) {
+                block = FindDArireVectorBlock(resultID, request.sectionID);
                 keyword = "*DARIREVECTOR";
             } else {
                 return fail(SetError(Loc(function, __LINE__), 1200, "Dimension %d not supported in VTF Query.",
-                                     spec.dimension));
+                                     request.dimension));
             }
             if (!block) return fail(SetErrorText(Loc(function, __LINE__), 1210, VTString()));
             if (!block->ReadBlock()) return fail(SetErrorFromCode(Loc(function, __LINE__), *block, "%s", ""));
@@ -754,11 +754,11 @@ bool VTDataVTFInterface::Query(const VTFEMQuerySpec& wanted, VTDataValueCollecti
                     return fail(SetError(Loc(function, __LINE__), 1200,
                                          "Could not find *RESULTS block with ID #%d. Referenced by %s block with ID #%d",
                                          id, keyword, block->GetID()));
-                const bool collected = QueryValues(spec, target, data, stateID, resultID);
+                const bool collected = QueryValues(request, target, data, stateID, resultID);
                 data->FreeBlock();
                 if (!collected)
                     return fail(SetErrorChained(Loc(function, __LINE__), 1200, "%s",
-                                                spec.dimension == 1 ? "Error querying scalar results from VTF file."
+                                                request.dimension == 1 ? "Error querying scalar results from VTF file."
                                                                     : "Error querying vector results from VTF file."));
             }
         }

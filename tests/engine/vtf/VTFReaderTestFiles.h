@@ -101,27 +101,27 @@ inline void WriteTriangleFaceSet(VTFParser& writer, int id, int nodeBlockID) {
 
 // One element group: elements of the engine type on the 0-based node
 // references (node IDs when the block maps IDs).
-struct GroupSpec {
+struct ElementGroupData {
     int type = VT_ELEMENT_TRIANGLE;
     std::vector<int> connectivity;
     int crossSectionsID = -1;
     int directionsID = -1;
 };
 
-inline void WriteElements(VTFParser& writer, int id, int nodeBlockID, const std::vector<GroupSpec>& groups,
+inline void WriteElements(VTFParser& writer, int id, int nodeBlockID, const std::vector<ElementGroupData>& groups,
                           int partID = -1, bool mapIDs = false) {
     VTFElementBlock block(&writer, id);
     block.SetNodeBlockID(nodeBlockID);
     block.SetPartID(partID);
     block.SetMapMode(mapIDs ? VTFElementBlock::MAP_NODE_IDS : VTFElementBlock::MAP_NODE_INDICES);
-    for (const GroupSpec& spec : groups) {
+    for (const ElementGroupData& data : groups) {
         auto* group = new VTFElementGroup;
-        group->m_iElementType = spec.type;
-        const int k = VTElementTypeTable[spec.type].iNumNodes;
-        group->m_iElementCount = static_cast<int>(spec.connectivity.size()) / k;
-        for (int v : spec.connectivity) group->m_connectivity.Add(v);
-        group->m_iCrossSectionsID = spec.crossSectionsID;
-        group->m_iDirectionsID = spec.directionsID;
+        group->m_iElementType = data.type;
+        const int k = VTElementTypeTable[data.type].iNumNodes;
+        group->m_iElementCount = static_cast<int>(data.connectivity.size()) / k;
+        for (int v : data.connectivity) group->m_connectivity.Add(v);
+        group->m_iCrossSectionsID = data.crossSectionsID;
+        group->m_iDirectionsID = data.directionsID;
         ASSERT_TRUE(block.AddGroup(group));
     }
     ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);

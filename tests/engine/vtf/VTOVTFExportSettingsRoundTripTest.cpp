@@ -38,7 +38,7 @@ namespace vtfsettingsroundtrip {
 // state.
 void WriteSampleModel(VTFParser& writer) {
     WriteNodes(writer, 1, 6);
-    GroupSpec quads;
+    ElementGroupData quads;
     quads.type = VT_ELEMENT_QUAD;
     quads.connectivity = {0, 1, 4, 3, 1, 2, 5, 4};
     WriteElements(writer, 2, 1, {quads}, 2);
