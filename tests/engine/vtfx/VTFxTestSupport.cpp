@@ -80,6 +80,12 @@ CommandResult RunCommand(const std::string& command) {
 
 bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool).status == 0; }
 
+std::string SevenZip() {
+    for (const char* tool : {"7z", "7zz"})
+        if (HaveTool(tool)) return tool;
+    return std::string();
+}
+
 std::vector<unsigned char> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -68,6 +68,8 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::string& command);
 bool HaveTool(const std::string& tool);
+// The 7-Zip program: "7z" (p7zip) or "7zz" (Debian's 7zip); empty when neither is there.
+std::string SevenZip();
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

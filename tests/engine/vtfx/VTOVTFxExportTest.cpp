@@ -411,12 +411,12 @@ TEST_F(ExportScene, APasswordProtectsEveryEntryAndIsWrittenNowhere) {
     }
     const std::string output = console.Text();
     EXPECT_EQ(output.find(password), std::string::npos);
-    ASSERT_TRUE(vtfxtest::HaveTool("7z"));
-    const vtfxtest::CommandResult test = vtfxtest::RunCommand("7z t -p'" + password + "' " + path);
+    const std::string sevenZip = vtfxtest::SevenZip();
+    ASSERT_FALSE(sevenZip.empty()) << "7-Zip is missing";
+    const vtfxtest::CommandResult test = vtfxtest::RunCommand(sevenZip + " t -p'" + password + "' " + path);
     EXPECT_EQ(test.status, 0) << test.output;
-    EXPECT_NE(vtfxtest::RunCommand("7z t -pwrong " + path).status, 0);
-    ASSERT_TRUE(vtfxtest::HaveTool("7z"));
-    const std::string all = vtfxtest::RunCommand("7z x -so -p'" + password + "' " + path).output;
+    EXPECT_NE(vtfxtest::RunCommand(sevenZip + " t -pwrong " + path).status, 0);
+    const std::string all = vtfxtest::RunCommand(sevenZip + " x -so -p'" + password + "' " + path).output;
     EXPECT_NE(all.find("<Case "), std::string::npos);
     EXPECT_EQ(all.find(password), std::string::npos);
     EXPECT_EQ(vorntest::ReadFile(dir.File("APItrace.txt")).find(password), std::string::npos);

@@ -187,8 +187,8 @@ TEST(VTZipArchiveDeflate, EncryptedChunkedEntry) {
     EXPECT_TRUE(ReadsSame(archive, "Case001\\secret.dat", bytes));
     ASSERT_TRUE(archive.Close());
 
-    const std::string sevenZip = vtfxtest::HaveTool("7z") ? "7z" : "7zz";
-    ASSERT_TRUE(vtfxtest::HaveTool(sevenZip));
+    const std::string sevenZip = vtfxtest::SevenZip();
+    ASSERT_FALSE(sevenZip.empty()) << "7-Zip is missing";
     EXPECT_EQ(vtfxtest::RunCommand(sevenZip + " t -ppw123 " + path).status, 0);
     ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
     std::uint64_t size = 0;

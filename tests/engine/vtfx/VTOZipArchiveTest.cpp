@@ -407,8 +407,8 @@ TEST(VTZipArchive, PasswordEncryptsWithAes) {
 
     const auto info = vtfxtest::RunCommand("zipinfo -v " + path);
     EXPECT_NE(info.output.find("0x9901"), std::string::npos) << info.output;
-    const std::string sevenZip = vtfxtest::HaveTool("7z") ? "7z" : "7zz";
-    ASSERT_TRUE(vtfxtest::HaveTool(sevenZip));
+    const std::string sevenZip = vtfxtest::SevenZip();
+    ASSERT_FALSE(sevenZip.empty()) << "7-Zip is missing";
     EXPECT_EQ(vtfxtest::RunCommand(sevenZip + " t -ppw123 " + path).status, 0);
     EXPECT_NE(vtfxtest::RunCommand(sevenZip + " t -pwrong " + path).status, 0);
     ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
