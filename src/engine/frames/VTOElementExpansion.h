@@ -241,10 +241,17 @@ public:
     // none for a negative index entry, an entry past the expansions or an
     // element outside the table.
     VTElementExpansion* GetByID(int iElement) const {
-        if (m_bSingleExpansion) return GetNumItems() > 0 ? GetAt(0) : nullptr;
-        if (!HasElement(iElement)) return nullptr;
+        const int iIndex = GetExpansionIndex(iElement);
+        return iIndex >= 0 ? GetAt(iIndex) : nullptr;
+    }
+    // The position in the expansions of the element's expansion (the entry
+    // there may be null): 0 in single-expansion mode, else the element's
+    // index entry; -1 where GetByID finds no entry.
+    int GetExpansionIndex(int iElement) const {
+        if (m_bSingleExpansion) return GetNumItems() > 0 ? 0 : -1;
+        if (!HasElement(iElement)) return -1;
         const int iIndex = m_indices[iElement];
-        return (iIndex >= 0 && iIndex < GetNumItems()) ? GetAt(iIndex) : nullptr;
+        return (iIndex >= 0 && iIndex < GetNumItems()) ? iIndex : -1;
     }
 
     void SetExpansionIndex(int iElement, int iIndex) {

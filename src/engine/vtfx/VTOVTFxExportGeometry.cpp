@@ -3,6 +3,7 @@
 // model), the Geometry block's states and parts, the StateInfo block and the
 // part transformation matrices. Every bulk block is written as soon as it is
 // filled and freed again.
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,26 @@ struct GroupBuilder {
     std::unique_ptr<VTFxElementGroup> group;
     int size = 0;
 };
+
+// The beam data of the elements first .. first + count - 1 into the group:
+// per element the position of its cross section in the table (-1 for none),
+// its direction and its eccentricities (the table's vectors per element).
+bool SetExpansionSlice(const VTElementExpansionManager& expansions, int first, int count, VTFxElementGroup* group) {
+    const int perElement = expansions.GetNumVectorsPerElement();
+    const long long numEccentricities = static_cast<long long>(count) * perElement;
+    if (numEccentricities > INT_MAX || !group->ElementToCrossSectionMapping.Alloc(count, -1, true) ||
+        !group->Directions.Alloc(count, -1, true) ||
+        !group->Eccentricities.Alloc(static_cast<int>(numEccentricities), -1, true))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const int element = first + i;
+        group->ElementToCrossSectionMapping[i] = expansions.GetExpansionIndex(element);
+        group->Directions[i] = *expansions.GetOrientation(element);
+        for (int k = 0; k < perElement; ++k)
+            group->Eccentricities[i * perElement + k] = *expansions.GetOffsetVector(element, k);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -137,6 +158,12 @@ bool VTFxExport::WriteElements(VTFxDatabase* database, const VTDataFEMPart& part
     const VTIntArray* ids = elements->GetElementIDs();
     if (ids && ids->GetNumItems() != numElements) ids = nullptr;
     const VTIntArray& connects = elements->GetConnects();
+    // The beam data go with the elements when asked for and the elements'
+    // table holds cross sections (a null entry counts: it is written as a
+    // section without type).
+    const VTElementExpansionManager* expansions =
+        m_settings.m_bExportElementExpansions ? elements->GetElementExpansion() : nullptr;
+    if (expansions && expansions->GetNumItems() == 0) expansions = nullptr;
 
     // Runs of consecutive elements of one type become one group each (all
     // elements when they share a type); Unknown elements get no group.
@@ -159,9 +186,17 @@ bool VTFxExport::WriteElements(VTFxDatabase* database, const VTDataFEMPart& part
                 return SetAllocError(location);
             if (ids && !group->ElementIDs.SetValuesFromArray(*ids, group->NumElements, 0, first))
                 return SetAllocError(location);
+            if (expansions && !SetExpansionSlice(*expansions, first, group->NumElements, group.get()))
+                return SetAllocError(location);
             if (group->NumElements > 0 && !block.AddElementGroup(group.release())) return SetAllocError(location);
         }
         first = last;
+    }
+    if (expansions) {
+        if (!WriteCrossSections(database, *expansions, blockID))
+            return SetErrorChained(location, 1106, "%s", "Error writing cross sections.");
+        block.SetCrossSectionsID(blockID);
+        block.SetNumEccPerElement(expansions->GetNumVectorsPerElement());
     }
     if (m_settings.m_bExportElementProperties) {
         for (int slot = 0; slot < elements->GetNumPropertyArrays(); ++slot) {

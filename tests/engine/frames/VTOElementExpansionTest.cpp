@@ -317,6 +317,11 @@ TEST(VTElementExpansionManager, LooksUpExpansionsWithinTheTable) {
     EXPECT_EQ(table.GetByID(3), nullptr);  // index -1
     EXPECT_EQ(table.GetByID(4), nullptr);  // element past the count
     EXPECT_EQ(table.GetByID(-1), nullptr);
+    // The position of the element's entry in the expansions, -1 where no
+    // entry is found; a null entry keeps its position.
+    const int positions[] = {0, 1, -1, -1, -1};
+    for (int e = 0; e <= 4; ++e) EXPECT_EQ(table.GetExpansionIndex(e), positions[e]) << e;
+    EXPECT_EQ(table.GetExpansionIndex(-1), -1);
 
     // Setters outside the table change nothing; getters give the default.
     table.SetOrientation(9, VTVector(1, 2, 3));
@@ -333,6 +338,7 @@ TEST(VTElementExpansionManager, LooksUpExpansionsWithinTheTable) {
     // Single-expansion mode: every element, also those with -1, uses the first.
     table.SetSingleExpansionFlag(1);
     for (int e : {0, 1, 2, 3}) EXPECT_EQ(table.GetByID(e), pipe);
+    for (int e : {0, 1, 2, 3}) EXPECT_EQ(table.GetExpansionIndex(e), 0);
     EXPECT_EQ(table.GetDistanceFlag(), 0);
     EXPECT_EQ(table.GetMeshFlag(), 0);
 }
