@@ -101,16 +101,6 @@ std::vector<std::string> NamesOf(const VTStringArray& a) {
     return names;
 }
 
-void ExpectWellFormedEntry(ArchiveOnDisk& archive, const std::string& zipName) {
-    if (!vtfxtest::HaveTool("xmllint")) return;
-    const std::string text = archive.Entry(zipName);
-    ASSERT_FALSE(text.empty()) << zipName;
-    const std::string file = archive.dir.File("descriptor.xml");
-    ASSERT_TRUE(vtfxtest::WriteBytes(file, std::vector<unsigned char>(text.begin(), text.end())));
-    const vtfxtest::CommandResult lint = vtfxtest::RunCommand("xmllint --noout " + file);
-    EXPECT_EQ(lint.status, 0) << zipName << ": " << lint.output;
-}
-
 }  // namespace vtfxexportexpansionstest
 
 using namespace vtfxexportexpansionstest;
@@ -174,8 +164,8 @@ TEST(VTFxExportExpansions, EachRunCarriesItsSliceOfTheBeamDataAndTheSectionsAreW
         EXPECT_EQ(FloatsOf(angle.ParameterValues),
                   (std::vector<float>{0.0f, 0.125f, 0.2f, 0.1f, 0.01f, 0.015f, 1.0f}));
 
-        ExpectWellFormedEntry(archive, "Database001/Elements/Elements0004.xml");
-        ExpectWellFormedEntry(archive, "Database001/CrossSections/CrossSections0004.xml");
+        vtfxtest::ExpectWellFormed(archive, "Database001/Elements/Elements0004.xml");
+        vtfxtest::ExpectWellFormed(archive, "Database001/CrossSections/CrossSections0004.xml");
     }
 }
 

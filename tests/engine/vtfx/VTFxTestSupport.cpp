@@ -66,6 +66,16 @@ std::string ArchiveOnDisk::Message(VTErrorBase& holder) {
     return error.GetMessage().GetStr();
 }
 
+void ExpectWellFormed(ArchiveOnDisk& archive, const std::string& zipName) {
+    if (!HaveTool("xmllint")) return;
+    const std::string file = archive.dir.File("descriptor.xml");
+    const std::string text = archive.Entry(zipName);
+    ASSERT_FALSE(text.empty()) << zipName;
+    ASSERT_TRUE(WriteBytes(file, std::vector<unsigned char>(text.begin(), text.end())));
+    const CommandResult lint = RunCommand("xmllint --noout " + file);
+    EXPECT_EQ(lint.status, 0) << zipName << ": " << lint.output;
+}
+
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");

@@ -61,6 +61,9 @@ public:
     VTFxDatabase reader{&readAccess};
 };
 
+// Checks a descriptor of the closed archive with xmllint, when it is there.
+void ExpectWellFormed(ArchiveOnDisk& archive, const std::string& zipName);
+
 // Runs a shell command; its standard output (and error) and exit status.
 struct CommandResult {
     int status = -1;

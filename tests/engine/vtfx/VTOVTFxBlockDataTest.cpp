@@ -84,16 +84,6 @@ int CountOf(const std::string& text, const std::string& piece) {
     return n;
 }
 
-// Checks a descriptor of the closed archive with xmllint, when it is there.
-void ExpectWellFormed(ArchiveOnDisk& archive, const std::string& zipName) {
-    if (!vtfxtest::HaveTool("xmllint")) return;
-    const std::string file = archive.dir.File("descriptor.xml");
-    const std::string text = archive.Entry(zipName);
-    ASSERT_TRUE(vtfxtest::WriteBytes(file, std::vector<unsigned char>(text.begin(), text.end())));
-    const vtfxtest::CommandResult lint = vtfxtest::RunCommand("xmllint --noout " + file);
-    EXPECT_EQ(lint.status, 0) << zipName << ": " << lint.output;
-}
-
 void ExpectArchiveTests(ArchiveOnDisk& archive) {
     if (!vtfxtest::HaveTool("unzip")) return;
     const vtfxtest::CommandResult test = vtfxtest::RunCommand("unzip -t " + archive.path);
