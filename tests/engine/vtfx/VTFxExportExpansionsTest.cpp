@@ -231,3 +231,26 @@ TEST(VTFxExportExpansions, ASectionsBlockThatCannotBeWrittenFailsTheElements) {
     EXPECT_EQ(error.GetCode(), 1106);
     EXPECT_EQ(std::string(error.GetMessage().GetStr()), "Error writing cross sections.");
 }
+
+TEST(VTFxExportExpansions, ElementsTheTableDoesNotCoverHaveNoSection) {
+    // A table sized for two of three elements, the second naming a section
+    // past the table's three: only the first element points at a section,
+    // the others at none, with zero vectors past the table.
+    BeamPart beams({VT_ELEMENT_BEAM, VT_ELEMENT_BEAM, VT_ELEMENT_BEAM});
+    beams.part->GetElements()->SetElementExpansion(NewTable({0, 7}));
+    ArchiveOnDisk archive(false);
+    VTFxExport exporter;
+    exporter.GetSettings().m_bExportElementExpansions = true;
+    ASSERT_TRUE(exporter.WriteElements(&archive.writer, *beams.part, 1)) << ArchiveOnDisk::Message(exporter);
+    archive.Reopen();
+    auto* block = archive.Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->GetNumElementGroups(), 1);
+    const VTFxElementGroup& group = *block->GetElementGroup(0);
+    EXPECT_EQ(IntsOf(group.ElementToCrossSectionMapping), (std::vector<int>{0, -1, -1}));
+    const VTVector zero(0, 0, 0);
+    EXPECT_EQ(VectorsOf(group.Directions), (std::vector<VTVector>{DirectionOf(0), DirectionOf(1), zero}));
+    ASSERT_EQ(group.Eccentricities.GetNumItems(), 9);
+    EXPECT_EQ(group.Eccentricities[5], EccentricityOf(1, 2));
+    for (int k = 6; k < 9; ++k) EXPECT_EQ(group.Eccentricities[k], zero) << k;
+}
