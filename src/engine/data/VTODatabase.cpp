@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cstdarg>
+#include <new>
+#include <vector>
 
 #include "VTOAPIInstance.h"
 #include "VTOFrameSet.h"
@@ -649,31 +651,8 @@ bool VTDatabase::AddSets(const VTIntArray& setIDs) {
         if (setID < 0 || m_pSetManager->GetSet(setID)) continue;
         VTDataSetInfo* info = m_pMetaData->m_apSetInfo.FindByID(setID);
         if (!info) return SetError(VTO_DATABASE_LOC(function), 1007, "%s", "Illegal set ID specified");
-
-        // The set is resolved against every distinct geometry loaded.
-        VTDataFEMGeometryPtrArray geometries;
-        GetGeometries(geometries, nullptr, nullptr);
-        const int numGeometries = geometries.GetNumItems();
-        VTFEMSetSpec wanted;
-        wanted.setID = setID;
-        if (numGeometries > 0) {
-            VTDataFEMGeometry** list =
-                static_cast<VTDataFEMGeometry**>(VTMemAlloc(sizeof(VTDataFEMGeometry*) * numGeometries));
-            if (!list) return SetAllocError(VTO_DATABASE_LOC(function));
-            for (int g = 0; g < numGeometries; ++g) list[g] = geometries.GetAt(g);
-            const bool taken = wanted.SetGeometries(list, numGeometries);
-            VTMemFree(list);
-            if (!taken) return SetAllocError(VTO_DATABASE_LOC(function));
-        }
-        VTDataSet* set = VTNew<VTDataSet>();
-        if (!set) return SetAllocError(VTO_DATABASE_LOC(function));
-        if (!m_pDataInterface->GetSet(wanted, set, nullptr)) {
-            delete set;
-            return SetErrorFromCode(VTO_DATABASE_LOC(function), *m_pDataInterface, "Error reading set. ID: %d.", setID);
-        }
-        // The set is kept under the ID it was asked for, also when the
-        // reader left the set's own ID unset.
-        if (set->GetID() < 0) set->SetID(setID);
+        VTDataSet* set = ReadSet(setID);
+        if (!set) return false;
         if (info->m_iNumItems == VTDataSetInfo::NUM_ITEMS_UNKNOWN) info->m_iNumItems = set->GetNumItems();
         DebugMessage("Set loaded from current interface. ID: %d", setID);
         if (m_pSetManager->AddSet(set) < 0) {
@@ -682,6 +661,41 @@ bool VTDatabase::AddSets(const VTIntArray& setIDs) {
         }
     }
     return true;
+}
+
+VTDataSet* VTDatabase::ReadSet(int setID) {
+    const char* const function = "VTDatabase::ReadSet()";
+    if (!m_pDataInterface) {
+        SetError(VTO_DATABASE_LOC(function), 1007, "Set %d cannot be read without a data interface", setID);
+        return nullptr;
+    }
+    VTDataFEMGeometryPtrArray geometries;
+    GetGeometries(geometries, nullptr, nullptr);
+    VTFEMSetSpec wanted;
+    wanted.setID = setID;
+    try {
+        std::vector<VTDataFEMGeometry*> list;
+        for (int g = 0; g < geometries.GetNumItems(); ++g) list.push_back(geometries[g]);
+        if (!list.empty() && !wanted.SetGeometries(list.data(), static_cast<int>(list.size()))) {
+            SetAllocError(VTO_DATABASE_LOC(function));
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        SetAllocError(VTO_DATABASE_LOC(function));
+        return nullptr;
+    }
+    VTDataSet* set = VTNew<VTDataSet>();
+    if (!set) {
+        SetAllocError(VTO_DATABASE_LOC(function));
+        return nullptr;
+    }
+    if (!m_pDataInterface->GetSet(wanted, set, nullptr)) {
+        delete set;
+        SetErrorFromCode(VTO_DATABASE_LOC(function), *m_pDataInterface, "Error reading set. ID: %d.", setID);
+        return nullptr;
+    }
+    if (set->GetID() < 0) set->SetID(setID);
+    return set;
 }
 
 void VTDatabase::Clear() {

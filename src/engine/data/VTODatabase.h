@@ -24,6 +24,7 @@ class VTDataFEMGeometry;
 class VTDataFEMModel;
 class VTDataInterface;
 class VTDataManager;
+class VTDataSet;
 class VTDataSetManager;
 class VTDataState;
 class VTDatabaseMetaData;
@@ -96,7 +97,13 @@ public:
     virtual bool AddFirstState();
     // Drops the states and results that no frame set uses; always true.
     virtual bool RemoveUnusedStatesAndResults();
+    // Loads every set of the list the set manager lacks, through ReadSet.
     virtual bool AddSets(const VTIntArray& setIDs);
+    // A new set (the caller's) read from the reader, resolved against every
+    // distinct geometry of the loaded states, under the asked ID also when
+    // the reader leaves the set's own ID unset; the set manager is not
+    // touched. Null with the error recorded.
+    VTDataSet* ReadSet(int setID);
     // Releases every state, clears the meta data and removes every set; the
     // reader, the file names and the scale factors stay.
     virtual void Clear();

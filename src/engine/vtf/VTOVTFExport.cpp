@@ -1027,11 +1027,6 @@ bool VTFExport::WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTPr
     if (fromInterface && !metaData) return true;
     if (!fromInterface && !manager) return true;
     const int n = fromInterface ? metaData->m_apSetInfo.GetNumItems() : manager->GetNumSets();
-    auto findInfo = [&](int id) -> const VTDataSetInfo* {
-        for (int k = 0; metaData && k < metaData->m_apSetInfo.GetNumItems(); ++k)
-            if (metaData->m_apSetInfo[k] && metaData->m_apSetInfo[k]->m_iID == id) return metaData->m_apSetInfo[k];
-        return nullptr;
-    };
     for (int i = 0; i < n; ++i) {
         const VTDataSetInfo* info = nullptr;
         const VTDataSet* set = nullptr;
@@ -1042,28 +1037,14 @@ bool VTFExport::WriteSets(VTDatabase& database, const VTFrameSet* frameSet, VTPr
             if (!info) continue;
             set = manager ? manager->GetSet(info->m_iID) : nullptr;
             if (!set) {
-                loaded.reset(VTNew<VTDataSet>());
-                if (!loaded) return SetAllocError(location);
-                VTFEMSetSpec wanted;
-                wanted.setID = info->m_iID;
-                std::vector<VTDataFEMGeometry*> geometries;
-                for (int s = 0; s < database.GetNumStates(); ++s) {
-                    const VTDataState* state = database.GetState(s);
-                    for (int m = 0; state && m < state->GetNumModels(); ++m)
-                        if (state->GetModel(m) && state->GetModel(m)->GetGeometry())
-                            geometries.push_back(state->GetModel(m)->GetGeometry());
-                }
-                VTDataInterface* source = database.GetDataInterface();
-                if (!wanted.SetGeometries(geometries.data(), static_cast<int>(geometries.size())))
-                    return SetAllocError(location);
-                if (!source || !source->GetSet(wanted, loaded.get(), nullptr))
-                    return SetError(location, 1105, "%s", "Cannot load set from interface");
+                loaded.reset(database.ReadSet(info->m_iID));
+                if (!loaded) return SetErrorFrom(location, database, 1105, "%s", "Cannot load set from interface");
                 set = loaded.get();
             }
         } else {
             set = manager->GetSetAt(i);
             if (!set) continue;
-            info = findInfo(set->GetID());
+            info = metaData ? metaData->m_apSetInfo.FindByID(set->GetID()) : nullptr;
             if (frameSet && frameSet->GetFrameGenerator() &&
                 !ContainsID(frameSet->GetFrameGenerator()->GetVisibleSetIDList(), set->GetID()))
                 continue;

@@ -648,11 +648,6 @@ bool VTFxExport::ExportSets(VTFxDatabase* database, VTFxGeometryBlock* geometry,
     if (all && !metaData) return true;
     if (!all && !manager) return true;
     const int n = all ? metaData->m_apSetInfo.GetNumItems() : manager->GetNumSets();
-    auto findInfo = [&](int id) -> const VTDataSetInfo* {
-        for (int k = 0; metaData && k < metaData->m_apSetInfo.GetNumItems(); ++k)
-            if (metaData->m_apSetInfo[k] && metaData->m_apSetInfo[k]->m_iID == id) return metaData->m_apSetInfo[k];
-        return nullptr;
-    };
     for (int i = 0; i < n; ++i) {
         VTProgressSetStep(progress, i, n);
         const VTDataSetInfo* info = nullptr;
@@ -664,29 +659,16 @@ bool VTFxExport::ExportSets(VTFxDatabase* database, VTFxGeometryBlock* geometry,
             if (!info) continue;
             set = manager ? manager->GetSet(info->m_iID) : nullptr;
             if (!set) {
-                loaded.reset(VTNew<VTDataSet>());
-                if (!loaded) return SetAllocError(location);
-                VTFEMSetSpec wanted;
-                wanted.setID = info->m_iID;
-                std::vector<VTDataFEMGeometry*> geometries;
-                for (int s = 0; s < engineDatabase->GetNumStates(); ++s) {
-                    const VTDataState* state = engineDatabase->GetState(s);
-                    for (int m = 0; state && m < state->GetNumModels(); ++m)
-                        if (state->GetModel(m) && state->GetModel(m)->GetGeometry())
-                            geometries.push_back(state->GetModel(m)->GetGeometry());
-                }
-                VTDataInterface* source = engineDatabase->GetDataInterface();
-                if (!wanted.SetGeometries(geometries.data(), static_cast<int>(geometries.size())))
-                    return SetAllocError(location);
-                if (!source || !source->GetSet(wanted, loaded.get(), nullptr))
-                    return SetError(location, 1105, "%s", "Cannot load set from interface");
+                loaded.reset(engineDatabase->ReadSet(info->m_iID));
+                if (!loaded)
+                    return SetErrorFrom(location, *engineDatabase, 1105, "%s", "Cannot load set from interface");
                 set = loaded.get();
             }
         } else {
             set = manager->GetSetAt(i);
             if (!set) continue;
             if (!generator || generator->GetVisibleSetIDList().Find(set->GetID()) < 0) continue;
-            info = findInfo(set->GetID());
+            info = metaData ? metaData->m_apSetInfo.FindByID(set->GetID()) : nullptr;
         }
         if (set->GetNumItems() == 0 || set->GetType() != VTDataSet::ELEMENT_SET) continue;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
+#include "FakeDataInterface.h"
 #include "VTFBlockFiles.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -86,6 +87,8 @@ VTDataPartScalarResult* NewScalars(int mapping, std::vector<float> values) {
 // A database whose states are filled in memory.
 class MemoryDatabase : public VTDatabase {
 public:
+    // The database owns the reader from here on.
+    void UseReader(VTDataInterface* reader) { m_pDataInterface = reader; }
     VTDataState* AddState(int id, std::vector<VTDataFEMGeometry*> geometries, const char* name = nullptr,
                           float time = 0) {
         VTDataState* state = new VTDataState();
@@ -835,6 +838,55 @@ TEST(VTFExportSets, ARunInAPartTheGeometryLacksNamesSetAndPart) {
     const std::string error = run.Error();
     EXPECT_NE(error.find("Error exporting sets to VTF file"), std::string::npos) << error;
     EXPECT_NE(error.find("Set 11 has items in part 9"), std::string::npos) << error;
+}
+
+// Every set the meta data names: a set the database holds is written as
+// held, one it lacks is read from its reader for the export (under the asked
+// ID, also when the reader leaves the set's own unset) and not kept; without
+// a reader the export fails naming the set.
+TEST(VTFExportSets, SetsTheDatabaseLacksAreReadFromItsReader) {
+    MemoryDatabase db;
+    db.AddState(1, {NewGeometry(1, {NewPart(2, {7, 7})})}, "one");
+    NewSet(db, 11, 4, {{2, 1}});
+    for (int id : {11, 12}) {
+        auto* info = new VTDataSetInfo();
+        info->m_iID = id;
+        db.GetMetaData()->m_apSetInfo.Add(info);
+    }
+    ExportRun orphan;
+    orphan.exporter.GetSettings().setsFromDataInterface = 1;
+    EXPECT_FALSE(orphan.Run(db));
+    const std::string error = orphan.Error();
+    EXPECT_NE(error.find("Cannot load set from interface"), std::string::npos) << error;
+    EXPECT_NE(error.find("Set 12 cannot be read without a data interface"), std::string::npos) << error;
+
+    auto* reader = new vorntest::FakeDataInterface();
+    reader->Script().getSet = [](const VTFEMSetSpec&, VTDataSet* target) {
+        target->SetType(4);
+        VTSelectItemKey key;
+        key.Set(VTItemRef(-1, -1, 1, 2), 0, VTSelectItemKey::NO_SUB_INDEX);
+        return target->Add(key);
+    };
+    db.UseReader(reader);
+    for (Form form : {ASCII_FORM, BINARY_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ExportRun run(form);
+        run.exporter.GetSettings().setsFromDataInterface = 1;
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        ASSERT_EQ(run.IDs(SETBLOCK), std::vector<int>({1, 2}));
+        const std::vector<std::pair<int, int>> expected = {{11, 1}, {12, 0}};
+        for (int b = 0; b < 2; ++b) {
+            auto* set = run.Find<VTFSetBlock>(SETBLOCK, b + 1);
+            ASSERT_TRUE(set->ReadBlock()) << vtftest::BlockErrorText(*set);
+            EXPECT_EQ(set->GetSetID(), expected[b].first);
+            ASSERT_EQ(set->GetNumItemBlocks(), 1);
+            EXPECT_EQ(ExportedValues(set->GetItemBlock(0).m_items), std::vector<int>({expected[b].second}));
+        }
+    }
+    EXPECT_EQ(reader->Script().Count("GetSet"), 2);
+    EXPECT_EQ(reader->Script().calls.back(), "GetSet set=12 geometries=1");
+    EXPECT_EQ(db.GetDataSetManager()->GetNumSets(), 1);
 }
 
 TEST(VTFExportStateInfo, ParentsFollowTheStatesOncePerChild) {

@@ -371,6 +371,36 @@ TEST_F(ExportFrameSetTest, TheFiniteElementModelWritesHexahedraAndTheVisibleSets
     EXPECT_EQ(FramesInts(info->GetState(0)->ExportInfo.VisibleSetIDs), std::vector<int>{60});
 }
 
+// Every set of the meta data: set 60, which the database has not loaded, is
+// read from the reader once, against the one geometry the states share, and
+// written without being kept; a reader that fails gives 1105 with its reason.
+TEST_F(ExportFrameSetTest, AllSetsReadTheOnesTheDatabaseLacksFromTheReader) {
+    ASSERT_TRUE(Generate());
+    VTFxExport exporter;
+    exporter.GetSettings().m_bPolygonModel = false;
+    exporter.GetSettings().m_bExportAllSets = true;
+    ASSERT_TRUE(Export(exporter, true)) << FramesMessage(exporter);
+    auto* set = Read<VTFxSetBlock>(VTFX_SET, 1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSetID(), 60);
+    EXPECT_STREQ(set->GetName().GetStr(), "Second");
+    ASSERT_EQ(set->GetNumItemGroups(), 1);
+    EXPECT_EQ(FramesInts(set->GetItemGroup(0)->Items), std::vector<int>{1});
+    EXPECT_EQ(m_install.Script().Count("GetSet"), 1);
+    EXPECT_EQ(m_install.Script().calls.back(), "GetSet set=60 geometries=1");
+    EXPECT_EQ(m_db->GetDataSetManager()->GetNumSets(), 0);
+
+    m_install.Script().Fail("GetSet", 1300, "no sets here");
+    VTFxExport failing;
+    failing.GetSettings().m_bPolygonModel = false;
+    failing.GetSettings().m_bExportAllSets = true;
+    EXPECT_FALSE(Export(failing, true));
+    const std::string message = FramesMessage(failing);
+    EXPECT_EQ(failing.GetErrorCode(), 1105) << message;
+    EXPECT_NE(message.find("Error reading set. ID: 60."), std::string::npos) << message;
+    EXPECT_NE(message.find("no sets here"), std::string::npos) << message;
+}
+
 TEST_F(ExportFrameSetTest, ScalarsWithoutMetaDataOrLegendFail1007) {
     ASSERT_TRUE(Generate());
     m_gen->SetFringeResultID(VTResultID(99, -1));
