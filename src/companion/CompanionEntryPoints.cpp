@@ -250,6 +250,17 @@ public:
     void Chars(int position, const char* name, char* target, int bufferLength, const std::string& source) {
         m_items.push_back({position, name, nullptr, nullptr, target, bufferLength, nullptr, nullptr, &source});
     }
+    // With `release`, the source's memory is given back as soon as it is
+    // copied (so that the library's copy and the caller's are not both held
+    // in full).
+    void Ints(int position, const char* name, int* target, std::vector<int>& source, bool release) {
+        Ints(position, name, target, source);
+        m_items.back().releaseInts = release ? &source : nullptr;
+    }
+    void Reals(int position, const char* name, double* target, std::vector<double>& source, bool release) {
+        Reals(position, name, target, source);
+        m_items.back().releaseReals = release ? &source : nullptr;
+    }
 
     int Run() {
         for (const Item& item : m_items) {
@@ -271,9 +282,13 @@ public:
             if (item.ints) {
                 std::memcpy(item.intTarget, item.ints->data(), static_cast<size_t>(length) * sizeof(int));
                 m_call.ReplaceEntry(item.position, item.intTarget, length);
+                if (item.releaseInts)
+                    std::vector<int>().swap(*item.releaseInts);
             } else if (item.reals) {
                 std::memcpy(item.realTarget, item.reals->data(), static_cast<size_t>(length) * sizeof(double));
                 m_call.ReplaceEntry(item.position, item.realTarget, length);
+                if (item.releaseReals)
+                    std::vector<double>().swap(*item.releaseReals);
             } else {
                 std::memcpy(item.charTarget, item.chars->data(), static_cast<size_t>(length));
                 m_call.ReplaceEntry(item.position, item.charTarget, length);
@@ -293,6 +308,8 @@ private:
         const std::vector<int>* ints;
         const std::vector<double>* reals;
         const std::string* chars;
+        std::vector<int>* releaseInts = nullptr;
+        std::vector<double>* releaseReals = nullptr;
 
         long long Length() const {
             return ints ? static_cast<long long>(ints->size())
@@ -581,7 +598,7 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
             return result;
         if (!rwa)
             return Fail(session, kNullArgument, "The real work area is a null pointer");
-        const CompanionModel& m = *session->model;
+        CompanionModel& m = *session->model;
         const std::pair<const char*, std::pair<const int*, int>> counts[] = {
             {"nodeCount", {nodeCount, m.nodeCount}},
             {"elementCount", {elementCount, m.elementCount}},
@@ -604,6 +621,11 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         for (const auto& count : counts)
             if (!SameCount(session, count.first, count.second.first, count.second.second, result))
                 return result;
+        if (!m.RestoreNodeElementArrays())
+            return Fail(session, kBadModel, "The model's node and element arrays cannot be delivered again");
+        // The node and element arrays go once copied when the reader can
+        // restore them.
+        const bool release = m.CanReleaseNodeElementArrays();
         Delivery d(call, session);
         d.Ints(21, "resultEntries", resultEntries, m.resultEntries);
         d.Ints(22, "subResults", subResults, m.subResults);
@@ -616,10 +638,10 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Ints(33, "stepNumbers", stepNumbers, m.stepNumbers);
         d.Reals(34, "stepValues", stepValues, m.stepValues);
         d.Chars(35, "stepNames", stepNames, stepNamesLength, m.stepNames);
-        d.Reals(37, "nodePositions", nodePositions, m.nodePositions);
-        d.Reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets);
-        d.Reals(39, "elementPositions", elementPositions, m.elementPositions);
-        d.Reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets);
+        d.Reals(37, "nodePositions", nodePositions, m.nodePositions, release);
+        d.Reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets, release);
+        d.Reals(39, "elementPositions", elementPositions, m.elementPositions, release);
+        d.Reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets, release);
         d.Ints(41, "partPolygons", partPolygons, m.partPolygons);
         d.Ints(42, "partPolygonStart", partPolygonStart, m.partPolygonStart);
         d.Ints(43, "polygonVertices", polygonVertices, m.polygonVertices);
@@ -630,11 +652,14 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Chars(48, "groupNames", groupNames, groupNamesLength, m.groupNames);
         d.Ints(50, "vertexItems", vertexItems, m.vertexItems);
         d.Ints(51, "polygonElements", polygonElements, m.polygonElements);
-        d.Ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags);
-        d.Ints(53, "nodeIds", nodeIds, m.nodeIds);
-        d.Ints(54, "elementIds", elementIds, m.elementIds);
-        d.Ints(55, "elementCodes", elementCodes, m.elementCodes);
-        return d.Run();
+        d.Ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags, release);
+        d.Ints(53, "nodeIds", nodeIds, m.nodeIds, release);
+        d.Ints(54, "elementIds", elementIds, m.elementIds, release);
+        d.Ints(55, "elementCodes", elementCodes, m.elementCodes, release);
+        const int delivered = d.Run();
+        if (delivered == kOk && release)
+            m.nodeElementArraysReleased = true;
+        return delivered;
     }));
 }
 

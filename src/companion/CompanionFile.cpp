@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,19 +32,23 @@ bool CompanionSource::Unchanged() const
            static_cast<long long>(st.st_mtim.tv_nsec) == m_mtimeNsec;
 }
 
-bool CompanionSource::Read(long long start, long long end, std::string& out) const
+namespace {
+const char* const kElementTypeNames[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
+}
+
+const char* ElementTypeName(CompanionElementType type)
 {
-    out.clear();
-    if (m_fd < 0 || start < 0 || end < start || !Unchanged()) return false;
-    out.resize(static_cast<size_t>(end - start));
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t r = ::pread(m_fd, &out[got], out.size() - got, static_cast<off_t>(start + static_cast<long long>(got)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return true;
+    return kElementTypeNames[static_cast<size_t>(type)];
+}
+
+bool ElementTypeOfName(std::string_view word, CompanionElementType& type)
+{
+    for (size_t i = 0; i < std::size(kElementTypeNames); ++i)
+        if (word == kElementTypeNames[i]) {
+            type = static_cast<CompanionElementType>(i);
+            return true;
+        }
+    return false;
 }
 
 int CompanionResultEntry::Components() const
@@ -144,7 +148,39 @@ std::string GroupName(const CompanionIdList& group)
 
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
+// The node and element arrays of the delivered model, sized exactly (they
+// are written once, never grown).
+void FillNodeElementArrays(const CompanionFile& file, CompanionModel& a)
+{
+    const size_t nodes = file.nodes.size(), elements = file.elements.size();
+    a.nodeIds.reserve(nodes);
+    a.nodePositions.reserve(3 * nodes);
+    a.nodeLabelOffsets.reserve(nodes);
+    for (const CompanionNode& n : file.nodes) {
+        a.nodeIds.push_back(n.id);
+        a.nodePositions.push_back(n.x);
+        a.nodePositions.push_back(n.y);
+        a.nodePositions.push_back(n.z);
+        a.nodeLabelOffsets.push_back(n.labelOffset);
+    }
+    a.elementIds.reserve(elements);
+    a.elementCodes.reserve(elements);
+    a.elementLabelFlags.reserve(elements);
+    a.elementPositions.reserve(3 * elements);
+    a.elementLabelOffsets.assign(elements, 0.0);
+    for (const CompanionElement& e : file.elements) {
+        a.elementIds.push_back(e.id);
+        a.elementCodes.push_back(e.code);
+        a.elementLabelFlags.push_back(e.labelFlag);
+        a.elementPositions.push_back(e.x);
+        a.elementPositions.push_back(e.y);
+        a.elementPositions.push_back(e.z);
+    }
+}
+
 }  // namespace
+
+void CompanionFileData::RestoreNodeElementArrays(CompanionModel& model) const { FillNodeElementArrays(file, model); }
 
 bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
                           std::string& error)
@@ -187,26 +223,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     const int elements = static_cast<int>(model.elements.size());
     a.nodeCount = nodes;
     a.elementCount = elements;
-    a.nodeIds.reserve(model.nodes.size());
-    a.nodePositions.reserve(3 * model.nodes.size());
-    a.nodeLabelOffsets.reserve(model.nodes.size());
-    a.elementIds.reserve(model.elements.size());
-    a.elementCodes.reserve(model.elements.size());
-    a.elementLabelFlags.reserve(model.elements.size());
-    a.elementPositions.reserve(3 * model.elements.size());
-    a.elementLabelOffsets.reserve(model.elements.size());
-    for (const auto& n : model.nodes) {
-        a.nodeIds.push_back(n.id);
-        a.nodePositions.insert(a.nodePositions.end(), {n.x, n.y, n.z});
-        a.nodeLabelOffsets.push_back(n.labelOffset);
-    }
-    for (const auto& e : model.elements) {
-        a.elementIds.push_back(e.id);
-        a.elementCodes.push_back(e.code);
-        a.elementLabelFlags.push_back(e.labelFlag);
-        a.elementPositions.insert(a.elementPositions.end(), {e.x, e.y, e.z});
-        a.elementLabelOffsets.push_back(0.0);
-    }
+    FillNodeElementArrays(model, a);
 
     // Surface: polygons grouped by part (file order kept within a part), one
     // vertex per element-node pair in order of first use (a polygon with
@@ -220,8 +237,11 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     });
     a.polygonCount = static_cast<int>(order.size());
     a.partPolygonStart.assign(static_cast<size_t>(parts) + 1, 0);
-    const std::vector<int>& enStart = model.ElementNodeStart();
-    std::vector<int> vertexOf(static_cast<size_t>(model.MappedItemCount(kMapElementNode)), -1);
+    // The shared vertex of each end of the elements the polygons lie on:
+    // slots of an element from vertexSlot[element] on (only elements with
+    // polygons get slots).
+    std::vector<int> vertexSlot(model.elements.size(), -1);
+    std::vector<int> vertexOf;
     a.polygonVertexStart.push_back(1);
     for (size_t k = 0; k < order.size(); ++k) {
         const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
@@ -230,8 +250,13 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         const CompanionElement& e = model.elements[static_cast<size_t>(p.element)];
         a.polygonElements.push_back(p.element + 1);
         a.polygonElements.push_back(e.code);
+        int& slot = vertexSlot[static_cast<size_t>(p.element)];
+        if (slot < 0) {
+            slot = static_cast<int>(vertexOf.size());
+            vertexOf.resize(vertexOf.size() + static_cast<size_t>(e.code % 10), -1);
+        }
         for (int end : p.ends) {
-            const size_t item = static_cast<size_t>(enStart[static_cast<size_t>(p.element)] + end - 1);
+            const size_t item = static_cast<size_t>(slot + end - 1);
             if (p.ownVertices || vertexOf[item] < 0) {
                 const int vertex = static_cast<int>(surface.vertexNode.size());
                 if (!p.ownVertices) vertexOf[item] = vertex;

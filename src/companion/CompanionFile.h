@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CompanionModel.h"
@@ -55,11 +56,19 @@ struct CompanionNode {
     double labelOffset = 0;
 };
 
+// An element's type, kept as a one-byte code; the file names it by a word
+// (ElementTypeName).
+enum class CompanionElementType : unsigned char { Beam, Truss, Shell, Solid, Spring, Mass };
+// BEAM, TRUSS, SHELL, SOLID, SPRING or MASS.
+const char* ElementTypeName(CompanionElementType type);
+// The type the word names; false when it names none.
+bool ElementTypeOfName(std::string_view word, CompanionElementType& type);
+
 struct CompanionElement {
     int id = 0;
-    std::string type;           // BEAM, TRUSS, SHELL, SOLID, SPRING or MASS
     int code = 0;               // code % 10 = number of element ends
     int labelFlag = 0;
+    CompanionElementType type = CompanionElementType::Beam;
     double x = 0, y = 0, z = 0; // reference position
 };
 
@@ -139,12 +148,13 @@ public:
     ~CompanionSource();
     CompanionSource(const CompanionSource&) = delete;
     CompanionSource& operator=(const CompanionSource&) = delete;
-    // Reads bytes [start, end) into `out`; false when the file no longer
-    // holds them or was changed (size or modification time) since opened.
-    bool Read(long long start, long long end, std::string& out) const;
+    // False when the file was changed (size or modification time) since
+    // opened, or could not be opened.
+    bool Unchanged() const;
+    // The open file, for reads at given offsets (pread).
+    int Descriptor() const { return m_fd; }
 
 private:
-    bool Unchanged() const;
 
     int m_fd;
     long long m_size = -1;
@@ -276,6 +286,9 @@ struct CompanionSurfaceMap {
 struct CompanionFileData : ModelExtension {
     CompanionFile file;
     CompanionSurfaceMap surface;
+
+    bool HoldsNodeElementRecords() const override { return true; }
+    void RestoreNodeElementArrays(CompanionModel& model) const override;
 };
 
 // Fills the delivered arrays of a read file (counts, widths, 1-based start

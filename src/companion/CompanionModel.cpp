@@ -28,6 +28,18 @@ int64_t Times(int a, int b) { return static_cast<int64_t>(a) * static_cast<int64
 
 }  // namespace
 
+void ModelExtension::RestoreNodeElementArrays(CompanionModel&) const {}
+
+bool CompanionModel::RestoreNodeElementArrays() {
+    if (!nodeElementArraysReleased)
+        return true;
+    if (!CanReleaseNodeElementArrays())
+        return false;
+    extension->RestoreNodeElementArrays(*this);
+    nodeElementArraysReleased = false;
+    return true;
+}
+
 std::string CompanionModel::CheckShape() const {
     ShapeCheck c;
     const std::pair<const char*, int> counts[] = {
