@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -250,17 +251,15 @@ public:
     void Chars(int position, const char* name, char* target, int bufferLength, const std::string& source) {
         m_items.push_back({position, name, nullptr, nullptr, target, bufferLength, nullptr, nullptr, &source});
     }
-    // With `release`, the source's memory is given back as soon as it is
-    // copied (so that the library's copy and the caller's are not both held
-    // in full).
-    void Ints(int position, const char* name, int* target, std::vector<int>& source, bool release) {
-        Ints(position, name, target, source);
-        m_items.back().releaseInts = release ? &source : nullptr;
+    // An array the model's extension writes (NodeElementTargets): checked
+    // as the others, then written by `writer` after they are copied.
+    void Written(int position, const char* name, int* target, long long length) {
+        m_items.push_back({position, name, target, nullptr, nullptr, -1, nullptr, nullptr, nullptr, length});
     }
-    void Reals(int position, const char* name, double* target, std::vector<double>& source, bool release) {
-        Reals(position, name, target, source);
-        m_items.back().releaseReals = release ? &source : nullptr;
+    void Written(int position, const char* name, double* target, long long length) {
+        m_items.push_back({position, name, nullptr, target, nullptr, -1, nullptr, nullptr, nullptr, length});
     }
+    void SetWriter(std::function<void()> writer) { m_writer = std::move(writer); }
 
     int Run() {
         for (const Item& item : m_items) {
@@ -275,20 +274,23 @@ public:
                             std::string("The array ") + item.name + " (argument " + std::to_string(item.position) +
                                 ") is a null pointer");
         }
+        if (m_writer)
+            m_writer();
         for (const Item& item : m_items) {
             const long long length = item.Length();
             if (length <= 0)
                 continue;
-            if (item.ints) {
+            if (item.written >= 0) {
+                if (item.intTarget)
+                    m_call.ReplaceEntry(item.position, item.intTarget, length);
+                else
+                    m_call.ReplaceEntry(item.position, item.realTarget, length);
+            } else if (item.ints) {
                 std::memcpy(item.intTarget, item.ints->data(), static_cast<size_t>(length) * sizeof(int));
                 m_call.ReplaceEntry(item.position, item.intTarget, length);
-                if (item.releaseInts)
-                    std::vector<int>().swap(*item.releaseInts);
             } else if (item.reals) {
                 std::memcpy(item.realTarget, item.reals->data(), static_cast<size_t>(length) * sizeof(double));
                 m_call.ReplaceEntry(item.position, item.realTarget, length);
-                if (item.releaseReals)
-                    std::vector<double>().swap(*item.releaseReals);
             } else {
                 std::memcpy(item.charTarget, item.chars->data(), static_cast<size_t>(length));
                 m_call.ReplaceEntry(item.position, item.charTarget, length);
@@ -308,10 +310,11 @@ private:
         const std::vector<int>* ints;
         const std::vector<double>* reals;
         const std::string* chars;
-        std::vector<int>* releaseInts = nullptr;
-        std::vector<double>* releaseReals = nullptr;
+        long long written = -1;  // the length of an array the writer fills
 
         long long Length() const {
+            if (written >= 0)
+                return written;
             return ints ? static_cast<long long>(ints->size())
                         : reals ? static_cast<long long>(reals->size()) : static_cast<long long>(chars->size());
         }
@@ -324,6 +327,7 @@ private:
     Call& m_call;
     Session* m_session;
     std::vector<Item> m_items;
+    std::function<void()> m_writer;
 };
 
 // The prepared data of `code`, or null with the failure recorded.
@@ -598,7 +602,7 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
             return result;
         if (!rwa)
             return Fail(session, kNullArgument, "The real work area is a null pointer");
-        CompanionModel& m = *session->model;
+        const CompanionModel& m = *session->model;
         const std::pair<const char*, std::pair<const int*, int>> counts[] = {
             {"nodeCount", {nodeCount, m.nodeCount}},
             {"elementCount", {elementCount, m.elementCount}},
@@ -621,12 +625,23 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         for (const auto& count : counts)
             if (!SameCount(session, count.first, count.second.first, count.second.second, result))
                 return result;
-        if (!m.RestoreNodeElementArrays())
-            return Fail(session, kBadModel, "The model's node and element arrays cannot be delivered again");
-        // The node and element arrays go once copied when the reader can
-        // restore them.
-        const bool release = m.CanReleaseNodeElementArrays();
         Delivery d(call, session);
+        // The node and element arrays: copied when the model holds them, else
+        // written by the reader from its records straight into the caller's.
+        const bool held = m.nodeElementArraysHeld;
+        auto ints = [&](int position, const char* name, int* target, const std::vector<int>& source, int length) {
+            if (held)
+                d.Ints(position, name, target, source);
+            else
+                d.Written(position, name, target, length);
+        };
+        auto reals = [&](int position, const char* name, double* target, const std::vector<double>& source,
+                         long long length) {
+            if (held)
+                d.Reals(position, name, target, source);
+            else
+                d.Written(position, name, target, length);
+        };
         d.Ints(21, "resultEntries", resultEntries, m.resultEntries);
         d.Ints(22, "subResults", subResults, m.subResults);
         d.Chars(23, "resultEntryNames", resultEntryNames, resultEntryNamesLength, m.resultEntryNames);
@@ -638,10 +653,10 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Ints(33, "stepNumbers", stepNumbers, m.stepNumbers);
         d.Reals(34, "stepValues", stepValues, m.stepValues);
         d.Chars(35, "stepNames", stepNames, stepNamesLength, m.stepNames);
-        d.Reals(37, "nodePositions", nodePositions, m.nodePositions, release);
-        d.Reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets, release);
-        d.Reals(39, "elementPositions", elementPositions, m.elementPositions, release);
-        d.Reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets, release);
+        reals(37, "nodePositions", nodePositions, m.nodePositions, 3LL * m.nodeCount);
+        reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets, m.nodeCount);
+        reals(39, "elementPositions", elementPositions, m.elementPositions, 3LL * m.elementCount);
+        reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets, m.elementCount);
         d.Ints(41, "partPolygons", partPolygons, m.partPolygons);
         d.Ints(42, "partPolygonStart", partPolygonStart, m.partPolygonStart);
         d.Ints(43, "polygonVertices", polygonVertices, m.polygonVertices);
@@ -652,14 +667,17 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Chars(48, "groupNames", groupNames, groupNamesLength, m.groupNames);
         d.Ints(50, "vertexItems", vertexItems, m.vertexItems);
         d.Ints(51, "polygonElements", polygonElements, m.polygonElements);
-        d.Ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags, release);
-        d.Ints(53, "nodeIds", nodeIds, m.nodeIds, release);
-        d.Ints(54, "elementIds", elementIds, m.elementIds, release);
-        d.Ints(55, "elementCodes", elementCodes, m.elementCodes, release);
-        const int delivered = d.Run();
-        if (delivered == kOk && release)
-            m.nodeElementArraysReleased = true;
-        return delivered;
+        ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags, m.elementCount);
+        ints(53, "nodeIds", nodeIds, m.nodeIds, m.nodeCount);
+        ints(54, "elementIds", elementIds, m.elementIds, m.elementCount);
+        ints(55, "elementCodes", elementCodes, m.elementCodes, m.elementCount);
+        if (!held)
+            d.SetWriter([&] {
+                m.extension->WriteNodeElementArrays({nodeIds, nodePositions, nodeLabelOffsets, elementIds,
+                                                     elementCodes, elementLabelFlags, elementPositions,
+                                                     elementLabelOffsets});
+            });
+        return d.Run();
     }));
 }
 

@@ -148,42 +148,39 @@ std::string GroupName(const CompanionIdList& group)
 
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
-// The node and element arrays of the delivered model, sized exactly (they
-// are written once, never grown).
-void FillNodeElementArrays(const CompanionFile& file, CompanionModel& a)
+// The node and element arrays of the delivered model, written into arrays
+// of the node and element counts.
+void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t)
 {
-    const size_t nodes = file.nodes.size(), elements = file.elements.size();
-    a.nodeIds.reserve(nodes);
-    a.nodePositions.reserve(3 * nodes);
-    a.nodeLabelOffsets.reserve(nodes);
-    for (const CompanionNode& n : file.nodes) {
-        a.nodeIds.push_back(n.id);
-        a.nodePositions.push_back(n.x);
-        a.nodePositions.push_back(n.y);
-        a.nodePositions.push_back(n.z);
-        a.nodeLabelOffsets.push_back(n.labelOffset);
+    for (size_t i = 0; i < file.nodes.size(); ++i) {
+        const CompanionNode& n = file.nodes[i];
+        t.nodeIds[i] = n.id;
+        t.nodePositions[3 * i] = n.x;
+        t.nodePositions[3 * i + 1] = n.y;
+        t.nodePositions[3 * i + 2] = n.z;
+        t.nodeLabelOffsets[i] = n.labelOffset;
     }
-    a.elementIds.reserve(elements);
-    a.elementCodes.reserve(elements);
-    a.elementLabelFlags.reserve(elements);
-    a.elementPositions.reserve(3 * elements);
-    a.elementLabelOffsets.assign(elements, 0.0);
-    for (const CompanionElement& e : file.elements) {
-        a.elementIds.push_back(e.id);
-        a.elementCodes.push_back(e.code);
-        a.elementLabelFlags.push_back(e.labelFlag);
-        a.elementPositions.push_back(e.x);
-        a.elementPositions.push_back(e.y);
-        a.elementPositions.push_back(e.z);
+    for (size_t i = 0; i < file.elements.size(); ++i) {
+        const CompanionElement& e = file.elements[i];
+        t.elementIds[i] = e.id;
+        t.elementCodes[i] = e.code;
+        t.elementLabelFlags[i] = e.labelFlag;
+        t.elementPositions[3 * i] = e.x;
+        t.elementPositions[3 * i + 1] = e.y;
+        t.elementPositions[3 * i + 2] = e.z;
+        t.elementLabelOffsets[i] = 0.0;
     }
 }
 
 }  // namespace
 
-void CompanionFileData::RestoreNodeElementArrays(CompanionModel& model) const { FillNodeElementArrays(file, model); }
+void CompanionFileData::WriteNodeElementArrays(const NodeElementTargets& targets) const
+{
+    WriteNodeElements(file, targets);
+}
 
 bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
-                          std::string& error)
+                          std::string& error, bool holdNodeElementArrays)
 {
     a = CompanionModel();
     surface = CompanionSurfaceMap();
@@ -223,7 +220,20 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     const int elements = static_cast<int>(model.elements.size());
     a.nodeCount = nodes;
     a.elementCount = elements;
-    FillNodeElementArrays(model, a);
+    a.nodeElementArraysHeld = holdNodeElementArrays;
+    if (holdNodeElementArrays) {
+        a.nodeIds.resize(model.nodes.size());
+        a.nodePositions.resize(3 * model.nodes.size());
+        a.nodeLabelOffsets.resize(model.nodes.size());
+        a.elementIds.resize(model.elements.size());
+        a.elementCodes.resize(model.elements.size());
+        a.elementLabelFlags.resize(model.elements.size());
+        a.elementPositions.resize(3 * model.elements.size());
+        a.elementLabelOffsets.resize(model.elements.size());
+        WriteNodeElements(model, {a.nodeIds.data(), a.nodePositions.data(), a.nodeLabelOffsets.data(),
+                                  a.elementIds.data(), a.elementCodes.data(), a.elementLabelFlags.data(),
+                                  a.elementPositions.data(), a.elementLabelOffsets.data()});
+    }
 
     // Surface: polygons grouped by part (file order kept within a part), one
     // vertex per element-node pair in order of first use (a polygon with

@@ -287,15 +287,17 @@ struct CompanionFileData : ModelExtension {
     CompanionFile file;
     CompanionSurfaceMap surface;
 
-    bool HoldsNodeElementRecords() const override { return true; }
-    void RestoreNodeElementArrays(CompanionModel& model) const override;
+    bool WritesNodeElementArrays() const override { return true; }
+    void WriteNodeElementArrays(const NodeElementTargets& targets) const override;
 };
 
 // Fills the delivered arrays of a read file (counts, widths, 1-based start
 // arrays and numbers, fixed-width blank-padded names). Returns false with a
-// message when the model is too large for the library's int counts.
+// message when the model is too large for the library's int counts. Without
+// `holdNodeElementArrays` the node and element arrays are left to
+// CompanionFileData::WriteNodeElementArrays at the fetch.
 bool BuildCompanionArrays(const CompanionFile& file, CompanionModel& model, CompanionSurfaceMap& surface,
-                          std::string& error);
+                          std::string& error, bool holdNodeElementArrays = true);
 
 // Value and range codes of result entry `index` (0-based).
 inline int ResultValueCode(int index) { return kFirstResultCode + 2 * index; }

@@ -11,16 +11,26 @@
 
 namespace vorncompanion {
 
-struct CompanionModel;
+// The caller's node and element arrays of VornGetModel.
+struct NodeElementTargets {
+    int* nodeIds;
+    double* nodePositions;
+    double* nodeLabelOffsets;
+    int* elementIds;
+    int* elementCodes;
+    int* elementLabelFlags;
+    double* elementPositions;
+    double* elementLabelOffsets;
+};
 
 // Data a file reader keeps beside the delivered arrays (results per step,
 // plot curves, texts); query handlers find it again with dynamic_cast.
 struct ModelExtension {
     virtual ~ModelExtension() = default;
-    // Whether the reader keeps records the model's node and element arrays
-    // can be filled again from (RestoreNodeElementArrays).
-    virtual bool HoldsNodeElementRecords() const { return false; }
-    virtual void RestoreNodeElementArrays(CompanionModel& model) const;
+    // Whether the reader writes the model's node and element arrays straight
+    // from its own records into the caller's (WriteNodeElementArrays).
+    virtual bool WritesNodeElementArrays() const { return false; }
+    virtual void WriteNodeElementArrays(const NodeElementTargets& targets) const;
 };
 
 struct CompanionModel {
@@ -105,16 +115,12 @@ struct CompanionModel {
     // The reader's own data, for the query handlers.
     std::shared_ptr<ModelExtension> extension;
 
-    // The node and element arrays of VornGetModel (node IDs, positions and
-    // label offsets; element IDs, codes, label flags, positions and label
-    // offsets) once delivered are the largest part of a big model and the
-    // caller holds them now: a model whose extension can restore them lets
-    // them go after a fetch (ReleaseNodeElementArrays) and restores them for
-    // the next one.
-    bool nodeElementArraysReleased = false;
-    bool CanReleaseNodeElementArrays() const { return extension && extension->HoldsNodeElementRecords(); }
-    // Restores them when released; false when they cannot be.
-    bool RestoreNodeElementArrays();
+    // False when the node and element arrays of VornGetModel (node IDs,
+    // positions and label offsets; element IDs, codes, label flags, positions
+    // and label offsets) are not held here: the extension writes them into
+    // the caller's arrays at the fetch from the records it keeps anyway, so
+    // that a big model is not held twice.
+    bool nodeElementArraysHeld = true;
 
     // Empty when every count is at least 0 and every array has exactly the
     // length its counts give; otherwise the first disagreement, in words.

@@ -88,9 +88,7 @@ struct Session {
     std::string path;        // the file opened, empty for the command interpreter
     bool opened = false;     // false when the open failed (the state then only keeps its message)
     bool initiated = false;  // VornInitiate was called
-    // The open model; VornGetModel lets go of its node and element arrays
-    // once delivered (CompanionModel::nodeElementArraysReleased).
-    std::shared_ptr<CompanionModel> model;
+    std::shared_ptr<const CompanionModel> model;
     PreparedData prepared;
     CompanionError lastError;
     // Command interpreter: the accepted blocks in order of arrival.

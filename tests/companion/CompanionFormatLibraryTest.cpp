@@ -245,10 +245,9 @@ TEST_F(CompanionFormatLibrary, TwoElementQueries)
     EXPECT_NE(vorntest::CompanionMessage(lib.iwa(), status).find("step 3"), std::string::npos);
 }
 
-// The library lets go of its node and element arrays once the caller has
-// fetched them: a second fetch delivers them as the first did, and the
-// queries and the model writer, which need the model after the fetch, answer
-// as before.
+// The node and element arrays are written from the file's records at each
+// fetch: a second fetch delivers them as the first did, and the queries and
+// the model writer after the fetches answer from the same records.
 TEST_F(CompanionFormatLibrary, ModelArraysAfterTheFetch)
 {
     Library lib;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <memory>
 
 #include "CompanionArraysValidator.h"
 #include "CompanionTestSupport.h"
@@ -73,6 +74,42 @@ TEST(CompanionFormat, AcceptedFilesPassTheValidator)
         ASSERT_TRUE(m.Parse(c.text)) << m.error;
         EXPECT_EQ(vorntest::CompanionArrayProblems(m.arrays), "");
     }
+}
+
+// A model read from a file need not hold its node and element arrays: the
+// file's records write them into the caller's arrays, the same values, and
+// the model's shape and size (the unit rule) are those of the held arrays.
+TEST(CompanionFormat, NodeAndElementArraysWrittenFromTheRecords)
+{
+    OpenModel held;
+    ASSERT_TRUE(held.Read(FixturePath("two-elements.raf"))) << held.error;
+    ASSERT_TRUE(held.arrays.nodeElementArraysHeld);
+    auto data = std::make_shared<CompanionFileData>(held.data);
+    CompanionModel m;
+    std::string problem;
+    ASSERT_TRUE(BuildCompanionArrays(data->file, m, data->surface, problem, false)) << problem;
+    EXPECT_FALSE(m.nodeElementArraysHeld);
+    EXPECT_TRUE(m.nodeIds.empty() && m.nodePositions.empty() && m.elementCodes.empty() &&
+                m.elementPositions.empty());
+    EXPECT_NE(m.CheckShape(), "");  // nothing would write them
+    m.extension = data;
+    EXPECT_EQ(m.CheckShape(), "");
+    EXPECT_EQ(m.WordCount(), held.arrays.WordCount());
+
+    const size_t nodes = static_cast<size_t>(m.nodeCount), elements = static_cast<size_t>(m.elementCount);
+    std::vector<int> nodeIds(nodes), elementIds(elements), codes(elements), flags(elements);
+    std::vector<double> nodePositions(3 * nodes), nodeOffsets(nodes), elementPositions(3 * elements),
+        elementOffsets(elements, -1.0);
+    m.extension->WriteNodeElementArrays({nodeIds.data(), nodePositions.data(), nodeOffsets.data(), elementIds.data(),
+                                         codes.data(), flags.data(), elementPositions.data(), elementOffsets.data()});
+    EXPECT_EQ(nodeIds, held.arrays.nodeIds);
+    EXPECT_EQ(nodePositions, held.arrays.nodePositions);
+    EXPECT_EQ(nodeOffsets, held.arrays.nodeLabelOffsets);
+    EXPECT_EQ(elementIds, held.arrays.elementIds);
+    EXPECT_EQ(codes, held.arrays.elementCodes);
+    EXPECT_EQ(flags, held.arrays.elementLabelFlags);
+    EXPECT_EQ(elementPositions, held.arrays.elementPositions);
+    EXPECT_EQ(elementOffsets, held.arrays.elementLabelOffsets);
 }
 
 TEST(CompanionFormat, TwoElementArrays)
