@@ -2,7 +2,9 @@
 // size calls and the arrays of the fetch calls, in the library's layout
 // (1-based numbers inside the arrays, blank-padded names of `nameLength`
 // characters, never terminated). A file reader fills one; the size and fetch
-// calls copy from it within the counts the caller passes.
+// calls copy from it within the counts the caller passes (the node and element
+// arrays of a read file are written from its records instead: see
+// `nodeElementArraysHeld`).
 #pragma once
 
 #include <memory>
