@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double open = Seconds(start);
+    const double openPeak = PeakMegabytes();
     const VTDatabaseMetaData* meta = project.GetMetaData();
     VTResultIDArray scalars;
     for (int i = 0; meta && i < meta->m_apScalarInfo.GetNumItems(); ++i) {
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double state = Seconds(stateStart);
-    std::printf("open %.1f ms  state %.1f ms  total %.1f ms  peak %.0f MB  nodes %d  elements %d  steps %d\n",
-                open * 1e3, state * 1e3, (open + state) * 1e3, PeakMegabytes(), project.GetNodeCount(),
+    std::printf("open %.1f ms  state %.1f ms  total %.1f ms  peak %.0f MB  (open %.0f MB)  nodes %d  elements %d"
+                "  steps %d\n",
+                open * 1e3, state * 1e3, (open + state) * 1e3, PeakMegabytes(), openPeak, project.GetNodeCount(),
                 project.GetElementCount(), project.m_stepCount);
     return 0;
 }

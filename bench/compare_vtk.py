@@ -41,8 +41,9 @@ its first fringed state (document open, state 1 with the scalar and the
 displacements); VTK reads the same mesh, field and displacements from a .vtu
 (appended raw binary) and extracts the outer surface with
 vtkDataSetSurfaceFilter, also in a fresh process. Time and peak memory
-(VmHWM, the peak resident set of the process image) of both, best of the repeats. Drawing is
-left out on both sides.
+(VmHWM, the peak resident set of the process image) of both, best of the repeats,
+VTK's read and ours taking turns; the load average before and after each size
+is printed beside its rows. Drawing is left out on both sides.
 With --tools: vorn_bench_tools times a frame's result tools on the block
 (cut plane with the field mapped and its contour lines, iso surface 1.2,
 iso volume 1.0 <= f <= 1.4, a cut surface and a 100 x 100 grid); VTK does
@@ -675,22 +676,38 @@ def compare_open(args, here):
     ours_pattern = r"total ([\d.]+) ms\s+peak ([\d.]+) MB"
     vtk_pattern = r"^([\d.]+) ([\d.]+) "
     print("open to the first fringed state; ours: document open + state 1 (scalar and displacements); "
-          "VTK %s: .vtu read + vtkDataSetSurfaceFilter; best of %d, fresh process each" % (
+          "VTK %s: .vtu read + vtkDataSetSurfaceFilter; best of %d interleaved turns, fresh process each" % (
               vtk_version(), args.repeat))
-    print("%-10s %6s %10s %10s %7s %10s %10s %7s" % ("cells", "steps", "ours ms", "VTK ms", "ratio", "ours MB",
-                                                  "VTK MB", "ratio"))
+    print("%-10s %6s %10s %10s %7s %10s %10s %7s  %s" % ("cells", "steps", "ours ms", "VTK ms", "ratio", "ours MB",
+                                                      "VTK MB", "ratio", "load (1 min) before, after"))
     for n in (22, 46, 100):
         vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
         write_vtu(n, vtu)
-        theirs = best_run([sys.executable, "-c", VTK_OPEN, vtu], vtk_pattern, args.repeat)
-        os.remove(vtu)
+        rafs = []
         for steps in ((1, 10) if n == 100 else (1,)):
             raf = os.path.join(args.folder, "vorn_open_%d_%d.raf" % (n, steps))
             subprocess.run([bench, "--write", str(n), str(steps), raf], check=True)
-            ours = best_run([bench, raf], ours_pattern, args.repeat)
+            rafs.append((steps, raf))
+        # VTK's read and ours take turns, so that a change of the machine's
+        # load meets both sides alike.
+        load_before = os.getloadavg()[0]
+        theirs = None
+        ours = {}
+        for _ in range(args.repeat):
+            turn = best_run([sys.executable, "-c", VTK_OPEN, vtu], vtk_pattern, 1)
+            theirs = turn if theirs is None or turn[0] < theirs[0] else theirs
+            for steps, raf in rafs:
+                turn = best_run([bench, raf], ours_pattern, 1)
+                if steps not in ours or turn[0] < ours[steps][0]:
+                    ours[steps] = turn
+        load_after = os.getloadavg()[0]
+        os.remove(vtu)
+        for steps, raf in rafs:
             os.remove(raf)
-            print("%-10d %6d %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f" % (
-                n ** 3, steps, ours[0], theirs[0], ours[0] / theirs[0], ours[1], theirs[1], ours[1] / theirs[1]))
+            best = ours[steps]
+            print("%-10d %6d %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f  %.1f, %.1f" % (
+                n ** 3, steps, best[0], theirs[0], best[0] / theirs[0], best[1], theirs[1], best[1] / theirs[1],
+                load_before, load_after))
     return 0
 
 

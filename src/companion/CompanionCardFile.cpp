@@ -24,24 +24,24 @@ namespace {
 
 // Element types read; higher-order forms list their corners among all nodes.
 const CardElementType kCardTypes[] = {
-    {2, "BEPS", CardShape::Beam, "BEAM", 2, 2, {1, 2}},
-    {10, "TESS", CardShape::Beam, "TRUSS", 2, 2, {1, 2}},
-    {15, "BEAS", CardShape::Beam, "BEAM", 2, 2, {1, 2}},
-    {23, "BTSS", CardShape::Beam, "BEAM", 3, 2, {1, 3}},
-    {3, "CSTA", CardShape::Triangle, "SHELL", 3, 3, {1, 2, 3}},
-    {25, "FTRS", CardShape::Triangle, "SHELL", 3, 3, {1, 2, 3}},
-    {6, "ILST", CardShape::Triangle, "SHELL", 6, 3, {1, 3, 5}},
-    {26, "SCTS", CardShape::Triangle, "SHELL", 6, 3, {1, 3, 5}},
-    {9, "LQUA", CardShape::Quadrilateral, "SHELL", 4, 4, {1, 2, 3, 4}},
-    {24, "FQUS", CardShape::Quadrilateral, "SHELL", 4, 4, {1, 2, 3, 4}},
-    {8, "IQQE", CardShape::Quadrilateral, "SHELL", 8, 4, {1, 3, 5, 7}},
-    {28, "SCQS", CardShape::Quadrilateral, "SHELL", 8, 4, {1, 3, 5, 7}},
-    {33, "TETR", CardShape::Tetrahedron, "SOLID", 4, 4, {1, 2, 3, 4}},
-    {31, "ITET", CardShape::Tetrahedron, "SOLID", 10, 4, {1, 3, 5, 10}},
-    {32, "TPRI", CardShape::Pentahedron, "SOLID", 6, 6, {1, 2, 3, 4, 5, 6}},
-    {30, "IPRI", CardShape::Pentahedron, "SOLID", 15, 6, {1, 3, 5, 10, 12, 14}},
-    {21, "LHEX", CardShape::Hexahedron, "SOLID", 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
-    {20, "IHEX", CardShape::Hexahedron, "SOLID", 20, 8, {1, 3, 5, 7, 13, 15, 17, 19}},
+    {2, "BEPS", CardShape::Beam, CompanionElementType::Beam, 2, 2, {1, 2}},
+    {10, "TESS", CardShape::Beam, CompanionElementType::Truss, 2, 2, {1, 2}},
+    {15, "BEAS", CardShape::Beam, CompanionElementType::Beam, 2, 2, {1, 2}},
+    {23, "BTSS", CardShape::Beam, CompanionElementType::Beam, 3, 2, {1, 3}},
+    {3, "CSTA", CardShape::Triangle, CompanionElementType::Shell, 3, 3, {1, 2, 3}},
+    {25, "FTRS", CardShape::Triangle, CompanionElementType::Shell, 3, 3, {1, 2, 3}},
+    {6, "ILST", CardShape::Triangle, CompanionElementType::Shell, 6, 3, {1, 3, 5}},
+    {26, "SCTS", CardShape::Triangle, CompanionElementType::Shell, 6, 3, {1, 3, 5}},
+    {9, "LQUA", CardShape::Quadrilateral, CompanionElementType::Shell, 4, 4, {1, 2, 3, 4}},
+    {24, "FQUS", CardShape::Quadrilateral, CompanionElementType::Shell, 4, 4, {1, 2, 3, 4}},
+    {8, "IQQE", CardShape::Quadrilateral, CompanionElementType::Shell, 8, 4, {1, 3, 5, 7}},
+    {28, "SCQS", CardShape::Quadrilateral, CompanionElementType::Shell, 8, 4, {1, 3, 5, 7}},
+    {33, "TETR", CardShape::Tetrahedron, CompanionElementType::Solid, 4, 4, {1, 2, 3, 4}},
+    {31, "ITET", CardShape::Tetrahedron, CompanionElementType::Solid, 10, 4, {1, 3, 5, 10}},
+    {32, "TPRI", CardShape::Pentahedron, CompanionElementType::Solid, 6, 6, {1, 2, 3, 4, 5, 6}},
+    {30, "IPRI", CardShape::Pentahedron, CompanionElementType::Solid, 15, 6, {1, 3, 5, 10, 12, 14}},
+    {21, "LHEX", CardShape::Hexahedron, CompanionElementType::Solid, 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {20, "IHEX", CardShape::Hexahedron, CompanionElementType::Solid, 20, 8, {1, 3, 5, 7, 13, 15, 17, 19}},
 };
 
 // Faces of the solids over their corners (0-based corner positions), each
@@ -793,16 +793,16 @@ const CardElementType* FindCardElementType(int number)
     return nullptr;
 }
 
-const CardElementType* CardTypeForKind(const std::string& kind, int ends)
+const CardElementType* CardTypeForKind(CompanionElementType kind, int ends)
 {
     int number = 0;
-    if (kind == "BEAM" && ends == 2) number = 15;
-    else if (kind == "TRUSS" && ends == 2) number = 10;
-    else if (kind == "SHELL" && ends == 3) number = 25;
-    else if (kind == "SHELL" && ends == 4) number = 24;
-    else if (kind == "SOLID" && ends == 4) number = 33;
-    else if (kind == "SOLID" && ends == 6) number = 32;
-    else if (kind == "SOLID" && ends == 8) number = 21;
+    if (kind == CompanionElementType::Beam && ends == 2) number = 15;
+    else if (kind == CompanionElementType::Truss && ends == 2) number = 10;
+    else if (kind == CompanionElementType::Shell && ends == 3) number = 25;
+    else if (kind == CompanionElementType::Shell && ends == 4) number = 24;
+    else if (kind == CompanionElementType::Solid && ends == 4) number = 33;
+    else if (kind == CompanionElementType::Solid && ends == 6) number = 32;
+    else if (kind == CompanionElementType::Solid && ends == 8) number = 21;
     return number ? FindCardElementType(number) : nullptr;
 }
 
@@ -985,7 +985,7 @@ bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string&
             return false;
         }
         if (!type) {
-            problem = "Element " + std::to_string(e.id) + " (" + e.type + " with " + std::to_string(ends) +
+            problem = "Element " + std::to_string(e.id) + " (" + ElementTypeName(e.type) + " with " + std::to_string(ends) +
                       " ends) has no form in the card format";
             model = CardModel();
             return false;

@@ -33,7 +33,7 @@ struct CardElementType {
     int number;
     const char* name;
     CardShape shape;
-    const char* kind;       // the element type word of the result format
+    CompanionElementType kind;  // the element type of the result format
     int nodeCount;
     int cornerCount;
     int corners[8];
@@ -42,8 +42,8 @@ struct CardElementType {
 // The type of that number, or null.
 const CardElementType* FindCardElementType(int number);
 // The linear type the writer uses for an element of another file: by the
-// result format's type word and number of ends; null when there is none.
-const CardElementType* CardTypeForKind(const std::string& kind, int ends);
+// result format's element type and number of ends; null when there is none.
+const CardElementType* CardTypeForKind(CompanionElementType kind, int ends);
 
 struct CardNode {
     int id = 0;                 // external node number (the node ID)

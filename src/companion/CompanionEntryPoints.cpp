@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -250,6 +251,15 @@ public:
     void Chars(int position, const char* name, char* target, int bufferLength, const std::string& source) {
         m_items.push_back({position, name, nullptr, nullptr, target, bufferLength, nullptr, nullptr, &source});
     }
+    // An array the model's extension writes (NodeElementTargets): checked
+    // as the others, then written by `writer` after they are copied.
+    void Written(int position, const char* name, int* target, long long length) {
+        m_items.push_back({position, name, target, nullptr, nullptr, -1, nullptr, nullptr, nullptr, length});
+    }
+    void Written(int position, const char* name, double* target, long long length) {
+        m_items.push_back({position, name, nullptr, target, nullptr, -1, nullptr, nullptr, nullptr, length});
+    }
+    void SetWriter(std::function<void()> writer) { m_writer = std::move(writer); }
 
     int Run() {
         for (const Item& item : m_items) {
@@ -264,11 +274,18 @@ public:
                             std::string("The array ") + item.name + " (argument " + std::to_string(item.position) +
                                 ") is a null pointer");
         }
+        if (m_writer)
+            m_writer();
         for (const Item& item : m_items) {
             const long long length = item.Length();
             if (length <= 0)
                 continue;
-            if (item.ints) {
+            if (item.written >= 0) {
+                if (item.intTarget)
+                    m_call.ReplaceEntry(item.position, item.intTarget, length);
+                else
+                    m_call.ReplaceEntry(item.position, item.realTarget, length);
+            } else if (item.ints) {
                 std::memcpy(item.intTarget, item.ints->data(), static_cast<size_t>(length) * sizeof(int));
                 m_call.ReplaceEntry(item.position, item.intTarget, length);
             } else if (item.reals) {
@@ -293,8 +310,11 @@ private:
         const std::vector<int>* ints;
         const std::vector<double>* reals;
         const std::string* chars;
+        long long written = -1;  // the length of an array the writer fills
 
         long long Length() const {
+            if (written >= 0)
+                return written;
             return ints ? static_cast<long long>(ints->size())
                         : reals ? static_cast<long long>(reals->size()) : static_cast<long long>(chars->size());
         }
@@ -307,6 +327,7 @@ private:
     Call& m_call;
     Session* m_session;
     std::vector<Item> m_items;
+    std::function<void()> m_writer;
 };
 
 // The prepared data of `code`, or null with the failure recorded.
@@ -605,6 +626,22 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
             if (!SameCount(session, count.first, count.second.first, count.second.second, result))
                 return result;
         Delivery d(call, session);
+        // The node and element arrays: copied when the model holds them, else
+        // written by the reader from its records straight into the caller's.
+        const bool held = m.nodeElementArraysHeld;
+        auto ints = [&](int position, const char* name, int* target, const std::vector<int>& source, int length) {
+            if (held)
+                d.Ints(position, name, target, source);
+            else
+                d.Written(position, name, target, length);
+        };
+        auto reals = [&](int position, const char* name, double* target, const std::vector<double>& source,
+                         long long length) {
+            if (held)
+                d.Reals(position, name, target, source);
+            else
+                d.Written(position, name, target, length);
+        };
         d.Ints(21, "resultEntries", resultEntries, m.resultEntries);
         d.Ints(22, "subResults", subResults, m.subResults);
         d.Chars(23, "resultEntryNames", resultEntryNames, resultEntryNamesLength, m.resultEntryNames);
@@ -616,10 +653,10 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Ints(33, "stepNumbers", stepNumbers, m.stepNumbers);
         d.Reals(34, "stepValues", stepValues, m.stepValues);
         d.Chars(35, "stepNames", stepNames, stepNamesLength, m.stepNames);
-        d.Reals(37, "nodePositions", nodePositions, m.nodePositions);
-        d.Reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets);
-        d.Reals(39, "elementPositions", elementPositions, m.elementPositions);
-        d.Reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets);
+        reals(37, "nodePositions", nodePositions, m.nodePositions, 3LL * m.nodeCount);
+        reals(38, "nodeLabelOffsets", nodeLabelOffsets, m.nodeLabelOffsets, m.nodeCount);
+        reals(39, "elementPositions", elementPositions, m.elementPositions, 3LL * m.elementCount);
+        reals(40, "elementLabelOffsets", elementLabelOffsets, m.elementLabelOffsets, m.elementCount);
         d.Ints(41, "partPolygons", partPolygons, m.partPolygons);
         d.Ints(42, "partPolygonStart", partPolygonStart, m.partPolygonStart);
         d.Ints(43, "polygonVertices", polygonVertices, m.polygonVertices);
@@ -630,10 +667,16 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Chars(48, "groupNames", groupNames, groupNamesLength, m.groupNames);
         d.Ints(50, "vertexItems", vertexItems, m.vertexItems);
         d.Ints(51, "polygonElements", polygonElements, m.polygonElements);
-        d.Ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags);
-        d.Ints(53, "nodeIds", nodeIds, m.nodeIds);
-        d.Ints(54, "elementIds", elementIds, m.elementIds);
-        d.Ints(55, "elementCodes", elementCodes, m.elementCodes);
+        ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags, m.elementCount);
+        ints(53, "nodeIds", nodeIds, m.nodeIds, m.nodeCount);
+        ints(54, "elementIds", elementIds, m.elementIds, m.elementCount);
+        ints(55, "elementCodes", elementCodes, m.elementCodes, m.elementCount);
+        if (!held)
+            d.SetWriter([&] {
+                m.extension->WriteNodeElementArrays({nodeIds, nodePositions, nodeLabelOffsets, elementIds,
+                                                     elementCodes, elementLabelFlags, elementPositions,
+                                                     elementLabelOffsets});
+            });
         return d.Run();
     }));
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,19 +32,23 @@ bool CompanionSource::Unchanged() const
            static_cast<long long>(st.st_mtim.tv_nsec) == m_mtimeNsec;
 }
 
-bool CompanionSource::Read(long long start, long long end, std::string& out) const
+namespace {
+const char* const kElementTypeNames[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
+}
+
+const char* ElementTypeName(CompanionElementType type)
 {
-    out.clear();
-    if (m_fd < 0 || start < 0 || end < start || !Unchanged()) return false;
-    out.resize(static_cast<size_t>(end - start));
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t r = ::pread(m_fd, &out[got], out.size() - got, static_cast<off_t>(start + static_cast<long long>(got)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return true;
+    return kElementTypeNames[static_cast<size_t>(type)];
+}
+
+bool ElementTypeOfName(std::string_view word, CompanionElementType& type)
+{
+    for (size_t i = 0; i < std::size(kElementTypeNames); ++i)
+        if (word == kElementTypeNames[i]) {
+            type = static_cast<CompanionElementType>(i);
+            return true;
+        }
+    return false;
 }
 
 int CompanionResultEntry::Components() const
@@ -144,10 +148,39 @@ std::string GroupName(const CompanionIdList& group)
 
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
+// The node and element arrays of the delivered model, written into arrays
+// of the node and element counts.
+void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t)
+{
+    for (size_t i = 0; i < file.nodes.size(); ++i) {
+        const CompanionNode& n = file.nodes[i];
+        t.nodeIds[i] = n.id;
+        t.nodePositions[3 * i] = n.x;
+        t.nodePositions[3 * i + 1] = n.y;
+        t.nodePositions[3 * i + 2] = n.z;
+        t.nodeLabelOffsets[i] = n.labelOffset;
+    }
+    for (size_t i = 0; i < file.elements.size(); ++i) {
+        const CompanionElement& e = file.elements[i];
+        t.elementIds[i] = e.id;
+        t.elementCodes[i] = e.code;
+        t.elementLabelFlags[i] = e.labelFlag;
+        t.elementPositions[3 * i] = e.x;
+        t.elementPositions[3 * i + 1] = e.y;
+        t.elementPositions[3 * i + 2] = e.z;
+        t.elementLabelOffsets[i] = 0.0;
+    }
+}
+
 }  // namespace
 
+void CompanionFileData::WriteNodeElementArrays(const NodeElementTargets& targets) const
+{
+    WriteNodeElements(file, targets);
+}
+
 bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
-                          std::string& error)
+                          std::string& error, bool holdNodeElementArrays)
 {
     a = CompanionModel();
     surface = CompanionSurfaceMap();
@@ -187,25 +220,19 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     const int elements = static_cast<int>(model.elements.size());
     a.nodeCount = nodes;
     a.elementCount = elements;
-    a.nodeIds.reserve(model.nodes.size());
-    a.nodePositions.reserve(3 * model.nodes.size());
-    a.nodeLabelOffsets.reserve(model.nodes.size());
-    a.elementIds.reserve(model.elements.size());
-    a.elementCodes.reserve(model.elements.size());
-    a.elementLabelFlags.reserve(model.elements.size());
-    a.elementPositions.reserve(3 * model.elements.size());
-    a.elementLabelOffsets.reserve(model.elements.size());
-    for (const auto& n : model.nodes) {
-        a.nodeIds.push_back(n.id);
-        a.nodePositions.insert(a.nodePositions.end(), {n.x, n.y, n.z});
-        a.nodeLabelOffsets.push_back(n.labelOffset);
-    }
-    for (const auto& e : model.elements) {
-        a.elementIds.push_back(e.id);
-        a.elementCodes.push_back(e.code);
-        a.elementLabelFlags.push_back(e.labelFlag);
-        a.elementPositions.insert(a.elementPositions.end(), {e.x, e.y, e.z});
-        a.elementLabelOffsets.push_back(0.0);
+    a.nodeElementArraysHeld = holdNodeElementArrays;
+    if (holdNodeElementArrays) {
+        a.nodeIds.resize(model.nodes.size());
+        a.nodePositions.resize(3 * model.nodes.size());
+        a.nodeLabelOffsets.resize(model.nodes.size());
+        a.elementIds.resize(model.elements.size());
+        a.elementCodes.resize(model.elements.size());
+        a.elementLabelFlags.resize(model.elements.size());
+        a.elementPositions.resize(3 * model.elements.size());
+        a.elementLabelOffsets.resize(model.elements.size());
+        WriteNodeElements(model, {a.nodeIds.data(), a.nodePositions.data(), a.nodeLabelOffsets.data(),
+                                  a.elementIds.data(), a.elementCodes.data(), a.elementLabelFlags.data(),
+                                  a.elementPositions.data(), a.elementLabelOffsets.data()});
     }
 
     // Surface: polygons grouped by part (file order kept within a part), one
@@ -220,8 +247,11 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     });
     a.polygonCount = static_cast<int>(order.size());
     a.partPolygonStart.assign(static_cast<size_t>(parts) + 1, 0);
-    const std::vector<int>& enStart = model.ElementNodeStart();
-    std::vector<int> vertexOf(static_cast<size_t>(model.MappedItemCount(kMapElementNode)), -1);
+    // The shared vertex of each end of the elements the polygons lie on:
+    // slots of an element from vertexSlot[element] on (only elements with
+    // polygons get slots).
+    std::vector<int> vertexSlot(model.elements.size(), -1);
+    std::vector<int> vertexOf;
     a.polygonVertexStart.push_back(1);
     for (size_t k = 0; k < order.size(); ++k) {
         const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
@@ -230,8 +260,13 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         const CompanionElement& e = model.elements[static_cast<size_t>(p.element)];
         a.polygonElements.push_back(p.element + 1);
         a.polygonElements.push_back(e.code);
+        int& slot = vertexSlot[static_cast<size_t>(p.element)];
+        if (slot < 0) {
+            slot = static_cast<int>(vertexOf.size());
+            vertexOf.resize(vertexOf.size() + static_cast<size_t>(e.code % 10), -1);
+        }
         for (int end : p.ends) {
-            const size_t item = static_cast<size_t>(enStart[static_cast<size_t>(p.element)] + end - 1);
+            const size_t item = static_cast<size_t>(slot + end - 1);
             if (p.ownVertices || vertexOf[item] < 0) {
                 const int vertex = static_cast<int>(surface.vertexNode.size());
                 if (!p.ownVertices) vertexOf[item] = vertex;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CompanionModel.h"
@@ -55,11 +56,19 @@ struct CompanionNode {
     double labelOffset = 0;
 };
 
+// An element's type, kept as a one-byte code; the file names it by a word
+// (ElementTypeName).
+enum class CompanionElementType : unsigned char { Beam, Truss, Shell, Solid, Spring, Mass };
+// BEAM, TRUSS, SHELL, SOLID, SPRING or MASS.
+const char* ElementTypeName(CompanionElementType type);
+// The type the word names; false when it names none.
+bool ElementTypeOfName(std::string_view word, CompanionElementType& type);
+
 struct CompanionElement {
     int id = 0;
-    std::string type;           // BEAM, TRUSS, SHELL, SOLID, SPRING or MASS
     int code = 0;               // code % 10 = number of element ends
     int labelFlag = 0;
+    CompanionElementType type = CompanionElementType::Beam;
     double x = 0, y = 0, z = 0; // reference position
 };
 
@@ -139,12 +148,13 @@ public:
     ~CompanionSource();
     CompanionSource(const CompanionSource&) = delete;
     CompanionSource& operator=(const CompanionSource&) = delete;
-    // Reads bytes [start, end) into `out`; false when the file no longer
-    // holds them or was changed (size or modification time) since opened.
-    bool Read(long long start, long long end, std::string& out) const;
+    // False when the file was changed (size or modification time) since
+    // opened, or could not be opened.
+    bool Unchanged() const;
+    // The open file, for reads at given offsets (pread).
+    int Descriptor() const { return m_fd; }
 
 private:
-    bool Unchanged() const;
 
     int m_fd;
     long long m_size = -1;
@@ -276,13 +286,18 @@ struct CompanionSurfaceMap {
 struct CompanionFileData : ModelExtension {
     CompanionFile file;
     CompanionSurfaceMap surface;
+
+    bool WritesNodeElementArrays() const override { return true; }
+    void WriteNodeElementArrays(const NodeElementTargets& targets) const override;
 };
 
 // Fills the delivered arrays of a read file (counts, widths, 1-based start
 // arrays and numbers, fixed-width blank-padded names). Returns false with a
-// message when the model is too large for the library's int counts.
+// message when the model is too large for the library's int counts. Without
+// `holdNodeElementArrays` the node and element arrays are left to
+// CompanionFileData::WriteNodeElementArrays at the fetch.
 bool BuildCompanionArrays(const CompanionFile& file, CompanionModel& model, CompanionSurfaceMap& surface,
-                          std::string& error);
+                          std::string& error, bool holdNodeElementArrays = true);
 
 // Value and range codes of result entry `index` (0-based).
 inline int ResultValueCode(int index) { return kFirstResultCode + 2 * index; }

@@ -19,7 +19,9 @@ LoadOutcome ReadResultFile(const LoadRequest& request, CompanionModel& model, Co
     auto data = std::make_shared<CompanionFileData>();
     if (!ReadCompanionResultFile(request.path, data->file, error)) return LoadOutcome::Failed;
     std::string problem;
-    if (!BuildCompanionArrays(data->file, model, data->surface, problem)) {
+    // The node and element arrays are written from the file's records at the
+    // fetch, not held a second time.
+    if (!BuildCompanionArrays(data->file, model, data->surface, problem, false)) {
         model = CompanionModel();
         error = CompanionError();
         error.status = kFileContent;

@@ -28,6 +28,8 @@ int64_t Times(int a, int b) { return static_cast<int64_t>(a) * static_cast<int64
 
 }  // namespace
 
+void ModelExtension::WriteNodeElementArrays(const NodeElementTargets&) const {}
+
 std::string CompanionModel::CheckShape() const {
     ShapeCheck c;
     const std::pair<const char*, int> counts[] = {
@@ -46,6 +48,12 @@ std::string CompanionModel::CheckShape() const {
         if (!c.Count(count.first, count.second))
             return c.problem;
 
+    if (!nodeElementArraysHeld && !(extension && extension->WritesNodeElementArrays()))
+        return "the node and element arrays are neither held nor written by the reader";
+    // Arrays the extension writes at the fetch are not held.
+    auto NodeElementLength = [this](ShapeCheck& check, const char* name, const auto& array, int64_t expected) {
+        check.Length(name, array, nodeElementArraysHeld ? expected : 0);
+    };
     const int nl = nameLength;
     c.Length("resultEntries", resultEntries, Times(resultEntryCount, resultEntryWidth));
     c.Length("subResults", subResults, Times(subResultCount, subResultWidth));
@@ -58,10 +66,10 @@ std::string CompanionModel::CheckShape() const {
     c.Length("stepNumbers", stepNumbers, Times(stepCount, 2));
     c.Length("stepValues", stepValues, stepCount);
     c.Length("stepNames", stepNames, Times(stepCount, nl));
-    c.Length("nodePositions", nodePositions, Times(nodeCount, 3));
-    c.Length("nodeLabelOffsets", nodeLabelOffsets, nodeCount);
-    c.Length("elementPositions", elementPositions, Times(elementCount, 3));
-    c.Length("elementLabelOffsets", elementLabelOffsets, elementCount);
+    NodeElementLength(c, "nodePositions", nodePositions, Times(nodeCount, 3));
+    NodeElementLength(c, "nodeLabelOffsets", nodeLabelOffsets, nodeCount);
+    NodeElementLength(c, "elementPositions", elementPositions, Times(elementCount, 3));
+    NodeElementLength(c, "elementLabelOffsets", elementLabelOffsets, elementCount);
     c.Length("partPolygons", partPolygons, polygonCount);
     c.Length("partPolygonStart", partPolygonStart, int64_t(partCount) + 1);
     c.Length("polygonVertices", polygonVertices, polygonVertexCount);
@@ -72,10 +80,10 @@ std::string CompanionModel::CheckShape() const {
     c.Length("groupNames", groupNames, Times(groupCount, nl));
     c.Length("vertexItems", vertexItems, Times(vertexCount, 5));
     c.Length("polygonElements", polygonElements, Times(polygonCount, 2));
-    c.Length("elementLabelFlags", elementLabelFlags, elementCount);
-    c.Length("nodeIds", nodeIds, nodeCount);
-    c.Length("elementIds", elementIds, elementCount);
-    c.Length("elementCodes", elementCodes, elementCount);
+    NodeElementLength(c, "elementLabelFlags", elementLabelFlags, elementCount);
+    NodeElementLength(c, "nodeIds", nodeIds, nodeCount);
+    NodeElementLength(c, "elementIds", elementIds, elementCount);
+    NodeElementLength(c, "elementCodes", elementCodes, elementCount);
     c.Length("loadCaseIds", loadCaseIds, loadCaseCount);
     c.Length("loadCaseNames", loadCaseNames, Times(loadCaseCount, nl));
     c.Length("secondListIds", secondListIds, secondListCount);
@@ -107,6 +115,12 @@ long long CompanionModel::WordCount() const {
     for (const auto* a : {&resultEntryNames, &subResultNames, &plotItemNames, &verifyItemNames, &stepNames,
                           &groupNames, &loadCaseNames, &secondListNames, &partNames, &nodeSetNames})
         chars += static_cast<long long>(a->size());
+    if (!nodeElementArraysHeld) {
+        // Counted as delivered: node IDs; element IDs, codes and label flags;
+        // node positions and label offsets; element positions and label offsets.
+        ints += nodeCount + 3LL * elementCount;
+        doubles += 4LL * nodeCount + 4LL * elementCount;
+    }
     return ints + 2 * doubles + (chars + 3) / 4;
 }
 

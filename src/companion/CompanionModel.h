@@ -2,7 +2,9 @@
 // size calls and the arrays of the fetch calls, in the library's layout
 // (1-based numbers inside the arrays, blank-padded names of `nameLength`
 // characters, never terminated). A file reader fills one; the size and fetch
-// calls copy from it within the counts the caller passes.
+// calls copy from it within the counts the caller passes (the node and element
+// arrays of a read file are written from its records instead: see
+// `nodeElementArraysHeld`).
 #pragma once
 
 #include <memory>
@@ -11,10 +13,26 @@
 
 namespace vorncompanion {
 
+// The caller's node and element arrays of VornGetModel.
+struct NodeElementTargets {
+    int* nodeIds;
+    double* nodePositions;
+    double* nodeLabelOffsets;
+    int* elementIds;
+    int* elementCodes;
+    int* elementLabelFlags;
+    double* elementPositions;
+    double* elementLabelOffsets;
+};
+
 // Data a file reader keeps beside the delivered arrays (results per step,
 // plot curves, texts); query handlers find it again with dynamic_cast.
 struct ModelExtension {
     virtual ~ModelExtension() = default;
+    // Whether the reader writes the model's node and element arrays straight
+    // from its own records into the caller's (WriteNodeElementArrays).
+    virtual bool WritesNodeElementArrays() const { return false; }
+    virtual void WriteNodeElementArrays(const NodeElementTargets& targets) const;
 };
 
 struct CompanionModel {
@@ -98,6 +116,13 @@ struct CompanionModel {
 
     // The reader's own data, for the query handlers.
     std::shared_ptr<ModelExtension> extension;
+
+    // False when the node and element arrays of VornGetModel (node IDs,
+    // positions and label offsets; element IDs, codes, label flags, positions
+    // and label offsets) are not held here: the extension writes them into
+    // the caller's arrays at the fetch from the records it keeps anyway, so
+    // that a big model is not held twice.
+    bool nodeElementArraysHeld = true;
 
     // Empty when every count is at least 0 and every array has exactly the
     // length its counts give; otherwise the first disagreement, in words.

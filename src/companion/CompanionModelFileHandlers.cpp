@@ -48,7 +48,7 @@ LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, Com
             return Refuse(request, model, error, kFileContent,
                           "A model file holds no steps; this one has " + std::to_string(data->file.steps.size()) +
                               " (open it as a result file)");
-        if (!BuildCompanionArrays(data->file, model, data->surface, problem))
+        if (!BuildCompanionArrays(data->file, model, data->surface, problem, false))
             return Refuse(request, model, error, kFileContent, problem);
         model.modelFormat = kStdModelFormat;
         model.extension = std::move(data);
@@ -58,7 +58,7 @@ LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, Com
     if (!ParseCardText(bytes.data(), bytes.size(), request.path, data->card, error)) return LoadOutcome::Failed;
     bytes = std::string();
     if (!BuildCardSurface(data->card, request.path, data->file, problem) ||
-        !BuildCompanionArrays(data->file, model, data->surface, problem))
+        !BuildCompanionArrays(data->file, model, data->surface, problem, false))
         return Refuse(request, model, error, kFileContent, problem);
     model.modelFormat = kCardModelFormat;
     model.extension = std::move(data);

@@ -38,6 +38,8 @@ const char* const kSectionNames[] = {
 
 Section SectionOf(std::string_view word)
 {
+    // Records start with a number: most lines are told apart at once.
+    if (word.empty() || word[0] < 'A' || word[0] > 'Z') return kNone;
     for (int s = kHeading; s <= kEnd; ++s)
         if (word == kSectionNames[s]) return static_cast<Section>(s);
     return kNone;
@@ -71,6 +73,13 @@ public:
     Parser(int fd, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
         : m_window(new char[kWindowBytes]), m_data(m_window.get()), m_size(size), m_fd(fd), m_file(file),
           m(model), m_lazySteps(lazySteps)
+    {
+    }
+    // Reads the bytes [start, end) of the open file `fd` through the window;
+    // `firstLine`: the lines before `start`.
+    Parser(int fd, size_t start, size_t end, int firstLine, const std::string& file, CompanionFile& model)
+        : m_window(new char[kWindowBytes]), m_data(m_window.get()), m_size(end), m_base(start), m_fd(fd),
+          m_file(file), m(model), m_pos(start), m_line(firstLine)
     {
     }
 
@@ -185,7 +194,14 @@ bool Parser::ReadPhysical()
     const char* line = m_data + (m_pos - m_base);
     size_t length = end - m_pos;
     if (length > 0 && line[length - 1] == '\r') --length;  // CR LF
+    // One pass without a branch per byte; the byte is looked for only when
+    // the line holds one.
+    bool binary = false;
     for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        binary |= (c < 0x20 && c != '\t') || c == 0x7f;
+    }
+    for (size_t i = 0; binary && i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7f)
             Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
@@ -483,7 +499,6 @@ void Parser::ReadNodes(int n)
 
 void Parser::ReadElements(int n)
 {
-    static const char* const kTypes[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
     if (n < 1) Fail("a model needs at least one element");
     m.elements.reserve(static_cast<size_t>(n));
     m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
@@ -493,10 +508,8 @@ void Parser::ReadElements(int n)
         if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
         CompanionElement e;
         e.id = Int(0, "element ID");
-        e.type = Text(Token(1));
-        if (std::find_if(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return e.type == t; }) ==
-            std::end(kTypes))
-            Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", e.type.c_str());
+        if (!ElementTypeOfName(Token(1), e.type))
+            Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", Text(Token(1)).c_str());
         e.code = IntIn(2, 1, 99999999, "element code");
         const int ends = e.code % 10;
         if (ends < 1) Fail("element code %d has no element ends (code %% 10 is 0)", e.code);
@@ -787,10 +800,11 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
     const size_t comps = static_cast<size_t>(r.Components());
     const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
-    std::vector<std::pair<int, size_t>> order;
-    std::vector<double> raw;
-    order.reserve(static_cast<size_t>(count));
-    raw.reserve(static_cast<size_t>(count) * comps);
+    // The records go straight into the step's arrays; only records that are
+    // not in ascending item order are sorted afterwards.
+    values.items.reserve(static_cast<size_t>(count));
+    values.data.reserve(static_cast<size_t>(count) * comps);
+    bool ascending = true;
     for (int i = 0; i < count; ++i) {
         ExpectLine("VALUES");
         if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
@@ -808,20 +822,29 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
                 item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
             }
         }
-        order.emplace_back(item, raw.size());
-        for (size_t k = 0; k < comps; ++k) raw.push_back(Real(keys + k, "value"));
+        if (!values.items.empty() && item <= values.items.back()) {
+            if (item == values.items.back()) Fail("VALUES of entry %d gives one item twice", entry + 1);
+            ascending = false;
+        }
+        values.items.push_back(item);
+        for (size_t k = 0; k < comps; ++k) values.data.push_back(Real(keys + k, "value"));
     }
+    if (ascending) return;
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(values.items.size());
+    for (size_t i = 0; i < values.items.size(); ++i) order.emplace_back(values.items[i], i);
     std::sort(order.begin(), order.end());
     for (size_t i = 1; i < order.size(); ++i)
         if (order[i].first == order[i - 1].first)
             Fail("VALUES of entry %d gives one item twice", entry + 1);
-    values.items.reserve(order.size());
-    values.data.reserve(raw.size());
-    for (const auto& o : order) {
-        values.items.push_back(o.first);
-        values.data.insert(values.data.end(), raw.begin() + static_cast<long>(o.second),
-                           raw.begin() + static_cast<long>(o.second + comps));
+    std::vector<double> sorted;
+    sorted.reserve(values.data.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        values.items[i] = order[i].first;
+        const auto from = values.data.begin() + static_cast<long>(order[i].second * comps);
+        sorted.insert(sorted.end(), from, from + static_cast<long>(comps));
     }
+    values.data = std::move(sorted);
 }
 
 void Parser::ReadSteps(int n)
@@ -1242,14 +1265,15 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
         if (step.loaded) continue;
         CompanionStep read;
         try {
-            std::string bytes;
-            if (!file.source || !file.source->Read(step.blockStart, step.blockEnd, bytes)) {
+            if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
                 error = file.fileName + ": step " + std::to_string(i + 1) +
                         " cannot be read: the file changed after it was opened";
                 return false;
             }
             read.values.resize(file.results.size());
-            Parser parser(bytes.data(), bytes.size(), file.fileName, file, step.blockLine);
+            // Through the window: a step's bytes are parsed, never held.
+            Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
+                          static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
             try {
                 parser.ReadStepBlocks(read, i);
             } catch (const ParseFailure&) {

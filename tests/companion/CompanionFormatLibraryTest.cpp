@@ -245,6 +245,59 @@ TEST_F(CompanionFormatLibrary, TwoElementQueries)
     EXPECT_NE(vorntest::CompanionMessage(lib.iwa(), status).find("step 3"), std::string::npos);
 }
 
+// The node and element arrays are written from the file's records at each
+// fetch: a second fetch delivers them as the first did, and the queries and
+// the model writer after the fetches answer from the same records.
+TEST_F(CompanionFormatLibrary, ModelArraysAfterTheFetch)
+{
+    Library lib;
+    ASSERT_EQ(lib.Open(FixturePath("two-elements.raf")), 0);
+    vorncompanion::CompanionModel first, second;
+    ASSERT_EQ(vorntest::FetchCompanionModel(lib.iwa(), lib.rwa(), first), "");
+    EXPECT_EQ(first.nodeIds, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(first.elementIds, (std::vector<int>{10, 20}));
+    EXPECT_EQ(first.elementCodes, (std::vector<int>{4, 12}));
+    EXPECT_EQ(first.elementLabelFlags, (std::vector<int>{1, 1}));
+    EXPECT_EQ(first.nodeLabelOffsets, (std::vector<double>{0.5, 0, 0, 0, 0}));
+    EXPECT_EQ(first.elementPositions, (std::vector<double>{0.5, 0.5, 0, 1.5, 1, 0.25}));
+    EXPECT_EQ(first.nodePositions[12], 2.0);
+
+    ASSERT_EQ(lib.ExecutePlain(119, 2), 0) << vorntest::CompanionMessage(lib.iwa(), -1);
+    const std::vector<double> centres = lib.Reals(119), expected = {0.1, 0.2, 0, 0.2, 0.6, 0};
+    ASSERT_EQ(centres.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(centres[i], expected[i], 1e-12) << i;
+    ASSERT_EQ(lib.ExecutePlain(118, 2), 0) << vorntest::CompanionMessage(lib.iwa(), -1);
+    EXPECT_EQ(lib.Reals(118).size(), 15u);
+
+    ASSERT_EQ(vorntest::FetchCompanionModel(lib.iwa(), lib.rwa(), second), "");
+    EXPECT_EQ(second.nodeIds, first.nodeIds);
+    EXPECT_EQ(second.nodePositions, first.nodePositions);
+    EXPECT_EQ(second.nodeLabelOffsets, first.nodeLabelOffsets);
+    EXPECT_EQ(second.elementIds, first.elementIds);
+    EXPECT_EQ(second.elementCodes, first.elementCodes);
+    EXPECT_EQ(second.elementLabelFlags, first.elementLabelFlags);
+    EXPECT_EQ(second.elementPositions, first.elementPositions);
+    EXPECT_EQ(second.elementLabelOffsets, first.elementLabelOffsets);
+    EXPECT_EQ(second.vertexPositions, first.vertexPositions);
+    EXPECT_EQ(vorntest::CompanionArrayProblems(second), "");
+
+    // The model writer reads the model after the fetch: the written card
+    // file holds the nodes of the file.
+    vorntest::TempDir dir;
+    const std::string card = dir.File("written.fem");
+    int status = 0;
+    VornWriteModel(lib.iwa(), lib.rwa(), card.data(), static_cast<int>(card.size()), &status);
+    ASSERT_EQ(status, 0) << vorntest::CompanionMessage(lib.iwa(), status);
+    Library written;
+    int units = 1, needed = 0, mode = 1;
+    const int length = static_cast<int>(card.size()), full = length + 1;
+    VornOpenFem(written.iwa(), written.rwa(), &units, card.data(), length, &full, &mode, &needed, &status);
+    ASSERT_EQ(status, 0) << vorntest::CompanionMessage(written.iwa(), status);
+    vorncompanion::CompanionModel reread;
+    ASSERT_EQ(vorntest::FetchCompanionModel(written.iwa(), written.rwa(), reread), "");
+    EXPECT_EQ(reread.nodePositions, first.nodePositions);
+}
+
 // Broken files and paths through VornOpenRaf: a negative status, a message
 // naming the file and the line, and no model left open.
 TEST_F(CompanionFormatLibrary, BrokenFilesAreRefused)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <memory>
 
 #include "CompanionArraysValidator.h"
 #include "CompanionTestSupport.h"
@@ -73,6 +74,42 @@ TEST(CompanionFormat, AcceptedFilesPassTheValidator)
         ASSERT_TRUE(m.Parse(c.text)) << m.error;
         EXPECT_EQ(vorntest::CompanionArrayProblems(m.arrays), "");
     }
+}
+
+// A model read from a file need not hold its node and element arrays: the
+// file's records write them into the caller's arrays, the same values, and
+// the model's shape and size (the unit rule) are those of the held arrays.
+TEST(CompanionFormat, NodeAndElementArraysWrittenFromTheRecords)
+{
+    OpenModel held;
+    ASSERT_TRUE(held.Read(FixturePath("two-elements.raf"))) << held.error;
+    ASSERT_TRUE(held.arrays.nodeElementArraysHeld);
+    auto data = std::make_shared<CompanionFileData>(held.data);
+    CompanionModel m;
+    std::string problem;
+    ASSERT_TRUE(BuildCompanionArrays(data->file, m, data->surface, problem, false)) << problem;
+    EXPECT_FALSE(m.nodeElementArraysHeld);
+    EXPECT_TRUE(m.nodeIds.empty() && m.nodePositions.empty() && m.elementCodes.empty() &&
+                m.elementPositions.empty());
+    EXPECT_NE(m.CheckShape(), "");  // nothing would write them
+    m.extension = data;
+    EXPECT_EQ(m.CheckShape(), "");
+    EXPECT_EQ(m.WordCount(), held.arrays.WordCount());
+
+    const size_t nodes = static_cast<size_t>(m.nodeCount), elements = static_cast<size_t>(m.elementCount);
+    std::vector<int> nodeIds(nodes), elementIds(elements), codes(elements), flags(elements);
+    std::vector<double> nodePositions(3 * nodes), nodeOffsets(nodes), elementPositions(3 * elements),
+        elementOffsets(elements, -1.0);
+    m.extension->WriteNodeElementArrays({nodeIds.data(), nodePositions.data(), nodeOffsets.data(), elementIds.data(),
+                                         codes.data(), flags.data(), elementPositions.data(), elementOffsets.data()});
+    EXPECT_EQ(nodeIds, held.arrays.nodeIds);
+    EXPECT_EQ(nodePositions, held.arrays.nodePositions);
+    EXPECT_EQ(nodeOffsets, held.arrays.nodeLabelOffsets);
+    EXPECT_EQ(elementIds, held.arrays.elementIds);
+    EXPECT_EQ(codes, held.arrays.elementCodes);
+    EXPECT_EQ(flags, held.arrays.elementLabelFlags);
+    EXPECT_EQ(elementPositions, held.arrays.elementPositions);
+    EXPECT_EQ(elementOffsets, held.arrays.elementLabelOffsets);
 }
 
 TEST(CompanionFormat, TwoElementArrays)
@@ -300,6 +337,7 @@ TEST(CompanionFormat, BrokenFiles)
         {"duplicate node ID", Replace(good, "4 0 1 0 0", "3 0 1 0 0"), 6, "node ID 3 given twice"},
         {"binary byte", Replace(good, "Two triangles", std::string("Two\0triangles", 13)), 11, "binary byte 0x00"},
         {"lone CR", Replace(good, "1 0 0 0 0\n", "1 0 0 0 0\r2"), 3, "binary byte 0x0D"},
+        {"delete byte after a tab", Replace(good, "2 1 0 0 0", "2 1\t0 0 0\x7f"), 4, "binary byte 0x7F"},
         {"element end out of range", Replace(good, "1 1 1 2 3\n", "1 1 1 2 4\n"), 13, "element end 4"},
         {"polygon of five corners", Replace(good, "1 1 1 2 3\n", "1 1 1 2 3 1 2\n"), 13, "2 to 4 element ends"},
         {"polygon of one corner", Replace(good, "1 1 1 2 3\n", "1 1 1\n"), 13, "2 to 4 element ends"},
@@ -391,6 +429,52 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
         EXPECT_TRUE(d.reals.empty());
     }
     EXPECT_EQ(m.Query(202, 1, {}, d), kOk) << m.error;
+}
+
+// A step's value records may come in any item order: read at once or on
+// demand, they give the values of their items; an item given twice is
+// refused on its own line.
+TEST(CompanionFormat, ValueRecordsInAnyOrder)
+{
+    const std::string good = ReadText(FixturePath("two-elements.raf"));
+    const struct { const char* what; std::string text; bool accepted; } cases[] = {
+        {"ascending", good, true},
+        {"descending", Replace(good, "VALUES 1 3\n2 20\n3 21\n5 25\n", "VALUES 1 3\n5 25\n3 21\n2 20\n"), true},
+        {"mixed", Replace(good, "VALUES 1 3\n2 20\n3 21\n5 25\n", "VALUES 1 3\n3 21\n5 25\n2 20\n"), true},
+        {"element nodes mixed", Replace(good, "10 1 1 2\n10 3 3 4\n20 2 5 6\n", "20 2 5 6\n10 3 3 4\n10 1 1 2\n"), true},
+        {"repeated in a row", Replace(good, "VALUES 1 3\n2 20\n3 21\n5 25\n", "VALUES 1 3\n2 20\n2 21\n5 25\n"), false},
+        {"repeated apart", Replace(good, "VALUES 1 3\n2 20\n3 21\n5 25\n", "VALUES 1 3\n3 20\n2 21\n3 25\n"), false},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("order.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel eager, lazy;
+        ASSERT_EQ(eager.Parse(c.text), c.accepted) << eager.error;
+        ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+        CompanionData d;
+        if (!c.accepted) {
+            EXPECT_NE(eager.error.find("gives one item twice"), std::string::npos) << eager.error;
+            EXPECT_EQ(lazy.Query(1000, 1, {}, d), kFileContent);
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        const struct { int code; std::vector<int> ints; } queries[] = {{1000, {}}, {1004, {0}}, {1004, {1}}};
+        for (const auto& q : queries) {
+            SCOPED_TRACE(q.code);
+            ASSERT_EQ(lazy.Query(q.code, 1, q.ints, d), kOk) << lazy.error;
+            CompanionData e;
+            ASSERT_EQ(eager.Query(q.code, 1, q.ints, e), kOk) << eager.error;
+            EXPECT_EQ(d.reals, e.reals);
+        }
+        const CompanionValues& temperature = lazy.data.file.steps[0].values[0];
+        EXPECT_EQ(temperature.items, (std::vector<int>{1, 2, 4}));
+        EXPECT_EQ(temperature.data, (std::vector<double>{20, 21, 25}));
+        const CompanionValues& stress = lazy.data.file.steps[0].values[2];
+        EXPECT_EQ(stress.items, (std::vector<int>{0, 2, 5}));
+        EXPECT_EQ(stress.data, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    }
 }
 
 // Faults in the lines that frame a step's blocks are found when the file is

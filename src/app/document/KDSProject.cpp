@@ -45,6 +45,18 @@ bool AllocArray(T*& p, int64_t n) {
     return p != nullptr;
 }
 
+// An array of n items the library fills in full before anything reads it:
+// left unfilled, so that its pages are first written by the fetch (a model's
+// node and element arrays are its largest).
+template <class T>
+bool AllocFetched(T*& p, int64_t n) {
+    p = nullptr;
+    if (n <= 0) return true;
+    if (n > INT_MAX) return false;
+    p = new (std::nothrow) T[static_cast<size_t>(n)];
+    return p != nullptr;
+}
+
 // A names array of n names: 2 * n * length bytes, the first n * length
 // blanks and a zero after them.
 bool AllocNames(char*& p, int64_t n, int64_t length) {
@@ -452,11 +464,11 @@ bool KDSProject::AllocateModelArrays() {
            AllocNames(m_plotItemNames, m_plotItemCount, len) &&
            AllocArray(m_verifyItems, int64_t(m_verifyItemCount) * m_verifyItemWidth) &&
            AllocNames(m_verifyItemNames, m_verifyItemCount, len) &&
-           AllocArray(m_nodePositions, 3 * int64_t(m_nodeCount)) && AllocArray(m_nodeLabelOffsets, m_nodeCount) &&
-           AllocArray(m_elementPositions, 3 * int64_t(m_elementCount)) &&
-           AllocArray(m_elementLabelOffsets, m_elementCount) && AllocArray(m_elementLabelFlags, m_elementCount) &&
-           AllocArray(m_elementCodes, m_elementCount) && AllocArray(m_nodeIds, m_nodeCount) &&
-           AllocArray(m_elementIds, m_elementCount) && AllocArray(m_partPolygons, m_polygonCount) &&
+           AllocFetched(m_nodePositions, 3 * int64_t(m_nodeCount)) && AllocFetched(m_nodeLabelOffsets, m_nodeCount) &&
+           AllocFetched(m_elementPositions, 3 * int64_t(m_elementCount)) &&
+           AllocFetched(m_elementLabelOffsets, m_elementCount) && AllocFetched(m_elementLabelFlags, m_elementCount) &&
+           AllocFetched(m_elementCodes, m_elementCount) && AllocFetched(m_nodeIds, m_nodeCount) &&
+           AllocFetched(m_elementIds, m_elementCount) && AllocArray(m_partPolygons, m_polygonCount) &&
            AllocArray(m_partPolygonStart, int64_t(m_partCount) + 1) &&
            AllocArray(m_polygonVertices, m_polygonVertexCount) &&
            AllocArray(m_polygonVertexStart, int64_t(m_polygonCount) + 1) &&
@@ -471,8 +483,8 @@ bool KDSProject::AllocateModelArrays() {
            AllocNames(m_loadCaseNames, m_loadCaseCount, len) && AllocArray(m_secondListIds, m_secondListCount) &&
            AllocNames(m_secondListNames, m_secondListCount, len) && AllocArray(m_partNames, m_partCount * len) &&
            AllocArray(m_partAttributeRows, int64_t(m_partCount) * m_partAttributeWidth) &&
-           AllocArray(m_nodeExtras, m_nodeCount) && AllocArray(m_extraList, m_extraCount) &&
-           AllocArray(m_elementExtras, int64_t(m_elementCount) + 1);
+           AllocFetched(m_nodeExtras, m_nodeCount) && AllocArray(m_extraList, m_extraCount) &&
+           AllocFetched(m_elementExtras, int64_t(m_elementCount) + 1);
 }
 
 namespace {

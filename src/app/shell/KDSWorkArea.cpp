@@ -1,8 +1,6 @@
 #include "KDSWorkArea.h"
 
-#include <algorithm>
-#include <cstring>
-#include <new>
+#include <cstdlib>
 
 int KDSModelWorkAreaUnits = 20;
 
@@ -13,19 +11,18 @@ KDSWorkArea::~KDSWorkArea() { Free(); }
 bool KDSWorkArea::Resize(int n) {
     if (n <= 0) return false;
     const uint64_t words = static_cast<uint64_t>(n) * 1000000u;
-    int32_t* buffer = new (std::nothrow) int32_t[words];
+    // realloc keeps the leading words without copying them where it can move
+    // the pages instead (the block is large), so that words never written
+    // take no memory.
+    void* buffer = std::realloc(m_pBuffer, words * sizeof(int32_t));
     if (!buffer) return false;
-    if (m_pBuffer) {
-        std::memcpy(buffer, m_pBuffer, std::min(m_size, words) * sizeof(int32_t));
-        delete[] m_pBuffer;
-    }
-    m_pBuffer = buffer;
+    m_pBuffer = static_cast<int32_t*>(buffer);
     m_size = words;
     return true;
 }
 
 void KDSWorkArea::Free() {
-    delete[] m_pBuffer;
+    std::free(m_pBuffer);
     m_pBuffer = nullptr;
     m_size = 0;
 }
