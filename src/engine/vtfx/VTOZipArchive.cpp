@@ -90,6 +90,21 @@ zip_int64_t SourceFailure(zip_error_t* error, int code, int system) {
     return -1;
 }
 
+// Writes the whole span at the file offset, past interruptions; false with
+// errno set (ENOSPC when the file takes nothing more) when it cannot.
+bool WriteWholeAt(int fd, const unsigned char* bytes, std::size_t length, std::uint64_t at) {
+    while (length > 0) {
+        const ssize_t wrote = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote == 0) errno = ENOSPC;
+        if (wrote <= 0) return false;
+        bytes += wrote;
+        length -= static_cast<std::size_t>(wrote);
+        at += static_cast<std::uint64_t>(wrote);
+    }
+    return true;
+}
+
 // zlib's largest back reference: each chunk is primed with this much of the
 // bytes before it.
 const std::size_t kDeflateWindow = 32768;
@@ -199,18 +214,9 @@ struct VTZipArchive::SpillFile {
 
     // Appends the bytes; their offset in the file, or false (nothing counted).
     bool Append(const void* data, std::size_t length, std::uint64_t* offset) {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        std::uint64_t at = end;
-        for (std::size_t left = length; left > 0;) {
-            const ssize_t wrote = ::pwrite(fd, bytes, left, static_cast<off_t>(at));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return false;
-            bytes += wrote;
-            left -= static_cast<std::size_t>(wrote);
-            at += static_cast<std::uint64_t>(wrote);
-        }
+        if (!WriteWholeAt(fd, static_cast<const unsigned char*>(data), length, end)) return false;
         *offset = end;
-        end = at;
+        end += length;
         return true;
     }
 
@@ -557,15 +563,9 @@ struct VTZipArchive::FileSink {
     }
 
     bool WriteOut(const unsigned char* bytes, std::size_t length, std::uint64_t at) {
-        while (length > 0) {
-            const ssize_t wrote = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return Fail(ZIP_ER_WRITE, wrote < 0 ? errno : ENOSPC), false;
-            bytes += wrote;
-            length -= static_cast<std::size_t>(wrote);
-            at += static_cast<std::uint64_t>(wrote);
-        }
-        return true;
+        if (WriteWholeAt(fd, bytes, length, at)) return true;
+        Fail(ZIP_ER_WRITE, errno);
+        return false;
     }
 
     bool Flush() {
