@@ -267,13 +267,30 @@ def our_vtf_figures(bench, n, repeat, folder, level):
     return figures, out
 
 
+def vtu_writer(grid, path, level):
+    """VTK's .vtu writer of the grid, appended raw binary, without a
+    compressor (level None) or with zlib at the level."""
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
+    writer = vtkXMLUnstructuredGridWriter()
+    writer.SetFileName(path)
+    writer.SetInputData(grid)
+    writer.SetDataModeToAppended()
+    writer.EncodeAppendedDataOff()
+    if level is None:
+        writer.SetCompressorTypeToNone()
+    else:
+        writer.SetCompressorTypeToZLib()
+        writer.SetCompressionLevel(level)
+    return writer
+
+
 def vtk_vtu_figures(n, repeat, folder, level):
     """Writing and reading the same mesh and node scalar as .vtu (appended
     raw binary), without and with VTK's zlib compressor at the level (its
     writer's own default is 5): {(form, stage): ms}."""
     try:
         from vtkmodules.vtkCommonCore import vtkVersion
-        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader, vtkXMLUnstructuredGridWriter
+        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
     except ImportError:
         return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
     grid = make_grid(n)
@@ -282,16 +299,7 @@ def vtk_vtu_figures(n, repeat, folder, level):
         path = os.path.join(folder, "vorn_compare_%s.vtu" % form)
         writes, reads = [], []
         for _ in range(repeat):
-            writer = vtkXMLUnstructuredGridWriter()
-            writer.SetFileName(path)
-            writer.SetInputData(grid)
-            writer.SetDataModeToAppended()
-            writer.EncodeAppendedDataOff()
-            if form == "plain":
-                writer.SetCompressorTypeToNone()
-            else:
-                writer.SetCompressorTypeToZLib()
-                writer.SetCompressionLevel(level)
+            writer = vtu_writer(grid, path, None if form == "plain" else level)
             t0 = time.perf_counter()
             writer.Write()
             writes.append(time.perf_counter() - t0)
@@ -403,10 +411,7 @@ def compare_vtfx_export(args, here):
     rounds of --repeat runs; the best of all, with the peak memory of the
     write above what was in use before it and the load with every figure."""
     bench = find_bench(args, here, "vorn_bench_vtf")
-    try:
-        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
-    except ImportError:
-        sys.exit("VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)")
+    vtk_version()  # ends the run when VTK's module is missing
     grid = make_grid(args.n, parts=args.parts)
     pattern = re.compile(r"^(stored|deflated)\s+vtfx export\s+([\d.]+) ms\s+[\d.]+ MB/s\s+peak\s+(-?[\d.]+) MB")
     ours, theirs, loads, sizes, model = {}, {}, {}, {}, ""
@@ -428,16 +433,7 @@ def compare_vtfx_export(args, here):
         for form in ("stored", "deflated"):
             path = os.path.join(args.folder, "vorn_compare_export_%s.vtu" % form)
             for _ in range(args.repeat):
-                writer = vtkXMLUnstructuredGridWriter()
-                writer.SetFileName(path)
-                writer.SetInputData(grid)
-                writer.SetDataModeToAppended()
-                writer.EncodeAppendedDataOff()
-                if form == "stored":
-                    writer.SetCompressorTypeToNone()
-                else:
-                    writer.SetCompressorTypeToZLib()
-                    writer.SetCompressionLevel(args.level)
+                writer = vtu_writer(grid, path, None if form == "stored" else args.level)
                 reset_peak()
                 before = status_mb("VmRSS")
                 t0 = time.perf_counter()
@@ -755,7 +751,6 @@ print("%.1f %.0f %d" % ((t2 - t1) * 1e3, hwm / 1024.0, out.GetNumberOfCells()))
 def write_vtu(n, path):
     """The block with the node field f and displacements d as .vtu."""
     from vtkmodules.vtkFiltersCore import vtkArrayCalculator
-    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
     calc = vtkArrayCalculator()
     calc.SetInputData(make_grid(n))
     calc.SetAttributeTypeToPointData()
@@ -764,13 +759,7 @@ def write_vtu(n, path):
     calc.SetFunction("0.001*coordsZ*iHat + 0.002*coordsX*kHat")
     calc.SetResultArrayName("d")
     calc.Update()
-    writer = vtkXMLUnstructuredGridWriter()
-    writer.SetFileName(path)
-    writer.SetInputData(calc.GetOutput())
-    writer.SetDataModeToAppended()
-    writer.EncodeAppendedDataOff()
-    writer.SetCompressorTypeToNone()
-    writer.Write()
+    vtu_writer(calc.GetOutput(), path, None).Write()
 
 
 def best_run(cmd, pattern, repeat):

@@ -238,14 +238,16 @@ struct VTZipArchive::SpillFile {
     bool Read(std::uint64_t offset, unsigned char* target, std::size_t length) {
         if (length >= kWindow) return ReadAt(offset, target, length);
         if (offset < windowStart || offset + length > windowStart + windowLength) {
+            // No larger than the file: a small archive does not fault in a whole window.
+            const std::size_t size = end < kWindow ? static_cast<std::size_t>(end) : kWindow;
             try {
-                window.resize(kWindow);
+                if (window.size() < size) window.resize(size);
             } catch (...) {
                 return false;
             }
             const std::uint64_t left = end > offset ? end - offset : 0;
             windowLength = 0;
-            const std::size_t fill = left < kWindow ? static_cast<std::size_t>(left) : kWindow;
+            const std::size_t fill = left < size ? static_cast<std::size_t>(left) : size;
             if (fill < length || !ReadAt(offset, window.data(), fill)) return false;
             windowStart = offset;
             windowLength = fill;
