@@ -20,13 +20,25 @@
 // the archive; "vtfx read" opens it, parses the database and reads those
 // three blocks (VTFxDatabase::Parse, then ReadBlock of each).
 //
+// The stage "vtfx export" is the program's own export: the block cut along z
+// into --parts slabs (each a part with its own nodes, so the node layers
+// between two slabs are in both), one state with the node scalar, shown by a
+// frame set in a view, goes through VTFxExport (Create, AddCase, Close) as
+// the finite-element model (polygon model off) with binary entries, stored
+// and deflated (at --level); the archive is then read back through
+// VTFxDatabase and every coordinate, connectivity and scalar value compared
+// (outside the timing). Its line adds the largest part's data, so that the
+// peak can be set beside one part.
+//
 // One line per form and stage: milliseconds (best of the repeats), MB/s of
 // the file (parse, bare read) or of the payload (load), and the peak
 // resident memory of the stage above what was in use when it started.
 //
-// Usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] [--level 1-9]
-// (--vtfx-only: the VTFx stages alone; --level: the deflated archive's zlib
-// level, 6 when not given)
+// Usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] [--export-only]
+//                       [--level 1-9] [--parts P]
+// (--vtfx-only: the VTFx stages alone; --export-only: the stage "vtfx
+// export" alone; --level: the deflated archive's zlib level, 6 when not
+// given; --parts: the parts of the exported model, 10 when not given)
 #include <bzlib.h>
 
 #include <algorithm>
@@ -49,6 +61,9 @@
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOElementTypeTable.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTONodes.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
@@ -58,7 +73,9 @@
 #include "VTOVTFxAccess.h"
 #include "VTOVTFxBlocks.h"
 #include "VTOVTFxDatabase.h"
+#include "VTOVTFxExport.h"
 #include "VTOVTFxXml.h"
+#include "VTOView.h"
 
 namespace {
 
@@ -366,13 +383,193 @@ bool OpenFirstState(const Model& m, const std::string& path, bool check) {
     return true;
 }
 
+
+// The block's node field at a node.
+float Field(int n, int i, int j, int k) {
+    return std::sin(3.0f * i / n) + std::cos(2.0f * j / n) + (float(k) / n) * (float(k) / n);
+}
+
+// The layers [first, end) of part p when n element layers are cut into
+// `parts` slabs (the first slabs one layer more when they do not divide).
+void SlabLayers(int n, int parts, int p, int* first, int* end) {
+    const int base = n / parts, extra = n % parts;
+    *first = p * base + std::min(p, extra);
+    *end = *first + base + (p < extra ? 1 : 0);
+}
+
+// The block cut into slabs as an engine database filled in memory: one
+// state whose one model has one part per slab (part IDs from 1, 0-based
+// node indices, the slab's nodes x fastest) and the node scalar "f".
+class PartsDatabase : public VTDatabase {
+public:
+    PartsDatabase(int n, int parts) {
+        auto* geometry = new VTDataFEMGeometry();
+        auto* model = new VTDataFEMModel();
+        auto* state = new VTDataState();
+        auto* result = new VTDataScalarResult();
+        geometry->SetID(1);
+        model->SetID(1);
+        model->SetGeometry(geometry);
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+        result->SetResultID(VTResultID(1, -1));
+        model->AddScalarResult(result);
+        filled = true;
+        for (int p = 0; p < parts && filled; ++p) {
+            int first = 0, end = 0;
+            SlabLayers(n, parts, p, &first, &end);
+            auto* part = new VTDataFEMPart();
+            auto* elements = new VTDataFEMElements();
+            auto* nodes = new VTNodes();
+            auto* values = new VTDataPartScalarResult();
+            part->SetID(p + 1);
+            part->SetElements(elements);
+            part->SetNodes(nodes);
+            geometry->AddPart(part);
+            values->SetMapping(1);
+            result->AddPartResult(values);
+            const int numNodes = (n + 1) * (n + 1) * (end - first + 1);
+            filled = values->SetNumResults(numNodes, false) &&
+                     vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
+            if (!filled) break;
+            VTVectorArray& xyz = *nodes->GetCoordinates();
+            float* f = values->GetValueArray()->GetData();
+            for (int i = 0; i < numNodes; ++i) {
+                xyz[i].z += float(first);
+                f[i] = Field(n, int(xyz[i].x), int(xyz[i].y), int(xyz[i].z));
+            }
+            nodes->ComputeBoundingBox();
+            totalNodes += numNodes;
+            const double partMB = (12.0 * numNodes + 4.0 * numNodes + 32.0 * elements->GetNumElements()) / 1048576.0;
+            largestPartMB = std::max(largestPartMB, partMB);
+            dataMB += partMB;
+        }
+        auto* info = new VTDataResultInfo();
+        info->m_iID = 1;
+        info->m_iMapping = 1;
+        info->m_sName = "f";
+        GetMetaData()->m_apScalarInfo.Add(info);
+        auto* stateInfo = new VTDataStateInfo();
+        stateInfo->m_iID = 1;
+        stateInfo->m_sName = "Step 1";
+        GetMetaData()->m_apStateInfo.Add(stateInfo);
+        GetMetaData()->m_sText1 = "Block";
+    }
+    bool filled = false;
+    int totalNodes = 0;
+    double dataMB = 0.0;
+    double largestPartMB = 0.0;
+};
+
+// What a user exports from: the database in the data manager of an API
+// instance, a frame set of its state with the scalar as fringes (display
+// model generated) and a view holding the frame set.
+class ExportScene {
+public:
+    ExportScene(int n, int parts) : m_n(n), m_parts(parts) {
+        ready = m_instance.Init();
+        if (!ready) return;
+        m_instance.SetInfoHandler(new QuietInfo);
+        database = new PartsDatabase(n, parts);
+        database->SetID(1);
+        ready = database->filled && m_instance.GetDataManager()->m_apDatabases.Add(database) >= 0;
+        if (!ready) return;
+        m_frameSet = new VTFrameSet();
+        m_frameSet->SetID(1);
+        ready = m_instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(m_frameSet) >= 0;
+        VTFrameGenerator* generator = m_frameSet->GetFrameGenerator();
+        VTIntArray states;
+        states.Add(1);
+        ready = ready && generator->SetDatabaseID(1);
+        generator->SetFEMModelID(1);
+        ready = ready && generator->SetStateIDs(states);
+        generator->SetFringeResultID(VTResultID(1, -1));
+        ready = ready && generator->GenerateDisplayModel(nullptr, -1, false, false) && m_view.AddFrameSet(m_frameSet) >= 0 &&
+                m_view.SetCurrentFramePosition(VTFramePosition(0, 0));
+    }
+    ~ExportScene() { m_view.RemoveFrameSets(0); }
+
+    // The scene's frame set exported as the finite-element model into a new
+    // archive (level 0 stores, 1 to 9 deflate).
+    bool Export(const std::string& path, int level) {
+        VTFxExport exporter;
+        VTFxExportSettings& settings = exporter.GetSettings();
+        settings.m_bPolygonModel = false;
+        settings.m_bWriteSnapshot = false;
+        settings.m_iCompressionLevel = level;
+        bool ok = exporter.Create(VTString(path.c_str())) && exporter.AddCase(&m_view, nullptr, -1, false) == 1;
+        ok = exporter.Close() && ok;
+        if (!ok) {
+            VTError error;
+            exporter.GetError(error, false);
+            std::fprintf(stderr, "vtfx export: %s\n", error.GetText(false, -1).GetStr());
+        }
+        return ok;
+    }
+
+    // Reads the archive back: one Nodes, Elements and ResultValues block per
+    // part, every coordinate, node index and scalar value as the part holds.
+    bool Check(const std::string& path) const {
+        VTFxAccess archive;
+        if (!archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY)) return Differs("archive", -1);
+        VTFxDatabase read(&archive);
+        if (!read.Parse("Database001\\Database.xml", nullptr)) return Differs("database", -1);
+        const VTFxBlockDB* blocks = read.GetBlockDB();
+        if (!blocks || blocks->GetNumBlocks(VTFX_NODES) != m_parts || blocks->GetNumBlocks(VTFX_ELEMENTS) != m_parts ||
+            blocks->GetNumBlocks(VTFX_RESULT_VALUES) != m_parts)
+            return Differs("block counts", -1);
+        const VTDataFEMGeometry* geometry = database->GetState(0)->GetModel(0)->GetGeometry();
+        for (int p = 0; p < m_parts; ++p) {
+            const VTDataFEMPart* part = geometry->GetPart(p);
+            auto* nodes = dynamic_cast<VTFxNodeBlock*>(read.GetBlock(VTFX_NODES, p + 1));
+            auto* elements = dynamic_cast<VTFxElementBlock*>(read.GetBlock(VTFX_ELEMENTS, p + 1));
+            auto* values = dynamic_cast<VTFxResultValuesBlock*>(read.GetBlock(VTFX_RESULT_VALUES, p + 1));
+            if (!nodes || !elements || !values || !nodes->ReadBlock() || !elements->ReadBlock() ||
+                !values->ReadBlock() || elements->GetNumElementGroups() != 1)
+                return Differs("blocks", p);
+            const VTVectorArray& xyz = *part->GetNodes()->GetCoordinates();
+            const VTIntArray& connects = part->GetElements()->GetConnects();
+            const VTIntArray& written = elements->GetElementGroup(0)->Connectivity;
+            const VTFloatArray& f = values->GetValues();
+            if (nodes->GetNodes().GetNumItems() != xyz.GetNumItems() || f.GetNumItems() != xyz.GetNumItems() ||
+                written.GetNumItems() != connects.GetNumItems() ||
+                elements->GetElementGroup(0)->Type != VT_ELEMENT_HEXAHEDRON)
+                return Differs("sizes", p);
+            for (int i = 0; i < xyz.GetNumItems(); ++i) {
+                const VTVector a = nodes->GetNodes()[i], b = xyz[i];
+                if (a.x != b.x || a.y != b.y || a.z != b.z || f[i] != Field(m_n, int(b.x), int(b.y), int(b.z)))
+                    return Differs("nodes or values", p);
+            }
+            if (std::memcmp(written.GetData(), connects.GetData(), 4 * size_t(connects.GetNumItems())) != 0)
+                return Differs("connectivity", p);
+        }
+        return true;
+    }
+
+    bool ready = false;
+    PartsDatabase* database = nullptr;
+
+private:
+    static bool Differs(const char* what, int part) {
+        std::fprintf(stderr, "the exported archive differs from the model: %s of part %d\n", what, part + 1);
+        return false;
+    }
+
+    int m_n;
+    int m_parts;
+    VTDArireAPIInstance m_instance{1};
+    VTFrameSet* m_frameSet = nullptr;
+    VTView m_view{1};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int n = 100, repeat = 3;
     std::string folder = "/tmp";
-    bool keep = false, vtfxOnly = false;
-    int deflateLevel = 6;
+    bool keep = false, vtfxOnly = false, exportOnly = false;
+    int deflateLevel = 6, parts = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--n" && i + 1 < argc)
@@ -385,10 +582,15 @@ int main(int argc, char** argv) {
             keep = true;
         else if (a == "--vtfx-only")
             vtfxOnly = true;
+        else if (a == "--export-only")
+            exportOnly = true;
+        else if (a == "--parts" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1)
+            parts = std::atoi(argv[++i]);
         else if (a == "--level" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 9)
             deflateLevel = std::atoi(argv[++i]);
         else {
-            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] [--level 1-9]\n");
+            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] "
+                        "[--export-only] [--level 1-9] [--parts P]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -398,7 +600,7 @@ int main(int argc, char** argv) {
                 model.scalar.size(), dataMB);
 
     for (bool compressed : {false, true}) {
-        if (vtfxOnly) break;
+        if (vtfxOnly || exportOnly) break;
         const char* form = compressed ? "compressed" : "plain";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
         BenchDatabase database(model);
@@ -506,6 +708,7 @@ int main(int argc, char** argv) {
     }
 
     for (int level : {0, deflateLevel}) {
+        if (exportOnly) break;
         const char* form = level == 0 ? "stored" : "deflated";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtfx";
         const Stage write = Time(repeat, [&] { return WriteVtfx(model, path, level); });
@@ -514,6 +717,27 @@ int main(int argc, char** argv) {
         Line(form, "vtfx write", write, dataMB);
         const Stage read = Time(repeat, [&] { return ReadVtfx(model, path); });
         Line(form, "vtfx read", read, dataMB);
+        if (!keep) std::remove(path.c_str());
+    }
+
+    // The program's own export of the model cut into parts.
+    if (parts > n) parts = n;
+    ExportScene scene(n, parts);
+    if (!scene.ready) {
+        std::fprintf(stderr, "the exported model could not be made\n");
+        return 1;
+    }
+    std::printf("exported model: %d parts, %d nodes, %.1f MB of data, largest part %.1f MB\n", parts,
+                scene.database->totalNodes, scene.database->dataMB, scene.database->largestPartMB);
+    for (int level : {0, deflateLevel}) {
+        const char* form = level == 0 ? "stored" : "deflated";
+        const std::string path = folder + "/vorn_bench_vtf_export_" + form + ".vtfx";
+        const Stage exported = Time(repeat, [&] { return scene.Export(path, level); });
+        std::printf("%s file %s: %.1f MB (level %d)\n", form, path.c_str(), FileSize(path) / 1048576.0, level);
+        Line(form, "vtfx export", exported, scene.database->dataMB);
+        if (!scene.Check(path)) {
+            return 1;
+        }
         if (!keep) std::remove(path.c_str());
     }
     return 0;

@@ -23,6 +23,14 @@ VTFxDatabase; these stand beside VTK's appended raw .vtu (stored) and its zlib
 compressor (deflated; both at --level, default 5, the level VTK's XML writer
 gives its compressor), with their peak memory against the data's size.
 
+With --vtfx-export: vorn_bench_vtf --export-only exports the block cut along
+z into --parts slabs (each a part with its own nodes) with the node field
+through the program's VTFx exporter as the finite-element model, stored and
+deflated; VTK writes the same mesh and field as .vtu (appended raw binary,
+without a compressor and with zlib at the same --level). Both sides take
+turns for --rounds rounds; the best times, ours/VTK, each side's peak memory
+of the write and the load average at the best runs are printed.
+
 With --particles: vorn_bench_particles traces S x S particles from the
 plane x = 0.5 through the block with the velocity field
 u = (1 + 0.25 sin(2 pi y/n), 0.25 sin(2 pi z/n), 0.25 sin(2 pi x/n)) by the
@@ -78,6 +86,8 @@ Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --draw [--bench PATH] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
+       compare_vtk.py --vtfx-export [--bench PATH] [--n 100] [--parts 10] [--rounds 3] [--repeat R] [--folder PATH]
+                      [--level 5]
        compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
        compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
        compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
@@ -104,21 +114,37 @@ def our_figures(bench, n, threads, repeat):
     return figures, out
 
 
-def make_grid(n, function=None, name="f"):
+def slab_layers(n, parts, p):
+    """The element layers [first, end) of slab p when the block's n layers are
+    cut into parts slabs, as vorn_bench_vtf cuts them."""
+    base, extra = divmod(n, parts)
+    first = p * base + min(p, extra)
+    return first, first + base + (1 if p < extra else 0)
+
+
+def make_grid(n, function=None, name="f", parts=1):
     """The block as an unstructured grid of hexahedra with the node field f
-    (or the field of the calculator function given, as the array name)."""
+    (or the field of the calculator function given, as the array name); with
+    parts > 1 the block cut along z into slabs whose nodes are their own (the
+    node layers between two slabs are in both), as vorn_bench_vtf's exported
+    model."""
     from vtkmodules.vtkCommonDataModel import vtkImageData
     from vtkmodules.vtkFiltersCore import vtkAppendFilter, vtkArrayCalculator
     from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
     # The block as an unstructured grid of hexahedra: image -> structured
-    # grid (hexahedral cells) -> unstructured grid.
-    image = vtkImageData()
-    image.SetDimensions(n + 1, n + 1, n + 1)
-    image.SetSpacing(1.0, 1.0, 1.0)
-    to_points = vtkImageDataToPointSet()
-    to_points.SetInputData(image)
+    # grid (hexahedral cells) -> unstructured grid (points not merged).
     append = vtkAppendFilter()
-    append.SetInputConnection(to_points.GetOutputPort())
+    keep = []
+    for p in range(parts):
+        first, end = slab_layers(n, parts, p)
+        image = vtkImageData()
+        image.SetDimensions(n + 1, n + 1, end - first + 1)
+        image.SetOrigin(0.0, 0.0, float(first))
+        image.SetSpacing(1.0, 1.0, 1.0)
+        to_points = vtkImageDataToPointSet()
+        to_points.SetInputData(image)
+        append.AddInputConnection(to_points.GetOutputPort())
+        keep.append((image, to_points))
     calc = vtkArrayCalculator()
     calc.SetInputConnection(append.GetOutputPort())
     calc.SetAttributeTypeToPointData()
@@ -242,13 +268,30 @@ def our_vtf_figures(bench, n, repeat, folder, level):
     return figures, out
 
 
+def vtu_writer(grid, path, level):
+    """VTK's .vtu writer of the grid, appended raw binary, without a
+    compressor (level None) or with zlib at the level."""
+    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
+    writer = vtkXMLUnstructuredGridWriter()
+    writer.SetFileName(path)
+    writer.SetInputData(grid)
+    writer.SetDataModeToAppended()
+    writer.EncodeAppendedDataOff()
+    if level is None:
+        writer.SetCompressorTypeToNone()
+    else:
+        writer.SetCompressorTypeToZLib()
+        writer.SetCompressionLevel(level)
+    return writer
+
+
 def vtk_vtu_figures(n, repeat, folder, level):
     """Writing and reading the same mesh and node scalar as .vtu (appended
     raw binary), without and with VTK's zlib compressor at the level (its
     writer's own default is 5): {(form, stage): ms}."""
     try:
         from vtkmodules.vtkCommonCore import vtkVersion
-        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader, vtkXMLUnstructuredGridWriter
+        from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
     except ImportError:
         return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
     grid = make_grid(n)
@@ -257,16 +300,7 @@ def vtk_vtu_figures(n, repeat, folder, level):
         path = os.path.join(folder, "vorn_compare_%s.vtu" % form)
         writes, reads = [], []
         for _ in range(repeat):
-            writer = vtkXMLUnstructuredGridWriter()
-            writer.SetFileName(path)
-            writer.SetInputData(grid)
-            writer.SetDataModeToAppended()
-            writer.EncodeAppendedDataOff()
-            if form == "plain":
-                writer.SetCompressorTypeToNone()
-            else:
-                writer.SetCompressorTypeToZLib()
-                writer.SetCompressionLevel(level)
+            writer = vtu_writer(grid, path, None if form == "plain" else level)
             t0 = time.perf_counter()
             writer.Write()
             writes.append(time.perf_counter() - t0)
@@ -345,6 +379,85 @@ def compare_vtf(args, here):
             print("%-11s %-10s %10.1f %10.1f %7.2f  peak %.2f x data" % (form, stage, mine, vtk_ms, mine / vtk_ms,
                                                                           peak / data_mb if data_mb else 0.0))
         print("%-11s file: ours %.1f MB, VTK %.1f MB" % (form, ours_file_mb(raw, form), theirs[(vtk_form, "MB")]))
+    return 0
+
+
+def status_mb(field):
+    """A field of /proc/self/status (VmRSS, VmHWM) in MB."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return float(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def reset_peak():
+    """Starts a new resident peak (Linux: clear_refs 5), as vorn_bench_vtf does."""
+    try:
+        with open("/proc/self/clear_refs", "w") as refs:
+            refs.write("5")
+    except OSError:
+        pass
+
+
+def load_text():
+    return "load %.1f %.1f %.1f" % os.getloadavg()
+
+
+def compare_vtfx_export(args, here):
+    """The program's VTFx export of the model cut into parts (vorn_bench_vtf
+    --export-only) against VTK writing the same mesh and node scalar as .vtu
+    (appended raw binary; stored beside no compressor, deflated beside its
+    zlib compressor at the same level), both sides taking turns for --rounds
+    rounds of --repeat runs; the best of all, with the peak memory of the
+    write above what was in use before it and the load with every figure."""
+    bench = find_bench(args, here, "vorn_bench_vtf")
+    vtk_version()  # ends the run when VTK's module is missing
+    grid = make_grid(args.n, parts=args.parts)
+    pattern = re.compile(r"^(stored|deflated)\s+vtfx export\s+([\d.]+) ms\s+[\d.]+ MB/s\s+peak\s+(-?[\d.]+) MB")
+    ours, theirs, loads, sizes, model = {}, {}, {}, {}, ""
+    for _ in range(args.rounds):
+        out = subprocess.run([bench, "--export-only", "--n", str(args.n), "--parts", str(args.parts), "--repeat",
+                              str(args.repeat), "--folder", args.folder, "--level", str(args.level)],
+                             check=True, capture_output=True, text=True).stdout
+        load = load_text()
+        for line in out.splitlines():
+            m = pattern.match(line)
+            if m and (m.group(1) not in ours or float(m.group(2)) < ours[m.group(1)][0]):
+                ours[m.group(1)] = (float(m.group(2)), float(m.group(3)))
+                loads[("ours", m.group(1))] = load
+            m = re.match(r"^(stored|deflated) file .*: ([\d.]+) MB", line)
+            if m:
+                sizes[("ours", m.group(1))] = float(m.group(2))
+            if line.startswith("exported model:"):
+                model = line
+        for form in ("stored", "deflated"):
+            path = os.path.join(args.folder, "vorn_compare_export_%s.vtu" % form)
+            for _ in range(args.repeat):
+                writer = vtu_writer(grid, path, None if form == "stored" else args.level)
+                reset_peak()
+                before = status_mb("VmRSS")
+                t0 = time.perf_counter()
+                writer.Write()
+                ms = (time.perf_counter() - t0) * 1e3
+                peak = status_mb("VmHWM") - before
+                if form not in theirs or ms < theirs[form][0]:
+                    theirs[form] = (ms, peak)
+                    loads[("VTK", form)] = load_text()
+            sizes[("VTK", form)] = os.path.getsize(path) / 1048576.0
+            os.remove(path)
+    print(model)
+    print("VTK %s: %d points, %d cells; zlib level %d; best of %d rounds x %d runs, taking turns" % (
+        vtk_version(), grid.GetNumberOfPoints(), grid.GetNumberOfCells(), args.level, args.rounds, args.repeat))
+    print("%-9s %10s %10s %7s %10s %10s %8s %8s  %s" % ("form", "ours ms", "VTK ms", "ratio", "ours peak", "VTK peak",
+                                                      "ours MB", "VTK MB", "load at the best runs (ours; VTK)"))
+    for form in ("stored", "deflated"):
+        o, t = ours.get(form), theirs.get(form)
+        if not o or not t:
+            continue
+        print("%-9s %10.1f %10.1f %7.2f %8.1f MB %7.1f MB %8.1f %8.1f  %s; %s" % (
+            form, o[0], t[0], o[0] / t[0], o[1], t[1], sizes.get(("ours", form), 0.0), sizes.get(("VTK", form), 0.0),
+            loads[("ours", form)], loads[("VTK", form)]))
     return 0
 
 
@@ -639,7 +752,6 @@ print("%.1f %.0f %d" % ((t2 - t1) * 1e3, hwm / 1024.0, out.GetNumberOfCells()))
 def write_vtu(n, path):
     """The block with the node field f and displacements d as .vtu."""
     from vtkmodules.vtkFiltersCore import vtkArrayCalculator
-    from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
     calc = vtkArrayCalculator()
     calc.SetInputData(make_grid(n))
     calc.SetAttributeTypeToPointData()
@@ -648,13 +760,7 @@ def write_vtu(n, path):
     calc.SetFunction("0.001*coordsZ*iHat + 0.002*coordsX*kHat")
     calc.SetResultArrayName("d")
     calc.Update()
-    writer = vtkXMLUnstructuredGridWriter()
-    writer.SetFileName(path)
-    writer.SetInputData(calc.GetOutput())
-    writer.SetDataModeToAppended()
-    writer.EncodeAppendedDataOff()
-    writer.SetCompressorTypeToNone()
-    writer.Write()
+    vtu_writer(calc.GetOutput(), path, None).Write()
 
 
 def best_run(cmd, pattern, repeat):
@@ -823,6 +929,10 @@ def main():
     parser.add_argument("--vtf", action="store_true",
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
                              "with a .vtu file through VTK")
+    parser.add_argument("--vtfx-export", action="store_true",
+                        help="compare the program's VTFx export of the model cut into --parts parts "
+                             "(vorn_bench_vtf --export-only) with VTK writing the same mesh as .vtu, taking turns")
+    parser.add_argument("--parts", type=int, default=10, help="with --vtfx-export: the parts of the model")
     parser.add_argument("--level", type=int, default=5, choices=range(1, 10),
                         help="with --vtf: the zlib level of the deflated VTFx archive and of VTK's compressor "
                              "(default 5, VTK's writer's own)")
@@ -839,7 +949,8 @@ def main():
                         help="the cut plane alone with several thread counts on both sides (vorn_bench_model)")
     parser.add_argument("--thread-list", default="1,4,8", help="with --cut: the thread counts")
     parser.add_argument("--before", default=None, help="with --cut: an earlier vorn_bench_model to time as well")
-    parser.add_argument("--rounds", type=int, default=3, help="with --cut: rounds of both sides taking turns")
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="with --cut and --vtfx-export: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
     parser.add_argument("--draw", action="store_true",
@@ -859,6 +970,8 @@ def main():
         return compare_open(args, here)
     if args.vtf:
         return compare_vtf(args, here)
+    if args.vtfx_export:
+        return compare_vtfx_export(args, here)
     if args.particles:
         return compare_particles(args, here)
     if args.bench is None:

@@ -90,6 +90,21 @@ zip_int64_t SourceFailure(zip_error_t* error, int code, int system) {
     return -1;
 }
 
+// Writes the whole span at the file offset, past interruptions; false with
+// errno set (ENOSPC when the file takes nothing more) when it cannot.
+bool WriteWholeAt(int fd, const unsigned char* bytes, std::size_t length, std::uint64_t at) {
+    while (length > 0) {
+        const ssize_t wrote = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote == 0) errno = ENOSPC;
+        if (wrote <= 0) return false;
+        bytes += wrote;
+        length -= static_cast<std::size_t>(wrote);
+        at += static_cast<std::uint64_t>(wrote);
+    }
+    return true;
+}
+
 // zlib's largest back reference: each chunk is primed with this much of the
 // bytes before it.
 const std::size_t kDeflateWindow = 32768;
@@ -159,18 +174,107 @@ void DeflateChunk(const unsigned char* data, std::size_t begin, std::size_t end,
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The spill file
+
+// Added entries of at least kSpillFrom bytes wait for the archive's close in
+// an unnamed file (beside the archive, or in the temporary folder for an
+// archive in memory) instead of in memory: what the archive holds until it
+// closes then does not grow with what is added. The file goes when the
+// archive closes. Where none can be made, entries stay in memory.
+struct VTZipArchive::SpillFile {
+    static constexpr std::size_t kSpillFrom = 4096;
+    // libzip reads in small pieces: they are served from this much of the file at a time.
+    static constexpr std::size_t kWindow = std::size_t(1) << 20;
+
+    int fd = -1;
+    std::uint64_t end = 0;
+    std::vector<unsigned char> window;
+    std::uint64_t windowStart = 0;
+    std::size_t windowLength = 0;
+
+    SpillFile() = default;
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+    ~SpillFile() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    // An unnamed file in the folder; false when none can be made there.
+    bool Open(const std::string& folder) {
+#ifdef O_TMPFILE
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return true;
+#endif
+        std::string name = folder + "/.vorn-spill-XXXXXX";
+        fd = ::mkostemp(&name[0], O_CLOEXEC);
+        if (fd < 0) return false;
+        ::unlink(name.c_str());
+        return true;
+    }
+
+    // Appends the bytes; their offset in the file, or false (nothing counted).
+    bool Append(const void* data, std::size_t length, std::uint64_t* offset) {
+        if (!WriteWholeAt(fd, static_cast<const unsigned char*>(data), length, end)) return false;
+        *offset = end;
+        end += length;
+        return true;
+    }
+
+    bool ReadAt(std::uint64_t offset, void* target, std::size_t length) const {
+        unsigned char* bytes = static_cast<unsigned char*>(target);
+        while (length > 0) {
+            const ssize_t got = ::pread(fd, bytes, length, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            bytes += got;
+            length -= static_cast<std::size_t>(got);
+            offset += static_cast<std::uint64_t>(got);
+        }
+        return true;
+    }
+
+    // A read of libzip's: large ones straight from the file, small ones
+    // through the window.
+    bool Read(std::uint64_t offset, unsigned char* target, std::size_t length) {
+        if (length >= kWindow) return ReadAt(offset, target, length);
+        if (offset < windowStart || offset + length > windowStart + windowLength) {
+            // No larger than the file: a small archive does not fault in a whole window.
+            const std::size_t size = end < kWindow ? static_cast<std::size_t>(end) : kWindow;
+            try {
+                if (window.size() < size) window.resize(size);
+            } catch (...) {
+                return false;
+            }
+            const std::uint64_t left = end > offset ? end - offset : 0;
+            windowLength = 0;
+            const std::size_t fill = left < size ? static_cast<std::size_t>(left) : size;
+            if (fill < length || !ReadAt(offset, window.data(), fill)) return false;
+            windowStart = offset;
+            windowLength = fill;
+        }
+        std::memcpy(target, window.data() + (offset - windowStart), length);
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------
 // Pending entries
 
 // The bytes of an entry added since opening. Stored: one copy, given huge
 // pages when large so that filling it faults a few times instead of per page.
 // Deflated: the chunks of one raw deflate stream and the CRC of the bytes.
-// libzip reads either through PendingSource when the archive is closed.
+// Either may wait in the spill file instead (the stored bytes, or the chunks
+// one after the other). libzip reads them through Source when the archive is
+// closed.
 struct VTZipArchive::PendingEntry {
     int index = -1;
     std::uint64_t size = 0;
+    bool deflated = false;
     unsigned char* data = nullptr;
     std::vector<DeflatedChunk> chunks;
     std::uint64_t deflatedSize = 0;
+    SpillFile* spill = nullptr;
+    std::uint64_t spillOffset = 0;
     std::uint32_t crc = 0;
     int level = 0;
     std::time_t added = 0;
@@ -188,14 +292,40 @@ struct VTZipArchive::PendingEntry {
         for (DeflatedChunk& chunk : chunks) std::free(chunk.bytes);
         zip_error_fini(&error);
     }
-    bool Deflated() const { return !chunks.empty(); }
+    bool Deflated() const { return deflated; }
+    // The bytes libzip takes: the stored bytes or the deflate stream.
+    std::uint64_t KeptBytes() const { return deflated ? deflatedSize : size; }
 
-    // Deflates the data in chunks of VT_ZIP_DEFLATE_CHUNK on the worker
+    // Moves what is kept into the spill file and frees it; false (still kept
+    // in memory) when the file refuses it.
+    bool MoveTo(SpillFile& file) {
+        const std::uint64_t start = file.end;
+        std::uint64_t at = 0;
+        if (deflated) {
+            for (const DeflatedChunk& chunk : chunks) {
+                if (!file.Append(chunk.bytes, chunk.length, &at)) {
+                    file.end = start;
+                    return false;
+                }
+            }
+        } else if (size && !file.Append(data, static_cast<std::size_t>(size), &at)) {
+            return false;
+        }
+        spill = &file;
+        spillOffset = start;
+        std::free(data);
+        data = nullptr;
+        for (DeflatedChunk& chunk : chunks) std::free(chunk.bytes);
+        chunks.clear();
+        return true;
+    }
+
+    // Deflates the data in chunks of VTZipDeflateChunkSize on the worker
     // threads; false when memory or zlib failed (nothing kept then).
     bool Deflate(const unsigned char* bytes, std::uint64_t length, int deflateLevel) {
         const std::size_t n = static_cast<std::size_t>(length);
-        const std::size_t numChunks = n == 0 ? 1 : static_cast<std::size_t>((length + VT_ZIP_DEFLATE_CHUNK - 1) /
-                                                                            VT_ZIP_DEFLATE_CHUNK);
+        const std::size_t chunk = static_cast<std::size_t>(VTZipDeflateChunkSize(length));
+        const std::size_t numChunks = n == 0 ? 1 : (n + chunk - 1) / chunk;
         try {
             chunks.resize(numChunks);
         } catch (...) {
@@ -203,16 +333,17 @@ struct VTZipArchive::PendingEntry {
         }
         level = deflateLevel;
         size = length;
+        deflated = true;
         VTRunParallelTasks(static_cast<int>(numChunks), VTGetNumWorkerThreads(), [&](int i) {
-            const std::size_t begin = static_cast<std::size_t>(i) * VT_ZIP_DEFLATE_CHUNK;
-            const std::size_t end = begin + VT_ZIP_DEFLATE_CHUNK < n ? begin + VT_ZIP_DEFLATE_CHUNK : n;
+            const std::size_t begin = static_cast<std::size_t>(i) * chunk;
+            const std::size_t end = begin + chunk < n ? begin + chunk : n;
             DeflateChunk(bytes, begin, end, static_cast<std::size_t>(i) + 1 == numChunks, deflateLevel, &chunks[i]);
         });
         uLong combined = crc32_z(0, nullptr, 0);
         for (std::size_t i = 0; i < numChunks; ++i) {
             if (chunks[i].failed) return false;
-            const std::size_t begin = i * VT_ZIP_DEFLATE_CHUNK;
-            const std::size_t count = begin + VT_ZIP_DEFLATE_CHUNK < n ? VT_ZIP_DEFLATE_CHUNK : n - begin;
+            const std::size_t begin = i * chunk;
+            const std::size_t count = begin + chunk < n ? chunk : n - begin;
             combined = crc32_combine64(combined, chunks[i].crc, static_cast<z_off64_t>(count));
             deflatedSize += chunks[i].length;
         }
@@ -280,6 +411,14 @@ struct VTZipArchive::PendingEntry {
     zip_int64_t Read(unsigned char* target, zip_uint64_t length) {
         if (length > static_cast<zip_uint64_t>(INT64_MAX)) length = static_cast<zip_uint64_t>(INT64_MAX);
         zip_uint64_t done = 0;
+        if (spill) {
+            const std::uint64_t left = KeptBytes() - readOffset;
+            done = length < left ? length : left;
+            if (done && !spill->Read(spillOffset + readOffset, target, static_cast<std::size_t>(done)))
+                return SourceFailure(&error, ZIP_ER_READ, errno);
+            readOffset += static_cast<std::size_t>(done);
+            return static_cast<zip_int64_t>(done);
+        }
         if (!Deflated()) {
             const std::uint64_t left = size - readOffset;
             done = length < left ? length : left;
@@ -308,7 +447,12 @@ bool VTZipArchive::ReadPending(const PendingEntry& entry, const VTString& name, 
     // An empty entry has nothing to copy (and the target may be null, which
     // zlib refuses even for no output).
     if (entry.size == 0) return true;
+    const VTString unreadable = VTStringFormat("Entry '%s' cannot be read back from the spill file", name.GetStr());
     if (!entry.Deflated()) {
+        if (entry.spill) {
+            if (entry.spill->ReadAt(entry.spillOffset, target, static_cast<std::size_t>(entry.size))) return true;
+            return SetErrorText(VT_LOC(function), 1105, unreadable);
+        }
         std::memcpy(target, entry.data, static_cast<std::size_t>(entry.size));
         return true;
     }
@@ -317,9 +461,32 @@ bool VTZipArchive::ReadPending(const PendingEntry& entry, const VTString& name, 
     if (inflateInit2(&stream, -15) != Z_OK) return SetAllocError(VT_LOC(function));
     std::uint64_t total = 0;
     int status = Z_OK;
-    for (std::size_t i = 0; i < entry.chunks.size() && status == Z_OK; ++i) {
-        stream.next_in = entry.chunks[i].bytes;
-        stream.avail_in = static_cast<uInt>(entry.chunks[i].length);
+    // The stream in pieces: the chunks kept, or pieces of the spill file.
+    std::vector<unsigned char> piece;
+    const std::size_t numPieces =
+        entry.spill ? static_cast<std::size_t>((entry.deflatedSize + SpillFile::kWindow - 1) / SpillFile::kWindow)
+                    : entry.chunks.size();
+    for (std::size_t i = 0; i < numPieces && status == Z_OK; ++i) {
+        if (entry.spill) {
+            const std::uint64_t at = i * SpillFile::kWindow;
+            const std::size_t length = static_cast<std::size_t>(
+                entry.deflatedSize - at < SpillFile::kWindow ? entry.deflatedSize - at : SpillFile::kWindow);
+            try {
+                piece.resize(length);
+            } catch (...) {
+                inflateEnd(&stream);
+                return SetAllocError(VT_LOC(function));
+            }
+            if (!entry.spill->ReadAt(entry.spillOffset + at, piece.data(), length)) {
+                inflateEnd(&stream);
+                return SetErrorText(VT_LOC(function), 1105, unreadable);
+            }
+            stream.next_in = piece.data();
+            stream.avail_in = static_cast<uInt>(length);
+        } else {
+            stream.next_in = entry.chunks[i].bytes;
+            stream.avail_in = static_cast<uInt>(entry.chunks[i].length);
+        }
         while (status == Z_OK && stream.avail_in > 0) {
             const std::uint64_t room = entry.size - total;
             const uInt give = static_cast<uInt>(room < (1u << 30) ? room : (1u << 30));
@@ -398,15 +565,9 @@ struct VTZipArchive::FileSink {
     }
 
     bool WriteOut(const unsigned char* bytes, std::size_t length, std::uint64_t at) {
-        while (length > 0) {
-            const ssize_t wrote = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) return Fail(ZIP_ER_WRITE, wrote < 0 ? errno : ENOSPC), false;
-            bytes += wrote;
-            length -= static_cast<std::size_t>(wrote);
-            at += static_cast<std::uint64_t>(wrote);
-        }
-        return true;
+        if (WriteWholeAt(fd, bytes, length, at)) return true;
+        Fail(ZIP_ER_WRITE, errno);
+        return false;
     }
 
     bool Flush() {
@@ -600,6 +761,8 @@ void VTZipArchive::CloseLibraryArchive(bool normally) {
     }
     m_pZip = nullptr;
     m_pending.clear();
+    m_pSpill.reset();
+    m_bNoSpill = false;
     m_pFileSink.reset();
     m_password = VTString();
     m_bStreaming = false;
@@ -719,6 +882,23 @@ void VTZipArchive::DropPending(int index) {
             return;
         }
     }
+}
+
+VTZipArchive::SpillFile* VTZipArchive::Spill() {
+    if (m_pSpill || m_bNoSpill) return m_pSpill.get();
+    std::string folder;
+    if (!m_pMemorySource) {
+        const std::string path = m_fileName.GetStr();
+        const std::size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    } else {
+        const char* temporary = std::getenv("TMPDIR");
+        folder = temporary && *temporary ? temporary : "/tmp";
+    }
+    std::unique_ptr<SpillFile> file(new (std::nothrow) SpillFile);
+    if (file && file->Open(folder)) m_pSpill = std::move(file);
+    m_bNoSpill = !m_pSpill;
+    return m_pSpill.get();
 }
 
 std::uint64_t VTZipArchive::ArchiveBytes() {
@@ -1061,8 +1241,13 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
     const bool stored = level == 0 || ((flags & kAddFlagStoreSmall) && size < 5);
     std::unique_ptr<PendingEntry> entry(new (std::nothrow) PendingEntry());
     if (!entry) return false;
+    SpillFile* spill = size >= SpillFile::kSpillFrom ? Spill() : nullptr;
     if (!stored) {
         if (!entry->Deflate(static_cast<const unsigned char*>(data), size, DeflateLevel(level))) return false;
+        if (spill) entry->MoveTo(*spill);
+    } else if (spill && spill->Append(data, static_cast<std::size_t>(size), &entry->spillOffset)) {
+        // Straight from the caller's bytes: no copy is made.
+        entry->spill = spill;
     } else if (size) {
         // Large entries start on a 2 MiB boundary so that their pages can be huge ones.
         const std::size_t bytes = static_cast<std::size_t>(size);

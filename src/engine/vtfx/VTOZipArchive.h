@@ -3,10 +3,12 @@
 // Entries are named with '\' as folder separator; the archive file stores '/'
 // and lookups fold case. Everything added since the archive was opened is
 // kept by the archive until it is closed (libzip reads added data only then):
-// a stored entry as a copy, a deflated one already deflated, in chunks of
-// VT_ZIP_DEFLATE_CHUNK bytes compressed on the worker threads and joined into
-// one deflate stream (libzip writes it as it stands). These pending entries
-// are served from what is kept.
+// a stored entry as it is, a deflated one already deflated, in chunks (see
+// VTZipDeflateChunkSize) compressed on the worker threads and joined into
+// one deflate stream (libzip writes it as it stands). Entries from 4 KiB on
+// are kept in an unnamed spill file beside the archive (in memory where no
+// such file can be made), so that memory does not grow with what is added.
+// These pending entries are served from what is kept.
 // Large entries are read in one go straight into the caller's buffer or array.
 // A new archive file is written through large writes of its own (libzip's
 // file writer writes 8 KiB at a time).
@@ -31,10 +33,21 @@ class TiXmlNode;
 
 // Entries whose uncompressed size passes this limit (1 GiB) are not extracted.
 constexpr std::uint64_t VT_ZIP_MAX_ENTRY_SIZE = std::uint64_t(1) << 30;
-// Deflated entries are compressed in chunks of this many bytes (the last one
-// shorter), each primed with the 32 KiB before it; the chunks depend on the
-// entry's size only, so the archive is the same for every thread count.
+// Deflated entries are compressed in chunks of at most this many bytes (the
+// last one shorter), each primed with the 32 KiB before it.
 constexpr std::uint64_t VT_ZIP_DEFLATE_CHUNK = std::uint64_t(1) << 20;
+// An entry too small for VT_ZIP_DEFLATE_PIECES whole chunks is cut into that
+// many (whole 4 KiB pages, at least VT_ZIP_DEFLATE_MIN_CHUNK bytes each), so
+// that the pieces of a part's entries also run side by side.
+constexpr std::uint64_t VT_ZIP_DEFLATE_PIECES = 16;
+constexpr std::uint64_t VT_ZIP_DEFLATE_MIN_CHUNK = std::uint64_t(64) << 10;
+// The chunk size of a deflated entry of the size. It depends on the size
+// only, so the archive is the same for every thread count.
+constexpr std::uint64_t VTZipDeflateChunkSize(std::uint64_t size) {
+    const std::uint64_t piece = ((size + VT_ZIP_DEFLATE_PIECES - 1) / VT_ZIP_DEFLATE_PIECES + 4095) / 4096 * 4096;
+    return piece > VT_ZIP_DEFLATE_CHUNK ? VT_ZIP_DEFLATE_CHUNK
+                                        : (piece < VT_ZIP_DEFLATE_MIN_CHUNK ? VT_ZIP_DEFLATE_MIN_CHUNK : piece);
+}
 // XML entries nested deeper than this many elements are not parsed (the
 // parser recurses once per level).
 constexpr int VT_ZIP_MAX_XML_DEPTH = 512;
@@ -122,6 +135,10 @@ private:
     struct PendingEntry;
     // The file a new archive is written to when it is closed (in the .cpp).
     struct FileSink;
+    // The unnamed file large pending entries wait in (in the .cpp).
+    struct SpillFile;
+    // The spill file, made on first use; null when none can be made.
+    SpillFile* Spill();
     // Copies a pending entry's bytes (inflated when deflated) into the target
     // of its size; false (error 1105 recorded) when they do not come back whole.
     bool ReadPending(const PendingEntry& entry, const VTString& name, unsigned char* target, const char* function);
@@ -150,6 +167,8 @@ private:
     zip* m_pZip = nullptr;
     zip_source* m_pMemorySource = nullptr;
     std::unique_ptr<FileSink> m_pFileSink;
+    std::unique_ptr<SpillFile> m_pSpill;
+    bool m_bNoSpill = false;
     VTString m_fileName;
     bool m_bReadOnly = false;
     int m_iCompressionLevel = -1;

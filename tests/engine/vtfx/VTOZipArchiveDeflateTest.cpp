@@ -147,12 +147,14 @@ TEST(VTZipArchiveDeflate, ThreadCountsAndLevels) {
     EXPECT_EQ(written[2], written[0]);
     // libzip wrote the chunks as they stand: each border is a sync flush's
     // empty stored block (00 00 FF FF), which one whole deflate would not make.
+    // An entry of a few MiB is cut into VT_ZIP_DEFLATE_PIECES chunks, so that
+    // it too is deflated on several threads.
     const unsigned char marker[] = {0x00, 0x00, 0xff, 0xff};
     int borders = 0;
     for (std::size_t i = 0; i + 4 <= written[0].size(); ++i) {
         if (std::memcmp(written[0].data() + i, marker, 4) == 0) ++borders;
     }
-    EXPECT_GE(borders, 2);
+    EXPECT_GE(borders, static_cast<int>(VT_ZIP_DEFLATE_PIECES) - 1);
 
     struct LevelCase {
         int level;
