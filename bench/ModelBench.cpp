@@ -26,6 +26,7 @@
 #include <random>
 #include <vector>
 
+#include "VTOAlloc.h"
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -339,6 +340,9 @@ bool RunTetCut(int N, int repeat)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up, so that scratch arrays are reused
+    // from run to run as they are there.
+    VTKeepHeapForVertexStreams();
     long largest = 1000000;
     int repeat = 3;
     bool collisions = true, blocks = true;

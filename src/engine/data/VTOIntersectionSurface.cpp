@@ -534,50 +534,59 @@ public:
             return true;
         }
         if (m_count < 1) return true;
-        // One bit per node; each thread fills whole words.
-        const int words = (int)(((long long)m_count + 63) / 64);
-        m_above = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)words);
+        // One byte per node (0 below, 1 above): an element's corners then
+        // cost a load each, no shifts and masks. One more byte, below,
+        // stands for every node outside the table.
+        m_above = (VTubyte*)VTMemAlloc((size_t)m_count + 1);
         if (!m_above) return false;
+        m_above[m_count] = 0;
         if (typeid(*base) == typeid(VTPlaneIntersector))
-            Fill(static_cast<const VTPlaneIntersector&>(intersector), words);
+            Fill(static_cast<const VTPlaneIntersector&>(intersector));
         else
-            Fill(static_cast<const VTIsoSurfaceIntersector&>(intersector), words);
+            Fill(static_cast<const VTIsoSurfaceIntersector&>(intersector));
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
     // The side of every node, asked of the intersector's own class (the exact
     // class, so without a virtual call per node).
     template <class Intersector>
-    void Fill(const Intersector& intersector, int words) {
-        // Ranges of whole cache lines of the table (8 words) that whichever
-        // thread is free takes in turn: a thread that starts late or is held
-        // up by the machine's other work delays no fixed share.
-        const int parts = VTGetNumParallelParts(m_count);
-        const int lines = (words + 7) / 8;
+    void Fill(const Intersector& intersector) {
+        // Ranges of 64 nodes at a time that whichever thread is free takes
+        // in turn: a thread that starts late or is held up by the machine's
+        // other work delays no fixed share.
+        const int count = m_count;
+        VTubyte* const above = m_above;
+        const int parts = VTGetNumParallelParts(count);
+        const int lines = (int)(((long long)count + 63) / 64);
         const int tasks = parts * 4 < lines ? parts * 4 : lines;
-        VTRunParallelTasks(tasks, parts, [&](int task) {
-            const int lastLine = VTParallelPartStart(lines, tasks, task + 1);
-            const int last = 8 * lastLine < words ? 8 * lastLine : words;
-            for (int w = 8 * VTParallelPartStart(lines, tasks, task); w < last; w++) {
-                unsigned long long bits = 0;
-                const int first = 64 * w;
-                const int end = m_count - first < 64 ? m_count - first : 64;
-                for (int b = 0; b < end; b++)
-                    if (intersector.Intersector::IsNodeAbove(first + b, first + b, first + b)) bits |= 1ULL << b;
-                m_above[w] = bits;
+        VTRunParallelTasks(tasks, parts, [&intersector, above, count, lines, tasks](int task) {
+            const long long lastNode = 64LL * VTParallelPartStart(lines, tasks, task + 1);
+            const int last = lastNode < count ? (int)lastNode : count;
+            // Eight sides are worked out before they are stored: a byte
+            // store could alias the intersector's members and would make
+            // every node reload them.
+            for (int node = 64 * VTParallelPartStart(lines, tasks, task); node < last; node += 8) {
+                const int end = last - node < 8 ? last - node : 8;
+                bool sides[8];
+                for (int b = 0; b < 8; b++)
+                    sides[b] = b < end && intersector.Intersector::IsNodeAbove(node + b, node + b, node + b);
+                for (int b = 0; b < end; b++) above[node + b] = sides[b] ? 1 : 0;
             }
         });
     }
-    // The corner sides of an element as bits, for a fixed corner count.
+    // The corner sides of an element as bits, for a fixed corner count (a
+    // node outside the table reads the extra byte: below).
     template <int N>
     unsigned Sides(const int* nodes) const {
-        unsigned above = 0;
+        const unsigned count = (unsigned)m_count;
+        const VTubyte* const above = m_above;
+        unsigned sides = 0;
+#pragma GCC unroll 8
         for (int i = 0; i < N; i++) {
             const unsigned node = (unsigned)nodes[i];
-            const unsigned side = node < (unsigned)m_count ? (unsigned)(m_above[node >> 6] >> (node & 63)) & 1u : 0u;
-            above |= side << i;
+            sides |= (unsigned)above[node < count ? node : count] << i;
         }
-        return above;
+        return sides;
     }
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer). Inlined into
@@ -599,7 +608,7 @@ public:
                 above = 0;
                 for (int i = 0; i < corners; i++) {
                     const unsigned node = (unsigned)nodes[i];
-                    if (node < (unsigned)m_count) above |= (unsigned)((m_above[node >> 6] >> (node & 63)) & 1u) << i;
+                    above |= (unsigned)m_above[node < (unsigned)m_count ? node : (unsigned)m_count] << i;
                 }
         }
         if (above == 0 || above == (1u << corners) - 1u) return 0;
@@ -615,7 +624,7 @@ public:
     }
 
 private:
-    unsigned long long* m_above = nullptr;
+    VTubyte* m_above = nullptr;
     int m_count = 0;
 };
 
@@ -643,9 +652,11 @@ inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
 
 // The cut edges of an element that passes the filter, by the side table
 // when there is one: their count (0 for an element that is not cut).
-inline int ClassifyElement(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
-                           const NodeSides& sides, const VTubyte* flags, VTubyte mask, VTubyte value, int element,
-                           int* edgeMask)
+// Inlined into both passes over all elements, where a call per element shows.
+[[gnu::always_inline]] inline int ClassifyElement(const VTDataFEMElements& elements,
+                                                  const VTSurfaceIntersector& intersector, const NodeSides& sides,
+                                                  const VTubyte* flags, VTubyte mask, VTubyte value, int element,
+                                                  int* edgeMask)
 {
     *edgeMask = 0;
     if (flags && (flags[element] & mask) != value) return 0;
@@ -832,7 +843,15 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                                              scalarOut, vectorOut, secondOut);
         }
     });
-    return merged;
+    // The outputs were sized for every polygon vertex a point of its own;
+    // merged, the points (and the values per point) number about a quarter
+    // of that in a mesh of hexahedra. What goes into a part is kept for as
+    // long as the part, so the arrays are cut down to what they hold.
+    auto fit = [](VTArray* a) {
+        return !a || a->GetNumItems() < 1 || a->GetCapacity() <= a->GetNumItems() ||
+               a->Resize(a->GetNumItems(), a->GetGrowBy(), false);
+    };
+    return merged && fit(&points) && fit(scalarOut) && fit(vectorOut) && fit(secondOut);
 }
 
 // ===========================================================================

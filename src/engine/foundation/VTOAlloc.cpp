@@ -6,6 +6,10 @@
 
 #include <sys/mman.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 // Injected failures: process-wide counters. Worker threads may allocate
 // while a test injects failures, so the counters are read atomically and
@@ -64,4 +68,15 @@ void VTMemFreeLarge(void* block, size_t bytes) {
         std::free(block);
     else
         munmap(block, bytes);
+}
+
+void VTKeepHeapForVertexStreams()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    });
+#endif
 }

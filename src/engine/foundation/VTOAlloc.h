@@ -21,6 +21,20 @@ void VTMemFree(void* block);
 void* VTMemAllocLarge(size_t bytes);
 void VTMemFreeLarge(void* block, size_t bytes);
 
+// Sets the C library's heap up for the program's large passes, once (later
+// calls do nothing). Immediate-mode drawing makes the OpenGL library
+// allocate and free large vertex blocks every frame, and the model passes
+// (cuts, searches) take scratch arrays of megabytes on every run. With
+// glibc's default top pad the heap is trimmed after each and grown again
+// next time, so every block comes back as fresh pages (a page fault and a
+// clearing pass per page): on the software renderer that costs most of a
+// frame of a large part. A generous top pad keeps the pages; blocks up to
+// 32 MB come from the kept heap instead of being mapped and unmapped each
+// time above glibc's fixed 128 KB mapping threshold (fixed once the pad is
+// set). The program calls it before its first rendering context; the
+// benchmarks call it first thing, so that they time what the program runs.
+void VTKeepHeapForVertexStreams();
+
 // True when the next allocation is to fail (consumes one injected failure).
 // Used by VTMemAlloc, VTMemRealloc and VTNew; code that allocates by other
 // means may consult it too.

@@ -11,10 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #define VT_RC_LOCATION(function) VTErrorLocation("VTORenderContextWin", function, __LINE__)
 
@@ -147,35 +143,11 @@ bool VTRenderContextWin::CreateSurface(int pixelFormat, int width, int height, c
     return true;
 }
 
-namespace {
-
-// Immediate-mode drawing makes the OpenGL library allocate and free large
-// vertex blocks every frame. With glibc's default top pad the heap is
-// trimmed after each frame and grown again next frame, so every block comes
-// back as fresh pages (a page fault and a clearing pass per page): on the
-// software renderer that costs most of a frame of a large part. A generous
-// top pad, set once before the first context, keeps the pages. The per-frame
-// scratch arrays of a large part (the transparent sort's distances, pairs,
-// order and radix buffers, several megabytes each) would still be mapped
-// and unmapped by every frame above glibc's fixed 128 KB mapping threshold
-// (fixed once the pad is set); up to 32 MB they come from the kept heap.
-void KeepHeapForVertexStreams() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    });
-#endif
-}
-
-}  // namespace
-
 bool VTRenderContextWin::DoCreate(VTDeviceContext* dc, int pixelFormat) {
     // A context made by an earlier DoCreate of its own (no creation form has
     // taken it over yet) is kept, not overwritten and lost.
     if (IsValid() || m_glContext) return false;
-    KeepHeapForVertexStreams();
+    VTKeepHeapForVertexStreams();
     if (!dc) return SetError(VT_RC_LOCATION("VTRenderContextWin::DoCreate"), 1903,
                              "Failed to set the specified pixel format");
 
@@ -243,7 +215,7 @@ bool VTRenderContextWin::DoCreate(VTDeviceContext* dc, int pixelFormat) {
 bool VTRenderContextWin::CreatePBuffer(int width, int height) {
     // A valid context is left as it is rather than lost.
     if (IsValid()) return false;
-    KeepHeapForVertexStreams();
+    VTKeepHeapForVertexStreams();
 
     VTReleaseCurrentRenderContext();
     EGLDisplay display = EglDisplay();

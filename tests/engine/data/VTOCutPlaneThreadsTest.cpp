@@ -129,4 +129,33 @@ TEST_F(CutThreads, SamePartForEveryThreadCount)
     ExpectSameForEveryThreadCount("through nodes, node values", layer, 1, &field, &vectors, &second);
 }
 
+// The arrays a cut part keeps hold its values and no more: the cut sizes its
+// buffers for every polygon vertex a point of its own, and merged points
+// number about a quarter of that here.
+TEST_F(CutThreads, PartArraysHoldTheirValuesOnly)
+{
+    VTCutPlaneSettings oblique = cuttest::Plane(VTVector(18, 15, 12), VTVector(0.3f, 0.4f, 1.0f));
+    oblique.SetMapScalarResultID(VTResultID(1, 0));
+    oblique.SetContourLinesResultID(VTResultID(2, 0));
+    oblique.SetMapVectorResultID(VTResultID(3, 0));
+    for (int threads : {1, 4}) {
+        VTSetNumWorkerThreads(threads);
+        VTTestSetParallelMinimum(1);
+        std::unique_ptr<VTPart> cut(
+            model.part->CreateCutPlanePart(oblique, 1, model.nodes, nullptr, &field, &vectors, 1, &second));
+        ASSERT_TRUE(cut) << threads;
+        const int numPoints = cut->GetDisplayNodes()->GetNodeArray()->GetNumItems();
+        EXPECT_LT(2 * numPoints, cut->GetPartIFS()->GetConnects().GetNumItems()) << threads;
+        const VTFloatArray* scalars = VTPartScalarResult::GetDataResult(cut->GetPartScalarResult())->GetValueArray();
+        const VTFloatArray* seconds =
+            VTPartContourLines::GetDataResult(cut->GetPartContourLines())->GetValueArray();
+        const VTVectorArray* cutVectors = VTPartVectorResult::GetDataResult(cut->GetVectorResult(0))->GetVectorArray();
+        const VTArray* arrays[] = {scalars, seconds, cutVectors};
+        for (const VTArray* a : arrays) {
+            EXPECT_EQ(a->GetNumItems(), numPoints) << threads;
+            EXPECT_EQ(a->GetCapacity(), numPoints) << threads;
+        }
+    }
+}
+
 }  // namespace cutthreadstest
