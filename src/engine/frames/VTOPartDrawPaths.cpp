@@ -342,13 +342,19 @@ struct BufferPass {
         return color.perPolygon() ? p : color.mapping == 1 ? node : connect;
     }
 
-    uint64_t GeometryKey() const {
-        ContentKey key;
+    // The pass's form, connectivity and polygon flags into key: what both
+    // the geometry and the layout keys hold.
+    void AddSurface(ContentKey& key) const {
         const int n = geo.NumPolygons();
         key.Word(uint64_t(size) | uint64_t(n) << 8 | uint64_t(geo.numNodes) << 40);
         key.Word(uint64_t(mask) | uint64_t(test) << 8 | uint64_t(smooth) << 9 | uint64_t(bytes) << 10 |
                  uint64_t(shared) << 11 | uint64_t(perBatch) << 16);
         key.Add(geo.connects, size_t(n) * size * sizeof(int));
+        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
+    }
+    uint64_t GeometryKey() const {
+        ContentKey key;
+        AddSurface(key);
         key.Add(geo.nodes, size_t(geo.numNodes) * sizeof(VTVector));
         auto normals = [&](const VTNormals* v) {
             if (v && v->GetData())
@@ -358,7 +364,6 @@ struct BufferPass {
         };
         if (smooth) normals(geo.vertexNormals);
         normals(geo.polygonNormals);
-        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
         if (incompleteNormals) key.Add(startNormal, 3);
         return key.Get();
     }
@@ -367,12 +372,7 @@ struct BufferPass {
     // (they share their vertex). Only made when the geometry key changes.
     uint64_t LayoutKey() const {
         ContentKey key;
-        const int n = geo.NumPolygons();
-        key.Word(uint64_t(size) | uint64_t(n) << 8 | uint64_t(geo.numNodes) << 40);
-        key.Word(uint64_t(mask) | uint64_t(test) << 8 | uint64_t(smooth) << 9 | uint64_t(bytes) << 10 |
-                 uint64_t(shared) << 11 | uint64_t(perBatch) << 16);
-        key.Add(geo.connects, size_t(n) * size * sizeof(int));
-        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
+        AddSurface(key);
         if (shared) {
             uint64_t withNormal = 0;
             for (int node = 0; node < geo.numNodes; ++node) {
