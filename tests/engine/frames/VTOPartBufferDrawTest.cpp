@@ -419,6 +419,29 @@ TEST_F(PartBufferDraw, MovedNodesUploadTheirPositionsAndNormalsAlone) {
     ext->Load();
 }
 
+// New colours of the legend alone (the reversed scheme, the same levels):
+// the part's colour indices stay, and a colour fringe is uploaded again
+// from the legend's table.
+TEST_F(PartBufferDraw, NewLegendColoursAloneRefreshTheColourFringe) {
+    if (!HasBufferObjects()) GTEST_SKIP() << "no buffer objects in this context";
+    legend->SetTexturedFringes(false);
+    ASSERT_TRUE(legend->Recompute());
+    VTPartIFS* ifs = MakeSurface(true);
+    VTPart* part = AddPart(Frame(0), ifs, MakeNodes(0.5f, ifs));
+    SetResult(part, 1, 1.0f);
+    VTPartCtxObj* object = Buffers()->GetPart(0);
+    ASSERT_NE(object, nullptr);
+    const std::vector<unsigned char> before = Picture(part, false);
+    EXPECT_EQ(Picture(part, true), before);
+    legend->SetColoring(1);
+    ASSERT_TRUE(legend->Recompute());
+    const std::vector<unsigned char> recoloured = Picture(part, false);
+    ASSERT_NE(recoloured, before);
+    EXPECT_EQ(Picture(part, true), recoloured);
+    EXPECT_EQ(object->GetGeometryUploads(), 1);
+    EXPECT_EQ(object->GetFringeUploads(), 1);
+}
+
 // Two views (draw contexts on their own OpenGL contexts) share the part:
 // each keeps its own buffers; a context released and attached again starts
 // without buffers and draws the same picture.
