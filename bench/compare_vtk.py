@@ -77,8 +77,10 @@ lit, textured triangles (the renderer's own rate); VTK draws the same grid
 (vtkPlaneSource split by vtkTriangleFilter, vtkElevationFilter along y,
 vtkPolyDataMapper with InterpolateScalarsBeforeMapping, the default
 headlight, no multisampling as on our side) from the same eye point with the same 40 degree field of view in
-an off-screen render window. Frames per second of both and ours/VTK (frame
-rates, so above 1 is faster); VTK needs an X display (run under Xvfb), and
+an off-screen render window. The two sides take turns, --repeat times;
+frames per second of both (best of the turns), ours/VTK and ours over the
+reference (frame rates, so above 1 is faster) and the one-minute load
+average over the row's runs; VTK needs an X display (run under Xvfb), and
 both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
@@ -879,31 +881,40 @@ print("%d %.3f %s" % (field.GetOutput().GetNumberOfCells(), frames / elapsed,
 def compare_draw(args, here):
     bench = find_bench(args, here, "vorn_bench_partdraw")
     paths = ("view-lit-fringe", "view-lit-fringe-immediate", "opengl-reference-lit")
-    ours = {}
-    for path in paths:
-        for _ in range(args.repeat):
+    ours, theirs, loads = {}, {}, {}
+    renderer = ""
+
+    def note_load(n):
+        load = os.getloadavg()[0]
+        lo, hi = loads.get(n, (load, load))
+        loads[n] = (min(lo, load), max(hi, load))
+
+    # Both sides take turns, so that the machine's load falls on both alike.
+    for _ in range(args.repeat):
+        for path in paths:
             out = subprocess.run([bench, "1000000", path], check=True, capture_output=True, text=True).stdout
             for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps", out, re.M):
                 key = (int(m.group(1)), m.group(2))
                 ours[key] = max(ours.get(key, 0.0), float(m.group(3)))
-    print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d; VTK %s" % (
-        args.repeat, vtk_version()))
-    print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
-    print("%-10s %10s %10s %10s %10s %9s %9s" % ("triangles", "ours", "immediate", "reference", "VTK",
-                                                 "ours/VTK", "ours/ref"))
-    for n in sorted({k[0] for k in ours}):
-        theirs = 0.0
-        renderer = ""
-        for _ in range(args.repeat):
+                note_load(key[0])
+        for n in sorted({k[0] for k in ours}):
             out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
                                  text=True).stdout.split(None, 2)
             if int(out[0]) != n:
                 sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
-            theirs = max(theirs, float(out[1]))
+            theirs[n] = max(theirs.get(n, 0.0), float(out[1]))
             renderer = out[2].strip() if len(out) > 2 else ""
+            note_load(n)
+    print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d interleaved; VTK %s" % (
+        args.repeat, vtk_version()))
+    print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
+    print("%-10s %10s %10s %10s %10s %9s %9s  %s" % ("triangles", "ours", "immediate", "reference", "VTK",
+                                                     "ours/VTK", "ours/ref", "load (1 min)"))
+    for n in sorted({k[0] for k in ours}):
         o, i, r = (ours.get((n, p), 0.0) for p in paths)
-        print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f" % (n, o, i, r, theirs, o / theirs if theirs else 0.0,
-                                                                 o / r if r else 0.0))
+        t = theirs.get(n, 0.0)
+        print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f  %.1f-%.1f" % (
+            n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0, loads[n][0], loads[n][1]))
     print("VTK renderer: %s" % renderer)
     return 0
 

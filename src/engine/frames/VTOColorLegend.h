@@ -206,6 +206,10 @@ public:
     }
     void GetIndexColor(int index, VTColorUbyte* out) const;
     void GetTexCoord(int index, float* s, float* t) const;
+    // The tables behind TableColor and GetTexCoord (the texture's s of each
+    // index): GetNumLevelColors() + 3 entries each, null when empty.
+    const VTColorUbyte* GetColorTable() const { return m_pColorTable; }
+    const float* GetTexCoordTable() const { return m_pTexCoords; }
     void SetVertexColor(float value, VTubyte alpha) const;
     static int GetLevelColorIndex(int level) { return level <= -1 ? 0 : level + 3; }
     int GetColorIndexOfLevelID(int levelID) const;

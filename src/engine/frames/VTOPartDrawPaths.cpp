@@ -342,13 +342,19 @@ struct BufferPass {
         return color.perPolygon() ? p : color.mapping == 1 ? node : connect;
     }
 
-    uint64_t GeometryKey() const {
-        ContentKey key;
+    // The pass's form, connectivity and polygon flags into key: what both
+    // the geometry and the layout keys hold.
+    void AddSurface(ContentKey& key) const {
         const int n = geo.NumPolygons();
         key.Word(uint64_t(size) | uint64_t(n) << 8 | uint64_t(geo.numNodes) << 40);
         key.Word(uint64_t(mask) | uint64_t(test) << 8 | uint64_t(smooth) << 9 | uint64_t(bytes) << 10 |
                  uint64_t(shared) << 11 | uint64_t(perBatch) << 16);
         key.Add(geo.connects, size_t(n) * size * sizeof(int));
+        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
+    }
+    uint64_t GeometryKey() const {
+        ContentKey key;
+        AddSurface(key);
         key.Add(geo.nodes, size_t(geo.numNodes) * sizeof(VTVector));
         auto normals = [&](const VTNormals* v) {
             if (v && v->GetData())
@@ -358,13 +364,31 @@ struct BufferPass {
         };
         if (smooth) normals(geo.vertexNormals);
         normals(geo.polygonNormals);
-        if (test) key.Add(part->GetPolygonFlags().GetData(), size_t(part->GetPolygonFlags().GetNumItems()));
         if (incompleteNormals) key.Add(startNormal, 3);
         return key.Get();
     }
-    uint64_t FringeKey(uint64_t geometryKey) const {
+    // What fixes the batches' vertices and indices: the geometry without
+    // the positions and normal values, but with which nodes have a normal
+    // (they share their vertex). Only made when the geometry key changes.
+    uint64_t LayoutKey() const {
         ContentKey key;
-        key.Word(geometryKey);
+        AddSurface(key);
+        if (shared) {
+            uint64_t withNormal = 0;
+            for (int node = 0; node < geo.numNodes; ++node) {
+                if (NodeNormal(node)) withNormal |= uint64_t(1) << (node % 64);
+                if (node % 64 == 63 || node + 1 == geo.numNodes) {
+                    key.Word(withNormal);
+                    withNormal = 0;
+                }
+            }
+        }
+        return key.Get();
+    }
+    // The fringe values of the vertices; which vertices there are is the
+    // layout's, and every layout upload uploads the fringe with it.
+    uint64_t FringeKey() const {
+        ContentKey key;
         key.Word(uint64_t(form) | uint64_t(color.mapping) << 8 | uint64_t(color.alpha) << 16);
         if (form == VTVBOSet::FRINGE_NONE) return key.Get();
         const VTUshortArray* indices = color.indices;
@@ -372,17 +396,19 @@ struct BufferPass {
             key.Add(indices->GetData(), size_t(indices->GetNumItems()) * sizeof(VTushort));
         else
             key.Word(0);
-        // The legend's side: the value of every colour index it knows.
-        const int numIndices = 4 + color.legend->GetNumLevelColors();
-        for (int i = 0; i < numIndices; ++i) {
-            if (form == VTVBOSet::FRINGE_TEX_COORDS) {
-                float st[2];
-                color.legend->GetTexCoord(i, &st[0], &st[1]);
-                key.Add(st, sizeof st);
-            } else {
-                const VTColorUbyte& c = color.legend->TableColor(i);
-                key.Word(uint64_t(c.red) | uint64_t(c.green) << 8 | uint64_t(c.blue) << 16);
-            }
+        // The legend's side: the value of every colour index it knows (its
+        // tables, keyed whole: a result legend has some 20000 entries) and
+        // of the indices past them.
+        const VTColorLegend* legend = color.legend;
+        const size_t entries = legend->HasNoColorTables() ? 0 : size_t(legend->GetNumLevelColors()) + 3;
+        if (form == VTVBOSet::FRINGE_TEX_COORDS) {
+            key.Add(legend->GetTexCoordTable(), entries * sizeof(float));
+            float st[2];
+            legend->GetTexCoord(int(entries), &st[0], &st[1]);
+            key.Add(st, sizeof st);
+        } else {
+            key.Add(legend->GetColorTable(), entries * sizeof(VTColorUbyte));
+            key.Add(&legend->GetUndefinedColor(), sizeof(VTColorUbyte));
         }
         return key.Get();
     }
@@ -391,6 +417,10 @@ struct BufferPass {
 // Index order of the triangles of an indexed batch.
 const int kTriangleCorners[3] = {0, 1, 2};
 const int kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
+
+// What UploadBatches uploads: whole batches, the positions and normals of
+// batches that keep their vertices (moved nodes), or the fringe values.
+enum class BatchUpload { kGeometry, kPositions, kFringe };
 
 // The vertices of one batch, in memory before they are uploaded.
 struct BatchArrays {
@@ -401,6 +431,7 @@ struct BatchArrays {
     std::vector<float> texCoords;
     std::vector<VTubyte> colors;
     int numVertices = 0;
+    bool withIndices = true;
     signed char lastNormal[3] = {0, 0, 127};
 };
 
@@ -469,7 +500,7 @@ void WalkBatch(const BufferPass& pass, int first, int last, int batch, bool geom
             }
             corner[k] = v;
         }
-        if (!geometry || !pass.shared) continue;
+        if (!geometry || !pass.shared || !out->withIndices) continue;
         // Indexed quadrilaterals are drawn as the two triangles the
         // renderer makes of an unindexed one, so that both paths rasterise
         // the same triangles.
@@ -486,14 +517,16 @@ bool UploadFringe(VTRenderContext* rc, VTVBOSet* set, int form, const BatchArray
     return set->SetFringe(rc, form, nullptr);
 }
 
-bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry);
+bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, BatchUpload what,
+                          bool fringe);
 
-// Uploads every batch of the pass (geometry) or only their fringe values;
-// false on any failure, running out of memory for the batch arrays included
-// (the part is then drawn the immediate way).
-bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry) {
+// Uploads every batch of the pass (kGeometry, with its fringe values), the
+// positions and normals of the uploaded batches (kPositions, with the
+// fringe values when `fringe`) or only their fringe values (kFringe); false
+// on any failure, running out of memory for the batch arrays included.
+bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, BatchUpload what, bool fringe) {
     try {
-        return UploadBatchesOrThrow(obj, rc, pass, geometry);
+        return UploadBatchesOrThrow(obj, rc, pass, what, fringe);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -501,7 +534,11 @@ bool UploadBatches(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pas
     }
 }
 
-bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, bool geometry) {
+bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPass& pass, BatchUpload what,
+                          bool fringe) {
+    const bool geometry = what != BatchUpload::kFringe;
+    const bool indices = what == BatchUpload::kGeometry;
+    if (indices || what == BatchUpload::kFringe) fringe = true;
     const int n = pass.geo.NumPolygons();
     std::vector<int> localOf, seenIn;
     if (pass.shared) {
@@ -512,6 +549,7 @@ bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPa
     for (int first = 0, batch = 0; first < n; first += pass.perBatch, ++batch) {
         const int last = first + pass.perBatch < n ? first + pass.perBatch - 1 : n - 1;
         BatchArrays a;
+        a.withIndices = indices;
         // Room for a vertex per corner, the most a batch can have.
         const size_t corners = size_t(last - first + 1) * size_t(pass.size);
         if (geometry) {
@@ -520,7 +558,7 @@ bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPa
                 a.byteNormals.reserve(3 * corners);
             else
                 a.floatNormals.reserve(3 * corners);
-            if (pass.shared) a.indices.reserve(corners * 3 / 2);
+            if (pass.shared && indices) a.indices.reserve(corners * 3 / 2);
         }
         if (pass.form == VTVBOSet::FRINGE_TEX_COORDS) a.texCoords.reserve(2 * corners);
         if (pass.form == VTVBOSet::FRINGE_COLORS) a.colors.reserve(4 * corners);
@@ -528,7 +566,7 @@ bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPa
         if (a.numVertices == 0) continue;
         VTVBOSet* set = obj->GetSet(used);
         if (!set) {
-            if (!geometry) return false;
+            if (!indices) return false;
             set = VTNew<VTVBOSet>();
             if (!set) return false;
             if (!obj->AddSet(set)) {
@@ -537,26 +575,30 @@ bool UploadBatchesOrThrow(VTPartCtxObj* obj, VTRenderContext* rc, const BufferPa
             }
         }
         ++used;
-        if (geometry) {
+        const void* normals = pass.bytes ? static_cast<const void*>(a.byteNormals.data())
+                                         : static_cast<const void*>(a.floatNormals.data());
+        const GLenum normalType = pass.bytes ? GL_BYTE : GL_FLOAT;
+        if (indices) {
             // Indices as shorts when the batch's vertices allow it.
             const bool shorts = a.numVertices <= 0xffff;
             std::vector<VTushort> shortIndices;
             if (shorts) shortIndices.assign(a.indices.begin(), a.indices.end());
-            const void* indices = !pass.shared ? nullptr : shorts ? static_cast<const void*>(shortIndices.data())
-                                                                  : static_cast<const void*>(a.indices.data());
-            const void* normals = pass.bytes ? static_cast<const void*>(a.byteNormals.data())
-                                             : static_cast<const void*>(a.floatNormals.data());
-            if (!set->SetVertices(rc, pass.shared ? 3 : pass.size, a.numVertices, a.positions.data(), pass.bytes ? GL_BYTE : GL_FLOAT,
-                                  normals, shorts ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices,
+            const void* batchIndices = !pass.shared ? nullptr
+                                       : shorts     ? static_cast<const void*>(shortIndices.data())
+                                                    : static_cast<const void*>(a.indices.data());
+            if (!set->SetVertices(rc, pass.shared ? 3 : pass.size, a.numVertices, a.positions.data(), normalType,
+                                  normals, shorts ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, batchIndices,
                                   int(a.indices.size())))
                 return false;
+        } else if (geometry) {
+            if (!set->SetPositions(rc, a.numVertices, a.positions.data(), normalType, normals)) return false;
         } else if (set->GetNumVertices() != a.numVertices) {
             return false;
         }
-        if (!UploadFringe(rc, set, pass.form, a)) return false;
+        if (fringe && !UploadFringe(rc, set, pass.form, a)) return false;
     }
-    if (geometry && used < obj->GetNumSets()) obj->ReleaseSets(rc, used, -1);
-    return geometry || used == obj->GetNumSets();
+    if (indices && used < obj->GetNumSets()) obj->ReleaseSets(rc, used, -1);
+    return indices || used == obj->GetNumSets();
 }
 
 // What the immediate path leaves current after the pass: the normal and the
@@ -635,21 +677,32 @@ bool DrawBuffers(const VTPart* part, VTDrawContext* dc, const VTViewSettings* vs
         }
     }
     const uint64_t geometryKey = pass.GeometryKey();
-    const uint64_t fringeKey = pass.FringeKey(geometryKey);
+    const uint64_t fringeKey = pass.FringeKey();
+    uint64_t layoutKey = obj->GetLayoutKey();
     bool ok = true;
     if (obj->GetGeometryKey() != geometryKey) {
-        ok = UploadBatches(obj, rc, pass, true);
-        obj->CountUpload(true);
+        // Nodes moved on the same layout (a displaced step) upload their
+        // positions and normals alone; indices and an unchanged fringe stay.
+        layoutKey = pass.LayoutKey();
+        const bool fringe = obj->GetFringeKey() != fringeKey;
+        if (obj->GetGeometryKey() != 0 && obj->GetLayoutKey() == layoutKey &&
+            UploadBatches(obj, rc, pass, BatchUpload::kPositions, fringe)) {
+            obj->CountUpload(VTPartCtxObj::UPLOAD_POSITIONS);
+            if (fringe) obj->CountUpload(VTPartCtxObj::UPLOAD_FRINGE);
+        } else {
+            ok = UploadBatches(obj, rc, pass, BatchUpload::kGeometry, true);
+            obj->CountUpload(VTPartCtxObj::UPLOAD_GEOMETRY);
+        }
     } else if (obj->GetFringeKey() != fringeKey) {
-        ok = UploadBatches(obj, rc, pass, false);
-        obj->CountUpload(false);
+        ok = UploadBatches(obj, rc, pass, BatchUpload::kFringe, true);
+        obj->CountUpload(VTPartCtxObj::UPLOAD_FRINGE);
     }
     if (!ok) {
         obj->ReleaseAll(rc);
         obj->SetState(5);
         return false;
     }
-    obj->SetKeys(geometryKey, fringeKey);
+    obj->SetKeys(geometryKey, layoutKey, fringeKey);
     obj->SetState(1);
     obj->Draw(rc);
     LeaveLastValues(pass);

@@ -181,6 +181,12 @@ public:
     bool SetVertices(VTRenderContext* rc, int verticesPerPrimitive, int numVertices, const float* positions,
                      GLenum normalType, const void* normals, GLenum indexType, const void* indices,
                      int numIndices);
+    // Uploads new positions and normals of an uploaded batch whose vertices
+    // stay the same ones (moved nodes): its indices and fringe stay. False,
+    // with nothing uploaded, unless numVertices, the normal type and whether
+    // it has normals are those of the batch.
+    bool SetPositions(VTRenderContext* rc, int numVertices, const float* positions, GLenum normalType,
+                      const void* normals);
     // Uploads (or, with FRINGE_NONE, drops) one fringe value per vertex of
     // an uploaded batch: two floats or four bytes.
     bool SetFringe(VTRenderContext* rc, int form, const void* values);
@@ -257,27 +263,38 @@ public:
     void ReleaseAll(VTRenderContext* rc) { ReleaseSets(rc, 0, -1); }
 
     // What the uploaded sets were made from: a key of the geometry
-    // (positions, normals, connectivity, flags and layout) and one of the
-    // fringe values; 0 when nothing is uploaded. The drawing code compares
-    // them with the part it draws and uploads again only what differs.
+    // (positions, normals, connectivity, flags and layout), one of its
+    // layout alone (what fixes the batches' vertices and indices) and one
+    // of the fringe values; 0 when nothing is uploaded. The drawing code
+    // compares them with the part it draws and uploads again only what
+    // differs.
     uint64_t GetGeometryKey() const { return m_geometryKey; }
+    uint64_t GetLayoutKey() const { return m_layoutKey; }
     uint64_t GetFringeKey() const { return m_fringeKey; }
-    void SetKeys(uint64_t geometry, uint64_t fringe) {
+    void SetKeys(uint64_t geometry, uint64_t layout, uint64_t fringe) {
         m_geometryKey = geometry;
+        m_layoutKey = layout;
         m_fringeKey = fringe;
     }
     // Uploads made since this object was created: of geometry (whole
-    // batches) and of fringe values alone.
+    // batches), of positions and normals alone (moved nodes) and of fringe
+    // values alone.
+    enum Upload { UPLOAD_GEOMETRY, UPLOAD_POSITIONS, UPLOAD_FRINGE };
     int GetGeometryUploads() const { return m_geometryUploads; }
+    int GetPositionUploads() const { return m_positionUploads; }
     int GetFringeUploads() const { return m_fringeUploads; }
-    void CountUpload(bool geometry) { ++(geometry ? m_geometryUploads : m_fringeUploads); }
+    void CountUpload(Upload what) {
+        ++(what == UPLOAD_GEOMETRY ? m_geometryUploads : what == UPLOAD_POSITIONS ? m_positionUploads : m_fringeUploads);
+    }
 
 private:
     int m_state;
     VTVBOSetPtrArray m_sets;
     uint64_t m_geometryKey;
+    uint64_t m_layoutKey;
     uint64_t m_fringeKey;
     int m_geometryUploads;
+    int m_positionUploads;
     int m_fringeUploads;
 };
 

@@ -307,6 +307,18 @@ bool VTVBOSet::SetVertices(VTRenderContext* rc, int verticesPerPrimitive, int nu
     return true;
 }
 
+bool VTVBOSet::SetPositions(VTRenderContext* rc, int numVertices, const float* positions, GLenum normalType,
+                            const void* normals) {
+    if (numVertices <= 0 || numVertices != m_numVertices || !positions) return false;
+    if ((normals != nullptr) != m_hasNormals || (normals && normalType != m_normalType)) return false;
+    const int64_t n = numVertices;
+    ClearGLErrors();
+    if (!m_positions.SetData(rc, VTuint(n * 12), positions, GL_STATIC_DRAW_ARB)) return false;
+    if (!normals) return true;
+    return m_pNormals && m_pNormals->SetData(rc, VTuint(n * 3 * (normalType == GL_BYTE ? 1 : 4)), normals,
+                                             GL_STATIC_DRAW_ARB);
+}
+
 bool VTVBOSet::SetFringe(VTRenderContext* rc, int form, const void* values) {
     if (m_numVertices <= 0) return false;
     if (form != FRINGE_TEX_COORDS && form != FRINGE_COLORS) {
@@ -421,7 +433,14 @@ void VTVBOSet::ReleaseBuffers(VTRenderContext* rc) {
 // ---------------------------------------------------------------------------
 // VTPartCtxObj
 
-VTPartCtxObj::VTPartCtxObj() : m_state(0), m_geometryKey(0), m_fringeKey(0), m_geometryUploads(0), m_fringeUploads(0) {}
+VTPartCtxObj::VTPartCtxObj()
+    : m_state(0),
+      m_geometryKey(0),
+      m_layoutKey(0),
+      m_fringeKey(0),
+      m_geometryUploads(0),
+      m_positionUploads(0),
+      m_fringeUploads(0) {}
 
 VTPartCtxObj::~VTPartCtxObj() {}
 
@@ -517,7 +536,7 @@ void VTPartCtxObj::ReleaseSets(VTRenderContext* rc, int first, int last) {
         m_sets.RemoveAt(i);
     }
     // What is left no longer shows the geometry the keys stand for.
-    m_geometryKey = m_fringeKey = 0;
+    m_geometryKey = m_layoutKey = m_fringeKey = 0;
 }
 
 // ---------------------------------------------------------------------------

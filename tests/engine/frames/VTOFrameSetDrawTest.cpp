@@ -475,7 +475,10 @@ TEST_F(FrameSetDrawing, OnlyTheChangedMaterialIsRecompiled) {
     EXPECT_NEAR(diffuse[2], own.blue, 1e-3);
 }
 
-TEST_F(FrameSetDrawing, PartBuffersAreReleasedWhileAnimating) {
+// The frame set's context object follows the frame it drew; while an
+// animation runs it is marked inactive and forgets frame and model stamp
+// (the part buffers themselves stay: see the buffer drawing tests).
+TEST_F(FrameSetDrawing, ContextObjectIsInactiveWhileAnimating) {
     Generate(*frameSet, {{1, 1}, {2, 1}}, 2);
     view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(true);
     ASSERT_TRUE(frameSet->UpdateContextObject(&dc));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GLTestSupport.h"
@@ -31,6 +32,24 @@ namespace partbufferdraw {
 typedef VTFrameSetPartAttributes PA;
 const int kPixels = 96;
 const int kColumns = 8;
+
+// The driver's glBufferDataARB with every call's target and size noted, for
+// a context table loaded through ResolveCountingUploads.
+struct BufferUpload {
+    GLenum target;
+    long long bytes;
+};
+PFNGLBUFFERDATAARBPROC g_driverBufferData = nullptr;
+std::vector<BufferUpload> g_bufferUploads;
+void APIENTRY CountingBufferData(GLenum target, GLsizeiptrARB size, const void* data, GLenum usage) {
+    g_bufferUploads.push_back({target, static_cast<long long>(size)});
+    g_driverBufferData(target, size, data, usage);
+}
+VTGLProc ResolveCountingUploads(const char* name) {
+    if (std::strcmp(name, "glBufferDataARB") != 0) return VTGetGLProcAddress(name);
+    g_driverBufferData = reinterpret_cast<PFNGLBUFFERDATAARBPROC>(VTGetGLProcAddress(name));
+    return g_driverBufferData ? reinterpret_cast<VTGLProc>(CountingBufferData) : nullptr;
+}
 
 // Frame sets with parts over a wavy grid of kColumns x kColumns cells on
 // [1, 9] x [1, 9] (so that lighting varies over it), lit by one light,
@@ -310,20 +329,22 @@ TEST_F(PartBufferDraw, AChangedGeometryIsUploadedAgain) {
     const std::vector<unsigned char> before = Picture(part, true);
     EXPECT_EQ(object->GetGeometryUploads(), 1);
 
-    // Nodes moved in place: half the grid shifted out of view.
+    // Nodes moved in place: half the grid shifted out of view (the
+    // vertices stay, their positions are uploaded anew).
     VTVectorArray* coordinates = nodes->GetNodeArray();
     for (int i = 0; i < coordinates->GetNumItems(); ++i)
         if ((*coordinates)[i].x > 5.5f) (*coordinates)[i].x += 20.0f;
     const std::vector<unsigned char> moved = Picture(part, false);
     ASSERT_NE(moved, before);
     EXPECT_EQ(Picture(part, true), moved);
-    EXPECT_EQ(object->GetGeometryUploads(), 2);
+    EXPECT_EQ(object->GetGeometryUploads(), 1);
+    EXPECT_EQ(object->GetPositionUploads(), 1);
 
     // A polygon hidden by the visibility flag.
     part->SetPolygonFlagBits(0, VTPart::FLAG_INVISIBLE, true);
     const std::vector<unsigned char> hidden = Picture(part, false);
     EXPECT_EQ(Picture(part, true), hidden);
-    EXPECT_EQ(object->GetGeometryUploads(), 3);
+    EXPECT_EQ(object->GetGeometryUploads(), 2);
 
     // The part freed and another made at its index on other geometry.
     Frame(0)->RemovePartsFrom(0);
@@ -332,7 +353,93 @@ TEST_F(PartBufferDraw, AChangedGeometryIsUploadedAgain) {
     SetResult(other, 2, 1.0f);
     const std::vector<unsigned char> fresh = Picture(other, false);
     EXPECT_EQ(Picture(other, true), fresh);
-    EXPECT_EQ(object->GetGeometryUploads(), 4);
+    EXPECT_EQ(object->GetGeometryUploads(), 3);
+}
+
+// A displaced step (the nodes moved, their normals with them, the same
+// surface and fringe): the buffer objects get the positions and normals
+// only, the indices and fringe values stay; the picture is the immediate
+// one. Smooth and flat, so shared (indexed) and per-corner vertices.
+TEST_F(PartBufferDraw, MovedNodesUploadTheirPositionsAndNormalsAlone) {
+    if (!HasBufferObjects()) GTEST_SKIP() << "no buffer objects in this context";
+    VTOGLExtensions* ext = dc.GetRenderContext()->GetExtensions();
+    ext->Load(ResolveCountingUploads);
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        Frame(0)->RemovePartsFrom(0);
+        dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
+        VTPartIFS* ifs = MakeSurface(true);
+        VTDisplayNodes* nodes = MakeNodes(0.5f, ifs);
+        VTPart* part = AddPart(Frame(0), ifs, nodes);
+        part->GetPartAttributes()->SetSmooth(smooth);
+        SetResult(part, 1, 1.0f);
+        VTPartCtxObj* object = Buffers()->GetPart(0);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(Picture(part, true), Picture(part, false));
+        ASSERT_EQ(object->GetGeometryUploads(), 1);
+        ASSERT_EQ(object->GetNumSets(), 1);
+        const VTVBOSet* set = object->GetSet(0);
+        EXPECT_EQ(set->GetNumIndices() > 0, smooth);
+
+        // The step's displacements: every node moved, the normals made anew.
+        VTVectorArray* coordinates = nodes->GetNodeArray();
+        for (int i = 0; i < coordinates->GetNumItems(); ++i) {
+            VTVector& x = (*coordinates)[i];
+            x.z += 0.8f * std::sin(1.3f * x.y);
+            x.x += 0.1f * x.y;
+        }
+        ASSERT_TRUE(ifs->ComputeNormals(nodes, false, nullptr, 30.0f));
+        const std::vector<unsigned char> moved = Picture(part, false);
+        g_bufferUploads.clear();
+        EXPECT_EQ(Picture(part, true), moved);
+        EXPECT_EQ(object->GetGeometryUploads(), 1);
+        EXPECT_EQ(object->GetPositionUploads(), 1);
+        EXPECT_EQ(object->GetFringeUploads(), 0);
+        // Three floats and three byte normals per vertex, nothing else.
+        ASSERT_EQ(g_bufferUploads.size(), 2u);
+        for (const BufferUpload& u : g_bufferUploads) EXPECT_EQ(u.target, GLenum(GL_ARRAY_BUFFER_ARB));
+        EXPECT_EQ(g_bufferUploads[0].bytes, 12LL * set->GetNumVertices());
+        EXPECT_EQ(g_bufferUploads[1].bytes, 3LL * set->GetNumVertices());
+
+        // The next step moves them again and changes the fringe: positions,
+        // normals and fringe values, still no indices.
+        for (int i = 0; i < coordinates->GetNumItems(); ++i) (*coordinates)[i].z *= -1.0f;
+        ASSERT_TRUE(ifs->ComputeNormals(nodes, false, nullptr, 30.0f));
+        SetResult(part, 1, -2.0f);
+        const std::vector<unsigned char> next = Picture(part, false);
+        ASSERT_NE(next, moved);
+        g_bufferUploads.clear();
+        EXPECT_EQ(Picture(part, true), next);
+        EXPECT_EQ(object->GetPositionUploads(), 2);
+        EXPECT_EQ(object->GetFringeUploads(), 1);
+        EXPECT_EQ(g_bufferUploads.size(), 3u);
+        for (const BufferUpload& u : g_bufferUploads) EXPECT_EQ(u.target, GLenum(GL_ARRAY_BUFFER_ARB));
+        EXPECT_EQ(object->GetGeometryUploads(), 1);
+    }
+    ext->Load();
+}
+
+// New colours of the legend alone (the reversed scheme, the same levels):
+// the part's colour indices stay, and a colour fringe is uploaded again
+// from the legend's table.
+TEST_F(PartBufferDraw, NewLegendColoursAloneRefreshTheColourFringe) {
+    if (!HasBufferObjects()) GTEST_SKIP() << "no buffer objects in this context";
+    legend->SetTexturedFringes(false);
+    ASSERT_TRUE(legend->Recompute());
+    VTPartIFS* ifs = MakeSurface(true);
+    VTPart* part = AddPart(Frame(0), ifs, MakeNodes(0.5f, ifs));
+    SetResult(part, 1, 1.0f);
+    VTPartCtxObj* object = Buffers()->GetPart(0);
+    ASSERT_NE(object, nullptr);
+    const std::vector<unsigned char> before = Picture(part, false);
+    EXPECT_EQ(Picture(part, true), before);
+    legend->SetColoring(1);
+    ASSERT_TRUE(legend->Recompute());
+    const std::vector<unsigned char> recoloured = Picture(part, false);
+    ASSERT_NE(recoloured, before);
+    EXPECT_EQ(Picture(part, true), recoloured);
+    EXPECT_EQ(object->GetGeometryUploads(), 1);
+    EXPECT_EQ(object->GetFringeUploads(), 1);
 }
 
 // Two views (draw contexts on their own OpenGL contexts) share the part:

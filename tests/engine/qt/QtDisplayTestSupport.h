@@ -47,6 +47,17 @@ inline VTQAPIViewWidget* ShowViewWidget(int width, int height, int x = -1, int y
     QElapsedTimer clock;
     clock.start();
     while (!widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
+    // The display tests of a run share one X server, where their windows may
+    // lie over each other; reading a covered window would give the pixels of
+    // the window above it. With backing store the server keeps the window's
+    // own pixels, covered or not, and reading gives them.
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XSetWindowAttributes attributes;
+        attributes.backing_store = Always;
+        XChangeWindowAttributes(display, static_cast<Window>(widget->winId()), CWBackingStore, &attributes);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
     return widget;
 }
 

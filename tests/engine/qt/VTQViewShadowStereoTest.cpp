@@ -185,6 +185,27 @@ TEST_F(ViewShadowStereoOnDisplay, SideBySideShowsTheModelOnceInEachHalf) {
     EXPECT_TRUE(Grab() == before);
 }
 
+// Display tests run side by side on one X server, their windows where they
+// open: a window of another client laid over the view's leaves the view's
+// picture as it was (read from the view's own window, not the screen).
+TEST_F(ViewShadowStereoOnDisplay, AWindowOverTheViewLeavesItsPictureReadable) {
+    const Picture before = Grab();
+    ASSERT_GT(Find(before, 0, before.width, IsWhite).count, 1000);
+    const Window root = DefaultRootWindow(m_display);
+    int x = 0, y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(m_display, static_cast<Window>(m_widget->winId()), root, 0, 0, &x, &y, &child));
+    const Window cover = XCreateSimpleWindow(m_display, root, x, y, kWidth, kHeight, 0, 0, 0xff0000);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(m_display, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(m_display, cover);
+    XSync(m_display, False);
+    EXPECT_TRUE(Grab() == before);
+    XDestroyWindow(m_display, cover);
+    XSync(m_display, False);
+}
+
 TEST_F(ViewShadowStereoOnDisplay, AStereoWindowContextDrawsBothBackBuffers) {
     VTQAPIViewWidget widget(false);
     widget.resize(64, 48);
