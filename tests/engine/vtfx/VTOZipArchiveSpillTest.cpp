@@ -8,8 +8,11 @@
 #include <zip.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdlib>
@@ -111,6 +114,30 @@ private:
     std::string m_old;
 };
 
+// Files of this process take no more than the bytes while the object lives,
+// as on a disk that is full: a write past them fails (EFBIG) instead of
+// raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old;
+    void (*m_signal)(int);
+    bool m_set = false;
+};
+
 }  // namespace ziparchivespilltest
 
 using namespace ziparchivespilltest;
@@ -190,5 +217,46 @@ TEST(VTZipArchiveSpill, InMemoryArchiveSpillsToTheTemporaryFolderOrKeepsTheEntri
             archive.Close();
         }
         zip_source_free(source);
+    }
+}
+
+// A disk that fills while entries are added and the archive is written: the
+// entries the spill file cannot take stay in memory and still read back, but
+// the close fails with an error (also when an error from an earlier call is
+// still held), leaves no file or spill behind and an earlier archive of that
+// name as it was.
+TEST(VTZipArchiveSpill, AFullDiskFailsTheCloseAndLeavesAnEarlierArchiveAsItWas) {
+    for (const bool heldError : {false, true}) {
+        SCOPED_TRACE(heldError ? "an earlier error held" : "no error held");
+        TempDir dir;
+        const std::string path = dir.File("kept.vtfx");
+        ASSERT_TRUE(vorntest::WriteFile(path, "an earlier archive"));
+        const int numEntries = 6;
+        bool closed = true;
+        {
+            VTZipArchive archive;
+            ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+            archive.SetCompression(0, 7, 65536, 0);
+            ScopedFileSizeLimit full(kSpillEntry * 2 + kSpillEntry / 2);
+            ASSERT_TRUE(full.IsSet());
+            for (int k = 0; k < numEntries; ++k) {
+                const std::vector<unsigned char> bytes = SpillBytes(k);
+                ASSERT_TRUE(archive.WriteDataRaw(SpillName(k).c_str(), bytes.data(), bytes.size(), false)) << k;
+            }
+            for (int k = 0; k < numEntries; ++k) EXPECT_TRUE(ReadsBack(archive, k)) << k;
+            ASSERT_FALSE(archive.HasError());
+            if (heldError) {
+                std::uint64_t size = 0;
+                EXPECT_EQ(archive.ReadDataRaw("missing.dat", &size), nullptr);
+                ASSERT_TRUE(archive.HasError());
+            }
+            closed = archive.Close();
+            EXPECT_TRUE(archive.IsClosed());
+            EXPECT_EQ(archive.GetErrorCode(), 1106);
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(vorntest::ReadFile(path), "an earlier archive");
+        EXPECT_EQ(UnnamedFileBytes(dir.Path()), -1);
+        EXPECT_EQ(vtfxtest::RunCommand("ls -A " + dir.Path()).output, "kept.vtfx\n");
     }
 }
