@@ -260,3 +260,49 @@ TEST(VTZipArchiveSpill, AFullDiskFailsTheCloseAndLeavesAnEarlierArchiveAsItWas) 
         EXPECT_EQ(vtfxtest::RunCommand("ls -A " + dir.Path()).output, "kept.vtfx\n");
     }
 }
+
+// An archive opened for change: spilled entries replaced before the close,
+// also by one too small to spill, leave only what was added last, stored and
+// deflated alike, and the entry the archive had keeps its bytes.
+TEST(VTZipArchiveSpill, EntriesReplacedBeforeTheCloseLeaveTheLastBytes) {
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        TempDir dir;
+        const std::string path = dir.File("changed.vtfx");
+        VTZipArchive archive;
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+        const std::vector<unsigned char> first = SpillBytes(0);
+        ASSERT_TRUE(archive.WriteDataRaw(SpillName(0).c_str(), first.data(), first.size(), false));
+        ASSERT_TRUE(archive.Close());
+
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_UPDATE));
+        archive.SetCompression(level, 7, 65536, 0);
+        for (int k : {1, 2, 3}) {
+            const std::vector<unsigned char> bytes = SpillBytes(k);
+            ASSERT_TRUE(archive.WriteDataRaw(SpillName(k).c_str(), bytes.data(), bytes.size(), false)) << k;
+        }
+        // Entry 2 again with entry 4's bytes, then with entry 5's; entry 3 by a small one.
+        for (int k : {4, 5}) {
+            const std::vector<unsigned char> bytes = SpillBytes(k);
+            ASSERT_TRUE(archive.WriteDataRaw(SpillName(2).c_str(), bytes.data(), bytes.size(), true)) << k;
+        }
+        std::vector<unsigned char> small(4096 - 1, 'x');
+        ASSERT_TRUE(archive.WriteDataRaw(SpillName(3).c_str(), small.data(), small.size(), true));
+        ASSERT_TRUE(archive.Close());
+        EXPECT_EQ(vtfxtest::RunCommand("unzip -tq " + path).status, 0);
+        EXPECT_EQ(vtfxtest::RunCommand("ls -A " + dir.Path()).output, "changed.vtfx\n");
+
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+        EXPECT_TRUE(ReadsBack(archive, 0));
+        EXPECT_TRUE(ReadsBack(archive, 1));
+        std::uint64_t size = 0;
+        unsigned char* raw = archive.ReadDataRaw(SpillName(2).c_str(), &size);
+        const std::vector<unsigned char> last = SpillBytes(5);
+        EXPECT_TRUE(raw && size == last.size() && std::memcmp(raw, last.data(), size) == 0);
+        std::free(raw);
+        raw = archive.ReadDataRaw(SpillName(3).c_str(), &size);
+        EXPECT_TRUE(raw && size == small.size() && std::memcmp(raw, small.data(), size) == 0);
+        std::free(raw);
+        archive.Close();
+    }
+}
