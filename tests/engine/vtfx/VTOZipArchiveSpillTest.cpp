@@ -221,13 +221,18 @@ TEST(VTZipArchiveSpill, InMemoryArchiveSpillsToTheTemporaryFolderOrKeepsTheEntri
 }
 
 // A disk that fills while entries are added and the archive is written: the
-// entries the spill file cannot take stay in memory and still read back, but
-// the close fails with an error (also when an error from an earlier call is
-// still held), leaves no file or spill behind and an earlier archive of that
-// name as it was.
+// entries (stored or deflated) the spill file cannot take stay in memory and
+// still read back, but the close fails with an error (also when an error
+// from an earlier call is still held), leaves no file or spill behind and an
+// earlier archive of that name as it was.
 TEST(VTZipArchiveSpill, AFullDiskFailsTheCloseAndLeavesAnEarlierArchiveAsItWas) {
-    for (const bool heldError : {false, true}) {
-        SCOPED_TRACE(heldError ? "an earlier error held" : "no error held");
+    struct FullCase {
+        int level;
+        bool heldError;
+    };
+    for (const FullCase& c : {FullCase{0, false}, FullCase{0, true}, FullCase{1, true}}) {
+        const bool heldError = c.heldError;
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (heldError ? ", an earlier error held" : ""));
         TempDir dir;
         const std::string path = dir.File("kept.vtfx");
         ASSERT_TRUE(vorntest::WriteFile(path, "an earlier archive"));
@@ -236,7 +241,7 @@ TEST(VTZipArchiveSpill, AFullDiskFailsTheCloseAndLeavesAnEarlierArchiveAsItWas) 
         {
             VTZipArchive archive;
             ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
-            archive.SetCompression(0, 7, 65536, 0);
+            archive.SetCompression(c.level, 7, 65536, 0);
             ScopedFileSizeLimit full(kSpillEntry * 2 + kSpillEntry / 2);
             ASSERT_TRUE(full.IsSet());
             for (int k = 0; k < numEntries; ++k) {
