@@ -112,32 +112,61 @@ Model MakeModel(int n) {
     return m;
 }
 
-// The model as an engine database filled in memory: one state whose one
-// model has one part of hexahedra (0-based node indices) and the node
-// scalar "f".
-class BenchDatabase : public VTDatabase {
+// An engine database filled in memory: one state (ID 1) whose one model and
+// geometry (ID 1) take the parts, and the node scalar "f" (result ID 1) with
+// the values of each part.
+class ScalarDatabase : public VTDatabase {
+public:
+    ScalarDatabase() {
+        auto* model = new VTDataFEMModel();
+        auto* state = new VTDataState();
+        m_geometry->SetID(1);
+        model->SetID(1);
+        model->SetGeometry(m_geometry);
+        state->SetID(1);
+        state->AddModel(model);
+        m_apStates.Add(state);
+        m_result->SetResultID(VTResultID(1, -1));
+        model->AddScalarResult(m_result);
+        auto* info = new VTDataResultInfo();
+        info->m_iID = 1;
+        info->m_iMapping = 1;
+        info->m_sName = "f";
+        GetMetaData()->m_apScalarInfo.Add(info);
+    }
+    bool filled = false;
+
+protected:
+    // A new part of the ID with its nodes and elements, and its node values
+    // (mapping 1), all empty.
+    void AddPart(int id, VTNodes** nodes, VTDataFEMElements** elements, VTDataPartScalarResult** values) {
+        auto* part = new VTDataFEMPart();
+        *nodes = new VTNodes();
+        *elements = new VTDataFEMElements();
+        *values = new VTDataPartScalarResult();
+        part->SetID(id);
+        part->SetNodes(*nodes);
+        part->SetElements(*elements);
+        m_geometry->AddPart(part);
+        (*values)->SetMapping(1);
+        m_result->AddPartResult(*values);
+    }
+
+private:
+    VTDataFEMGeometry* m_geometry = new VTDataFEMGeometry();
+    VTDataScalarResult* m_result = new VTDataScalarResult();
+};
+
+// The model as one part of hexahedra (0-based node indices).
+class BenchDatabase : public ScalarDatabase {
 public:
     explicit BenchDatabase(const Model& m) {
         const int numNodes = static_cast<int>(m.scalar.size());
         const int numElements = static_cast<int>(m.connects.size() / 8);
-        auto* nodes = new VTNodes();
-        auto* elements = new VTDataFEMElements();
-        auto* part = new VTDataFEMPart();
-        auto* geometry = new VTDataFEMGeometry();
-        auto* model = new VTDataFEMModel();
-        auto* state = new VTDataState();
-        auto* result = new VTDataScalarResult();
-        auto* values = new VTDataPartScalarResult();
-        part->SetID(1);
-        part->SetNodes(nodes);
-        part->SetElements(elements);
-        geometry->SetID(1);
-        geometry->AddPart(part);
-        model->SetID(1);
-        model->SetGeometry(geometry);
-        state->SetID(1);
-        state->AddModel(model);
-        m_apStates.Add(state);
+        VTNodes* nodes = nullptr;
+        VTDataFEMElements* elements = nullptr;
+        VTDataPartScalarResult* values = nullptr;
+        AddPart(1, &nodes, &elements, &values);
         filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
                                                                         false, 0, true);
         if (!filled) return;
@@ -147,19 +176,10 @@ public:
         int* starts = elements->GetElementStarts().GetData();
         for (size_t i = 0; i < m.connects.size(); ++i) connects[i] = m.connects[i] - 1;
         for (int e = 0; e < numElements; ++e) starts[e] = 8 * e;
-        values->SetMapping(1);
         filled = values->SetNumResults(numNodes, false);
         if (!filled) return;
         std::memcpy(values->GetValueArray()->GetData(), m.scalar.data(), m.scalar.size() * sizeof(float));
-        result->SetResultID(VTResultID(1, -1));
-        result->AddPartResult(values);
-        model->AddScalarResult(result);
-        auto* info = new VTDataResultInfo();
-        info->m_iID = 1;
-        info->m_sName = "f";
-        GetMetaData()->m_apScalarInfo.Add(info);
     }
-    bool filled = false;
 };
 
 // The file written by the exporter, as the program writes it.
@@ -397,38 +417,19 @@ void SlabLayers(int n, int parts, int p, int* first, int* end) {
     *end = *first + base + (p < extra ? 1 : 0);
 }
 
-// The block cut into slabs as an engine database filled in memory: one
-// state whose one model has one part per slab (part IDs from 1, 0-based
-// node indices, the slab's nodes x fastest) and the node scalar "f".
-class PartsDatabase : public VTDatabase {
+// The block cut into slabs: one part per slab (part IDs from 1, 0-based
+// node indices, the slab's nodes x fastest).
+class PartsDatabase : public ScalarDatabase {
 public:
     PartsDatabase(int n, int parts) {
-        auto* geometry = new VTDataFEMGeometry();
-        auto* model = new VTDataFEMModel();
-        auto* state = new VTDataState();
-        auto* result = new VTDataScalarResult();
-        geometry->SetID(1);
-        model->SetID(1);
-        model->SetGeometry(geometry);
-        state->SetID(1);
-        state->AddModel(model);
-        m_apStates.Add(state);
-        result->SetResultID(VTResultID(1, -1));
-        model->AddScalarResult(result);
         filled = true;
         for (int p = 0; p < parts && filled; ++p) {
             int first = 0, end = 0;
             SlabLayers(n, parts, p, &first, &end);
-            auto* part = new VTDataFEMPart();
-            auto* elements = new VTDataFEMElements();
-            auto* nodes = new VTNodes();
-            auto* values = new VTDataPartScalarResult();
-            part->SetID(p + 1);
-            part->SetElements(elements);
-            part->SetNodes(nodes);
-            geometry->AddPart(part);
-            values->SetMapping(1);
-            result->AddPartResult(values);
+            VTNodes* nodes = nullptr;
+            VTDataFEMElements* elements = nullptr;
+            VTDataPartScalarResult* values = nullptr;
+            AddPart(p + 1, &nodes, &elements, &values);
             const int numNodes = (n + 1) * (n + 1) * (end - first + 1);
             filled = values->SetNumResults(numNodes, false) &&
                      vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
@@ -445,18 +446,12 @@ public:
             largestPartMB = std::max(largestPartMB, partMB);
             dataMB += partMB;
         }
-        auto* info = new VTDataResultInfo();
-        info->m_iID = 1;
-        info->m_iMapping = 1;
-        info->m_sName = "f";
-        GetMetaData()->m_apScalarInfo.Add(info);
         auto* stateInfo = new VTDataStateInfo();
         stateInfo->m_iID = 1;
         stateInfo->m_sName = "Step 1";
         GetMetaData()->m_apStateInfo.Add(stateInfo);
         GetMetaData()->m_sText1 = "Block";
     }
-    bool filled = false;
     int totalNodes = 0;
     double dataMB = 0.0;
     double largestPartMB = 0.0;

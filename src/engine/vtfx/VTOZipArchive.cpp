@@ -748,13 +748,15 @@ bool VTZipArchive::Open(zip_source* memorySource, int mode) {
     return SetError(VT_LOC("VTZipArchive::Open()"), 1104, "File still closed after opening it.");
 }
 
-void VTZipArchive::CloseLibraryArchive(bool normally) {
-    if (!m_pZip) return;
+bool VTZipArchive::CloseLibraryArchive(bool normally) {
+    if (!m_pZip) return true;
+    bool written = true;
     if (normally) {
         if (zip_close(m_pZip) != 0) {
             const VTString description(zip_strerror(m_pZip));
             zip_discard(m_pZip);
             SetErrorText(VT_LOC("VTZipArchive::Close()"), 1106, VTString(kLibraryFailure) + description);
+            written = false;
         }
     } else {
         zip_discard(m_pZip);
@@ -767,14 +769,13 @@ void VTZipArchive::CloseLibraryArchive(bool normally) {
     m_password = VTString();
     m_bStreaming = false;
     m_stream.clear();
+    return written;
 }
 
 bool VTZipArchive::Close() {
-    if (!m_pZip) return true;
-    const bool held = HasError();
-    CloseLibraryArchive(true);
-    // A failed write is reported: the archive file lost what was added.
-    return held || !HasError();
+    // A failed write is reported, also while an earlier error is held: the
+    // archive file lost what was added.
+    return CloseLibraryArchive(true);
 }
 
 bool VTZipArchive::Reopen() {

@@ -65,7 +65,8 @@ public:
     // its reference and keeps it alive while the archive uses it).
     virtual bool Open(zip_source* memorySource, int mode);
     virtual bool Open(const VTString& path, int mode);
-    // Always true; closes the archive normally when it is open.
+    // Closes the archive normally when it is open; false (error 1106
+    // recorded) when the archive could not be written.
     virtual bool Close();
     bool Reopen();
 
@@ -159,7 +160,8 @@ private:
     bool AddEntry(const VTString& name, const void* data, std::uint64_t size, bool overwrite,
                   bool useStoredSettings, const char* function, int line);
     bool OpenLibraryArchive(int mode, bool fromMemory, const VTString& path, const char* function);
-    void CloseLibraryArchive(bool normally);
+    // False when a normal close could not write the archive (1106 recorded).
+    bool CloseLibraryArchive(bool normally);
     PendingEntry* FindPending(int index);
     void DropPending(int index);
     bool RemoveEntry(int index, const char* function);

@@ -8,8 +8,11 @@
 #include <zip.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdlib>
@@ -111,6 +114,30 @@ private:
     std::string m_old;
 };
 
+// Files of this process take no more than the bytes while the object lives,
+// as on a disk that is full: a write past them fails (EFBIG) instead of
+// raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old;
+    void (*m_signal)(int);
+    bool m_set = false;
+};
+
 }  // namespace ziparchivespilltest
 
 using namespace ziparchivespilltest;
@@ -190,5 +217,97 @@ TEST(VTZipArchiveSpill, InMemoryArchiveSpillsToTheTemporaryFolderOrKeepsTheEntri
             archive.Close();
         }
         zip_source_free(source);
+    }
+}
+
+// A disk that fills while entries are added and the archive is written: the
+// entries (stored or deflated) the spill file cannot take stay in memory and
+// still read back, but the close fails with an error (also when an error
+// from an earlier call is still held), leaves no file or spill behind and an
+// earlier archive of that name as it was.
+TEST(VTZipArchiveSpill, AFullDiskFailsTheCloseAndLeavesAnEarlierArchiveAsItWas) {
+    struct FullCase {
+        int level;
+        bool heldError;
+    };
+    for (const FullCase& c : {FullCase{0, false}, FullCase{0, true}, FullCase{1, true}}) {
+        const bool heldError = c.heldError;
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (heldError ? ", an earlier error held" : ""));
+        TempDir dir;
+        const std::string path = dir.File("kept.vtfx");
+        ASSERT_TRUE(vorntest::WriteFile(path, "an earlier archive"));
+        const int numEntries = 6;
+        bool closed = true;
+        {
+            VTZipArchive archive;
+            ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+            archive.SetCompression(c.level, 7, 65536, 0);
+            ScopedFileSizeLimit full(kSpillEntry * 2 + kSpillEntry / 2);
+            ASSERT_TRUE(full.IsSet());
+            for (int k = 0; k < numEntries; ++k) {
+                const std::vector<unsigned char> bytes = SpillBytes(k);
+                ASSERT_TRUE(archive.WriteDataRaw(SpillName(k).c_str(), bytes.data(), bytes.size(), false)) << k;
+            }
+            for (int k = 0; k < numEntries; ++k) EXPECT_TRUE(ReadsBack(archive, k)) << k;
+            ASSERT_FALSE(archive.HasError());
+            if (heldError) {
+                std::uint64_t size = 0;
+                EXPECT_EQ(archive.ReadDataRaw("missing.dat", &size), nullptr);
+                ASSERT_TRUE(archive.HasError());
+            }
+            closed = archive.Close();
+            EXPECT_TRUE(archive.IsClosed());
+            EXPECT_EQ(archive.GetErrorCode(), 1106);
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(vorntest::ReadFile(path), "an earlier archive");
+        EXPECT_EQ(UnnamedFileBytes(dir.Path()), -1);
+        EXPECT_EQ(vtfxtest::RunCommand("ls -A " + dir.Path()).output, "kept.vtfx\n");
+    }
+}
+
+// An archive opened for change: spilled entries replaced before the close,
+// also by one too small to spill, leave only what was added last, stored and
+// deflated alike, and the entry the archive had keeps its bytes.
+TEST(VTZipArchiveSpill, EntriesReplacedBeforeTheCloseLeaveTheLastBytes) {
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        TempDir dir;
+        const std::string path = dir.File("changed.vtfx");
+        VTZipArchive archive;
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_CREATE));
+        const std::vector<unsigned char> first = SpillBytes(0);
+        ASSERT_TRUE(archive.WriteDataRaw(SpillName(0).c_str(), first.data(), first.size(), false));
+        ASSERT_TRUE(archive.Close());
+
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_UPDATE));
+        archive.SetCompression(level, 7, 65536, 0);
+        for (int k : {1, 2, 3}) {
+            const std::vector<unsigned char> bytes = SpillBytes(k);
+            ASSERT_TRUE(archive.WriteDataRaw(SpillName(k).c_str(), bytes.data(), bytes.size(), false)) << k;
+        }
+        // Entry 2 again with entry 4's bytes, then with entry 5's; entry 3 by a small one.
+        for (int k : {4, 5}) {
+            const std::vector<unsigned char> bytes = SpillBytes(k);
+            ASSERT_TRUE(archive.WriteDataRaw(SpillName(2).c_str(), bytes.data(), bytes.size(), true)) << k;
+        }
+        std::vector<unsigned char> small(4096 - 1, 'x');
+        ASSERT_TRUE(archive.WriteDataRaw(SpillName(3).c_str(), small.data(), small.size(), true));
+        ASSERT_TRUE(archive.Close());
+        EXPECT_EQ(vtfxtest::RunCommand("unzip -tq " + path).status, 0);
+        EXPECT_EQ(vtfxtest::RunCommand("ls -A " + dir.Path()).output, "changed.vtfx\n");
+
+        ASSERT_TRUE(archive.Open(VTString(path.c_str()), VTZipArchive::MODE_READ_ONLY));
+        EXPECT_TRUE(ReadsBack(archive, 0));
+        EXPECT_TRUE(ReadsBack(archive, 1));
+        std::uint64_t size = 0;
+        unsigned char* raw = archive.ReadDataRaw(SpillName(2).c_str(), &size);
+        const std::vector<unsigned char> last = SpillBytes(5);
+        EXPECT_TRUE(raw && size == last.size() && std::memcmp(raw, last.data(), size) == 0);
+        std::free(raw);
+        raw = archive.ReadDataRaw(SpillName(3).c_str(), &size);
+        EXPECT_TRUE(raw && size == small.size() && std::memcmp(raw, small.data(), size) == 0);
+        std::free(raw);
+        archive.Close();
     }
 }
