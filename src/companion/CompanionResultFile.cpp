@@ -193,7 +193,8 @@ bool Parser::ReadPhysical()
     const size_t end = LineEnd();
     const char* line = m_data + (m_pos - m_base);
     size_t length = end - m_pos;
-    if (length > 0 && line[length - 1] == '\r') --length;  // CR LF
+    // CR LF; a CR that ends the bytes with no LF after it is a lone CR.
+    if (end < m_size && length > 0 && line[length - 1] == '\r') --length;
     // One pass without a branch per byte; the byte is looked for only when
     // the line holds one.
     bool binary = false;

@@ -298,6 +298,49 @@ TEST_F(CompanionFormatLibrary, ModelArraysAfterTheFetch)
     EXPECT_EQ(reread.nodePositions, first.nodePositions);
 }
 
+// The node and element arrays the file's records write are checked with the
+// others before anything is written: a fetch refused for a null array leaves
+// them as they were.
+TEST_F(CompanionFormatLibrary, RefusedFetchWritesNoNodeOrElementArray)
+{
+    Library lib;
+    ASSERT_EQ(lib.Open(FixturePath("two-elements.raf")), 0);
+    vorncompanion::CompanionModel m;
+    ASSERT_EQ(vorntest::FetchCompanionModel(lib.iwa(), lib.rwa(), m), "");
+    for (auto* a : {&m.nodeIds, &m.elementIds, &m.elementCodes, &m.elementLabelFlags})
+        std::fill(a->begin(), a->end(), -7);
+    for (auto* a : {&m.nodePositions, &m.nodeLabelOffsets, &m.elementPositions, &m.elementLabelOffsets})
+        std::fill(a->begin(), a->end(), -7.0);
+    const vorncompanion::CompanionModel before = m;
+    int status = 0;
+    VornGetModel(lib.iwa(), lib.rwa(), &m.nodeCount, &m.elementCount, &m.groupCount, &m.groupMemberCount,
+                 &m.partCount, &m.polygonCount, &m.vertexCount, &m.polygonVertexCount, &m.plotItemCount,
+                 &m.plotItemWidth, &m.verifyItemCount, &m.verifyItemWidth, &m.resultEntryCount,
+                 &m.resultEntryWidth, &m.subResultCount, &m.subResultWidth, &m.nameLength, &m.stepCount,
+                 m.resultEntries.data(), m.subResults.data(), &m.resultEntryNames[0],
+                 static_cast<int>(m.resultEntryNames.size()), &m.subResultNames[0],
+                 static_cast<int>(m.subResultNames.size()), m.plotItems.data(), &m.plotItemNames[0],
+                 static_cast<int>(m.plotItemNames.size()), m.verifyItems.data(), &m.verifyItemNames[0],
+                 static_cast<int>(m.verifyItemNames.size()), m.stepNumbers.data(), m.stepValues.data(),
+                 &m.stepNames[0], static_cast<int>(m.stepNames.size()), m.nodePositions.data(),
+                 m.nodeLabelOffsets.data(), m.elementPositions.data(), m.elementLabelOffsets.data(),
+                 m.partPolygons.data(), m.partPolygonStart.data(), m.polygonVertices.data(),
+                 m.polygonVertexStart.data(), m.vertexPositions.data(), m.groupMembers.data(),
+                 m.groupMemberStart.data(), &m.groupNames[0], static_cast<int>(m.groupNames.size()),
+                 m.vertexItems.data(), nullptr, m.elementLabelFlags.data(), m.nodeIds.data(), m.elementIds.data(),
+                 m.elementCodes.data(), &status);
+    ASSERT_LT(status, 0);
+    EXPECT_NE(vorntest::CompanionMessage(lib.iwa(), status).find("polygonElements"), std::string::npos);
+    EXPECT_EQ(m.nodeIds, before.nodeIds);
+    EXPECT_EQ(m.elementIds, before.elementIds);
+    EXPECT_EQ(m.elementLabelFlags, before.elementLabelFlags);
+    EXPECT_EQ(m.elementCodes, before.elementCodes);
+    EXPECT_EQ(m.nodePositions, before.nodePositions);
+    EXPECT_EQ(m.nodeLabelOffsets, before.nodeLabelOffsets);
+    EXPECT_EQ(m.elementPositions, before.elementPositions);
+    EXPECT_EQ(m.elementLabelOffsets, before.elementLabelOffsets);
+}
+
 // Broken files and paths through VornOpenRaf: a negative status, a message
 // naming the file and the line, and no model left open.
 TEST_F(CompanionFormatLibrary, BrokenFilesAreRefused)

@@ -337,6 +337,7 @@ TEST(CompanionFormat, BrokenFiles)
         {"duplicate node ID", Replace(good, "4 0 1 0 0", "3 0 1 0 0"), 6, "node ID 3 given twice"},
         {"binary byte", Replace(good, "Two triangles", std::string("Two\0triangles", 13)), 11, "binary byte 0x00"},
         {"lone CR", Replace(good, "1 0 0 0 0\n", "1 0 0 0 0\r2"), 3, "binary byte 0x0D"},
+        {"lone CR ending the file", Replace(good, "END\n", "END\r"), 15, "binary byte 0x0D"},
         {"delete byte after a tab", Replace(good, "2 1 0 0 0", "2 1\t0 0 0\x7f"), 4, "binary byte 0x7F"},
         {"element end out of range", Replace(good, "1 1 1 2 3\n", "1 1 1 2 4\n"), 13, "element end 4"},
         {"polygon of five corners", Replace(good, "1 1 1 2 3\n", "1 1 1 2 3 1 2\n"), 13, "2 to 4 element ends"},

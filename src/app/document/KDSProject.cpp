@@ -35,25 +35,19 @@ void FreeArray(T*& p) {
     p = nullptr;
 }
 
-// A zero-filled array of n items; null (and true) for n <= 0.
-template <class T>
-bool AllocArray(T*& p, int64_t n) {
-    p = nullptr;
-    if (n <= 0) return true;
-    if (n > INT_MAX) return false;
-    p = new (std::nothrow) T[static_cast<size_t>(n)]();
-    return p != nullptr;
-}
+// For AllocArray: an array the library fills in full before anything reads
+// it is left unfilled, so that its pages are first written by the fetch (a
+// model's node and element arrays are its largest).
+constexpr bool kFilledByFetch = false;
 
-// An array of n items the library fills in full before anything reads it:
-// left unfilled, so that its pages are first written by the fetch (a model's
-// node and element arrays are its largest).
+// An array of n items, zero-filled unless `zeroFill` is false; null (and
+// true) for n <= 0.
 template <class T>
-bool AllocFetched(T*& p, int64_t n) {
+bool AllocArray(T*& p, int64_t n, bool zeroFill = true) {
     p = nullptr;
     if (n <= 0) return true;
     if (n > INT_MAX) return false;
-    p = new (std::nothrow) T[static_cast<size_t>(n)];
+    p = zeroFill ? new (std::nothrow) T[static_cast<size_t>(n)]() : new (std::nothrow) T[static_cast<size_t>(n)];
     return p != nullptr;
 }
 
@@ -464,11 +458,14 @@ bool KDSProject::AllocateModelArrays() {
            AllocNames(m_plotItemNames, m_plotItemCount, len) &&
            AllocArray(m_verifyItems, int64_t(m_verifyItemCount) * m_verifyItemWidth) &&
            AllocNames(m_verifyItemNames, m_verifyItemCount, len) &&
-           AllocFetched(m_nodePositions, 3 * int64_t(m_nodeCount)) && AllocFetched(m_nodeLabelOffsets, m_nodeCount) &&
-           AllocFetched(m_elementPositions, 3 * int64_t(m_elementCount)) &&
-           AllocFetched(m_elementLabelOffsets, m_elementCount) && AllocFetched(m_elementLabelFlags, m_elementCount) &&
-           AllocFetched(m_elementCodes, m_elementCount) && AllocFetched(m_nodeIds, m_nodeCount) &&
-           AllocFetched(m_elementIds, m_elementCount) && AllocArray(m_partPolygons, m_polygonCount) &&
+           AllocArray(m_nodePositions, 3 * int64_t(m_nodeCount), kFilledByFetch) &&
+           AllocArray(m_nodeLabelOffsets, m_nodeCount, kFilledByFetch) &&
+           AllocArray(m_elementPositions, 3 * int64_t(m_elementCount), kFilledByFetch) &&
+           AllocArray(m_elementLabelOffsets, m_elementCount, kFilledByFetch) &&
+           AllocArray(m_elementLabelFlags, m_elementCount, kFilledByFetch) &&
+           AllocArray(m_elementCodes, m_elementCount, kFilledByFetch) &&
+           AllocArray(m_nodeIds, m_nodeCount, kFilledByFetch) &&
+           AllocArray(m_elementIds, m_elementCount, kFilledByFetch) && AllocArray(m_partPolygons, m_polygonCount) &&
            AllocArray(m_partPolygonStart, int64_t(m_partCount) + 1) &&
            AllocArray(m_polygonVertices, m_polygonVertexCount) &&
            AllocArray(m_polygonVertexStart, int64_t(m_polygonCount) + 1) &&
@@ -483,8 +480,8 @@ bool KDSProject::AllocateModelArrays() {
            AllocNames(m_loadCaseNames, m_loadCaseCount, len) && AllocArray(m_secondListIds, m_secondListCount) &&
            AllocNames(m_secondListNames, m_secondListCount, len) && AllocArray(m_partNames, m_partCount * len) &&
            AllocArray(m_partAttributeRows, int64_t(m_partCount) * m_partAttributeWidth) &&
-           AllocFetched(m_nodeExtras, m_nodeCount) && AllocArray(m_extraList, m_extraCount) &&
-           AllocFetched(m_elementExtras, int64_t(m_elementCount) + 1);
+           AllocArray(m_nodeExtras, m_nodeCount, kFilledByFetch) && AllocArray(m_extraList, m_extraCount) &&
+           AllocArray(m_elementExtras, int64_t(m_elementCount) + 1, kFilledByFetch);
 }
 
 namespace {
