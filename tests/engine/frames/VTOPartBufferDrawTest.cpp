@@ -419,6 +419,39 @@ TEST_F(PartBufferDraw, MovedNodesUploadTheirPositionsAndNormalsAlone) {
     ext->Load();
 }
 
+// Which nodes have a vertex normal decides which vertices are shared: one
+// node's normal dropped and another's defined again (as many vertices as
+// before, laid out otherwise) uploads whole batches, not the positions into
+// the old layout.
+TEST_F(PartBufferDraw, NodesGainingOrLosingTheirNormalUploadTheGeometry) {
+    if (!HasBufferObjects()) GTEST_SKIP() << "no buffer objects in this context";
+    VTPartIFS* ifs = MakeSurface(true);
+    VTDisplayNodes* nodes = MakeNodes(0.5f, ifs);
+    VTPart* part = AddPart(Frame(0), ifs, nodes);
+    part->GetPartAttributes()->SetSmooth(true);
+    // Two inner nodes of one row, each a corner of six triangles; the
+    // second without a normal at first.
+    VTNormals* normals = nodes->GetVertexNormals();
+    const int lost = 4 * (kColumns + 1) + 2, gained = 4 * (kColumns + 1) + 3;
+    ASSERT_FALSE(normals->IsUndefined(lost));
+    ASSERT_FALSE(normals->IsUndefined(gained));
+    normals->SetUndefined(gained);
+    VTPartCtxObj* object = Buffers()->GetPart(0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Picture(part, true), Picture(part, false));
+    ASSERT_EQ(object->GetGeometryUploads(), 1);
+    ASSERT_EQ(object->GetNumSets(), 1);
+    const int vertices = object->GetSet(0)->GetNumVertices();
+
+    normals->SetUndefined(lost);
+    normals->Set(gained, VTVector(0.0f, 0.0f, 1.0f));
+    const std::vector<unsigned char> swapped = Picture(part, false);
+    EXPECT_EQ(Picture(part, true), swapped);
+    EXPECT_EQ(object->GetGeometryUploads(), 2);
+    EXPECT_EQ(object->GetPositionUploads(), 0);
+    EXPECT_EQ(object->GetSet(0)->GetNumVertices(), vertices);
+}
+
 // New colours of the legend alone (the reversed scheme, the same levels):
 // the part's colour indices stay, and a colour fringe is uploaded again
 // from the legend's table.
