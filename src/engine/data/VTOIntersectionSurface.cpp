@@ -319,11 +319,7 @@ public:
             if (!Rehash(m_capacity * 2)) return false;
             slot = kNoSlot;
         }
-        if (slot == kNoSlot) {
-            double cell[3];
-            for (int d = 0; d < 3; d++) cell[d] = Cell(points[point][d]);
-            slot = Lookup(node, Hash(node, cell));
-        }
+        if (slot == kNoSlot) slot = Lookup(node, Hash(node, points[point]));
         Slot& s = m_slots[slot];
         if (s.head < 0) {
             m_used++;
