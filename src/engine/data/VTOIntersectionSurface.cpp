@@ -254,10 +254,11 @@ public:
     ~PointMergeTable() {
         VTMemFree(m_slots);
         VTMemFree(m_next);
-        VTMemFree(m_nodes);
     }
     PointMergeTable(const PointMergeTable&) = delete;
     PointMergeTable& operator=(const PointMergeTable&) = delete;
+
+    static constexpr unsigned kNoSlot = ~0u;
 
     // numNodes: nodes that have points (others are kept apart); tolerance:
     // the squared distance within which points merge; numPoints: the points
@@ -275,14 +276,19 @@ public:
         double reach = tolerance >= 0.0f && !m_oneCell ? std::sqrt((double)tolerance) : 0.0;
         if (reach < 0x1p-74) reach = 0x1p-74;
         m_invCell = 1.0 / (4.0 * 1.01 * reach);
+        // Points that share a key (in a mesh most cut points are met by
+        // several elements) take one slot: half the points fill half the
+        // slots, beyond that the table doubles.
         unsigned capacity = 1024;
-        while (capacity < (unsigned)numPoints && capacity < (1u << 30)) capacity *= 2;
+        while (capacity < (unsigned)numPoints / 2 && capacity < (1u << 30)) capacity *= 2;
         return Rehash(capacity) && (numPoints < 1 || GrowPoints(numPoints));
     }
 
-    // The output point p (index `point`, nearest node `node`) merges with:
-    // the index, or -1.
-    int Find(const VTVector& p, int node, const VTVector* points) const {
+    // The output point p (nearest node `node`) merges with: the index, or
+    // -1. *slotOut is the slot of p's own cell, for an Insert of p that
+    // follows before the table changes (kNoSlot when p has none).
+    int Find(const VTVector& p, int node, const VTVector* points, unsigned* slotOut) const {
+        *slotOut = kNoSlot;
         if (node < 0 || node >= m_numNodes || !Mergeable(p)) return -1;
         double key[3][3];
         int numKeys[3];
@@ -292,8 +298,9 @@ public:
             for (int j = 0; j < numKeys[1]; j++)
                 for (int k = 0; k < numKeys[2]; k++) {
                     const double cell[3] = {key[0][i], key[1][j], key[2][k]};
-                    const unsigned slot = Lookup(node, cell, points);
-                    for (int q = m_slots[slot]; q > best; q = m_next[q]) {
+                    const unsigned slot = Lookup(node, Hash(node, cell));
+                    if (i == 0 && j == 0 && k == 0) *slotOut = slot;
+                    for (int q = m_slots[slot].head; q > best; q = m_next[q]) {
                         if (points[q].GetSquaredDistance(p) <= m_tolerance) {
                             best = q;
                             break;
@@ -304,22 +311,37 @@ public:
     }
 
     // Adds output point `point` (already in points); false when the table
-    // cannot grow.
-    bool Insert(int point, int node, const VTVector* points) {
+    // cannot grow. `slot`: what Find gave for the point just before.
+    bool Insert(int point, int node, const VTVector* points, unsigned slot) {
         if (node < 0 || node >= m_numNodes || !Mergeable(points[point])) return true;
         if (point >= m_pointCapacity && !GrowPoints(point + 1)) return false;
-        if (2 * (unsigned long long)(m_used + 1) > m_capacity && !Rehash(m_capacity * 2, points)) return false;
-        m_nodes[point] = node;
-        double cell[3];
-        for (int d = 0; d < 3; d++) cell[d] = Cell(points[point][d]);
-        const unsigned slot = Lookup(node, cell, points);
-        if (m_slots[slot] < 0) m_used++;
-        m_next[point] = m_slots[slot];
-        m_slots[slot] = point;
+        if (2 * (unsigned long long)(m_used + 1) > m_capacity) {
+            if (!Rehash(m_capacity * 2)) return false;
+            slot = kNoSlot;
+        }
+        if (slot == kNoSlot) slot = Lookup(node, Hash(node, points[point]));
+        Slot& s = m_slots[slot];
+        if (s.head < 0) {
+            m_used++;
+            s.node = node;
+            s.hash = Hash(node, points[point]);
+        }
+        m_next[point] = s.head;
+        s.head = point;
         return true;
     }
 
 private:
+    // A key (a node and a cell) and its latest point. Keys are told apart
+    // by their node and the 64-bit hash of node and cell: two keys that
+    // shared both would only share a chain, whose points still pass the
+    // node and distance tests one by one.
+    struct Slot {
+        unsigned long long hash;
+        int node;
+        int head;  // the latest point of the key, -1 for an empty slot
+    };
+
     // A point with a coordinate that is not a number is never within any
     // tolerance of another; nor, within a finite one, is a point at infinity.
     bool Mergeable(const VTVector& p) const {
@@ -367,17 +389,18 @@ private:
         }
         return h ^ (h >> 31);
     }
-    bool SameKey(int point, int node, const double* cell, const VTVector* points) const {
-        if (m_nodes[point] != node) return false;
-        for (int d = 0; d < 3; d++)
-            if (Bits(Cell(points[point][d])) != Bits(cell[d])) return false;
-        return true;
+    // The hash of the key of a point's own cell.
+    unsigned long long Hash(int node, const VTVector& p) const {
+        double cell[3];
+        for (int d = 0; d < 3; d++) cell[d] = Cell(p[d]);
+        return Hash(node, cell);
     }
     // The slot of a key: the one holding it, or the empty one where it goes.
-    unsigned Lookup(int node, const double* cell, const VTVector* points) const {
+    unsigned Lookup(int node, unsigned long long hash) const {
         const unsigned mask = m_capacity - 1;
-        unsigned slot = (unsigned)Hash(node, cell) & mask;
-        while (m_slots[slot] >= 0 && !SameKey(m_slots[slot], node, cell, points)) slot = (slot + 1) & mask;
+        unsigned slot = (unsigned)hash & mask;
+        while (m_slots[slot].head >= 0 && (m_slots[slot].hash != hash || m_slots[slot].node != node))
+            slot = (slot + 1) & mask;
         return slot;
     }
     bool GrowPoints(int needed) {
@@ -386,36 +409,27 @@ private:
         int* next = (int*)VTMemRealloc(m_next, sizeof(int) * (size_t)capacity);
         if (!next) return false;
         m_next = next;
-        int* nodes = (int*)VTMemRealloc(m_nodes, sizeof(int) * (size_t)capacity);
-        if (!nodes) return false;
-        m_nodes = nodes;
         m_pointCapacity = capacity;
         return true;
     }
-    bool Rehash(unsigned capacity, const VTVector* points = nullptr) {
-        int* slots = (int*)VTMemAlloc(sizeof(int) * (size_t)capacity);
+    bool Rehash(unsigned capacity) {
+        Slot* slots = (Slot*)VTMemAlloc(sizeof(Slot) * (size_t)capacity);
         if (!slots) return false;
-        for (unsigned i = 0; i < capacity; i++) slots[i] = -1;
-        int* old = m_slots;
+        for (unsigned i = 0; i < capacity; i++) slots[i].head = -1;
+        Slot* old = m_slots;
         const unsigned oldCapacity = m_capacity;
         m_slots = slots;
         m_capacity = capacity;
-        for (unsigned i = 0; old && i < oldCapacity; i++) {
-            const int head = old[i];
-            if (head < 0) continue;
-            double cell[3];
-            for (int d = 0; d < 3; d++) cell[d] = Cell(points[head][d]);
-            m_slots[Lookup(m_nodes[head], cell, points)] = head;
-        }
+        for (unsigned i = 0; old && i < oldCapacity; i++)
+            if (old[i].head >= 0) m_slots[Lookup(old[i].node, old[i].hash)] = old[i];
         VTMemFree(old);
         return true;
     }
 
-    int* m_slots = nullptr;
+    Slot* m_slots = nullptr;
     unsigned m_capacity = 0;
     unsigned m_used = 0;
-    int* m_next = nullptr;   // per output point: the earlier point of its key
-    int* m_nodes = nullptr;  // per output point: its nearest node
+    int* m_next = nullptr;  // per output point: the earlier point of its key
     int m_pointCapacity = 0;
     int m_numNodes = 0;
     float m_tolerance = 0.0f;
@@ -483,7 +497,8 @@ bool MergeSlice(const CutSlice& slice, PointMergeTable& table, int mappingA, VTV
         const int e = sliceConnects[i];
         const VTVector& p = slicePoints[e];
         const int node = nearest[e];
-        int found = table.Find(p, node, points.GetData());
+        unsigned slot;
+        int found = table.Find(p, node, points.GetData(), &slot);
         if (found < 0) {
             if (scalarPerPoint && !Append(*scalarOut, slice.scalars[e])) return false;
             if (secondOut && slice.seconds && !Append(*secondOut, slice.seconds[e])) return false;
@@ -492,7 +507,7 @@ bool MergeSlice(const CutSlice& slice, PointMergeTable& table, int mappingA, VTV
             if (!Append(points, p)) return false;
             // A node outside the coordinates (a connectivity that does not
             // fit them) has no entry: its points are kept apart.
-            if (!table.Insert(found, node, points.GetData())) return false;
+            if (!table.Insert(found, node, points.GetData(), slot)) return false;
         }
         if (!Append(connects, found)) return false;
     }
@@ -540,17 +555,25 @@ public:
         m_above = (VTubyte*)VTMemAlloc((size_t)m_count + 1);
         if (!m_above) return false;
         m_above[m_count] = 0;
-        if (typeid(*base) == typeid(VTPlaneIntersector))
-            Fill(static_cast<const VTPlaneIntersector&>(intersector));
-        else
-            Fill(static_cast<const VTIsoSurfaceIntersector&>(intersector));
+        if (typeid(*base) == typeid(VTPlaneIntersector)) {
+            // The plane and the coordinates in locals: through the
+            // intersector every node would reload them.
+            const VTPlaneIntersector& plane = static_cast<const VTPlaneIntersector&>(intersector);
+            const VTVector normal = plane.GetPlaneNormal();
+            const float constant = plane.GetPlaneConstant();
+            const VTVector* coordinates = plane.GetCoordinates()->GetData();
+            Fill([normal, constant, coordinates](int node) { return normal.Dot(coordinates[node]) > constant; });
+        } else {
+            const VTIsoSurfaceIntersector& iso = static_cast<const VTIsoSurfaceIntersector&>(intersector);
+            Fill([&iso](int node) { return iso.VTIsoSurfaceIntersector::IsNodeAbove(node, node, node); });
+        }
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
-    // The side of every node, asked of the intersector's own class (the exact
-    // class, so without a virtual call per node).
-    template <class Intersector>
-    void Fill(const Intersector& intersector) {
+    // The side of every node in the table (isAbove(node) for each, called
+    // without a virtual call per node).
+    template <class IsAbove>
+    void Fill(const IsAbove& isAbove) {
         // Ranges of 64 nodes at a time that whichever thread is free takes
         // in turn: a thread that starts late or is held up by the machine's
         // other work delays no fixed share.
@@ -559,7 +582,7 @@ public:
         const int parts = VTGetNumParallelParts(count);
         const int lines = (int)(((long long)count + 63) / 64);
         const int tasks = parts * 4 < lines ? parts * 4 : lines;
-        VTRunParallelTasks(tasks, parts, [&intersector, above, count, lines, tasks](int task) {
+        VTRunParallelTasks(tasks, parts, [&isAbove, above, count, lines, tasks](int task) {
             const long long lastNode = 64LL * VTParallelPartStart(lines, tasks, task + 1);
             const int last = lastNode < count ? (int)lastNode : count;
             // Eight sides are worked out before they are stored: a byte
@@ -569,7 +592,7 @@ public:
                 const int end = last - node < 8 ? last - node : 8;
                 bool sides[8];
                 for (int b = 0; b < 8; b++)
-                    sides[b] = b < end && intersector.Intersector::IsNodeAbove(node + b, node + b, node + b);
+                    sides[b] = b < end && isAbove(node + b);
                 for (int b = 0; b < end; b++) above[node + b] = sides[b] ? 1 : 0;
             }
         });
