@@ -58,6 +58,62 @@ std::string Trim(std::string_view s)
 // A token for a message.
 std::string Text(std::string_view token) { return std::string(token); }
 
+// Reads the numbers of a record line straight from its bytes, as Parser::Int
+// and Parser::Real read a token (a leading '+' allowed, the number ending at
+// a blank or the line's end). Each read is false where the token would not
+// parse; the caller then reads the line token by token to name the fault.
+class RecordCursor {
+public:
+    explicit RecordCursor(std::string_view line) : m_p(line.data()), m_e(line.data() + line.size()) {}
+
+    bool Int(int& value)
+    {
+        const char* b = TokenStart();
+        const auto r = std::from_chars(b, m_e, value);
+        return Ends(r);
+    }
+    bool Real(double& value)
+    {
+        const char* b = TokenStart();
+        const auto r = std::from_chars(b, m_e, value, std::chars_format::general);
+        return Ends(r) && std::isfinite(value);
+    }
+    bool Word(std::string_view& word)
+    {
+        SkipBlanks();
+        const char* b = m_p;
+        while (m_p != m_e && !IsBlank(*m_p)) ++m_p;
+        word = std::string_view(b, static_cast<size_t>(m_p - b));
+        return m_p != b;
+    }
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return m_p == m_e;
+    }
+
+private:
+    void SkipBlanks()
+    {
+        while (m_p != m_e && IsBlank(*m_p)) ++m_p;
+    }
+    const char* TokenStart()
+    {
+        SkipBlanks();
+        if (m_p != m_e && *m_p == '+') ++m_p;
+        return m_p;
+    }
+    bool Ends(std::from_chars_result r)
+    {
+        if (r.ec != std::errc() || r.ptr == m_p || (r.ptr != m_e && !IsBlank(*r.ptr))) return false;
+        m_p = r.ptr;
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_e;
+};
+
 class Parser {
 public:
     // `firstLine`: the lines before `data` (for the blocks of a step read
@@ -98,6 +154,8 @@ private:
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ReadPhysical();                 // next line into m_text; false at the end
     bool NextLine();                     // next line that is not blank or a comment
+    bool NextRecord();                   // NextLine without splitting the line into tokens
+    void ExpectRecord(const char* what); // NextRecord or a truncation error
     void NextVerbatim(const char* what); // next line as it stands (text blocks)
     void ExpectLine(const char* what);   // NextLine or a truncation error
     void Tokenize();
@@ -124,6 +182,8 @@ private:
     void ReadHeading(int n);
     void ReadNodes(int n);
     void ReadElements(int n);
+    bool ReadElementLine(CompanionElement& e, bool& given);
+    void ReadElementTokens(CompanionElement& e, bool& given);
     void ReadParts(int n);
     void ReadPolygons(int n);
     void ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out);
@@ -136,6 +196,7 @@ private:
     void ReadSteps(int n);
     void ReadDisplacementBlock(std::vector<double>& out, const char* what);
     void ReadValues(CompanionStep& step, int stepNumber);
+    int ValueLine(const CompanionResultEntry& r, size_t comps, std::vector<double>& data);
     int ValuesHeader(int stepNumber, int& count);
     void DisplacementsHeader(int index, bool seen);
     bool SkipStepBlocks(int index);
@@ -251,16 +312,22 @@ void Parser::Refill()
     if (m_have < want) m_size = m_pos + m_have;
 }
 
-bool Parser::NextLine()
+bool Parser::NextRecord()
 {
     while (ReadPhysical()) {
         size_t i = 0;
         while (i < m_text.size() && IsBlank(m_text[i])) ++i;
         if (i == m_text.size() || m_text[i] == '#') continue;
-        Tokenize();
         return true;
     }
     return false;
+}
+
+bool Parser::NextLine()
+{
+    if (!NextRecord()) return false;
+    Tokenize();
+    return true;
 }
 
 void Parser::NextVerbatim(const char* what)
@@ -272,7 +339,13 @@ void Parser::NextVerbatim(const char* what)
 
 void Parser::ExpectLine(const char* what)
 {
-    if (!NextLine()) Fail("the file ends inside %s (truncated file)", what);
+    ExpectRecord(what);
+    Tokenize();
+}
+
+void Parser::ExpectRecord(const char* what)
+{
+    if (!NextRecord()) Fail("the file ends inside %s (truncated file)", what);
 }
 
 void Parser::Tokenize()
@@ -477,15 +550,21 @@ void Parser::ReadNodes(int n)
     if (n < 1) Fail("a model needs at least one node");
     m.nodes.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        ExpectLine("NODES");
-        CheckRecordLine(kNodes, i, n);
-        NeedTokens(5, 5, "a node (ID x y z label-offset)");
+        ExpectRecord("NODES");
         CompanionNode node;
-        node.id = Int(0, "node ID");
-        node.x = Real(1, "x");
-        node.y = Real(2, "y");
-        node.z = Real(3, "z");
-        node.labelOffset = Real(4, "label offset");
+        RecordCursor c(m_text);
+        if (!(c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
+              c.AtEnd())) {
+            // Not a plain node line: token by token, to name the fault.
+            Tokenize();
+            CheckRecordLine(kNodes, i, n);
+            NeedTokens(5, 5, "a node (ID x y z label-offset)");
+            node.id = Int(0, "node ID");
+            node.x = Real(1, "x");
+            node.y = Real(2, "y");
+            node.z = Real(3, "z");
+            node.labelOffset = Real(4, "label offset");
+        }
         m.nodes.push_back(node);
     }
     if (!m.BuildLookups() && m.nodes.size() > 1) {
@@ -504,28 +583,20 @@ void Parser::ReadElements(int n)
     m.elements.reserve(static_cast<size_t>(n));
     m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
     for (int i = 0; i < n; ++i) {
-        ExpectLine("ELEMENTS");
-        CheckRecordLine(kElements, i, n);
-        if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
+        ExpectRecord("ELEMENTS");
         CompanionElement e;
-        e.id = Int(0, "element ID");
-        if (!ElementTypeOfName(Token(1), e.type))
-            Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", Text(Token(1)).c_str());
-        e.code = IntIn(2, 1, 99999999, "element code");
-        const int ends = e.code % 10;
-        if (ends < 1) Fail("element code %d has no element ends (code %% 10 is 0)", e.code);
-        const size_t base = 3 + static_cast<size_t>(ends) + 1;
-        if (Tokens() != base && Tokens() != base + 3)
-            Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
-                 e.id, e.code, ends, Tokens());
         const size_t first = m.elementNodes.size();
-        for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
-        e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
-        if (Tokens() == base + 3) {
-            e.x = Real(base, "x");
-            e.y = Real(base + 1, "y");
-            e.z = Real(base + 2, "z");
-        } else {
+        bool given = false;  // the line gives the reference position
+        if (!ReadElementLine(e, given)) {
+            // Not a plain element line: token by token, to name the fault.
+            m.elementNodes.resize(first);
+            e = CompanionElement();
+            Tokenize();
+            CheckRecordLine(kElements, i, n);
+            ReadElementTokens(e, given);
+        }
+        if (!given) {
+            const int ends = e.code % 10;
             for (size_t k = first; k < m.elementNodes.size(); ++k) {
                 const int node = m.elementNodes[k];
                 e.x += m.nodes[static_cast<size_t>(node)].x;
@@ -545,6 +616,52 @@ void Parser::ReadElements(int n)
     std::sort(ids.begin(), ids.end());
     for (size_t i = 1; i < ids.size(); ++i)
         if (ids[i] == ids[i - 1]) Fail("element ID %d given twice in ELEMENTS", ids[i]);
+}
+
+// The element line just read, parsed straight from its bytes, its node
+// indices appended to the file's element nodes; false when it is not a
+// plain valid element line.
+bool Parser::ReadElementLine(CompanionElement& e, bool& given)
+{
+    RecordCursor c(m_text);
+    std::string_view type;
+    if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
+    if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1) return false;
+    for (int k = e.code % 10; k > 0; --k) {
+        int id = 0;
+        if (!c.Int(id)) return false;
+        const int node = m.FindNode(id);
+        if (node < 0) return false;
+        m.elementNodes.push_back(node);
+    }
+    if (!c.Int(e.labelFlag) || (e.labelFlag != 0 && e.labelFlag != 1)) return false;
+    if (c.AtEnd()) return true;
+    given = true;
+    return c.Real(e.x) && c.Real(e.y) && c.Real(e.z) && c.AtEnd();
+}
+
+// The element line just read and split into tokens; fails with the fault.
+void Parser::ReadElementTokens(CompanionElement& e, bool& given)
+{
+    if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
+    e.id = Int(0, "element ID");
+    if (!ElementTypeOfName(Token(1), e.type))
+        Fail("unknown element type '%.40s' (BEAM, TRUSS, SHELL, SOLID, SPRING or MASS)", Text(Token(1)).c_str());
+    e.code = IntIn(2, 1, 99999999, "element code");
+    const int ends = e.code % 10;
+    if (ends < 1) Fail("element code %d has no element ends (code %% 10 is 0)", e.code);
+    const size_t base = 3 + static_cast<size_t>(ends) + 1;
+    if (Tokens() != base && Tokens() != base + 3)
+        Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
+             e.id, e.code, ends, Tokens());
+    for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
+    e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
+    given = Tokens() == base + 3;
+    if (given) {
+        e.x = Real(base, "x");
+        e.y = Real(base + 1, "y");
+        e.z = Real(base + 2, "z");
+    }
 }
 
 void Parser::ReadParts(int n)
@@ -770,7 +887,22 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
     out.assign(3 * nodes, kUndefinedValue);
     std::vector<char> seen(nodes, 0);
     for (size_t i = 0; i < nodes; ++i) {
-        ExpectLine(what);
+        ExpectRecord(what);
+        {
+            RecordCursor c(m_text);
+            int id = 0;
+            double d[3];
+            if (c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd()) {
+                const int node = m.FindNode(id);
+                if (node >= 0 && !seen[static_cast<size_t>(node)]) {
+                    seen[static_cast<size_t>(node)] = 1;
+                    std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
+                    continue;
+                }
+            }
+        }
+        // Not a plain node vector: token by token, to name the fault.
+        Tokenize();
         if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
                              Token(0) == "DISPLACEMENTS" || Token(0) == "MODE"))
             Fail("%s has %zu node lines; every one of the %zu nodes needs one", what, i, nodes);
@@ -793,6 +925,29 @@ int Parser::ValuesHeader(int stepNumber, int& count)
     return entry;
 }
 
+// The value record just read, parsed straight from its bytes: its item,
+// its `comps` values appended to `data`; -1 when it is not a plain valid
+// record (`data` may then hold some of its values).
+int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, std::vector<double>& data)
+{
+    RecordCursor c(m_text);
+    int id = 0;
+    if (!c.Int(id)) return -1;
+    int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
+    if (item < 0) return -1;
+    if (r.mapping == kMapElementNode) {
+        int end = 0;
+        if (!c.Int(end) || end < 1 || end > m.elements[static_cast<size_t>(item)].code % 10) return -1;
+        item = m.ElementNodeStart()[static_cast<size_t>(item)] + end - 1;
+    }
+    for (size_t k = 0; k < comps; ++k) {
+        double v = 0;
+        if (!c.Real(v)) return -1;
+        data.push_back(v);
+    }
+    return c.AtEnd() ? item : -1;
+}
+
 void Parser::ReadValues(CompanionStep& step, int stepNumber)
 {
     int count = 0;
@@ -807,28 +962,34 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     values.data.reserve(static_cast<size_t>(count) * comps);
     bool ascending = true;
     for (int i = 0; i < count; ++i) {
-        ExpectLine("VALUES");
-        if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
-                             Token(0) == "DISPLACEMENTS"))
-            Fail("VALUES of entry %d has %d records, its count says %d", entry + 1, i, count);
-        NeedTokens(keys + comps, keys + comps, "a value record");
-        int item = 0;
-        if (r.mapping == kMapNode) {
-            item = NodeIndex(0);
-        } else {
-            const int e = ElementIndex(0);
-            item = e;
-            if (r.mapping == kMapElementNode) {
-                const int ends = m.elements[static_cast<size_t>(e)].code % 10;
-                item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
+        ExpectRecord("VALUES");
+        const size_t filled = values.data.size();
+        int item = ValueLine(r, comps, values.data);
+        if (item < 0) {
+            // Not a plain value record: token by token, to name the fault.
+            values.data.resize(filled);
+            Tokenize();
+            if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
+                                 Token(0) == "DISPLACEMENTS"))
+                Fail("VALUES of entry %d has %d records, its count says %d", entry + 1, i, count);
+            NeedTokens(keys + comps, keys + comps, "a value record");
+            if (r.mapping == kMapNode) {
+                item = NodeIndex(0);
+            } else {
+                const int e = ElementIndex(0);
+                item = e;
+                if (r.mapping == kMapElementNode) {
+                    const int ends = m.elements[static_cast<size_t>(e)].code % 10;
+                    item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
+                }
             }
+            for (size_t k = 0; k < comps; ++k) values.data.push_back(Real(keys + k, "value"));
         }
         if (!values.items.empty() && item <= values.items.back()) {
             if (item == values.items.back()) Fail("VALUES of entry %d gives one item twice", entry + 1);
             ascending = false;
         }
         values.items.push_back(item);
-        for (size_t k = 0; k < comps; ++k) values.data.push_back(Real(keys + k, "value"));
     }
     if (ascending) return;
     std::vector<std::pair<int, size_t>> order;

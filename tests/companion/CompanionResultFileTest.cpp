@@ -310,6 +310,54 @@ TEST(CompanionFormat, StepsWithoutDisplacementsAreUndeformed)
     EXPECT_EQ(values.reals[1], 20.0);
 }
 
+// Record lines with tabs, signs, padding, comments, CR LF ends and exponents
+// read as the numbers they write.
+TEST(CompanionFormat, RecordLinesWrittenAnyWayReadAsTheirNumbers)
+{
+    const std::string text =
+        "VORNSTD 1\r\n"
+        "NODES 4\r\n"
+        "  1\t0 0 0 0   \r\n"
+        "# a comment between records\n"
+        "\n"
+        "+2 +1.5e0 -0 0 0.25\n"
+        "3\t\t1 1E0 0 0\n"
+        "4 0 1 0 0\n"
+        "ELEMENTS 2\n"
+        " 1 SHELL 3 1 2 3 1\t\n"
+        "2 SHELL +3 1 3 +4 0 -1.5 2 3e-1 \r\n"
+        "PARTS 1\n1 0 10 20 30 1 0 Two triangles\n"
+        "POLYGONS 2\n1 1 1 2 3\n1 2 1 2 3\n"
+        "RESULTS 2\n1 1 1 NODE 0 T\n1 1 1 ELEMENTNODE 0 S\n"
+        "STEPS 1\nSTEP 1 1 1.0 s\n"
+        "DISPLACEMENTS 4\n4 0 0 -4\n\t3 0 0 +3\n2 0 0 2e0\r\n1 0 0 1\n"
+        "VALUES 1 2\n+4 40\n2\t20 \n"
+        "VALUES 2 2\n2 +3 23\n1 1 11\n"
+        "END\n";
+    OpenModel m;
+    ASSERT_TRUE(m.Parse(text)) << m.error;
+    const CompanionFile& f = m.data.file;
+    ASSERT_EQ(f.nodes.size(), 4u);
+    EXPECT_EQ(f.nodes[1].id, 2);
+    EXPECT_EQ(f.nodes[1].x, 1.5);
+    EXPECT_EQ(f.nodes[1].labelOffset, 0.25);
+    EXPECT_EQ(f.nodes[2].y, 1.0);
+    ASSERT_EQ(f.elements.size(), 2u);
+    EXPECT_EQ(f.elementNodes, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(f.elements[0].labelFlag, 1);
+    EXPECT_DOUBLE_EQ(f.elements[0].x, 2.5 / 3);  // the nodes' centre
+    EXPECT_DOUBLE_EQ(f.elements[0].y, 1.0 / 3);
+    EXPECT_EQ(f.elements[1].labelFlag, 0);
+    EXPECT_EQ(f.elements[1].x, -1.5);  // given on the line
+    EXPECT_EQ(f.elements[1].z, 0.3);
+    ASSERT_EQ(f.steps.size(), 1u);
+    EXPECT_EQ(f.steps[0].displacements, (std::vector<double>{0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, -4}));
+    EXPECT_EQ(f.steps[0].values[0].items, (std::vector<int>{1, 3}));
+    EXPECT_EQ(f.steps[0].values[0].data, (std::vector<double>{20, 40}));
+    EXPECT_EQ(f.steps[0].values[1].items, (std::vector<int>{0, 5}));
+    EXPECT_EQ(f.steps[0].values[1].data, (std::vector<double>{11, 23}));
+}
+
 // One small broken file per line: a clear message naming the file and the
 // line, and no model left behind.
 TEST(CompanionFormat, BrokenFiles)
@@ -381,6 +429,33 @@ TEST(CompanionFormat, BrokenFiles)
         {"mode out of order",
          Replace(good, "END\n", "EIGENMODES 1\nMODE 2 0.5 4\n1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\nEND\n"), 16,
          "mode 2 where mode 1"},
+        // Record lines that are nearly right: each names its own fault.
+        {"node with a sixth value", Replace(good, "2 1 0 0 0", "2 1 0 0 0 7"), 4, "needs 5 values, found 6"},
+        {"node with a glued letter", Replace(good, "2 1 0 0 0", "2 1 0 0 0x"), 4, "bad number '0x'"},
+        {"node with a lone sign", Replace(good, "2 1 0 0 0", "2 1 + 0 0"), 4, "bad number '+'"},
+        {"label flag 2", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 3 1 2 3 2"), 8, "label flag 2"},
+        {"element with x alone", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 3 1 2 3 1 0.5"), 8,
+         "found 8 values"},
+        {"element with a bad z", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 3 1 2 3 1 0 0 inf"), 8,
+         "bad number 'inf' for z"},
+        {"element code of no ends before an unknown node", Replace(good, "1 SHELL 3 1 2 3 1", "1 SHELL 30 9"), 8,
+         "no element ends"},
+        {"displacement of one node twice",
+         Replace(good, "END\n", "STEPS 1\nSTEP 1 1 1.0 s\nDISPLACEMENTS 4\n1 0 0 0\n1 0 0 0\n3 0 0 0\n4 0 0 0\nEND\n"),
+         19, "node 1 given twice in DISPLACEMENTS"},
+        {"displacement with a fourth component",
+         Replace(good, "END\n", "STEPS 1\nSTEP 1 1 1.0 s\nDISPLACEMENTS 4\n1 0 0 0 0\nEND\n"), 18,
+         "node vector (node ID dx dy dz) needs 4 values, found 5"},
+        {"value record with a second value",
+         Replace(good, "END\n", "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1.0 s\nVALUES 1 1\n1 1 2\nEND\n"), 20,
+         "value record needs 2 values, found 3"},
+        {"element-node value of end 4 of a triangle",
+         Replace(good, "END\n",
+                 "RESULTS 1\n1 1 1 ELEMENTNODE 0 T\nSTEPS 1\nSTEP 1 1 1.0 s\nVALUES 1 1\n2 4 1\nEND\n"),
+         20, "element end 4 is outside 1 to 3"},
+        {"value records fewer than their count",
+         Replace(good, "END\n", "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1.0 s\nVALUES 1 2\n1 1\nEND\n"),
+         21, "VALUES of entry 1 has 1 records, its count says 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
