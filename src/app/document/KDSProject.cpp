@@ -316,7 +316,7 @@ bool PathForLibrary(const VTString& path, int& length) {
 bool KDSProject::InitRaf() {
     const char* const function = "KDSProject::InitRaf";
     int units = 5;
-    if (!m_workArea.Resize(units)) return false;
+    if (!m_workArea.Resize(units)) return SetAllocError(KDS_LOC(function));
     const VTString path = GetFileName();
     int length = 0;
     if (!PathForLibrary(path, length))
@@ -340,7 +340,7 @@ bool KDSProject::InitRaf() {
 bool KDSProject::InitFem() {
     const char* const function = "KDSProject::InitFem";
     int units = KDSModelWorkAreaUnits;
-    if (!m_workArea.Resize(units)) return false;
+    if (!m_workArea.Resize(units)) return SetAllocError(KDS_LOC(function));
     const VTString path = GetFileName();
     int length = 0;
     if (!PathForLibrary(path, length))
