@@ -145,7 +145,7 @@ FrameRate ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* l
     const VTIFS* ifs = part->GetPartIFS()->GetIFS();
     const VTVectorArray* nodes = part->GetCurrentNodeArray();
     const VTUshortArray* indices = VTPartScalarResult::GetNodeColorIndices(part->GetPartScalarResult());
-    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes || !indices) return 0.0;
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes || !indices) return FrameRate();
     struct Vertex {
         float xyz[3];
         VTubyte rgba[4];
@@ -191,7 +191,7 @@ FrameRate LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend
     VTOGLExtensions* ext = rc.GetExtensions();
     const VTIFS* ifs = part->GetPartIFS()->GetIFS();
     const VTVectorArray* nodes = part->GetCurrentNodeArray();
-    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return 0.0;
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return FrameRate();
     // Batches of 20000 triangles, each with its own vertices (a node used
     // in a batch once) and 16-bit indices: the layout the renderer draws
     // fastest (compact vertex ranges for its vertex cache).
