@@ -21,6 +21,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,33 +103,49 @@ VTPart* MakePart(VTFrameSet* frameSet, VTFrame* frame, VTColorLegend* legend, in
     return part;
 }
 
-// Frames per second of draw(): at least three frames and a second, at most
-// fifty frames.
+// Frames per second of draw(): the mean over at least three frames and a
+// second, at most fifty frames, and beside it the median and the best single
+// frame of the same run, which another program's load on the machine moves
+// far less than the mean.
+struct FrameRate {
+    double mean = 0.0;
+    double median = 0.0;
+    double best = 0.0;
+};
+
 template <class Draw>
-double Fps(Draw draw) {
-    int frames = 0;
+FrameRate Fps(Draw draw) {
+    std::vector<double> times;
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0.0;
-    while (frames < 3 || elapsed < 1.0) {
+    while (times.size() < 3 || elapsed < 1.0) {
+        const auto frameStart = std::chrono::steady_clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         draw();
         glFinish();
-        ++frames;
+        times.push_back(Seconds(frameStart));
         elapsed = Seconds(start);
-        if (frames >= 50) break;
+        if (times.size() >= 50) break;
     }
-    return frames / elapsed;
+    FrameRate rate;
+    rate.mean = double(times.size()) / elapsed;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    rate.median = median > 0.0 ? 1.0 / median : 0.0;
+    rate.best = times[0] > 0.0 ? 1.0 / times[0] : 0.0;
+    return rate;
 }
 
 // The part's triangles with their fringe colours in one buffer object,
 // drawn in batches of 60000 vertices with nothing else: the figure the
 // engine's paths are measured against.
-double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
+FrameRate ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
     VTOGLExtensions* ext = rc.GetExtensions();
     const VTIFS* ifs = part->GetPartIFS()->GetIFS();
     const VTVectorArray* nodes = part->GetCurrentNodeArray();
     const VTUshortArray* indices = VTPartScalarResult::GetNodeColorIndices(part->GetPartScalarResult());
-    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes || !indices) return 0.0;
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes || !indices) return FrameRate();
     struct Vertex {
         float xyz[3];
         VTubyte rgba[4];
@@ -153,7 +170,7 @@ double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* lege
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     const int count = int(vertices.size());
-    const double fps = Fps([count] {
+    const FrameRate fps = Fps([count] {
         for (int first = 0; first < count; first += 60000)
             glDrawArrays(GL_TRIANGLES, first, count - first < 60000 ? count - first : 60000);
     });
@@ -170,11 +187,11 @@ double ReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* lege
 // 256-texel texture of the legend's colours, the part's nodes with normals
 // and texture coordinates in one buffer object and its triangles by 16-bit
 // index in batches of 20000 with their own vertices, with nothing else.
-double LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
+FrameRate LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* legend) {
     VTOGLExtensions* ext = rc.GetExtensions();
     const VTIFS* ifs = part->GetPartIFS()->GetIFS();
     const VTVectorArray* nodes = part->GetCurrentNodeArray();
-    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return 0.0;
+    if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return FrameRate();
     // Batches of 20000 triangles, each with its own vertices (a node used
     // in a batch once) and 16-bit indices: the layout the renderer draws
     // fastest (compact vertex ranges for its vertex cache).
@@ -262,7 +279,7 @@ double LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend* l
     // in the views.
     draw();
     glFinish();
-    const double fps = Fps(draw);
+    const FrameRate fps = Fps(draw);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -306,7 +323,7 @@ VTGLProc ResolveForViews(const char* name) {
 // framebuffer pass with the blurred quad, or (`copy`, the context's table
 // without framebuffer objects) the copy pass, unblurred. The compiles of the
 // whole run go to `compiles`.
-double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool copy, bool buffers, int* compiles) {
+FrameRate ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool copy, bool buffers, int* compiles) {
     rc.MakeCurrent();
     g_withoutFramebuffers = copy;
     rc.GetExtensions()->Load(ResolveForViews);
@@ -325,7 +342,7 @@ double ViewFps(VTRenderContextWin& rc, VTFrameSet* frameSet, bool shadow, bool c
     // The first frame makes the textures and programs, and the renderer
     // compiles its state variants: not timed.
     view.Draw(true);
-    const double fps = Fps([&view] { view.Draw(true); });
+    const FrameRate fps = Fps([&view] { view.Draw(true); });
     *compiles = g_compiles;
     view.DetachRenderContext();
     view.RemoveFrameSets(0);
@@ -402,10 +419,11 @@ int main(int argc, char** argv) {
             if ((path >= 5 && path <= 7) || path == 9 || path == 10) {
                 int compiles = 0;
                 const bool shadow = path == 6 || path == 7;
-                const double fps = ViewFps(viewContext, frameSet, shadow, path == 7, path != 10, &compiles);
+                const FrameRate fps = ViewFps(viewContext, frameSet, shadow, path == 7, path != 10, &compiles);
                 rc.MakeCurrent();
-                std::printf("%-9d triangles  %-20s %8.2f fps  (blur compiles over the run: %d)\n",
-                            part->GetNumPolygons(), paths[path], fps, compiles);
+                std::printf("%-9d triangles  %-20s %8.2f fps  median %.2f fps  best %.2f fps  "
+                            "(blur compiles over the run: %d)\n",
+                            part->GetNumPolygons(), paths[path], fps.mean, fps.median, fps.best, compiles);
                 std::fflush(stdout);
                 VTRefCountClass::Release(frameSet);
                 continue;
@@ -415,7 +433,7 @@ int main(int argc, char** argv) {
             if (path == 8) part->DrawDepthOnly(&dc);
             glFinish();
             const double first = Seconds(build);
-            double fps = 0.0;
+            FrameRate fps;
             if (path < 4)
                 fps = Fps([&] { frame->Draw(&dc, &view, nullptr, false); });
             else if (path == 4)
@@ -424,8 +442,8 @@ int main(int argc, char** argv) {
                 fps = LitReferenceFps(rc, part, legend);
             else
                 fps = Fps([&] { part->DrawDepthOnly(&dc); });
-            std::printf("%-9d triangles  %-20s %8.2f fps  (first frame %.3f s)\n", part->GetNumPolygons(),
-                        paths[path], fps, first);
+            std::printf("%-9d triangles  %-20s %8.2f fps  median %.2f fps  best %.2f fps  (first frame %.3f s)\n",
+                        part->GetNumPolygons(), paths[path], fps.mean, fps.median, fps.best, first);
             std::fflush(stdout);
             dc.ReleaseAllFrameSetContextObjects(&rc);
             VTRefCountClass::Release(frameSet);

@@ -80,7 +80,9 @@ headlight, no multisampling as on our side) from the same eye point with the sam
 an off-screen render window. The two sides take turns, --repeat times;
 frames per second of both (best of the turns), ours/VTK and ours over the
 reference (frame rates, so above 1 is faster) and the one-minute load
-average over the row's runs; VTK needs an X display (run under Xvfb), and
+average over the row's runs, in three tables: by the mean of a run's frames,
+by its median frame and by its best frame (the last two moved less by the
+machine's other work); VTK needs an X display (run under Xvfb), and
 both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
@@ -863,18 +865,22 @@ camera.SetViewAngle(40.0)
 renderer.ResetCameraClippingRange()
 window.Render()
 window.WaitForCompletion()
-frames = 0
+times = []
 start = time.perf_counter()
 elapsed = 0.0
-while frames < 3 or elapsed < 1.0:
+while len(times) < 3 or elapsed < 1.0:
+    frame_start = time.perf_counter()
     window.Render()
     window.WaitForCompletion()
-    frames += 1
+    times.append(time.perf_counter() - frame_start)
     elapsed = time.perf_counter() - start
-    if frames >= 50:
+    if len(times) >= 50:
         break
-print("%d %.3f %s" % (field.GetOutput().GetNumberOfCells(), frames / elapsed,
-                      window.ReportCapabilities().split("OpenGL renderer string:")[-1].split("\n")[0].strip()))
+times.sort()
+k = len(times)
+median = times[k // 2] if k % 2 else 0.5 * (times[k // 2 - 1] + times[k // 2])
+print("%d %.3f %.3f %.3f %s" % (field.GetOutput().GetNumberOfCells(), k / elapsed, 1.0 / median, 1.0 / times[0],
+                                window.ReportCapabilities().split("OpenGL renderer string:")[-1].split("\n")[0].strip()))
 """
 
 
@@ -890,31 +896,38 @@ def compare_draw(args, here):
         loads[n] = (min(lo, load), max(hi, load))
 
     # Both sides take turns, so that the machine's load falls on both alike.
+    # Each side's run gives three figures: the mean over its frames, the
+    # median frame and the best frame; each is the best over the turns.
     for _ in range(args.repeat):
         for path in paths:
             out = subprocess.run([bench, "1000000", path], check=True, capture_output=True, text=True).stdout
-            for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps", out, re.M):
+            for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+median ([\d.]+) fps\s+"
+                                 r"best ([\d.]+) fps", out, re.M):
                 key = (int(m.group(1)), m.group(2))
-                ours[key] = max(ours.get(key, 0.0), float(m.group(3)))
+                figures = [float(m.group(i)) for i in (3, 4, 5)]
+                ours[key] = [max(a, b) for a, b in zip(ours.get(key, [0.0] * 3), figures)]
                 note_load(key[0])
         for n in sorted({k[0] for k in ours}):
             out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
-                                 text=True).stdout.split(None, 2)
+                                 text=True).stdout.split(None, 4)
             if int(out[0]) != n:
                 sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
-            theirs[n] = max(theirs.get(n, 0.0), float(out[1]))
-            renderer = out[2].strip() if len(out) > 2 else ""
+            figures = [float(v) for v in out[1:4]]
+            theirs[n] = [max(a, b) for a, b in zip(theirs.get(n, [0.0] * 3), figures)]
+            renderer = out[4].strip() if len(out) > 4 else ""
             note_load(n)
     print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d interleaved; VTK %s" % (
         args.repeat, vtk_version()))
     print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
-    print("%-10s %10s %10s %10s %10s %9s %9s  %s" % ("triangles", "ours", "immediate", "reference", "VTK",
-                                                     "ours/VTK", "ours/ref", "load (1 min)"))
-    for n in sorted({k[0] for k in ours}):
-        o, i, r = (ours.get((n, p), 0.0) for p in paths)
-        t = theirs.get(n, 0.0)
-        print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f  %.1f-%.1f" % (
-            n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0, loads[n][0], loads[n][1]))
+    for figure, title in enumerate(("mean of a run's frames (at most 50)", "median frame", "best frame")):
+        print("by the %s:" % title)
+        print("%-10s %10s %10s %10s %10s %9s %9s  %s" % ("triangles", "ours", "immediate", "reference", "VTK",
+                                                         "ours/VTK", "ours/ref", "load (1 min)"))
+        for n in sorted({k[0] for k in ours}):
+            o, i, r = (ours.get((n, p), [0.0] * 3)[figure] for p in paths)
+            t = theirs.get(n, [0.0] * 3)[figure]
+            print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f  %.1f-%.1f" % (
+                n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0, loads[n][0], loads[n][1]))
     print("VTK renderer: %s" % renderer)
     return 0
 

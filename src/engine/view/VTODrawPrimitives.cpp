@@ -4,6 +4,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "VTOColorLegend.h"
 #include "VTODrawContext.h"
@@ -383,6 +386,78 @@ void VTDrawContext::ResetViewportDepth() {
     SetDepthFunc(depthFunc != 0 ? GLenum(depthFunc) : GLenum(GL_LESS));
 }
 
+namespace {
+
+// The shapes of solid arrows already drawn in one render context, each kept
+// as a display list: the axis crosses draw the same few arrows every frame,
+// and replaying a list spares building their cylinders and cones again. A
+// list's key is everything its geometry depends on, so a changed arrow gets
+// a list of its own and never replays an old shape.
+class VTSolidArrowLists : public VTContextObject {
+public:
+    enum { TYPE_CODE = 8131, KEY = 0, MAX_LISTS = 12, NUM_KEY_VALUES = 11 };
+
+    VTSolidArrowLists() : VTContextObject(KEY, VTString("SolidArrowLists")) {}
+    ~VTSolidArrowLists() override {}
+
+    void ReleaseContext(VTRenderContext*) override {
+        for (const Entry& entry : m_entries) glDeleteLists(entry.list, 1);
+        m_entries.clear();
+    }
+    // The names of another context mean nothing in the new one.
+    void AttachContext(VTRenderContext*) override { m_entries.clear(); }
+    int GetType() const override { return TYPE_CODE; }
+
+    // Calls the list of the arrow with these key values, building it with
+    // build() first when there is none; false (nothing drawn) when no list
+    // can be made here.
+    template <class Build>
+    bool Call(const float (&key)[NUM_KEY_VALUES], Build build) {
+        for (const Entry& entry : m_entries) {
+            if (std::memcmp(entry.key, key, sizeof(key)) == 0) {
+                glCallList(entry.list);
+                return true;
+            }
+        }
+        // No list can be started while another one is being compiled.
+        GLint compiling = 0;
+        glGetIntegerv(GL_LIST_INDEX, &compiling);
+        if (compiling != 0) return false;
+        const GLuint list = glGenLists(1);
+        if (list == 0) return false;
+        if (m_entries.size() >= MAX_LISTS) {
+            glDeleteLists(m_entries.front().list, 1);
+            m_entries.erase(m_entries.begin());
+        }
+        glNewList(list, GL_COMPILE);
+        build();
+        glEndList();
+        Entry entry;
+        std::memcpy(entry.key, key, sizeof(key));
+        entry.list = list;
+        m_entries.push_back(entry);
+        glCallList(list);
+        return true;
+    }
+
+    int GetNumLists() const { return static_cast<int>(m_entries.size()); }
+
+private:
+    struct Entry {
+        float key[NUM_KEY_VALUES];
+        GLuint list;
+    };
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace
+
+int VTGetNumSolidArrowLists(const VTDrawContext* dc) {
+    const VTContextObject* lists =
+        dc ? dc->GetContextObject(VTSolidArrowLists::KEY, VTSolidArrowLists::TYPE_CODE) : nullptr;
+    return lists ? static_cast<const VTSolidArrowLists*>(lists)->GetNumLists() : 0;
+}
+
 bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
                                    const VTubyte* textRgb, const VTString* name, bool nameAsLabel, int maxTicks,
                                    bool baseSphere, float shaftRadius, float headRadius, float headLength,
@@ -395,10 +470,28 @@ bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, 
     if (rgb) SetColor3ub(rgb);
     SetLighting(true);
     SetSmoothShading(true);
-    VTDrawCylinderBetween(origin, shaftEnd, length * shaftRadius, true, 20, nullptr, 0, 0,
-                          baseSphere ? VT_CAP_SPHERE : VT_CAP_NONE, VT_CAP_NONE);
-    if (length * headRadius > 0.0f)
-        VTDrawConeBetween(shaftEnd, tip, length * headRadius, 0.0f, 20, true, nullptr, 0, 0, VT_CAP_DISK, VT_CAP_NONE);
+    auto buildShape = [&]() {
+        VTDrawCylinderBetween(origin, shaftEnd, length * shaftRadius, true, 20, nullptr, 0, 0,
+                              baseSphere ? VT_CAP_SPHERE : VT_CAP_NONE, VT_CAP_NONE);
+        if (length * headRadius > 0.0f)
+            VTDrawConeBetween(shaftEnd, tip, length * headRadius, 0.0f, 20, true, nullptr, 0, 0, VT_CAP_DISK,
+                              VT_CAP_NONE);
+    };
+    // The shape goes through a list of this context when one can be had; the
+    // colour stays outside it.
+    VTSolidArrowLists* lists =
+        static_cast<VTSolidArrowLists*>(GetContextObject(VTSolidArrowLists::KEY, VTSolidArrowLists::TYPE_CODE));
+    if (!lists && GetRenderContext()) {
+        lists = new (std::nothrow) VTSolidArrowLists();
+        if (lists && !AddContextObject(lists)) {
+            delete lists;
+            lists = nullptr;
+        }
+    }
+    const float key[VTSolidArrowLists::NUM_KEY_VALUES] = {
+        origin.x, origin.y, origin.z, d.x, d.y, d.z, length, shaftRadius, headRadius, headLength,
+        baseSphere ? 1.0f : 0.0f};
+    if (!lists || !lists->Call(key, buildShape)) buildShape();
 
     if (name && nameAsLabel) {
         VTLabel label(*name);

@@ -91,6 +91,10 @@ void VTDrawSphereAt(const VTVector& point, float radius, int slices, int stacks,
 // Filled it faces +z (normal (0, 0, 1)); otherwise its outline.
 void VTDrawPartialDisk(float innerRadius, float outerRadius, int slices, int loops, float startAngle,
                        float sweepAngle, bool filled);
+// The number of solid-arrow shapes (VTDrawContext::DrawSolidArrow) the
+// context keeps as display lists: one per distinct shape drawn lately, 0
+// without a render context.
+int VTGetNumSolidArrowLists(const VTDrawContext* dc);
 // A solid arrow from start to end: a cylinder shaft of the radius and a cone
 // head over the head fraction of the length, the head's base radius being
 // shaftRadius x headRadiusFactor; with capped, disks close the shaft's start

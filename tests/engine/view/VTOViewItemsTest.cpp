@@ -16,6 +16,7 @@
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODrawContext.h"
+#include "VTODrawPrimitives.h"
 #include "VTOFont.h"
 #include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
@@ -356,6 +357,68 @@ TEST_F(AxisCrossPixels, TheOriginAxisDrawsAndClearsItsOwnLabels) {
     EXPECT_GT(Count(25, 15, 95, 25, RGB{255, 0, 0}), 40);
     // Its name and ticks were drawn in the text colour.
     EXPECT_GT(Count(0, 0, 300, 200, RGB{255, 255, 255}), 10);
+}
+
+// The solid arrows of the 3D fixed axis are kept as display lists of the
+// context. Replaying them gives the picture the immediate drawing gives, and a
+// changed shape or colour shows in the very next picture.
+TEST_F(AxisCrossPixels, SolidArrowListsDrawTheImmediatePictureAndFollowChanges) {
+    VTAxisCross axes;
+    axes.SetShowFixedAxis(true);
+    axes.SetFixedAxisDraw3D(true);
+    axes.SetDimInwardAxes(false);
+    axes.SetFixedAnchor(VTAxisCross::BOTTOM_LEFT);
+    axes.SetAxisColor(0, VTColorUbyte(255, 0, 0));
+    axes.SetAxisColor(1, VTColorUbyte(0, 255, 0));
+    axes.SetAxisColor(2, VTColorUbyte(0, 0, 255));
+    const VTColorUbyte text(255, 255, 255);
+    auto reddish = [this]() {
+        const std::vector<unsigned char> px = m_gl.ReadPixels();
+        int n = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            if (px[i] > 60 && px[i + 1] < 30 && px[i + 2] < 30) ++n;
+        return n;
+    };
+
+    axes.DrawFixedAxis(&m_dc, nullptr, text);
+    EXPECT_EQ(VTGetNumSolidArrowLists(&m_dc), 3);
+    const std::vector<unsigned char> first = m_gl.ReadPixels();
+    const int redBefore = reddish();
+    ASSERT_GT(redBefore, 20);
+
+    // Drawn again from the lists: the same picture, no new list.
+    Clear(0, 0, 0);
+    axes.DrawFixedAxis(&m_dc, nullptr, text);
+    EXPECT_EQ(VTGetNumSolidArrowLists(&m_dc), 3);
+    EXPECT_TRUE(m_gl.ReadPixels() == first);
+
+    // While another list is compiled the arrows are drawn immediately, and
+    // the picture is the same.
+    Clear(0, 0, 0);
+    const GLuint outer = glGenLists(1);
+    ASSERT_NE(outer, 0u);
+    glNewList(outer, GL_COMPILE_AND_EXECUTE);
+    axes.DrawFixedAxis(&m_dc, nullptr, text);
+    glEndList();
+    glDeleteLists(outer, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(m_gl.ReadPixels() == first);
+
+    // A thicker shaft is a new shape: the next picture shows more red.
+    Clear(0, 0, 0);
+    axes.SetFixed3DShaftRadius(axes.GetFixed3DShaftRadius() * 3.0f);
+    axes.DrawFixedAxis(&m_dc, nullptr, text);
+    EXPECT_GT(reddish(), redBefore + 20);
+
+    // A new colour is not baked into a list: no red is left.
+    Clear(0, 0, 0);
+    axes.SetAxisColor(0, VTColorUbyte(0, 255, 255));
+    axes.DrawFixedAxis(&m_dc, nullptr, text);
+    EXPECT_EQ(reddish(), 0);
+
+    // Released with the context.
+    m_dc.ReleaseRenderContext();
+    EXPECT_EQ(VTGetNumSolidArrowLists(&m_dc), 0);
 }
 
 // --- logo ----------------------------------------------------------------------------------
