@@ -30,8 +30,16 @@ int NodesPerElement(int type) {
 
 // Adds the step to every value, wrapping as unsigned numbers do.
 void ShiftValues(VTIntArray& values, unsigned step) {
-    int* data = values.GetData();
-    for (int i = 0; i < values.GetNumItems(); ++i) data[i] = static_cast<int>(static_cast<unsigned>(data[i]) + step);
+    // Eight at a time: a fixed-length inner loop is vectorised at the usual
+    // optimisation level, a loop of unknown length is not. (Large element
+    // blocks are shifted twice per write.)
+    unsigned* data = reinterpret_cast<unsigned*>(values.GetData());
+    const std::size_t count = static_cast<std::size_t>(values.GetNumItems());
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (std::size_t k = 0; k < 8; ++k) data[i + k] += step;
+    }
+    for (; i < count; ++i) data[i] += step;
 }
 
 using vtfxblock::AppendRecord;

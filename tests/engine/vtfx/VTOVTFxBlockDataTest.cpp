@@ -163,25 +163,34 @@ TEST(VTFxBlockData, ElementsCountFromOneInTheArchive) {
         VTFxElementBlock elements(&archive.writer, 1);
         elements.SetMapToNodeIDs(mapToIDs);
         ASSERT_TRUE(elements.AddElementGroup(Group(VT_ELEMENT_QUAD, {0, 1, 2, 3, 1, 4, 5, 2}, 2)));
+        // Twelve values: the shift's tail past its blocks of eight.
+        ASSERT_TRUE(elements.AddElementGroup(Group(VT_ELEMENT_BEAM, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 7}, 6)));
         ASSERT_TRUE(elements.WriteBlock()) << ArchiveOnDisk::Message(elements);
         // The block keeps its values as they were.
         EXPECT_EQ(Ints(elements.GetElementGroup(0)->Connectivity), (std::vector<int>{0, 1, 2, 3, 1, 4, 5, 2}));
+        EXPECT_EQ(Ints(elements.GetElementGroup(1)->Connectivity),
+                  (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 7}));
         archive.Reopen();
         const std::string stored = archive.Entry("Database001/Elements/Elements0001-0001.txt");
         EXPECT_EQ(stored, mapToIDs ? "0\n1\n2\n3\n1\n4\n5\n2\n" : "1\n2\n3\n4\n2\n5\n6\n3\n");
+        EXPECT_EQ(archive.Entry("Database001/Elements/Elements0001-0002.txt"),
+                  mapToIDs ? "0\n1\n2\n2\n3\n0\n4\n5\n6\n6\n7\n7\n" : "1\n2\n3\n3\n4\n1\n5\n6\n7\n7\n8\n8\n");
         const std::string xml = archive.Entry("Database001/Elements/Elements0001.xml");
-        EXPECT_EQ(Attribute(xml, "ElementGroup", "Type"), "Quad");
-        EXPECT_EQ(Attribute(xml, "File", "NumItems"), "2");
+        // (the last group's attributes)
+        EXPECT_EQ(Attribute(xml, "ElementGroup", "Type"), "Beam");
+        EXPECT_EQ(Attribute(xml, "File", "NumItems"), "6");
         EXPECT_EQ(Attribute(xml, "Elements", "CrossSectionsID"), "?");
         EXPECT_EQ(Attribute(xml, "Elements", "NumEccPerElement"), "?");
         ExpectWellFormed(archive, "Database001/Elements/Elements0001.xml");
 
         VTFxElementBlock* back = archive.Read<VTFxElementBlock>(VTFX_ELEMENTS, 1);
         ASSERT_NE(back, nullptr);
-        ASSERT_EQ(back->GetNumElementGroups(), 1);
+        ASSERT_EQ(back->GetNumElementGroups(), 2);
         EXPECT_EQ(back->GetElementGroup(0)->Type, VT_ELEMENT_QUAD);
         EXPECT_EQ(back->GetElementGroup(0)->NumElements, 2);
         EXPECT_EQ(Ints(back->GetElementGroup(0)->Connectivity), (std::vector<int>{0, 1, 2, 3, 1, 4, 5, 2}));
+        EXPECT_EQ(Ints(back->GetElementGroup(1)->Connectivity),
+                  (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 7}));
     }
 }
 
