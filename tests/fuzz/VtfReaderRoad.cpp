@@ -71,14 +71,14 @@ std::vector<VTResultID> ResultIDs(const VTDataResultInfoINPArray& infos) {
 std::string AskResults(VTDataVTFInterface& reader, const VTDatabaseMetaData& meta, int state,
                        VTDataFEMGeometry* geometry) {
     std::string found;
-    auto spec = [&](VTFEMResultSpec& s, const VTResultID& id) {
+    auto fillRequest = [&](VTFEMResultSpec& s, const VTResultID& id) {
         s.stateID = state;
         s.resultID = id;
         s.SetGeometry(geometry);
     };
     for (const VTResultID& id : ResultIDs(meta.m_apScalarInfo)) {
         VTFEMResultSpec s;
-        spec(s, id);
+        fillRequest(s, id);
         Held<VTDataScalarResult> r;
         const bool ok = reader.GetScalar(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "scalar", ok, r->GetNumParts() == 0);
@@ -105,35 +105,35 @@ std::string AskResults(VTDataVTFInterface& reader, const VTDatabaseMetaData& met
     }
     for (const VTResultID& id : ResultIDs(meta.m_apVectorInfo)) {
         VTFEMResultSpec s;
-        spec(s, id);
+        fillRequest(s, id);
         Held<VTDataVectorResult> r;
         const bool ok = reader.GetVector(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "vector", ok, r->GetNumParts() == 0);
     }
     for (const VTResultID& id : ResultIDs(meta.m_apDisplacementInfo)) {
         VTFEMResultSpec s;
-        spec(s, VTResultID(id.resultID, -1));
+        fillRequest(s, VTResultID(id.resultID, -1));
         Held<VTDataDisplacements> r;
         const bool ok = reader.GetDisplacement(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "displacement", ok, r->GetNumParts() == 0);
     }
     for (const VTResultID& id : ResultIDs(meta.m_apVisibilityResultInfo)) {
         VTFEMResultSpec s;
-        spec(s, VTResultID(id.resultID, -1));
+        fillRequest(s, VTResultID(id.resultID, -1));
         Held<VTDataVisibilityResult> r;
         const bool ok = reader.GetVisibility(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "visibility", ok, r->GetNumParts() == 0);
     }
     for (const VTResultID& id : ResultIDs(meta.m_apElementResultInfo)) {
         VTFEMResultSpec s;
-        spec(s, VTResultID(id.resultID, -1));
+        fillRequest(s, VTResultID(id.resultID, -1));
         Held<VTDataElementResult> r;
         const bool ok = reader.GetElementResult(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "element result", ok, r->GetNumParts() == 0);
     }
     for (int i = 0; i < meta.m_apTransformationInfo.GetNumItems(); ++i) {
         VTFEMResultSpec s;
-        spec(s, VTResultID(meta.m_apTransformationInfo.GetAt(i)->GetID(), -1));
+        fillRequest(s, VTResultID(meta.m_apTransformationInfo.GetAt(i)->GetID(), -1));
         Held<VTDataTransformations> r;
         const bool ok = reader.GetTransformations(s, r.get(), nullptr);
         if (found.empty()) found = Judge(reader, "transformation", ok, true);

@@ -43,8 +43,8 @@ def main():
             os.replace(stem + ".json.part", stem + ".json")
             reply = {"status": 200, "body": "{}"}
             try:
-                with open(os.path.join(folder, "reply.json")) as spec:
-                    reply.update(json.load(spec))
+                with open(os.path.join(folder, "reply.json")) as extra:
+                    reply.update(json.load(extra))
             except (OSError, ValueError):
                 pass
             data = reply["body"].encode("utf-8")

@@ -105,10 +105,10 @@ inline void CheckReadBack(KDSProject& project, const VTIntArray& stateIDs, const
 
         VTDataFEMGeometry* geometry = new VTDataFEMGeometry;
         VTRefCountClass::AddRef(geometry);
-        VTFEMGeometrySpec spec;
-        spec.geometryID = 1;
-        spec.stateID = readState;
-        ASSERT_TRUE(reader.GetGeometry(spec, geometry, nullptr)) << reader.GetErrorCode();
+        VTFEMGeometrySpec wantedGeometry;
+        wantedGeometry.geometryID = 1;
+        wantedGeometry.stateID = readState;
+        ASSERT_TRUE(reader.GetGeometry(wantedGeometry, geometry, nullptr)) << reader.GetErrorCode();
         ASSERT_EQ(geometry->GetNumParts(), 4);
         ASSERT_EQ(document->GetNumParts(), 4);
         for (int p = 0; p < geometry->GetNumParts(); ++p) {

@@ -139,13 +139,13 @@ struct GeometryStepSpec {
 inline void WriteGeometry(VTFParser& writer, const std::vector<GeometryStepSpec>& steps, const char* name = "") {
     VTFDArireGeometryBlock geometry(&writer, 1);
     geometry.SetName(VTString(name));
-    for (const GeometryStepSpec& spec : steps) {
+    for (const GeometryStepSpec& wanted : steps) {
         auto* step = new VTFDArireGeometryStep;
-        step->m_iStepNumber = step->m_iState = spec.step;
-        step->m_iGeometryID = spec.geometryID;
-        step->m_name = spec.name.c_str();
-        for (int id : spec.faceSets) step->m_ifsIDs.Add(id);
-        for (int id : spec.elements) step->m_elementIDs.Add(id);
+        step->m_iStepNumber = step->m_iState = wanted.step;
+        step->m_iGeometryID = wanted.geometryID;
+        step->m_name = wanted.name.c_str();
+        for (int id : wanted.faceSets) step->m_ifsIDs.Add(id);
+        for (int id : wanted.elements) step->m_elementIDs.Add(id);
         ASSERT_TRUE(geometry.AddStep(step));
     }
     ASSERT_TRUE(geometry.WriteBlock()) << vtftest::BlockErrorText(geometry);

@@ -37,20 +37,20 @@ using vtfreaderfiles::ReaderFixture;
 
 // The geometry of a state, with geometry ID 1.
 bool GeometryOfState(ReaderFixture& f, int stateID, VTDataFEMGeometry* geometry) {
-    VTFEMGeometrySpec spec;
-    spec.geometryID = 1;
-    spec.stateID = stateID;
-    return f.reader->GetGeometry(spec, geometry, nullptr);
+    VTFEMGeometrySpec wanted;
+    wanted.geometryID = 1;
+    wanted.stateID = stateID;
+    return f.reader->GetGeometry(wanted, geometry, nullptr);
 }
 
 // A request for one result of one state on a geometry.
 struct Spec {
     Spec(int state, int result, VTDataFEMGeometry* geometry, int section = -1) {
-        spec.stateID = state;
-        spec.resultID = VTResultID(result, section);
-        spec.SetGeometry(geometry);
+        wanted.stateID = state;
+        wanted.resultID = VTResultID(result, section);
+        wanted.SetGeometry(geometry);
     }
-    VTFEMResultSpec spec;
+    VTFEMResultSpec wanted;
 };
 
 // Six nodes with IDs 1..6; element block 2 with quads 101, 105 and 110;
@@ -108,7 +108,7 @@ TEST(VTFReaderResults, StepInEffectAndNodeBlockIndices) {
         SCOPED_TRACE(c.state);
         Held<VTDataScalarResult> result;
         Spec s(c.state, 20, geometry.get());
-        ASSERT_TRUE(f.reader->GetScalar(s.spec, result.get(), nullptr)) << f.ErrorText();
+        ASSERT_TRUE(f.reader->GetScalar(s.wanted, result.get(), nullptr)) << f.ErrorText();
         ASSERT_EQ(result->GetNumParts(), 2);
         const float o = c.first - 1;
         EXPECT_EQ(PartValues(result->GetPartResult(kElementPart)),
@@ -130,12 +130,12 @@ TEST(VTFReaderResults, VectorLengthsAndDisplacementsFromVectors) {
 
     Held<VTDataScalarResult> lengths;
     Spec s(1, 21, geometry.get());
-    ASSERT_TRUE(f.reader->GetScalar(s.spec, lengths.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetScalar(s.wanted, lengths.get(), nullptr)) << f.ErrorText();
     EXPECT_EQ(PartValues(lengths->GetPartResult(kElementPart)), std::vector<float>({1, 2, 3, 4, 5, 6}));
 
     Held<VTDataDisplacements> displacements;
     Spec d(1, 30, geometry.get());
-    ASSERT_TRUE(f.reader->GetDisplacement(d.spec, displacements.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetDisplacement(d.wanted, displacements.get(), nullptr)) << f.ErrorText();
     EXPECT_EQ(displacements->GetID(), 30);
     ASSERT_EQ(displacements->GetNumParts(), 2);
     for (int p : {kFaceSetPart, kElementPart}) {
@@ -163,7 +163,7 @@ TEST(VTFReaderResults, PerFaceWithIDsFailsAsScalar) {
     ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataScalarResult> result;
     Spec s(1, 22, geometry.get());
-    EXPECT_FALSE(f.reader->GetScalar(s.spec, result.get(), nullptr));
+    EXPECT_FALSE(f.reader->GetScalar(s.wanted, result.get(), nullptr));
     EXPECT_EQ(f.ErrorCode(), 1200);
     EXPECT_NE(f.ErrorText().find("ID mapped results not supported for PER_FACE mapping (*RESULTS block 14)"),
               std::string::npos)
@@ -175,7 +175,7 @@ TEST(VTFReaderResults, PerFaceWithIDsFailsAsScalar) {
     f.reader->ClearError();
     Held<VTDataVectorResult> vectors;
     Spec v(1, 32, geometry.get());
-    ASSERT_TRUE(f.reader->GetVector(v.spec, vectors.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetVector(v.wanted, vectors.get(), nullptr)) << f.ErrorText();
     ASSERT_TRUE(vectors->GetPartResult(kFaceSetPart));
     EXPECT_FLOAT_EQ(vectors->GetPartResult(kFaceSetPart)->GetVector(0).x, 1.0f);
 }
@@ -190,13 +190,13 @@ TEST(VTFReaderResults, MissingBlocks) {
 
     Held<VTDataScalarResult> none;
     Spec s(1, 77, geometry.get());
-    EXPECT_FALSE(f.reader->GetScalar(s.spec, none.get(), nullptr));
+    EXPECT_FALSE(f.reader->GetScalar(s.wanted, none.get(), nullptr));
     EXPECT_EQ(f.ErrorCode(), 1210);
 
     f.reader->ClearError();
     Held<VTDataScalarResult> missing;
     Spec m(1, 23, geometry.get());
-    EXPECT_FALSE(f.reader->GetScalar(m.spec, missing.get(), nullptr));
+    EXPECT_FALSE(f.reader->GetScalar(m.wanted, missing.get(), nullptr));
     EXPECT_EQ(f.ErrorCode(), 1200);
     EXPECT_NE(f.ErrorText().find("Could not find *RESULTS block with ID #99. Referenced by *DARIRESCALAR block with ID #23"),
               std::string::npos)
@@ -208,7 +208,7 @@ TEST(VTFReaderResults, MissingBlocks) {
     f.reader->ClearError();
     Held<VTDataVisibilityResult> visibility;
     Spec v(1, 40, geometry.get());
-    EXPECT_FALSE(f.reader->GetVisibility(v.spec, visibility.get(), nullptr));
+    EXPECT_FALSE(f.reader->GetVisibility(v.wanted, visibility.get(), nullptr));
     EXPECT_EQ(f.ErrorCode(), 1200);
     EXPECT_NE(f.ErrorText().find("Could not find *RESULTS block with ID #98. Referenced by *DARIREVISIBILITY block "
                                  "with ID #40"),
@@ -233,7 +233,7 @@ TEST(VTFReaderResults, VisibilityAndTransformations) {
 
     Held<VTDataVisibilityResult> visibility;
     Spec v(1, 40, geometry.get());
-    ASSERT_TRUE(f.reader->GetVisibility(v.spec, visibility.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetVisibility(v.wanted, visibility.get(), nullptr)) << f.ErrorText();
     EXPECT_EQ(visibility->GetID(), 40);
     EXPECT_EQ(visibility->GetPartResult(kFaceSetPart), nullptr);
     const VTUbyteArray* flags = visibility->GetPartResult(kElementPart)->GetVisibilityArray();
@@ -244,13 +244,13 @@ TEST(VTFReaderResults, VisibilityAndTransformations) {
 
     Held<VTDataTransformations> all;
     Spec t(1, 51, geometry.get());
-    ASSERT_TRUE(f.reader->GetTransformations(t.spec, all.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetTransformations(t.wanted, all.get(), nullptr)) << f.ErrorText();
     ASSERT_EQ(all->GetNumMatrices(), 2);
     for (int p = 0; p < 2; ++p) EXPECT_FLOAT_EQ(all->GetMatrix(p)[12], 4.0f) << p;
     // Step 2 moves only the face set; the element part keeps the identity.
     Held<VTDataTransformations> some;
     Spec u(2, 51, geometry.get());
-    ASSERT_TRUE(f.reader->GetTransformations(u.spec, some.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetTransformations(u.wanted, some.get(), nullptr)) << f.ErrorText();
     EXPECT_FLOAT_EQ(some->GetMatrix(kFaceSetPart)[12], 7.0f);
     EXPECT_TRUE(some->GetMatrix(kElementPart).IsIdentity());
 }
@@ -267,7 +267,7 @@ TEST(VTFReaderResults, PositionResultsAppendToRecords) {
     ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataElementResult> result;
     Spec s(1, 62, geometry.get());
-    ASSERT_TRUE(f.reader->GetElementResult(s.spec, result.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetElementResult(s.wanted, result.get(), nullptr)) << f.ErrorText();
     const VTDataPartElementResult* part = result->GetPartResult(kElementPart);
     ASSERT_TRUE(part);
     EXPECT_EQ(part->GetNumElements1D(), 3);
@@ -292,7 +292,7 @@ TEST(VTFReaderResults, DisplacementsSkipNodesBeyondTheVectors) {
     ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataDisplacements> displacements;
     Spec d(1, 33, geometry.get());
-    ASSERT_TRUE(f.reader->GetDisplacement(d.spec, displacements.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetDisplacement(d.wanted, displacements.get(), nullptr)) << f.ErrorText();
     // The face set's nodes are node-block nodes 3, 4 and 5; only 3 has a vector.
     const VTNodes* nodes = displacements->GetPartDisplacements(kFaceSetPart)->GetNodes();
     const VTNodes* undeformed = geometry->GetPart(kFaceSetPart)->GetNodes();
@@ -313,7 +313,7 @@ TEST(VTFReaderResults, DisplacementFallbackKeepsNodesWithoutVectors) {
     ASSERT_TRUE(GeometryOfState(f, 1, geometry.get())) << f.ErrorText();
     Held<VTDataDisplacements> displacements;
     Spec d(1, 34, geometry.get());
-    ASSERT_TRUE(f.reader->GetDisplacement(d.spec, displacements.get(), nullptr)) << f.ErrorText();
+    ASSERT_TRUE(f.reader->GetDisplacement(d.wanted, displacements.get(), nullptr)) << f.ErrorText();
     const VTNodes* nodes = displacements->GetPartDisplacements(kElementPart)->GetNodes();
     const VTNodes* undeformed = geometry->GetPart(kElementPart)->GetNodes();
     ASSERT_TRUE(nodes);
@@ -326,17 +326,17 @@ TEST(VTFReaderResults, DisplacementFallbackKeepsNodesWithoutVectors) {
 namespace vtfresultstest {
 
 // A node query of results 20 and 30 at node ID 5 of part 1 (the face set).
-void NodeQuery(VTFEMQuerySpec& spec, int dimension, int result, VTDataFEMGeometry* model) {
-    spec.modelID = 1;
-    spec.dimension = dimension;
-    spec.mapping = VT_MAPPING_NODE;
-    spec.stateIDs.Set(0, 1);
-    spec.resultIDs.Set(0, result);
-    spec.SetGeometry(model);
+void NodeQuery(VTFEMQuerySpec& wanted, int dimension, int result, VTDataFEMGeometry* model) {
+    wanted.modelID = 1;
+    wanted.dimension = dimension;
+    wanted.mapping = VT_MAPPING_NODE;
+    wanted.stateIDs.Set(0, 1);
+    wanted.resultIDs.Set(0, result);
+    wanted.SetGeometry(model);
     VTFEMQueryItem item;
     item.partID = 1;
     item.itemID = 5;
-    spec.AddItem(item);
+    wanted.AddItem(item);
 }
 
 }  // namespace vtfresultstest

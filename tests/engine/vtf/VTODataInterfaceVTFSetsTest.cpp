@@ -32,10 +32,10 @@ public:
         if (!OpenText(content)) return false;
         geometry = new VTDataFEMGeometry;
         VTRefCountClass::AddRef(geometry);
-        VTFEMGeometrySpec spec;
-        spec.geometryID = 1;
-        spec.stateID = 1;
-        return reader->GetGeometry(spec, geometry, nullptr);
+        VTFEMGeometrySpec wanted;
+        wanted.geometryID = 1;
+        wanted.stateID = 1;
+        return reader->GetGeometry(wanted, geometry, nullptr);
     }
     bool GetSet(int setID, VTDataSet& set) {
         VTFEMSetSpec wanted;
@@ -162,11 +162,11 @@ TEST(VTFReaderTransformations, OlderFormByPosition) {
                        "2 0 0\n"))
         << f.ErrorText();
     VTDataTransformations transformations;
-    VTFEMResultSpec spec;
-    spec.stateID = 1;
-    spec.resultID = VTResultID(8, -1);
-    spec.SetGeometry(f.geometry);
-    ASSERT_TRUE(f.reader->GetTransformations(spec, &transformations, nullptr)) << f.ErrorText();
+    VTFEMResultSpec wanted;
+    wanted.stateID = 1;
+    wanted.resultID = VTResultID(8, -1);
+    wanted.SetGeometry(f.geometry);
+    ASSERT_TRUE(f.reader->GetTransformations(wanted, &transformations, nullptr)) << f.ErrorText();
     ASSERT_EQ(transformations.GetNumMatrices(), 1);
     EXPECT_FLOAT_EQ(transformations.GetMatrix(0)[12], 2.0f);
     EXPECT_EQ(transformations.GetID(), 8);

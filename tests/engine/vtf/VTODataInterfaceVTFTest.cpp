@@ -69,10 +69,10 @@ struct StateGeometry {
     explicit StateGeometry(ReaderFixture& f, int stateID, int geometryID = 1) {
         geometry = new VTDataFEMGeometry;
         VTRefCountClass::AddRef(geometry);
-        VTFEMGeometrySpec spec;
-        spec.stateID = stateID;
-        spec.geometryID = geometryID;
-        ok = f.reader->GetGeometry(spec, geometry, nullptr);
+        VTFEMGeometrySpec wanted;
+        wanted.stateID = stateID;
+        wanted.geometryID = geometryID;
+        ok = f.reader->GetGeometry(wanted, geometry, nullptr);
     }
     ~StateGeometry() { VTRefCountClass::Release(geometry); }
     VTDataFEMPart* Part(int i) const { return geometry->GetPart(i); }
