@@ -241,30 +241,24 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
 
 namespace {
 
-// The merge table of the output points: a point merges with the latest
-// earlier output point of the same nearest node whose squared distance to it
-// is within the tolerance. Points are found by their node and the cell of a
-// grid whose cells are a few times the largest distance that can pass that
+// How the output points merge: a cut point merges with the latest earlier
+// output point of the same nearest node whose squared distance to it is
+// within the tolerance. Points are found by a key, their node and the cell of
+// a grid whose cells are a few times the largest distance that can pass that
 // test, probing the neighbouring cells only for a point near a cell's side;
 // so the search costs about the same for any input, also when every cut
 // point is nearest to one node.
-class PointMergeTable {
+//
+// Points of different nodes never merge, so the points are merged in
+// buckets of nodes, one bucket per thread at a time, each bucket taking its
+// points in their order in the output; each bucket's table lies in its own
+// stretch of one slot array, sized for the bucket's points before the
+// threads start.
+class MergeKeys {
 public:
-    PointMergeTable() = default;
-    ~PointMergeTable() {
-        VTMemFree(m_slots);
-        VTMemFree(m_next);
-    }
-    PointMergeTable(const PointMergeTable&) = delete;
-    PointMergeTable& operator=(const PointMergeTable&) = delete;
-
-    static constexpr unsigned kNoSlot = ~0u;
-
     // numNodes: nodes that have points (others are kept apart); tolerance:
-    // the squared distance within which points merge; numPoints: the points
-    // that will be offered (at most that many are added), which sizes the
-    // table once instead of doubling it as points come.
-    bool Init(int numNodes, float tolerance, int numPoints) {
+    // the squared distance within which points merge.
+    void Init(int numNodes, float tolerance) {
         // A tolerance that is not a number lets no point merge; an infinite
         // one lets every point merge with the latest of its node that is not
         // a not-a-number away, so all points of a node share one cell.
@@ -276,89 +270,24 @@ public:
         double reach = tolerance >= 0.0f && !m_oneCell ? std::sqrt((double)tolerance) : 0.0;
         if (reach < 0x1p-74) reach = 0x1p-74;
         m_invCell = 1.0 / (4.0 * 1.01 * reach);
-        // Points that share a key (in a mesh most cut points are met by
-        // several elements) take one slot: half the points fill half the
-        // slots, beyond that the table doubles.
-        unsigned capacity = 1024;
-        while (capacity < (unsigned)numPoints / 2 && capacity < (1u << 30)) capacity *= 2;
-        return Rehash(capacity) && (numPoints < 1 || GrowPoints(numPoints));
     }
 
-    // The output point p (nearest node `node`) merges with: the index, or
-    // -1. *slotOut is the slot of p's own cell, for an Insert of p that
-    // follows before the table changes (kNoSlot when p has none).
-    int Find(const VTVector& p, int node, const VTVector* points, unsigned* slotOut) const {
-        *slotOut = kNoSlot;
-        if (node < 0 || node >= m_numNodes || !Mergeable(p)) return -1;
-        double key[3][3];
-        int numKeys[3];
-        for (int d = 0; d < 3; d++) Cells(p[d], key[d], numKeys[d]);
-        int best = -1;
-        for (int i = 0; i < numKeys[0]; i++)
-            for (int j = 0; j < numKeys[1]; j++)
-                for (int k = 0; k < numKeys[2]; k++) {
-                    const double cell[3] = {key[0][i], key[1][j], key[2][k]};
-                    const unsigned slot = Lookup(node, Hash(node, cell));
-                    if (i == 0 && j == 0 && k == 0) *slotOut = slot;
-                    for (int q = m_slots[slot].head; q > best; q = m_next[q]) {
-                        if (points[q].GetSquaredDistance(p) <= m_tolerance) {
-                            best = q;
-                            break;
-                        }
-                    }
-                }
-        return best;
-    }
-
-    // Adds output point `point` (already in points); false when the table
-    // cannot grow. `slot`: what Find gave for the point just before.
-    bool Insert(int point, int node, const VTVector* points, unsigned slot) {
-        if (node < 0 || node >= m_numNodes || !Mergeable(points[point])) return true;
-        if (point >= m_pointCapacity && !GrowPoints(point + 1)) return false;
-        if (2 * (unsigned long long)(m_used + 1) > m_capacity) {
-            if (!Rehash(m_capacity * 2)) return false;
-            slot = kNoSlot;
-        }
-        if (slot == kNoSlot) slot = Lookup(node, Hash(node, points[point]));
-        Slot& s = m_slots[slot];
-        if (s.head < 0) {
-            m_used++;
-            s.node = node;
-            s.hash = Hash(node, points[point]);
-        }
-        m_next[point] = s.head;
-        s.head = point;
-        return true;
-    }
-
-private:
-    // A key (a node and a cell) and its latest point. Keys are told apart
-    // by their node and the 64-bit hash of node and cell: two keys that
-    // shared both would only share a chain, whose points still pass the
-    // node and distance tests one by one.
-    struct Slot {
-        unsigned long long hash;
-        int node;
-        int head;  // the latest point of the key, -1 for an empty slot
-    };
-
-    // A point with a coordinate that is not a number is never within any
-    // tolerance of another; nor, within a finite one, is a point at infinity.
-    bool Mergeable(const VTVector& p) const {
+    // Whether a point of this node can merge at all: a node outside the
+    // coordinates (a connectivity that does not fit them) has no key, nor
+    // has a point with a coordinate that is not a number (never within any
+    // tolerance of another) or, within a finite tolerance, a point at
+    // infinity.
+    bool Mergeable(int node, const VTVector& p) const {
+        if (node < 0 || node >= m_numNodes) return false;
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
         return m_oneCell || (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    // The cell coordinate of a value. Far from zero, where two different
+    bool Within(const VTVector& a, const VTVector& b) const { return a.GetSquaredDistance(b) <= m_tolerance; }
+
+    // The cell of x and the neighbouring cells that points within the reach
+    // of x can lie in; out[0] is x's own. Far from zero, where two different
     // floats are always farther apart than the reach, the value itself
     // stands for its cell.
-    double Cell(float x) const {
-        if (m_oneCell) return 0.0;
-        const double v = (double)x * m_invCell;
-        if (!(std::fabs(v) <= 0x1p40)) return v + 0.0;
-        return std::floor(v) + 0.0;
-    }
-    // The cell of x and the neighbouring cells that points within the reach
-    // of x can lie in.
     void Cells(float x, double* out, int& count) const {
         count = 1;
         if (m_oneCell) {
@@ -376,65 +305,58 @@ private:
         if (frac < 0.26) out[count++] = c - 1.0;
         if (frac > 0.74) out[count++] = c + 1.0;
     }
-    static unsigned long long Bits(double d) {
-        unsigned long long b;
-        std::memcpy(&b, &d, sizeof b);
-        return b;
-    }
     static unsigned long long Hash(int node, const double* cell) {
         unsigned long long h = (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL;
         for (int d = 0; d < 3; d++) {
-            h ^= Bits(cell[d]) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
+            unsigned long long bits;
+            std::memcpy(&bits, &cell[d], sizeof bits);
+            h ^= bits + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
             h *= 0xff51afd7ed558ccdULL;
         }
         return h ^ (h >> 31);
     }
-    // The hash of the key of a point's own cell.
-    unsigned long long Hash(int node, const VTVector& p) const {
-        double cell[3];
-        for (int d = 0; d < 3; d++) cell[d] = Cell(p[d]);
-        return Hash(node, cell);
-    }
-    // The slot of a key: the one holding it, or the empty one where it goes.
-    unsigned Lookup(int node, unsigned long long hash) const {
-        const unsigned mask = m_capacity - 1;
-        unsigned slot = (unsigned)hash & mask;
-        while (m_slots[slot].head >= 0 && (m_slots[slot].hash != hash || m_slots[slot].node != node))
-            slot = (slot + 1) & mask;
-        return slot;
-    }
-    bool GrowPoints(int needed) {
-        int capacity = m_pointCapacity > 0 ? m_pointCapacity : 64;
-        while (capacity < needed) capacity = capacity > 0x3fffffff ? 0x7fffffff : capacity * 2;
-        int* next = (int*)VTMemRealloc(m_next, sizeof(int) * (size_t)capacity);
-        if (!next) return false;
-        m_next = next;
-        m_pointCapacity = capacity;
-        return true;
-    }
-    bool Rehash(unsigned capacity) {
-        Slot* slots = (Slot*)VTMemAlloc(sizeof(Slot) * (size_t)capacity);
-        if (!slots) return false;
-        for (unsigned i = 0; i < capacity; i++) slots[i].head = -1;
-        Slot* old = m_slots;
-        const unsigned oldCapacity = m_capacity;
-        m_slots = slots;
-        m_capacity = capacity;
-        for (unsigned i = 0; old && i < oldCapacity; i++)
-            if (old[i].head >= 0) m_slots[Lookup(old[i].node, old[i].hash)] = old[i];
-        VTMemFree(old);
-        return true;
+    // The bucket of a node among 2^bits buckets (neighbouring node numbers
+    // go to different buckets, so that a cut through a slab of numbers
+    // spreads over all of them).
+    static unsigned Bucket(int node, int bits) {
+        return bits == 0 ? 0u : ((unsigned)node * 0x9e3779b1u) >> (32 - bits);
     }
 
-    Slot* m_slots = nullptr;
-    unsigned m_capacity = 0;
-    unsigned m_used = 0;
-    int* m_next = nullptr;  // per output point: the earlier point of its key
-    int m_pointCapacity = 0;
+private:
     int m_numNodes = 0;
     float m_tolerance = 0.0f;
     bool m_oneCell = false;
     double m_invCell = 1.0;
+};
+
+// A key (a node and a cell) and its latest point. Keys are told apart by
+// their node and the 64-bit hash of node and cell: two keys that shared both
+// would only share a chain, whose points still pass the node and distance
+// tests one by one.
+struct MergeSlot {
+    unsigned long long hash;
+    int node;
+    int head;  // the latest point of the key, -1 for an empty slot
+};
+
+// One bucket's table: `capacity` slots (a power of two, more than twice the
+// bucket's points, so that the table never fills).
+class BucketTable {
+public:
+    BucketTable(MergeSlot* slots, unsigned capacity) : m_slots(slots), m_mask(capacity - 1) {
+        for (unsigned i = 0; i < capacity; i++) m_slots[i].head = -1;
+    }
+    // The slot of a key: the one holding it, or the empty one where it goes.
+    MergeSlot& Lookup(int node, unsigned long long hash) const {
+        unsigned slot = (unsigned)hash & m_mask;
+        while (m_slots[slot].head >= 0 && (m_slots[slot].hash != hash || m_slots[slot].node != node))
+            slot = (slot + 1) & m_mask;
+        return m_slots[slot];
+    }
+
+private:
+    MergeSlot* m_slots;
+    unsigned m_mask;
 };
 
 // A run of cut polygons in buffers sized beforehand: every polygon vertex is
@@ -480,56 +402,6 @@ public:
 private:
     CutSlice& m_slice;
 };
-
-// Appends a slice's polygons to the outputs, merging its points with those
-// already there (same nearest node and within the tolerance).
-bool MergeSlice(const CutSlice& slice, PointMergeTable& table, int mappingA, VTVectorArray& points,
-                VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
-                VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut)
-{
-    const int numConnects = slice.numPoints;
-    const int* sliceConnects = slice.connects;
-    const VTVector* slicePoints = slice.points;
-    const int* nearest = slice.nearestNodes;
-    const bool scalarPerPoint = scalarOut && slice.scalars && PerPoint(mappingA);
-
-    for (int i = 0; i < numConnects; i++) {
-        const int e = sliceConnects[i];
-        const VTVector& p = slicePoints[e];
-        const int node = nearest[e];
-        unsigned slot;
-        int found = table.Find(p, node, points.GetData(), &slot);
-        if (found < 0) {
-            if (scalarPerPoint && !Append(*scalarOut, slice.scalars[e])) return false;
-            if (secondOut && slice.seconds && !Append(*secondOut, slice.seconds[e])) return false;
-            if (vectorOut && slice.vectors && !Append(*vectorOut, slice.vectors[e])) return false;
-            found = points.GetNumItems();
-            if (!Append(points, p)) return false;
-            // A node outside the coordinates (a connectivity that does not
-            // fit them) has no entry: its points are kept apart.
-            if (!table.Insert(found, node, points.GetData(), slot)) return false;
-        }
-        if (!Append(connects, found)) return false;
-    }
-
-    if (scalarOut && slice.scalars && !scalarPerPoint) {
-        if (mappingA == 2) {
-            // One value per polygon, taken at its first vertex.
-            int position = 0;
-            for (int k = 0; k < slice.numPolygons; k++) {
-                if (!Append(*scalarOut, slice.scalars[sliceConnects[position]])) return false;
-                position += slice.polygonSizes[k];
-            }
-        } else {
-            for (int i = 0; i < numConnects; i++)
-                if (!Append(*scalarOut, slice.scalars[sliceConnects[i]])) return false;
-        }
-    }
-    for (int k = 0; k < slice.numPolygons; k++)
-        if (!Append(polygonSizes, slice.polygonSizes[k]) || !Append(polygonElements, slice.polygonElements[k]))
-            return false;
-    return true;
-}
 
 // The side of every node, worked out once per node instead of once per
 // element corner, for the intersectors whose side of a node depends on the
@@ -670,6 +542,51 @@ bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, boo
            (!withSecond || hold(*chunk.seconds, numPoints));
 }
 
+// A polygon vertex that can merge, in its bucket's order: its position and
+// nearest node side by side, so that a bucket reads its vertices in one
+// sweep.
+struct MergeVertex {
+    VTVector position;
+    int node;
+};
+
+// The merge's buffers, kept with the cut buffers: per polygon vertex the
+// first vertex of the point it merges with; per vertex in the buckets'
+// order the vertex itself (then its output point), its position and node,
+// and for a new point the earlier point of its key; the buckets' slots.
+struct MergeScratch {
+    ~MergeScratch() {
+        VTMemFree(slots);
+        VTMemFree(vertices);
+    }
+    bool HoldPoints(int numPoints) {
+        auto hold = [](VTIntArray& a, int n) {
+            return a.GetCapacity() >= n || a.Alloc(n + n / 4 < n ? n : n + n / 4);
+        };
+        if (numPoints > vertexCapacity) {
+            const int capacity = numPoints + numPoints / 4 < numPoints ? numPoints : numPoints + numPoints / 4;
+            VTMemFree(vertices);
+            vertices = (MergeVertex*)VTMemAlloc(sizeof(MergeVertex) * (size_t)capacity);
+            vertexCapacity = vertices ? capacity : 0;
+            if (!vertices) return false;
+        }
+        return hold(order, numPoints) && hold(target, numPoints) && hold(next, numPoints) && hold(merged, numPoints);
+    }
+    bool HoldSlots(size_t numSlots) {
+        if (numSlots <= slotCapacity) return true;
+        const size_t capacity = numSlots + numSlots / 4;
+        VTMemFree(slots);
+        slots = (MergeSlot*)VTMemAlloc(sizeof(MergeSlot) * capacity);
+        slotCapacity = slots ? capacity : 0;
+        return slots != nullptr;
+    }
+    VTIntArray order, target, next, merged;
+    MergeVertex* vertices = nullptr;
+    int vertexCapacity = 0;
+    MergeSlot* slots = nullptr;
+    size_t slotCapacity = 0;
+};
+
 // The end of the words of cut bits of elements [.., last).
 inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
 
@@ -718,9 +635,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // turn: the first marks the cut elements (one bit each) and counts their
     // polygons and points, the second cuts the marked elements into each
     // range's own place in buffers sized by the counts. Nothing is allocated
-    // while threads run. The ranges are then merged in element order, so the
-    // result is the one of a single thread. A range is whole blocks of 512
-    // elements, so that no two ranges write the same cache line of bits.
+    // while threads run. The points are then merged and numbered (below) so
+    // that the result is the one of a single thread. A range is whole blocks
+    // of 512 elements, so that no two ranges write the same cache line of
+    // bits.
     const int kBlock = 512;
     const int blocks = (int)(((long long)n + kBlock - 1) / kBlock);
     const int parts = VTGetNumParallelParts(n);
@@ -775,54 +693,78 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // fresh memory costs a page fault per page on its first touch, on a
     // loaded machine more than the whole cut of a small model.
     thread_local std::unique_ptr<VTIntersectionChunk> kept;
+    thread_local std::unique_ptr<MergeScratch> keptScratch;
     const bool withScalar = intersector.GetValuesA() && scalarOut;
     const bool withVector = intersector.GetVectors() && vectorOut;
     const bool withSecond = intersector.GetValuesB() && secondOut;
+    if (totalPoints == 0) return size(0, 0);
     if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
-    if (!kept || !size((int)totalPolygons, (int)totalPoints) ||
-        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond))
+    if (!keptScratch) keptScratch.reset(VTNew<MergeScratch>());
+    if (!kept || !keptScratch ||
+        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond) ||
+        !keptScratch->HoldPoints((int)totalPoints))
         return false;
     VTIntersectionChunk& cut = *kept;
+    MergeScratch& scratch = *keptScratch;
     struct Trim {
         std::unique_ptr<VTIntersectionChunk>& chunk;
+        std::unique_ptr<MergeScratch>& scratch;
         ~Trim() {
-            if (chunk && chunk->points.GetCapacity() > (1 << 18)) chunk.reset();
+            if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
+                chunk.reset();
+                scratch.reset();
+            }
         }
-    } trim{kept};
+    } trim{kept, keptScratch};
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
     const float tolerance = (diagonal * 1e-30f) * (diagonal * 1e-30f);
-    PointMergeTable table;
-    if (!table.Init(numNodes, tolerance, (int)totalPoints)) return false;
+    MergeKeys keys;
+    keys.Init(numNodes, tolerance);
+    const int mappingA = intersector.GetMappingA();
+    // Buckets of nodes that the merge splits the points into: enough that a
+    // bucket's table stays in a core's cache (about 2,000 points each), and
+    // with threads a few per thread, so that a bucket with many points
+    // delays no fixed share.
+    const long long wantedBuckets = parts > 1 && totalPoints / 2048 < 4 * parts ? 4 * parts : totalPoints / 2048;
+    int bucketBits = 0;
+    while ((1LL << bucketBits) < wantedBuckets && bucketBits < 6) bucketBits++;
+    const int buckets = 1 << bucketBits;
+    // Per range: where each bucket's points start in the order, and the
+    // end of the last one (points that merge with nothing are left out).
+    VTIntArray segmentArray, newCountArray;
+    if (!segmentArray.Alloc(tasks * (buckets + 1), -1, true) || !newCountArray.Alloc(buckets * tasks + 1, -1, true))
+        return false;
 
-    // The slice of a range in the cut buffers.
-    auto slice = [&](int task) {
-        CutSlice s;
+    VTVector* const cutPoints = cut.points.GetData();
+    const int* const cutNodes = cut.nearestNodes.GetData();
+    int* const cutConnects = cut.connects.GetData();
+    int* const order = scratch.order.GetData();
+    MergeVertex* const vertices = scratch.vertices;
+    int* const target = scratch.target.GetData();
+    int* const segments = segmentArray.GetData();
+    int* const newCounts = newCountArray.GetData();
+
+    // First run: every range is cut into its own place by whichever thread
+    // is free, then its polygon vertices are sorted by bucket (a counting
+    // sort within the range, keeping their order within each bucket). A
+    // vertex's point is at the range's first point plus its connect.
+    // A range not cut as counted fails the cut (never for a deterministic
+    // intersector).
+    std::atomic<bool> allCut{true};
+    VTRunParallelTasks(tasks, parts, [&](int task) {
         const int point = taskPoints[task], polygon = taskPolygons[task];
-        s.points = cut.points.GetData() + point;
+        CutSlice s;
+        s.points = cutPoints + point;
         s.nearestNodes = cut.nearestNodes.GetData() + point;
-        s.connects = cut.connects.GetData() + point;
+        s.connects = cutConnects + point;
         s.polygonSizes = cut.polygonSizes.GetData() + polygon;
         s.polygonElements = cut.polygonElements.GetData() + polygon;
         s.scalars = withScalar ? cut.scalars->GetData() + point : nullptr;
         s.vectors = withVector ? cut.vectors->GetData() + point : nullptr;
         s.seconds = withSecond ? cut.seconds->GetData() + point : nullptr;
         s.pointCapacity = taskPoints[task + 1] - point;
-        return s;
-    };
-    // Cutting the ranges (by whichever thread is free) and merging them (in
-    // range order, by the thread that runs part 0) overlap: the merging
-    // thread merges each range once it is cut and, while the next one is
-    // not, cuts ranges itself, so it never waits for a range nobody runs.
-    // Range states: 0 waiting, 1 cut, 2 not as counted (never for a
-    // deterministic intersector).
-    std::unique_ptr<std::atomic<int>[]> state(VTNewArray<std::atomic<int>>((size_t)tasks));
-    if (!state) return false;
-    for (int task = 0; task < tasks; task++) state[task].store(0, std::memory_order_relaxed);
-    std::atomic<int> next{0};
-    auto cutRange = [&](int task) {
-        CutSlice s = slice(task);
         SliceSink sink(s);
         const int first = taskStart(task), last = taskStart(task + 1);
         bool ok = true;
@@ -840,41 +782,208 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 s.polygonElements[s.numPolygons++] = e;
             }
         }
-        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - taskPolygons[task];
-        state[task].store(ok ? 1 : 2, std::memory_order_release);
-    };
-    const int mappingA = intersector.GetMappingA();
-    bool merged = true;  // the merging part's own
-    VTRunParallel(parts, [&](int part) {
-        if (part != 0) {
-            for (int task = next++; task < tasks; task = next++) cutRange(task);
+        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - polygon;
+        if (!ok) {
+            allCut.store(false, std::memory_order_relaxed);
             return;
         }
-        for (int task = 0; task < tasks && merged; task++) {
-            int done;
-            while ((done = state[task].load(std::memory_order_acquire)) == 0) {
-                const int other = next++;
-                if (other < tasks)
-                    cutRange(other);
-                else
-                    std::this_thread::yield();
+        int* const segment = segments + task * (buckets + 1);
+        int counts[64 + 1] = {0};
+        for (int i = 0; i < s.numPoints; i++) {
+            const int d = point + s.connects[i];
+            const int node = cutNodes[d];
+            if (keys.Mergeable(node, cutPoints[d]))
+                counts[MergeKeys::Bucket(node, bucketBits)]++;
+            else
+                target[point + i] = point + i;  // a point of its own
+        }
+        int start = point;
+        for (int b = 0; b < buckets; b++) {
+            segment[b] = start;
+            start += counts[b];
+            counts[b] = segment[b];
+        }
+        segment[buckets] = start;
+        for (int i = 0; i < s.numPoints; i++) {
+            const int d = point + s.connects[i];
+            const int node = cutNodes[d];
+            if (keys.Mergeable(node, cutPoints[d])) {
+                const int j = counts[MergeKeys::Bucket(node, bucketBits)]++;
+                order[j] = point + i;
+                vertices[j].position = cutPoints[d];
+                vertices[j].node = node;
             }
-            CutSlice s = slice(task);
-            s.numPoints = s.pointCapacity;
-            s.numPolygons = taskPolygons[task + 1] - taskPolygons[task];
-            merged = done == 1 && MergeSlice(s, table, mappingA, points, connects, polygonSizes, polygonElements,
-                                             scalarOut, vectorOut, secondOut);
         }
     });
-    // The outputs were sized for every polygon vertex a point of its own;
-    // merged, the points (and the values per point) number about a quarter
-    // of that in a mesh of hexahedra. What goes into a part is kept for as
-    // long as the part, so the arrays are cut down to what they hold.
-    auto fit = [](VTArray* a) {
-        return !a || a->GetNumItems() < 1 || a->GetCapacity() <= a->GetNumItems() ||
-               a->Resize(a->GetNumItems(), a->GetGrowBy(), false);
+    if (!allCut.load()) return false;
+
+    // Each bucket's slots: a power of two above twice its points.
+    VTIntArray slotStartArray;
+    if (!slotStartArray.Alloc(buckets + 1, -1, true)) return false;
+    int* const slotStart = slotStartArray.GetData();
+    long long numSlots = 0;
+    for (int b = 0; b < buckets; b++) {
+        long long count = 0;
+        for (int task = 0; task < tasks; task++) {
+            const int* segment = segments + task * (buckets + 1);
+            count += segment[b + 1] - segment[b];
+        }
+        long long capacity = count > 0 ? 4 : 0;
+        while (capacity > 0 && capacity <= 2 * count) capacity *= 2;
+        slotStart[b] = (int)numSlots;
+        numSlots += capacity;
+        if (numSlots > INT_MAX) return false;
+    }
+    slotStart[buckets] = (int)numSlots;
+    if (!scratch.HoldSlots((size_t)numSlots)) return false;
+
+    // Second run: the buckets, each merging its vertices in output order
+    // (range after range); target[] gets the first vertex of the point each
+    // vertex merges with, itself for a new point. Within a bucket the order
+    // is the output order, so the chains link vertices in the order.
+    int* const chain = scratch.next.GetData();  // per new point: the earlier one of its key
+    // Written in the buckets' order: vertices next to each other in the
+    // output are in different buckets, and threads writing them would share
+    // cache lines.
+    int* const merged = scratch.merged.GetData();
+    VTRunParallelTasks(buckets, parts, [&](int b) {
+        int* const newCount = newCounts + b * tasks;
+        const unsigned capacity = (unsigned)(slotStart[b + 1] - slotStart[b]);
+        if (capacity == 0) {
+            for (int task = 0; task < tasks; task++) newCount[task] = 0;
+            return;
+        }
+        const BucketTable table(scratch.slots + slotStart[b], capacity);
+        for (int task = 0; task < tasks; task++) {
+            const int* segment = segments + task * (buckets + 1);
+            int added = 0;
+            for (int j = segment[b]; j < segment[b + 1]; j++) {
+                const VTVector p = vertices[j].position;
+                const int node = vertices[j].node;
+                double cells[3][3];
+                int numCells[3];
+                for (int c = 0; c < 3; c++) keys.Cells(p[c], cells[c], numCells[c]);
+                const double own[3] = {cells[0][0], cells[1][0], cells[2][0]};
+                const unsigned long long ownHash = MergeKeys::Hash(node, own);
+                MergeSlot& ownSlot = table.Lookup(node, ownHash);
+                int best = -1;
+                for (int q = ownSlot.head; q > best; q = chain[q])
+                    if (keys.Within(vertices[q].position, p)) {
+                        best = q;
+                        break;
+                    }
+                for (int x = 0; x < numCells[0]; x++)
+                    for (int y = 0; y < numCells[1]; y++)
+                        for (int z = 0; z < numCells[2]; z++) {
+                            if (x == 0 && y == 0 && z == 0) continue;
+                            const double cell[3] = {cells[0][x], cells[1][y], cells[2][z]};
+                            for (int q = table.Lookup(node, MergeKeys::Hash(node, cell)).head; q > best; q = chain[q])
+                                if (keys.Within(vertices[q].position, p)) {
+                                    best = q;
+                                    break;
+                                }
+                        }
+                if (best >= 0) {
+                    merged[j] = order[best];
+                    continue;
+                }
+                merged[j] = order[j];
+                added++;
+                if (ownSlot.head < 0) {
+                    ownSlot.node = node;
+                    ownSlot.hash = ownHash;
+                }
+                chain[j] = ownSlot.head;
+                ownSlot.head = j;
+            }
+            newCount[task] = added;
+        }
+    });
+
+    // Each range's first output point: the new points of the ranges before
+    // it, in both buckets and points of their own.
+    VTIntArray newStartArray;
+    if (!newStartArray.Alloc(tasks + 1, -1, true)) return false;
+    int* const newStart = newStartArray.GetData();
+    long long numNew = 0;
+    for (int task = 0; task < tasks; task++) {
+        newStart[task] = (int)numNew;
+        const int* segment = segments + task * (buckets + 1);
+        numNew += taskPoints[task + 1] - taskPoints[task] - (segment[buckets] - segment[0]);
+        for (int b = 0; b < buckets; b++) numNew += newCounts[b * tasks + task];
+    }
+    newStart[tasks] = (int)numNew;
+
+    // The outputs, sized for what they get: the merged points (and their
+    // values), every polygon vertex, every polygon.
+    const bool scalarPerPoint = withScalar && PerPoint(mappingA);
+    const int numScalars =
+        !withScalar ? 0 : scalarPerPoint ? (int)numNew : mappingA == 2 ? (int)totalPolygons : (int)totalPoints;
+    auto exactly = [](VTArray* a, bool wanted, int count) {
+        return !a || (wanted ? a->Alloc(count, count, true) : a->Alloc(16, 16));
     };
-    return merged && fit(&points) && fit(scalarOut) && fit(vectorOut) && fit(secondOut);
+    if (!exactly(&points, true, (int)numNew) || !exactly(&connects, true, (int)totalPoints) ||
+        !exactly(&polygonSizes, true, (int)totalPolygons) || !exactly(&polygonElements, true, (int)totalPolygons) ||
+        !exactly(scalarOut, withScalar, numScalars) || !exactly(vectorOut, withVector, (int)numNew) ||
+        !exactly(secondOut, withSecond, (int)numNew))
+        return false;
+    std::memcpy(polygonSizes.GetData(), cut.polygonSizes.GetData(), (size_t)totalPolygons);
+    std::memcpy(polygonElements.GetData(), cut.polygonElements.GetData(), sizeof(int) * (size_t)totalPolygons);
+
+    // Third run: each range numbers its new points in order (in order[],
+    // which the buckets no longer need) and writes them out, then writes
+    // its vertices' points; a vertex that merges with a point of an earlier
+    // range waits until that range is numbered (it has been taken already:
+    // ranges are taken in order).
+    int* const number = order;
+    std::unique_ptr<std::atomic<bool>[]> numbered(VTNewArray<std::atomic<bool>>((size_t)tasks));
+    if (!numbered) return false;
+    for (int task = 0; task < tasks; task++) numbered[task].store(false, std::memory_order_relaxed);
+    VTVector* const outPoints = points.GetData();
+    int* const outConnects = connects.GetData();
+    float* const outScalars = withScalar ? scalarOut->GetData() : nullptr;
+    VTVector* const outVectors = withVector ? vectorOut->GetData() : nullptr;
+    float* const outSeconds = withSecond ? secondOut->GetData() : nullptr;
+    const float* const cutScalars = withScalar ? cut.scalars->GetData() : nullptr;
+    const VTVector* const cutVectors = withVector ? cut.vectors->GetData() : nullptr;
+    const float* const cutSeconds = withSecond ? cut.seconds->GetData() : nullptr;
+    VTRunParallelTasks(tasks, parts, [&](int task) {
+        const int first = taskPoints[task], last = taskPoints[task + 1];
+        const int* segment = segments + task * (buckets + 1);
+        for (int j = segment[0]; j < segment[buckets]; j++) target[order[j]] = merged[j];
+        int next = newStart[task];
+        for (int k = first; k < last; k++) {
+            if (target[k] != k) continue;
+            const int d = first + cutConnects[k];
+            number[k] = next;
+            outPoints[next] = cutPoints[d];
+            if (scalarPerPoint) outScalars[next] = cutScalars[d];
+            if (outVectors) outVectors[next] = cutVectors[d];
+            if (outSeconds) outSeconds[next] = cutSeconds[d];
+            next++;
+        }
+        numbered[task].store(true, std::memory_order_release);
+        for (int k = first; k < last; k++) {
+            const int q = target[k];
+            if (q < first) {
+                int range = task - 1;
+                while (taskPoints[range] > q) range--;
+                while (!numbered[range].load(std::memory_order_acquire)) std::this_thread::yield();
+            }
+            outConnects[k] = number[q];
+        }
+        if (withScalar && mappingA == 2) {
+            // One value per polygon, taken at its first vertex.
+            int position = first;
+            for (int polygon = taskPolygons[task]; polygon < taskPolygons[task + 1]; polygon++) {
+                outScalars[polygon] = cutScalars[first + cutConnects[position]];
+                position += cut.polygonSizes[polygon];
+            }
+        } else if (withScalar && !scalarPerPoint) {
+            for (int k = first; k < last; k++) outScalars[k] = cutScalars[first + cutConnects[k]];
+        }
+    });
+    return true;
 }
 
 // ===========================================================================

@@ -9,8 +9,10 @@
 //
 // The elements are classified and cut in ranges on the worker threads, each
 // range into its own place in buffers sized by a first counting pass (one bit
-// per element marks the cut ones); coinciding cut points are then merged in
-// element order through a hash keyed by the nearest element node, so the
+// per element marks the cut ones); coinciding cut points are then merged on
+// the threads too, in buckets of nearest element nodes (points of different
+// nodes never merge), each bucket taking its points in element order, and
+// the merged points are numbered by a running count over the ranges. So the
 // result is the same for every thread count, memory stays proportional to the
 // cut polygons' vertices plus a bit per element, and the work is linear in
 // the model size.
