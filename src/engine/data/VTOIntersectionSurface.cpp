@@ -1398,13 +1398,23 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
         return false;
     }
 
+    // The face set takes over arrays filled here in one pass: each polygon
+    // compacted as the face set's compacted add does it (repeats of the
+    // vertex before dropped, and a last vertex repeating the first), one
+    // left with fewer than three vertices refused; the connects move down
+    // in place.
     partIFS = VTNew<VTPartIFS>();
     nodes = VTNew<VTNodes>(false, false);
-    if (!partIFS || !nodes || !nodes->CopyCoordinates(points)) return fail(__LINE__);
-    if (!partIFS->Allocate(numPolygons, connects.GetNumItems(), true, 0, false, false, false)) return fail(__LINE__);
+    std::unique_ptr<VTIntArray> starts(VTNew<VTIntArray>()), keptElements(VTNew<VTIntArray>());
+    if (!partIFS || !nodes || !starts || !keptElements || !nodes->CopyCoordinates(points) ||
+        !starts->Alloc(numPolygons, -1, true) || !keptElements->Alloc(numPolygons, -1, true))
+        return fail(__LINE__);
 
-    VTIFS* ifs = partIFS->GetIFS();
-    const int* polygon = connects.GetData();
+    int* polygon = connects.GetData();
+    int* kept = polygon;  // where the next kept polygon goes
+    int* const startData = starts->GetData();
+    int* const elementData = keptElements->GetData();
+    int numKept = 0;
     // Values carried per polygon or per polygon vertex follow the face set:
     // those of a refused polygon (degenerate after merging) and of the
     // vertices that compaction drops are left out. They are moved down in
@@ -1416,7 +1426,9 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     int read = 0, write = 0;
     for (int p = 0; p < numPolygons; p++) {
         const int size = polygonSizes[p];
-        const bool added = ifs->AddPolygonCompacted(true, false, polygon, (VTubyte)size, polygonElements[p]);
+        int compacted[256];
+        const int count = VTCompactPolygonNodes(polygon, size, true, compacted);
+        const bool added = count > 2 || (count == 2 && size == 2);
         if (perPolygon) {
             if (added && read < numValues) values[write++] = values[read];
             read++;
@@ -1425,8 +1437,22 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
                 write = KeepCompactedVertexValues(values, read, write, polygon, size);
             read += size;
         }
+        if (added) {
+            startData[numKept] = (int)(kept - connects.GetData());
+            elementData[numKept++] = polygonElements[p];
+            std::memcpy(kept, compacted, sizeof(int) * (size_t)count);
+            kept += count;
+        }
         polygon += size;
     }
+    connects.Truncate((int)(kept - connects.GetData()));
+    starts->Truncate(numKept);
+    keptElements->Truncate(numKept);
+    if (!partIFS->SetConnects(connects)) return fail(__LINE__);
+    partIFS->SetPolygonStartArray(starts.release());
+    partIFS->SetPolygonElementArray(keptElements.release());
+    if (!partIFS->ComputePolygonSizes()) return fail(__LINE__);
+    VTIFS* ifs = partIFS->GetIFS();
     if ((perPolygon || perVertex) && write < numValues) scalars->Remove(write, numValues - write);
     timer.PrintLapMs("copy nodes and build IFS", true);
     if (ifs->GetNumPolygons() == 0) {
