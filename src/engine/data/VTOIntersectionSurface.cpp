@@ -305,15 +305,20 @@ public:
         if (frac < 0.26) out[count++] = c - 1.0;
         if (frac > 0.74) out[count++] = c + 1.0;
     }
+    // The four parts are multiplied independently (no chain of dependent
+    // multiplications per key), then mixed so that the low bits, which pick
+    // the slot, depend on all of them.
     static unsigned long long Hash(int node, const double* cell) {
-        unsigned long long h = (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL;
-        for (int d = 0; d < 3; d++) {
-            unsigned long long bits;
-            std::memcpy(&bits, &cell[d], sizeof bits);
-            h ^= bits + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
-            h *= 0xff51afd7ed558ccdULL;
-        }
-        return h ^ (h >> 31);
+        unsigned long long bits[3];
+        std::memcpy(bits, cell, sizeof bits);
+        auto rotate = [](unsigned long long v, int r) { return (v << r) | (v >> (64 - r)); };
+        unsigned long long h = (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL +
+                               rotate(bits[0] * 0xff51afd7ed558ccdULL, 17) +
+                               rotate(bits[1] * 0xc4ceb9fe1a85ec53ULL, 31) +
+                               rotate(bits[2] * 0x94d049bb133111ebULL, 47);
+        h ^= h >> 32;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        return h ^ (h >> 29);
     }
     // The bucket of a node among 2^bits buckets (neighbouring node numbers
     // go to different buckets, so that a cut through a slab of numbers
@@ -551,9 +556,11 @@ struct MergeVertex {
 };
 
 // The merge's buffers, kept with the cut buffers: per polygon vertex the
-// first vertex of the point it merges with; per vertex in the buckets'
-// order the vertex itself (then its output point), its position and node,
-// and for a new point the earlier point of its key; the buckets' slots.
+// first vertex of the point it merges with (target); per vertex in the
+// ranges' bucket order the vertex itself (order, then its output point),
+// its position and node; per vertex in the buckets' own order the merge's
+// result, and for a new point the earlier point of its key (next) and its
+// place in the ranges' order (chained); the buckets' slots.
 struct MergeScratch {
     ~MergeScratch() {
         VTMemFree(slots);
@@ -570,7 +577,8 @@ struct MergeScratch {
             vertexCapacity = vertices ? capacity : 0;
             if (!vertices) return false;
         }
-        return hold(order, numPoints) && hold(target, numPoints) && hold(next, numPoints) && hold(merged, numPoints);
+        return hold(order, numPoints) && hold(target, numPoints) && hold(next, numPoints) &&
+               hold(merged, numPoints) && hold(chained, numPoints);
     }
     bool HoldSlots(size_t numSlots) {
         if (numSlots <= slotCapacity) return true;
@@ -580,7 +588,7 @@ struct MergeScratch {
         slotCapacity = slots ? capacity : 0;
         return slots != nullptr;
     }
-    VTIntArray order, target, next, merged;
+    VTIntArray order, target, next, merged, chained;
     MergeVertex* vertices = nullptr;
     int vertexCapacity = 0;
     MergeSlot* slots = nullptr;
@@ -743,6 +751,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     int* const order = scratch.order.GetData();
     MergeVertex* const vertices = scratch.vertices;
     int* const target = scratch.target.GetData();
+    int* const merged = scratch.merged.GetData();
     int* const segments = segmentArray.GetData();
     int* const newCounts = newCountArray.GetData();
 
@@ -789,13 +798,18 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         }
         int* const segment = segments + task * (buckets + 1);
         int counts[64 + 1] = {0};
+        int* const bucketOf = merged + point;  // the range's own stretch, free until the buckets run
         for (int i = 0; i < s.numPoints; i++) {
             const int d = point + s.connects[i];
             const int node = cutNodes[d];
-            if (keys.Mergeable(node, cutPoints[d]))
-                counts[MergeKeys::Bucket(node, bucketBits)]++;
-            else
+            if (keys.Mergeable(node, cutPoints[d])) {
+                const int b = (int)MergeKeys::Bucket(node, bucketBits);
+                bucketOf[i] = b;
+                counts[b]++;
+            } else {
+                bucketOf[i] = -1;
                 target[point + i] = point + i;  // a point of its own
+            }
         }
         int start = point;
         for (int b = 0; b < buckets; b++) {
@@ -805,27 +819,33 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         }
         segment[buckets] = start;
         for (int i = 0; i < s.numPoints; i++) {
-            const int d = point + s.connects[i];
-            const int node = cutNodes[d];
-            if (keys.Mergeable(node, cutPoints[d])) {
-                const int j = counts[MergeKeys::Bucket(node, bucketBits)]++;
+            if (bucketOf[i] >= 0) {
+                const int j = counts[bucketOf[i]]++;
+                const int d = point + s.connects[i];
                 order[j] = point + i;
                 vertices[j].position = cutPoints[d];
-                vertices[j].node = node;
+                vertices[j].node = cutNodes[d];
             }
         }
     });
     if (!allCut.load()) return false;
 
-    // Each bucket's slots: a power of two above twice its points.
-    VTIntArray slotStartArray;
-    if (!slotStartArray.Alloc(buckets + 1, -1, true)) return false;
+    // Each bucket's slots (a power of two above twice its points), and its
+    // own stretch of the merge's results, the buckets one after the other:
+    // where each range's part of a bucket starts there.
+    VTIntArray slotStartArray, resultStartArray;
+    if (!slotStartArray.Alloc(buckets + 1, -1, true) || !resultStartArray.Alloc(tasks * buckets, -1, true))
+        return false;
     int* const slotStart = slotStartArray.GetData();
+    int* const resultStart = resultStartArray.GetData();
     long long numSlots = 0;
+    int numResults = 0;
     for (int b = 0; b < buckets; b++) {
         long long count = 0;
         for (int task = 0; task < tasks; task++) {
             const int* segment = segments + task * (buckets + 1);
+            resultStart[task * buckets + b] = numResults;
+            numResults += segment[b + 1] - segment[b];
             count += segment[b + 1] - segment[b];
         }
         long long capacity = count > 0 ? 4 : 0;
@@ -838,14 +858,14 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!scratch.HoldSlots((size_t)numSlots)) return false;
 
     // Second run: the buckets, each merging its vertices in output order
-    // (range after range); target[] gets the first vertex of the point each
-    // vertex merges with, itself for a new point. Within a bucket the order
-    // is the output order, so the chains link vertices in the order.
-    int* const chain = scratch.next.GetData();  // per new point: the earlier one of its key
-    // Written in the buckets' order: vertices next to each other in the
-    // output are in different buckets, and threads writing them would share
-    // cache lines.
-    int* const merged = scratch.merged.GetData();
+    // (range after range) and writing only to its own stretches: the
+    // results (per vertex the first vertex of the point it merges with,
+    // itself for a new point), the chains of the keys' points (in the order
+    // of the results) and the vertices of the chained points. Vertices next
+    // to each other in the output are in different buckets; written in that
+    // order, threads would share cache lines.
+    int* const chain = scratch.next.GetData();
+    int* const chained = scratch.chained.GetData();
     VTRunParallelTasks(buckets, parts, [&](int b) {
         int* const newCount = newCounts + b * tasks;
         const unsigned capacity = (unsigned)(slotStart[b + 1] - slotStart[b]);
@@ -854,10 +874,11 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             return;
         }
         const BucketTable table(scratch.slots + slotStart[b], capacity);
+        int result = resultStart[b];  // task 0's part
         for (int task = 0; task < tasks; task++) {
             const int* segment = segments + task * (buckets + 1);
             int added = 0;
-            for (int j = segment[b]; j < segment[b + 1]; j++) {
+            for (int j = segment[b]; j < segment[b + 1]; j++, result++) {
                 const VTVector p = vertices[j].position;
                 const int node = vertices[j].node;
                 double cells[3][3];
@@ -868,7 +889,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 MergeSlot& ownSlot = table.Lookup(node, ownHash);
                 int best = -1;
                 for (int q = ownSlot.head; q > best; q = chain[q])
-                    if (keys.Within(vertices[q].position, p)) {
+                    if (keys.Within(vertices[chained[q]].position, p)) {
                         best = q;
                         break;
                     }
@@ -878,23 +899,24 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                             if (x == 0 && y == 0 && z == 0) continue;
                             const double cell[3] = {cells[0][x], cells[1][y], cells[2][z]};
                             for (int q = table.Lookup(node, MergeKeys::Hash(node, cell)).head; q > best; q = chain[q])
-                                if (keys.Within(vertices[q].position, p)) {
+                                if (keys.Within(vertices[chained[q]].position, p)) {
                                     best = q;
                                     break;
                                 }
                         }
                 if (best >= 0) {
-                    merged[j] = order[best];
+                    merged[result] = merged[best];
                     continue;
                 }
-                merged[j] = order[j];
+                merged[result] = order[j];
                 added++;
                 if (ownSlot.head < 0) {
                     ownSlot.node = node;
                     ownSlot.hash = ownHash;
                 }
-                chain[j] = ownSlot.head;
-                ownSlot.head = j;
+                chain[result] = ownSlot.head;
+                chained[result] = j;
+                ownSlot.head = result;
             }
             newCount[task] = added;
         }
@@ -950,7 +972,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskPoints[task], last = taskPoints[task + 1];
         const int* segment = segments + task * (buckets + 1);
-        for (int j = segment[0]; j < segment[buckets]; j++) target[order[j]] = merged[j];
+        for (int b = 0; b < buckets; b++)
+            for (int j = segment[b], result = resultStart[task * buckets + b]; j < segment[b + 1]; j++, result++)
+                target[order[j]] = merged[result];
         int next = newStart[task];
         for (int k = first; k < last; k++) {
             if (target[k] != k) continue;
