@@ -1374,7 +1374,7 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     VTFloatArray* scalars = nullptr;
     VTFloatArray* seconds = nullptr;
     VTVectorArray* vectors = nullptr;
-    VTVectorArray points;
+    VTVectorArray* points = nullptr;  // the part's nodes take it over
     VTIntArray connects;
     VTUbyteArray polygonSizes;
     VTIntArray polygonElements;
@@ -1390,6 +1390,7 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     const int mappingA = intersector.GetMappingA();
 
     auto fail = [&](int line) {
+        delete points;
         delete scalars;
         delete seconds;
         delete vectors;
@@ -1405,17 +1406,19 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
         return VTAllocError("VTDataFEMPart::ComputeIntersectionSurface()", kGeometrySource, line);
     };
 
+    if (!(points = VTNew<VTVectorArray>())) return fail(__LINE__);
     if (intersector.GetValuesA() && !(scalars = VTNew<VTFloatArray>())) return fail(__LINE__);
     if (intersector.GetValuesB() && !(seconds = VTNew<VTFloatArray>())) return fail(__LINE__);
     if (intersector.GetVectors() && !(vectors = VTNew<VTVectorArray>())) return fail(__LINE__);
 
-    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, points, connects,
+    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, *points, connects,
                                       polygonSizes, polygonElements, scalars, vectors, seconds))
         return fail(__LINE__);
     timer.PrintLapMs("find intersects and generate surface", true);
 
     const int numPolygons = polygonSizes.GetNumItems();
     if (numPolygons == 0) {
+        delete points;
         delete scalars;
         delete seconds;
         delete vectors;
@@ -1430,9 +1433,11 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     partIFS = VTNew<VTPartIFS>();
     nodes = VTNew<VTNodes>(false, false);
     std::unique_ptr<VTIntArray> starts(VTNew<VTIntArray>()), keptElements(VTNew<VTIntArray>());
-    if (!partIFS || !nodes || !starts || !keptElements || !nodes->CopyCoordinates(points) ||
-        !starts->Alloc(numPolygons, -1, true) || !keptElements->Alloc(numPolygons, -1, true))
+    if (!partIFS || !nodes || !starts || !keptElements || !starts->Alloc(numPolygons, -1, true) ||
+        !keptElements->Alloc(numPolygons, -1, true))
         return fail(__LINE__);
+    nodes->SetCoordinates(points);
+    points = nullptr;
 
     int* polygon = connects.GetData();
     int* kept = polygon;  // where the next kept polygon goes
@@ -1450,6 +1455,28 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     int read = 0, write = 0;
     for (int p = 0; p < numPolygons; p++) {
         const int size = polygonSizes[p];
+        // Most polygons keep every vertex: only one with a vertex repeating
+        // the one before (or the last repeating the first) is compacted.
+        bool repeats = size > 0 && polygon[size - 1] == polygon[0];
+        for (int i = 1; i < size && !repeats; i++) repeats = polygon[i] == polygon[i - 1];
+        if (!repeats && size > 2) {
+            if (perPolygon) {
+                if (read < numValues) values[write++] = values[read];
+                read++;
+            } else if (perVertex) {
+                if (read + size <= numValues) {
+                    if (write != read) std::memmove(values + write, values + read, sizeof(float) * (size_t)size);
+                    write += size;
+                }
+                read += size;
+            }
+            startData[numKept] = (int)(kept - connects.GetData());
+            elementData[numKept++] = polygonElements[p];
+            if (kept != polygon) std::memmove(kept, polygon, sizeof(int) * (size_t)size);
+            kept += size;
+            polygon += size;
+            continue;
+        }
         int compacted[256];
         const int count = VTCompactPolygonNodes(polygon, size, true, compacted);
         const bool added = count > 2 || (count == 2 && size == 2);
