@@ -566,12 +566,15 @@ struct MergeScratch {
         VTMemFree(slots);
         VTMemFree(vertices);
     }
+    // A quarter more than asked for when they grow (at most the largest count).
+    static int Roomy(int n) {
+        const long long roomy = (long long)n + n / 4;
+        return roomy > INT_MAX ? INT_MAX : (int)roomy;
+    }
     bool HoldPoints(int numPoints) {
-        auto hold = [](VTIntArray& a, int n) {
-            return a.GetCapacity() >= n || a.Alloc(n + n / 4 < n ? n : n + n / 4);
-        };
+        auto hold = [](VTIntArray& a, int n) { return a.GetCapacity() >= n || a.Alloc(Roomy(n)); };
         if (numPoints > vertexCapacity) {
-            const int capacity = numPoints + numPoints / 4 < numPoints ? numPoints : numPoints + numPoints / 4;
+            const int capacity = Roomy(numPoints);
             VTMemFree(vertices);
             vertices = (MergeVertex*)VTMemAlloc(sizeof(MergeVertex) * (size_t)capacity);
             vertexCapacity = vertices ? capacity : 0;
