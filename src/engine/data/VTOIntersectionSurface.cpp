@@ -580,8 +580,13 @@ struct MergeScratch {
             vertexCapacity = vertices ? capacity : 0;
             if (!vertices) return false;
         }
-        return hold(order, numPoints) && hold(target, numPoints) && hold(next, numPoints) &&
-               hold(merged, numPoints) && hold(chained, numPoints);
+        return hold(order, numPoints) && hold(target, numPoints);
+    }
+    // The buckets' results, keeping those there (a bucket merged again goes
+    // after the others).
+    bool HoldResults(int numResults) {
+        auto hold = [](VTIntArray& a, int n) { return a.GetCapacity() >= n || a.Resize(Roomy(n), -1, false); };
+        return hold(merged, numResults) && hold(next, numResults) && hold(chained, numResults);
     }
     bool HoldSlots(size_t numSlots) {
         if (numSlots <= slotCapacity) return true;
@@ -754,18 +759,39 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     int* const order = scratch.order.GetData();
     MergeVertex* const vertices = scratch.vertices;
     int* const target = scratch.target.GetData();
-    int* const merged = scratch.merged.GetData();
     int* const segments = segmentArray.GetData();
     int* const newCounts = newCountArray.GetData();
 
-    // First run: every range is cut into its own place by whichever thread
-    // is free, then its polygon vertices are sorted by bucket (a counting
-    // sort within the range, keeping their order within each bucket). A
-    // vertex's point is at the range's first point plus its connect.
-    // A range not cut as counted fails the cut (never for a deterministic
-    // intersector).
-    std::atomic<bool> allCut{true};
-    VTRunParallelTasks(tasks, parts, [&](int task) {
+    // Each bucket's place in the merge's buffers, fixed before the threads
+    // start: a stretch of results for half as many vertices again as a
+    // bucket gets on average, and a table of slots (a power of two) above
+    // that. A bucket with more vertices than that, or more keys than half
+    // its slots, stops and is merged again afterwards in a place of its size
+    // (all points nearest to a few nodes, say).
+    const long long average = (totalPoints + buckets - 1) / buckets;
+    const long long planned = average + average / 2 + 64;
+    long long plannedSlots = 4;
+    while (plannedSlots <= planned) plannedSlots *= 2;
+    if (planned * buckets > INT_MAX || plannedSlots * buckets > INT_MAX) return false;
+    VTIntArray resultStartArray;
+    VTUbyteArray overflowArray;
+    if (!resultStartArray.Alloc(tasks * buckets, -1, true) || !overflowArray.Alloc(buckets, -1, true) ||
+        !scratch.HoldResults((int)(planned * buckets)) || !scratch.HoldSlots((size_t)(plannedSlots * buckets)))
+        return false;
+    int* const resultStart = resultStartArray.GetData();
+    VTubyte* const overflow = overflowArray.GetData();
+
+    // Range states: 0 waiting, 1 cut, 2 not as counted (never for a
+    // deterministic intersector: the cut fails).
+    std::unique_ptr<std::atomic<int>[]> state(VTNewArray<std::atomic<int>>((size_t)tasks));
+    if (!state) return false;
+    for (int task = 0; task < tasks; task++) state[task].store(0, std::memory_order_relaxed);
+
+    // A range is cut into its own place, then its polygon vertices are sorted
+    // by bucket (a counting sort within the range, keeping their order within
+    // each bucket). A vertex's point is at the range's first point plus its
+    // connect.
+    auto cutRange = [&](int task) {
         const int point = taskPoints[task], polygon = taskPolygons[task];
         CutSlice s;
         s.points = cutPoints + point;
@@ -796,22 +822,24 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         }
         ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - polygon;
         if (!ok) {
-            allCut.store(false, std::memory_order_relaxed);
+            state[task].store(2, std::memory_order_release);
             return;
         }
         int* const segment = segments + task * (buckets + 1);
         int counts[64 + 1] = {0};
-        int* const bucketOf = merged + point;  // the range's own stretch, free until the buckets run
+        // target[] holds a vertex's bucket (as -1 - bucket) until the
+        // numbering below; a vertex that merges with nothing is a point of
+        // its own.
+        int* const own = target + point;
         for (int i = 0; i < s.numPoints; i++) {
             const int d = point + s.connects[i];
             const int node = cutNodes[d];
             if (keys.Mergeable(node, cutPoints[d])) {
                 const int b = (int)MergeKeys::Bucket(node, bucketBits);
-                bucketOf[i] = b;
+                own[i] = -1 - b;
                 counts[b]++;
             } else {
-                bucketOf[i] = -1;
-                target[point + i] = point + i;  // a point of its own
+                own[i] = point + i;
             }
         }
         int start = point;
@@ -822,64 +850,39 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         }
         segment[buckets] = start;
         for (int i = 0; i < s.numPoints; i++) {
-            if (bucketOf[i] >= 0) {
-                const int j = counts[bucketOf[i]]++;
+            if (own[i] < 0) {
+                const int j = counts[-1 - own[i]]++;
                 const int d = point + s.connects[i];
                 order[j] = point + i;
                 vertices[j].position = cutPoints[d];
                 vertices[j].node = cutNodes[d];
             }
         }
-    });
-    if (!allCut.load()) return false;
+        state[task].store(1, std::memory_order_release);
+    };
 
-    // Each bucket's slots (a power of two above twice its points), and its
-    // own stretch of the merge's results, the buckets one after the other:
-    // where each range's part of a bucket starts there.
-    VTIntArray slotStartArray, resultStartArray;
-    if (!slotStartArray.Alloc(buckets + 1, -1, true) || !resultStartArray.Alloc(tasks * buckets, -1, true))
-        return false;
-    int* const slotStart = slotStartArray.GetData();
-    int* const resultStart = resultStartArray.GetData();
-    long long numSlots = 0;
-    int numResults = 0;
-    for (int b = 0; b < buckets; b++) {
-        long long count = 0;
-        for (int task = 0; task < tasks; task++) {
-            const int* segment = segments + task * (buckets + 1);
-            resultStart[task * buckets + b] = numResults;
-            numResults += segment[b + 1] - segment[b];
-            count += segment[b + 1] - segment[b];
-        }
-        long long capacity = count > 0 ? 4 : 0;
-        while (capacity > 0 && capacity <= 2 * count) capacity *= 2;
-        slotStart[b] = (int)numSlots;
-        numSlots += capacity;
-        if (numSlots > INT_MAX) return false;
-    }
-    slotStart[buckets] = (int)numSlots;
-    if (!scratch.HoldSlots((size_t)numSlots)) return false;
-
-    // Second run: the buckets, each merging its vertices in output order
-    // (range after range) and writing only to its own stretches: the
-    // results (per vertex the first vertex of the point it merges with,
-    // itself for a new point), the chains of the keys' points (in the order
-    // of the results) and the vertices of the chained points. Vertices next
-    // to each other in the output are in different buckets; written in that
-    // order, threads would share cache lines.
-    int* const chain = scratch.next.GetData();
-    int* const chained = scratch.chained.GetData();
-    VTRunParallelTasks(buckets, parts, [&](int b) {
+    // A bucket merges its vertices in output order (range after range, each
+    // once it is cut) and writes only to its own stretches: the results (per
+    // vertex the first vertex of the point it merges with, itself for a new
+    // point), the chains of the keys' points (in the order of the results)
+    // and the vertices of the chained points. Vertices next to each other in
+    // the output are in different buckets; written in that order, threads
+    // would share cache lines. False when the bucket outgrows its place (or
+    // a range failed).
+    auto mergeBucket = [&](int b, int result, int resultEnd, MergeSlot* slots, unsigned capacity) {
         int* const newCount = newCounts + b * tasks;
-        const unsigned capacity = (unsigned)(slotStart[b + 1] - slotStart[b]);
-        if (capacity == 0) {
-            for (int task = 0; task < tasks; task++) newCount[task] = 0;
-            return;
-        }
-        const BucketTable table(scratch.slots + slotStart[b], capacity);
-        int result = resultStart[b];  // task 0's part
+        int* const merged = scratch.merged.GetData();
+        int* const chain = scratch.next.GetData();
+        int* const chained = scratch.chained.GetData();
+        const BucketTable table(slots, capacity);
+        unsigned keysLeft = capacity / 2;
         for (int task = 0; task < tasks; task++) {
+            int done;
+            while ((done = state[task].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+            if (done != 1) return false;
             const int* segment = segments + task * (buckets + 1);
+            if (result + (segment[b + 1] - segment[b]) > resultEnd) return false;
+            resultStart[task * buckets + b] = result;
             int added = 0;
             for (int j = segment[b]; j < segment[b + 1]; j++, result++) {
                 const VTVector p = vertices[j].position;
@@ -887,8 +890,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 double cells[3][3];
                 int numCells[3];
                 for (int c = 0; c < 3; c++) keys.Cells(p[c], cells[c], numCells[c]);
-                const double own[3] = {cells[0][0], cells[1][0], cells[2][0]};
-                const unsigned long long ownHash = MergeKeys::Hash(node, own);
+                const double ownCell[3] = {cells[0][0], cells[1][0], cells[2][0]};
+                const unsigned long long ownHash = MergeKeys::Hash(node, ownCell);
                 MergeSlot& ownSlot = table.Lookup(node, ownHash);
                 int best = -1;
                 for (int q = ownSlot.head; q > best; q = chain[q])
@@ -914,6 +917,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
                 merged[result] = order[j];
                 added++;
                 if (ownSlot.head < 0) {
+                    if (keysLeft == 0) return false;
+                    keysLeft--;
                     ownSlot.node = node;
                     ownSlot.hash = ownHash;
                 }
@@ -923,7 +928,67 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             }
             newCount[task] = added;
         }
+        return true;
+    };
+
+    // One run: whichever thread is free cuts the next range; once every
+    // range is taken, the threads take the buckets, which wait for ranges
+    // still being cut (never for a range nobody runs).
+    std::atomic<int> next{0};
+    VTRunParallel(parts, [&](int) {
+        for (int item = next++; item < tasks + buckets; item = next++) {
+            if (item < tasks) {
+                cutRange(item);
+                continue;
+            }
+            const int b = item - tasks;
+            overflow[b] = mergeBucket(b, (int)(b * planned), (int)((b + 1) * planned),
+                                      scratch.slots + (size_t)b * (size_t)plannedSlots, (unsigned)plannedSlots)
+                              ? 0
+                              : 1;
+        }
     });
+    for (int task = 0; task < tasks; task++)
+        if (state[task].load(std::memory_order_relaxed) != 1) return false;
+
+    // The buckets that outgrew their place, merged again in places of their
+    // size after the others' results.
+    int numOverflows = 0;
+    long long resultsEnd = planned * buckets, slotsNeeded = 0;
+    VTIntArray redoArray;
+    if (!redoArray.Alloc(buckets * 3, -1, true)) return false;
+    int* const redo = redoArray.GetData();  // per bucket again: bucket, first result, slot capacity
+    for (int b = 0; b < buckets; b++) {
+        if (!overflow[b]) continue;
+        long long count = 0;
+        for (int task = 0; task < tasks; task++) {
+            const int* segment = segments + task * (buckets + 1);
+            count += segment[b + 1] - segment[b];
+        }
+        long long capacity = 4;
+        while (capacity <= 2 * count) capacity *= 2;
+        if (resultsEnd + count > INT_MAX || slotsNeeded + capacity > INT_MAX) return false;
+        redo[3 * numOverflows] = b;
+        redo[3 * numOverflows + 1] = (int)resultsEnd;
+        redo[3 * numOverflows + 2] = (int)capacity;
+        resultsEnd += count;
+        slotsNeeded += capacity;
+        numOverflows++;
+    }
+    if (numOverflows > 0) {
+        if (!scratch.HoldResults((int)resultsEnd) || !scratch.HoldSlots((size_t)slotsNeeded)) return false;
+        VTIntArray slotBase;
+        if (!slotBase.Alloc(numOverflows, -1, true)) return false;
+        for (int i = 0, base = 0; i < numOverflows; base += redo[3 * i + 2], i++) slotBase[i] = base;
+        std::atomic<bool> redone{true};  // every bucket fits its place now
+        VTRunParallelTasks(numOverflows, parts, [&](int i) {
+            const int b = redo[3 * i], first = redo[3 * i + 1];
+            const int end = i + 1 < numOverflows ? redo[3 * i + 4] : (int)resultsEnd;
+            if (!mergeBucket(b, first, end, scratch.slots + slotBase[i], (unsigned)redo[3 * i + 2])) redone = false;
+        });
+        if (!redone) return false;
+    }
+    int* const merged = scratch.merged.GetData();
 
     // Each range's first output point: the new points of the ranges before
     // it, in both buckets and points of their own.
