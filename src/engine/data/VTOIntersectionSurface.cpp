@@ -252,8 +252,7 @@ namespace {
 // Points of different nodes never merge, so the points are merged in
 // buckets of nodes, one bucket per thread at a time, each bucket taking its
 // points in their order in the output; each bucket's table lies in its own
-// stretch of one slot array, sized for the bucket's points before the
-// threads start.
+// stretch of one slot array, planned before the threads start.
 class MergeKeys {
 public:
     // numNodes: nodes that have points (others are kept apart); tolerance:
@@ -344,8 +343,8 @@ struct MergeSlot {
     int head;  // the latest point of the key, -1 for an empty slot
 };
 
-// One bucket's table: `capacity` slots (a power of two, more than twice the
-// bucket's points, so that the table never fills).
+// One bucket's table: `capacity` slots (a power of two); the bucket puts at
+// most half as many keys into it, so that a lookup always ends.
 class BucketTable {
 public:
     BucketTable(MergeSlot* slots, unsigned capacity) : m_slots(slots), m_mask(capacity - 1) {
