@@ -1019,7 +1019,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     std::memcpy(polygonSizes.GetData(), cut.polygonSizes.GetData(), (size_t)totalPolygons);
     std::memcpy(polygonElements.GetData(), cut.polygonElements.GetData(), sizeof(int) * (size_t)totalPolygons);
 
-    // Third run: each range numbers its new points in order (in order[],
+    // The last run: each range numbers its new points in order (in order[],
     // which the buckets no longer need) and writes them out, then writes
     // its vertices' points; a vertex that merges with a point of an earlier
     // range waits until that range is numbered (it has been taken already:
