@@ -1,5 +1,7 @@
 #include "CompanionResultFile.h"
 
+#include "CompanionBinaryFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -145,6 +147,11 @@ public:
     int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
     void Run();
+    // The section whose keyword line was just read: its count and records.
+    void ReadSection(Section s);
+    // The section whose keyword line is next, alone (the binary form's
+    // text sections); the bytes read.
+    size_t RunSection();
     const std::string& ErrorText() const { return m_error; }
     int ErrorLine() const { return m_line; }
     bool OtherFormat() const { return m_otherFormat; }
@@ -508,32 +515,47 @@ void Parser::Run()
             if (Tokens() != 1) Fail("END takes no values");
             break;
         }
-        NeedTokens(2, 2, kSectionNames[s]);
-        const int n = Count(1, "record count", 1 << 30);
-        switch (s) {
-        case kHeading: ReadHeading(n); break;
-        case kNodes: ReadNodes(n); break;
-        case kElements: ReadElements(n); break;
-        case kParts: ReadParts(n); break;
-        case kPolygons: ReadPolygons(n); break;
-        case kGroups: ReadIdLists(n, true, m.groups); break;
-        case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
-        case kBoundary: ReadBoundary(n); break;
-        case kLoadCases: ReadLoadCases(n); break;
-        case kResults: ReadResults(n); break;
-        case kPlotItems: ReadPlotItems(n); break;
-        case kVerifyItems: ReadVerifyItems(n); break;
-        case kVerifyTexts: ReadVerifyTexts(n); break;
-        case kSteps: ReadSteps(n); break;
-        case kEigenModes: ReadEigenModes(n); break;
-        case kHistory: ReadHistory(n); break;
-        case kDynamic: ReadDynamic(n); break;
-        case kCurves: ReadCurves(n); break;
-        case kAxisTitles: ReadAxisTitles(n); break;
-        default: break;
-        }
+        ReadSection(s);
     }
     if (NextLine()) Fail("text after END");
+}
+
+size_t Parser::RunSection()
+{
+    if (!NextLine()) Fail("expected a section keyword");
+    const Section s = SectionOf(Token(0));
+    if (s == kNone || s == kEnd) Fail("expected a section keyword, found '%.40s'", Text(Token(0)).c_str());
+    ReadSection(s);
+    return m_pos;
+}
+
+void Parser::ReadSection(Section s)
+{
+    m_section = s;
+    NeedTokens(2, 2, kSectionNames[s]);
+    const int n = Count(1, "record count", 1 << 30);
+    switch (s) {
+    case kHeading: ReadHeading(n); break;
+    case kNodes: ReadNodes(n); break;
+    case kElements: ReadElements(n); break;
+    case kParts: ReadParts(n); break;
+    case kPolygons: ReadPolygons(n); break;
+    case kGroups: ReadIdLists(n, true, m.groups); break;
+    case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
+    case kBoundary: ReadBoundary(n); break;
+    case kLoadCases: ReadLoadCases(n); break;
+    case kResults: ReadResults(n); break;
+    case kPlotItems: ReadPlotItems(n); break;
+    case kVerifyItems: ReadVerifyItems(n); break;
+    case kVerifyTexts: ReadVerifyTexts(n); break;
+    case kSteps: ReadSteps(n); break;
+    case kEigenModes: ReadEigenModes(n); break;
+    case kHistory: ReadHistory(n); break;
+    case kDynamic: ReadDynamic(n); break;
+    case kCurves: ReadCurves(n); break;
+    case kAxisTitles: ReadAxisTitles(n); break;
+    default: break;
+    }
 }
 
 void Parser::ReadHeading(int n)
@@ -1382,6 +1404,7 @@ size_t ReadAll(int fd, char* bytes, size_t size)
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error)
 {
+    if (IsCompanionBinary(data, size)) return ParseCompanionBinary(data, size, fileName, file, error);
     return ParseText(data, size, -1, fileName, file, error, false);
 }
 
@@ -1410,6 +1433,7 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     if (fd < 0) return false;
     // The file stays open for the steps read when first asked for.
     auto source = std::make_shared<CompanionSource>(fd);
+    if (IsCompanionBinaryFile(fd)) return ReadCompanionBinaryFile(source, static_cast<size_t>(size), path, file, error);
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!ParseText(nullptr, static_cast<size_t>(size), fd, path, file, error, true)) return false;
     for (const CompanionStep& step : file.steps)
@@ -1422,6 +1446,7 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
 
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
 {
+    if (file.binary) return LoadCompanionBinarySteps(file, first, last, error);
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
@@ -1454,6 +1479,27 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
         step.loaded = true;
     }
     return true;
+}
+
+int CompanionSectionOf(std::string_view word) { return SectionOf(word); }
+
+const char* CompanionSectionName(int section) { return section > kNone && section <= kEnd ? kSectionNames[section] : ""; }
+
+bool ParseCompanionSection(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                           std::size_t& used, int& line, std::string& error)
+{
+    Parser parser(data, size, fileName, file);
+    try {
+        used = parser.RunSection();
+        return true;
+    } catch (const ParseFailure&) {
+        error = parser.ErrorText();
+        line = parser.ErrorLine();
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the file";
+        line = parser.ErrorLine();
+    }
+    return false;
 }
 
 }  // namespace vorncompanion

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "CompanionFile.h"
 #include "CompanionSession.h"
@@ -48,5 +49,18 @@ bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, Compani
 // Parses `size` bytes as a file named `fileName`, every step read at once.
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);
+
+// The text form's sections as the binary form (CompanionBinaryFile.h) shares
+// them: the section a keyword names, numbered in file order from 1 (HEADING)
+// to 20 (END), 0 for none; and the keyword of a number.
+int CompanionSectionOf(std::string_view word);
+const char* CompanionSectionName(int section);
+
+// Parses one section of the text form, its keyword line first, from `size`
+// bytes at `data` into `file` (which holds the sections before it). True with
+// `used`, the bytes read; false with the message and the line (1 = the
+// keyword line) of the fault.
+bool ParseCompanionSection(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
+                           std::size_t& used, int& line, std::string& error);
 
 }  // namespace vorncompanion
