@@ -608,54 +608,37 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
     return true;
 }
 
-bool LoadCompanionBinarySteps(CompanionFile& file, int first, int last, std::string& error)
+bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
+                             std::string& error)
 {
-    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
-        CompanionStep& step = file.steps[static_cast<size_t>(i)];
-        if (step.loaded) continue;
-        const std::string changed =
-            file.fileName + ": step " + std::to_string(i + 1) + " cannot be read: the file changed after it was opened";
-        if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
-            error = changed;
-            return false;
-        }
-        CompanionStep read;
-        try {
-            const size_t size = static_cast<size_t>(step.blockEnd - step.blockStart);
-            std::unique_ptr<char[]> bytes(new char[size > 0 ? size : 1]);
-            size_t got = 0;
-            while (got < size) {
-                const ssize_t r = ::pread(file.source->Descriptor(), bytes.get() + got, size - got,
-                                          static_cast<off_t>(step.blockStart) + static_cast<off_t>(got));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                got += static_cast<size_t>(r);
-            }
-            if (got != size) {
-                error = changed;
-                return false;
-            }
-            read.values.resize(file.results.size());
-            BinaryReader reader(bytes.get(), size, static_cast<size_t>(step.blockStart), file.fileName, file, false);
-            try {
-                reader.ReadStepBlocks(read, i, false);
-                if (!reader.AtEnd()) {
-                    error = changed;
-                    return false;
-                }
-            } catch (const BinaryFailure&) {
-                std::string text = reader.ErrorText();
-                if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-                error = file.fileName + ": step " + std::to_string(i + 1) + ": " + text;
-                return false;
-            }
-        } catch (const std::bad_alloc&) {
-            error = file.fileName + ": not enough memory to read step " + std::to_string(i + 1);
-            return false;
-        }
-        step.displacements = std::move(read.displacements);
-        step.values = std::move(read.values);
-        step.loaded = true;
+    const std::string name = file.fileName + ": step " + std::to_string(index + 1);
+    const size_t size = static_cast<size_t>(step.blockEnd - step.blockStart);
+    std::unique_ptr<char[]> bytes(new char[size > 0 ? size : 1]);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::pread(file.source->Descriptor(), bytes.get() + got, size - got,
+                                  static_cast<off_t>(step.blockStart) + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    // The file was checked unchanged; a step read short was cut meanwhile.
+    if (got != size) {
+        error = name + " cannot be read: the file changed after it was opened";
+        return false;
+    }
+    BinaryReader reader(bytes.get(), size, static_cast<size_t>(step.blockStart), file.fileName, file, false);
+    try {
+        reader.ReadStepBlocks(read, index, false);
+    } catch (const BinaryFailure&) {
+        std::string text = reader.ErrorText();
+        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        error = name + ": " + text;
+        return false;
+    }
+    if (!reader.AtEnd()) {
+        error = name + " cannot be read: the file changed after it was opened";
+        return false;
     }
     return true;
 }

@@ -36,8 +36,11 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
 bool ParseCompanionBinary(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                           CompanionError& error);
 
-// Reads the blocks of steps first..last (0-based) of a file of the binary
-// form not read yet; as LoadCompanionSteps.
-bool LoadCompanionBinarySteps(CompanionFile& file, int first, int last, std::string& error);
+// Reads the blocks of step `index` (0-based) of a file of the binary form,
+// indexed at open and checked unchanged since, into `read` (its values sized
+// to the result entries), for LoadCompanionSteps. False with a message naming
+// the file, the step, the block, the record and the byte offset.
+bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
+                             std::string& error);
 
 }  // namespace vorncompanion

@@ -1446,7 +1446,6 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
 
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
 {
-    if (file.binary) return LoadCompanionBinarySteps(file, first, last, error);
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
@@ -1458,6 +1457,13 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
                 return false;
             }
             read.values.resize(file.results.size());
+            if (file.binary) {
+                if (!ReadCompanionBinaryStep(file, step, i, read, error)) return false;
+                step.displacements = std::move(read.displacements);
+                step.values = std::move(read.values);
+                step.loaded = true;
+                continue;
+            }
             // Through the window: a step's bytes are parsed, never held.
             Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
