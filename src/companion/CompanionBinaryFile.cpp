@@ -66,6 +66,10 @@ public:
     }
 
     void Run();
+    // `data` is a mapping of the file: the pages read are given back as the
+    // reader passes them, so that the file's bytes are not held beside the
+    // arrays made of them.
+    void ReleasePassedPages() { m_mapped = true; }
     // The blocks of step `index` (0-based), the bytes given being exactly them.
     void ReadStepBlocks(CompanionStep& step, int index, bool skip);
     const std::string& ErrorText() const { return m_error; }
@@ -83,6 +87,8 @@ private:
     // The bytes of `count` records of `record` bytes each, checked against
     // the bytes left before anything is read or sized by them.
     const char* Block(int count, size_t record, const char* what);
+    // Gives back the mapped pages before `p` once enough have been read.
+    void Passed(const char* p);
     double Finite(const char* p, const char* block, long long record);
 
     void ReadHeader();
@@ -102,6 +108,8 @@ private:
     std::string m_file;
     CompanionFile& m;
     bool m_lazySteps;
+    bool m_mapped = false;
+    size_t m_released = 0;  // the mapped bytes before this are given back
     size_t m_pos = 0;
     size_t m_mark = 0;  // where the line or block being read starts
     std::string_view m_line;
@@ -214,6 +222,20 @@ const char* BinaryReader::Block(int count, size_t record, const char* what)
     return p;
 }
 
+void BinaryReader::Passed(const char* p)
+{
+    constexpr size_t kReleaseBytes = size_t(16) << 20;
+    const size_t at = static_cast<size_t>(p - m_data);
+    if (!m_mapped || at < m_released + kReleaseBytes) return;
+    // The mapping starts on a page: offsets on page bounds are page bounds.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t end = at / page * page;
+    // Pages of a private read-only mapping are read again from the file if
+    // touched later: giving them back loses nothing.
+    if (end > m_released) (void)::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
+    m_released = std::max(m_released, end);
+}
+
 double BinaryReader::Finite(const char* p, const char* block, long long record)
 {
     const double v = F64(p);
@@ -321,7 +343,9 @@ void BinaryReader::ReadNodes(int n)
         node.y = Finite(p + 12, "NODES", i + 1);
         node.z = Finite(p + 20, "NODES", i + 1);
         node.labelOffset = Finite(p + 28, "NODES", i + 1);
+        if ((i & 0xffff) == 0) Passed(p);
     }
+    Passed(m_data + m_pos);
     if (!m.BuildLookups()) DuplicateIds(true);
 }
 
@@ -361,6 +385,7 @@ void BinaryReader::ReadElements(int n, int references)
             if (nodes[k] < 0) Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
         }
         used += ends;
+        if ((i & 0xffff) == 0) Passed(std::min(p, ids + 4 * static_cast<size_t>(used)));
         if (given) {
             e.x = Finite(p + 20, "ELEMENTS", i + 1);
             e.y = Finite(p + 28, "ELEMENTS", i + 1);
@@ -380,6 +405,7 @@ void BinaryReader::ReadElements(int n, int references)
     }
     if (used != references)
         Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
+    Passed(m_data + m_pos);
     if (!m.BuildLookups()) DuplicateIds(false);
 }
 
@@ -411,6 +437,7 @@ void BinaryReader::ReadPolygons(int n)
             polygon.ends.push_back(end);
         }
     }
+    Passed(m_data + m_pos);
 }
 
 void BinaryReader::ReadSteps(int n)
@@ -468,6 +495,7 @@ void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool
     if (skip) return;
     out.resize(3 * static_cast<size_t>(nodes));
     for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(p + 8 * k, block, static_cast<long long>(k / 3 + 1));
+    Passed(m_data + m_pos);
 }
 
 void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip)
@@ -541,7 +569,7 @@ bool Failure(CompanionError& error, int status, const std::string& file, std::st
 }
 
 bool Parse(const char* data, size_t size, const std::string& fileName, CompanionFile& file, CompanionError& error,
-           bool lazySteps)
+           bool lazySteps, bool mapped)
 {
     file = CompanionFile();
     if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, "The file is too large");
@@ -551,6 +579,7 @@ bool Parse(const char* data, size_t size, const std::string& fileName, Companion
         file.fileName = fileName;
         file.binary = true;
         BinaryReader reader(data, size, 0, fileName, file, lazySteps);
+        if (mapped) reader.ReleasePassedPages();
         try {
             reader.Run();
             return true;
@@ -584,7 +613,7 @@ bool IsCompanionBinaryFile(int fd)
 bool ParseCompanionBinary(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                           CompanionError& error)
 {
-    return Parse(data, size, fileName, file, error, false);
+    return Parse(data, size, fileName, file, error, false, false);
 }
 
 bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& source, std::size_t size,
@@ -597,7 +626,7 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
     if (map == MAP_FAILED)
         return Failure(error, kCannotOpenFile, fileName, std::string("Cannot map the file: ") + std::strerror(errno));
     (void)::madvise(map, size, MADV_SEQUENTIAL);
-    const bool read = Parse(static_cast<const char*>(map), size, fileName, file, error, true);
+    const bool read = Parse(static_cast<const char*>(map), size, fileName, file, error, true, true);
     ::munmap(map, size);
     if (!read) return false;
     for (const CompanionStep& step : file.steps)
