@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,21 +54,24 @@ double F64(const char* p)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Offsets are the file's throughout: the reader reads [start, end) of the
+// file's bytes, held in memory or read from an open file through a window.
 class BinaryReader {
 public:
-    // `data`: the file's bytes [base, base + size); with `lazySteps` the
+    // `data`: the file's bytes from offset 0 in memory; with `lazySteps` the
     // steps' blocks are only indexed.
-    BinaryReader(const char* data, size_t size, size_t base, const std::string& file, CompanionFile& model,
-                 bool lazySteps)
-        : m_data(data), m_size(size), m_base(base), m_file(file), m(model), m_lazySteps(lazySteps)
+    BinaryReader(const char* data, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
+        : m_memory(data), m_size(size), m_file(file), m(model), m_lazySteps(lazySteps)
+    {
+    }
+    // Reads [start, end) of the open file `fd` through a window: only the
+    // records being decoded are held, never the file's blocks.
+    BinaryReader(int fd, size_t start, size_t end, const std::string& file, CompanionFile& model, bool lazySteps)
+        : m_fd(fd), m_size(end), m_file(file), m(model), m_lazySteps(lazySteps), m_pos(start)
     {
     }
 
     void Run();
-    // `data` is a mapping of the file: the pages read are given back as the
-    // reader passes them, so that the file's bytes are not held beside the
-    // arrays made of them.
-    void ReleasePassedPages() { m_mapped = true; }
     // The blocks of step `index` (0-based), the bytes given being exactly them.
     void ReadStepBlocks(CompanionStep& step, int index, bool skip);
     const std::string& ErrorText() const { return m_error; }
@@ -84,12 +86,14 @@ private:
     double Real(size_t i, const char* what);
     int Count(size_t i, const char* what, int low, int high);
     std::string Name(size_t first, const char* what);
-    // The bytes of `count` records of `record` bytes each, checked against
+    // The offset of `count` records of `record` bytes each, checked against
     // the bytes left before anything is read or sized by them.
-    const char* Block(int count, size_t record, const char* what);
-    // Gives back the mapped pages before `p` once enough have been read.
-    void Passed(const char* p);
-    double Finite(const char* p, const char* block, long long record);
+    size_t Block(int count, size_t record, const char* what);
+    // The bytes [at, at + length) of the file, valid until the next call.
+    const char* Bytes(size_t at, size_t length);
+    int32_t IntAt(size_t at) { return I32(Bytes(at, 4)); }
+    // The real at `at`, of record `record` (1-based) of `block`.
+    double Finite(size_t at, const char* block, long long record);
 
     void ReadHeader();
     void ReadNodes(int n);
@@ -102,14 +106,15 @@ private:
     void ReadTextSection(size_t lineStart);
     void DuplicateIds(bool nodes);
 
-    const char* m_data;
+    static constexpr size_t kWindowBytes = size_t(1) << 20;
+    const char* m_memory = nullptr;
+    int m_fd = -1;
+    std::vector<char> m_window;
+    size_t m_windowStart = 0, m_windowLength = 0;
     size_t m_size;
-    size_t m_base;
     std::string m_file;
     CompanionFile& m;
     bool m_lazySteps;
-    bool m_mapped = false;
-    size_t m_released = 0;  // the mapped bytes before this are given back
     size_t m_pos = 0;
     size_t m_mark = 0;  // where the line or block being read starts
     std::string_view m_line;
@@ -125,7 +130,7 @@ void BinaryReader::Fail(const char* format, ...)
     vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     m_error = buffer;
-    m_error += " (byte offset " + std::to_string(m_base + m_mark) + ")";
+    m_error += " (byte offset " + std::to_string(m_mark) + ")";
     throw BinaryFailure();
 }
 
@@ -133,8 +138,8 @@ bool BinaryReader::NextLine()
 {
     while (m_pos < m_size) {
         m_mark = m_pos;
-        const char* b = m_data + m_pos;
         const size_t left = m_size - m_pos;
+        const char* b = Bytes(m_pos, std::min(left, kMaxLineBytes + 1));
         const void* lineFeed = std::memchr(b, '\n', std::min(left, kMaxLineBytes + 1));
         size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - b) : left;
         if (!lineFeed && left > kMaxLineBytes) Fail("expected a text line, found no line end within %zu bytes",
@@ -210,37 +215,46 @@ std::string BinaryReader::Name(size_t first, const char* what)
     return std::string(m_line.substr(b, e - b));
 }
 
-const char* BinaryReader::Block(int count, size_t record, const char* what)
+size_t BinaryReader::Block(int count, size_t record, const char* what)
 {
     m_mark = m_pos;
     const unsigned long long need = static_cast<unsigned long long>(count) * record;
     if (need > m_size - m_pos)
         Fail("%s block of %d records needs %llu bytes, the file has %zu left (truncated file?)", what, count, need,
              m_size - m_pos);
-    const char* p = m_data + m_pos;
+    const size_t at = m_pos;
     m_pos += static_cast<size_t>(need);
-    return p;
+    return at;
 }
 
-void BinaryReader::Passed(const char* p)
+const char* BinaryReader::Bytes(size_t at, size_t length)
 {
-    constexpr size_t kReleaseBytes = size_t(16) << 20;
-    const size_t at = static_cast<size_t>(p - m_data);
-    if (!m_mapped || at < m_released + kReleaseBytes) return;
-    // The mapping starts on a page: offsets on page bounds are page bounds.
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t end = at / page * page;
-    // Pages of a private read-only mapping are read again from the file if
-    // touched later: giving them back loses nothing.
-    if (end > m_released) (void)::madvise(const_cast<char*>(m_data) + m_released, end - m_released, MADV_DONTNEED);
-    m_released = std::max(m_released, end);
+    if (m_fd < 0) return m_memory + at;
+    if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
+        return m_window.data() + (at - m_windowStart);
+    const size_t want = std::min(std::max(length, kWindowBytes), m_size - at);
+    if (m_window.size() < want) m_window.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t r = ::pread(m_fd, m_window.data() + got, want - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    m_windowStart = at;
+    m_windowLength = got;
+    if (got < length) {
+        m_mark = at;
+        Fail("the file ends at byte %zu: it changed while it was read", at + got);
+    }
+    return m_window.data();
 }
 
-double BinaryReader::Finite(const char* p, const char* block, long long record)
+double BinaryReader::Finite(size_t at, const char* block, long long record)
 {
-    const double v = F64(p);
+    const double v = F64(Bytes(at, 8));
     if (!std::isfinite(v)) {
-        m_mark = static_cast<size_t>(p - m_data);
+        m_mark = at;
         Fail("%s record %lld holds a value that is not a finite number", block, record);
     }
     return v;
@@ -306,15 +320,15 @@ void BinaryReader::Run()
 // A section the binary form keeps as text: read by the text form's reader.
 void BinaryReader::ReadTextSection(size_t lineStart)
 {
-    size_t used = 0;
+    size_t used = 0;  // where the section ends
     int line = 0;
     std::string error;
-    if (!ParseCompanionSection(m_data + lineStart, m_size - lineStart, m_file, m, used, line, error)) {
+    if (!ParseCompanionSection(m_memory, m_fd, lineStart, m_size, m_file, m, used, line, error)) {
         m_mark = lineStart;
         Fail("%s section, its line %d: %s", CompanionSectionName(CompanionSectionOf(Token(0))), line,
              error.c_str());
     }
-    m_pos = lineStart + used;
+    m_pos = used;
 }
 
 // A repeated node or element ID (the lookups found one): which.
@@ -334,37 +348,39 @@ void BinaryReader::DuplicateIds(bool nodes)
 
 void BinaryReader::ReadNodes(int n)
 {
-    const char* p = Block(n, kNodeRecord, "NODES");
+    const size_t block = Block(n, kNodeRecord, "NODES");
     m.nodes.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i, p += kNodeRecord) {
+    for (int i = 0; i < n; ++i) {
+        const size_t at = block + kNodeRecord * static_cast<size_t>(i);
         CompanionNode& node = m.nodes[static_cast<size_t>(i)];
-        node.id = I32(p);
-        node.x = Finite(p + 4, "NODES", i + 1);
-        node.y = Finite(p + 12, "NODES", i + 1);
-        node.z = Finite(p + 20, "NODES", i + 1);
-        node.labelOffset = Finite(p + 28, "NODES", i + 1);
-        if ((i & 0xffff) == 0) Passed(p);
+        node.id = IntAt(at);
+        node.x = Finite(at + 4, "NODES", i + 1);
+        node.y = Finite(at + 12, "NODES", i + 1);
+        node.z = Finite(at + 20, "NODES", i + 1);
+        node.labelOffset = Finite(at + 28, "NODES", i + 1);
     }
-    Passed(m_data + m_pos);
     if (!m.BuildLookups()) DuplicateIds(true);
 }
 
 void BinaryReader::ReadElements(int n, int references)
 {
-    const char* p = Block(n, kElementRecord, "ELEMENTS");
-    const char* ids = Block(references, 4, "ELEMENTS node reference");
-    m_mark = static_cast<size_t>(p - m_data);
+    const size_t block = Block(n, kElementRecord, "ELEMENTS");
+    const size_t ids = Block(references, 4, "ELEMENTS node reference");
     m.elements.resize(static_cast<size_t>(n));
     m.elementNodes.resize(static_cast<size_t>(references));
+    // The records, then their node references: each read in file order.
+    std::vector<char> given(static_cast<size_t>(n), 0);
     int used = 0;
-    for (int i = 0; i < n; ++i, p += kElementRecord) {
-        m_mark = static_cast<size_t>(p - m_data);
+    for (int i = 0; i < n; ++i) {
+        const size_t at = block + kElementRecord * static_cast<size_t>(i);
+        m_mark = at;
+        const char* p = Bytes(at, kElementRecord);
         CompanionElement& e = m.elements[static_cast<size_t>(i)];
         e.id = I32(p);
         const int type = I32(p + 4);
         e.code = I32(p + 8);
         e.labelFlag = I32(p + 12);
-        const int given = I32(p + 16);
+        const int position = I32(p + 16);
         if (type < 0 || type > 5)
             Fail("ELEMENTS record %d: element type %d is outside 0 to 5 (BEAM, TRUSS, SHELL, SOLID, SPRING, MASS)",
                  i + 1, type);
@@ -373,49 +389,58 @@ void BinaryReader::ReadElements(int n, int references)
             Fail("ELEMENTS record %d: element code %d is outside 1 to 99999999 or has no element ends", i + 1, e.code);
         if (e.labelFlag != 0 && e.labelFlag != 1) Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1,
                                                        e.labelFlag);
-        if (given != 0 && given != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, given);
+        if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
         const int ends = e.code % 10;
         if (ends > references - used)
             Fail("ELEMENTS record %d: its %d node references run past the %d the header gives", i + 1, ends,
                  references);
+        used += ends;
+        given[static_cast<size_t>(i)] = static_cast<char>(position);
+        if (position) {
+            e.x = Finite(at + 20, "ELEMENTS", i + 1);
+            e.y = Finite(at + 28, "ELEMENTS", i + 1);
+            e.z = Finite(at + 36, "ELEMENTS", i + 1);
+        }
+    }
+    m_mark = ids;
+    if (used != references)
+        Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
+    used = 0;
+    for (int i = 0; i < n; ++i) {
+        CompanionElement& e = m.elements[static_cast<size_t>(i)];
+        const int ends = e.code % 10;
         int* nodes = m.elementNodes.data() + used;
         for (int k = 0; k < ends; ++k) {
-            const int id = I32(ids + 4 * static_cast<size_t>(used + k));
+            const size_t at = ids + 4 * static_cast<size_t>(used + k);
+            const int id = IntAt(at);
             nodes[k] = m.FindNode(id);
+            m_mark = at;
             if (nodes[k] < 0) Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
         }
         used += ends;
-        if ((i & 0xffff) == 0) Passed(std::min(p, ids + 4 * static_cast<size_t>(used)));
-        if (given) {
-            e.x = Finite(p + 20, "ELEMENTS", i + 1);
-            e.y = Finite(p + 28, "ELEMENTS", i + 1);
-            e.z = Finite(p + 36, "ELEMENTS", i + 1);
-        } else {
-            e.x = e.y = e.z = 0;
-            for (int k = 0; k < ends; ++k) {
-                const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
-                e.x += node.x;
-                e.y += node.y;
-                e.z += node.z;
-            }
-            e.x /= ends;
-            e.y /= ends;
-            e.z /= ends;
+        if (given[static_cast<size_t>(i)]) continue;
+        e.x = e.y = e.z = 0;
+        for (int k = 0; k < ends; ++k) {
+            const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
+            e.x += node.x;
+            e.y += node.y;
+            e.z += node.z;
         }
+        e.x /= ends;
+        e.y /= ends;
+        e.z /= ends;
     }
-    if (used != references)
-        Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
-    Passed(m_data + m_pos);
     if (!m.BuildLookups()) DuplicateIds(false);
 }
 
 void BinaryReader::ReadPolygons(int n)
 {
-    const char* p = Block(n, kPolygonRecord, "POLYGONS");
+    const size_t block = Block(n, kPolygonRecord, "POLYGONS");
     m.polygons.resize(static_cast<size_t>(n));
     const int parts = static_cast<int>(m.parts.size());
-    for (int i = 0; i < n; ++i, p += kPolygonRecord) {
-        m_mark = static_cast<size_t>(p - m_data);
+    for (int i = 0; i < n; ++i) {
+        m_mark = block + kPolygonRecord * static_cast<size_t>(i);
+        const char* p = Bytes(m_mark, kPolygonRecord);
         CompanionPolygon& polygon = m.polygons[static_cast<size_t>(i)];
         polygon.part = I32(p) - 1;
         if (polygon.part < 0 || polygon.part >= parts)
@@ -437,7 +462,6 @@ void BinaryReader::ReadPolygons(int n)
             polygon.ends.push_back(end);
         }
     }
-    Passed(m_data + m_pos);
 }
 
 void BinaryReader::ReadSteps(int n)
@@ -455,9 +479,9 @@ void BinaryReader::ReadSteps(int n)
         step.value = Real(3, "step value");
         step.name = Name(4, "step name");
         step.values.resize(m.results.size());
-        step.blockStart = static_cast<long long>(m_base + m_pos);
+        step.blockStart = static_cast<long long>(m_pos);
         ReadStepBlocks(step, i, m_lazySteps);
-        step.blockEnd = static_cast<long long>(m_base + m_pos);
+        step.blockEnd = static_cast<long long>(m_pos);
         m.steps.push_back(std::move(step));
     }
 }
@@ -491,11 +515,10 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
 void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip)
 {
     const int nodes = static_cast<int>(m.nodes.size());
-    const char* p = Block(nodes, kVectorRecord, block);
+    const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
     out.resize(3 * static_cast<size_t>(nodes));
-    for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(p + 8 * k, block, static_cast<long long>(k / 3 + 1));
-    Passed(m_data + m_pos);
+    for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
 }
 
 void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip)
@@ -508,30 +531,35 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     seen[static_cast<size_t>(entry)] = 1;
     const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
     const size_t comps = static_cast<size_t>(r.Components());
-    const char* p = Block(count, 4 * keys + 8 * comps, "VALUES");
+    const size_t block = Block(count, 4 * keys + 8 * comps, "VALUES");
     if (skip) return;
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
     values.items.resize(static_cast<size_t>(count));
-    const char* ends = p + 4 * static_cast<size_t>(count);
+    // The IDs, the ends and the values, each read in file order.
     for (int i = 0; i < count; ++i) {
-        m_mark = static_cast<size_t>(p - m_data) + 4 * static_cast<size_t>(i);
-        const int id = I32(p + 4 * static_cast<size_t>(i));
-        int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
+        m_mark = block + 4 * static_cast<size_t>(i);
+        const int id = IntAt(m_mark);
+        const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
         if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
                            r.mapping == kMapNode ? "node" : "element", id);
+        values.items[static_cast<size_t>(i)] = item;
+    }
+    for (int i = 0; i < count; ++i) {
+        int& item = values.items[static_cast<size_t>(i)];
         if (r.mapping == kMapElementNode) {
-            const int end = I32(ends + 4 * static_cast<size_t>(i));
+            m_mark = block + 4 * static_cast<size_t>(count + i);
+            const int end = IntAt(m_mark);
             const int last = m.elements[static_cast<size_t>(item)].code % 10;
             if (end < 1 || end > last)
                 Fail("VALUES of entry %d, record %d: element end %d is outside 1 to %d", entry + 1, i + 1, end, last);
             item = m.ElementNodeStart()[static_cast<size_t>(item)] + end - 1;
         }
+        m_mark = block + 4 * static_cast<size_t>(i);
         if (i > 0 && item <= values.items[static_cast<size_t>(i) - 1])
             Fail("VALUES of entry %d, record %d: not after record %d in model order (or the same item)", entry + 1,
                  i + 1, i);
-        values.items[static_cast<size_t>(i)] = item;
     }
-    const char* data = p + 4 * keys * static_cast<size_t>(count);
+    const size_t data = block + 4 * keys * static_cast<size_t>(count);
     values.data.resize(static_cast<size_t>(count) * comps);
     for (size_t k = 0; k < values.data.size(); ++k)
         values.data[k] = Finite(data + 8 * k, "VALUES", static_cast<long long>(k / comps + 1));
@@ -568,8 +596,10 @@ bool Failure(CompanionError& error, int status, const std::string& file, std::st
     return false;
 }
 
-bool Parse(const char* data, size_t size, const std::string& fileName, CompanionFile& file, CompanionError& error,
-           bool lazySteps, bool mapped)
+// Reads a file of the binary form from `data` (its bytes in memory) or
+// else from the open file `fd` of `size` bytes.
+bool Parse(const char* data, int fd, size_t size, const std::string& fileName, CompanionFile& file,
+           CompanionError& error, bool lazySteps)
 {
     file = CompanionFile();
     if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, "The file is too large");
@@ -578,8 +608,8 @@ bool Parse(const char* data, size_t size, const std::string& fileName, Companion
     try {
         file.fileName = fileName;
         file.binary = true;
-        BinaryReader reader(data, size, 0, fileName, file, lazySteps);
-        if (mapped) reader.ReleasePassedPages();
+        BinaryReader reader = data ? BinaryReader(data, size, fileName, file, lazySteps)
+                                   : BinaryReader(fd, 0, size, fileName, file, lazySteps);
         try {
             reader.Run();
             return true;
@@ -613,22 +643,13 @@ bool IsCompanionBinaryFile(int fd)
 bool ParseCompanionBinary(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                           CompanionError& error)
 {
-    return Parse(data, size, fileName, file, error, false, false);
+    return Parse(data, -1, size, fileName, file, error, false);
 }
 
 bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& source, std::size_t size,
                              const std::string& fileName, CompanionFile& file, CompanionError& error)
 {
-    file = CompanionFile();
-    // Mapped, not read: the blocks of the steps, indexed by their lengths,
-    // are never touched at open.
-    void* map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, source->Descriptor(), 0) : MAP_FAILED;
-    if (map == MAP_FAILED)
-        return Failure(error, kCannotOpenFile, fileName, std::string("Cannot map the file: ") + std::strerror(errno));
-    (void)::madvise(map, size, MADV_SEQUENTIAL);
-    const bool read = Parse(static_cast<const char*>(map), size, fileName, file, error, true, true);
-    ::munmap(map, size);
-    if (!read) return false;
+    if (!Parse(nullptr, source->Descriptor(), size, fileName, file, error, true)) return false;
     for (const CompanionStep& step : file.steps)
         if (!step.loaded) {
             file.source = source;
@@ -641,22 +662,9 @@ bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int
                              std::string& error)
 {
     const std::string name = file.fileName + ": step " + std::to_string(index + 1);
-    const size_t size = static_cast<size_t>(step.blockEnd - step.blockStart);
-    std::unique_ptr<char[]> bytes(new char[size > 0 ? size : 1]);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t r = ::pread(file.source->Descriptor(), bytes.get() + got, size - got,
-                                  static_cast<off_t>(step.blockStart) + static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    // The file was checked unchanged; a step read short was cut meanwhile.
-    if (got != size) {
-        error = name + " cannot be read: the file changed after it was opened";
-        return false;
-    }
-    BinaryReader reader(bytes.get(), size, static_cast<size_t>(step.blockStart), file.fileName, file, false);
+    // Through the window: a step's bytes are decoded, never held.
+    BinaryReader reader(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
+                        static_cast<size_t>(step.blockEnd), file.fileName, file, false);
     try {
         reader.ReadStepBlocks(read, index, false);
     } catch (const BinaryFailure&) {
@@ -665,6 +673,7 @@ bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int
         error = name + ": " + text;
         return false;
     }
+    // The blocks were indexed at open: what stands there now is another file.
     if (!reader.AtEnd()) {
         error = name + " cannot be read: the file changed after it was opened";
         return false;

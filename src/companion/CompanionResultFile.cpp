@@ -1491,12 +1491,12 @@ int CompanionSectionOf(std::string_view word) { return SectionOf(word); }
 
 const char* CompanionSectionName(int section) { return section > kNone && section <= kEnd ? kSectionNames[section] : ""; }
 
-bool ParseCompanionSection(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
-                           std::size_t& used, int& line, std::string& error)
+bool ParseCompanionSection(const char* data, int fd, std::size_t start, std::size_t end, const std::string& fileName,
+                           CompanionFile& file, std::size_t& next, int& line, std::string& error)
 {
-    Parser parser(data, size, fileName, file);
+    Parser parser = data ? Parser(data + start, end - start, fileName, file) : Parser(fd, start, end, 0, fileName, file);
     try {
-        used = parser.RunSection();
+        next = (data ? start : 0) + parser.RunSection();
         return true;
     } catch (const ParseFailure&) {
         error = parser.ErrorText();

@@ -56,11 +56,12 @@ bool ParseCompanionText(const char* data, std::size_t size, const std::string& f
 int CompanionSectionOf(std::string_view word);
 const char* CompanionSectionName(int section);
 
-// Parses one section of the text form, its keyword line first, from `size`
-// bytes at `data` into `file` (which holds the sections before it). True with
-// `used`, the bytes read; false with the message and the line (1 = the
-// keyword line) of the fault.
-bool ParseCompanionSection(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
-                           std::size_t& used, int& line, std::string& error);
+// Parses one section of the text form, its keyword line first, from the
+// file's bytes [start, end) into `file` (which holds the sections before it):
+// `data` holds the file's bytes from offset 0, or is null for reading the
+// open file `fd`. True with `next`, the offset after the section; false with
+// the message and the line (1 = the keyword line) of the fault.
+bool ParseCompanionSection(const char* data, int fd, std::size_t start, std::size_t end, const std::string& fileName,
+                           CompanionFile& file, std::size_t& next, int& line, std::string& error);
 
 }  // namespace vorncompanion

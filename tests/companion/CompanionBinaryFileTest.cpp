@@ -73,31 +73,41 @@ struct Writer {
     }
 };
 
-// A unit cube of one solid with a nodal scalar over `steps` steps: node k
-// moves by (step, 0, k) and has the value 10 step + k.
-std::string CubeFile(int steps)
+// A block of n^3 unit solids (the faces of the first as the surface) with a
+// nodal scalar over `steps` steps: node k (0-based) moves by (step, 0, k)
+// and has the value 10 step + k.
+std::string BlockFile(int n, int steps)
 {
+    const int p = n + 1, nodes = p * p * p;
+    auto node = [p](int i, int j, int k) { return 1 + i + p * (j + p * k); };
     Writer w;
     w.Line("VORNBIN 1");
-    w.Line("NODES 8");
-    for (int k = 0; k < 8; ++k) {
-        w.I32(k + 1);
-        w.F64(k & 1);
-        w.F64((k >> 1) & 1);
-        w.F64(k >> 2);
-        w.F64(0);
+    w.Line("NODES " + std::to_string(nodes));
+    for (int k = 0; k < p; ++k)
+        for (int j = 0; j < p; ++j)
+            for (int i = 0; i < p; ++i) {
+                w.I32(node(i, j, k));
+                for (double c : {double(i), double(j), double(k), 0.0}) w.F64(c);
+            }
+    w.Line("ELEMENTS " + std::to_string(n * n * n) + " " + std::to_string(8 * n * n * n));
+    for (int e = 1; e <= n * n * n; ++e) {
+        for (int v : {e, 3, 80008, 1, 0}) w.I32(v);
+        for (int k = 0; k < 3; ++k) w.F64(0);
     }
-    w.Line("ELEMENTS 1 8");
-    for (int v : {7, 3, 80008, 1, 0}) w.I32(v);
-    for (int k = 0; k < 3; ++k) w.F64(0);
-    for (int n : {1, 2, 4, 3, 5, 6, 8, 7}) w.I32(n);
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                for (int id : {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                               node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1),
+                               node(i, j + 1, k + 1)})
+                    w.I32(id);
     w.Line("PARTS 1");
     w.Line("1 0 200 200 200 1 1 Cube");
     w.Line("POLYGONS 6");
     const int faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
     for (const auto& f : faces) {
         w.I32(1);
-        w.I32(7);
+        w.I32(1);
         for (int e : f) w.I32(e);
     }
     w.Line("RESULTS 1");
@@ -105,19 +115,21 @@ std::string CubeFile(int steps)
     w.Line("STEPS " + std::to_string(steps));
     for (int s = 1; s <= steps; ++s) {
         w.Line("STEP " + std::to_string(s) + " 1 " + std::to_string(s) + " Load step");
-        w.Line("DISPLACEMENTS 8");
-        for (int k = 0; k < 8; ++k) {
+        w.Line("DISPLACEMENTS " + std::to_string(nodes));
+        for (int k = 0; k < nodes; ++k) {
             w.F64(s);
             w.F64(0);
             w.F64(k);
         }
-        w.Line("VALUES 1 8");
-        for (int k = 0; k < 8; ++k) w.I32(k + 1);
-        for (int k = 0; k < 8; ++k) w.F64(10.0 * s + k);
+        w.Line("VALUES 1 " + std::to_string(nodes));
+        for (int k = 0; k < nodes; ++k) w.I32(k + 1);
+        for (int k = 0; k < nodes; ++k) w.F64(10.0 * s + k);
     }
     w.Line("END");
     return w.bytes;
 }
+
+std::string CubeFile(int steps) { return BlockFile(1, steps); }
 
 void ExpectSameFile(const CompanionFile& a, const CompanionFile& b)
 {
@@ -259,6 +271,26 @@ TEST(CompanionBinaryFormat, StepsAreReadWhenFirstAskedFor)
     ASSERT_EQ(m.Query(ResultRangeCode(0), 1, {}, d), kOk) << m.error;
     EXPECT_EQ(d.reals, (std::vector<double>{10.0, 107.0}));
     for (const auto& step : m.data.file.steps) EXPECT_TRUE(step.loaded);
+}
+
+// A file several times the reader's window (records straddle its ends)
+// reads from disk as from bytes.
+TEST(CompanionBinaryFormat, FileLargerThanTheReadWindow)
+{
+    vorntest::TempDir dir;
+    const std::string path = dir.File("block.raf");
+    const std::string bytes = BlockFile(30, 2);
+    ASSERT_GT(bytes.size(), 4u << 20);
+    ASSERT_TRUE(vorntest::WriteFile(path, bytes));
+    OpenModel read, parsed;
+    ASSERT_TRUE(read.Read(path)) << read.error;
+    ASSERT_TRUE(parsed.Parse(bytes)) << parsed.error;
+    ASSERT_TRUE(LoadCompanionSteps(read.data.file, 0, 1, read.error)) << read.error;
+    ASSERT_EQ(read.data.file.nodes.size(), 29791u);
+    ASSERT_EQ(read.data.file.steps[1].values[0].data.size(), 29791u);
+    EXPECT_EQ(read.data.file.steps[1].values[0].data.back(), 20.0 + 29790);
+    EXPECT_EQ(read.data.file.steps[1].displacements.back(), 29790.0);
+    ExpectSameFile(parsed.data.file, read.data.file);
 }
 
 // A step's records are checked when read: a value that is no finite number
