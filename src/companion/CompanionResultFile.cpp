@@ -150,7 +150,7 @@ public:
     // The section whose keyword line was just read: its count and records.
     void ReadSection(Section s);
     // The section whose keyword line is next, alone (the binary form's
-    // text sections); the bytes read.
+    // text sections); the position after it.
     size_t RunSection();
     const std::string& ErrorText() const { return m_error; }
     int ErrorLine() const { return m_line; }

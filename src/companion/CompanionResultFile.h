@@ -24,11 +24,13 @@ constexpr int kCompanionFormatVersion = 1;
 // line ends, stay within an int.
 constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 
-// Reads the file at `path` (a regular file only) into `file`. On failure
-// returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a
-// path that is no readable regular file, kUnknownFormat for a file whose
-// first line names another format, kFileContent for broken content (both with
-// the line), kOutOfMemory; the file name is always set.
+// Reads the file at `path` (a regular file only) into `file`; a file of the
+// binary form (CompanionBinaryFile.h) is told by its first bytes and read as
+// such. On failure returns false, leaves `file` empty and fills `error`:
+// kCannotOpenFile for a path that is no readable regular file, kUnknownFormat
+// for a file whose first line names another format, kFileContent for broken
+// content (both with the line; the binary form gives the byte offset in the
+// text instead), kOutOfMemory; the file name is always set.
 //
 // The steps are indexed: their blocks (displacements and values) are passed
 // over, their block lines checked, and read by LoadCompanionSteps when first
@@ -46,7 +48,8 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
 // size limit, kOutOfMemory).
 bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error);
 
-// Parses `size` bytes as a file named `fileName`, every step read at once.
+// Parses `size` bytes as a file named `fileName` (of either form), every
+// step read at once.
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);
 
