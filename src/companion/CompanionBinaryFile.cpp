@@ -89,8 +89,10 @@ private:
     // The offset of `count` records of `record` bytes each, checked against
     // the bytes left before anything is read or sized by them.
     size_t Block(int count, size_t record, const char* what);
-    // The bytes [at, at + length) of the file, valid until the next call.
-    const char* Bytes(size_t at, size_t length);
+    // The bytes [at, at + length) of the file, valid until the next call;
+    // a window moved reads `ahead` bytes on (records: a big window; the
+    // lines that open the steps' blocks skipped at open: a small one).
+    const char* Bytes(size_t at, size_t length, size_t ahead = kWindowBytes);
     int32_t IntAt(size_t at) { return I32(Bytes(at, 4)); }
     // The real at `at`, of record `record` (1-based) of `block`.
     double Finite(size_t at, const char* block, long long record);
@@ -139,7 +141,7 @@ bool BinaryReader::NextLine()
     while (m_pos < m_size) {
         m_mark = m_pos;
         const size_t left = m_size - m_pos;
-        const char* b = Bytes(m_pos, std::min(left, kMaxLineBytes + 1));
+        const char* b = Bytes(m_pos, std::min(left, kMaxLineBytes + 1), 4096);
         const void* lineFeed = std::memchr(b, '\n', std::min(left, kMaxLineBytes + 1));
         size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - b) : left;
         if (!lineFeed && left > kMaxLineBytes) Fail("expected a text line, found no line end within %zu bytes",
@@ -227,12 +229,12 @@ size_t BinaryReader::Block(int count, size_t record, const char* what)
     return at;
 }
 
-const char* BinaryReader::Bytes(size_t at, size_t length)
+const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead)
 {
     if (m_fd < 0) return m_memory + at;
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
         return m_window.data() + (at - m_windowStart);
-    const size_t want = std::min(std::max(length, kWindowBytes), m_size - at);
+    const size_t want = std::min(std::max(length, ahead), m_size - at);
     if (m_window.size() < want) m_window.resize(want);
     size_t got = 0;
     while (got < want) {
