@@ -1,17 +1,22 @@
-// Opening a result file of the stand-in's text format to the first fringed
-// state: a block of n x n x n hexahedra (its outer faces as the surface
+// Opening a result file of the stand-in's format (text or binary form) to the
+// first fringed state: a block of n x n x n hexahedra (its outer faces as the surface
 // polygons) with displacements and one node scalar per step.
 //   vorn_bench_open --write N STEPS PATH   writes the file
+//   vorn_bench_open --write --binary N STEPS PATH
+//                                          writes it in the binary form
 //   vorn_bench_open PATH                   opens it, loads state 1 with the
 //                                          scalar and the displacements
 // The second form prints "open ms", "state ms" and the process's peak
 // memory; run it in a fresh process per figure (bench/compare_vtk.py --open).
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KDSProject.h"
 #include "VTODatabaseMetaData.h"
@@ -70,6 +75,116 @@ bool WriteBlock(int n, int steps, const char* path) {
     return std::fclose(f) == 0;
 }
 
+// The same block in the binary form: raw little-endian records after their
+// keyword lines (docs/companion-result-format.md), the same values as the
+// text form gives.
+class RawWriter {
+public:
+    explicit RawWriter(FILE* f) : m_f(f) {}
+    ~RawWriter() { Flush(); }
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        Flush();
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(m_f, format, args);
+        va_end(args);
+        std::fputc('\n', m_f);
+    }
+    void I32(int32_t v) { Put(&v, 4); }
+    void F64(double v) { Put(&v, 8); }
+
+private:
+    void Put(const void* p, size_t n) {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the records are written as they lie in memory");
+        const char* c = static_cast<const char*>(p);
+        m_buffer.insert(m_buffer.end(), c, c + n);
+        if (m_buffer.size() >= (1u << 20)) Flush();
+    }
+    void Flush() {
+        if (!m_buffer.empty()) std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_f);
+        m_buffer.clear();
+    }
+    FILE* m_f;
+    std::vector<char> m_buffer;
+};
+
+// A value as the text form's "%.<digits>g" gives it, so that both forms hold
+// the same numbers.
+double Rounded(double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return std::strtod(text, nullptr);
+}
+
+bool WriteBlockBinary(int n, int steps, const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    {
+        RawWriter w(f);
+        const int p = n + 1;
+        auto node = [p](int i, int j, int k) { return 1 + i + p * (j + p * k); };
+        auto element = [n](int i, int j, int k) { return 1 + i + n * (j + n * k); };
+        w.Line("VORNBIN 1");
+        w.Line("NODES %d", p * p * p);
+        for (int k = 0; k < p; ++k)
+            for (int j = 0; j < p; ++j)
+                for (int i = 0; i < p; ++i) {
+                    w.I32(node(i, j, k));
+                    for (double c : {double(i), double(j), double(k), 0.0}) w.F64(c);
+                }
+        w.Line("ELEMENTS %d %d", n * n * n, 8 * n * n * n);
+        for (int e = 1; e <= n * n * n; ++e) {
+            for (int v : {e, 3, 8, 0, 0}) w.I32(v);  // SOLID, code 8, label flag 0, no position
+            for (int c = 0; c < 3; ++c) w.F64(0.0);
+        }
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i)
+                    for (int id : {node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k), node(i, j + 1, k),
+                                   node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1),
+                                   node(i, j + 1, k + 1)})
+                        w.I32(id);
+        w.Line("PARTS 1");
+        w.Line("1 0 200 200 200 1 1 Block");
+        w.Line("POLYGONS %d", 6 * n * n);
+        auto polygon = [&w](int e, std::initializer_list<int> ends) {
+            w.I32(1);
+            w.I32(e);
+            for (int end : ends) w.I32(end);
+        };
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                polygon(element(a, b, 0), {1, 4, 3, 2});
+                polygon(element(a, b, n - 1), {5, 6, 7, 8});
+                polygon(element(a, 0, b), {1, 2, 6, 5});
+                polygon(element(a, n - 1, b), {4, 8, 7, 3});
+                polygon(element(0, a, b), {1, 5, 8, 4});
+                polygon(element(n - 1, a, b), {2, 3, 7, 6});
+            }
+        w.Line("RESULTS 1");
+        w.Line("1 1 1 NODE 0 f");
+        w.Line("STEPS %d", steps);
+        for (int s = 1; s <= steps; ++s) {
+            w.Line("STEP %d 1 %g Step %d", s, double(s), s);
+            w.Line("DISPLACEMENTS %d", p * p * p);
+            for (int k = 0; k < p; ++k)
+                for (int j = 0; j < p; ++j)
+                    for (int i = 0; i < p; ++i) {
+                        w.F64(Rounded(0.001 * s * k, 5));
+                        w.F64(0.0);
+                        w.F64(Rounded(0.002 * s * i, 5));
+                    }
+            w.Line("VALUES 1 %d", p * p * p);
+            for (int id = 1; id <= p * p * p; ++id) w.I32(id);
+            for (int k = 0; k < p; ++k)
+                for (int j = 0; j < p; ++j)
+                    for (int i = 0; i < p; ++i) w.F64(Rounded(Field(i, j, k, n, s), 6));
+        }
+        w.Line("END");
+    }
+    return std::fclose(f) == 0;
+}
+
 // The peak resident memory of this process image (VmHWM; getrusage's
 // maximum would carry over the parent's across exec).
 double PeakMegabytes() {
@@ -87,8 +202,10 @@ double PeakMegabytes() {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--write") == 0) return WriteBlock(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]) ? 0 : 1;
+    if (argc == 6 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[2], "--binary") == 0)
+        return WriteBlockBinary(std::atoi(argv[3]), std::atoi(argv[4]), argv[5]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vorn_bench_open --write N STEPS PATH | vorn_bench_open PATH\n");
+        std::fprintf(stderr, "usage: vorn_bench_open --write [--binary] N STEPS PATH | vorn_bench_open PATH\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -43,7 +43,8 @@ as tubes (12 segments, radius 0.05) and ribbons and draws them;
 vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
 polylines, and the ms per trace of both are printed.
 With --open: vorn_bench_open writes the block (n = 22, 46, 100) as a result
-file of the stand-in's text format with displacements and the node field for
+file of the stand-in's format, in its text form and in its binary form
+(a row each, "form" text or binary), with displacements and the node field for
 one step (and ten steps at the largest n) and opens it in a fresh process to
 its first fringed state (document open, state 1 with the scalar and the
 displacements); VTK reads the same mesh, field and displacements from a .vtu
@@ -788,16 +789,19 @@ def compare_open(args, here):
     print("open to the first fringed state; ours: document open + state 1 (scalar and displacements); "
           "VTK %s: .vtu read + vtkDataSetSurfaceFilter; best of %d interleaved turns, fresh process each" % (
               vtk_version(), args.repeat))
-    print("%-10s %6s %10s %10s %7s %10s %10s %7s  %s" % ("cells", "steps", "ours ms", "VTK ms", "ratio", "ours MB",
-                                                      "VTK MB", "ratio", "load (1 min) before, after"))
+    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s  %s" % (
+        "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio",
+        "load (1 min) before, after"))
     for n in (22, 46, 100):
         vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
         write_vtu(n, vtu)
         rafs = []
         for steps in ((1, 10) if n == 100 else (1,)):
-            raf = os.path.join(args.folder, "vorn_open_%d_%d.raf" % (n, steps))
-            subprocess.run([bench, "--write", str(n), str(steps), raf], check=True)
-            rafs.append((steps, raf))
+            for form in ("text", "binary"):
+                raf = os.path.join(args.folder, "vorn_open_%d_%d_%s.raf" % (n, steps, form))
+                subprocess.run([bench, "--write"] + (["--binary"] if form == "binary" else []) +
+                               [str(n), str(steps), raf], check=True)
+                rafs.append(((steps, form), raf))
         # VTK's read and ours take turns, so that a change of the machine's
         # load meets both sides alike.
         load_before = os.getloadavg()[0]
@@ -812,12 +816,12 @@ def compare_open(args, here):
                     ours[steps] = turn
         load_after = os.getloadavg()[0]
         os.remove(vtu)
-        for steps, raf in rafs:
+        for (steps, form), raf in rafs:
             os.remove(raf)
-            best = ours[steps]
-            print("%-10d %6d %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f  %.1f, %.1f" % (
-                n ** 3, steps, best[0], theirs[0], best[0] / theirs[0], best[1], theirs[1], best[1] / theirs[1],
-                load_before, load_after))
+            best = ours[(steps, form)]
+            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f  %.1f, %.1f" % (
+                n ** 3, steps, form, best[0], theirs[0], best[0] / theirs[0], best[1], theirs[1],
+                best[1] / theirs[1], load_before, load_after))
     return 0
 
 

@@ -3,24 +3,35 @@
 format (docs/companion-result-format.md): a slab on four columns with edge
 beams and four footings, four load steps and three eigenmodes.
 
+With --binary it writes the same content in the format's binary form, to
+beam-frame-binary.raf beside this script or to the path given after it.
+
 The program first looks straight down on a model, so the columns stand
 splayed outward and the footings lie beyond the slab's corners: every part,
 the opaque slab with its fringes among them, shows in that first view.
 
-Run from anywhere: python3 samples/make-beam-frame.py
+Run from anywhere: python3 samples/make-beam-frame.py [--binary [PATH]]
 """
 import math
 import os
+import struct
+import sys
 
 NX, NY = 4, 3          # slab panels
 LX, LY, H = 4.0, 3.0, 3.0
 SPLAY = 1.0            # how far a footing lies beyond its slab corner, in x and in y
 STEPS = 4
-out = []
+BINARY = len(sys.argv) > 1 and sys.argv[1] == "--binary"
+out = []  # text lines, and the binary form's raw blocks as bytes
 
 
 def w(line=""):
     out.append(line)
+
+
+def raw(fmt, *values):
+    """A raw little-endian record of the binary form."""
+    out.append(struct.pack("<" + fmt, *values))
 
 
 def num(x):
@@ -143,10 +154,22 @@ w("Slab on four columns with edge beams and footings")
 w("NODES %d" % len(nodes))
 for n in sorted(nodes):
     x, y, z = nodes[n]
-    w("%d %s %s %s %s" % (n, num(x), num(y), num(z), "0.1" if z == H else "0"))
-w("ELEMENTS %d" % len(elements))
-for (e, t, code, ns, flag) in elements:
-    w("%d %s %d %s %d" % (e, t, code, " ".join(map(str, ns)), flag))
+    if BINARY:
+        # The values the text form gives, so that both forms read the same.
+        raw("i4d", n, float(num(x)), float(num(y)), float(num(z)), 0.1 if z == H else 0.0)
+    else:
+        w("%d %s %s %s %s" % (n, num(x), num(y), num(z), "0.1" if z == H else "0"))
+TYPES = ["BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"]
+if BINARY:
+    w("ELEMENTS %d %d" % (len(elements), sum(len(e[3]) for e in elements)))
+    for (e, t, code, ns, flag) in elements:
+        raw("5i3d", e, TYPES.index(t), code, flag, 0, 0.0, 0.0, 0.0)
+    for (e, t, code, ns, flag) in elements:
+        raw("%di" % len(ns), *ns)
+else:
+    w("ELEMENTS %d" % len(elements))
+    for (e, t, code, ns, flag) in elements:
+        w("%d %s %d %s %d" % (e, t, code, " ".join(map(str, ns)), flag))
 w("PARTS 4")
 w("1 0 160 160 150 1 1 Footings")
 w("1 0 200 60 40 1 0 Columns")
@@ -154,7 +177,32 @@ w("1 0 40 90 200 1 0 Edge beams")
 w("1 0 225 185 90 1 1 Slab")
 w("POLYGONS %d" % len(polygons))
 for (part, e, ends) in polygons:
-    w("%d %d %s" % (part, e, " ".join(map(str, ends))))
+    if BINARY:
+        raw("6i", part, e, *(ends + [0] * (4 - len(ends))))
+    else:
+        w("%d %d %s" % (part, e, " ".join(map(str, ends))))
+
+
+def vectors(rows):
+    """Node vectors: (node, (dx, dy, dz)) in node order."""
+    for n, v in rows:
+        if BINARY:
+            raw("3d", *(float(num(c)) for c in v))
+        else:
+            w("%d %s %s %s" % ((n,) + tuple(num(c) for c in v)))
+
+
+def values(entry, rows, keys=1):
+    """A VALUES block: rows of keys (ID, or ID and end) then the components."""
+    w("VALUES %d %d" % (entry, len(rows)))
+    if not BINARY:
+        for r in rows:
+            w(" ".join(str(k) for k in r[:keys]) + " " + " ".join(num(c) for c in r[keys:]))
+        return
+    for k in range(keys):
+        raw("%di" % len(rows), *(r[k] for r in rows))
+    for r in rows:
+        raw("%dd" % (len(r) - keys), *(float(num(c)) for c in r[keys:]))
 
 
 def id_list(set_id, name, members):
@@ -225,37 +273,31 @@ for s in range(1, STEPS + 1):
     f = s / STEPS
     w("STEP %d 1 %s Load step" % (s, num(f)))
     w("DISPLACEMENTS %d" % len(nodes))
-    for n in sorted(nodes):
-        w("%d %s %s %s" % ((n,) + tuple(num(c) for c in displacement(n, f))))
+    vectors((n, displacement(n, f)) for n in sorted(nodes))
     # Membrane stress per element node of the slab.
-    w("VALUES 1 %d" % (4 * len(slab_elements)))
+    rows = []
     for e in slab_elements:
         for end, n in enumerate(element_by_id[e][3], 1):
             x, y, _ = nodes[n]
             sxx = 2.5 * f * math.sin(math.pi * x / LX) + 0.1 * end
             syy = 1.8 * f * math.sin(math.pi * y / LY) - 0.05 * end
             sxy = 0.3 * f * math.cos(math.pi * x / LX) * math.cos(math.pi * y / LY)
-            w("%d %d %s %s %s" % (e, end, num(sxx), num(syy), num(sxy)))
+            rows.append((e, end, sxx, syy, sxy))
+    values(1, rows, 2)
     beams = column_elements + edge_elements
-    w("VALUES 2 %d" % len(beams))
+    rows = []
     for k, e in enumerate(beams):
         axial = -120.0 * f if e < 300 else 15.0 * f
         moment = 8.0 * f * (1 + (k % 3))
-        w("%d %s %s" % (e, num(axial), num(moment)))
-    w("VALUES 3 %d" % len(nodes))
-    for n in sorted(nodes):
-        d = displacement(n, f)
-        w("%d %s" % (n, num(math.sqrt(sum(c * c for c in d)))))
-    w("VALUES 4 %d" % len(nodes))
-    for n in sorted(nodes):
-        d = displacement(n, 1.0 / STEPS)
-        w("%d %s %s %s" % ((n,) + tuple(num(c / 0.5) for c in d)))
+        rows.append((e, axial, moment))
+    values(2, rows)
+    values(3, [(n, math.sqrt(sum(c * c for c in displacement(n, f)))) for n in sorted(nodes)])
+    values(4, [(n,) + tuple(c / 0.5 for c in displacement(n, 1.0 / STEPS)) for n in sorted(nodes)])
 
 w("EIGENMODES 3")
 for m, period in ((1, 0.42), (2, 0.37), (3, 0.09)):
     w("MODE %d %s %d" % (m, num(period), len(nodes)))
-    for n in sorted(nodes):
-        w("%d %s %s %s" % ((n,) + tuple(num(c) for c in mode_shape(n, m))))
+    vectors((n, mode_shape(n, m)) for n in sorted(nodes))
 
 top = slab[(NX // 2, NY // 2)]
 w("HISTORY 4")
@@ -301,6 +343,13 @@ w("8 X Displacement [m]")
 w("8 Y Support force [kN]")
 w("END")
 
-path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "beam-frame.raf")
-with open(path, "w", newline="\n", encoding="latin-1") as f:
-    f.write("\n".join(out) + "\n")
+here = os.path.dirname(os.path.abspath(__file__))
+if BINARY:
+    out[0] = "VORNBIN 1"
+    path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "beam-frame-binary.raf")
+    with open(path, "wb") as f:
+        for item in out:
+            f.write(item if isinstance(item, bytes) else item.encode("latin-1") + b"\n")
+else:
+    with open(os.path.join(here, "beam-frame.raf"), "w", newline="\n", encoding="latin-1") as f:
+        f.write("\n".join(out) + "\n")

@@ -217,6 +217,7 @@ public:
     int version = 0;
     int lineCount = 0;                              // lines of the file
     std::shared_ptr<const CompanionSource> source;  // for steps not yet read
+    bool binary = false;                            // read from the binary form
     std::vector<std::string> heading;
     std::vector<CompanionNode> nodes;
     std::vector<CompanionElement> elements;

@@ -1,5 +1,7 @@
 #include "CompanionResultFile.h"
 
+#include "CompanionBinaryFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -145,6 +147,11 @@ public:
     int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
     void Run();
+    // The section whose keyword line was just read: its count and records.
+    void ReadSection(Section s);
+    // The section whose keyword line is next, alone (the binary form's
+    // text sections); the position after it.
+    size_t RunSection();
     const std::string& ErrorText() const { return m_error; }
     int ErrorLine() const { return m_line; }
     bool OtherFormat() const { return m_otherFormat; }
@@ -508,32 +515,47 @@ void Parser::Run()
             if (Tokens() != 1) Fail("END takes no values");
             break;
         }
-        NeedTokens(2, 2, kSectionNames[s]);
-        const int n = Count(1, "record count", 1 << 30);
-        switch (s) {
-        case kHeading: ReadHeading(n); break;
-        case kNodes: ReadNodes(n); break;
-        case kElements: ReadElements(n); break;
-        case kParts: ReadParts(n); break;
-        case kPolygons: ReadPolygons(n); break;
-        case kGroups: ReadIdLists(n, true, m.groups); break;
-        case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
-        case kBoundary: ReadBoundary(n); break;
-        case kLoadCases: ReadLoadCases(n); break;
-        case kResults: ReadResults(n); break;
-        case kPlotItems: ReadPlotItems(n); break;
-        case kVerifyItems: ReadVerifyItems(n); break;
-        case kVerifyTexts: ReadVerifyTexts(n); break;
-        case kSteps: ReadSteps(n); break;
-        case kEigenModes: ReadEigenModes(n); break;
-        case kHistory: ReadHistory(n); break;
-        case kDynamic: ReadDynamic(n); break;
-        case kCurves: ReadCurves(n); break;
-        case kAxisTitles: ReadAxisTitles(n); break;
-        default: break;
-        }
+        ReadSection(s);
     }
     if (NextLine()) Fail("text after END");
+}
+
+size_t Parser::RunSection()
+{
+    if (!NextLine()) Fail("expected a section keyword");
+    const Section s = SectionOf(Token(0));
+    if (s == kNone || s == kEnd) Fail("expected a section keyword, found '%.40s'", Text(Token(0)).c_str());
+    ReadSection(s);
+    return m_pos;
+}
+
+void Parser::ReadSection(Section s)
+{
+    m_section = s;
+    NeedTokens(2, 2, kSectionNames[s]);
+    const int n = Count(1, "record count", 1 << 30);
+    switch (s) {
+    case kHeading: ReadHeading(n); break;
+    case kNodes: ReadNodes(n); break;
+    case kElements: ReadElements(n); break;
+    case kParts: ReadParts(n); break;
+    case kPolygons: ReadPolygons(n); break;
+    case kGroups: ReadIdLists(n, true, m.groups); break;
+    case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
+    case kBoundary: ReadBoundary(n); break;
+    case kLoadCases: ReadLoadCases(n); break;
+    case kResults: ReadResults(n); break;
+    case kPlotItems: ReadPlotItems(n); break;
+    case kVerifyItems: ReadVerifyItems(n); break;
+    case kVerifyTexts: ReadVerifyTexts(n); break;
+    case kSteps: ReadSteps(n); break;
+    case kEigenModes: ReadEigenModes(n); break;
+    case kHistory: ReadHistory(n); break;
+    case kDynamic: ReadDynamic(n); break;
+    case kCurves: ReadCurves(n); break;
+    case kAxisTitles: ReadAxisTitles(n); break;
+    default: break;
+    }
 }
 
 void Parser::ReadHeading(int n)
@@ -1382,6 +1404,7 @@ size_t ReadAll(int fd, char* bytes, size_t size)
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error)
 {
+    if (IsCompanionBinary(data, size)) return ParseCompanionBinary(data, size, fileName, file, error);
     return ParseText(data, size, -1, fileName, file, error, false);
 }
 
@@ -1410,6 +1433,7 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     if (fd < 0) return false;
     // The file stays open for the steps read when first asked for.
     auto source = std::make_shared<CompanionSource>(fd);
+    if (IsCompanionBinaryFile(fd)) return ReadCompanionBinaryFile(source, static_cast<size_t>(size), path, file, error);
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!ParseText(nullptr, static_cast<size_t>(size), fd, path, file, error, true)) return false;
     for (const CompanionStep& step : file.steps)
@@ -1433,6 +1457,13 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
                 return false;
             }
             read.values.resize(file.results.size());
+            if (file.binary) {
+                if (!ReadCompanionBinaryStep(file, step, i, read, error)) return false;
+                step.displacements = std::move(read.displacements);
+                step.values = std::move(read.values);
+                step.loaded = true;
+                continue;
+            }
             // Through the window: a step's bytes are parsed, never held.
             Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
@@ -1454,6 +1485,27 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
         step.loaded = true;
     }
     return true;
+}
+
+int CompanionSectionOf(std::string_view word) { return SectionOf(word); }
+
+const char* CompanionSectionName(int section) { return section > kNone && section <= kEnd ? kSectionNames[section] : ""; }
+
+bool ParseCompanionSection(const char* data, int fd, std::size_t start, std::size_t end, const std::string& fileName,
+                           CompanionFile& file, std::size_t& next, int& line, std::string& error)
+{
+    Parser parser = data ? Parser(data + start, end - start, fileName, file) : Parser(fd, start, end, 0, fileName, file);
+    try {
+        next = (data ? start : 0) + parser.RunSection();
+        return true;
+    } catch (const ParseFailure&) {
+        error = parser.ErrorText();
+        line = parser.ErrorLine();
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the file";
+        line = parser.ErrorLine();
+    }
+    return false;
 }
 
 }  // namespace vorncompanion

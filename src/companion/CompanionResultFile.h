@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "CompanionFile.h"
 #include "CompanionSession.h"
@@ -23,11 +24,13 @@ constexpr int kCompanionFormatVersion = 1;
 // line ends, stay within an int.
 constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 
-// Reads the file at `path` (a regular file only) into `file`. On failure
-// returns false, leaves `file` empty and fills `error`: kCannotOpenFile for a
-// path that is no readable regular file, kUnknownFormat for a file whose
-// first line names another format, kFileContent for broken content (both with
-// the line), kOutOfMemory; the file name is always set.
+// Reads the file at `path` (a regular file only) into `file`; a file of the
+// binary form (CompanionBinaryFile.h) is told by its first bytes and read as
+// such. On failure returns false, leaves `file` empty and fills `error`:
+// kCannotOpenFile for a path that is no readable regular file, kUnknownFormat
+// for a file whose first line names another format, kFileContent for broken
+// content (both with the line; the binary form gives the byte offset in the
+// text instead), kOutOfMemory; the file name is always set.
 //
 // The steps are indexed: their blocks (displacements and values) are passed
 // over, their block lines checked, and read by LoadCompanionSteps when first
@@ -45,8 +48,23 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
 // size limit, kOutOfMemory).
 bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error);
 
-// Parses `size` bytes as a file named `fileName`, every step read at once.
+// Parses `size` bytes as a file named `fileName` (of either form), every
+// step read at once.
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);
+
+// The text form's sections as the binary form (CompanionBinaryFile.h) shares
+// them: the section a keyword names, numbered in file order from 1 (HEADING)
+// to 20 (END), 0 for none; and the keyword of a number.
+int CompanionSectionOf(std::string_view word);
+const char* CompanionSectionName(int section);
+
+// Parses one section of the text form, its keyword line first, from the
+// file's bytes [start, end) into `file` (which holds the sections before it):
+// `data` holds the file's bytes from offset 0, or is null for reading the
+// open file `fd`. True with `next`, the offset after the section; false with
+// the message and the line (1 = the keyword line) of the fault.
+bool ParseCompanionSection(const char* data, int fd, std::size_t start, std::size_t end, const std::string& fileName,
+                           CompanionFile& file, std::size_t& next, int& line, std::string& error);
 
 }  // namespace vorncompanion

@@ -246,11 +246,13 @@ TEST_F(ProjectResultsTest, ValueRangeAndEigenPeriods) {
 }
 
 // The stand-in sample serves every result its menu lists: a displacement,
-// a scalar and a vector of the first step come through and reach each part.
-TEST(ProjectSampleResults, FirstStepShowsScalarsVectorsAndDisplacements) {
+// a scalar and a vector of the first step come through and reach each part;
+// the sample written in the format's binary form likewise.
+void ExpectFirstStepShowsScalarsVectorsAndDisplacements(const std::string& path) {
+    SCOPED_TRACE(path);
     VornTestReset();
     KDSProject project;
-    ASSERT_TRUE(project.OpenRaf((std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf").c_str(), nullptr));
+    ASSERT_TRUE(project.OpenRaf(path.c_str(), nullptr));
     const VTDatabaseMetaData* meta = project.GetMetaData();
     ASSERT_GT(meta->m_apStateInfo.GetNumItems(), 0);
     const int state = meta->m_apStateInfo.GetAt(0)->GetID();
@@ -280,7 +282,15 @@ TEST(ProjectSampleResults, FirstStepShowsScalarsVectorsAndDisplacements) {
     if (vector >= 0) EXPECT_NE(model->GetVectorResult(vectors.Get(0)), nullptr);
     ASSERT_NE(model->GetDisplacements(1), nullptr);
     EXPECT_EQ(model->GetDisplacements(1)->GetNumParts(), parts);
+    EXPECT_EQ(project.GetNodeCount(), 64);
+    EXPECT_EQ(project.m_stepCount, 4);
     VornTestReset();
+}
+
+TEST(ProjectSampleResults, FirstStepShowsScalarsVectorsAndDisplacements) {
+    ExpectFirstStepShowsScalarsVectorsAndDisplacements(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf");
+    ExpectFirstStepShowsScalarsVectorsAndDisplacements(std::string(VORN_COMPANION_FIXTURES) +
+                                                       "/beam-frame-binary.raf");
 }
 
 }  // namespace
