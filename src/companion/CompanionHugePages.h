@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include <sys/mman.h>
@@ -42,6 +44,31 @@ inline void AdviseHugePages(const void* data, std::size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+// Faults the whole 2 MiB pages of a block not yet written in on another
+// thread, so that the system's clearing of fresh pages runs beside the work
+// that fills them; the block's bytes stay what they are (zero). The result
+// is to be waited for (or destroyed, which waits) before the block is freed.
+inline std::future<void> PrefaultHugePages(const void* data, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    std::uintptr_t first = 0, last = 0;
+    HugePageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
+    if (last > first) {
+        try {
+            return std::async(std::launch::async, [first, last] {
+                (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the pages fault in as they are written.
+        }
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+    return std::future<void>();
 }
 
 // reserve(n) on an array about to be filled, with huge pages for the room

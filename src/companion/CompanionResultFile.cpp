@@ -254,6 +254,7 @@ private:
     void ReadHeader();
     void ReadHeading(int n);
     void ReadNodes(int n);
+    template <class Record> void PrefaultRecords(const std::vector<Record>& records, int n);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given);
     void ReadElementTokens(CompanionElement& e, bool& given);
@@ -308,6 +309,7 @@ private:
     std::set<std::pair<int, std::vector<int>>> m_seenSeries;
     std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
     std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
+    std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
 void Parser::Fail(const char* format, ...)
@@ -614,10 +616,22 @@ void Parser::ReadHeading(int n)
     }
 }
 
+// The room of `n` records the section is about to write in full: its pages
+// fault in beside the parse. Only when the bytes left can hold that many
+// lines of the shortest record ("1 0 0 0 0"), so that a count the file
+// cannot back up (a broken file) makes no memory resident.
+template <class Record>
+void Parser::PrefaultRecords(const std::vector<Record>& records, int n)
+{
+    if (static_cast<long long>(n) * 10 <= Remaining())
+        m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
+}
+
 void Parser::ReadNodes(int n)
 {
     if (n < 1) Fail("a model needs at least one node");
     ReserveWithHugePages(m.nodes, static_cast<size_t>(n));
+    PrefaultRecords(m.nodes, n);
     for (int i = 0; i < n; ++i) {
         ExpectRecord("NODES");
         CompanionNode node;
@@ -651,6 +665,7 @@ void Parser::ReadElements(int n)
     if (n < 1) Fail("a model needs at least one element");
     ReserveWithHugePages(m.elements, static_cast<size_t>(n));
     ReserveWithHugePages(m.elementNodes, 8 * static_cast<size_t>(n));  // untouched beyond the ends read
+    PrefaultRecords(m.elements, n);  // not the node indices: their room is the most an element may take
     for (int i = 0; i < n; ++i) {
         ExpectRecord("ELEMENTS");
         CompanionElement e;
