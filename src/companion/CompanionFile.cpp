@@ -1,5 +1,7 @@
 #include "CompanionFile.h"
 
+#include "CompanionHugePages.h"
+
 #include <algorithm>
 #include <climits>
 #include <iterator>
@@ -81,6 +83,7 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id)
     // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
     if (span <= 2 * static_cast<long long>(items.size()) + 1024) {
         m_base = low;
+        ReserveWithHugePages(m_dense, static_cast<size_t>(span));
         m_dense.assign(static_cast<size_t>(span), -1);
         for (size_t i = 0; i < items.size(); ++i) {
             int& slot = m_dense[static_cast<size_t>(id(items[i]) - low)];
@@ -125,6 +128,7 @@ bool CompanionFile::BuildLookups()
 {
     bool unique = m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
     unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;
+    ReserveWithHugePages(m_elementNodeStart, elements.size() + 1);
     m_elementNodeStart.assign(elements.size() + 1, 0);
     for (size_t i = 0; i < elements.size(); ++i)
         m_elementNodeStart[i + 1] = m_elementNodeStart[i] + elements[i].code % 10;
@@ -250,8 +254,20 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // The shared vertex of each end of the elements the polygons lie on:
     // slots of an element from vertexSlot[element] on (only elements with
     // polygons get slots).
-    std::vector<int> vertexSlot(model.elements.size(), -1);
+    std::vector<int> vertexSlot;
+    ReserveWithHugePages(vertexSlot, model.elements.size());
+    vertexSlot.assign(model.elements.size(), -1);
     std::vector<int> vertexOf;
+    // Sized once from the polygons' counts: no copies while they grow.
+    const size_t polygons = model.polygons.size();
+    a.partPolygons.reserve(polygons);
+    a.polygonElements.reserve(2 * polygons);
+    a.polygonVertexStart.reserve(polygons + 1);
+    a.polygonVertices.reserve(vertexBound);
+    for (std::vector<int>* v : {&surface.vertexNode, &surface.vertexElement, &surface.vertexEnd})
+        ReserveWithHugePages(*v, vertexBound);
+    ReserveWithHugePages(a.vertexPositions, 3 * vertexBound);
+    ReserveWithHugePages(a.vertexItems, 5 * vertexBound);
     a.polygonVertexStart.push_back(1);
     for (size_t k = 0; k < order.size(); ++k) {
         const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
@@ -364,7 +380,9 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         AppendName(a.partNames, p.name, L);
         a.partAttributeRows.insert(a.partAttributeRows.end(), p.attributes, p.attributes + kPartAttributeWidth);
     }
+    ReserveWithHugePages(a.nodeExtras, static_cast<size_t>(nodes));
     a.nodeExtras.assign(static_cast<size_t>(nodes), 0);
+    ReserveWithHugePages(a.elementExtras, static_cast<size_t>(elements) + 1);
     a.elementExtras.assign(static_cast<size_t>(elements) + 1, 0);
 
     // Node sets and boundary conditions.

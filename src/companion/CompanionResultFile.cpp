@@ -1,6 +1,7 @@
 #include "CompanionResultFile.h"
 
 #include "CompanionBinaryFile.h"
+#include "CompanionHugePages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,9 @@
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorncompanion {
 
@@ -48,6 +52,74 @@ Section SectionOf(std::string_view word)
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A record line starts with a digit or a sign (no branch: the passes over
+// whole blocks below test every byte).
+bool StartsRecord(char c)
+{
+    return (static_cast<unsigned char>(c - '0') < 10) | (c == '-') | (c == '+');
+}
+
+bool IsControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+
+// Whether the `length` bytes at `text` hold a control byte other than a tab:
+// sixteen bytes at a time, without a branch per byte.
+bool HoldsControlByte(const char* text, size_t length)
+{
+    size_t i = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x1f);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i del = _mm_set1_epi8(0x7f);
+    __m128i hits = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(c, tab), _mm_cmpeq_epi8(_mm_min_epu8(c, below), c));
+        hits = _mm_or_si128(hits, _mm_or_si128(control, _mm_cmpeq_epi8(c, del)));
+    }
+    found = _mm_movemask_epi8(hits) != 0;
+#endif
+    for (; i < length; ++i) found |= IsControlByte(static_cast<unsigned char>(text[i]));
+    return found;
+}
+
+// The line ends among the 64 bytes at `q`, and whether a line that one of
+// them ends is followed by one that does not start as a record does (the
+// byte after the 64 is read too).
+void LineEndsIn64(const char* q, int& ends, bool& other)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i minus = _mm_set1_epi8('-');
+    const __m128i plus = _mm_set1_epi8('+');
+    __m128i endCounts = _mm_setzero_si128();  // per byte lane: 0 to 4
+    unsigned otherBits = 0;
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k + 1));
+        const __m128i end = _mm_cmpeq_epi8(bytes, lineFeed);
+        const __m128i digit = _mm_sub_epi8(next, zero);
+        const __m128i record = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, nine), digit),
+                                            _mm_or_si128(_mm_cmpeq_epi8(next, minus), _mm_cmpeq_epi8(next, plus)));
+        endCounts = _mm_sub_epi8(endCounts, end);  // a line feed's lane is -1
+        otherBits |= static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(record, end)));
+    }
+    const __m128i sums = _mm_sad_epu8(endCounts, _mm_setzero_si128());
+    ends = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    other = otherBits != 0;
+#else
+    ends = 0;
+    other = false;
+    for (size_t k = 0; k < 64; ++k) {
+        const bool end = q[k] == '\n';
+        ends += end;
+        other |= end & !StartsRecord(q[k + 1]);
+    }
+#endif
+}
 
 std::string Trim(std::string_view s)
 {
@@ -188,6 +260,7 @@ private:
     void ReadHeader();
     void ReadHeading(int n);
     void ReadNodes(int n);
+    template <class Record> void PrefaultRecords(const std::vector<Record>& records, int n);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given);
     void ReadElementTokens(CompanionElement& e, bool& given);
@@ -208,6 +281,7 @@ private:
     void DisplacementsHeader(int index, bool seen);
     bool SkipStepBlocks(int index);
     bool SkipRecords(int count);
+    int SkipPlainRecords(int most);
     void ReadEigenModes(int n);
     void ReadHistory(int n);
     void ReadDynamic(int n);
@@ -241,6 +315,7 @@ private:
     std::set<std::pair<int, std::vector<int>>> m_seenSeries;
     std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
     std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
+    std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
 void Parser::Fail(const char* format, ...)
@@ -263,16 +338,11 @@ bool Parser::ReadPhysical()
     size_t length = end - m_pos;
     // CR LF; a CR that ends the bytes with no LF after it is a lone CR.
     if (end < m_size && length > 0 && line[length - 1] == '\r') --length;
-    // One pass without a branch per byte; the byte is looked for only when
-    // the line holds one.
-    bool binary = false;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        binary |= (c < 0x20 && c != '\t') || c == 0x7f;
-    }
+    // The byte is looked for only when the line holds one.
+    const bool binary = HoldsControlByte(line, length);
     for (size_t i = 0; binary && i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7f)
+        if (IsControlByte(c))
             Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
     }
     if (length > static_cast<size_t>(kMaxTextLineBytes) + 200)
@@ -567,10 +637,22 @@ void Parser::ReadHeading(int n)
     }
 }
 
+// The room of `n` records the section is about to write in full: its pages
+// fault in beside the parse. Only when the bytes left can hold that many
+// lines of the shortest record ("1 0 0 0 0"), so that a count the file
+// cannot back up (a broken file) makes no memory resident.
+template <class Record>
+void Parser::PrefaultRecords(const std::vector<Record>& records, int n)
+{
+    if (static_cast<long long>(n) * 10 <= Remaining())
+        m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
+}
+
 void Parser::ReadNodes(int n)
 {
     if (n < 1) Fail("a model needs at least one node");
-    m.nodes.reserve(static_cast<size_t>(n));
+    ReserveWithHugePages(m.nodes, static_cast<size_t>(n));
+    PrefaultRecords(m.nodes, n);
     for (int i = 0; i < n; ++i) {
         ExpectRecord("NODES");
         CompanionNode node;
@@ -602,8 +684,9 @@ void Parser::ReadNodes(int n)
 void Parser::ReadElements(int n)
 {
     if (n < 1) Fail("a model needs at least one element");
-    m.elements.reserve(static_cast<size_t>(n));
-    m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
+    ReserveWithHugePages(m.elements, static_cast<size_t>(n));
+    ReserveWithHugePages(m.elementNodes, 8 * static_cast<size_t>(n));  // untouched beyond the ends read
+    PrefaultRecords(m.elements, n);  // not the node indices: their room is the most an element may take
     for (int i = 0; i < n; ++i) {
         ExpectRecord("ELEMENTS");
         CompanionElement e;
@@ -906,6 +989,7 @@ void Parser::ReadVerifyTexts(int n)
 void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
 {
     const size_t nodes = m.nodes.size();
+    ReserveWithHugePages(out, 3 * nodes);
     out.assign(3 * nodes, kUndefinedValue);
     std::vector<char> seen(nodes, 0);
     for (size_t i = 0; i < nodes; ++i) {
@@ -980,8 +1064,8 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
     // The records go straight into the step's arrays; only records that are
     // not in ascending item order are sorted afterwards.
-    values.items.reserve(static_cast<size_t>(count));
-    values.data.reserve(static_cast<size_t>(count) * comps);
+    ReserveWithHugePages(values.items, static_cast<size_t>(count));
+    ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
     bool ascending = true;
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
@@ -1124,6 +1208,9 @@ bool Parser::SkipStepBlocks(int index)
 bool Parser::SkipRecords(int count)
 {
     for (int i = 0; i < count;) {
+        // The last record is always taken line by line, so a count that is
+        // too small meets its next record as a line that is no block line.
+        i += SkipPlainRecords(count - 1 - i);
         if (m_pos >= m_size) return false;
         ++m_line;
         const size_t end = LineEnd();
@@ -1139,6 +1226,38 @@ bool Parser::SkipRecords(int count)
         ++i;
     }
     return true;
+}
+
+// Passes up to `most` whole lines in the window from m_pos on that each start
+// as a record does, 64 bytes at a time: every line end in those bytes counted
+// and the byte after it checked, with no call per line. Stops before bytes
+// holding more line ends than `most` allows, a line that starts otherwise
+// (blank, comment, keyword) or the end of the window; m_pos is then at the
+// start of the line after the last one passed. The count of lines passed.
+int Parser::SkipPlainRecords(int most)
+{
+    if (most <= 0 || m_pos < m_base || m_pos >= m_base + m_have) return 0;
+    const char* const start = m_data + (m_pos - m_base);
+    const char* const top = m_data + m_have;
+    if (!StartsRecord(*start)) return 0;
+    constexpr size_t kBytes = 64;
+    const char* q = start;
+    int lines = 0;
+    // The byte after the last one of a pass is read too: it must be held.
+    while (static_cast<size_t>(top - q) > kBytes) {
+        int ends = 0;
+        bool other = false;
+        LineEndsIn64(q, ends, other);
+        if (other || ends > most - lines) break;
+        lines += ends;
+        q += kBytes;
+    }
+    if (lines == 0) return 0;
+    const char* last = static_cast<const char*>(memrchr(start, '\n', static_cast<size_t>(q - start)));
+    m_pos += static_cast<size_t>(last - start) + 1;
+    m_line += lines;
+    m_endedWithNewline = true;
+    return lines;
 }
 
 void Parser::ReadEigenModes(int n)

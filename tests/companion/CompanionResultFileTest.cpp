@@ -10,6 +10,8 @@
 #include <climits>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -700,6 +702,123 @@ TEST(CompanionFormat, BrokenFileLargerThanTheReadWindow)
         EXPECT_EQ(lazy.failure.status, kFileContent);
         EXPECT_TRUE(lazy.data.file.nodes.empty());
     }
+}
+
+// The text with the last `from` replaced by `to`.
+std::string ReplaceLast(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.rfind(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The records of the steps not read at open are passed over many lines at a
+// time; what that pass lets through or stops at is what reading the text at
+// once finds: steps with comments, blank lines, CR LF or blanks before a
+// record read as their numbers; a count that disagrees with its records is
+// refused at open; a fault inside a record is refused when its step is first
+// asked for, each with the message and line of reading all the bytes at once.
+TEST(CompanionFormat, StepRecordsPassedAtOpenReadAsTheirText)
+{
+    const std::string good = LongChainFile(40000);
+    std::string crlf;
+    for (size_t i = 0; i < good.size(); ++i)
+        crlf += good[i] == '\n' && (i == 0 || good[i - 1] != '\r') ? std::string("\r\n") : std::string(1, good[i]);
+    const std::string disp2 = "\n20000 2e-3 0 20000e-6\n", value2 = "\n20000 40000.5\n";
+    enum Outcome { kReads, kRefusedAtOpen, kStepRefused };
+    const struct { const char* what; std::string text; Outcome outcome; } cases[] = {
+        {"as written", good, kReads},
+        {"CR LF throughout", crlf, kReads},
+        {"comment and blank lines inside a block",
+         Replace(good, disp2, "\n20000 2e-3 0 20000e-6\n# half way\n\n   \n\t\n\r\n"), kReads},
+        {"comments every few lines of a block",
+         Replace(good, "\n20000 40000.5\n20001 40002.5\n20002 40004.5\n",
+                 "\n# a\n20000 40000.5\n# b\n20001 40002.5\n# c\n20002 40004.5\n# d\n"), kReads},
+        {"blanks and a sign before records", Replace(good, value2, "\n   +20000 40000.5\n"), kReads},
+        {"comment before the block's last record", Replace(good, "\n40001 1e-3 0 40001e-6\nVALUES",
+                                                           "\n#\n40001 1e-3 0 40001e-6\nVALUES"), kReads},
+        {"comment right after a block's line",
+         ReplaceLast(good, "DISPLACEMENTS 40001\n", "DISPLACEMENTS 40001\n# no record\n"), kReads},
+        {"value count one below its lines", Replace(good, "VALUES 1 40001\n", "VALUES 1 40000\n"), kRefusedAtOpen},
+        {"value count far below its lines", Replace(good, "VALUES 1 40001\n", "VALUES 1 39000\n"), kRefusedAtOpen},
+        {"displacement block ending early, the next block's records after it",
+         Replace(good, "\n30000 1e-3 0 30000e-6\n", "\n30000 1e-3 0 30000e-6\n# the rest is missing\nVALUES 1 1\n1 1\n"),
+         kRefusedAtOpen},
+        {"value count one above its lines", ReplaceLast(good, "VALUES 1 40001\n", "VALUES 1 40002\n"),
+         kRefusedAtOpen},
+        {"a block line inside a block", Replace(good, disp2, "\n20000 2e-3 0 20000e-6\nVALUES 1 3\n"),
+         kRefusedAtOpen},
+        {"a record line starting with a letter", Replace(good, disp2, "\nx20000 2e-3 0 20000e-6\n"), kRefusedAtOpen},
+        {"a binary byte inside a record", Replace(good, disp2, "\n20000 2e-3\x01 0 20000e-6\n"), kStepRefused},
+        {"a word where a value is", Replace(good, value2, "\n20000 forty\n"), kStepRefused},
+        {"a record with a value too few", Replace(good, disp2, "\n20000 2e-3 0\n"), kStepRefused},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("steps.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel eager, lazy;
+        const bool parsed = eager.Parse(c.text);
+        const bool opened = lazy.Read(path);
+        ASSERT_EQ(parsed, c.outcome == kReads) << eager.error;
+        ASSERT_EQ(opened, c.outcome != kRefusedAtOpen) << lazy.error;
+        if (c.outcome == kRefusedAtOpen) {
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        EXPECT_FALSE(lazy.data.file.steps[1].loaded);
+        CompanionData a, b;
+        if (c.outcome == kStepRefused) {
+            ASSERT_EQ(lazy.Query(202, 1, {}, b), kOk) << lazy.error;
+            EXPECT_EQ(lazy.Query(202, 2, {}, b), kFileContent);
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        EXPECT_EQ(lazy.data.file.lineCount, eager.data.file.lineCount);
+        for (int step : {2, 1})
+            for (int code : {202, 1000}) {
+                SCOPED_TRACE(std::to_string(step) + " " + std::to_string(code));
+                ASSERT_EQ(eager.Query(code, step, {}, a), kOk) << eager.error;
+                ASSERT_EQ(lazy.Query(code, step, {}, b), kOk) << lazy.error;
+                EXPECT_EQ(a.reals, b.reals);
+            }
+    }
+}
+
+// The resident memory of this process in MB, or its peak since the last
+// reset (VmHWM); -1 where /proc cannot tell.
+double ResidentMegabytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(key), key) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+    return -1.0;
+}
+
+// A record count the rest of the file cannot back up (a few megabytes of
+// blank lines claiming four million nodes) is refused without making the
+// room for those records resident on the way.
+TEST(CompanionFormat, CountTheFileCannotHoldMakesNoMemoryResident)
+{
+    const std::string text = "VORNSTD 1\nNODES 4000000\n" + std::string(4000010, '\n') + "END\n";
+    vorntest::TempDir dir;
+    const std::string path = dir.File("claims.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const double before = ResidentMegabytes("VmRSS:");
+    OpenModel m;
+    EXPECT_FALSE(m.Read(path));
+    EXPECT_NE(m.error.find("NODES"), std::string::npos) << m.error;
+    const double peak = ResidentMegabytes("VmHWM:");
+    if (before < 0 || peak < 0) GTEST_SKIP() << "no resident memory figures in /proc";
+    // The room for the nodes would be 160 MB.
+    EXPECT_LT(peak - before, 64.0);
 }
 
 // Only regular files are read: a missing file, a folder and a FIFO are

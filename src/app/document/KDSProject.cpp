@@ -1,5 +1,6 @@
 #include "KDSProject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "KDSBoundaryConditionList.h"
+#include "VTOAlloc.h"
 #include "KDSLabelManager.h"
 #include "KDSNodeSetList.h"
 #include "VTODataFEMElements.h"
@@ -47,8 +49,12 @@ bool AllocArray(T*& p, int64_t n, bool zeroFill = true) {
     p = nullptr;
     if (n <= 0) return true;
     if (n > INT_MAX) return false;
-    p = zeroFill ? new (std::nothrow) T[static_cast<size_t>(n)]() : new (std::nothrow) T[static_cast<size_t>(n)];
-    return p != nullptr;
+    p = new (std::nothrow) T[static_cast<size_t>(n)];
+    if (!p) return false;
+    // Huge pages before the first write (the fill or the fetch).
+    VTAdviseHugePages(p, static_cast<size_t>(n) * sizeof(T));
+    if (zeroFill) std::fill(p, p + n, T());
+    return true;
 }
 
 // A names array of n names: 2 * n * length bytes, the first n * length

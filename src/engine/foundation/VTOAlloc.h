@@ -13,6 +13,14 @@ void* VTMemAlloc(size_t bytes);
 void* VTMemRealloc(void* block, size_t bytes);
 void VTMemFree(void* block);
 
+// Asks the system for transparent huge pages over the whole 2 MiB pages
+// inside a block that is not written yet, so that its first write faults
+// once per 2 MiB instead of once per 4 KiB (a block that holds no whole
+// 2 MiB page is left as it is); where the system offers no huge pages
+// nothing changes.
+// VTMemAlloc and VTMemRealloc do it for the blocks they return.
+void VTAdviseHugePages(void* data, size_t bytes);
+
 // Large scratch blocks (tables of a search over a whole model): mapped
 // straight from the system and, where it offers them, backed by huge pages,
 // which saves most of the page faults of a first pass over fresh memory.

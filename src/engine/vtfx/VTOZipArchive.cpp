@@ -51,22 +51,8 @@ bool InFolder(const VTString& folderPath, const VTString& folder) {
     return folderPath.GetLength() == n || folderPath.GetStr()[n] == '\\';
 }
 
-// Buffers from this size on are given huge pages where the system offers them.
+// Entries from this size on start on a huge-page boundary.
 const std::size_t kHugePage = std::size_t(2) << 20;
-
-// Asks for huge pages over the whole 2 MiB pages inside the buffer (before it
-// is first written): a large buffer then faults per 2 MiB instead of per 4 KiB.
-void AdviseHugePages(void* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    if (!data || size < 2 * kHugePage) return;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 // A deflated entry expands at most about 1032 times: a declared size within
 // that bound (or a stored entry's own size) is sized at once; any other size
@@ -965,7 +951,7 @@ bool VTZipArchive::ReadEntryInto(int index, const VTString& name, unsigned char*
     }
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
     if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
-    AdviseHugePages(target, static_cast<std::size_t>(size));
+    VTAdviseHugePages(target, static_cast<std::size_t>(size));
     std::uint64_t total = 0;
     VTString failure = ReadSpan(file, name, target, &total, size);
     if (failure.IsEmpty()) failure = CheckEnd(file, name);
@@ -1260,7 +1246,7 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
         }
         if (!block) return false;
         entry->data = static_cast<unsigned char*>(block);
-        AdviseHugePages(block, bytes);
+        VTAdviseHugePages(block, bytes);
         std::memcpy(block, data, bytes);
     }
     entry->size = size;
