@@ -8,12 +8,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "VTOColorLegend.h"
+#include "VTOContextObjectCache.h"
 #include "VTODrawContext.h"
 #include "VTOFont.h"
 #include "VTORenderContext.h"
@@ -205,9 +205,8 @@ private:
 }  // namespace
 
 int VTGetNumLegendDrawLists(const VTDrawContext* dc) {
-    const VTContextObject* lists =
-        dc ? dc->GetContextObject(VTLegendDrawLists::KEY, VTLegendDrawLists::TYPE_CODE) : nullptr;
-    return lists ? static_cast<const VTLegendDrawLists*>(lists)->GetNumLists() : 0;
+    const VTLegendDrawLists* lists = VTFindContextObject<VTLegendDrawLists>(dc);
+    return lists ? lists->GetNumLists() : 0;
 }
 
 void VTColorLegend::AppendDrawKey(std::string& key, VTDrawContext* dc, const float position[2], const float size[2],
@@ -464,16 +463,7 @@ bool VTColorLegend::Draw(VTDrawContext* dc, const float position[2], const float
     // Texts in contrast read the pixels under them, which a list cannot
     // keep; a derived legend's own drawing has inputs the key does not know.
     const bool cacheable = !m_textContrast && typeid(*this) == typeid(VTColorLegend) && dc->GetRenderContext();
-    VTLegendDrawLists* lists = cacheable ? static_cast<VTLegendDrawLists*>(dc->GetContextObject(
-                                               VTLegendDrawLists::KEY, VTLegendDrawLists::TYPE_CODE))
-                                         : nullptr;
-    if (cacheable && !lists) {
-        lists = new (std::nothrow) VTLegendDrawLists();
-        if (lists && !dc->AddContextObject(lists)) {
-            delete lists;
-            lists = nullptr;
-        }
-    }
+    VTLegendDrawLists* lists = cacheable ? VTGetOrAddContextObject<VTLegendDrawLists>(dc) : nullptr;
     if (!lists) return DrawImmediate(dc, position, size, settings, textColor, onLeftSide);
     std::string key;
     AppendDrawKey(key, dc, position, size, settings, textColor, onLeftSide);

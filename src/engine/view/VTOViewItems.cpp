@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <ctime>
-#include <new>
 #include <vector>
 
 #include "VTOAPIInstance.h"
 #include "VTODatabase.h"
+#include "VTOContextObjectCache.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODataFEMModel.h"
 #include "VTODataResults.h"
@@ -278,9 +278,8 @@ private:
 }  // namespace
 
 int VTGetNumLogoTextures(const VTDrawContext* dc) {
-    const VTContextObject* textures =
-        dc ? dc->GetContextObject(VTLogoTextures::KEY, VTLogoTextures::TYPE_CODE) : nullptr;
-    return textures ? static_cast<const VTLogoTextures*>(textures)->GetNumTextures() : 0;
+    const VTLogoTextures* textures = VTFindContextObject<VTLogoTextures>(dc);
+    return textures ? textures->GetNumTextures() : 0;
 }
 
 void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
@@ -293,15 +292,7 @@ void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
     // The image is loaded into a texture of the render context once and
     // kept; a context that cannot keep one gets a texture for this drawing.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    VTLogoTextures* textures =
-        static_cast<VTLogoTextures*>(dc->GetContextObject(VTLogoTextures::KEY, VTLogoTextures::TYPE_CODE));
-    if (!textures && dc->GetRenderContext()) {
-        textures = new (std::nothrow) VTLogoTextures();
-        if (textures && !dc->AddContextObject(textures)) {
-            delete textures;
-            textures = nullptr;
-        }
-    }
+    VTLogoTextures* textures = VTGetOrAddContextObject<VTLogoTextures>(dc);
     GLuint texture = 0;
     if (!textures || !textures->Bind(this, m_pImage)) {
         glGenTextures(1, &texture);
