@@ -902,12 +902,17 @@ def compare_draw(args, here):
     # Both sides take turns, so that the machine's load falls on both alike.
     # Each side's run gives three figures: the mean over its frames, the
     # median frame and the best frame; each is the best over the turns.
+    # With --before, an earlier vorn_bench_partdraw's default path takes its
+    # turn too (the row "before").
+    runs = [(bench, path, path) for path in paths]
+    if args.before:
+        runs.append((args.before, paths[0], "before"))
     for _ in range(args.repeat):
-        for path in paths:
-            out = subprocess.run([bench, "1000000", path], check=True, capture_output=True, text=True).stdout
+        for program, path, name in runs:
+            out = subprocess.run([program, "1000000", path], check=True, capture_output=True, text=True).stdout
             for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+median ([\d.]+) fps\s+"
                                  r"best ([\d.]+) fps", out, re.M):
-                key = (int(m.group(1)), m.group(2))
+                key = (int(m.group(1)), name)
                 figures = [float(m.group(i)) for i in (3, 4, 5)]
                 ours[key] = [max(a, b) for a, b in zip(ours.get(key, [0.0] * 3), figures)]
                 note_load(key[0])
@@ -925,13 +930,16 @@ def compare_draw(args, here):
     print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
     for figure, title in enumerate(("mean of a run's frames (at most 50)", "median frame", "best frame")):
         print("by the %s:" % title)
-        print("%-10s %10s %10s %10s %10s %9s %9s  %s" % ("triangles", "ours", "immediate", "reference", "VTK",
-                                                         "ours/VTK", "ours/ref", "load (1 min)"))
+        print("%-10s %10s %10s %10s %10s %9s %9s%s  %s" % (
+            "triangles", "ours", "immediate", "reference", "VTK", "ours/VTK", "ours/ref",
+            " %10s %9s" % ("before", "bef./ref") if args.before else "", "load (1 min)"))
         for n in sorted({k[0] for k in ours}):
             o, i, r = (ours.get((n, p), [0.0] * 3)[figure] for p in paths)
             t = theirs.get(n, [0.0] * 3)[figure]
-            print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f  %.1f-%.1f" % (
-                n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0, loads[n][0], loads[n][1]))
+            b = ours.get((n, "before"), [0.0] * 3)[figure]
+            print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f%s  %.1f-%.1f" % (
+                n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0,
+                " %10.2f %9.2f" % (b, b / r if r else 0.0) if args.before else "", loads[n][0], loads[n][1]))
     print("VTK renderer: %s" % renderer)
     return 0
 
@@ -976,7 +984,9 @@ def main():
     parser.add_argument("--cut", action="store_true",
                         help="the cut plane alone with several thread counts on both sides (vorn_bench_model)")
     parser.add_argument("--thread-list", default="1,4,8", help="with --cut: the thread counts")
-    parser.add_argument("--before", default=None, help="with --cut: an earlier vorn_bench_model to time as well")
+    parser.add_argument("--before", default=None,
+                        help="with --cut: an earlier vorn_bench_model to time as well; with --draw: an earlier "
+                             "vorn_bench_partdraw whose default path takes its turns too")
     parser.add_argument("--rounds", type=int, default=3,
                         help="with --cut and --vtfx-export: rounds of both sides taking turns")
     parser.add_argument("--tools", action="store_true",

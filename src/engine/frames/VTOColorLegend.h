@@ -6,6 +6,8 @@
 // owns its legends through a VTColorLegendHandler.
 #pragma once
 
+#include <string>
+
 #include "VTODefs.h"
 #include "VTOObject.h"
 #include "VTOString.h"
@@ -18,6 +20,9 @@ class VTPropertyGroupAPI;
 class VTRGBImage;
 class VTScalarSettings;
 struct VTFloatRect;
+
+// The legends kept as display lists in dc's render context (for tests).
+int VTGetNumLegendDrawLists(const VTDrawContext* dc);
 
 // One level of a legend: a value range with a bottom colour at its minimum
 // and a top colour at its maximum.
@@ -153,6 +158,9 @@ public:
     // levels, colour table or texture coordinates.
     bool Draw(VTDrawContext* dc, const float position[2], const float size[2], const VTScalarSettings* settings,
               const VTubyte* textColor, bool onLeftSide);
+    // The drawing of Draw without the context's display-list cache.
+    bool DrawImmediate(VTDrawContext* dc, const float position[2], const float size[2],
+                       const VTScalarSettings* settings, const VTubyte* textColor, bool onLeftSide);
     // Draw at the legend's own draw position and size.
     bool DrawAtOwnPosition(VTDrawContext* dc, const VTScalarSettings* settings, const VTubyte* textColor,
                            bool onLeftSide);
@@ -230,6 +238,11 @@ protected:
         m_needsUpdate = true;
         if (changed) m_changed = true;
     }
+    // Appends to key everything Draw's picture depends on besides the OpenGL
+    // state: the legend's levels, colours, texts and ranges, the arguments,
+    // the font and the number format.
+    void AppendDrawKey(std::string& key, VTDrawContext* dc, const float position[2], const float size[2],
+                       const VTScalarSettings* settings, const VTubyte* textColor, bool onLeftSide) const;
     // Empties the levels.
     void DeleteLevels() { m_levels.SetSize(0); }
     bool ResizeLevels(int count);

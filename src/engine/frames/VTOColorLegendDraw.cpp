@@ -1,14 +1,22 @@
 // Drawing of a colour legend: a vertical bar with its description above it,
 // boxes for the undefined, above and below colours, value texts or level
 // names beside it, tick marks and the filter range of the result. Everything
-// is drawn in pixels inside the draw context's 2D projection.
+// is drawn in pixels inside the draw context's 2D projection. A legend drawn
+// the same way twice in a row is kept as a display list of the render
+// context and replayed while nothing it depends on changes.
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "VTOColorLegend.h"
+#include "VTOContextObjectCache.h"
 #include "VTODrawContext.h"
+#include "VTOFont.h"
+#include "VTORenderContext.h"
 #include "VTONumeric.h"
 #include "VTOResultSettings.h"
 #include "VTOSystem.h"
@@ -64,7 +72,245 @@ struct TickLayout {
     }
 };
 
+template <class T>
+void PutKey(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PutKey(std::string& key, const VTString& text) {
+    const int n = text.GetLength();
+    PutKey(key, n);
+    if (n > 0) key.append(text.GetStr(), size_t(n));
+}
+
+void PutKey(std::string& key, const VTColorUbyte& c) {
+    PutKey(key, c.red);
+    PutKey(key, c.green);
+    PutKey(key, c.blue);
+}
+
+// The legends drawn in one render context, each as the display list of its
+// last drawing. A legend's entry holds the key of that drawing (the legend's
+// content, the arguments, the font, and the context's cached state at the
+// start) and, once the same key came twice in a row, the list and the
+// cached state it leaves. The first drawing of a key is immediate: it also
+// makes the glyphs and textures the list will call.
+class VTLegendDrawLists : public VTContextObject {
+public:
+    enum { TYPE_CODE = 8132, KEY = 0, MAX_ENTRIES = 16 };
+
+    VTLegendDrawLists() : VTContextObject(KEY, VTString("LegendDrawLists")) {}
+    ~VTLegendDrawLists() override {}
+
+    // The lists are deleted while their context is current, else forgotten.
+    void ReleaseContext(VTRenderContext* rc) override {
+        if (rc && rc->IsCurrent())
+            for (const Entry& entry : m_entries)
+                if (entry.list != 0) glDeleteLists(entry.list, 1);
+        m_entries.clear();
+    }
+    // The names of another context mean nothing in the new one.
+    void AttachContext(VTRenderContext*) override { m_entries.clear(); }
+    int GetType() const override { return TYPE_CODE; }
+
+    int GetNumLists() const {
+        int n = 0;
+        for (const Entry& entry : m_entries) n += entry.list != 0 ? 1 : 0;
+        return n;
+    }
+
+    template <class DrawNow>
+    bool Draw(VTDrawContext* dc, const VTColorLegend* legend, std::string& key, VTBitmapFont* font, DrawNow drawNow) {
+        Entry* entry = Find(legend);
+        if (entry && entry->key == key) {
+            if (entry->list != 0) {
+                glCallList(entry->list);
+                dc->SetCachedDrawState(entry->exitState);
+                return entry->result;
+            }
+            return Compile(dc, *entry, font, drawNow);
+        }
+        if (!entry) entry = Add(legend);
+        if (entry) {
+            if (entry->list != 0) glDeleteLists(entry->list, 1);
+            entry->list = 0;
+            entry->key.swap(key);
+        }
+        return drawNow();
+    }
+
+private:
+    struct Entry {
+        const VTColorLegend* legend;
+        std::string key;
+        GLuint list;
+        VTDrawContext::CachedDrawState exitState;
+        bool result;
+    };
+
+    Entry* Find(const VTColorLegend* legend) {
+        for (Entry& entry : m_entries)
+            if (entry.legend == legend) return &entry;
+        return nullptr;
+    }
+
+    Entry* Add(const VTColorLegend* legend) {
+        if (m_entries.size() >= MAX_ENTRIES) {
+            if (m_entries.front().list != 0) glDeleteLists(m_entries.front().list, 1);
+            m_entries.erase(m_entries.begin());
+        }
+        Entry entry;
+        entry.legend = legend;
+        entry.list = 0;
+        entry.exitState = VTDrawContext::CachedDrawState();
+        entry.result = false;
+        m_entries.push_back(entry);
+        return &m_entries.back();
+    }
+
+    // Compiles the drawing without running it, then replays it from the
+    // state it was compiled from. A drawing that could not be compiled whole
+    // (no list, a list already being compiled, a glyph that had to be made
+    // or released meanwhile) is drawn immediately instead.
+    template <class DrawNow>
+    bool Compile(VTDrawContext* dc, Entry& entry, VTBitmapFont* font, DrawNow drawNow) {
+        GLint compiling = 0;
+        glGetIntegerv(GL_LIST_INDEX, &compiling);
+        if (compiling != 0) return drawNow();
+        const GLuint list = glGenLists(1);
+        if (list == 0) return drawNow();
+        const VTDrawContext::CachedDrawState entryState = dc->GetCachedDrawState();
+        const unsigned glyphStamp = font ? font->GetGlyphStamp() : 0;
+        glNewList(list, GL_COMPILE);
+        const bool result = drawNow();
+        glEndList();
+        const VTDrawContext::CachedDrawState exitState = dc->GetCachedDrawState();
+        dc->SetCachedDrawState(entryState);
+        if (font && font->GetGlyphStamp() != glyphStamp) {
+            glDeleteLists(list, 1);
+            entry.key.clear();
+            return drawNow();
+        }
+        entry.list = list;
+        entry.exitState = exitState;
+        entry.result = result;
+        glCallList(list);
+        dc->SetCachedDrawState(exitState);
+        return result;
+    }
+
+    std::vector<Entry> m_entries;
+};
+
 }  // namespace
+
+int VTGetNumLegendDrawLists(const VTDrawContext* dc) {
+    const VTLegendDrawLists* lists = VTFindContextObject<VTLegendDrawLists>(dc);
+    return lists ? lists->GetNumLists() : 0;
+}
+
+void VTColorLegend::AppendDrawKey(std::string& key, VTDrawContext* dc, const float position[2], const float size[2],
+                                  const VTScalarSettings* settings, const VTubyte* textColor, bool onLeftSide) const {
+    PutKey(key, position[0]);
+    PutKey(key, position[1]);
+    PutKey(key, size[0]);
+    PutKey(key, size[1]);
+    for (int i = 0; i < 3; ++i) PutKey(key, textColor[i]);
+    PutKey(key, onLeftSide);
+    PutKey(key, settings != nullptr);
+    if (settings) {
+        PutKey(key, settings->GetShowFilterRange());
+        PutKey(key, settings->GetInvertedFiltering());
+        PutKey(key, settings->GetVisibleRange().min);
+        PutKey(key, settings->GetVisibleRange().max);
+    }
+    // The context: the legend font and its glyph lists, the number format,
+    // the window's height, the texture the fringe colours come from, and
+    // the cached state the drawing starts from.
+    VTBitmapFont* font = dc->GetFont(0);
+    PutKey(key, font);
+    if (font) {
+        PutKey(key, font->GetGlyphStamp());
+        PutKey(key, font->GetFaceName());
+        PutKey(key, font->GetSize());
+        PutKey(key, font->GetFlags());
+    }
+    PutKey(key, dc->GetNumberFormat());
+    PutKey(key, dc->GetViewport()[3] < 1);
+    const VTFrameSetDisplayLists* lists = dc->GetCurrentFrameSetDisplayLists();
+    PutKey(key, lists);
+    if (lists) {
+        VTDisplayListArray& textures = const_cast<VTFrameSetDisplayLists*>(lists)->GetLegendTextures();
+        const bool has = m_handlerIndex >= 0 && m_handlerIndex < textures.GetNumLists();
+        PutKey(key, has ? textures.GetID(m_handlerIndex) : 0u);
+        PutKey(key, has && textures.IsDisplayListMode());
+    }
+    const VTDrawContext::CachedDrawState state = dc->GetCachedDrawState();
+    PutKey(key, state.states);
+    PutKey(key, state.pointSize);
+    PutKey(key, state.lineWidth);
+    PutKey(key, state.colorMaterialMode);
+    PutKey(key, state.depthFunc);
+    PutKey(key, state.lineStipple);
+    PutKey(key, state.polygonStipple);
+    PutKey(key, state.textureBound);
+    PutKey(key, state.lastTextureName);
+    PutKey(key, state.lastTextureIsList);
+
+    // The legend.
+    PutKey(key, m_kind);
+    PutKey(key, m_legendMode);
+    PutKey(key, m_range.min);
+    PutKey(key, m_range.max);
+    PutKey(key, m_numColors);
+    PutKey(key, m_texturedFringes);
+    PutKey(key, m_handlerIndex);
+    PutKey(key, m_drawUndefined);
+    PutKey(key, m_drawAboveBelow);
+    PutKey(key, m_undefinedText);
+    PutKey(key, m_aboveText);
+    PutKey(key, m_belowText);
+    PutKey(key, m_description);
+    PutKey(key, m_undefinedColor);
+    PutKey(key, m_belowColor);
+    PutKey(key, m_aboveColor);
+    PutKey(key, m_belowAlpha);
+    PutKey(key, m_aboveAlpha);
+    PutKey(key, m_maxDrawLevels);
+    PutKey(key, m_maxTickMarks);
+    PutKey(key, m_minTickTextDistance);
+    PutKey(key, m_drawTickMarks);
+    PutKey(key, m_logarithmic);
+    PutKey(key, m_scaleFirstDegree);
+    PutKey(key, m_scaleConstant);
+    // The table entries drawn: the undefined, below and above boxes, the
+    // first and the last step.
+    const int ends[5] = {0, 1, 2, 3, m_numColors + 2};
+    for (int i : ends) {
+        PutKey(key, TableColor(i));
+        float s = 0.0f, t = 0.0f;
+        GetTexCoord(i, &s, &t);
+        PutKey(key, s);
+        PutKey(key, t);
+        PutKey(key, m_pTexCoords[i]);
+    }
+    const int numLevels = GetNumLevels();
+    PutKey(key, numLevels);
+    for (int j = 0; j < numLevels; ++j) {
+        const VTColorLegendLevel* level = GetLevel(j);
+        PutKey(key, level != nullptr);
+        if (!level) continue;
+        PutKey(key, level->topColor);
+        PutKey(key, level->topAlpha);
+        PutKey(key, level->bottomColor);
+        PutKey(key, level->bottomAlpha);
+        PutKey(key, level->range.min);
+        PutKey(key, level->range.max);
+        PutKey(key, level->size);
+        PutKey(key, level->levelID);
+        PutKey(key, level->name);
+    }
+}
 
 bool VTColorLegend::ShouldDrawAboveBelow() const {
     if (m_kind == KIND_ITEM_COLORS || m_kind == KIND_PARTS) return false;
@@ -211,6 +457,22 @@ void VTColorLegend::DrawFilterRange(VTDrawContext* dc, const VTFloatRect& bar, c
 
 bool VTColorLegend::Draw(VTDrawContext* dc, const float position[2], const float size[2],
                          const VTScalarSettings* settings, const VTubyte* textColor, bool onLeftSide) {
+    if (!dc || GetNumLevels() <= 0 || !m_pColorTable || !m_pTexCoords) return false;
+    static const VTubyte kBlack[3] = {0, 0, 0};
+    if (!textColor) textColor = kBlack;
+    // Texts in contrast read the pixels under them, which a list cannot
+    // keep; a derived legend's own drawing has inputs the key does not know.
+    const bool cacheable = !m_textContrast && typeid(*this) == typeid(VTColorLegend) && dc->GetRenderContext();
+    VTLegendDrawLists* lists = cacheable ? VTGetOrAddContextObject<VTLegendDrawLists>(dc) : nullptr;
+    if (!lists) return DrawImmediate(dc, position, size, settings, textColor, onLeftSide);
+    std::string key;
+    AppendDrawKey(key, dc, position, size, settings, textColor, onLeftSide);
+    return lists->Draw(dc, this, key, dc->GetFont(0),
+                       [&] { return DrawImmediate(dc, position, size, settings, textColor, onLeftSide); });
+}
+
+bool VTColorLegend::DrawImmediate(VTDrawContext* dc, const float position[2], const float size[2],
+                                  const VTScalarSettings* settings, const VTubyte* textColor, bool onLeftSide) {
     if (!dc || GetNumLevels() <= 0 || !m_pColorTable || !m_pTexCoords) return false;
     static const VTubyte kBlack[3] = {0, 0, 0};
     if (!textColor) textColor = kBlack;

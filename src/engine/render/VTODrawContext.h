@@ -826,6 +826,29 @@ protected:
         NUM_CACHED_STATES
     };
 
+public:
+    // The cached drawing state (switches, sizes, functions, stipples and the
+    // bound texture), taken and put back whole: a display list compiled from
+    // one cached state replays correctly from that state and leaves the
+    // state it left at its compile.
+    struct CachedDrawState {
+        VTubyte states[NUM_CACHED_STATES];
+        int pointSize;
+        int lineWidth;
+        GLint colorMaterialMode;
+        GLint depthFunc;
+        int lineStipple;
+        int polygonStipple;
+        bool textureBound;
+        int lastTextureName;
+        bool lastTextureIsList;
+        bool operator==(const CachedDrawState& o) const;
+        bool operator!=(const CachedDrawState& o) const { return !(*this == o); }
+    };
+    CachedDrawState GetCachedDrawState() const;
+    void SetCachedDrawState(const CachedDrawState& state);
+
+protected:
     // Stores the state; true when it differs from the cached value.
     bool Change(int state, bool on) {
         const VTubyte v = on ? 1 : 0;

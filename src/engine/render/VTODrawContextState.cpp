@@ -3,6 +3,8 @@
 // texture-coordinate generation of parts.
 #include <GL/gl.h>
 
+#include <cstring>
+
 #include "VTODrawContext.h"
 #include "VTOGLExtensions.h"
 #include "VTOMaterial.h"
@@ -63,6 +65,41 @@ void VTDrawContext::InvalidateStateCache(bool unknown) {
     m_texCoordFactors[0] = m_texCoordFactors[1] = 1.0f;
     m_texCoordBox.Clear();
     InvalidateTextureCache();
+}
+
+bool VTDrawContext::CachedDrawState::operator==(const CachedDrawState& o) const {
+    return std::memcmp(states, o.states, sizeof states) == 0 && pointSize == o.pointSize &&
+           lineWidth == o.lineWidth && colorMaterialMode == o.colorMaterialMode && depthFunc == o.depthFunc &&
+           lineStipple == o.lineStipple && polygonStipple == o.polygonStipple && textureBound == o.textureBound &&
+           lastTextureName == o.lastTextureName && lastTextureIsList == o.lastTextureIsList;
+}
+
+VTDrawContext::CachedDrawState VTDrawContext::GetCachedDrawState() const {
+    CachedDrawState state;
+    std::memcpy(state.states, m_states, sizeof m_states);
+    state.pointSize = m_pointSize;
+    state.lineWidth = m_lineWidth;
+    state.colorMaterialMode = m_colorMaterialMode;
+    state.depthFunc = m_depthFunc;
+    state.lineStipple = m_lineStipple;
+    state.polygonStipple = m_polygonStipple;
+    state.textureBound = m_textureBound;
+    state.lastTextureName = m_lastTextureName;
+    state.lastTextureIsList = m_lastTextureIsList;
+    return state;
+}
+
+void VTDrawContext::SetCachedDrawState(const CachedDrawState& state) {
+    std::memcpy(m_states, state.states, sizeof m_states);
+    m_pointSize = state.pointSize;
+    m_lineWidth = state.lineWidth;
+    m_colorMaterialMode = state.colorMaterialMode;
+    m_depthFunc = state.depthFunc;
+    m_lineStipple = state.lineStipple;
+    m_polygonStipple = state.polygonStipple;
+    m_textureBound = state.textureBound;
+    m_lastTextureName = state.lastTextureName;
+    m_lastTextureIsList = state.lastTextureIsList;
 }
 
 void VTDrawContext::SetViewportInvalid(bool unknown) {

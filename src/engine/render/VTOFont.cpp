@@ -141,7 +141,8 @@ VTBitmapFont::VTBitmapFont()
       m_needsRebuild(true),
       m_pages{nullptr, nullptr},
       m_hasGlyphCache(false),
-      m_face(nullptr) {
+      m_face(nullptr),
+      m_glyphStamp(0) {
     SetClassTag("VTBitmapFont");
 }
 
@@ -210,6 +211,7 @@ VTRenderContext* VTBitmapFont::ReleaseRenderContext() {
 }
 
 void VTBitmapFont::ReleaseGlyphs(bool deleteLists) {
+    if (m_hasGlyphCache) ++m_glyphStamp;
     if (deleteLists && m_hasGlyphCache) glFlush();
     for (Glyph*& page : m_pages) {
         if (!page) continue;
@@ -319,6 +321,14 @@ const VTBitmapFont::Glyph* VTBitmapFont::GetGlyph(unsigned char code) {
 
 void VTBitmapFont::MakeGlyph(unsigned char code, Glyph* glyph) {
     if (!m_face || !m_face->face) return;
+    // No list can be made while another one is being compiled: the glyph is
+    // made on a later use, and the stamp tells the compiling list it lacks it.
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) {
+        ++m_glyphStamp;
+        return;
+    }
     FT_Face face = m_face->face;
     const bool vertical = IsVertical();
 
@@ -411,6 +421,7 @@ void VTBitmapFont::MakeGlyph(unsigned char code, Glyph* glyph) {
     glyph->width = static_cast<uint16_t>(std::clamp(recordWidth, 0, 65535));
     glyph->height = static_cast<uint16_t>(std::clamp(recordHeight, 0, 65535));
     glyph->list = static_cast<int32_t>(list);
+    ++m_glyphStamp;
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
     // the context is not current or no face can be had.
     bool Realize();
     bool NeedsRebuild() const { return m_needsRebuild; }
+    // Changes whenever glyph display lists are made or released, and when a
+    // glyph could not be made because a display list was being compiled: a
+    // list that calls the glyphs' lists is valid while the stamp stays.
+    unsigned GetGlyphStamp() const { return m_glyphStamp; }
 
     // Measures in pixels; 0 when the font cannot be realised.
     int GetTextWidth(const VTString& text);
@@ -128,6 +132,7 @@ private:
     Glyph* m_pages[NUM_PAGES];  // the glyph cache, null until realised
     bool m_hasGlyphCache;
     Face* m_face;  // owned; null until realised
+    unsigned m_glyphStamp;
 };
 
 // The built-in polygon glyph table (printable ASCII, codes 33 to 126): for a

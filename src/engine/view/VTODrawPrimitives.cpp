@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "VTOColorLegend.h"
+#include "VTOContextObjectCache.h"
 #include "VTODrawContext.h"
 #include "VTOElementTypeTable.h"
 #include "VTOFont.h"
@@ -453,9 +453,8 @@ private:
 }  // namespace
 
 int VTGetNumSolidArrowLists(const VTDrawContext* dc) {
-    const VTContextObject* lists =
-        dc ? dc->GetContextObject(VTSolidArrowLists::KEY, VTSolidArrowLists::TYPE_CODE) : nullptr;
-    return lists ? static_cast<const VTSolidArrowLists*>(lists)->GetNumLists() : 0;
+    const VTSolidArrowLists* lists = VTFindContextObject<VTSolidArrowLists>(dc);
+    return lists ? lists->GetNumLists() : 0;
 }
 
 bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, float length, const VTubyte* rgb,
@@ -479,15 +478,7 @@ bool VTDrawContext::DrawSolidArrow(VTVector& origin, const VTVector& direction, 
     };
     // The shape goes through a list of this context when one can be had; the
     // colour stays outside it.
-    VTSolidArrowLists* lists =
-        static_cast<VTSolidArrowLists*>(GetContextObject(VTSolidArrowLists::KEY, VTSolidArrowLists::TYPE_CODE));
-    if (!lists && GetRenderContext()) {
-        lists = new (std::nothrow) VTSolidArrowLists();
-        if (lists && !AddContextObject(lists)) {
-            delete lists;
-            lists = nullptr;
-        }
-    }
+    VTSolidArrowLists* lists = VTGetOrAddContextObject<VTSolidArrowLists>(this);
     const float key[VTSolidArrowLists::NUM_KEY_VALUES] = {
         origin.x, origin.y, origin.z, d.x, d.y, d.z, length, shaftRadius, headRadius, headLength,
         baseSphere ? 1.0f : 0.0f};

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "VTOAPIInstance.h"
 #include "VTODatabase.h"
+#include "VTOContextObjectCache.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODataFEMModel.h"
 #include "VTODataResults.h"
@@ -191,6 +193,95 @@ void VTViewLogo::GetRect(int width, int height, int out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = r[i];
 }
 
+namespace {
+
+// The logo images of the views drawn in one render context, each in a
+// texture object kept while its image stays the same: the same image, its
+// change count, size, pixel size and pixels' address. Another image (or a
+// changed one) is loaded into the logo's texture again.
+class VTLogoTextures : public VTContextObject {
+public:
+    enum { TYPE_CODE = 8133, KEY = 0, MAX_ENTRIES = 8 };
+
+    VTLogoTextures() : VTContextObject(KEY, VTString("LogoTextures")) {}
+    ~VTLogoTextures() override {}
+
+    // The textures are deleted while their context is current, else forgotten.
+    void ReleaseContext(VTRenderContext* rc) override {
+        if (rc && rc->IsCurrent())
+            for (const Entry& entry : m_entries) glDeleteTextures(1, &entry.texture);
+        m_entries.clear();
+    }
+    // The names of another context mean nothing in the new one.
+    void AttachContext(VTRenderContext*) override { m_entries.clear(); }
+    int GetType() const override { return TYPE_CODE; }
+    int GetNumTextures() const { return static_cast<int>(m_entries.size()); }
+
+    // Binds the texture of the logo's image, loading the image first when
+    // the texture holds another (or none); false when no texture can be had.
+    bool Bind(const VTViewLogo* logo, const VTRGBImage* image) {
+        const Key key{image, image->GetChangeCount(), image->GetWidth(), image->GetHeight(),
+                      image->GetBytesPerPixel(), image->GetData()};
+        Entry* entry = nullptr;
+        for (Entry& e : m_entries)
+            if (e.logo == logo) entry = &e;
+        if (entry && entry->key == key) {
+            glBindTexture(GL_TEXTURE_2D, entry->texture);
+            return true;
+        }
+        if (!entry) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            if (texture == 0) return false;
+            if (m_entries.size() >= MAX_ENTRIES) {
+                glDeleteTextures(1, &m_entries.front().texture);
+                m_entries.erase(m_entries.begin());
+            }
+            m_entries.push_back(Entry{logo, key, texture});
+            entry = &m_entries.back();
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, entry->texture);
+        }
+        entry->key = key;
+        const GLenum format = key.bytes == 4 ? GL_RGBA : GL_RGB;
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), key.width, key.height, 0, format, GL_UNSIGNED_BYTE,
+                     key.pixels);
+        return true;
+    }
+
+private:
+    struct Key {
+        const VTRGBImage* image;
+        int changeCount;
+        int width;
+        int height;
+        int bytes;
+        const VTubyte* pixels;
+        bool operator==(const Key& o) const {
+            return image == o.image && changeCount == o.changeCount && width == o.width && height == o.height &&
+                   bytes == o.bytes && pixels == o.pixels;
+        }
+    };
+    struct Entry {
+        const VTViewLogo* logo;
+        Key key;
+        GLuint texture;
+    };
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace
+
+int VTGetNumLogoTextures(const VTDrawContext* dc) {
+    const VTLogoTextures* textures = VTFindContextObject<VTLogoTextures>(dc);
+    return textures ? textures->GetNumTextures() : 0;
+}
+
 void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
     if (!dc || !m_bShow || !m_pImage || !m_pImage->GetData() || m_pImage->GetWidth() < 1 ||
         m_pImage->GetHeight() < 1)
@@ -198,19 +289,23 @@ void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
     const int bytes = m_pImage->GetBytesPerPixel();
     if (bytes != 3 && bytes != 4) return;
 
-    // The image goes into a texture object of its own for this drawing.
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    if (texture == 0) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    // The image is loaded into a texture of the render context once and
+    // kept; a context that cannot keep one gets a texture for this drawing.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    const GLenum format = bytes == 4 ? GL_RGBA : GL_RGB;
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), m_pImage->GetWidth(), m_pImage->GetHeight(), 0, format,
-                 GL_UNSIGNED_BYTE, m_pImage->GetData());
+    VTLogoTextures* textures = VTGetOrAddContextObject<VTLogoTextures>(dc);
+    GLuint texture = 0;
+    if (!textures || !textures->Bind(this, m_pImage)) {
+        glGenTextures(1, &texture);
+        if (texture == 0) return;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        const GLenum format = bytes == 4 ? GL_RGBA : GL_RGB;
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), m_pImage->GetWidth(), m_pImage->GetHeight(), 0, format,
+                     GL_UNSIGNED_BYTE, m_pImage->GetData());
+    }
     dc->SetSphereMapping(false);
     dc->SetTextureModulate(false);
     dc->SetTexture2D(true);
@@ -242,7 +337,7 @@ void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
     dc->SetTexture2D(false);
     dc->SetDepthTest(true);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &texture);
+    if (texture != 0) glDeleteTextures(1, &texture);
     dc->InvalidateTextureCache();
 }
 

@@ -413,8 +413,13 @@ private:
     float m_fArrowSize;
 };
 
+// The logo textures dc's render context keeps (for tests).
+int VTGetNumLogoTextures(const VTDrawContext* dc);
+
 // The logo drawn in a corner of the view (or over the whole view, behind the
-// model). The image is held by a counted reference.
+// model). The image is held by a counted reference. Its texture is kept in
+// the render context while the image, its change count and size stay (write
+// pixels through GetData with IncrementChangeCount).
 class VTViewLogo : public VTViewSettingsRecord {
 public:
     // Draws the logo image as a textured quad; nothing unless shown with an

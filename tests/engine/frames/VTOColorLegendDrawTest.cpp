@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "GLTestSupport.h"
@@ -49,15 +51,28 @@ protected:
         ASSERT_TRUE(legend.Recompute());
     }
 
-    bool Draw(VTColorLegend& legend, float height = 200.0f, const VTScalarSettings* settings = nullptr) {
+    bool Draw(VTColorLegend& legend, float height = 200.0f, const VTScalarSettings* settings = nullptr,
+              bool immediate = false, const VTubyte* textColor = nullptr) {
         const float position[2] = {50.0f, 40.0f};
         const float size[2] = {20.0f, height};
         const VTubyte black[3] = {0, 0, 0};
+        if (!textColor) textColor = black;
         dc.Begin2D();
-        const bool ok = legend.Draw(&dc, position, size, settings, black, true);
+        const bool ok = immediate ? legend.DrawImmediate(&dc, position, size, settings, textColor, true)
+                                  : legend.Draw(&dc, position, size, settings, textColor, true);
         dc.End2D();
         glFinish();
         return ok;
+    }
+
+    // The picture of one drawing on a white window.
+    std::vector<unsigned char> Picture(VTColorLegend& legend, float height = 200.0f,
+                                       const VTScalarSettings* settings = nullptr, bool immediate = false,
+                                       const VTubyte* textColor = nullptr) {
+        const VTubyte white[3] = {255, 255, 255};
+        dc.ClearBuffers(white);
+        EXPECT_TRUE(Draw(legend, height, settings, immediate, textColor));
+        return gl.ReadPixels();
     }
 
     // The centres of the dark runs of rows in one column between y0 and y1.
@@ -243,4 +258,196 @@ TEST_F(LegendDrawing, NothingWithoutLevelsOrTables) {
     legend.SetTexturedFringes(false);
     EXPECT_FALSE(Draw(legend));
     EXPECT_EQ(gl.Pixel(60, 140), kWhite);
+}
+
+// --- the context's display lists ---------------------------------------------------------
+
+namespace legendlisttest {
+
+// The display lists of the test's context that exist now.
+std::vector<GLuint> ExistingLists() {
+    std::vector<GLuint> lists;
+    for (GLuint name = 1; name < 4096; ++name)
+        if (glIsList(name)) lists.push_back(name);
+    return lists;
+}
+
+// The cached switches the legend's drawing touches tell OpenGL's own.
+void ExpectCacheTellsOpenGL(VTDrawContext& dc, const char* what) {
+    EXPECT_EQ(dc.GetCachedDepthTest() == 1, glIsEnabled(GL_DEPTH_TEST) == GL_TRUE) << what;
+    EXPECT_EQ(dc.GetCachedDepthMask() == 1, [] {
+        GLboolean mask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        return mask == GL_TRUE;
+    }()) << what;
+    EXPECT_EQ(dc.GetCachedTexture2D() == 1, glIsEnabled(GL_TEXTURE_2D) == GL_TRUE) << what;
+    EXPECT_EQ(dc.GetCachedBlending() == 1, glIsEnabled(GL_BLEND) == GL_TRUE) << what;
+    EXPECT_EQ(dc.GetCachedLighting() == 1, glIsEnabled(GL_LIGHTING) == GL_TRUE) << what;
+    EXPECT_EQ(dc.GetCachedLineSmooth() == 1, glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE) << what;
+}
+
+}  // namespace legendlisttest
+
+// A legend drawn the same way a second time is compiled into a display list
+// of the context and replayed from then on: every drawing gives the pixels of
+// the immediate drawing, and the context's cached state still tells OpenGL's.
+TEST_F(LegendDrawing, ReplayedListDrawsTheImmediatePicture) {
+    VTScalarSettings filter;
+    filter.SetShowFilterRange(true);
+    filter.SetVisibleRange(0.5f, 2.0f);
+    struct Case {
+        const char* what;
+        std::function<void(VTColorLegend&)> setup;
+        const VTScalarSettings* settings;
+    };
+    const Case cases[] = {
+        {"interpolated, ticks and a description",
+         [](VTColorLegend& l) {
+             Prepare(l, -1.0f, 3.0f);
+             l.SetName("Stress\nMPa");
+         },
+         nullptr},
+        {"above, below and undefined boxes",
+         [](VTColorLegend& l) {
+             l.SetDrawAboveBelowMode(1);
+             l.SetDrawUndefined(true);
+             l.SetBelowColor(VTColorUbyte(0, 255, 0), 255);
+             l.SetAboveColor(VTColorUbyte(255, 0, 0), 255);
+             Prepare(l, 0.0f, 100.0f);
+         },
+         nullptr},
+        {"filter range", [](VTColorLegend& l) { Prepare(l, 0.0f, 3.0f); }, &filter},
+        {"named levels",
+         [](VTColorLegend& l) {
+             l.SetKind(VTColorLegend::KIND_PARTS);
+             l.SetLegendMode(VTColorLegend::MODE_LEVELS);
+             ASSERT_TRUE(l.SetNumLevels(4, true));
+             for (int i = 0; i < 4; ++i) {
+                 l.GetLevel(i)->levelID = i + 1;
+                 l.GetLevel(i)->name = VTStringFormat("Part %d", i + 1);
+                 l.GetLevel(i)->SetColor(VTColorUbyte(VTubyte(60 * i), 100, 50), 255);
+             }
+             l.SetTexturedFringes(false);
+             ASSERT_TRUE(l.Recompute());
+         },
+         nullptr},
+    };
+    // Every legend stays, so each keeps its own list.
+    std::vector<std::unique_ptr<VTColorLegend>> legends;
+    for (const Case& c : cases) {
+        legends.push_back(std::make_unique<VTColorLegend>());
+        VTColorLegend& legend = *legends.back();
+        c.setup(legend);
+        const std::vector<unsigned char> truth = Picture(legend, 200.0f, c.settings, true);
+        const int before = VTGetNumLegendDrawLists(&dc);
+        // Immediate the first time, compiled and replayed the second,
+        // replayed after that.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Picture(legend, 200.0f, c.settings) == truth) << c.what << ", drawing " << k;
+            legendlisttest::ExpectCacheTellsOpenGL(dc, c.what);
+            EXPECT_EQ(VTGetNumLegendDrawLists(&dc), before + (k >= 1 ? 1 : 0)) << c.what << ", drawing " << k;
+        }
+    }
+}
+
+// Whatever the picture depends on, changed, shows in the very next drawing
+// and in the list compiled from it.
+TEST_F(LegendDrawing, ListFollowsEveryChangeOfWhatItShows) {
+    VTColorLegend legend;
+    legend.SetDrawAboveBelowMode(0);
+    Prepare(legend, 0.0f, 1.0f);
+    legend.SetName("Stress");
+    VTScalarSettings settings;
+    settings.SetShowFilterRange(true);
+    settings.SetVisibleRange(0.2f, 0.8f);
+    float height = 200.0f;
+    VTubyte textColor[3] = {0, 0, 0};
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"range",
+         [&] {
+             legend.SetRange(VTFloatRange(0.0f, 10.0f), true);
+             legend.Recompute();
+         }},
+        {"description", [&] { legend.SetName("Strain"); }},
+        {"level colour",
+         [&] {
+             legend.GetLevel(0)->SetColor(VTColorUbyte(255, 0, 255), 255);
+             legend.Recompute();
+         }},
+        {"tick marks", [&] { legend.SetMaxNumTickMarks(3); }},
+        {"number format", [&] { dc.SetNumberFormat("%.3f"); }},
+        {"tick marks off", [&] { legend.SetDrawTickMarks(false); }},
+        {"filter range", [&] { settings.SetVisibleRange(0.5f, 0.9f); }},
+        {"height", [&] { height = 150.0f; }},
+        {"text colour", [&] { textColor[0] = 255; }},
+    };
+    for (const Change& c : changes) {
+        // The first drawing may start from other cached state than the
+        // later ones; by the third the list is there.
+        Picture(legend, height, &settings, false, textColor);
+        Picture(legend, height, &settings, false, textColor);
+        const std::vector<unsigned char> old = Picture(legend, height, &settings, false, textColor);
+        ASSERT_GE(VTGetNumLegendDrawLists(&dc), 1) << c.what;
+        c.apply();
+        const std::vector<unsigned char> truth = Picture(legend, height, &settings, true, textColor);
+        ASSERT_FALSE(truth == old) << c.what;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(Picture(legend, height, &settings, false, textColor) == truth) << c.what << ", drawing " << k;
+    }
+}
+
+// The lists go with the render context; legends of a derived class (whose
+// own drawing the key cannot know) are drawn immediately every time.
+TEST_F(LegendDrawing, ListsAreReleasedWithTheContextAndDerivedLegendsStayImmediate) {
+    RecordingLegend recording;
+    recording.SetDrawAboveBelowMode(0);
+    Prepare(recording, 0.0f, 1.0f);
+    Picture(recording);
+    const size_t once = recording.formatted.size();
+    ASSERT_GT(once, 0u);
+    Picture(recording);
+    Picture(recording);
+    EXPECT_EQ(recording.formatted.size(), 3 * once);
+    EXPECT_EQ(VTGetNumLegendDrawLists(&dc), 0);
+
+    VTColorLegend legend;
+    Prepare(legend, 0.0f, 1.0f);
+    const std::vector<GLuint> without = legendlisttest::ExistingLists();
+    Picture(legend);
+    Picture(legend);
+    EXPECT_EQ(VTGetNumLegendDrawLists(&dc), 1);
+    EXPECT_GT(legendlisttest::ExistingLists().size(), without.size());
+    dc.SetRenderContext(nullptr);
+    EXPECT_EQ(VTGetNumLegendDrawLists(&dc), 0);
+    ASSERT_TRUE(gl.MakeCurrent());
+    EXPECT_TRUE(legendlisttest::ExistingLists().empty());
+}
+
+// A legend drawn while another display list is being compiled (its glyphs
+// not made yet) is drawn immediately into that list, without an OpenGL
+// error; drawn on its own afterwards it gives the immediate picture.
+TEST_F(LegendDrawing, DrawnInsideAnotherListItMakesNoListOfItsOwn) {
+    VTColorLegend legend;
+    legend.SetDrawAboveBelowMode(0);
+    Prepare(legend, 0.0f, 1.0f);
+    legend.SetName("Qxz");
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLuint outer = glGenLists(1);
+    ASSERT_NE(outer, 0u);
+    glNewList(outer, GL_COMPILE);
+    Draw(legend);
+    Draw(legend);
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteLists(outer, 1);
+    EXPECT_EQ(VTGetNumLegendDrawLists(&dc), 0);
+
+    const std::vector<unsigned char> truth = Picture(legend, 200.0f, nullptr, true);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(Picture(legend) == truth) << "drawing " << k;
+    EXPECT_EQ(VTGetNumLegendDrawLists(&dc), 1);
 }

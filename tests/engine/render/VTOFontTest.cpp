@@ -145,6 +145,41 @@ TEST_F(FontTest, BlankTextDrawsNothing) {
     font.ReleaseRenderContext();
 }
 
+// Text drawn while a display list is being compiled: no glyph list can be
+// started inside it, so the glyph is made on a later use; the stamp says a
+// list compiled meanwhile lacks it, and changes again when the glyph is made.
+TEST_F(FontTest, GlyphsAreNotMadeInsideAListBeingCompiled) {
+    VTBitmapFont font;
+    font.SetRenderContext(&m_gl.Context());
+    ASSERT_TRUE(font.Realize());
+    const Lit alone = Draw(font, "A", 10, 10);
+    ASSERT_GT(alone.count, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    const unsigned before = font.GetGlyphStamp();
+    const GLuint outer = glGenLists(1);
+    ASSERT_NE(outer, 0u);
+    glNewList(outer, GL_COMPILE);
+    font.DrawText(10, 10, "B");
+    glEndList();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_NE(font.GetGlyphStamp(), before);
+    glDeleteLists(outer, 1);
+
+    // Outside the list the glyph is made and drawn.
+    const unsigned outside = font.GetGlyphStamp();
+    const Lit b = Draw(font, "B", 10, 10);
+    EXPECT_GT(b.count, 0);
+    EXPECT_NE(font.GetGlyphStamp(), outside);
+    // Glyphs already made change nothing.
+    const unsigned made = font.GetGlyphStamp();
+    Draw(font, "AB", 10, 10);
+    EXPECT_EQ(font.GetGlyphStamp(), made);
+    font.ReleaseRenderContext();
+    EXPECT_NE(font.GetGlyphStamp(), made);
+}
+
 TEST_F(FontTest, FitTextBreaksAfterTheLastSpaceThatFits) {
     VTBitmapFont font;
     font.SetRenderContext(&m_gl.Context());

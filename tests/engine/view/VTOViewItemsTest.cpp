@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,95 @@ TEST_F(LogoPixels, PositionsByPixelRegionAndBlendingByAlpha) {
     m_logo.SetShow(false);
     m_logo.Draw(&m_dc, nullptr);
     EXPECT_EQ(At(10, 10), (RGB{0, 0, 0}));
+}
+
+// The logo's texture is loaded once per render context and kept: drawn
+// again it gives the same picture without a new texture name; a changed
+// image (another image, new pixels, another size) shows in the very next
+// picture; the texture goes with the context.
+TEST_F(LogoPixels, TextureIsKeptPerContextAndFollowsTheImage) {
+    m_logo.SetPosition(VTViewLogo::BOTTOM_LEFT);
+    m_logo.Draw(&m_dc, nullptr);
+    EXPECT_EQ(VTGetNumLogoTextures(&m_dc), 1);
+    const std::vector<unsigned char> first = m_gl.ReadPixels();
+    EXPECT_EQ(At(10, 10), (RGB{0, 255, 0}));
+
+    // The texture object stays after the drawing, and drawing again takes
+    // no other.
+    auto textureNames = [] {
+        std::vector<GLuint> names;
+        for (GLuint name = 1; name < 64; ++name)
+            if (glIsTexture(name)) names.push_back(name);
+        return names;
+    };
+    const std::vector<GLuint> kept = textureNames();
+    EXPECT_EQ(kept.size(), 1u);
+    Clear(0, 0, 0);
+    m_logo.Draw(&m_dc, nullptr);
+    EXPECT_TRUE(m_gl.ReadPixels() == first);
+    EXPECT_EQ(VTGetNumLogoTextures(&m_dc), 1);
+    EXPECT_EQ(textureNames(), kept);
+
+    struct Change {
+        const char* what;
+        std::function<void(VTRGBImage*)> apply;
+        RGB inside;  // at (10, 10)
+        RGB at;      // at (35, 10): inside only for the wider image
+    };
+    const Change changes[] = {
+        {"filled", [](VTRGBImage* im) { im->Fill(VTColorUbyte(0, 0, 255)); }, RGB{0, 0, 255}, RGB{0, 0, 0}},
+        {"every pixel set",
+         [](VTRGBImage* im) {
+             for (int y = 0; y < 10; ++y)
+                 for (int x = 0; x < 20; ++x) im->SetPixel(x, y, VTColorUbyte(255, 0, 0));
+         },
+         RGB{255, 0, 0}, RGB{0, 0, 0}},
+        {"wider",
+         [](VTRGBImage* im) {
+             ASSERT_TRUE(im->Alloc(40, 10, true));
+             im->Fill(VTColorUbyte(255, 255, 0));
+         },
+         RGB{255, 255, 0}, RGB{255, 255, 0}},
+        {"written through the data",
+         [](VTRGBImage* im) {
+             VTubyte* p = im->GetData();
+             for (int i = 0; i < im->GetWidth() * im->GetHeight(); ++i) p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = 255;
+             im->IncrementChangeCount();
+         },
+         RGB{255, 255, 255}, RGB{255, 255, 255}},
+    };
+    for (const Change& c : changes) {
+        c.apply(m_image);
+        Clear(0, 0, 0);
+        m_logo.Draw(&m_dc, nullptr);
+        EXPECT_EQ(At(10, 10), c.inside) << c.what;
+        EXPECT_EQ(At(35, 10), c.at) << c.what;
+        EXPECT_EQ(VTGetNumLogoTextures(&m_dc), 1) << c.what;
+    }
+
+    // Another image object.
+    VTRGBImage* other = new VTRGBImage();
+    VTRefCountClass::AddRef(other);
+    ASSERT_TRUE(other->Alloc(20, 10, true));
+    other->Fill(VTColorUbyte(0, 255, 255));
+    m_logo.SetImage(other);
+    VTRefCountClass::Release(other);
+    Clear(0, 0, 0);
+    m_logo.Draw(&m_dc, nullptr);
+    EXPECT_EQ(At(10, 10), (RGB{0, 255, 255}));
+
+    // Released with the context; a new context loads the image again.
+    m_dc.ReleaseRenderContext();
+    EXPECT_EQ(VTGetNumLogoTextures(&m_dc), 0);
+    ASSERT_TRUE(m_gl.Context().MakeCurrent());
+    EXPECT_TRUE(textureNames().empty());
+    ASSERT_EQ(nullptr, m_dc.SetRenderContext(&m_gl.Context()));
+    ASSERT_TRUE(m_dc.MakeCurrent());
+    ASSERT_TRUE(m_dc.SetViewport(0, 0, m_gl.Width(), m_gl.Height(), 1));
+    Clear(0, 0, 0);
+    m_logo.Draw(&m_dc, nullptr);
+    EXPECT_EQ(At(10, 10), (RGB{0, 255, 255}));
+    EXPECT_EQ(VTGetNumLogoTextures(&m_dc), 1);
 }
 
 // --- info box ------------------------------------------------------------------------------
