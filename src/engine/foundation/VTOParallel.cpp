@@ -1,6 +1,7 @@
 #include "VTOParallel.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -63,12 +64,20 @@ thread_local bool t_inRun = false;
 
 // Worker threads that wait for the parts of a run. One run at a time; the
 // parts are handed out under the lock, and the caller takes parts too.
+//
+// A worker that finished its parts, and a caller waiting for the last part,
+// first look for the next run (or the end of this one) for a short while,
+// giving up the processor between looks, before they sleep: work done in a
+// few runs with a little serial work between them (a cut's passes) then
+// finds the workers awake, where waking sleeping threads costs about as
+// much as a short run itself.
 class WorkerPool {
 public:
     ~WorkerPool() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
+            m_stopping.store(true, std::memory_order_relaxed);
         }
         m_wake.notify_all();
         for (std::thread& t : m_threads) t.join();
@@ -88,11 +97,18 @@ public:
         m_numParts = numParts;
         m_nextPart = 0;
         m_remaining = numParts;
+        m_left.store(numParts, std::memory_order_relaxed);
         m_generation++;
+        m_published.store(m_generation, std::memory_order_release);
         lock.unlock();
         m_wake.notify_all();
         lock.lock();
         Work(lock);
+        if (m_remaining != 0) {
+            lock.unlock();
+            LookAWhile([this] { return m_left.load(std::memory_order_acquire) == 0; });
+            lock.lock();
+        }
         m_done.wait(lock, [this] { return m_remaining == 0; });
         m_invoke = nullptr;
         m_context = nullptr;
@@ -109,6 +125,17 @@ private:
             }
         }
     }
+    // Calls done() between yields of the processor for a short while; true
+    // once it answers true.
+    template <class Done>
+    static bool LookAWhile(const Done& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kLookMicroseconds);
+        for (int look = 0;; look++) {
+            if (done()) return true;
+            if ((look & 15) == 15 && std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::yield();
+        }
+    }
     // Takes and runs parts while there are any; called with the lock held.
     void Work(std::unique_lock<std::mutex>& lock) {
         while (m_nextPart < m_numParts) {
@@ -121,7 +148,8 @@ private:
             invoke(context, part);
             t_inRun = wasInRun;
             lock.lock();
-            if (--m_remaining == 0) m_done.notify_all();
+            m_left.store(--m_remaining, std::memory_order_release);
+            if (m_remaining == 0) m_done.notify_all();
         }
     }
     void WorkerLoop() {
@@ -129,6 +157,14 @@ private:
         // A worker started for a run joins it (generations count from 1).
         unsigned long long seen = 0;
         while (true) {
+            if (!m_stop && m_generation == seen) {
+                lock.unlock();
+                LookAWhile([&] {
+                    return m_published.load(std::memory_order_acquire) != seen ||
+                           m_stopping.load(std::memory_order_relaxed);
+                });
+                lock.lock();
+            }
             m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop) return;
             seen = m_generation;
@@ -149,6 +185,12 @@ private:
     int m_numParts = 0;
     int m_nextPart = 0;
     int m_remaining = 0;
+    // Copies of m_generation, m_remaining and m_stop for the looks without
+    // the lock.
+    std::atomic<unsigned long long> m_published{0};
+    std::atomic<int> m_left{0};
+    std::atomic<bool> m_stopping{false};
+    static constexpr int kLookMicroseconds = 100;
 };
 
 WorkerPool& Pool()
