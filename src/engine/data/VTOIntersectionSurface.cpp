@@ -459,6 +459,9 @@ public:
         const int lines = (int)(((long long)count + 63) / 64);
         const int tasks = parts * 4 < lines ? parts * 4 : lines;
         VTRunParallelTasks(tasks, parts, [&isAbove, above, count, lines, tasks](int task) {
+            // A copy of the test in a local: through the reference every
+            // node would reload what it holds.
+            const IsAbove test = isAbove;
             const long long lastNode = 64LL * VTParallelPartStart(lines, tasks, task + 1);
             const int last = lastNode < count ? (int)lastNode : count;
             // Eight sides are worked out before they are stored: a byte
@@ -468,7 +471,7 @@ public:
                 const int end = last - node < 8 ? last - node : 8;
                 bool sides[8];
                 for (int b = 0; b < 8; b++)
-                    sides[b] = b < end && isAbove(node + b);
+                    sides[b] = b < end && test(node + b);
                 for (int b = 0; b < end; b++) above[node + b] = sides[b] ? 1 : 0;
             }
         });
