@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -90,6 +91,27 @@ TEST(VTParallel, EveryPartRunsOnceAndInjectedFailuresAreCounted)
     });
     VTTestSetAllocFailures(0);
     EXPECT_EQ(failed.load(), 100);
+}
+
+// Workers look for the next run a while before they sleep: runs right after
+// each other, runs after pauses longer than that, and parts of unequal
+// length each run every part once, and a run returns only when all its
+// parts are done.
+TEST(VTParallel, RunsInARowAndAfterPausesFinishEveryPart)
+{
+    for (int r = 0; r < 200; r++) {
+        const int parts = 2 + r % 7;
+        std::vector<std::atomic<int>> runs(parts);
+        std::atomic<int> done{0};
+        VTRunParallel(parts, [&](int p) {
+            if (p == r % parts) std::this_thread::sleep_for(std::chrono::microseconds(50 * (r % 4)));
+            runs[p]++;
+            done++;
+        });
+        ASSERT_EQ(done.load(), parts) << r;
+        for (int p = 0; p < parts; p++) ASSERT_EQ(runs[p].load(), 1) << r << " " << p;
+        if (r % 40 == 39) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // Allocation failures met by the parts of a parallel run (the cut of a
