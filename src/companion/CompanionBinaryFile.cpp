@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -176,27 +175,15 @@ void BinaryReader::NeedTokens(size_t count, const char* what)
 
 int BinaryReader::Int(size_t i, const char* what)
 {
-    const std::string_view t = Token(i);
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+') ++b;
     int value = 0;
-    const auto r = std::from_chars(b, e, value);
-    if (t.empty() || r.ec != std::errc() || r.ptr != e)
-        Fail("bad number '%.40s' for %s", std::string(t).c_str(), what);
+    if (!ReadCompanionInt(Token(i), value)) Fail("bad number '%.40s' for %s", std::string(Token(i)).c_str(), what);
     return value;
 }
 
 double BinaryReader::Real(size_t i, const char* what)
 {
-    const std::string_view t = Token(i);
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+') ++b;
     double value = 0;
-    const auto r = std::from_chars(b, e, value, std::chars_format::general);
-    if (t.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(value))
-        Fail("bad number '%.40s' for %s", std::string(t).c_str(), what);
+    if (!ReadCompanionReal(Token(i), value)) Fail("bad number '%.40s' for %s", std::string(Token(i)).c_str(), what);
     return value;
 }
 
@@ -336,16 +323,9 @@ void BinaryReader::ReadTextSection(size_t lineStart)
 // A repeated node or element ID (the lookups found one): which.
 void BinaryReader::DuplicateIds(bool nodes)
 {
-    std::vector<int> ids;
-    if (nodes) {
-        for (const auto& node : m.nodes) ids.push_back(node.id);
-    } else {
-        for (const auto& e : m.elements) ids.push_back(e.id);
-    }
-    std::sort(ids.begin(), ids.end());
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] == ids[i - 1]) Fail("%s ID %d given twice in %s", nodes ? "node" : "element", ids[i],
-                                       nodes ? "NODES" : "ELEMENTS");
+    int id = 0;
+    if (m.RepeatedId(nodes, id))
+        Fail("%s ID %d given twice in %s", nodes ? "node" : "element", id, nodes ? "NODES" : "ELEMENTS");
 }
 
 void BinaryReader::ReadNodes(int n)
@@ -588,23 +568,14 @@ void BinaryReader::ReadModes(int n)
     }
 }
 
-bool Failure(CompanionError& error, int status, const std::string& file, std::string text)
-{
-    error = CompanionError();
-    error.status = status;
-    error.file = file;
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    error.text = std::move(text);
-    return false;
-}
-
 // Reads a file of the binary form from `data` (its bytes in memory) or
 // else from the open file `fd` of `size` bytes.
 bool Parse(const char* data, int fd, size_t size, const std::string& fileName, CompanionFile& file,
            CompanionError& error, bool lazySteps)
 {
     file = CompanionFile();
-    if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, "The file is too large");
+    if (size > kMaxCompanionFileBytes)
+        return CompanionReadFailure(error, kFileContent, fileName, 0, "The file is too large");
     std::string text;
     int status = kFileContent;
     try {
@@ -623,7 +594,7 @@ bool Parse(const char* data, int fd, size_t size, const std::string& fileName, C
         text = "Not enough memory to read the file";
     }
     file = CompanionFile();
-    return Failure(error, status, fileName, text);
+    return CompanionReadFailure(error, status, fileName, 0, text);
 }
 
 }  // namespace
@@ -670,9 +641,7 @@ bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int
     try {
         reader.ReadStepBlocks(read, index, false);
     } catch (const BinaryFailure&) {
-        std::string text = reader.ErrorText();
-        if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-        error = name + ": " + text;
+        error = name + ": " + CompanionCapitalized(reader.ErrorText());
         return false;
     }
     // The blocks were indexed at open: what stands there now is another file.

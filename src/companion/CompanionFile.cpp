@@ -135,6 +135,23 @@ bool CompanionFile::BuildLookups()
     return unique;
 }
 
+bool CompanionFile::RepeatedId(bool ofNodes, int& id) const
+{
+    std::vector<int> ids;
+    if (ofNodes) {
+        ids.reserve(nodes.size());
+        for (const auto& node : nodes) ids.push_back(node.id);
+    } else {
+        ids.reserve(elements.size());
+        for (const auto& e : elements) ids.push_back(e.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice == ids.end()) return false;
+    id = *twice;
+    return true;
+}
+
 namespace {
 
 // Appends `name` as one fixed-width, blank-padded, unterminated name.

@@ -256,6 +256,9 @@ public:
     // once the model section is read. False when a node or an element ID is
     // given twice (the lookups then find one of them).
     bool BuildLookups();
+    // The smallest node (`nodes`) or element ID given more than once, for
+    // the message when BuildLookups finds one; false when there is none.
+    bool RepeatedId(bool nodes, int& id) const;
 
     // Index of a user ID: a flat table over the ID range when the IDs are
     // dense enough, else sorted (ID, index) pairs.

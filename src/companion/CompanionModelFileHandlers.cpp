@@ -1,10 +1,11 @@
 // Model files behind VornOpenFem and the model writer behind VornWriteModel.
 // VornOpenFem reads two forms, told apart by the first line: the library's
-// own VORNSTD format without steps (model format 3) and card files of the
-// interface format (model format 1). VornWriteModel writes whatever model is
-// open as a card file.
+// own VORNSTD format without steps (model format 3), in its text or its
+// binary form, and card files of the interface format (model format 1).
+// VornWriteModel writes whatever model is open as a card file.
 #include <memory>
 
+#include "CompanionBinaryFile.h"
 #include "CompanionCardFile.h"
 #include "CompanionLoaders.h"
 #include "CompanionResultFile.h"
@@ -40,7 +41,7 @@ LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, Com
     std::string bytes;
     if (!ReadCompanionFileBytes(request.path, bytes, error)) return LoadOutcome::Failed;
     std::string problem;
-    if (StartsAsVornStd(bytes)) {
+    if (StartsAsVornStd(bytes) || IsCompanionBinary(bytes.data(), bytes.size())) {
         auto data = std::make_shared<CompanionFileData>();
         if (!ParseCompanionText(bytes.data(), bytes.size(), request.path, data->file, error))
             return LoadOutcome::Failed;

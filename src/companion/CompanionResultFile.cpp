@@ -449,13 +449,8 @@ std::string Parser::Rest(size_t first) const
 int Parser::Int(size_t i, const char* what)
 {
     if (i >= Tokens()) Fail("missing %s", what);
-    const std::string_view t = Token(i);
     int value = 0;
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, value);
-    if (r.ec != std::errc() || r.ptr != e) Fail("bad number '%.40s' for %s", Text(t).c_str(), what);
+    if (!ReadCompanionInt(Token(i), value)) Fail("bad number '%.40s' for %s", Text(Token(i)).c_str(), what);
     return value;
 }
 
@@ -469,14 +464,8 @@ int Parser::IntIn(size_t i, int low, int high, const char* what)
 double Parser::Real(size_t i, const char* what)
 {
     if (i >= Tokens()) Fail("missing %s", what);
-    const std::string_view t = Token(i);
     double value = 0;
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, value, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(value))
-        Fail("bad number '%.40s' for %s", Text(t).c_str(), what);
+    if (!ReadCompanionReal(Token(i), value)) Fail("bad number '%.40s' for %s", Text(Token(i)).c_str(), what);
     return value;
 }
 
@@ -671,14 +660,8 @@ void Parser::ReadNodes(int n)
         }
         m.nodes.push_back(node);
     }
-    if (!m.BuildLookups() && m.nodes.size() > 1) {
-        std::vector<int> ids;
-        ids.reserve(m.nodes.size());
-        for (const auto& node : m.nodes) ids.push_back(node.id);
-        std::sort(ids.begin(), ids.end());
-        for (size_t i = 1; i < ids.size(); ++i)
-            if (ids[i] == ids[i - 1]) Fail("node ID %d given twice in NODES", ids[i]);
-    }
+    int repeated = 0;
+    if (!m.BuildLookups() && m.RepeatedId(true, repeated)) Fail("node ID %d given twice in NODES", repeated);
 }
 
 void Parser::ReadElements(int n)
@@ -714,13 +697,8 @@ void Parser::ReadElements(int n)
         }
         m.elements.push_back(std::move(e));
     }
-    if (m.BuildLookups()) return;
-    std::vector<int> ids;
-    ids.reserve(m.elements.size());
-    for (const auto& e : m.elements) ids.push_back(e.id);
-    std::sort(ids.begin(), ids.end());
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] == ids[i - 1]) Fail("element ID %d given twice in ELEMENTS", ids[i]);
+    int repeated = 0;
+    if (!m.BuildLookups() && m.RepeatedId(false, repeated)) Fail("element ID %d given twice in ELEMENTS", repeated);
 }
 
 // The element line just read, parsed straight from its bytes, its node
@@ -1427,21 +1405,21 @@ void Parser::ReadAxisTitles(int n)
 
 }  // namespace
 
-namespace {
+std::string CompanionCapitalized(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
 
-bool Failure(CompanionError& error, int status, const std::string& file, int line, const std::string& text)
+bool CompanionReadFailure(CompanionError& error, int status, const std::string& file, int line, std::string text)
 {
     error = CompanionError();
     error.status = status;
     error.file = file;
     error.line = line;
-    error.text = text;
-    if (!error.text.empty() && error.text[0] >= 'a' && error.text[0] <= 'z')
-        error.text[0] = static_cast<char>(error.text[0] - 'a' + 'A');
+    error.text = CompanionCapitalized(std::move(text));
     return false;
 }
-
-}  // namespace
 
 namespace {
 
@@ -1451,7 +1429,8 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
                CompanionError& error, bool lazySteps)
 {
     file = CompanionFile();
-    if (size > kMaxCompanionFileBytes) return Failure(error, kFileContent, fileName, 0, "The file is too large");
+    if (size > kMaxCompanionFileBytes)
+        return CompanionReadFailure(error, kFileContent, fileName, 0, "The file is too large");
     int line = 0;
     std::string text;
     int status = kFileContent;
@@ -1476,29 +1455,30 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
         text = "Not enough memory to read the file";
     }
     file = CompanionFile();
-    return Failure(error, status, fileName, line, text);
+    return CompanionReadFailure(error, status, fileName, line, text);
 }
 
 // Opens a regular file for reading; -1 with `error` filled when it cannot.
 int OpenRegularFile(const std::string& path, long long& size, CompanionError& error)
 {
-    if (path.empty()) return Failure(error, kCannotOpenFile, path, 0, "No file name given"), -1;
+    if (path.empty()) return CompanionReadFailure(error, kCannotOpenFile, path, 0, "No file name given"), -1;
     if (path.find('\0') != std::string::npos)
-        return Failure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte"), -1;
+        return CompanionReadFailure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte"), -1;
     // Non-blocking, so that opening a FIFO does not wait for a writer; only
     // regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return Failure(error, kCannotOpenFile, path, 0, std::string("Cannot open the file: ") + std::strerror(errno)),
+        return CompanionReadFailure(error, kCannotOpenFile, path, 0,
+                                    std::string("Cannot open the file: ") + std::strerror(errno)),
                -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Failure(error, kCannotOpenFile, path, 0, "Not a regular file"), -1;
+        return CompanionReadFailure(error, kCannotOpenFile, path, 0, "Not a regular file"), -1;
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxCompanionFileBytes) {
         ::close(fd);
-        return Failure(error, kFileContent, path, 0, "The file is too large"), -1;
+        return CompanionReadFailure(error, kFileContent, path, 0, "The file is too large"), -1;
     }
     size = static_cast<long long>(st.st_size);
     return fd;
@@ -1537,7 +1517,7 @@ bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, Compani
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        return Failure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
+        return CompanionReadFailure(error, kOutOfMemory, path, 0, "Not enough memory to read the file");
     }
     bytes.resize(ReadAll(fd, &bytes[0], bytes.size()));
     ::close(fd);
@@ -1589,10 +1569,8 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
             try {
                 parser.ReadStepBlocks(read, i);
             } catch (const ParseFailure&) {
-                std::string text = parser.ErrorText();
-                if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-                    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " + text;
+                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " +
+                        CompanionCapitalized(parser.ErrorText());
                 return false;
             }
         } catch (const std::bad_alloc&) {
@@ -1604,6 +1582,24 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
         step.loaded = true;
     }
     return true;
+}
+
+bool ReadCompanionInt(std::string_view token, int& value)
+{
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (b != e && *b == '+') ++b;
+    const auto r = std::from_chars(b, e, value);
+    return r.ec == std::errc() && r.ptr == e && b != e;
+}
+
+bool ReadCompanionReal(std::string_view token, double& value)
+{
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (b != e && *b == '+') ++b;
+    const auto r = std::from_chars(b, e, value, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(value);
 }
 
 int CompanionSectionOf(std::string_view word) { return SectionOf(word); }

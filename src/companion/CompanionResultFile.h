@@ -53,6 +53,19 @@ bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, Compani
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
                         CompanionError& error);
 
+// A reader's message with its first letter a capital.
+std::string CompanionCapitalized(std::string text);
+
+// Fills `error` with a refused file (status, file name, line or 0, the
+// message made CompanionCapitalized); false.
+bool CompanionReadFailure(CompanionError& error, int status, const std::string& file, int line, std::string text);
+
+// A token read as the format reads a number (both forms' text lines): a
+// decimal 32-bit integer, or a finite real in the C locale, either with an
+// optional leading '+'; false when the whole token is not one.
+bool ReadCompanionInt(std::string_view token, int& value);
+bool ReadCompanionReal(std::string_view token, double& value);
+
 // The text form's sections as the binary form (CompanionBinaryFile.h) shares
 // them: the section a keyword names, numbered in file order from 1 (HEADING)
 // to 20 (END), 0 for none; and the keyword of a number.

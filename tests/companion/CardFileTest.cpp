@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "CardTestSupport.h"
@@ -335,6 +337,35 @@ const char* const kStdModel =
     "BOUNDARY 1\n1 1 1 1 0 0 0\n"
     "END\n";
 
+// kStdModel in the format's binary form: raw little-endian records after the
+// keyword lines of nodes, elements and polygons.
+std::string BinaryStdModel()
+{
+    std::string b = "VORNBIN 1\nNODES 3\n";
+    auto i32 = [&b](int32_t v) {
+        for (int k = 0; k < 4; ++k) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xff);
+    };
+    auto f64 = [&b](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int k = 0; k < 8; ++k) b += static_cast<char>((bits >> (8 * k)) & 0xff);
+    };
+    const double nodes[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (int n = 0; n < 3; ++n) {
+        i32(n + 1);
+        for (double c : nodes[n]) f64(c);
+        f64(0);
+    }
+    b += "ELEMENTS 1 3\n";
+    for (int v : {10, 2, 3, 1, 0}) i32(v);  // SHELL, code 3, label flag 1, no position
+    for (int k = 0; k < 3; ++k) f64(0);
+    for (int id : {1, 2, 3}) i32(id);
+    b += "PARTS 1\n1 0 200 200 200 1 1 Plate\nPOLYGONS 1\n";
+    for (int v : {1, 10, 1, 2, 3, 0}) i32(v);
+    b += "GROUPS 1\n4 1 Plate group\n10\nNODESETS 1\n4 2 Corner nodes\n1 3\nBOUNDARY 1\n1 1 1 1 0 0 0\nEND\n";
+    return b;
+}
+
 }  // namespace
 
 TEST_F(CardLibrary, ModelFormsAreToldApartByTheFirstLine)
@@ -350,6 +381,16 @@ TEST_F(CardLibrary, ModelFormsAreToldApartByTheFirstLine)
     const CompanionModel m = area.Fetch();
     EXPECT_EQ(vorntest::CompanionArrayProblems(m), "");
     EXPECT_EQ(m.boundaryConditions, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    // The same model in the binary form is the same model.
+    ASSERT_TRUE(vorntest::WriteFile("plate-binary.std", BinaryStdModel()));
+    ASSERT_EQ(area.OpenFem("plate-binary.std"), 0) << area.Message(-11) << area.Message(-12);
+    EXPECT_EQ(area.Format(), 3);
+    const CompanionModel b = area.Fetch();
+    EXPECT_EQ(vorntest::CompanionArrayProblems(b), "");
+    EXPECT_EQ(b.nodePositions, m.nodePositions);
+    EXPECT_EQ(b.polygonVertices, m.polygonVertices);
+    EXPECT_EQ(b.groupMembers, m.groupMembers);
+    EXPECT_EQ(b.boundaryConditions, m.boundaryConditions);
     ASSERT_EQ(area.OpenFem("named-like-a-model.STD"), 0);
     EXPECT_EQ(area.Format(), 1);
 
@@ -358,10 +399,13 @@ TEST_F(CardLibrary, ModelFormsAreToldApartByTheFirstLine)
         EXPECT_EQ(area.OpenFem(name), -11);
         EXPECT_NE(area.Message(-11).find("Not a card file"), std::string::npos) << area.Message(-11);
     }
-    // A result file with steps is no model file.
-    const int status = area.OpenFem(formattest::SamplePath());
-    EXPECT_EQ(status, -12);
-    EXPECT_NE(area.Message(status).find("holds no steps"), std::string::npos) << area.Message(status);
+    // A result file with steps is no model file, in either form.
+    for (const std::string& path : {formattest::SamplePath(), formattest::FixturePath("beam-frame-binary.raf")}) {
+        SCOPED_TRACE(path);
+        const int status = area.OpenFem(path);
+        EXPECT_EQ(status, -12);
+        EXPECT_NE(area.Message(status).find("holds no steps"), std::string::npos) << area.Message(status);
+    }
     // Not a regular file.
     EXPECT_EQ(area.OpenFem("."), -10);
 }
