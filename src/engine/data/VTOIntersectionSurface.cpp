@@ -530,6 +530,14 @@ private:
     int m_count = 0;
 };
 
+// The room kept buffers grow to: a quarter more than asked for (at most the
+// largest count).
+int Roomy(int n)
+{
+    const long long roomy = (long long)n + n / 4;
+    return roomy > INT_MAX ? INT_MAX : (int)roomy;
+}
+
 // Makes the chunk's arrays hold at least the given counts (the value arrays
 // only when asked for), with a quarter more when they grow; their counts
 // are not used.
@@ -538,7 +546,7 @@ bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, boo
 {
     auto hold = [](VTArray& a, int n) {
         if (n < 1) n = 1;
-        return a.GetCapacity() >= n || a.Alloc(n + n / 4 < n ? n : n + n / 4);
+        return a.GetCapacity() >= n || a.Alloc(Roomy(n));
     };
     if (withScalar && !chunk.scalars && !(chunk.scalars = VTNew<VTFloatArray>())) return false;
     if (withVector && !chunk.vectors && !(chunk.vectors = VTNew<VTVectorArray>())) return false;
@@ -568,11 +576,7 @@ struct MergeScratch {
         VTMemFree(slots);
         VTMemFree(vertices);
     }
-    // A quarter more than asked for when they grow (at most the largest count).
-    static int Roomy(int n) {
-        const long long roomy = (long long)n + n / 4;
-        return roomy > INT_MAX ? INT_MAX : (int)roomy;
-    }
+    // Each grows by Roomy.
     bool HoldPoints(int numPoints) {
         auto hold = [](VTIntArray& a, int n) { return a.GetCapacity() >= n || a.Alloc(Roomy(n)); };
         if (numPoints > vertexCapacity) {

@@ -234,6 +234,7 @@ void VTColorLegend::AppendDrawKey(std::string& key, VTDrawContext* dc, const flo
         PutKey(key, font->GetFaceName());
         PutKey(key, font->GetSize());
         PutKey(key, font->GetFlags());
+        PutKey(key, font->GetRotateVerticalGlyphs());
     }
     PutKey(key, dc->GetNumberFormat());
     PutKey(key, dc->GetViewport()[3] < 1);

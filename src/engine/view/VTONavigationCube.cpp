@@ -9,6 +9,7 @@
 #include "VTOAPIPropertyIDs.h"
 #include "VTOAlloc.h"
 #include "VTOBoundingBox.h"
+#include "VTOContextObjectCache.h"
 #include "VTODrawContext.h"
 #include "VTOFont.h"
 #include "VTOGeometryMath.h"
@@ -71,9 +72,9 @@ float SecondsSince(unsigned int start) { return float(VTGetTimeMs() - start) / 1
 // The textures of the face images in one render context.
 class VTNavigationCubeTextures : public VTContextObject {
 public:
-    enum { TYPE_CODE = 8127 };
+    enum { TYPE_CODE = 8127, KEY = 0 };
 
-    VTNavigationCubeTextures() : VTContextObject(0, VTString("NavigationCubeFaces")) { Forget(); }
+    VTNavigationCubeTextures() : VTContextObject(KEY, VTString("NavigationCubeFaces")) { Forget(); }
 
     void ReleaseContext(VTRenderContext*) override {
         for (GLuint& name : m_names)
@@ -122,18 +123,6 @@ private:
     const VTRGBImage* m_images[6];
     int m_changeCounts[6];
 };
-
-VTNavigationCubeTextures* FaceTextures(VTDrawContext* dc) {
-    VTContextObject* found = dc->GetContextObject(0, VTNavigationCubeTextures::TYPE_CODE);
-    if (found) return static_cast<VTNavigationCubeTextures*>(found);
-    VTNavigationCubeTextures* textures = VTNew<VTNavigationCubeTextures>();
-    if (!textures) return nullptr;
-    if (!dc->AddContextObject(textures)) {
-        delete textures;
-        return nullptr;
-    }
-    return textures;
-}
 
 }  // namespace
 
@@ -702,7 +691,7 @@ void VTNavigationCube::DrawFace(VTDrawContext* dc, int face) {
     const VTColorUbyte& colour = m_faceColors[(face - 1) / 2];
 
     VTRGBImage* image = m_apFaceImages[face - 1];
-    VTNavigationCubeTextures* textures = image ? FaceTextures(dc) : nullptr;
+    VTNavigationCubeTextures* textures = image ? VTGetOrAddContextObject<VTNavigationCubeTextures>(dc) : nullptr;
     const bool textured = textures && textures->Bind(dc, face, image);
     if (textured) {
         dc->SetSphereMapping(false);

@@ -195,6 +195,27 @@ void VTViewLogo::GetRect(int width, int height, int out[4]) const {
 
 namespace {
 
+// A new texture object for a logo, bound, with the logo's filters and
+// wrapping; 0 when none can be had.
+GLuint NewLogoTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (texture == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
+// Loads a logo image of 3 or 4 bytes per pixel into the bound texture.
+void LoadLogoImage(const VTRGBImage* image) {
+    const GLenum format = image->GetBytesPerPixel() == 4 ? GL_RGBA : GL_RGB;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), image->GetWidth(), image->GetHeight(), 0, format,
+                 GL_UNSIGNED_BYTE, image->GetData());
+}
+
 // The logo images of the views drawn in one render context, each in a
 // texture object kept while its image stays the same: the same image, its
 // change count, size, pixel size and pixels' address. Another image (or a
@@ -230,8 +251,7 @@ public:
             return true;
         }
         if (!entry) {
-            GLuint texture = 0;
-            glGenTextures(1, &texture);
+            const GLuint texture = NewLogoTexture();
             if (texture == 0) return false;
             if (m_entries.size() >= MAX_ENTRIES) {
                 glDeleteTextures(1, &m_entries.front().texture);
@@ -239,18 +259,11 @@ public:
             }
             m_entries.push_back(Entry{logo, key, texture});
             entry = &m_entries.back();
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         } else {
             glBindTexture(GL_TEXTURE_2D, entry->texture);
         }
         entry->key = key;
-        const GLenum format = key.bytes == 4 ? GL_RGBA : GL_RGB;
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), key.width, key.height, 0, format, GL_UNSIGNED_BYTE,
-                     key.pixels);
+        LoadLogoImage(image);
         return true;
     }
 
@@ -295,16 +308,9 @@ void VTViewLogo::Draw(VTDrawContext* dc, VTView*) {
     VTLogoTextures* textures = VTGetOrAddContextObject<VTLogoTextures>(dc);
     GLuint texture = 0;
     if (!textures || !textures->Bind(this, m_pImage)) {
-        glGenTextures(1, &texture);
+        texture = NewLogoTexture();
         if (texture == 0) return;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        const GLenum format = bytes == 4 ? GL_RGBA : GL_RGB;
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), m_pImage->GetWidth(), m_pImage->GetHeight(), 0, format,
-                     GL_UNSIGNED_BYTE, m_pImage->GetData());
+        LoadLogoImage(m_pImage);
     }
     dc->SetSphereMapping(false);
     dc->SetTextureModulate(false);

@@ -296,6 +296,45 @@ TEST(VTIntersectionMerge, PointsCrowdingOneNodeAndNearPoints)
     }
 }
 
+TEST(VTIntersectionMerge, PointsCrowdingSeveralNodesOverManyRanges)
+{
+    // Tetrahedra around a few hub nodes, cut close to them, over several
+    // ranges of elements: the points of each hub fill a bucket of the merge
+    // far beyond its share, so that several buckets are merged again, side
+    // by side. The second half of the elements repeats the first, so that
+    // its points merge with points of other ranges.
+    for (int hubs : {2, 5}) {
+        std::mt19937 rng(7 + hubs);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f), uz(0.2f, 1.0f);
+        std::vector<VTVector> points;
+        for (int h = 0; h < hubs; h++) points.push_back(VTVector(10.0f * h, 0, 0));
+        std::vector<int> types;
+        std::vector<std::vector<int>> nodes;
+        const int half = 1600;
+        std::vector<int> previous(hubs, -1);
+        for (int t = 0; t < half; t++) {
+            const int h = t % hubs;
+            const int first = (int)points.size();
+            for (int c = 0; c < 3; c++) points.push_back(VTVector(10.0f * h + u(rng), u(rng), uz(rng)));
+            types.push_back(VT_ELEMENT_TETRAHEDRON);
+            // Tetrahedra of one hub share an edge from it with the one before.
+            nodes.push_back({h, first, first + 1, previous[h] >= 0 ? previous[h] : first + 2});
+            previous[h] = first + 2;
+        }
+        for (int t = 0; t < half; t++) {
+            types.push_back(types[t]);
+            nodes.push_back(nodes[t]);
+        }
+        VTDataFEMElements elements;
+        cuttest::FillElements(elements, types, nodes);
+        VTVectorArray coords;
+        cuttest::SetPoints(coords, points);
+        VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.01f), VTVector(0, 0, 1)), nullptr, 1, nullptr, nullptr, 99,
+                                 &coords, nullptr);
+        ExpectAsReference(elements, plane, hubs == 2 ? "two hubs" : "five hubs", 2 * half);
+    }
+}
+
 TEST(VTIntersectionMerge, PointsNotANumberOrAtInfinity)
 {
     // Nodes that are not a number or at infinity give cut points that merge

@@ -11,6 +11,7 @@
 #include "GLTestSupport.h"
 #include "VTOColorLegend.h"
 #include "VTODrawContext.h"
+#include "VTOFont.h"
 #include "VTOResultSettings.h"
 
 namespace {
@@ -384,6 +385,8 @@ TEST_F(LegendDrawing, ListFollowsEveryChangeOfWhatItShows) {
         {"filter range", [&] { settings.SetVisibleRange(0.5f, 0.9f); }},
         {"height", [&] { height = 150.0f; }},
         {"text colour", [&] { textColor[0] = 255; }},
+        {"vertical font", [&] { dc.GetFont(0)->SetFlags(dc.GetFont(0)->GetFlags() | VTBitmapFont::VERTICAL); }},
+        {"upright vertical glyphs", [&] { dc.GetFont(0)->SetRotateVerticalGlyphs(false); }},
     };
     for (const Change& c : changes) {
         // The first drawing may start from other cached state than the
@@ -393,8 +396,12 @@ TEST_F(LegendDrawing, ListFollowsEveryChangeOfWhatItShows) {
         const std::vector<unsigned char> old = Picture(legend, height, &settings, false, textColor);
         ASSERT_GE(VTGetNumLegendDrawLists(&dc), 1) << c.what;
         c.apply();
+        // The very next drawing comes first: an immediate one would set the
+        // font up anew, which the cached drawing may not see.
+        const std::vector<unsigned char> next = Picture(legend, height, &settings, false, textColor);
         const std::vector<unsigned char> truth = Picture(legend, height, &settings, true, textColor);
         ASSERT_FALSE(truth == old) << c.what;
+        EXPECT_TRUE(next == truth) << c.what << ", the next drawing";
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE(Picture(legend, height, &settings, false, textColor) == truth) << c.what << ", drawing " << k;
     }
