@@ -807,6 +807,11 @@ bool VTPartIFS::SetConnects(const VTIntArray& connects) {
     return m_pIFS->m_connects.GetCapacity() == connects.GetCapacity();
 }
 
+void VTPartIFS::AdoptConnects(VTIntArray& connects) {
+    const int n = connects.GetNumItems();
+    m_pIFS->m_connects.Attach(connects.Detach(), n);
+}
+
 bool VTPartIFS::ComputeNodeTypes(const VTDisplayNodes* displayNodes) {
     const int numNodes = displayNodes ? displayNodes->GetNumNodes() : 0;
     if (!displayNodes || !displayNodes->GetNodes() || numNodes < 1) return false;

@@ -235,9 +235,11 @@ public:
     // edge types and marks the set changed.
     bool Copy(const VTPartIFS& other, bool share);
 
-    // Filling from ready arrays: connects are copied, the start and element
-    // arrays are taken over (the set deletes them). Then ComputePolygonSizes.
+    // Filling from ready arrays: connects are copied (or taken over, leaving
+    // the given array empty), the start and element arrays are taken over
+    // (the set deletes them). Then ComputePolygonSizes.
     bool SetConnects(const VTIntArray& connects);
+    void AdoptConnects(VTIntArray& connects);
     void SetPolygonStartArray(VTIntArray* starts) { m_pIFS->SetPolygonStartArray(starts); }
     void SetPolygonElementArray(VTIntArray* elements) { m_pIFS->SetPolygonElementArray(elements); }
 

@@ -1345,11 +1345,24 @@ namespace {
 
 const char* const kGeometrySource = "VTODataFEMGeometry";
 
-// Moves the values of one polygon's vertices that the compaction keeps
-// (drops repeats of the vertex before, and a last vertex repeating the
-// first, as the face set compacts it) from values[read + i] down to
-// values[write ...]; the new write position. Linear over all polygons.
-int KeepCompactedVertexValues(float* values, int read, int write, const int* polygon, int size)
+// The vertices of a polygon that the face set keeps, as its compacted add
+// keeps them (repeats of the vertex before dropped, and a last vertex
+// repeating the first): their count, 0 for a polygon refused (fewer than
+// three left, or two of a polygon of more). Most polygons keep every vertex
+// (`whole`); the others' are written to `compacted`.
+inline int KeptVertices(const int* polygon, int size, int* compacted, bool& whole)
+{
+    bool repeats = size > 0 && polygon[size - 1] == polygon[0];
+    for (int i = 1; i < size && !repeats; i++) repeats = polygon[i] == polygon[i - 1];
+    whole = !repeats && size > 2;
+    if (whole) return size;
+    const int count = VTCompactPolygonNodes(polygon, size, true, compacted);
+    return count > 2 || (count == 2 && size == 2) ? count : 0;
+}
+
+// The values of one compacted polygon's vertices that the compaction keeps
+// (as above), copied to out when given: their count.
+int KeptVertexValues(const float* values, const int* polygon, int size, float* out)
 {
     int lastKept = -1, firstKept = -1, numKept = 0;
     bool keep[256];
@@ -1361,10 +1374,132 @@ int KeepCompactedVertexValues(float* values, int read, int write, const int* pol
             numKept++;
         }
     }
-    if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) keep[lastKept] = false;
-    for (int i = 0; i < size; i++)
-        if (keep[i]) values[write++] = values[read + i];
-    return write;
+    if (numKept > 1 && polygon[lastKept] == polygon[firstKept]) {
+        keep[lastKept] = false;
+        numKept--;
+    }
+    if (out)
+        for (int i = 0; i < size; i++)
+            if (keep[i]) *out++ = values[i];
+    return numKept;
+}
+
+// The face set's arrays from merged polygons: each polygon compacted as
+// above and a refused one left out, with its source element; values carried
+// per polygon (mapping 2) or per polygon vertex (3) follow, those of refused
+// polygons and dropped vertices left out (a value array shorter than its
+// polygons keeps what it has). The polygons are split into stretches on the
+// threads: a first run counts what each stretch keeps, a second writes it
+// at its place in new arrays, which replace the connects and the values.
+// False when an allocation fails.
+bool CompactPolygons(VTIntArray& connects, const VTUbyteArray& polygonSizes, const VTIntArray& polygonElements,
+                     int valueMapping, VTFloatArray*& values, VTIntArray& startsOut, VTIntArray& elementsOut)
+{
+    const int numPolygons = polygonSizes.GetNumItems();
+    const bool perPolygon = values && valueMapping == 2;
+    const bool perVertex = values && valueMapping == 3;
+    const int numValues = perPolygon || perVertex ? values->GetNumItems() : 0;
+    // Each polygon costs a few loads and stores per vertex: worth a thread
+    // for fewer items than the usual minimum.
+    const int parts = VTGetNumParallelParts(4LL * connects.GetNumItems());
+    int tasks = parts > 1 ? parts * 4 : 1;
+    if (tasks > numPolygons) tasks = numPolygons > 0 ? numPolygons : 1;
+    // Per stretch: its first polygon's first connect, then what it keeps
+    // (polygons, connects, values), then where that goes.
+    VTIntArray counts;
+    if (!counts.Alloc(4 * (tasks + 1), -1, true)) return false;
+    int* const firstConnect = counts.GetData();
+    int* const keptPolygons = firstConnect + (tasks + 1);
+    int* const keptConnects = keptPolygons + (tasks + 1);
+    int* const keptValues = keptConnects + (tasks + 1);
+    const VTubyte* const sizes = polygonSizes.GetData();
+    auto stretch = [&](int task) { return VTParallelPartStart(numPolygons, tasks, task); };
+    long long sum = 0;
+    for (int task = 0, p = 0; task <= tasks; task++) {
+        for (const int end = stretch(task); p < end; p++) sum += sizes[p];
+        // The sizes must fit the connects (they always do for the cut's).
+        if (sum > connects.GetNumItems()) return false;
+        firstConnect[task] = (int)sum;
+    }
+
+    // Walks a stretch's polygons: keep(polygon, vertices, size, count, whole,
+    // compacted, read) for each kept one, where read is the first of its
+    // values (per polygon or per vertex).
+    const int* const in = connects.GetData();
+    auto walk = [&](int task, auto&& keep) {
+        int offset = firstConnect[task];
+        int compacted[256];
+        for (int p = stretch(task); p < stretch(task + 1); p++) {
+            const int size = sizes[p];
+            bool whole;
+            const int count = KeptVertices(in + offset, size, compacted, whole);
+            if (count > 0) keep(p, in + offset, size, count, whole, compacted, perPolygon ? p : offset);
+            offset += size;
+        }
+    };
+    auto run = [&](auto&& fn) { VTRunParallelTasks(tasks, parts, fn); };
+    run([&](int task) {
+        int polygons = 0, vertices = 0, kept = 0;
+        walk(task, [&](int, const int* polygon, int size, int count, bool whole, const int*, int read) {
+            polygons++;
+            vertices += count;
+            if (perPolygon && read < numValues) kept++;
+            if (perVertex && (long long)read + size <= numValues)
+                kept += whole ? size : KeptVertexValues(values->GetData() + read, polygon, size, nullptr);
+        });
+        keptPolygons[task] = polygons;
+        keptConnects[task] = vertices;
+        keptValues[task] = kept;
+    });
+    // The counts become the starts (none exceeds what it is counted from).
+    int polygons = 0, vertices = 0, kept = 0;
+    for (int task = 0; task <= tasks; task++) {
+        const int p = task < tasks ? keptPolygons[task] : 0, v = task < tasks ? keptConnects[task] : 0,
+                  k = task < tasks ? keptValues[task] : 0;
+        keptPolygons[task] = polygons;
+        keptConnects[task] = vertices;
+        keptValues[task] = kept;
+        polygons += p;
+        vertices += v;
+        kept += k;
+    }
+    VTIntArray out;
+    std::unique_ptr<VTFloatArray> outValues(perPolygon || perVertex ? VTNew<VTFloatArray>() : nullptr);
+    if (!out.Alloc(vertices, -1, true) || !startsOut.Alloc(polygons, -1, true) ||
+        !elementsOut.Alloc(polygons, -1, true) ||
+        ((perPolygon || perVertex) && (!outValues || !outValues->Alloc(kept, -1, true))))
+        return false;
+    int* const outConnects = out.GetData();
+    int* const outStarts = startsOut.GetData();
+    int* const outElements = elementsOut.GetData();
+    float* const outData = outValues ? outValues->GetData() : nullptr;
+    const int* const elements = polygonElements.GetData();
+    run([&](int task) {
+        int polygon = keptPolygons[task], vertex = keptConnects[task], value = keptValues[task];
+        walk(task, [&](int p, const int* source, int size, int count, bool whole, const int* compacted, int read) {
+            outStarts[polygon] = vertex;
+            outElements[polygon++] = elements[p];
+            const int* from = whole ? source : compacted;
+            for (int i = 0; i < count; i++) outConnects[vertex + i] = from[i];
+            vertex += count;
+            if (perPolygon && read < numValues) outData[value++] = values->GetData()[read];
+            if (perVertex && (long long)read + size <= numValues) {
+                const float* v = values->GetData() + read;
+                if (whole) {
+                    for (int i = 0; i < size; i++) outData[value + i] = v[i];
+                    value += size;
+                } else {
+                    value += KeptVertexValues(v, source, size, outData + value);
+                }
+            }
+        });
+    });
+    connects.Attach(out.Detach(), vertices);
+    if (outValues) {
+        delete values;
+        values = outValues.release();
+    }
+    return true;
 }
 
 // Makes room for extra more items in one step, so that appending many items
@@ -1499,86 +1634,20 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
         return false;
     }
 
-    // The face set takes over arrays filled here in one pass: each polygon
-    // compacted as the face set's compacted add does it (repeats of the
-    // vertex before dropped, and a last vertex repeating the first), one
-    // left with fewer than three vertices refused; the connects move down
-    // in place.
+    // The face set takes over the compacted polygons.
     partIFS = VTNew<VTPartIFS>();
     nodes = VTNew<VTNodes>(false, false);
     std::unique_ptr<VTIntArray> starts(VTNew<VTIntArray>()), keptElements(VTNew<VTIntArray>());
-    if (!partIFS || !nodes || !starts || !keptElements || !starts->Alloc(numPolygons, -1, true) ||
-        !keptElements->Alloc(numPolygons, -1, true))
+    if (!partIFS || !nodes || !starts || !keptElements ||
+        !CompactPolygons(connects, polygonSizes, polygonElements, mappingA, scalars, *starts, *keptElements))
         return fail(__LINE__);
     nodes->SetCoordinates(points);
     points = nullptr;
-
-    int* polygon = connects.GetData();
-    int* kept = polygon;  // where the next kept polygon goes
-    int* const startData = starts->GetData();
-    int* const elementData = keptElements->GetData();
-    int numKept = 0;
-    // Values carried per polygon or per polygon vertex follow the face set:
-    // those of a refused polygon (degenerate after merging) and of the
-    // vertices that compaction drops are left out. They are moved down in
-    // one pass, so that many refused polygons cost no more than a copy.
-    const bool perPolygon = scalars && mappingA == 2;
-    const bool perVertex = scalars && mappingA == 3;
-    float* values = scalars ? scalars->GetData() : nullptr;
-    const int numValues = scalars ? scalars->GetNumItems() : 0;
-    int read = 0, write = 0;
-    for (int p = 0; p < numPolygons; p++) {
-        const int size = polygonSizes[p];
-        // Most polygons keep every vertex: only one with a vertex repeating
-        // the one before (or the last repeating the first) is compacted.
-        bool repeats = size > 0 && polygon[size - 1] == polygon[0];
-        for (int i = 1; i < size && !repeats; i++) repeats = polygon[i] == polygon[i - 1];
-        if (!repeats && size > 2) {
-            if (perPolygon) {
-                if (read < numValues) values[write++] = values[read];
-                read++;
-            } else if (perVertex) {
-                if (read + size <= numValues) {
-                    if (write != read) std::memmove(values + write, values + read, sizeof(float) * (size_t)size);
-                    write += size;
-                }
-                read += size;
-            }
-            startData[numKept] = (int)(kept - connects.GetData());
-            elementData[numKept++] = polygonElements[p];
-            if (kept != polygon) std::memmove(kept, polygon, sizeof(int) * (size_t)size);
-            kept += size;
-            polygon += size;
-            continue;
-        }
-        int compacted[256];
-        const int count = VTCompactPolygonNodes(polygon, size, true, compacted);
-        const bool added = count > 2 || (count == 2 && size == 2);
-        if (perPolygon) {
-            if (added && read < numValues) values[write++] = values[read];
-            read++;
-        } else if (perVertex) {
-            if (added && read + size <= numValues)
-                write = KeepCompactedVertexValues(values, read, write, polygon, size);
-            read += size;
-        }
-        if (added) {
-            startData[numKept] = (int)(kept - connects.GetData());
-            elementData[numKept++] = polygonElements[p];
-            std::memcpy(kept, compacted, sizeof(int) * (size_t)count);
-            kept += count;
-        }
-        polygon += size;
-    }
-    connects.Truncate((int)(kept - connects.GetData()));
-    starts->Truncate(numKept);
-    keptElements->Truncate(numKept);
-    if (!partIFS->SetConnects(connects)) return fail(__LINE__);
+    partIFS->AdoptConnects(connects);
     partIFS->SetPolygonStartArray(starts.release());
     partIFS->SetPolygonElementArray(keptElements.release());
     if (!partIFS->ComputePolygonSizes()) return fail(__LINE__);
     VTIFS* ifs = partIFS->GetIFS();
-    if ((perPolygon || perVertex) && write < numValues) scalars->Remove(write, numValues - write);
     timer.PrintLapMs("copy nodes and build IFS", true);
     if (ifs->GetNumPolygons() == 0) {
         // Every polygon collapsed when its points merged: no surface either.
@@ -1874,7 +1943,7 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
         }
     }
 
-    if (!partIFS->SetConnects(gatheredConnects)) return partFailure(__LINE__);
+    partIFS->AdoptConnects(gatheredConnects);
     partIFS->SetPolygonStartArray(starts);
     starts = nullptr;
     partIFS->SetPolygonElementArray(polygonElements);

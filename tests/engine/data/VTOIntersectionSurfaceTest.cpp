@@ -13,6 +13,7 @@
 #include "VTODataFEMGeometry.h"
 #include "VTODataResults.h"
 #include "VTOIFSGeometry.h"
+#include "VTOParallel.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
 #include "VTOSurfaceIntersector.h"
@@ -221,44 +222,51 @@ TEST(VTCutPlanePart, RefusedAndCompactedPolygonsKeepTheirValues)
     BlockPart bp(3, 3, 3);
     const int numElements = bp.block.NumElements();
     VTCutPlaneSettings settings = Plane(VTVector(3, 0, 0), VTVector(1, 1, 1));
-    for (int mapping : {2, 3}) {
-        VTFloatArray values;
-        std::vector<float> v;
-        for (int e = 0; e < numElements; e++)
-            for (int i = 0; i < (mapping == 2 ? 1 : 8); i++) v.push_back(100.0f * e + i);
-        cuttest::SetFloats(values, v);
-        std::unique_ptr<VTPart> part(
-            bp.part->CreateCutPlanePart(settings, mapping, bp.nodes, nullptr, &values, nullptr, 0, nullptr));
-        ASSERT_TRUE(part) << mapping;
-        VTPartIFS* ifs = part->GetPartIFS();
-        VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
-        ASSERT_NE(nullptr, data);
-        ASSERT_EQ(mapping == 2 ? ifs->GetNumPolygons() : ifs->GetNumConnects(), data->GetNumValues()) << mapping;
-        const VTVectorArray* pts = part->GetDisplayNodes()->GetNodeArray();
-        int position = 0, compacted = 0;
-        for (int p = 0; p < ifs->GetNumPolygons(); p++) {
-            const int e = ifs->GetPolygonElement(p);
-            const int n = ifs->GetPolygonNumNodes(p);
-            if (n < 6) compacted++;
-            // The elements whose lowest corner lies on the plane are cut in
-            // one point only: their polygons are refused.
-            const VTVector& lowest = bp.block.points[bp.block.nodes[e][0]];
-            EXPECT_NE(3.0f, lowest.x + lowest.y + lowest.z) << p;
-            if (mapping == 2) {
-                EXPECT_EQ(100.0f * e, data->GetMappedValue(p)) << p;
-                continue;
+    // On eight threads the polygons are compacted in stretches of a few
+    // polygons each, refused ones among them.
+    for (int threads : {1, 8})
+        for (int mapping : {2, 3}) {
+            VTSetNumWorkerThreads(threads);
+            VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
+            VTFloatArray values;
+            std::vector<float> v;
+            for (int e = 0; e < numElements; e++)
+                for (int i = 0; i < (mapping == 2 ? 1 : 8); i++) v.push_back(100.0f * e + i);
+            cuttest::SetFloats(values, v);
+            std::unique_ptr<VTPart> part(
+                bp.part->CreateCutPlanePart(settings, mapping, bp.nodes, nullptr, &values, nullptr, 0, nullptr));
+            ASSERT_TRUE(part) << mapping;
+            VTPartIFS* ifs = part->GetPartIFS();
+            VTDataPartScalarResult* data = VTPartScalarResult::GetDataResult(part->GetPartScalarResult());
+            ASSERT_NE(nullptr, data);
+            ASSERT_EQ(mapping == 2 ? ifs->GetNumPolygons() : ifs->GetNumConnects(), data->GetNumValues()) << mapping;
+            const VTVectorArray* pts = part->GetDisplayNodes()->GetNodeArray();
+            int position = 0, compacted = 0;
+            for (int p = 0; p < ifs->GetNumPolygons(); p++) {
+                const int e = ifs->GetPolygonElement(p);
+                const int n = ifs->GetPolygonNumNodes(p);
+                if (n < 6) compacted++;
+                // The elements whose lowest corner lies on the plane are cut in
+                // one point only: their polygons are refused.
+                const VTVector& lowest = bp.block.points[bp.block.nodes[e][0]];
+                EXPECT_NE(3.0f, lowest.x + lowest.y + lowest.z) << p;
+                if (mapping == 2) {
+                    EXPECT_EQ(100.0f * e, data->GetMappedValue(p)) << p;
+                    continue;
+                }
+                for (int j = 0; j < n; j++, position++) {
+                    const VTVector& c = (*pts)[ifs->GetPolygon(p)[j]];
+                    int corner = -1;
+                    for (int i = 0; i < 8; i++)
+                        if (bp.block.points[bp.block.nodes[e][i]] == c) corner = i;
+                    ASSERT_GE(corner, 0) << p;
+                    EXPECT_EQ(100.0f * e + corner, data->GetMappedValue(position)) << p << " " << j;
+                }
             }
-            for (int j = 0; j < n; j++, position++) {
-                const VTVector& c = (*pts)[ifs->GetPolygon(p)[j]];
-                int corner = -1;
-                for (int i = 0; i < 8; i++)
-                    if (bp.block.points[bp.block.nodes[e][i]] == c) corner = i;
-                ASSERT_GE(corner, 0) << p;
-                EXPECT_EQ(100.0f * e + corner, data->GetMappedValue(position)) << p << " " << j;
-            }
+            EXPECT_GT(compacted, 0);
         }
-        EXPECT_GT(compacted, 0);
-    }
+    VTSetNumWorkerThreads(0);
+    VTTestSetParallelMinimum(0);
 }
 
 TEST(VTCutPlanePart, AllocationFailureIsReported)
