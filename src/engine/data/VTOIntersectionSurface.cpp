@@ -565,6 +565,14 @@ struct MergeVertex {
     int node;
 };
 
+// A cut element as the counting pass found it: the element and its cut
+// edges, so that the cutting pass neither scans all elements again nor
+// classifies the cut ones a second time.
+struct CutItem {
+    int element;
+    int edgeMask;
+};
+
 // The merge's buffers, kept with the cut buffers: per polygon vertex the
 // first vertex of the point it merges with (target); per vertex in the
 // ranges' bucket order the vertex itself (order, then its output point),
@@ -575,6 +583,7 @@ struct MergeScratch {
     ~MergeScratch() {
         VTMemFree(slots);
         VTMemFree(vertices);
+        VTMemFree(cutItems);
     }
     // Each grows by Roomy.
     bool HoldPoints(int numPoints) {
@@ -602,19 +611,29 @@ struct MergeScratch {
         slotCapacity = slots ? capacity : 0;
         return slots != nullptr;
     }
+    // One item per element, of which a range fills only the first of its
+    // own (as many as it has cut elements): only the pages written are
+    // ever touched.
+    bool HoldCutItems(int numElements) {
+        if (numElements <= cutItemCapacity) return true;
+        VTMemFree(cutItems);
+        cutItems = (CutItem*)VTMemAlloc(sizeof(CutItem) * (size_t)numElements);
+        cutItemCapacity = cutItems ? numElements : 0;
+        return cutItems != nullptr;
+    }
     VTIntArray order, target, next, merged, chained;
+    CutItem* cutItems = nullptr;
+    int cutItemCapacity = 0;
     MergeVertex* vertices = nullptr;
     int vertexCapacity = 0;
     MergeSlot* slots = nullptr;
     size_t slotCapacity = 0;
 };
 
-// The end of the words of cut bits of elements [.., last).
-inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
-
 // The cut edges of an element that passes the filter, by the side table
 // when there is one: their count (0 for an element that is not cut).
-// Inlined into both passes over all elements, where a call per element shows.
+// Inlined into the counting pass over all elements, where a call per element
+// shows.
 [[gnu::always_inline]] inline int ClassifyElement(const VTDataFEMElements& elements,
                                                   const VTSurfaceIntersector& intersector, const NodeSides& sides,
                                                   const VTubyte* flags, VTubyte mask, VTubyte value, int element,
@@ -653,14 +672,35 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!sides.Build(intersector)) return false;
     const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
 
+    // The cut buffers stay with the thread for its next cut (up to a size):
+    // fresh memory costs a page fault per page on its first touch, on a
+    // loaded machine more than the whole cut of a small model.
+    thread_local std::unique_ptr<VTIntersectionChunk> kept;
+    thread_local std::unique_ptr<MergeScratch> keptScratch;
+    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
+    if (!keptScratch) keptScratch.reset(VTNew<MergeScratch>());
+    if (!kept || !keptScratch || !keptScratch->HoldCutItems(n)) return false;
+    VTIntersectionChunk& cut = *kept;
+    MergeScratch& scratch = *keptScratch;
+    struct Trim {
+        std::unique_ptr<VTIntersectionChunk>& chunk;
+        std::unique_ptr<MergeScratch>& scratch;
+        ~Trim() {
+            if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
+                chunk.reset();
+                scratch.reset();
+            }
+        }
+    } trim{kept, keptScratch};
+
     // Two passes over element ranges that whichever thread is free takes in
-    // turn: the first marks the cut elements (one bit each) and counts their
-    // polygons and points, the second cuts the marked elements into each
-    // range's own place in buffers sized by the counts. Nothing is allocated
-    // while threads run. The points are then merged and numbered (below) so
-    // that the result is the one of a single thread. A range is whole blocks
-    // of 512 elements, so that no two ranges write the same cache line of
-    // bits.
+    // turn: the first lists the cut elements with their cut edges (a range
+    // in the list's stretch that starts at its first element: it has no more
+    // cut elements than elements) and counts their polygons and points, the
+    // second cuts the listed elements into each range's own place in buffers
+    // sized by the counts. Nothing is allocated while threads run. The points
+    // are then merged and numbered (below) so that the result is the one of
+    // a single thread. A range is whole blocks of 512 elements.
     const int kBlock = 512;
     const int blocks = (int)(((long long)n + kBlock - 1) / kBlock);
     const int parts = VTGetNumParallelParts(n);
@@ -672,28 +712,23 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         const long long first = (long long)VTParallelPartStart(blocks, tasks, task) * kBlock;
         return first < n ? (int)first : n;
     };
-    const int numWords = blocks * (kBlock / 64);
-    unsigned long long* cutBits = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)numWords);
     VTIntArray taskPolygons, taskPoints;
-    std::unique_ptr<unsigned long long, void (*)(void*)> holdBits(cutBits, VTMemFree);
-    if (!cutBits || !taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
+    if (!taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
+    CutItem* const cutItems = scratch.cutItems;
 
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
+        CutItem* const list = cutItems + first;
         int numPolygons = 0, numPoints = 0;
-        for (int word = first / 64; word < WordEnd(last); word++) {
-            unsigned long long bits = 0;
-            const int end = (int)((long long)word * 64 + 64 < last ? (long long)word * 64 + 64 : last);
-            for (int e = word * 64; e < end; e++) {
-                int edgeMask;
-                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
-                const int count = PolygonSize(elements, e, edgeMask);
-                if (count < 2) continue;
-                bits |= 1ULL << (e - word * 64);
-                numPolygons++;
-                numPoints += count;
-            }
-            cutBits[word] = bits;
+        for (int e = first; e < last; e++) {
+            int edgeMask;
+            if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
+            const int count = PolygonSize(elements, e, edgeMask);
+            if (count < 2) continue;
+            list[numPolygons].element = e;
+            list[numPolygons].edgeMask = edgeMask;
+            numPolygons++;
+            numPoints += count;
         }
         taskPolygons[task] = numPolygons;
         taskPoints[task] = numPoints;
@@ -711,33 +746,13 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         if (totalPoints > INT_MAX) return false;
     }
 
-    // The cut buffers stay with the thread for its next cut (up to a size):
-    // fresh memory costs a page fault per page on its first touch, on a
-    // loaded machine more than the whole cut of a small model.
-    thread_local std::unique_ptr<VTIntersectionChunk> kept;
-    thread_local std::unique_ptr<MergeScratch> keptScratch;
     const bool withScalar = intersector.GetValuesA() && scalarOut;
     const bool withVector = intersector.GetVectors() && vectorOut;
     const bool withSecond = intersector.GetValuesB() && secondOut;
     if (totalPoints == 0) return size(0, 0);
-    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
-    if (!keptScratch) keptScratch.reset(VTNew<MergeScratch>());
-    if (!kept || !keptScratch ||
-        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond) ||
-        !keptScratch->HoldPoints((int)totalPoints))
+    if (!HoldAtLeast(cut, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond) ||
+        !scratch.HoldPoints((int)totalPoints))
         return false;
-    VTIntersectionChunk& cut = *kept;
-    MergeScratch& scratch = *keptScratch;
-    struct Trim {
-        std::unique_ptr<VTIntersectionChunk>& chunk;
-        std::unique_ptr<MergeScratch>& scratch;
-        ~Trim() {
-            if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
-                chunk.reset();
-                scratch.reset();
-            }
-        }
-    } trim{kept, keptScratch};
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
@@ -810,23 +825,20 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         s.seconds = withSecond ? cut.seconds->GetData() + point : nullptr;
         s.pointCapacity = taskPoints[task + 1] - point;
         SliceSink sink(s);
-        const int first = taskStart(task), last = taskStart(task + 1);
+        const CutItem* const list = cutItems + taskStart(task);
+        const int numItems = taskPolygons[task + 1] - polygon;
         bool ok = true;
-        for (int word = first / 64; ok && word < WordEnd(last); word++) {
-            for (unsigned long long bits = cutBits[word]; bits; bits &= bits - 1) {
-                const int e = word * 64 + __builtin_ctzll(bits);
-                int edgeMask;
-                ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask);
-                const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
-                if (count < 2) {
-                    ok = false;
-                    break;
-                }
-                s.polygonSizes[s.numPolygons] = (VTubyte)count;
-                s.polygonElements[s.numPolygons++] = e;
+        for (int i = 0; i < numItems; i++) {
+            const int e = list[i].element;
+            const int count = BuildElementPolygon(elements, intersector, e, list[i].edgeMask, sink);
+            if (count < 2) {
+                ok = false;
+                break;
             }
+            s.polygonSizes[s.numPolygons] = (VTubyte)count;
+            s.polygonElements[s.numPolygons++] = e;
         }
-        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - polygon;
+        ok = ok && s.numPoints == s.pointCapacity;
         if (!ok) {
             state[task].store(2, std::memory_order_release);
             return;
