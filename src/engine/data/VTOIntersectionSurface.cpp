@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -573,6 +574,76 @@ struct CutItem {
     int edgeMask;
 };
 
+// Prefetches of what cutting a listed element reads, issued some items
+// ahead of its cut in three steps: its start, then its connectivity (by the
+// start, fetched by then), then the coordinates and the per-node values of
+// the corners of its cut edges (by the connectivity). Cut elements lie far
+// apart in memory, so without them each of these reads misses the cache in
+// turn. Only what the cut reads anyway is read here: the start of a listed
+// element and the corner nodes the counting pass classified; a node outside
+// an array is not fetched.
+class CutPrefetch {
+public:
+    CutPrefetch(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+        : m_elements(elements),
+          m_starts(elements.GetElementStarts().GetData()),
+          m_connects(elements.GetConnects().GetData()) {
+        const VTVectorArray* coordinates = intersector.GetCoordinates();
+        m_coordinates = coordinates ? coordinates->GetData() : nullptr;
+        m_numCoordinates = coordinates ? (unsigned)coordinates->GetNumItems() : 0u;
+        const VTFloatArray* valuesA = intersector.GetMappingA() == 1 ? intersector.GetValuesA() : nullptr;
+        m_valuesA = valuesA ? valuesA->GetData() : nullptr;
+        m_numValuesA = valuesA ? (unsigned)valuesA->GetNumItems() : 0u;
+        // An iso surface reads its own values per node, which are often the
+        // carried ones too.
+        const VTSurfaceIntersector* base = &intersector;
+        const VTFloatArray* iso = typeid(*base) == typeid(VTIsoSurfaceIntersector) && intersector.GetMappingA() == 1
+                                      ? static_cast<const VTIsoSurfaceIntersector&>(intersector).GetIsoValues()
+                                      : nullptr;
+        if (iso == valuesA) iso = nullptr;
+        m_iso = iso ? iso->GetData() : nullptr;
+        m_numIso = iso ? (unsigned)iso->GetNumItems() : 0u;
+    }
+    void Start(int element) const { __builtin_prefetch(m_starts + element); }
+    void Connectivity(int element) const {
+        // The address only: a start outside the connectivity is not read.
+        const uintptr_t first = (uintptr_t)m_connects + sizeof(int) * (uintptr_t)(unsigned)m_starts[element];
+        __builtin_prefetch((const void*)first);
+        __builtin_prefetch((const void*)(first + sizeof(int) * 7));
+    }
+    void Corners(int element, int edgeMask) const {
+        const int type = m_elements.GetElementType(element);
+        if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return;
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        if (!rec.pEdges || rec.iNumCornerNodes <= 0) return;
+        unsigned corners = 0;
+        for (unsigned bits = (unsigned)edgeMask; bits; bits &= bits - 1) {
+            const int edge = __builtin_ctz(bits);
+            if (edge >= rec.iNumEdges) break;
+            corners |= (1u << rec.pEdges[edge][0]) | (1u << rec.pEdges[edge][1]);
+        }
+        corners &= (1u << rec.iNumCornerNodes) - 1u;
+        const int* nodes = m_connects + m_starts[element];
+        for (; corners; corners &= corners - 1) {
+            const unsigned node = (unsigned)nodes[__builtin_ctz(corners)];
+            if (node < m_numCoordinates) __builtin_prefetch(m_coordinates + node);
+            if (node < m_numValuesA) __builtin_prefetch(m_valuesA + node);
+            if (node < m_numIso) __builtin_prefetch(m_iso + node);
+        }
+    }
+
+private:
+    const VTDataFEMElements& m_elements;
+    const int* m_starts;
+    const int* m_connects;
+    const VTVector* m_coordinates;
+    unsigned m_numCoordinates;
+    const float* m_valuesA;
+    unsigned m_numValuesA;
+    const float* m_iso;
+    unsigned m_numIso;
+};
+
 // The merge's buffers, kept with the cut buffers: per polygon vertex the
 // first vertex of the point it merges with (target); per vertex in the
 // ranges' bucket order the vertex itself (order, then its output point),
@@ -812,6 +883,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // by bucket (a counting sort within the range, keeping their order within
     // each bucket). A vertex's point is at the range's first point plus its
     // connect.
+    // How many items ahead the cut fetches each step (see CutPrefetch).
+    const int kPrefetchStart = 12, kPrefetchConnectivity = 8, kPrefetchCorners = 4;
     auto cutRange = [&](int task) {
         const int point = taskPoints[task], polygon = taskPolygons[task];
         CutSlice s;
@@ -827,8 +900,17 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         SliceSink sink(s);
         const CutItem* const list = cutItems + taskStart(task);
         const int numItems = taskPolygons[task + 1] - polygon;
+        const CutPrefetch prefetch(elements, intersector);
+        for (int i = 0; i < numItems && i < kPrefetchStart; i++) {
+            prefetch.Start(list[i].element);
+            if (i < kPrefetchConnectivity) prefetch.Connectivity(list[i].element);
+        }
         bool ok = true;
         for (int i = 0; i < numItems; i++) {
+            if (i + kPrefetchStart < numItems) prefetch.Start(list[i + kPrefetchStart].element);
+            if (i + kPrefetchConnectivity < numItems) prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
+            if (i + kPrefetchCorners < numItems)
+                prefetch.Corners(list[i + kPrefetchCorners].element, list[i + kPrefetchCorners].edgeMask);
             const int e = list[i].element;
             const int count = BuildElementPolygon(elements, intersector, e, list[i].edgeMask, sink);
             if (count < 2) {
