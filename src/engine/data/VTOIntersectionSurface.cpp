@@ -12,6 +12,10 @@
 #include <thread>
 #include <typeinfo>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
@@ -447,6 +451,11 @@ public:
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
+    // The table (a byte per node, 1 above, and one more byte, below, for
+    // every node outside it) and its node count, for a pass that keeps them
+    // in locals.
+    const VTubyte* Table() const { return m_above; }
+    unsigned Count() const { return (unsigned)m_count; }
     // The side of every node in the table (isAbove(node) for each, called
     // without a virtual call per node).
     template <class IsAbove>
@@ -490,6 +499,39 @@ public:
             sides |= (unsigned)above[node < count ? node : count] << i;
         }
         return sides;
+    }
+    // Whether an element of N corners may be cut: false when the table has
+    // all its corners on one side (their sides add up to 0 or N), true when
+    // they lie on both sides or a corner's node lies outside the table (such
+    // an element is classified in full). A cheap test that most elements
+    // fail, without the corners' bits; with SSE2 the nodes are checked
+    // against the table four at a time, so that no corner needs a clamp.
+    template <int N>
+    static bool MaybeCut(const VTubyte* above, unsigned count, const int* nodes) {
+        unsigned sum = 0;
+#ifdef __SSE2__
+        if (N == 4 || N == 8) {
+            // A node is outside when it is above the last one or negative:
+            // either sets the sign bit of its lane.
+            const __m128i lastNode = _mm_set1_epi32((int)count - 1);
+            const __m128i a = _mm_loadu_si128((const __m128i*)nodes);
+            __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(a, lastNode), a);
+            if (N == 8) {
+                const __m128i b = _mm_loadu_si128((const __m128i*)(nodes + 4));
+                outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(b, lastNode), b));
+            }
+            if (_mm_movemask_epi8(outside) & 0x8888) return true;
+#pragma GCC unroll 8
+            for (int i = 0; i < N; i++) sum += above[(unsigned)nodes[i]];
+            return sum - 1u < (unsigned)(N - 1);
+        }
+#endif
+#pragma GCC unroll 8
+        for (int i = 0; i < N; i++) {
+            const unsigned node = (unsigned)nodes[i];
+            sum += above[node < count ? node : count];
+        }
+        return sum - 1u < (unsigned)(N - 1);
     }
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer). Inlined into
@@ -787,19 +829,62 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
     CutItem* const cutItems = scratch.cutItems;
 
+    // With the side table, most elements are dismissed by the sum of their
+    // corners' sides, for the types of 4, 6 and 8 corners (per type: its
+    // corner count for that test, 1 for a type classified in full, 0 for a
+    // type that is never cut); only the others are classified in full.
+    VTubyte quickTest[VT_NUM_ELEMENT_TYPES];
+    for (int type = 0; type < VT_NUM_ELEMENT_TYPES; type++) {
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        const int corners = rec.iNumCornerNodes;
+        quickTest[type] = corners <= 0 || !rec.pEdges ? 0 : corners == 4 || corners == 6 || corners == 8 ? corners : 1;
+    }
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
         CutItem* const list = cutItems + first;
         int numPolygons = 0, numPoints = 0;
-        for (int e = first; e < last; e++) {
+        // Lists an element that passed the filter when it makes a polygon.
+        auto take = [&](int e) {
             int edgeMask;
-            if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
+            if (ClassifyElement(elements, intersector, sides, nullptr, 0, 0, e, &edgeMask) < 2) return;
             const int count = PolygonSize(elements, e, edgeMask);
-            if (count < 2) continue;
+            if (count < 2) return;
             list[numPolygons].element = e;
             list[numPolygons].edgeMask = edgeMask;
             numPolygons++;
             numPoints += count;
+        };
+        // What the loop reads in locals: through references, every store to
+        // the list would make it reload them.
+        const VTubyte* const filter = flags;
+        const VTubyte filterMask = mask, filterValue = value;
+        if (!sides.Ready()) {
+            for (int e = first; e < last; e++)
+                if (!filter || (filter[e] & filterMask) == filterValue) take(e);
+        } else {
+            const int* const starts = elements.GetElementStarts().GetData();
+            const int* const connects = elements.GetConnects().GetData();
+            const VTubyte* const above = sides.Table();
+            const unsigned count = sides.Count();
+            const VTubyte* const quick = quickTest;
+            for (int e = first; e < last; e++) {
+                if (filter && (filter[e] & filterMask) != filterValue) continue;
+                const int type = elements.GetElementType(e);
+                switch ((unsigned)type < (unsigned)VT_NUM_ELEMENT_TYPES ? quick[type] : 0) {
+                    case 0: continue;
+                    case 8:
+                        if (!NodeSides::MaybeCut<8>(above, count, connects + starts[e])) continue;
+                        break;
+                    case 4:
+                        if (!NodeSides::MaybeCut<4>(above, count, connects + starts[e])) continue;
+                        break;
+                    case 6:
+                        if (!NodeSides::MaybeCut<6>(above, count, connects + starts[e])) continue;
+                        break;
+                    default: break;
+                }
+                take(e);
+            }
         }
         taskPolygons[task] = numPolygons;
         taskPoints[task] = numPoints;
