@@ -451,11 +451,6 @@ public:
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
-    // The table (a byte per node, 1 above, and one more byte, below, for
-    // every node outside it) and its node count, for a pass that keeps them
-    // in locals.
-    const VTubyte* Table() const { return m_above; }
-    unsigned Count() const { return (unsigned)m_count; }
     // The side of every node in the table (isAbove(node) for each, called
     // without a virtual call per node).
     template <class IsAbove>
@@ -506,33 +501,52 @@ public:
     // an element is classified in full). A cheap test that most elements
     // fail, without the corners' bits; with SSE2 the nodes are checked
     // against the table four at a time, so that no corner needs a clamp.
-    template <int N>
-    static bool MaybeCut(const VTubyte* above, unsigned count, const int* nodes) {
-        unsigned sum = 0;
+    // Made once per pass, so that what it reads stays in registers.
+    class QuickTest {
+    public:
+        explicit QuickTest(const NodeSides& sides)
+            : m_above(sides.m_above),
+              m_count((unsigned)sides.m_count)
 #ifdef __SSE2__
-        if (N == 4 || N == 8) {
-            // A node is outside when it is above the last one or negative:
-            // either sets the sign bit of its lane.
-            const __m128i lastNode = _mm_set1_epi32((int)count - 1);
-            const __m128i a = _mm_loadu_si128((const __m128i*)nodes);
-            __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(a, lastNode), a);
-            if (N == 8) {
-                const __m128i b = _mm_loadu_si128((const __m128i*)(nodes + 4));
-                outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(b, lastNode), b));
-            }
-            if (_mm_movemask_epi8(outside) & 0x8888) return true;
-#pragma GCC unroll 8
-            for (int i = 0; i < N; i++) sum += above[(unsigned)nodes[i]];
-            return sum - 1u < (unsigned)(N - 1);
+              ,
+              m_lastNode(_mm_set1_epi32(sides.m_count - 1))
+#endif
+        {
         }
+        template <int N>
+        bool MaybeCut(const int* nodes) const {
+            unsigned sum = 0;
+#ifdef __SSE2__
+            if (N == 4 || N == 8) {
+                // A node is outside when it is above the last one or
+                // negative: either sets the sign bit of its lane.
+                const __m128i a = _mm_loadu_si128((const __m128i*)nodes);
+                __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(a, m_lastNode), a);
+                if (N == 8) {
+                    const __m128i b = _mm_loadu_si128((const __m128i*)(nodes + 4));
+                    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(b, m_lastNode), b));
+                }
+                if (_mm_movemask_epi8(outside) & 0x8888) return true;
+#pragma GCC unroll 8
+                for (int i = 0; i < N; i++) sum += m_above[(unsigned)nodes[i]];
+                return sum - 1u < (unsigned)(N - 1);
+            }
 #endif
 #pragma GCC unroll 8
-        for (int i = 0; i < N; i++) {
-            const unsigned node = (unsigned)nodes[i];
-            sum += above[node < count ? node : count];
+            for (int i = 0; i < N; i++) {
+                const unsigned node = (unsigned)nodes[i];
+                sum += m_above[node < m_count ? node : m_count];
+            }
+            return sum - 1u < (unsigned)(N - 1);
         }
-        return sum - 1u < (unsigned)(N - 1);
-    }
+
+    private:
+        const VTubyte* m_above;
+        unsigned m_count;
+#ifdef __SSE2__
+        __m128i m_lastNode;
+#endif
+    };
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer). Inlined into
     // the passes over all elements, where a call per element shows.
@@ -864,24 +878,21 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         } else {
             const int* const starts = elements.GetElementStarts().GetData();
             const int* const connects = elements.GetConnects().GetData();
-            const VTubyte* const above = sides.Table();
-            const unsigned count = sides.Count();
+            const NodeSides::QuickTest test(sides);
             const VTubyte* const quick = quickTest;
+            const VTDataFEMElements& els = elements;
             for (int e = first; e < last; e++) {
                 if (filter && (filter[e] & filterMask) != filterValue) continue;
-                const int type = elements.GetElementType(e);
-                switch ((unsigned)type < (unsigned)VT_NUM_ELEMENT_TYPES ? quick[type] : 0) {
-                    case 0: continue;
-                    case 8:
-                        if (!NodeSides::MaybeCut<8>(above, count, connects + starts[e])) continue;
-                        break;
-                    case 4:
-                        if (!NodeSides::MaybeCut<4>(above, count, connects + starts[e])) continue;
-                        break;
-                    case 6:
-                        if (!NodeSides::MaybeCut<6>(above, count, connects + starts[e])) continue;
-                        break;
-                    default: break;
+                const int type = els.GetElementType(e);
+                const int corners = (unsigned)type < (unsigned)VT_NUM_ELEMENT_TYPES ? quick[type] : 0;
+                if (__builtin_expect(corners == 8, 1)) {
+                    if (!test.MaybeCut<8>(connects + starts[e])) continue;
+                } else if (corners == 4) {
+                    if (!test.MaybeCut<4>(connects + starts[e])) continue;
+                } else if (corners == 6) {
+                    if (!test.MaybeCut<6>(connects + starts[e])) continue;
+                } else if (corners == 0) {
+                    continue;
                 }
                 take(e);
             }
