@@ -1109,6 +1109,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // the output are in different buckets; written in that order, threads
     // would share cache lines. False when the bucket outgrows its place (or
     // a range failed).
+    const int kMergeAhead = 3;
     auto mergeBucket = [&](int b, int result, int resultEnd, MergeSlot* slots, unsigned capacity) {
         int* const newCount = newCounts + b * tasks;
         int* const merged = scratch.merged.GetData();
@@ -1120,6 +1121,19 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             int done;
             while ((done = state[task].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
             if (done != 1) return false;
+            // The bucket's vertices of a range some ranges ahead, when it is
+            // cut already: another core wrote them, so their first read
+            // would wait for that core's cache.
+            const int ahead = task + kMergeAhead;
+            if (ahead < tasks && state[ahead].load(std::memory_order_acquire) == 1) {
+                const int* aheadSegment = segments + ahead * (buckets + 1);
+                const int from = aheadSegment[b], to = aheadSegment[b + 1];
+                if (from < to) {
+                    __builtin_prefetch(vertices + from);
+                    __builtin_prefetch(vertices + to - 1);
+                    __builtin_prefetch(order + from);
+                }
+            }
             const int* segment = segments + task * (buckets + 1);
             if (result + (segment[b + 1] - segment[b]) > resultEnd) return false;
             resultStart[task * buckets + b] = result;
