@@ -674,6 +674,14 @@ struct CutItem {
     int edgeMask;
 };
 
+// The cut list has room for one item per this many elements: range
+// [first, last) lists its cut elements from item first / kListShare on,
+// as long as they fit into its room (last / kListShare - first /
+// kListShare items; ranges are whole blocks of 512 elements, so rooms never
+// overlap). A cut cuts far fewer elements than that; a range with more is
+// scanned and classified again by the cutting pass.
+const int kListShare = 8;
+
 // Prefetches of what cutting a listed element reads, issued some items
 // ahead of its cut in three steps: its start, then its connectivity (by the
 // start, fetched by then), then the coordinates and the per-node values of
@@ -782,14 +790,13 @@ struct MergeScratch {
         slotCapacity = slots ? capacity : 0;
         return slots != nullptr;
     }
-    // One item per element, of which a range fills only the first of its
-    // own (as many as it has cut elements): only the pages written are
-    // ever touched.
+    // The cut list: one item per kListShare elements (a byte per element).
     bool HoldCutItems(int numElements) {
-        if (numElements <= cutItemCapacity) return true;
+        const int numItems = numElements / kListShare + 1;
+        if (numItems <= cutItemCapacity) return true;
         VTMemFree(cutItems);
-        cutItems = (CutItem*)VTMemAlloc(sizeof(CutItem) * (size_t)numElements);
-        cutItemCapacity = cutItems ? numElements : 0;
+        cutItems = (CutItem*)VTMemAlloc(sizeof(CutItem) * (size_t)numItems);
+        cutItemCapacity = cutItems ? numItems : 0;
         return cutItems != nullptr;
     }
     VTIntArray order, target, next, merged, chained;
@@ -865,13 +872,14 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     } trim{kept, keptScratch};
 
     // Two passes over element ranges that whichever thread is free takes in
-    // turn: the first lists the cut elements with their cut edges (a range
-    // in the list's stretch that starts at its first element: it has no more
-    // cut elements than elements) and counts their polygons and points, the
-    // second cuts the listed elements into each range's own place in buffers
-    // sized by the counts. Nothing is allocated while threads run. The points
-    // are then merged and numbered (below) so that the result is the one of
-    // a single thread. A range is whole blocks of 512 elements.
+    // turn: the first counts the polygons and points of the cut elements and
+    // lists them with their cut edges (in the range's room of the kept cut
+    // list, see kListShare), the second cuts the listed elements (or, in a
+    // range whose cut elements outgrew its room, every cut element of the
+    // range again) into each range's own place in buffers sized by the
+    // counts. Nothing is allocated while threads run. The points are then
+    // merged and numbered (below) so that the result is the one of a single
+    // thread. A range is whole blocks of 512 elements.
     const int kBlock = 512;
     const int blocks = (int)(((long long)n + kBlock - 1) / kBlock);
     const int parts = VTGetNumParallelParts(n);
@@ -899,7 +907,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     }
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
-        CutItem* const list = cutItems + first;
+        CutItem* const list = cutItems + first / kListShare;
+        const int room = last / kListShare - first / kListShare;
         int numPolygons = 0, numPoints = 0;
         // Lists an element that passed the filter when it makes a polygon.
         auto take = [&](int e) {
@@ -907,8 +916,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             if (ClassifyElement(elements, intersector, sides, nullptr, 0, 0, e, &edgeMask) < 2) return;
             const int count = PolygonSize(elements, e, edgeMask);
             if (count < 2) return;
-            list[numPolygons].element = e;
-            list[numPolygons].edgeMask = edgeMask;
+            if (numPolygons < room) {
+                list[numPolygons].element = e;
+                list[numPolygons].edgeMask = edgeMask;
+            }
             numPolygons++;
             numPoints += count;
         };
@@ -1038,29 +1049,45 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         s.seconds = withSecond ? cut.seconds->GetData() + point : nullptr;
         s.pointCapacity = taskPoints[task + 1] - point;
         SliceSink sink(s);
-        const CutItem* const list = cutItems + taskStart(task);
+        const int first = taskStart(task), last = taskStart(task + 1);
+        const CutItem* const list = cutItems + first / kListShare;
         const int numItems = taskPolygons[task + 1] - polygon;
-        const CutPrefetch prefetch(elements, intersector);
-        for (int i = 0; i < numItems && i < kPrefetchStart; i++) {
-            prefetch.Start(list[i].element);
-            if (i < kPrefetchConnectivity) prefetch.Connectivity(list[i].element);
-        }
-        bool ok = true;
-        for (int i = 0; i < numItems; i++) {
-            if (i + kPrefetchStart < numItems) prefetch.Start(list[i + kPrefetchStart].element);
-            if (i + kPrefetchConnectivity < numItems) prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
-            if (i + kPrefetchCorners < numItems)
-                prefetch.Corners(list[i + kPrefetchCorners].element, list[i + kPrefetchCorners].edgeMask);
-            const int e = list[i].element;
-            const int count = BuildElementPolygon(elements, intersector, e, list[i].edgeMask, sink);
-            if (count < 2) {
-                ok = false;
-                break;
-            }
+        // One polygon into the slice; false when it does not fit the count.
+        auto cutElement = [&](int e, int edgeMask) {
+            const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
+            if (count < 2) return false;
             s.polygonSizes[s.numPolygons] = (VTubyte)count;
             s.polygonElements[s.numPolygons++] = e;
+            return true;
+        };
+        bool ok = true;
+        if (numItems > last / kListShare - first / kListShare) {
+            // More cut elements than the range's room: classified again (as
+            // counted, so that an element that made no polygon then makes
+            // none now).
+            for (int e = first; ok && e < last; e++) {
+                int edgeMask;
+                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2 ||
+                    PolygonSize(elements, e, edgeMask) < 2)
+                    continue;
+                ok = s.numPolygons < numItems && cutElement(e, edgeMask);
+            }
+        } else {
+            const CutPrefetch prefetch(elements, intersector);
+            for (int i = 0; i < numItems && i < kPrefetchStart; i++) {
+                prefetch.Start(list[i].element);
+                if (i < kPrefetchConnectivity) prefetch.Connectivity(list[i].element);
+            }
+            for (int i = 0; ok && i < numItems; i++) {
+                if (i + kPrefetchStart < numItems) prefetch.Start(list[i + kPrefetchStart].element);
+                if (i + kPrefetchConnectivity < numItems)
+                    prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
+                if (i + kPrefetchCorners < numItems)
+                    prefetch.Corners(list[i + kPrefetchCorners].element, list[i + kPrefetchCorners].edgeMask);
+                ok = cutElement(list[i].element, list[i].edgeMask);
+            }
         }
-        ok = ok && s.numPoints == s.pointCapacity;
+        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == numItems;
         if (!ok) {
             state[task].store(2, std::memory_order_release);
             return;

@@ -438,3 +438,31 @@ TEST(VTIntersectionMerge, NodesOutsideTheCoordinatesAndFilteredElements)
                                   nullptr, 99, &coords, nullptr);
     ExpectAsReference(common, blockPlane, "common type", 300);
 }
+
+TEST(VTIntersectionMerge, RangesWithAboutAsManyCutElementsAsTheirListRoom)
+{
+    // A slab of 4096 hexahedra that the plane cuts all through, of which a
+    // filter passes the first few elements of each block of 512. A range
+    // lists its cut elements in a room of one per eight elements and cuts
+    // the range again element by element when they do not fit; with one
+    // thread the ranges are two blocks (room 128), with eight threads one
+    // block (room 64), and the counts lie just below, at and just above
+    // both.
+    cuttest::HexBlock block(64, 64, 1);
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, block.types, block.nodes);
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, block.points);
+    VTFloatArray field;
+    for (const VTVector& p : block.points) field.Set(field.GetNumItems(), p.x - 0.25f * p.y);
+    const int kPassed[8] = {64, 65, 63, 65, 0, 127, 512, 1};
+    VTUbyteArray flags;
+    for (int e = 0; e < elements.GetNumElements(); e++) flags.Add(e % 512 < kPassed[e / 512] ? 1 : 0);
+    Filter passed;
+    passed.flags = &flags;
+    passed.mask = 1;
+    passed.value = 1;
+    VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.5f), VTVector(0.001f, 0.002f, 1)), &field, 1, nullptr, nullptr, 99,
+                             &coords, nullptr);
+    ExpectAsReference(elements, plane, "filtered slab", 64 + 65 + 63 + 65 + 127 + 512 + 1, passed);
+}
