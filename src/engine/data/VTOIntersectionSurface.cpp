@@ -1021,6 +1021,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!resultStartArray.Alloc(tasks * buckets, -1, true) || !overflowArray.Alloc(buckets, -1, true) ||
         !scratch.HoldResults((int)(planned * buckets)) || !scratch.HoldSlots((size_t)(plannedSlots * buckets)))
         return false;
+    // Per bucket, where each range's results start: a bucket writes only
+    // its own stretch, so that buckets merged side by side share no cache
+    // line there.
     int* const resultStart = resultStartArray.GetData();
     VTubyte* const overflow = overflowArray.GetData();
 
@@ -1163,7 +1166,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             }
             const int* segment = segments + task * (buckets + 1);
             if (result + (segment[b + 1] - segment[b]) > resultEnd) return false;
-            resultStart[task * buckets + b] = result;
+            resultStart[b * tasks + task] = result;
             int added = 0;
             for (int j = segment[b]; j < segment[b + 1]; j++, result++) {
                 const VTVector p = vertices[j].position;
@@ -1322,7 +1325,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         const int first = taskPoints[task], last = taskPoints[task + 1];
         const int* segment = segments + task * (buckets + 1);
         for (int b = 0; b < buckets; b++)
-            for (int j = segment[b], result = resultStart[task * buckets + b]; j < segment[b + 1]; j++, result++)
+            for (int j = segment[b], result = resultStart[b * tasks + task]; j < segment[b + 1]; j++, result++)
                 target[order[j]] = merged[result];
         int next = newStart[task];
         for (int k = first; k < last; k++) {
