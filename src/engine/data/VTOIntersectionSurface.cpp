@@ -1,5 +1,17 @@
 // Intersection surfaces and iso-volume boundaries: the element-level work and
 // the builders of VTDataFEMPart on top of it.
+//
+// GeneratePolygons cuts all elements in passes over ranges of elements that
+// the worker threads take in turn: the side of every node (for planes and
+// iso surfaces of node values), then a counting pass that lists each range's
+// cut elements with their cut edges, then the cutting of the listed elements
+// into buffers sized by the counts (fetching each element's data some items
+// ahead) together with the merge of coincident points in buckets of nodes,
+// and last the numbering of the merged points. Besides the output it uses a
+// byte per node for the sides, and keeps with the calling thread the cut
+// buffers, the merge's buffers and the cut list (one item, 8 bytes, per 8
+// elements: a byte per element, of which only the pages that ranges with cut
+// elements write are touched).
 #include "VTOIntersectionSurface.h"
 
 #include <atomic>
