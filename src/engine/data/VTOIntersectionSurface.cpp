@@ -557,7 +557,7 @@ public:
     // an element is classified in full). A cheap test that most elements
     // fail, without the corners' bits; with SSE2 the nodes are checked
     // against the table four at a time, so that no corner needs a clamp.
-    // Made once per pass, so that what it reads stays in registers.
+    // Made once per range, so that what it reads stays in registers.
     class QuickTest {
     public:
         explicit QuickTest(const NodeSides& sides)
@@ -822,8 +822,8 @@ struct MergeScratch {
 
 // The cut edges of an element that passes the filter, by the side table
 // when there is one: their count (0 for an element that is not cut).
-// Inlined into the counting pass over all elements, where a call per element
-// shows.
+// Inlined where it runs for every element of a range (the counting pass
+// without a side table, a range cut again), where a call per element shows.
 [[gnu::always_inline]] inline int ClassifyElement(const VTDataFEMElements& elements,
                                                   const VTSurfaceIntersector& intersector, const NodeSides& sides,
                                                   const VTubyte* flags, VTubyte mask, VTubyte value, int element,
