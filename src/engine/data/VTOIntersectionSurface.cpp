@@ -1,15 +1,32 @@
 // Intersection surfaces and iso-volume boundaries: the element-level work and
 // the builders of VTDataFEMPart on top of it.
+//
+// GeneratePolygons cuts all elements in passes over ranges of elements that
+// the worker threads take in turn: the side of every node (for planes and
+// iso surfaces of node values), then a counting pass that lists each range's
+// cut elements with their cut edges, then the cutting of the listed elements
+// into buffers sized by the counts (fetching each element's data some items
+// ahead) together with the merge of coincident points in buckets of nodes,
+// and last the numbering of the merged points. Besides the output it uses a
+// byte per node for the sides, and keeps with the calling thread the cut
+// buffers, the merge's buffers and the cut list (one item, 8 bytes, per 8
+// elements: a byte per element, of which only the pages that ranges with cut
+// elements write are touched).
 #include "VTOIntersectionSurface.h"
 
 #include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <typeinfo>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "VTOCutIsoSettings.h"
 #include "VTODataFEMElements.h"
@@ -407,6 +424,46 @@ private:
     CutSlice& m_slice;
 };
 
+// A plane's side of a node (above when the dot product of its normal with
+// the node's coordinates exceeds the plane's constant), for one node and for
+// eight at a time. With SSE2 the eight take the same products and sums in
+// the same order, so their sides are those of one node at a time.
+struct PlaneSides {
+    VTVector normal;
+    float constant;
+    const VTVector* coordinates;
+    bool operator()(int node) const { return normal.Dot(coordinates[node]) > constant; }
+    void Eight(int node, VTubyte* out) const {
+#ifdef __SSE2__
+        const __m128 nx = _mm_set1_ps(normal.x), ny = _mm_set1_ps(normal.y), nz = _mm_set1_ps(normal.z);
+        const __m128 c = _mm_set1_ps(constant);
+        __m128i above[2];
+        for (int half = 0; half < 2; half++) {
+            // Four nodes' coordinates, x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3,
+            // sorted into the x, y and z of the four.
+            const float* f = &coordinates[node + 4 * half].x;
+            const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), d = _mm_loadu_ps(f + 8);
+            const __m128 x = _mm_shuffle_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 3, 0)),
+                                            _mm_shuffle_ps(b, d, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+            const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                            _mm_shuffle_ps(b, d, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                            _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 3, 0)), _MM_SHUFFLE(1, 0, 2, 0));
+            const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, x), _mm_mul_ps(ny, y)), _mm_mul_ps(nz, z));
+            above[half] = _mm_castps_si128(_mm_cmpgt_ps(dot, c));
+        }
+        // All ones or zero per node, packed to bytes of 1 or 0.
+        const __m128i words = _mm_packs_epi32(above[0], above[1]);
+        const __m128i bytes = _mm_and_si128(_mm_packs_epi16(words, words), _mm_set1_epi8(1));
+        _mm_storel_epi64((__m128i*)out, bytes);
+#else
+        bool sides[8];
+        for (int b = 0; b < 8; b++) sides[b] = (*this)(node + b);
+        for (int b = 0; b < 8; b++) out[b] = sides[b] ? 1 : 0;
+#endif
+    }
+};
+
 // The side of every node, worked out once per node instead of once per
 // element corner, for the intersectors whose side of a node depends on the
 // node alone: planes, and iso surfaces of values per node. Null for others.
@@ -435,20 +492,18 @@ public:
             // The plane and the coordinates in locals: through the
             // intersector every node would reload them.
             const VTPlaneIntersector& plane = static_cast<const VTPlaneIntersector&>(intersector);
-            const VTVector normal = plane.GetPlaneNormal();
-            const float constant = plane.GetPlaneConstant();
-            const VTVector* coordinates = plane.GetCoordinates()->GetData();
-            Fill([normal, constant, coordinates](int node) { return normal.Dot(coordinates[node]) > constant; });
+            Fill<true>(PlaneSides{plane.GetPlaneNormal(), plane.GetPlaneConstant(), plane.GetCoordinates()->GetData()});
         } else {
             const VTIsoSurfaceIntersector& iso = static_cast<const VTIsoSurfaceIntersector&>(intersector);
-            Fill([&iso](int node) { return iso.VTIsoSurfaceIntersector::IsNodeAbove(node, node, node); });
+            Fill<false>([&iso](int node) { return iso.VTIsoSurfaceIntersector::IsNodeAbove(node, node, node); });
         }
         return true;
     }
     bool Ready() const { return m_above != nullptr; }
     // The side of every node in the table (isAbove(node) for each, called
-    // without a virtual call per node).
-    template <class IsAbove>
+    // without a virtual call per node; with Eight, isAbove.Eight(node, out)
+    // for eight nodes at a time where it can).
+    template <bool Eight, class IsAbove>
     void Fill(const IsAbove& isAbove) {
         // Ranges of 64 nodes at a time that whichever thread is free takes
         // in turn: a thread that starts late or is held up by the machine's
@@ -469,6 +524,12 @@ public:
             // every node reload them.
             for (int node = 64 * VTParallelPartStart(lines, tasks, task); node < last; node += 8) {
                 const int end = last - node < 8 ? last - node : 8;
+                if constexpr (Eight) {
+                    if (end == 8) {
+                        test.Eight(node, above + node);
+                        continue;
+                    }
+                }
                 bool sides[8];
                 for (int b = 0; b < 8; b++)
                     sides[b] = b < end && test(node + b);
@@ -490,6 +551,58 @@ public:
         }
         return sides;
     }
+    // Whether an element of N corners may be cut: false when the table has
+    // all its corners on one side (their sides add up to 0 or N), true when
+    // they lie on both sides or a corner's node lies outside the table (such
+    // an element is classified in full). A cheap test that most elements
+    // fail, without the corners' bits; with SSE2 the nodes are checked
+    // against the table four at a time, so that no corner needs a clamp.
+    // Made once per range, so that what it reads stays in registers.
+    class QuickTest {
+    public:
+        explicit QuickTest(const NodeSides& sides)
+            : m_above(sides.m_above),
+              m_count((unsigned)sides.m_count)
+#ifdef __SSE2__
+              ,
+              m_lastNode(_mm_set1_epi32(sides.m_count - 1))
+#endif
+        {
+        }
+        template <int N>
+        bool MaybeCut(const int* nodes) const {
+            unsigned sum = 0;
+#ifdef __SSE2__
+            if (N == 4 || N == 8) {
+                // A node is outside when it is above the last one or
+                // negative: either sets the sign bit of its lane.
+                const __m128i a = _mm_loadu_si128((const __m128i*)nodes);
+                __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(a, m_lastNode), a);
+                if (N == 8) {
+                    const __m128i b = _mm_loadu_si128((const __m128i*)(nodes + 4));
+                    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(b, m_lastNode), b));
+                }
+                if (_mm_movemask_epi8(outside) & 0x8888) return true;
+#pragma GCC unroll 8
+                for (int i = 0; i < N; i++) sum += m_above[(unsigned)nodes[i]];
+                return sum - 1u < (unsigned)(N - 1);
+            }
+#endif
+#pragma GCC unroll 8
+            for (int i = 0; i < N; i++) {
+                const unsigned node = (unsigned)nodes[i];
+                sum += m_above[node < m_count ? node : m_count];
+            }
+            return sum - 1u < (unsigned)(N - 1);
+        }
+
+    private:
+        const VTubyte* m_above;
+        unsigned m_count;
+#ifdef __SSE2__
+        __m128i m_lastNode;
+#endif
+    };
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer). Inlined into
     // the passes over all elements, where a call per element shows.
@@ -565,6 +678,92 @@ struct MergeVertex {
     int node;
 };
 
+// A cut element as the counting pass found it: the element and its cut
+// edges, so that the cutting pass neither scans all elements again nor
+// classifies the cut ones a second time.
+struct CutItem {
+    int element;
+    int edgeMask;
+};
+
+// The cut list has room for one item per this many elements: range
+// [first, last) lists its cut elements from item first / kListShare on,
+// as long as they fit into its room (last / kListShare - first /
+// kListShare items; ranges are whole blocks of 512 elements, so rooms never
+// overlap). A cut cuts far fewer elements than that; a range with more is
+// scanned and classified again by the cutting pass.
+const int kListShare = 8;
+
+// Prefetches of what cutting a listed element reads, issued some items
+// ahead of its cut in three steps: its start, then its connectivity (by the
+// start, fetched by then), then the coordinates and the per-node values of
+// the corners of its cut edges (by the connectivity). Cut elements lie far
+// apart in memory, so without them each of these reads misses the cache in
+// turn. Only what the cut reads anyway is read here: the start of a listed
+// element and the corner nodes the counting pass classified; a node outside
+// an array is not fetched.
+class CutPrefetch {
+public:
+    CutPrefetch(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+        : m_elements(elements),
+          m_starts(elements.GetElementStarts().GetData()),
+          m_connects(elements.GetConnects().GetData()) {
+        const VTVectorArray* coordinates = intersector.GetCoordinates();
+        m_coordinates = coordinates ? coordinates->GetData() : nullptr;
+        m_numCoordinates = coordinates ? (unsigned)coordinates->GetNumItems() : 0u;
+        const VTFloatArray* valuesA = intersector.GetMappingA() == 1 ? intersector.GetValuesA() : nullptr;
+        m_valuesA = valuesA ? valuesA->GetData() : nullptr;
+        m_numValuesA = valuesA ? (unsigned)valuesA->GetNumItems() : 0u;
+        // An iso surface reads its own values per node, which are often the
+        // carried ones too.
+        const VTSurfaceIntersector* base = &intersector;
+        const VTFloatArray* iso = typeid(*base) == typeid(VTIsoSurfaceIntersector) && intersector.GetMappingA() == 1
+                                      ? static_cast<const VTIsoSurfaceIntersector&>(intersector).GetIsoValues()
+                                      : nullptr;
+        if (iso == valuesA) iso = nullptr;
+        m_iso = iso ? iso->GetData() : nullptr;
+        m_numIso = iso ? (unsigned)iso->GetNumItems() : 0u;
+    }
+    void Start(int element) const { __builtin_prefetch(m_starts + element); }
+    void Connectivity(int element) const {
+        // The address only: a start outside the connectivity is not read.
+        const uintptr_t first = (uintptr_t)m_connects + sizeof(int) * (uintptr_t)(unsigned)m_starts[element];
+        __builtin_prefetch((const void*)first);
+        __builtin_prefetch((const void*)(first + sizeof(int) * 7));
+    }
+    void Corners(int element, int edgeMask) const {
+        const int type = m_elements.GetElementType(element);
+        if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return;
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        if (!rec.pEdges || rec.iNumCornerNodes <= 0) return;
+        unsigned corners = 0;
+        for (unsigned bits = (unsigned)edgeMask; bits; bits &= bits - 1) {
+            const int edge = __builtin_ctz(bits);
+            if (edge >= rec.iNumEdges) break;
+            corners |= (1u << rec.pEdges[edge][0]) | (1u << rec.pEdges[edge][1]);
+        }
+        corners &= (1u << rec.iNumCornerNodes) - 1u;
+        const int* nodes = m_connects + m_starts[element];
+        for (; corners; corners &= corners - 1) {
+            const unsigned node = (unsigned)nodes[__builtin_ctz(corners)];
+            if (node < m_numCoordinates) __builtin_prefetch(m_coordinates + node);
+            if (node < m_numValuesA) __builtin_prefetch(m_valuesA + node);
+            if (node < m_numIso) __builtin_prefetch(m_iso + node);
+        }
+    }
+
+private:
+    const VTDataFEMElements& m_elements;
+    const int* m_starts;
+    const int* m_connects;
+    const VTVector* m_coordinates;
+    unsigned m_numCoordinates;
+    const float* m_valuesA;
+    unsigned m_numValuesA;
+    const float* m_iso;
+    unsigned m_numIso;
+};
+
 // The merge's buffers, kept with the cut buffers: per polygon vertex the
 // first vertex of the point it merges with (target); per vertex in the
 // ranges' bucket order the vertex itself (order, then its output point),
@@ -575,6 +774,7 @@ struct MergeScratch {
     ~MergeScratch() {
         VTMemFree(slots);
         VTMemFree(vertices);
+        VTMemFree(cutItems);
     }
     // Each grows by Roomy.
     bool HoldPoints(int numPoints) {
@@ -602,19 +802,28 @@ struct MergeScratch {
         slotCapacity = slots ? capacity : 0;
         return slots != nullptr;
     }
+    // The cut list: one item per kListShare elements (a byte per element).
+    bool HoldCutItems(int numElements) {
+        const int numItems = numElements / kListShare + 1;
+        if (numItems <= cutItemCapacity) return true;
+        VTMemFree(cutItems);
+        cutItems = (CutItem*)VTMemAlloc(sizeof(CutItem) * (size_t)numItems);
+        cutItemCapacity = cutItems ? numItems : 0;
+        return cutItems != nullptr;
+    }
     VTIntArray order, target, next, merged, chained;
+    CutItem* cutItems = nullptr;
+    int cutItemCapacity = 0;
     MergeVertex* vertices = nullptr;
     int vertexCapacity = 0;
     MergeSlot* slots = nullptr;
     size_t slotCapacity = 0;
 };
 
-// The end of the words of cut bits of elements [.., last).
-inline int WordEnd(int last) { return (int)(((long long)last + 63) / 64); }
-
 // The cut edges of an element that passes the filter, by the side table
 // when there is one: their count (0 for an element that is not cut).
-// Inlined into both passes over all elements, where a call per element shows.
+// Inlined where it runs for every element of a range (the counting pass
+// without a side table, a range cut again), where a call per element shows.
 [[gnu::always_inline]] inline int ClassifyElement(const VTDataFEMElements& elements,
                                                   const VTSurfaceIntersector& intersector, const NodeSides& sides,
                                                   const VTubyte* flags, VTubyte mask, VTubyte value, int element,
@@ -653,14 +862,36 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!sides.Build(intersector)) return false;
     const VTubyte* flags = (elementFlags && elementFlags->GetNumItems() >= n) ? elementFlags->GetData() : nullptr;
 
+    // The cut buffers stay with the thread for its next cut (up to a size):
+    // fresh memory costs a page fault per page on its first touch, on a
+    // loaded machine more than the whole cut of a small model.
+    thread_local std::unique_ptr<VTIntersectionChunk> kept;
+    thread_local std::unique_ptr<MergeScratch> keptScratch;
+    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
+    if (!keptScratch) keptScratch.reset(VTNew<MergeScratch>());
+    if (!kept || !keptScratch || !keptScratch->HoldCutItems(n)) return false;
+    VTIntersectionChunk& cut = *kept;
+    MergeScratch& scratch = *keptScratch;
+    struct Trim {
+        std::unique_ptr<VTIntersectionChunk>& chunk;
+        std::unique_ptr<MergeScratch>& scratch;
+        ~Trim() {
+            if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
+                chunk.reset();
+                scratch.reset();
+            }
+        }
+    } trim{kept, keptScratch};
+
     // Two passes over element ranges that whichever thread is free takes in
-    // turn: the first marks the cut elements (one bit each) and counts their
-    // polygons and points, the second cuts the marked elements into each
-    // range's own place in buffers sized by the counts. Nothing is allocated
-    // while threads run. The points are then merged and numbered (below) so
-    // that the result is the one of a single thread. A range is whole blocks
-    // of 512 elements, so that no two ranges write the same cache line of
-    // bits.
+    // turn: the first counts the polygons and points of the cut elements and
+    // lists them with their cut edges (in the range's room of the kept cut
+    // list, see kListShare), the second cuts the listed elements (or, in a
+    // range whose cut elements outgrew its room, every cut element of the
+    // range again) into each range's own place in buffers sized by the
+    // counts. Nothing is allocated while threads run. The points are then
+    // merged and numbered (below) so that the result is the one of a single
+    // thread. A range is whole blocks of 512 elements.
     const int kBlock = 512;
     const int blocks = (int)(((long long)n + kBlock - 1) / kBlock);
     const int parts = VTGetNumParallelParts(n);
@@ -672,28 +903,66 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         const long long first = (long long)VTParallelPartStart(blocks, tasks, task) * kBlock;
         return first < n ? (int)first : n;
     };
-    const int numWords = blocks * (kBlock / 64);
-    unsigned long long* cutBits = (unsigned long long*)VTMemAlloc(sizeof(unsigned long long) * (size_t)numWords);
     VTIntArray taskPolygons, taskPoints;
-    std::unique_ptr<unsigned long long, void (*)(void*)> holdBits(cutBits, VTMemFree);
-    if (!cutBits || !taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
+    if (!taskPolygons.Alloc(tasks + 1, -1, true) || !taskPoints.Alloc(tasks + 1, -1, true)) return false;
+    CutItem* const cutItems = scratch.cutItems;
 
+    // With the side table, most elements are dismissed by the sum of their
+    // corners' sides, for the types of 4, 6 and 8 corners (per type: its
+    // corner count for that test, 1 for a type classified in full, 0 for a
+    // type that is never cut); only the others are classified in full.
+    VTubyte quickTest[VT_NUM_ELEMENT_TYPES];
+    for (int type = 0; type < VT_NUM_ELEMENT_TYPES; type++) {
+        const VTElementTypeRecord& rec = VTElementTypeTable[type];
+        const int corners = rec.iNumCornerNodes;
+        quickTest[type] = corners <= 0 || !rec.pEdges ? 0 : corners == 4 || corners == 6 || corners == 8 ? corners : 1;
+    }
     VTRunParallelTasks(tasks, parts, [&](int task) {
         const int first = taskStart(task), last = taskStart(task + 1);
+        CutItem* const list = cutItems + first / kListShare;
+        const int room = last / kListShare - first / kListShare;
         int numPolygons = 0, numPoints = 0;
-        for (int word = first / 64; word < WordEnd(last); word++) {
-            unsigned long long bits = 0;
-            const int end = (int)((long long)word * 64 + 64 < last ? (long long)word * 64 + 64 : last);
-            for (int e = word * 64; e < end; e++) {
-                int edgeMask;
-                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2) continue;
-                const int count = PolygonSize(elements, e, edgeMask);
-                if (count < 2) continue;
-                bits |= 1ULL << (e - word * 64);
-                numPolygons++;
-                numPoints += count;
+        // Lists an element that passed the filter when it makes a polygon.
+        auto take = [&](int e) {
+            int edgeMask;
+            if (ClassifyElement(elements, intersector, sides, nullptr, 0, 0, e, &edgeMask) < 2) return;
+            const int count = PolygonSize(elements, e, edgeMask);
+            if (count < 2) return;
+            if (numPolygons < room) {
+                list[numPolygons].element = e;
+                list[numPolygons].edgeMask = edgeMask;
             }
-            cutBits[word] = bits;
+            numPolygons++;
+            numPoints += count;
+        };
+        // What the loop reads in locals: through references, every store to
+        // the list would make it reload them.
+        const VTubyte* const filter = flags;
+        const VTubyte filterMask = mask, filterValue = value;
+        if (!sides.Ready()) {
+            for (int e = first; e < last; e++)
+                if (!filter || (filter[e] & filterMask) == filterValue) take(e);
+        } else {
+            const int* const starts = elements.GetElementStarts().GetData();
+            const int* const connects = elements.GetConnects().GetData();
+            const NodeSides::QuickTest test(sides);
+            const VTubyte* const quick = quickTest;
+            const VTDataFEMElements& els = elements;
+            for (int e = first; e < last; e++) {
+                if (filter && (filter[e] & filterMask) != filterValue) continue;
+                const int type = els.GetElementType(e);
+                const int corners = (unsigned)type < (unsigned)VT_NUM_ELEMENT_TYPES ? quick[type] : 0;
+                if (__builtin_expect(corners == 8, 1)) {
+                    if (!test.MaybeCut<8>(connects + starts[e])) continue;
+                } else if (corners == 4) {
+                    if (!test.MaybeCut<4>(connects + starts[e])) continue;
+                } else if (corners == 6) {
+                    if (!test.MaybeCut<6>(connects + starts[e])) continue;
+                } else if (corners == 0) {
+                    continue;
+                }
+                take(e);
+            }
         }
         taskPolygons[task] = numPolygons;
         taskPoints[task] = numPoints;
@@ -711,33 +980,13 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         if (totalPoints > INT_MAX) return false;
     }
 
-    // The cut buffers stay with the thread for its next cut (up to a size):
-    // fresh memory costs a page fault per page on its first touch, on a
-    // loaded machine more than the whole cut of a small model.
-    thread_local std::unique_ptr<VTIntersectionChunk> kept;
-    thread_local std::unique_ptr<MergeScratch> keptScratch;
     const bool withScalar = intersector.GetValuesA() && scalarOut;
     const bool withVector = intersector.GetVectors() && vectorOut;
     const bool withSecond = intersector.GetValuesB() && secondOut;
     if (totalPoints == 0) return size(0, 0);
-    if (!kept) kept.reset(VTNew<VTIntersectionChunk>());
-    if (!keptScratch) keptScratch.reset(VTNew<MergeScratch>());
-    if (!kept || !keptScratch ||
-        !HoldAtLeast(*kept, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond) ||
-        !keptScratch->HoldPoints((int)totalPoints))
+    if (!HoldAtLeast(cut, (int)totalPolygons, (int)totalPoints, withScalar, withVector, withSecond) ||
+        !scratch.HoldPoints((int)totalPoints))
         return false;
-    VTIntersectionChunk& cut = *kept;
-    MergeScratch& scratch = *keptScratch;
-    struct Trim {
-        std::unique_ptr<VTIntersectionChunk>& chunk;
-        std::unique_ptr<MergeScratch>& scratch;
-        ~Trim() {
-            if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
-                chunk.reset();
-                scratch.reset();
-            }
-        }
-    } trim{kept, keptScratch};
     VTBoundingBox box;
     intersector.GetBoundingBox(box);
     const float diagonal = box.IsValid() ? box.GetDiagonalLength() : 0.0f;
@@ -784,6 +1033,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     if (!resultStartArray.Alloc(tasks * buckets, -1, true) || !overflowArray.Alloc(buckets, -1, true) ||
         !scratch.HoldResults((int)(planned * buckets)) || !scratch.HoldSlots((size_t)(plannedSlots * buckets)))
         return false;
+    // Per bucket, where each range's results start: a bucket writes only
+    // its own stretch, so that buckets merged side by side share no cache
+    // line there.
     int* const resultStart = resultStartArray.GetData();
     VTubyte* const overflow = overflowArray.GetData();
 
@@ -797,6 +1049,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // by bucket (a counting sort within the range, keeping their order within
     // each bucket). A vertex's point is at the range's first point plus its
     // connect.
+    // How many items ahead the cut fetches each step (see CutPrefetch).
+    const int kPrefetchStart = 12, kPrefetchConnectivity = 8, kPrefetchCorners = 4;
     auto cutRange = [&](int task) {
         const int point = taskPoints[task], polygon = taskPolygons[task];
         CutSlice s;
@@ -811,22 +1065,44 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         s.pointCapacity = taskPoints[task + 1] - point;
         SliceSink sink(s);
         const int first = taskStart(task), last = taskStart(task + 1);
+        const CutItem* const list = cutItems + first / kListShare;
+        const int numItems = taskPolygons[task + 1] - polygon;
+        // One polygon into the slice; false when it does not fit the count.
+        auto cutElement = [&](int e, int edgeMask) {
+            const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
+            if (count < 2) return false;
+            s.polygonSizes[s.numPolygons] = (VTubyte)count;
+            s.polygonElements[s.numPolygons++] = e;
+            return true;
+        };
         bool ok = true;
-        for (int word = first / 64; ok && word < WordEnd(last); word++) {
-            for (unsigned long long bits = cutBits[word]; bits; bits &= bits - 1) {
-                const int e = word * 64 + __builtin_ctzll(bits);
+        if (numItems > last / kListShare - first / kListShare) {
+            // More cut elements than the range's room: classified again (as
+            // counted, so that an element that made no polygon then makes
+            // none now).
+            for (int e = first; ok && e < last; e++) {
                 int edgeMask;
-                ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask);
-                const int count = BuildElementPolygon(elements, intersector, e, edgeMask, sink);
-                if (count < 2) {
-                    ok = false;
-                    break;
-                }
-                s.polygonSizes[s.numPolygons] = (VTubyte)count;
-                s.polygonElements[s.numPolygons++] = e;
+                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2 ||
+                    PolygonSize(elements, e, edgeMask) < 2)
+                    continue;
+                ok = s.numPolygons < numItems && cutElement(e, edgeMask);
+            }
+        } else {
+            const CutPrefetch prefetch(elements, intersector);
+            for (int i = 0; i < numItems && i < kPrefetchStart; i++) {
+                prefetch.Start(list[i].element);
+                if (i < kPrefetchConnectivity) prefetch.Connectivity(list[i].element);
+            }
+            for (int i = 0; ok && i < numItems; i++) {
+                if (i + kPrefetchStart < numItems) prefetch.Start(list[i + kPrefetchStart].element);
+                if (i + kPrefetchConnectivity < numItems)
+                    prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
+                if (i + kPrefetchCorners < numItems)
+                    prefetch.Corners(list[i + kPrefetchCorners].element, list[i + kPrefetchCorners].edgeMask);
+                ok = cutElement(list[i].element, list[i].edgeMask);
             }
         }
-        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == taskPolygons[task + 1] - polygon;
+        ok = ok && s.numPoints == s.pointCapacity && s.numPolygons == numItems;
         if (!ok) {
             state[task].store(2, std::memory_order_release);
             return;
@@ -875,6 +1151,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     // the output are in different buckets; written in that order, threads
     // would share cache lines. False when the bucket outgrows its place (or
     // a range failed).
+    const int kMergeAhead = 3;
     auto mergeBucket = [&](int b, int result, int resultEnd, MergeSlot* slots, unsigned capacity) {
         int* const newCount = newCounts + b * tasks;
         int* const merged = scratch.merged.GetData();
@@ -886,9 +1163,22 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             int done;
             while ((done = state[task].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
             if (done != 1) return false;
+            // The bucket's vertices of a range some ranges ahead, when it is
+            // cut already: another core wrote them, so their first read
+            // would wait for that core's cache.
+            const int ahead = task + kMergeAhead;
+            if (ahead < tasks && state[ahead].load(std::memory_order_acquire) == 1) {
+                const int* aheadSegment = segments + ahead * (buckets + 1);
+                const int from = aheadSegment[b], to = aheadSegment[b + 1];
+                if (from < to) {
+                    __builtin_prefetch(vertices + from);
+                    __builtin_prefetch(vertices + to - 1);
+                    __builtin_prefetch(order + from);
+                }
+            }
             const int* segment = segments + task * (buckets + 1);
             if (result + (segment[b + 1] - segment[b]) > resultEnd) return false;
-            resultStart[task * buckets + b] = result;
+            resultStart[b * tasks + task] = result;
             int added = 0;
             for (int j = segment[b]; j < segment[b + 1]; j++, result++) {
                 const VTVector p = vertices[j].position;
@@ -1047,7 +1337,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         const int first = taskPoints[task], last = taskPoints[task + 1];
         const int* segment = segments + task * (buckets + 1);
         for (int b = 0; b < buckets; b++)
-            for (int j = segment[b], result = resultStart[task * buckets + b]; j < segment[b + 1]; j++, result++)
+            for (int j = segment[b], result = resultStart[b * tasks + task]; j < segment[b + 1]; j++, result++)
                 target[order[j]] = merged[result];
         int next = newStart[task];
         for (int k = first; k < last; k++) {

@@ -51,15 +51,23 @@ std::vector<float> Floats(const VTFloatArray& a)
     return std::vector<float>(a.GetData(), a.GetData() + a.GetNumItems());
 }
 
+// The elements that pass a filter of element flags (all without flags).
+struct Filter {
+    const VTUbyteArray* flags = nullptr;
+    VTubyte mask = 0, value = 0;
+    bool Passes(int element) const { return !flags || ((*flags)[element] & mask) == value; }
+};
+
 // The polygons of the builder under test.
-MergedPolygons GenerateMerged(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+MergedPolygons GenerateMerged(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
+                              const Filter& filter)
 {
     VTVectorArray points, vectors;
     VTIntArray connects, polygonElements;
     VTUbyteArray sizes;
     VTFloatArray scalars, seconds;
     EXPECT_TRUE(VTIntersectionSurface::GeneratePolygons(
-        elements, intersector, nullptr, 0, 0, points, connects, sizes, polygonElements,
+        elements, intersector, filter.flags, filter.mask, filter.value, points, connects, sizes, polygonElements,
         intersector.GetValuesA() ? &scalars : nullptr, intersector.GetVectors() ? &vectors : nullptr,
         intersector.GetValuesB() ? &seconds : nullptr));
     MergedPolygons out;
@@ -75,7 +83,8 @@ MergedPolygons GenerateMerged(const VTDataFEMElements& elements, const VTSurface
 
 // The former generation: batches of 1000 elements, each cut point looked
 // up among the output points of its nearest node, latest first.
-MergedPolygons Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector)
+MergedPolygons Reference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
+                         const Filter& filter)
 {
     MergedPolygons out;
     const int n = elements.GetNumElements();
@@ -95,6 +104,7 @@ MergedPolygons Reference(const VTDataFEMElements& elements, const VTSurfaceInter
         EXPECT_TRUE(chunk.Size(batch / 2, batch * 2, intersector.GetValuesA() != nullptr,
                                intersector.GetVectors() != nullptr, intersector.GetValuesB() != nullptr));
         for (int e = first; e < first + batch && e < n; e++) {
+            if (!filter.Passes(e)) continue;
             int mask = 0;
             const int cut = intersector.ClassifyElement(elements, e, &mask);
             if (cut < 2) continue;
@@ -149,14 +159,14 @@ MergedPolygons Reference(const VTDataFEMElements& elements, const VTSurfaceInter
 }
 
 void ExpectAsReference(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const char* what,
-                       int minPolygons)
+                       int minPolygons, const Filter& filter = Filter())
 {
-    const MergedPolygons expected = Reference(elements, intersector);
+    const MergedPolygons expected = Reference(elements, intersector, filter);
     EXPECT_GE((int)expected.sizes.size(), minPolygons) << what;
     for (int threads : {1, 8}) {
         VTSetNumWorkerThreads(threads);
         VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
-        const MergedPolygons out = GenerateMerged(elements, intersector);
+        const MergedPolygons out = GenerateMerged(elements, intersector, filter);
         EXPECT_EQ(out.points.size(), expected.points.size()) << what << ", " << threads << " threads";
         EXPECT_TRUE(out == expected) << what << ", " << threads << " threads";
     }
@@ -359,4 +369,100 @@ TEST(VTIntersectionMerge, PointsNotANumberOrAtInfinity)
                                  nullptr, 99, &coords, &box);
         ExpectAsReference(elements, plane, infiniteBox ? "infinite box" : "finite box", 20);
     }
+}
+
+TEST(VTIntersectionMerge, NodesOutsideTheCoordinatesAndFilteredElements)
+{
+    // Elements of 8, 6, 4 and other corner counts on random nodes of a small
+    // pool, over many ranges: nearly every element is cut, and some have a
+    // node outside the coordinates (negative, the node count itself, far
+    // past it), which the cut takes as below. Cut by a plane and by an iso
+    // surface of node values (both with a side per node), with and without a
+    // filter of element flags.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(0.0f, 10.0f);
+    const int numPoints = 300;
+    std::vector<VTVector> points;
+    for (int i = 0; i < numPoints; i++) points.push_back(VTVector(u(rng), u(rng), u(rng)));
+    const int kTypes[] = {VT_ELEMENT_HEXAHEDRON, VT_ELEMENT_HEXAHEDRON, VT_ELEMENT_HEXAHEDRON_20,
+                          VT_ELEMENT_PENTAHEDRON, VT_ELEMENT_TETRAHEDRON, VT_ELEMENT_QUAD,
+                          VT_ELEMENT_PYRAMID, VT_ELEMENT_TRIANGLE, VT_ELEMENT_BEAM};
+    const int kOutside[] = {-1, -1000000, numPoints, numPoints + 1, 1 << 30};
+    std::vector<int> types;
+    std::vector<std::vector<int>> nodes;
+    VTUbyteArray flags;
+    for (int e = 0; e < 6000; e++) {
+        const int type = kTypes[rng() % (sizeof kTypes / sizeof kTypes[0])];
+        std::vector<int> element;
+        for (int i = 0; i < VTElementTypeTable[type].iNumNodes; i++)
+            element.push_back(rng() % 40 == 0 ? kOutside[rng() % 5] : (int)(rng() % numPoints));
+        types.push_back(type);
+        nodes.push_back(element);
+        flags.Add((VTubyte)(rng() % 4));
+    }
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, types, nodes);
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, points);
+    VTFloatArray field;
+    for (const VTVector& p : points) field.Set(field.GetNumItems(), p.x + 0.5f * p.y - p.z);
+    VTPlaneIntersector plane(Plane(VTVector(5, 5, 5), VTVector(0.2f, -0.3f, 1.0f)), &field, 1, nullptr, nullptr, 99,
+                             &coords, nullptr);
+    VTIsoSurfaceSettings settings;
+    settings.SetIsoValue(2.0f);
+    VTIsoSurfaceIntersector iso(settings, &field, &field, 1, nullptr, nullptr, 99, &coords, nullptr);
+    Filter odd;
+    odd.flags = &flags;
+    odd.mask = 1;
+    odd.value = 1;
+    ExpectAsReference(elements, plane, "plane", 3000);
+    ExpectAsReference(elements, plane, "plane, filtered", 1500, odd);
+    ExpectAsReference(elements, iso, "iso surface", 3000);
+    ExpectAsReference(elements, iso, "iso surface, filtered", 1500, odd);
+
+    // A block of one common type (no type per element), some of whose
+    // corners name nodes outside the coordinates.
+    cuttest::HexBlock block(20, 18, 16);
+    VTDataFEMElements common;
+    const int numElements = (int)block.types.size();
+    ASSERT_TRUE(common.Allocate(numElements, 8 * numElements, false, false, false, 0, true));
+    common.SetElementType(VT_ELEMENT_HEXAHEDRON);
+    for (int e = 0; e < numElements; e++) {
+        std::vector<int> element = block.nodes[e];
+        if (e % 97 == 5) element[e % 8] = kOutside[e % 5] == numPoints ? (int)block.points.size() : kOutside[e % 5];
+        ASSERT_TRUE(common.SetElementNodeStart(e, 8 * e));
+        ASSERT_TRUE(common.SetElementNodes(e, element.data()));
+    }
+    cuttest::SetPoints(coords, block.points);
+    VTPlaneIntersector blockPlane(Plane(VTVector(10, 9, 8), VTVector(0.3f, 0.4f, 1.0f)), nullptr, 0, nullptr,
+                                  nullptr, 99, &coords, nullptr);
+    ExpectAsReference(common, blockPlane, "common type", 300);
+}
+
+TEST(VTIntersectionMerge, RangesWithAboutAsManyCutElementsAsTheirListRoom)
+{
+    // A slab of 4096 hexahedra that the plane cuts all through, of which a
+    // filter passes the first few elements of each block of 512. A range
+    // lists its cut elements in a room of one per eight elements and cuts
+    // the range again element by element when they do not fit; with one
+    // thread the ranges are two blocks (room 128), with eight threads one
+    // block (room 64), and the counts lie just below, at and just above
+    // both.
+    cuttest::HexBlock block(64, 64, 1);
+    VTDataFEMElements elements;
+    cuttest::FillElements(elements, block.types, block.nodes);
+    VTVectorArray coords;
+    cuttest::SetPoints(coords, block.points);
+    VTFloatArray field;
+    for (const VTVector& p : block.points) field.Set(field.GetNumItems(), p.x - 0.25f * p.y);
+    const int kPassed[8] = {64, 65, 63, 65, 0, 127, 512, 1};
+    VTUbyteArray flags;
+    for (int e = 0; e < elements.GetNumElements(); e++) flags.Add(e % 512 < kPassed[e / 512] ? 1 : 0);
+    Filter passed;
+    passed.flags = &flags;
+    passed.mask = 1;
+    passed.value = 1;
+    VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.5f), VTVector(0.001f, 0.002f, 1)), &field, 1, nullptr, nullptr, 99,
+                             &coords, nullptr);
+    ExpectAsReference(elements, plane, "filtered slab", 64 + 65 + 63 + 65 + 127 + 512 + 1, passed);
 }
