@@ -605,7 +605,8 @@ public:
     };
     // As VTSurfaceIntersector::ClassifyElement, with the sides from the table
     // (a node outside it is below, as the intersectors answer). Inlined into
-    // the passes over all elements, where a call per element shows.
+    // the counting pass (for the elements that pass the quick test) and the
+    // cutting of a range cut again, where a call per element shows.
     [[gnu::always_inline]] int Classify(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
         *edgeMaskOut = 0;
         const int type = elements.GetElementType(element);
@@ -769,7 +770,8 @@ private:
 // ranges' bucket order the vertex itself (order, then its output point),
 // its position and node; per vertex in the buckets' own order the merge's
 // result, and for a new point the earlier point of its key (next) and its
-// place in the ranges' order (chained); the buckets' slots.
+// place in the ranges' order (chained); the buckets' slots. Also the
+// counting pass's cut list (cutItems).
 struct MergeScratch {
     ~MergeScratch() {
         VTMemFree(slots);
@@ -802,7 +804,8 @@ struct MergeScratch {
         slotCapacity = slots ? capacity : 0;
         return slots != nullptr;
     }
-    // The cut list: one item per kListShare elements (a byte per element).
+    // The cut list: one item per kListShare elements (a byte per element),
+    // allocated at its size (not by Roomy).
     bool HoldCutItems(int numElements) {
         const int numItems = numElements / kListShare + 1;
         if (numItems <= cutItemCapacity) return true;
@@ -1034,8 +1037,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         !scratch.HoldResults((int)(planned * buckets)) || !scratch.HoldSlots((size_t)(plannedSlots * buckets)))
         return false;
     // Per bucket, where each range's results start: a bucket writes only
-    // its own stretch, so that buckets merged side by side share no cache
-    // line there.
+    // its own stretch (one item per range), so that buckets merged side by
+    // side write the same cache line only when there are few ranges.
     int* const resultStart = resultStartArray.GetData();
     VTubyte* const overflow = overflowArray.GetData();
 
