@@ -537,18 +537,19 @@ public:
             }
         });
     }
-    // The corner sides of an element as bits, for a fixed corner count (a
-    // node outside the table reads the extra byte: below).
+    // The side of a node in a table of count nodes: a node outside it
+    // (negative ones included) reads the extra byte, below.
+    static unsigned Side(const VTubyte* above, unsigned count, int node) {
+        return above[(unsigned)node < count ? (unsigned)node : count];
+    }
+    // The corner sides of an element as bits, for a fixed corner count.
     template <int N>
     unsigned Sides(const int* nodes) const {
         const unsigned count = (unsigned)m_count;
         const VTubyte* const above = m_above;
         unsigned sides = 0;
 #pragma GCC unroll 8
-        for (int i = 0; i < N; i++) {
-            const unsigned node = (unsigned)nodes[i];
-            sides |= (unsigned)above[node < count ? node : count] << i;
-        }
+        for (int i = 0; i < N; i++) sides |= Side(above, count, nodes[i]) << i;
         return sides;
     }
     // Whether an element of N corners may be cut: false when the table has
@@ -589,10 +590,7 @@ public:
             }
 #endif
 #pragma GCC unroll 8
-            for (int i = 0; i < N; i++) {
-                const unsigned node = (unsigned)nodes[i];
-                sum += m_above[node < m_count ? node : m_count];
-            }
+            for (int i = 0; i < N; i++) sum += Side(m_above, m_count, nodes[i]);
             return sum - 1u < (unsigned)(N - 1);
         }
 
@@ -622,10 +620,7 @@ public:
             case 6: above = Sides<6>(nodes); break;
             default:
                 above = 0;
-                for (int i = 0; i < corners; i++) {
-                    const unsigned node = (unsigned)nodes[i];
-                    above |= (unsigned)m_above[node < (unsigned)m_count ? node : (unsigned)m_count] << i;
-                }
+                for (int i = 0; i < corners; i++) above |= Side(m_above, (unsigned)m_count, nodes[i]) << i;
         }
         if (above == 0 || above == (1u << corners) - 1u) return 0;
         int cut = 0, mask = 0;
@@ -814,6 +809,11 @@ struct MergeScratch {
         cutItemCapacity = cutItems ? numItems : 0;
         return cutItems != nullptr;
     }
+    void FreeCutItems() {
+        VTMemFree(cutItems);
+        cutItems = nullptr;
+        cutItemCapacity = 0;
+    }
     VTIntArray order, target, next, merged, chained;
     CutItem* cutItems = nullptr;
     int cutItemCapacity = 0;
@@ -836,6 +836,18 @@ struct MergeScratch {
     if (flags && (flags[element] & mask) != value) return 0;
     return sides.Ready() ? sides.Classify(elements, element, edgeMask)
                          : intersector.ClassifyElement(elements, element, edgeMask);
+}
+
+// The vertex count of the cut polygon of an element that passes the filter
+// (0 when it makes none) and its cut edges.
+[[gnu::always_inline]] inline int CutPolygonSize(const VTDataFEMElements& elements,
+                                                 const VTSurfaceIntersector& intersector, const NodeSides& sides,
+                                                 const VTubyte* flags, VTubyte mask, VTubyte value, int element,
+                                                 int* edgeMask)
+{
+    if (ClassifyElement(elements, intersector, sides, flags, mask, value, element, edgeMask) < 2) return 0;
+    const int count = PolygonSize(elements, element, *edgeMask);
+    return count < 2 ? 0 : count;
 }
 
 }  // namespace
@@ -882,6 +894,10 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             if (chunk && chunk->points.GetCapacity() > (1 << 18)) {
                 chunk.reset();
                 scratch.reset();
+            } else if (scratch && scratch->cutItemCapacity > (1 << 18)) {
+                // The list of a model of millions of elements is not kept
+                // either (a byte per element).
+                scratch->FreeCutItems();
             }
         }
     } trim{kept, keptScratch};
@@ -928,9 +944,8 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
         // Lists an element that passed the filter when it makes a polygon.
         auto take = [&](int e) {
             int edgeMask;
-            if (ClassifyElement(elements, intersector, sides, nullptr, 0, 0, e, &edgeMask) < 2) return;
-            const int count = PolygonSize(elements, e, edgeMask);
-            if (count < 2) return;
+            const int count = CutPolygonSize(elements, intersector, sides, nullptr, 0, 0, e, &edgeMask);
+            if (count == 0) return;
             if (numPolygons < room) {
                 list[numPolygons].element = e;
                 list[numPolygons].edgeMask = edgeMask;
@@ -1085,9 +1100,7 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
             // none now).
             for (int e = first; ok && e < last; e++) {
                 int edgeMask;
-                if (ClassifyElement(elements, intersector, sides, flags, mask, value, e, &edgeMask) < 2 ||
-                    PolygonSize(elements, e, edgeMask) < 2)
-                    continue;
+                if (CutPolygonSize(elements, intersector, sides, flags, mask, value, e, &edgeMask) == 0) continue;
                 ok = s.numPolygons < numItems && cutElement(e, edgeMask);
             }
         } else {
@@ -1730,15 +1743,26 @@ bool CompactPolygons(VTIntArray& connects, const VTUbyteArray& polygonSizes, con
             offset += size;
         }
     };
+    // The values a kept polygon keeps, copied to out when given: their count.
+    auto keptValuesOf = [&](const int* polygon, int size, bool whole, int read, float* out) {
+        if (perPolygon && read < numValues) {
+            if (out) *out = values->GetData()[read];
+            return 1;
+        }
+        if (!perVertex || (long long)read + size > numValues) return 0;
+        const float* v = values->GetData() + read;
+        if (!whole) return KeptVertexValues(v, polygon, size, out);
+        if (out)
+            for (int i = 0; i < size; i++) out[i] = v[i];
+        return size;
+    };
     auto run = [&](auto&& fn) { VTRunParallelTasks(tasks, parts, fn); };
     run([&](int task) {
         int polygons = 0, vertices = 0, kept = 0;
         walk(task, [&](int, const int* polygon, int size, int count, bool whole, const int*, int read) {
             polygons++;
             vertices += count;
-            if (perPolygon && read < numValues) kept++;
-            if (perVertex && (long long)read + size <= numValues)
-                kept += whole ? size : KeptVertexValues(values->GetData() + read, polygon, size, nullptr);
+            kept += keptValuesOf(polygon, size, whole, read, nullptr);
         });
         keptPolygons[task] = polygons;
         keptConnects[task] = vertices;
@@ -1775,16 +1799,7 @@ bool CompactPolygons(VTIntArray& connects, const VTUbyteArray& polygonSizes, con
             const int* from = whole ? source : compacted;
             for (int i = 0; i < count; i++) outConnects[vertex + i] = from[i];
             vertex += count;
-            if (perPolygon && read < numValues) outData[value++] = values->GetData()[read];
-            if (perVertex && (long long)read + size <= numValues) {
-                const float* v = values->GetData() + read;
-                if (whole) {
-                    for (int i = 0; i < size; i++) outData[value + i] = v[i];
-                    value += size;
-                } else {
-                    value += KeptVertexValues(v, source, size, outData + value);
-                }
-            }
+            if (outData) value += keptValuesOf(source, size, whole, read, outData + value);
         });
     });
     connects.Attach(out.Detach(), vertices);
