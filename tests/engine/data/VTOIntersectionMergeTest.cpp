@@ -411,10 +411,7 @@ TEST(VTIntersectionMerge, NodesOutsideTheCoordinatesAndFilteredElements)
     VTIsoSurfaceSettings settings;
     settings.SetIsoValue(2.0f);
     VTIsoSurfaceIntersector iso(settings, &field, &field, 1, nullptr, nullptr, 99, &coords, nullptr);
-    Filter odd;
-    odd.flags = &flags;
-    odd.mask = 1;
-    odd.value = 1;
+    const Filter odd{&flags, 1, 1};
     ExpectAsReference(elements, plane, "plane", 3000);
     ExpectAsReference(elements, plane, "plane, filtered", 1500, odd);
     ExpectAsReference(elements, iso, "iso surface", 3000);
@@ -458,10 +455,7 @@ TEST(VTIntersectionMerge, RangesWithAboutAsManyCutElementsAsTheirListRoom)
     const int kPassed[8] = {64, 65, 63, 65, 0, 127, 512, 1};
     VTUbyteArray flags;
     for (int e = 0; e < elements.GetNumElements(); e++) flags.Add(e % 512 < kPassed[e / 512] ? 1 : 0);
-    Filter passed;
-    passed.flags = &flags;
-    passed.mask = 1;
-    passed.value = 1;
+    const Filter passed{&flags, 1, 1};
     VTPlaneIntersector plane(Plane(VTVector(0, 0, 0.5f), VTVector(0.001f, 0.002f, 1)), &field, 1, nullptr, nullptr, 99,
                              &coords, nullptr);
     ExpectAsReference(elements, plane, "filtered slab", 64 + 65 + 63 + 65 + 127 + 512 + 1, passed);
