@@ -832,7 +832,7 @@ def compare_open(args, here):
 
 VTK_DRAW = r"""
 import math, sys, time
-from vtkmodules.vtkCommonCore import vtkFloatArray, vtkIdTypeArray, vtkPoints
+from vtkmodules.vtkCommonCore import vtkFloatArray, vtkIdTypeArray, vtkLookupTable, vtkPoints
 from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
 from vtkmodules.vtkFiltersCore import vtkPolyDataNormals
 from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderer, vtkRenderWindow
@@ -890,8 +890,13 @@ normals.ComputeCellNormalsOff()
 normals.Update()
 surface = vtkPolyData()
 surface.ShallowCopy(normals.GetOutput())
+# Blue at 0 to red at 1, as the result legend.
+table = vtkLookupTable()
+table.SetHueRange(0.6667, 0.0)
+table.Build()
 mapper = vtkPolyDataMapper()
 mapper.SetInputData(surface)
+mapper.SetLookupTable(table)
 mapper.SetScalarRange(0, 1)
 mapper.InterpolateScalarsBeforeMappingOn()
 mapper.StaticOn()
