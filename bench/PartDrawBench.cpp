@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "BenchContext.h"
 #include "VTOColorLegend.h"
 #include "VTODataResults.h"
+#include "VTODisplayNodes.h"
 #include "VTODrawContext.h"
 #include "VTODropShadow.h"
 #include "VTOFrame.h"
@@ -56,15 +58,27 @@ using vornbench::Seconds;
 const int kWidth = 1024;
 const int kHeight = 768;
 
+// The height of the curved surface over (x, y) in [0, 1] x [0, 1]: a
+// saddle with a ripple, so that normals, light and fringe vary everywhere.
+// compare_vtk.py --draw builds the same surface.
+float CurvedHeight(float x, float y) {
+    return 0.25f * (x - 0.5f) * (y - 0.5f) * 4.0f + 0.05f * std::sin(6.2831853f * x) * std::sin(6.2831853f * y);
+}
+
 // A grid part of about n triangles over [0, 1] x [0, 1] with a per-node
-// result; with `mixed` one quadrilateral replaces the last two triangles,
-// so the part takes the general path.
-VTPart* MakePart(VTFrameSet* frameSet, VTFrame* frame, VTColorLegend* legend, int n, bool mixed) {
+// result (the node's y); with `mixed` one quadrilateral replaces the last
+// two triangles, so the part takes the general path; with `curved` its
+// nodes rise to CurvedHeight (the triangles share their nodes either way).
+VTPart* MakePart(VTFrameSet* frameSet, VTFrame* frame, VTColorLegend* legend, int n, bool mixed,
+                 bool curved = false) {
     int columns = 1;
     while (columns * columns * 2 < n) ++columns;
     VTNodes* nodes = new VTNodes();
     for (int j = 0; j <= columns; ++j)
-        for (int i = 0; i <= columns; ++i) nodes->AddNode(VTVector(float(i) / columns, float(j) / columns, 0.0f));
+        for (int i = 0; i <= columns; ++i) {
+            const float x = float(i) / columns, y = float(j) / columns;
+            nodes->AddNode(VTVector(x, y, curved ? CurvedHeight(x, y) : 0.0f));
+        }
     VTPartIFS* ifs = new VTPartIFS();
     const int triangles = columns * columns * 2;
     ifs->GetIFS()->Allocate(triangles, triangles * 3, true, 0, false, false, false);
@@ -191,6 +205,7 @@ FrameRate LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend
     VTOGLExtensions* ext = rc.GetExtensions();
     const VTIFS* ifs = part->GetPartIFS()->GetIFS();
     const VTVectorArray* nodes = part->GetCurrentNodeArray();
+    const VTNormals* normals = part->GetDisplayNodes() ? part->GetDisplayNodes()->GetVertexNormals() : nullptr;
     if (!VTOGLExtensions::IsVBOSupported(ext) || !ifs || !nodes) return FrameRate();
     // Batches of 20000 triangles, each with its own vertices (a node used
     // in a batch once) and 16-bit indices: the layout the renderer draws
@@ -218,7 +233,9 @@ FrameRate LitReferenceFps(VTRenderContext& rc, VTPart* part, const VTColorLegend
                 seenIn[node] = batch;
                 localOf[node] = int(vertices.size() / 8) - base;
                 const VTVector& v = (*nodes)[node];
-                vertices.insert(vertices.end(), {v.x, v.y, v.z, 0.0f, 0.0f, 1.0f, v.y, 0.5f});
+                VTVector normal(0.0f, 0.0f, 1.0f);
+                if (normals && node < normals->GetNumNormals()) normals->Get(node, &normal);
+                vertices.insert(vertices.end(), {v.x, v.y, v.z, normal.x, normal.y, normal.z, v.y, 0.5f});
             }
             triangles.push_back(GLushort(localOf[node]));
         }
@@ -394,7 +411,10 @@ int main(int argc, char** argv) {
             VTView view(1);
             VTRenderSettings* rs = view.GetSettings()->GetRenderSettings();
             rs->SetPolygonOffset(false);
-            VTPart* part = MakePart(frameSet, frame, legend, n, path == 0);
+            // Lit, with the fringe through the legend's texture, on the
+            // curved surface.
+            const bool litFringe = path >= 9;
+            VTPart* part = MakePart(frameSet, frame, legend, n, path == 0, litFringe);
             if (path == 2) {
                 // The vertex-buffer path draws fringes through the legend's
                 // texture coordinates.
@@ -406,8 +426,6 @@ int main(int argc, char** argv) {
                 rs->SetUseVertexBuffers(true);
             }
             if (path == 3) part->GetPartAttributes()->SetTransparent(true);
-            // Lit, with the fringe through the legend's texture.
-            const bool litFringe = path >= 9;
             if (litFringe) {
                 legend->SetTexturedFringes(true);
                 legend->Recompute();
