@@ -18,13 +18,13 @@ KDSCommandModuleAnimation::~KDSCommandModuleAnimation() {}
 int KDSCommandModuleAnimation::Execute(VTCommandItem* item, VTParamParser* parser) {
     if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
     switch (item->GetID()) {
-        case 66: return Play();
-        case 67: return Stop();
-        case 68: return Pause();
-        case 69: return PlayBackward();
-        case 70: return StepForward();
-        case 71: return StepBackward();
-        case 72: {
+        case CMD_ANIM_PLAY: return Play();
+        case CMD_ANIM_STOP: return Stop();
+        case CMD_ANIM_PAUSE: return Pause();
+        case CMD_ANIM_PLAY_BACKWARD: return PlayBackward();
+        case CMD_ANIM_STEP_FORWARD: return StepForward();
+        case CMD_ANIM_STEP_BACKWARD: return StepBackward();
+        case CMD_ANIM_MAX_FPS: {
             float framesPerSecond = 20.0f;
             parser->GetFirstParam(framesPerSecond, VTParamParser::MODE_OPTIONAL);
             return SetMaxFps(framesPerSecond);
@@ -58,13 +58,13 @@ int KDSCommandModuleAnimation::Start(int commandId, int direction) {
     return VT_CMD_RESULT_DONE;
 }
 
-int KDSCommandModuleAnimation::Play() { return Start(66, 0); }
+int KDSCommandModuleAnimation::Play() { return Start(CMD_ANIM_PLAY, 0); }
 
-int KDSCommandModuleAnimation::PlayBackward() { return Start(69, 1); }
+int KDSCommandModuleAnimation::PlayBackward() { return Start(CMD_ANIM_PLAY_BACKWARD, 1); }
 
 int KDSCommandModuleAnimation::Stop() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(67);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ANIM_STOP);
     if (KDSView* view = KDSGetCurrentView()) {
         VTAnimationControl* control = view->GetAnimationControl();
         control->SetAnimationRunning(false);
@@ -76,7 +76,7 @@ int KDSCommandModuleAnimation::Stop() {
 
 int KDSCommandModuleAnimation::Pause() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(68);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ANIM_PAUSE);
     if (KDSView* view = KDSGetCurrentView()) {
         view->GetAnimationControl()->SetAnimationRunning(false);
         view->Redraw(true);
@@ -99,13 +99,13 @@ int KDSCommandModuleAnimation::StepOnce(int commandId, bool forward) {
     return VT_CMD_RESULT_DONE;
 }
 
-int KDSCommandModuleAnimation::StepForward() { return StepOnce(70, true); }
+int KDSCommandModuleAnimation::StepForward() { return StepOnce(CMD_ANIM_STEP_FORWARD, true); }
 
-int KDSCommandModuleAnimation::StepBackward() { return StepOnce(71, false); }
+int KDSCommandModuleAnimation::StepBackward() { return StepOnce(CMD_ANIM_STEP_BACKWARD, false); }
 
 int KDSCommandModuleAnimation::SetMaxFps(float framesPerSecond) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(72);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ANIM_MAX_FPS);
     // A rate that is not finite is refused like a negative one.
     if (!(framesPerSecond >= 0.0f) || !std::isfinite(framesPerSecond))
         return PrintError("Max FPS must be greater than or equal to 0.");

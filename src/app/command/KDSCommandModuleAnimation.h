@@ -7,6 +7,16 @@
 
 class KDSCommandModuleAnimation : public KDSCommandModule {
 public:
+    enum {
+        CMD_ANIM_PLAY = 66,
+        CMD_ANIM_STOP = 67,
+        CMD_ANIM_PAUSE = 68,
+        CMD_ANIM_PLAY_BACKWARD = 69,
+        CMD_ANIM_STEP_FORWARD = 70,
+        CMD_ANIM_STEP_BACKWARD = 71,
+        CMD_ANIM_MAX_FPS = 72
+    };
+
     KDSCommandModuleAnimation();
     ~KDSCommandModuleAnimation() override;
 

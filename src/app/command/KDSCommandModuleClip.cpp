@@ -32,19 +32,19 @@ int KDSCommandModuleClip::Execute(VTCommandItem* item, VTParamParser* parser) {
     // Without its handler or a parser the module takes no command.
     if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
     switch (item->GetID()) {
-        case 88:
-        case 89: {
+        case CMD_CLIP_ADD:
+        case CMD_CLIP_REMOVE: {
             int elementId = -1;
             parser->GetFirstParam(elementId, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == 88 ? Add(elementId) : Remove(elementId);
+            return item->GetID() == CMD_CLIP_ADD ? Add(elementId) : Remove(elementId);
         }
-        case 90:
+        case CMD_CLIP_UNDO_ELEMENT_REMOVE:
             return UndoElementRemove();
-        case 91:
+        case CMD_CLIP_RESET:
             return Reset();
-        case 92:
+        case CMD_CLIP_SHOW_COMPLEMENT:
             return ShowComplement();
-        case 93:
+        case CMD_CLIP_SHOW_CLIPPED:
             return ShowClipped();
         default:
             return VT_CMD_RESULT_NOT_MINE;
@@ -97,13 +97,13 @@ int KDSCommandModuleClip::ChangeElement(int commandId, int elementId, bool add) 
     return PrintMessage("Removed element with ID %d.", elementId);
 }
 
-int KDSCommandModuleClip::Add(int elementId) { return ChangeElement(88, elementId, true); }
+int KDSCommandModuleClip::Add(int elementId) { return ChangeElement(CMD_CLIP_ADD, elementId, true); }
 
-int KDSCommandModuleClip::Remove(int elementId) { return ChangeElement(89, elementId, false); }
+int KDSCommandModuleClip::Remove(int elementId) { return ChangeElement(CMD_CLIP_REMOVE, elementId, false); }
 
 int KDSCommandModuleClip::UndoElementRemove() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(90);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_CLIP_UNDO_ELEMENT_REMOVE);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -121,7 +121,7 @@ int KDSCommandModuleClip::UndoElementRemove() {
 
 int KDSCommandModuleClip::Reset() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(91);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_CLIP_RESET);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -154,9 +154,9 @@ int KDSCommandModuleClip::SwitchComplement(int commandId, bool complement) {
     return PrintMessage(complement ? "Showing complement of clipped model." : "Showing clipped model.");
 }
 
-int KDSCommandModuleClip::ShowComplement() { return SwitchComplement(92, true); }
+int KDSCommandModuleClip::ShowComplement() { return SwitchComplement(CMD_CLIP_SHOW_COMPLEMENT, true); }
 
-int KDSCommandModuleClip::ShowClipped() { return SwitchComplement(93, false); }
+int KDSCommandModuleClip::ShowClipped() { return SwitchComplement(CMD_CLIP_SHOW_CLIPPED, false); }
 
 // --- plane clipping --------------------------------------------------------------------
 

@@ -12,6 +12,15 @@ class KDSProject;
 
 class KDSCommandModuleClip : public KDSCommandModule {
 public:
+    enum {
+        CMD_CLIP_ADD = 88,
+        CMD_CLIP_REMOVE = 89,
+        CMD_CLIP_UNDO_ELEMENT_REMOVE = 90,
+        CMD_CLIP_RESET = 91,
+        CMD_CLIP_SHOW_COMPLEMENT = 92,
+        CMD_CLIP_SHOW_CLIPPED = 93
+    };
+
     KDSCommandModuleClip();
     ~KDSCommandModuleClip() override;
 

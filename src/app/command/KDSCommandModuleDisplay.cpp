@@ -53,40 +53,51 @@ KDSCommandModuleDisplay::~KDSCommandModuleDisplay() {}
 int KDSCommandModuleDisplay::Execute(VTCommandItem* item, VTParamParser* parser) {
     if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
     const int id = item->GetID();
-    if (id < 7 || id > 26) return VT_CMD_RESULT_NOT_MINE;
+    if (id < CMD_DISPLAY_SURFACE || id > CMD_DISPLAY_HIDE_PARTS) return VT_CMD_RESULT_NOT_MINE;
     switch (id) {
-        case 7: case 8: case 9: case 10: case 11: case 12: case 25: case 26: {
+        case CMD_DISPLAY_SURFACE:
+        case CMD_DISPLAY_LINES:
+        case CMD_DISPLAY_POINTS:
+        case CMD_DISPLAY_OUTLINE:
+        case CMD_DISPLAY_HIDDEN_LINES:
+        case CMD_DISPLAY_HIDE:
+        case CMD_DISPLAY_SHOW_PARTS:
+        case CMD_DISPLAY_HIDE_PARTS: {
             int from = 0, to = -1;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
-            if (id == 25) return ShowParts(from, to);
-            if (id == 26) return HideParts(from, to);
-            return SetPartsDisplayMode(from, to, id - 7, id);
+            if (id == CMD_DISPLAY_SHOW_PARTS) return ShowParts(from, to);
+            if (id == CMD_DISPLAY_HIDE_PARTS) return HideParts(from, to);
+            return SetPartsDisplayMode(from, to, id - CMD_DISPLAY_SURFACE, id);
         }
-        case 13: return Legend(ReadOnOffParam(parser));
-        case 14: return ElementNumbers(ReadOnOffParam(parser));
-        case 15: return NodeNumbers(ReadOnOffParam(parser));
-        case 16: return BoundaryConditions(ReadOnOffParam(parser));
-        case 17: case 18: {
+        case CMD_DISPLAY_LEGEND: return Legend(ReadOnOffParam(parser));
+        case CMD_DISPLAY_ELEMENT_NUMBERS: return ElementNumbers(ReadOnOffParam(parser));
+        case CMD_DISPLAY_NODE_NUMBERS: return NodeNumbers(ReadOnOffParam(parser));
+        case CMD_DISPLAY_BOUNDARY_CONDITIONS: return BoundaryConditions(ReadOnOffParam(parser));
+        case CMD_DISPLAY_HIGHLIGHT_ELEMENT:
+        case CMD_DISPLAY_HIGHLIGHT_NODE: {
             VTString text;
             parser->GetFirstParam(text, false, VTParamParser::MODE_PARAM);
-            return id == 17 ? HighlightElement(text) : HighlightNode(text);
+            return id == CMD_DISPLAY_HIGHLIGHT_ELEMENT ? HighlightElement(text) : HighlightNode(text);
         }
-        case 19: return Mesh(ReadOnOffParam(parser));
-        case 20: case 21: case 22: {
+        case CMD_DISPLAY_MESH: return Mesh(ReadOnOffParam(parser));
+        case CMD_DISPLAY_BG_COLOR:
+        case CMD_DISPLAY_MESH_COLOR:
+        case CMD_DISPLAY_PART_COLOR: {
             VTColorUbyte color;
             if (!parser->GetFirstParam(color.red, color.green, color.blue, true)) color = VTColorUbyte();
-            if (id == 20) return BgColor(color);
-            if (id == 21) return MeshColor(color);
+            if (id == CMD_DISPLAY_BG_COLOR) return BgColor(color);
+            if (id == CMD_DISPLAY_MESH_COLOR) return MeshColor(color);
             int from = 0, to = -1;
             parser->GetNextParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
             return PartColor(from, to, color);
         }
-        case 23: case 24: {
+        case CMD_DISPLAY_SHOW_PART:
+        case CMD_DISPLAY_HIDE_PART: {
             int partId = -1;
             parser->GetFirstParam(partId, VTParamParser::MODE_REQUIRED);
-            return id == 23 ? ShowPart(partId) : HidePart(partId);
+            return id == CMD_DISPLAY_SHOW_PART ? ShowPart(partId) : HidePart(partId);
         }
         default: break;
     }
@@ -125,7 +136,7 @@ int KDSCommandModuleDisplay::SetPartsDisplayMode(int fromPart, int toPart, int d
 
 int KDSCommandModuleDisplay::PartColor(int fromPart, int toPart, const VTColorUbyte& color) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(22);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_PART_COLOR);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     const int n = frameSet->GetNumPartAttributes();
@@ -160,7 +171,7 @@ int KDSCommandModuleDisplay::PartColor(int fromPart, int toPart, const VTColorUb
 
 int KDSCommandModuleDisplay::Legend(int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(13);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_LEGEND);
     KDSView* view = KDSGetCurrentView();
     if (!view) return PrintError("No current display data");
     VTViewSettings* settings = view->GetSettings();
@@ -172,7 +183,7 @@ int KDSCommandModuleDisplay::Legend(int onOff) {
 
 int KDSCommandModuleDisplay::BgColor(const VTColorUbyte& color) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(20);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_BG_COLOR);
     KDSView* view = KDSGetCurrentView();
     if (!view) return PrintError("No current display data");
     view->GetBackground()->SetColors(color);
@@ -182,7 +193,7 @@ int KDSCommandModuleDisplay::BgColor(const VTColorUbyte& color) {
 
 int KDSCommandModuleDisplay::MeshColor(const VTColorUbyte& color) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(21);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_MESH_COLOR);
     KDSView* view = KDSGetCurrentView();
     if (!view) return PrintError("No current display data");
     view->GetSettings()->GetDrawSettings()->SetMeshColor(color);
@@ -192,7 +203,7 @@ int KDSCommandModuleDisplay::MeshColor(const VTColorUbyte& color) {
 
 int KDSCommandModuleDisplay::Mesh(int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(19);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_MESH);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     bool on = false;
@@ -209,24 +220,24 @@ int KDSCommandModuleDisplay::SetFlag(int commandId, int onOff) {
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     bool current = false;
-    if (commandId == 14) current = frameSet->GetShowMasterElementNumbers();
-    if (commandId == 15) current = frameSet->GetShowMasterNodeNumbers();
-    if (commandId == 16) current = frameSet->GetShowBoundaryConditions();
+    if (commandId == CMD_DISPLAY_ELEMENT_NUMBERS) current = frameSet->GetShowMasterElementNumbers();
+    if (commandId == CMD_DISPLAY_NODE_NUMBERS) current = frameSet->GetShowMasterNodeNumbers();
+    if (commandId == CMD_DISPLAY_BOUNDARY_CONDITIONS) current = frameSet->GetShowBoundaryConditions();
     const bool on = ResolveOnOff(static_cast<VTubyte>(onOff), current);
-    if (commandId == 14) frameSet->SetShowMasterElementNumbers(on);
-    if (commandId == 15) frameSet->SetShowMasterNodeNumbers(on);
-    if (commandId == 16) frameSet->SetShowBoundaryConditions(on);
+    if (commandId == CMD_DISPLAY_ELEMENT_NUMBERS) frameSet->SetShowMasterElementNumbers(on);
+    if (commandId == CMD_DISPLAY_NODE_NUMBERS) frameSet->SetShowMasterNodeNumbers(on);
+    if (commandId == CMD_DISPLAY_BOUNDARY_CONDITIONS) frameSet->SetShowBoundaryConditions(on);
     RedrawView();
-    if (commandId == 14) return PrintMessage("Master element numbers are %s", OnOffText(on));
-    if (commandId == 15) return PrintMessage("Master node numbers are %s", OnOffText(on));
+    if (commandId == CMD_DISPLAY_ELEMENT_NUMBERS) return PrintMessage("Master element numbers are %s", OnOffText(on));
+    if (commandId == CMD_DISPLAY_NODE_NUMBERS) return PrintMessage("Master node numbers are %s", OnOffText(on));
     return PrintMessage("Display of boundary conditions is %s", OnOffText(on));
 }
 
-int KDSCommandModuleDisplay::ElementNumbers(int onOff) { return SetFlag(14, onOff); }
+int KDSCommandModuleDisplay::ElementNumbers(int onOff) { return SetFlag(CMD_DISPLAY_ELEMENT_NUMBERS, onOff); }
 
-int KDSCommandModuleDisplay::NodeNumbers(int onOff) { return SetFlag(15, onOff); }
+int KDSCommandModuleDisplay::NodeNumbers(int onOff) { return SetFlag(CMD_DISPLAY_NODE_NUMBERS, onOff); }
 
-int KDSCommandModuleDisplay::BoundaryConditions(int onOff) { return SetFlag(16, onOff); }
+int KDSCommandModuleDisplay::BoundaryConditions(int onOff) { return SetFlag(CMD_DISPLAY_BOUNDARY_CONDITIONS, onOff); }
 
 int KDSCommandModuleDisplay::Highlight(int commandId, int id, bool off, bool element) {
     VTCommandHandlerCount scope(GetHandler());
@@ -266,13 +277,21 @@ int KDSCommandModuleDisplay::HighlightText(int commandId, const VTString& parame
     return Highlight(commandId, id, false, element);
 }
 
-int KDSCommandModuleDisplay::HighlightElement(const VTString& parameter) { return HighlightText(17, parameter, true); }
+int KDSCommandModuleDisplay::HighlightElement(const VTString& parameter) {
+    return HighlightText(CMD_DISPLAY_HIGHLIGHT_ELEMENT, parameter, true);
+}
 
-int KDSCommandModuleDisplay::HighlightNode(const VTString& parameter) { return HighlightText(18, parameter, false); }
+int KDSCommandModuleDisplay::HighlightNode(const VTString& parameter) {
+    return HighlightText(CMD_DISPLAY_HIGHLIGHT_NODE, parameter, false);
+}
 
-int KDSCommandModuleDisplay::HighlightElement(int id, bool off) { return Highlight(17, id, off, true); }
+int KDSCommandModuleDisplay::HighlightElement(int id, bool off) {
+    return Highlight(CMD_DISPLAY_HIGHLIGHT_ELEMENT, id, off, true);
+}
 
-int KDSCommandModuleDisplay::HighlightNode(int id, bool off) { return Highlight(18, id, off, false); }
+int KDSCommandModuleDisplay::HighlightNode(int id, bool off) {
+    return Highlight(CMD_DISPLAY_HIGHLIGHT_NODE, id, off, false);
+}
 
 // --- visibility of parts ---------------------------------------------------------------
 
@@ -293,7 +312,7 @@ int KDSCommandModuleDisplay::SetPartVisibleState(int partId, int onOff, bool* st
 
 int KDSCommandModuleDisplay::SetPartVisibility(int partId, int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(25);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_SHOW_PARTS);
     bool visible = false;
     const int result = SetPartVisibleState(partId, onOff, &visible);
     if (result < VT_CMD_RESULT_DONE) return result;
@@ -304,13 +323,13 @@ int KDSCommandModuleDisplay::SetPartVisibility(int partId, int onOff) {
 
 int KDSCommandModuleDisplay::ShowPart(int partId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(23);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_SHOW_PART);
     return SetPartVisibility(partId, ONOFF_ON);
 }
 
 int KDSCommandModuleDisplay::HidePart(int partId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(24);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_DISPLAY_HIDE_PART);
     return SetPartVisibility(partId, ONOFF_OFF);
 }
 
@@ -343,9 +362,9 @@ int KDSCommandModuleDisplay::PartsVisibilityByNumber(int commandId, int fromPart
 }
 
 int KDSCommandModuleDisplay::ShowParts(int fromPart, int toPart) {
-    return PartsVisibilityByNumber(25, fromPart, toPart, true);
+    return PartsVisibilityByNumber(CMD_DISPLAY_SHOW_PARTS, fromPart, toPart, true);
 }
 
 int KDSCommandModuleDisplay::HideParts(int fromPart, int toPart) {
-    return PartsVisibilityByNumber(26, fromPart, toPart, false);
+    return PartsVisibilityByNumber(CMD_DISPLAY_HIDE_PARTS, fromPart, toPart, false);
 }

@@ -12,6 +12,29 @@
 
 class KDSCommandModuleDisplay : public KDSCommandModule {
 public:
+    enum {
+        CMD_DISPLAY_SURFACE = 7,
+        CMD_DISPLAY_LINES = 8,
+        CMD_DISPLAY_POINTS = 9,
+        CMD_DISPLAY_OUTLINE = 10,
+        CMD_DISPLAY_HIDDEN_LINES = 11,
+        CMD_DISPLAY_HIDE = 12,
+        CMD_DISPLAY_LEGEND = 13,
+        CMD_DISPLAY_ELEMENT_NUMBERS = 14,
+        CMD_DISPLAY_NODE_NUMBERS = 15,
+        CMD_DISPLAY_BOUNDARY_CONDITIONS = 16,
+        CMD_DISPLAY_HIGHLIGHT_ELEMENT = 17,
+        CMD_DISPLAY_HIGHLIGHT_NODE = 18,
+        CMD_DISPLAY_MESH = 19,
+        CMD_DISPLAY_BG_COLOR = 20,
+        CMD_DISPLAY_MESH_COLOR = 21,
+        CMD_DISPLAY_PART_COLOR = 22,
+        CMD_DISPLAY_SHOW_PART = 23,
+        CMD_DISPLAY_HIDE_PART = 24,
+        CMD_DISPLAY_SHOW_PARTS = 25,
+        CMD_DISPLAY_HIDE_PARTS = 26
+    };
+
     KDSCommandModuleDisplay();
     ~KDSCommandModuleDisplay() override;
 

@@ -19,14 +19,14 @@ KDSCommandModuleExport::~KDSCommandModuleExport() {}
 
 int KDSCommandModuleExport::Execute(VTCommandItem* item, VTParamParser* parser) {
     switch (item ? item->GetID() : -1) {
-        case 94: {
+        case CMD_EXPORT_VTF: {
             VTString path, which;
             parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
             parser->GetNextParam(which, false, VTParamParser::MODE_PARAM);
             which.MakeUpper();
             return ExportVtf(path, which.Compare("CURRENT") != 0);
         }
-        case 95: {
+        case CMD_EXPORT_VTFX: {
             VTString path;
             parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
             return ExportVtfx(path);
@@ -38,7 +38,7 @@ int KDSCommandModuleExport::Execute(VTCommandItem* item, VTParamParser* parser) 
 
 int KDSCommandModuleExport::ExportVtf(const VTString& path, bool allStates) {
     VTCommandHandlerCount scope(GetHandler());
-    ReportCommandID(94);
+    ReportCommandID(CMD_EXPORT_VTF);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -84,7 +84,7 @@ int KDSCommandModuleExport::ExportVtf(const VTString& path, bool allStates) {
 
 int KDSCommandModuleExport::ExportVtfx(const VTString& path) {
     VTCommandHandlerCount scope(GetHandler());
-    ReportCommandID(95);
+    ReportCommandID(CMD_EXPORT_VTFX);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();

@@ -9,6 +9,11 @@
 
 class KDSCommandModuleExport : public KDSCommandModule {
 public:
+    enum {
+        CMD_EXPORT_VTF = 94,
+        CMD_EXPORT_VTFX = 95
+    };
+
     KDSCommandModuleExport();
     ~KDSCommandModuleExport() override;
 

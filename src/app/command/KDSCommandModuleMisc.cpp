@@ -32,31 +32,31 @@ KDSCommandModuleMisc::~KDSCommandModuleMisc() {}
 
 int KDSCommandModuleMisc::Execute(VTCommandItem* item, VTParamParser* parser) {
     switch (item ? item->GetID() : -1) {
-        case 96: {
+        case CMD_PCH_TEST: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
             VTCommandHandlerCount scope(GetHandler());
-            GetHandler()->SetCurrentCommandID(96);
+            GetHandler()->SetCurrentCommandID(CMD_PCH_TEST);
             return PrintError("Unknown parameters.");
         }
-        case 97: {
+        case CMD_SP_TEST: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
             return SpTest(parameter);
         }
-        case 98:
-        case 99: {
+        case CMD_VERIFY_NODE:
+        case CMD_VERIFY_ELEMENT: {
             int id = -1;
             parser->GetFirstParam(id, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == 98 ? VerifyNode(id) : VerifyElement(id);
+            return item->GetID() == CMD_VERIFY_NODE ? VerifyNode(id) : VerifyElement(id);
         }
-        case 100: {
+        case CMD_VERIFY_GENERAL: {
             int values[6] = {-1, -1, -1, -1, -1, -1};
             parser->GetFirstParam(values[0], VTParamParser::MODE_OPTIONAL);
             for (int i = 1; i < 6; ++i) parser->GetNextParam(values[i], VTParamParser::MODE_OPTIONAL);
             return VerifyGeneral(values[0], values[1], values[2], values[3], values[4], values[5]);
         }
-        case 101:
+        case CMD_QUIT:
             return Quit();
         default:
             return VT_CMD_RESULT_NOT_MINE;
@@ -65,7 +65,7 @@ int KDSCommandModuleMisc::Execute(VTCommandItem* item, VTParamParser* parser) {
 
 int KDSCommandModuleMisc::SpTest(const VTString& parameter) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(97);
+    GetHandler()->SetCurrentCommandID(CMD_SP_TEST);
     VTString word(parameter);
     word.Trim();
     word.MakeLower();
@@ -84,7 +84,7 @@ int KDSCommandModuleMisc::SpTest(const VTString& parameter) {
 
 int KDSCommandModuleMisc::VerifyNode(int nodeId) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(98);
+    GetHandler()->SetCurrentCommandID(CMD_VERIFY_NODE);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     if (project->GetNodeIndex(nodeId) < 0)
@@ -98,7 +98,7 @@ int KDSCommandModuleMisc::VerifyNode(int nodeId) {
 
 int KDSCommandModuleMisc::VerifyElement(int elementId) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(99);
+    GetHandler()->SetCurrentCommandID(CMD_VERIFY_ELEMENT);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     if (project->GetElementIndex(elementId) < 0)
@@ -112,7 +112,7 @@ int KDSCommandModuleMisc::VerifyElement(int elementId) {
 
 int KDSCommandModuleMisc::VerifyGeneral(int textInfoId, int elementId, int end, int nodeId, int dof, int groupId) {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(100);
+    GetHandler()->SetCurrentCommandID(CMD_VERIFY_GENERAL);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -128,7 +128,7 @@ int KDSCommandModuleMisc::VerifyGeneral(int textInfoId, int elementId, int end, 
 
 int KDSCommandModuleMisc::Quit() {
     VTCommandHandlerCount scope(GetHandler());
-    GetHandler()->SetCurrentCommandID(101);
+    GetHandler()->SetCurrentCommandID(CMD_QUIT);
     // Closing the main window ends the program with its usual shutdown.
     QApplication::closeAllWindows();
     return VT_CMD_RESULT_DONE;

@@ -8,6 +8,15 @@
 
 class KDSCommandModuleMisc : public KDSCommandModule {
 public:
+    enum {
+        CMD_PCH_TEST = 96,
+        CMD_SP_TEST = 97,
+        CMD_VERIFY_NODE = 98,
+        CMD_VERIFY_ELEMENT = 99,
+        CMD_VERIFY_GENERAL = 100,
+        CMD_QUIT = 101
+    };
+
     KDSCommandModuleMisc();
     ~KDSCommandModuleMisc() override;
 

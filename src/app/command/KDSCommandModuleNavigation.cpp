@@ -38,38 +38,41 @@ KDSCommandModuleNavigation::~KDSCommandModuleNavigation() {}
 int KDSCommandModuleNavigation::Execute(VTCommandItem* item, VTParamParser* parser) {
     if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
     const int id = item->GetID();
-    if (id < 27 || id > 53) return VT_CMD_RESULT_NOT_MINE;
+    if (id < CMD_ROTATE_RIGHT || id > CMD_PERSPECTIVE_OFF) return VT_CMD_RESULT_NOT_MINE;
     float value = -1.0f;
-    if (id <= 36)
-        parser->GetFirstParam(value, id >= 35 ? VTParamParser::MODE_REQUIRED : VTParamParser::MODE_OPTIONAL);
+    // The rotations and zooms take a value, which the two defaults require.
+    if (id <= CMD_ROTATE_SET_DEFAULT)
+        parser->GetFirstParam(value, id == CMD_ZOOM_SET_DEFAULT || id == CMD_ROTATE_SET_DEFAULT
+                                         ? VTParamParser::MODE_REQUIRED
+                                         : VTParamParser::MODE_OPTIONAL);
     switch (id) {
-        case 27: return RotateRight(value);
-        case 28: return RotateLeft(value);
-        case 29: return RotateUp(value);
-        case 30: return RotateDown(value);
-        case 31: return RotateClockwise(value);
-        case 32: return RotateCounterClockwise(value);
-        case 33: return ZoomIn(value);
-        case 34: return ZoomOut(value);
-        case 35: return SetDefaultZoomFactor(value);
-        case 36: return SetDefaultRotationAngle(value);
-        case 37: return ZoomFrame();
-        case 38: return ViewFromX();
-        case 39: return ViewFromNegX();
-        case 40: return ViewFromY();
-        case 41: return ViewFromNegY();
-        case 42: return ViewFromZ();
-        case 43: return ViewFromNegZ();
-        case 44: return ViewIsometric1();
-        case 45: return ViewIsometric5();
-        case 46: return ViewIsometric4();
-        case 47: return ViewIsometric2();
-        case 48: return ViewIsometric8();
-        case 49: return ViewIsometric3();
-        case 50: return ViewIsometric6();
-        case 51: return ViewIsometric7();
-        case 52: return PerspectiveOn();
-        case 53: return PerspectiveOff();
+        case CMD_ROTATE_RIGHT: return RotateRight(value);
+        case CMD_ROTATE_LEFT: return RotateLeft(value);
+        case CMD_ROTATE_UP: return RotateUp(value);
+        case CMD_ROTATE_DOWN: return RotateDown(value);
+        case CMD_ROTATE_CLOCKWISE: return RotateClockwise(value);
+        case CMD_ROTATE_COUNTER_CLOCKWISE: return RotateCounterClockwise(value);
+        case CMD_ZOOM_IN: return ZoomIn(value);
+        case CMD_ZOOM_OUT: return ZoomOut(value);
+        case CMD_ZOOM_SET_DEFAULT: return SetDefaultZoomFactor(value);
+        case CMD_ROTATE_SET_DEFAULT: return SetDefaultRotationAngle(value);
+        case CMD_ZOOM_FRAME: return ZoomFrame();
+        case CMD_VIEW_FROM_X: return ViewFromX();
+        case CMD_VIEW_FROM_NEG_X: return ViewFromNegX();
+        case CMD_VIEW_FROM_Y: return ViewFromY();
+        case CMD_VIEW_FROM_NEG_Y: return ViewFromNegY();
+        case CMD_VIEW_FROM_Z: return ViewFromZ();
+        case CMD_VIEW_FROM_NEG_Z: return ViewFromNegZ();
+        case CMD_VIEW_ISOMETRIC_1: return ViewIsometric1();
+        case CMD_VIEW_ISOMETRIC_5: return ViewIsometric5();
+        case CMD_VIEW_ISOMETRIC_4: return ViewIsometric4();
+        case CMD_VIEW_ISOMETRIC_2: return ViewIsometric2();
+        case CMD_VIEW_ISOMETRIC_8: return ViewIsometric8();
+        case CMD_VIEW_ISOMETRIC_3: return ViewIsometric3();
+        case CMD_VIEW_ISOMETRIC_6: return ViewIsometric6();
+        case CMD_VIEW_ISOMETRIC_7: return ViewIsometric7();
+        case CMD_PERSPECTIVE_ON: return PerspectiveOn();
+        case CMD_PERSPECTIVE_OFF: return PerspectiveOff();
         default: break;
     }
     return VT_CMD_RESULT_NOT_MINE;
@@ -89,13 +92,17 @@ int KDSCommandModuleNavigation::Rotate(int commandId, float degrees, float sign,
     return PrintMessage("Model rotated %g degrees %s", double(angle), name);
 }
 
-int KDSCommandModuleNavigation::RotateRight(float degrees) { return Rotate(27, degrees, 1.0f, 0, "right"); }
-int KDSCommandModuleNavigation::RotateLeft(float degrees) { return Rotate(28, degrees, -1.0f, 0, "left"); }
-int KDSCommandModuleNavigation::RotateUp(float degrees) { return Rotate(29, degrees, 1.0f, 1, "up"); }
-int KDSCommandModuleNavigation::RotateDown(float degrees) { return Rotate(30, degrees, -1.0f, 1, "down"); }
-int KDSCommandModuleNavigation::RotateClockwise(float degrees) { return Rotate(31, degrees, -1.0f, 2, "clockwise"); }
+int KDSCommandModuleNavigation::RotateRight(float degrees) {
+    return Rotate(CMD_ROTATE_RIGHT, degrees, 1.0f, 0, "right");
+}
+int KDSCommandModuleNavigation::RotateLeft(float degrees) { return Rotate(CMD_ROTATE_LEFT, degrees, -1.0f, 0, "left"); }
+int KDSCommandModuleNavigation::RotateUp(float degrees) { return Rotate(CMD_ROTATE_UP, degrees, 1.0f, 1, "up"); }
+int KDSCommandModuleNavigation::RotateDown(float degrees) { return Rotate(CMD_ROTATE_DOWN, degrees, -1.0f, 1, "down"); }
+int KDSCommandModuleNavigation::RotateClockwise(float degrees) {
+    return Rotate(CMD_ROTATE_CLOCKWISE, degrees, -1.0f, 2, "clockwise");
+}
 int KDSCommandModuleNavigation::RotateCounterClockwise(float degrees) {
-    return Rotate(32, degrees, 1.0f, 2, "counter clockwise");
+    return Rotate(CMD_ROTATE_COUNTER_CLOCKWISE, degrees, 1.0f, 2, "counter clockwise");
 }
 
 int KDSCommandModuleNavigation::Zoom(int commandId, float factor, bool in) {
@@ -116,12 +123,12 @@ int KDSCommandModuleNavigation::Zoom(int commandId, float factor, bool in) {
     return PrintMessage(in ? "Zoomed in with factor %f" : "Zoomed out with factor %f", double(used));
 }
 
-int KDSCommandModuleNavigation::ZoomIn(float factor) { return Zoom(33, factor, true); }
-int KDSCommandModuleNavigation::ZoomOut(float factor) { return Zoom(34, factor, false); }
+int KDSCommandModuleNavigation::ZoomIn(float factor) { return Zoom(CMD_ZOOM_IN, factor, true); }
+int KDSCommandModuleNavigation::ZoomOut(float factor) { return Zoom(CMD_ZOOM_OUT, factor, false); }
 
 int KDSCommandModuleNavigation::SetDefaultZoomFactor(float factor) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(35);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ZOOM_SET_DEFAULT);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No frameset in current view");
     // A factor that is not above 0 (or not finite) keeps the default.
@@ -131,7 +138,7 @@ int KDSCommandModuleNavigation::SetDefaultZoomFactor(float factor) {
 
 int KDSCommandModuleNavigation::SetDefaultRotationAngle(float degrees) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(36);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ROTATE_SET_DEFAULT);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No frameset in current view");
     if (degrees > 0.0f && std::isfinite(degrees)) frameSet->SetDefaultRotationAngle(degrees);
@@ -140,7 +147,7 @@ int KDSCommandModuleNavigation::SetDefaultRotationAngle(float degrees) {
 
 int KDSCommandModuleNavigation::ZoomFrame() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(37);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_ZOOM_FRAME);
     KDSView* view = KDSGetCurrentView();
     if (VTNavigationHandler* navigation = Navigation(view)) navigation->FitView(1.0f);
     if (view) view->Redraw(true);
@@ -195,15 +202,21 @@ int KDSCommandModuleNavigation::AxisView(int commandId, float a, float b, float 
     return PrintMessage("%s", message);
 }
 
-int KDSCommandModuleNavigation::ViewFromX() { return AxisView(38, 90, -90, 0, "Viewing model from x-axis"); }
-int KDSCommandModuleNavigation::ViewFromNegX() {
-    return AxisView(39, 0, 90, 90, "Viewing model from negative x-axis");
+int KDSCommandModuleNavigation::ViewFromX() {
+    return AxisView(CMD_VIEW_FROM_X, 90, -90, 0, "Viewing model from x-axis");
 }
-int KDSCommandModuleNavigation::ViewFromY() { return AxisView(40, -90, 0, -180, "Viewing model from y-axis"); }
-int KDSCommandModuleNavigation::ViewFromNegY() { return AxisView(41, 90, 0, 0, "Viewing model from negative y-axis"); }
-int KDSCommandModuleNavigation::ViewFromZ() { return AxisView(42, 0, 0, 0, "Viewing model from z-axis"); }
+int KDSCommandModuleNavigation::ViewFromNegX() {
+    return AxisView(CMD_VIEW_FROM_NEG_X, 0, 90, 90, "Viewing model from negative x-axis");
+}
+int KDSCommandModuleNavigation::ViewFromY() {
+    return AxisView(CMD_VIEW_FROM_Y, -90, 0, -180, "Viewing model from y-axis");
+}
+int KDSCommandModuleNavigation::ViewFromNegY() {
+    return AxisView(CMD_VIEW_FROM_NEG_Y, 90, 0, 0, "Viewing model from negative y-axis");
+}
+int KDSCommandModuleNavigation::ViewFromZ() { return AxisView(CMD_VIEW_FROM_Z, 0, 0, 0, "Viewing model from z-axis"); }
 int KDSCommandModuleNavigation::ViewFromNegZ() {
-    return AxisView(43, 180, 0, 0, "Viewing model from negative z-axis");
+    return AxisView(CMD_VIEW_FROM_NEG_Z, 180, 0, 0, "Viewing model from negative z-axis");
 }
 
 int KDSCommandModuleNavigation::OctantView(int commandId, const VTVector& direction, const char* ordinal) {
@@ -213,14 +226,22 @@ int KDSCommandModuleNavigation::OctantView(int commandId, const VTVector& direct
     return PrintMessage("Viewing model from %s octant", ordinal);
 }
 
-int KDSCommandModuleNavigation::ViewIsometric1() { return OctantView(44, VTVector(1, 1, 1), "1st"); }
-int KDSCommandModuleNavigation::ViewIsometric2() { return OctantView(47, VTVector(-1, 1, 1), "2nd"); }
-int KDSCommandModuleNavigation::ViewIsometric3() { return OctantView(49, VTVector(-1, -1, 1), "3rd"); }
-int KDSCommandModuleNavigation::ViewIsometric4() { return OctantView(46, VTVector(1, -1, 1), "4th"); }
-int KDSCommandModuleNavigation::ViewIsometric5() { return OctantView(45, VTVector(1, 1, -1), "5th"); }
-int KDSCommandModuleNavigation::ViewIsometric6() { return OctantView(50, VTVector(-1, 1, -1), "6th"); }
-int KDSCommandModuleNavigation::ViewIsometric7() { return OctantView(51, VTVector(-1, -1, -1), "7th"); }
-int KDSCommandModuleNavigation::ViewIsometric8() { return OctantView(48, VTVector(1, -1, -1), "8th"); }
+int KDSCommandModuleNavigation::ViewIsometric1() { return OctantView(CMD_VIEW_ISOMETRIC_1, VTVector(1, 1, 1), "1st"); }
+int KDSCommandModuleNavigation::ViewIsometric2() { return OctantView(CMD_VIEW_ISOMETRIC_2, VTVector(-1, 1, 1), "2nd"); }
+int KDSCommandModuleNavigation::ViewIsometric3() {
+    return OctantView(CMD_VIEW_ISOMETRIC_3, VTVector(-1, -1, 1), "3rd");
+}
+int KDSCommandModuleNavigation::ViewIsometric4() { return OctantView(CMD_VIEW_ISOMETRIC_4, VTVector(1, -1, 1), "4th"); }
+int KDSCommandModuleNavigation::ViewIsometric5() { return OctantView(CMD_VIEW_ISOMETRIC_5, VTVector(1, 1, -1), "5th"); }
+int KDSCommandModuleNavigation::ViewIsometric6() {
+    return OctantView(CMD_VIEW_ISOMETRIC_6, VTVector(-1, 1, -1), "6th");
+}
+int KDSCommandModuleNavigation::ViewIsometric7() {
+    return OctantView(CMD_VIEW_ISOMETRIC_7, VTVector(-1, -1, -1), "7th");
+}
+int KDSCommandModuleNavigation::ViewIsometric8() {
+    return OctantView(CMD_VIEW_ISOMETRIC_8, VTVector(1, -1, -1), "8th");
+}
 
 // --- projection -----------------------------------------------------------------------------
 
@@ -240,5 +261,5 @@ int KDSCommandModuleNavigation::Projection(int commandId, bool perspective) {
     return PrintMessage(perspective ? "Using perspective projection" : "Using parallell projection");
 }
 
-int KDSCommandModuleNavigation::PerspectiveOn() { return Projection(52, true); }
-int KDSCommandModuleNavigation::PerspectiveOff() { return Projection(53, false); }
+int KDSCommandModuleNavigation::PerspectiveOn() { return Projection(CMD_PERSPECTIVE_ON, true); }
+int KDSCommandModuleNavigation::PerspectiveOff() { return Projection(CMD_PERSPECTIVE_OFF, false); }

@@ -10,6 +10,36 @@
 
 class KDSCommandModuleNavigation : public KDSCommandModule {
 public:
+    enum {
+        CMD_ROTATE_RIGHT = 27,
+        CMD_ROTATE_LEFT = 28,
+        CMD_ROTATE_UP = 29,
+        CMD_ROTATE_DOWN = 30,
+        CMD_ROTATE_CLOCKWISE = 31,
+        CMD_ROTATE_COUNTER_CLOCKWISE = 32,
+        CMD_ZOOM_IN = 33,
+        CMD_ZOOM_OUT = 34,
+        CMD_ZOOM_SET_DEFAULT = 35,
+        CMD_ROTATE_SET_DEFAULT = 36,
+        CMD_ZOOM_FRAME = 37,
+        CMD_VIEW_FROM_X = 38,
+        CMD_VIEW_FROM_NEG_X = 39,
+        CMD_VIEW_FROM_Y = 40,
+        CMD_VIEW_FROM_NEG_Y = 41,
+        CMD_VIEW_FROM_Z = 42,
+        CMD_VIEW_FROM_NEG_Z = 43,
+        CMD_VIEW_ISOMETRIC_1 = 44,
+        CMD_VIEW_ISOMETRIC_5 = 45,
+        CMD_VIEW_ISOMETRIC_4 = 46,
+        CMD_VIEW_ISOMETRIC_2 = 47,
+        CMD_VIEW_ISOMETRIC_8 = 48,
+        CMD_VIEW_ISOMETRIC_3 = 49,
+        CMD_VIEW_ISOMETRIC_6 = 50,
+        CMD_VIEW_ISOMETRIC_7 = 51,
+        CMD_PERSPECTIVE_ON = 52,
+        CMD_PERSPECTIVE_OFF = 53
+    };
+
     KDSCommandModuleNavigation();
     ~KDSCommandModuleNavigation() override;
 

@@ -49,7 +49,7 @@ KDSCommandModulePlot::~KDSCommandModulePlot() {}
 int KDSCommandModulePlot::Execute(VTCommandItem* item, VTParamParser* parser) {
     if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
     switch (item->GetID()) {
-        case 73: {
+        case CMD_PLOT_HISTORY: {
             VTString xName, yName;
             int x[3] = {-1, -1, -1}, y[3] = {-1, -1, -1};
             parser->GetFirstParam(xName, false, VTParamParser::MODE_PARAM);
@@ -58,41 +58,41 @@ int KDSCommandModulePlot::Execute(VTCommandItem* item, VTParamParser* parser) {
             for (int& value : y) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
             return PlotHistory(xName, x[0], x[1], x[2], yName, y[0], y[1], y[2]);
         }
-        case 74: {
+        case CMD_PLOT_DYNAMIC: {
             VTString name, domain;
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
             parser->GetNextParam(domain, false, VTParamParser::MODE_PARAM);
             return PlotDynamic(name, domain);
         }
-        case 75: {
+        case CMD_PLOT_MATERIAL_MODEL: {
             VTString name;
             int values[4] = {-1, -1, -1, -1};
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
             for (int& value : values) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
             return PlotMaterialModel(name, values[0], values[1], values[2], values[3]);
         }
-        case 76: {
+        case CMD_PLOT_VERIFICATION: {
             VTString name;
             int values[2] = {-1, -1};
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
             for (int& value : values) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
             return PlotVerification(name, values[0], values[1]);
         }
-        case 77:
+        case CMD_PLOT_LIST_HISTORY:
             return ListHistory();
-        case 78:
+        case CMD_PLOT_LIST_DYNAMIC:
             return ListDynamic();
-        case 79:
+        case CMD_PLOT_LIST_MATERIAL_MODEL:
             return ListMaterialModel();
-        case 80:
+        case CMD_PLOT_LIST_VERIFICATION:
             return ListVerification();
-        case 81: {
+        case CMD_PLOT_SAVE: {
             VTString fileName, type;
             parser->GetFirstParam(fileName, false, VTParamParser::MODE_PARAM);
             parser->GetNextParam(type, false, VTParamParser::MODE_PARAM);
             return Save(fileName, type);
         }
-        case 82: {
+        case CMD_PLOT_SAVE_DATA: {
             VTString fileName;
             parser->GetFirstParam(fileName, false, VTParamParser::MODE_PARAM);
             return SaveData(fileName);
@@ -150,7 +150,7 @@ bool KDSCommandModulePlot::CheckHistoryItem(KDSProject* project, int kind, int i
 int KDSCommandModulePlot::PlotHistory(const VTString& xName, int xItem, int xEndOrSection, int xDofOrPoint,
                                       const VTString& yName, int yItem, int yEndOrSection, int yDofOrPoint) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(73);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_HISTORY);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTStringArray names;
@@ -184,7 +184,7 @@ int KDSCommandModulePlot::PlotHistory(const VTString& xName, int xItem, int xEnd
 int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSection, int xDofOrPoint,
                                             int yPlotId, int yItem, int yEndOrSection, int yDofOrPoint) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(73);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_HISTORY);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     VTString xName, yName;
@@ -233,7 +233,7 @@ int KDSCommandModulePlot::FindNamedPlot(const VTString& name,
 
 int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& domain) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(74);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_DYNAMIC);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -249,7 +249,7 @@ int KDSCommandModulePlot::PlotDynamic(const VTString& name, const VTString& doma
 
 int KDSCommandModulePlot::PlotMaterialModel(const VTString& name, int elementId, int end, int xDof, int yDof) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(75);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_MATERIAL_MODEL);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -263,7 +263,7 @@ int KDSCommandModulePlot::PlotMaterialModel(const VTString& name, int elementId,
 
 int KDSCommandModulePlot::PlotVerification(const VTString& name, int nodeId, int dof) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(76);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_VERIFICATION);
     KDSProject* project = nullptr;
     int plotId = 0;
     VTString plotName;
@@ -279,7 +279,7 @@ int KDSCommandModulePlot::PlotVerification(const VTString& name, int nodeId, int
 
 int KDSCommandModulePlot::CreateDynamicPlot(int plotId, bool frequency) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(74);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_DYNAMIC);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     KDSPlotManager* manager = KDSGetPlotManager();
@@ -300,7 +300,7 @@ int KDSCommandModulePlot::CreateDynamicPlot(int plotId, bool frequency) {
 
 int KDSCommandModulePlot::CreateMaterialModelPlot(int plotId, int elementId, int end, int xDof, int yDof) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(75);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_MATERIAL_MODEL);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     if (project->GetElementIndex(elementId) < 0) return PrintError("Element with ID %d doesn't exist", elementId);
@@ -338,7 +338,7 @@ int KDSCommandModulePlot::CreateMaterialModelPlot(int plotId, int elementId, int
 
 int KDSCommandModulePlot::CreateVerificationPlot(int plotId, int nodeId, int dof) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(76);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_VERIFICATION);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No project open");
     if (project->GetNodeIndex(nodeId) < 0)
@@ -399,16 +399,16 @@ int KDSCommandModulePlot::ListPlots(int commandId, int kind) {
     return VT_CMD_RESULT_DONE;
 }
 
-int KDSCommandModulePlot::ListHistory() { return ListPlots(77, KIND_HISTORY); }
-int KDSCommandModulePlot::ListDynamic() { return ListPlots(78, KIND_DYNAMIC); }
-int KDSCommandModulePlot::ListMaterialModel() { return ListPlots(79, KIND_MATERIAL); }
-int KDSCommandModulePlot::ListVerification() { return ListPlots(80, KIND_VERIFICATION); }
+int KDSCommandModulePlot::ListHistory() { return ListPlots(CMD_PLOT_LIST_HISTORY, KIND_HISTORY); }
+int KDSCommandModulePlot::ListDynamic() { return ListPlots(CMD_PLOT_LIST_DYNAMIC, KIND_DYNAMIC); }
+int KDSCommandModulePlot::ListMaterialModel() { return ListPlots(CMD_PLOT_LIST_MATERIAL_MODEL, KIND_MATERIAL); }
+int KDSCommandModulePlot::ListVerification() { return ListPlots(CMD_PLOT_LIST_VERIFICATION, KIND_VERIFICATION); }
 
 // --- saving --------------------------------------------------------------------------------
 
 int KDSCommandModulePlot::Save(const VTString& fileName, const VTString& type) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(81);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_SAVE);
     VTString format(type);
     format.Trim();
     KDSPlotManager* manager = KDSGetPlotManager();
@@ -425,7 +425,7 @@ int KDSCommandModulePlot::Save(const VTString& fileName, const VTString& type) {
 
 int KDSCommandModulePlot::SaveData(const VTString& fileName) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(82);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_SAVE_DATA);
     KDSPlotManager* manager = KDSGetPlotManager();
     KDSAbstractPlot* plot = manager ? manager->GetCurrentPlot() : nullptr;
     if (!plot) return PrintError("There is no current plot.");

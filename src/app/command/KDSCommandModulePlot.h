@@ -13,6 +13,19 @@ class KDSProject;
 
 class KDSCommandModulePlot : public KDSCommandModule {
 public:
+    enum {
+        CMD_PLOT_HISTORY = 73,
+        CMD_PLOT_DYNAMIC = 74,
+        CMD_PLOT_MATERIAL_MODEL = 75,
+        CMD_PLOT_VERIFICATION = 76,
+        CMD_PLOT_LIST_HISTORY = 77,
+        CMD_PLOT_LIST_DYNAMIC = 78,
+        CMD_PLOT_LIST_MATERIAL_MODEL = 79,
+        CMD_PLOT_LIST_VERIFICATION = 80,
+        CMD_PLOT_SAVE = 81,
+        CMD_PLOT_SAVE_DATA = 82
+    };
+
     KDSCommandModulePlot();
     ~KDSCommandModulePlot() override;
 

@@ -62,19 +62,19 @@ KDSCommandModuleResults::~KDSCommandModuleResults() {}
 int KDSCommandModuleResults::Execute(VTCommandItem* item, VTParamParser* parser) {
     if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
     switch (item->GetID()) {
-        case 54: {
+        case CMD_RESULTS_STEP: {
             int step = -1;
             parser->GetFirstParam(step, VTParamParser::MODE_OPTIONAL);
             return SetStep(step);
         }
-        case 55: {
+        case CMD_RESULTS_STEP_RANGE: {
             int from = 0, to = 0;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
             return SetStepRange(from, to);
         }
-        case 56: return ShowFringes(ReadOnOffParam(parser));
-        case 57: {
+        case CMD_RESULTS_SHOW_FRINGES: return ShowFringes(ReadOnOffParam(parser));
+        case CMD_RESULTS_FRINGE: {
             VTString names[4];
             parser->GetFirstParam(names[0], false, VTParamParser::MODE_PARAM);
             for (int i = 1; i < 4; ++i) parser->GetNextParam(names[i], false, VTParamParser::MODE_PARAM);
@@ -83,27 +83,29 @@ int KDSCommandModuleResults::Execute(VTCommandItem* item, VTParamParser* parser)
             if (found < VT_CMD_RESULT_DONE) return found;
             return SelectFringe(resultId);
         }
-        case 58: {
+        case CMD_RESULTS_FRINGE_RANGE: {
             float from = 0.0f, to = 0.0f;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
             return SetFringeRange(from, to);
         }
-        case 61: return Displacements(ReadOnOffParam(parser));
-        case 62: {
+        case CMD_RESULTS_DISPLACEMENTS: return Displacements(ReadOnOffParam(parser));
+        case CMD_RESULTS_SCALE_DISPLACEMENTS: {
             float factor = 1.0f;
             parser->GetFirstParam(factor, VTParamParser::MODE_OPTIONAL);
             return ScaleDisplacements(factor);
         }
-        case 63: return ListEigenperiods();
-        case 64: {
+        case CMD_RESULTS_LIST_EIGENPERIODS: return ListEigenperiods();
+        case CMD_RESULTS_MODE_SHAPE: {
             int index = 0, steps = 10;
             parser->GetFirstParam(index, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(steps, VTParamParser::MODE_OPTIONAL);
             return ModeShape(index, steps);
         }
-        case 65: return Animate();
-        default: break;  // 59 and 60 are the results window's and the toolbar's only
+        case CMD_RESULTS_ANIMATE: return Animate();
+        // CMD_RESULTS_VECTOR and CMD_RESULTS_SHOW_VECTORS are the results
+        // window's and the toolbar's only.
+        default: break;
     }
     return VT_CMD_RESULT_NOT_MINE;
 }
@@ -118,7 +120,7 @@ int KDSCommandModuleResults::FindIndexOfID(const VTIntArray& ids, int id) {
 
 int KDSCommandModuleResults::SetStep(int step) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(54);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_STEP);
     KDSWaitCursor wait;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
@@ -141,7 +143,7 @@ int KDSCommandModuleResults::SetStep(int step) {
 
 int KDSCommandModuleResults::SetStepRange(int from, int to) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(55);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_STEP_RANGE);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No current project data");
     if (!project->SetStepRange(from, to))
@@ -165,7 +167,7 @@ void KDSCommandModuleResults::UpdatePartResultAttributes() {
 
 int KDSCommandModuleResults::ShowFringes(int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(56);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_SHOW_FRINGES);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     if (frameSet->GetFrameGenerator()->GetFringeResultID().resultID < 0) return PrintError("Fringes not loaded");
@@ -179,7 +181,7 @@ int KDSCommandModuleResults::ShowFringes(int onOff) {
 int KDSCommandModuleResults::FindFringeResult(const VTString& category, const VTString& location,
                                               const VTString& entry, const VTString& subResult, int* resultId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(57);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_FRINGE);
     KDSWaitCursor wait;
     if (resultId) *resultId = -1;
     KDSProject* project = KDSGetCurrentProject();
@@ -194,7 +196,7 @@ int KDSCommandModuleResults::FindFringeResult(const VTString& category, const VT
 
 int KDSCommandModuleResults::SelectFringe(int resultId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(57);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_FRINGE);
     KDSWaitCursor wait;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
@@ -239,7 +241,7 @@ int KDSCommandModuleResults::SelectFringe(int resultId) {
 
 int KDSCommandModuleResults::SetFringeRange(float from, float to) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(58);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_FRINGE_RANGE);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     const VTResultID fringe = frameSet->GetFrameGenerator()->GetFringeResultID();
@@ -269,7 +271,7 @@ void KDSCommandModuleResults::DeselectVectorsOfKind(int resultId) {
 
 int KDSCommandModuleResults::SelectVector(int resultId, int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(59);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_VECTOR);
     KDSWaitCursor wait;
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
@@ -342,7 +344,7 @@ int KDSCommandModuleResults::SelectVector(int resultId, int onOff) {
 
 int KDSCommandModuleResults::ShowVectors(int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(60);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_SHOW_VECTORS);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     bool on = false;
@@ -358,7 +360,7 @@ int KDSCommandModuleResults::ShowVectors(int onOff) {
 
 int KDSCommandModuleResults::Displacements(int onOff) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(61);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_DISPLACEMENTS);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     if (frameSet->GetFrameGenerator()->GetDisplacementResultID() < 0) return PrintError("Displacements not loaded");
@@ -370,7 +372,7 @@ int KDSCommandModuleResults::Displacements(int onOff) {
 
 int KDSCommandModuleResults::ScaleDisplacements(float factor) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(62);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_SCALE_DISPLACEMENTS);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return PrintError("No current display data");
     if (frameSet->GetFrameGenerator()->GetDisplacementResultID() < 0) return PrintError("Displacements not loaded");
@@ -386,7 +388,7 @@ int KDSCommandModuleResults::ScaleDisplacements(float factor) {
 
 int KDSCommandModuleResults::ListEigenperiods() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(63);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_LIST_EIGENPERIODS);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     if (project->GetEigenPeriodCount() < 1) return PrintMessage("No eigen periods available.");
@@ -399,7 +401,7 @@ int KDSCommandModuleResults::ListEigenperiods() {
 
 int KDSCommandModuleResults::ModeShape(int index, int steps) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(64);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_MODE_SHAPE);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
@@ -432,7 +434,7 @@ int KDSCommandModuleResults::ModeShape(int index, int steps) {
 
 int KDSCommandModuleResults::Animate() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(65);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_ANIMATE);
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintMessage("No project.");
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();

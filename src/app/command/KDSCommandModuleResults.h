@@ -11,6 +11,21 @@
 
 class KDSCommandModuleResults : public KDSCommandModule {
 public:
+    enum {
+        CMD_RESULTS_STEP = 54,
+        CMD_RESULTS_STEP_RANGE = 55,
+        CMD_RESULTS_SHOW_FRINGES = 56,
+        CMD_RESULTS_FRINGE = 57,
+        CMD_RESULTS_FRINGE_RANGE = 58,
+        CMD_RESULTS_VECTOR = 59,
+        CMD_RESULTS_SHOW_VECTORS = 60,
+        CMD_RESULTS_DISPLACEMENTS = 61,
+        CMD_RESULTS_SCALE_DISPLACEMENTS = 62,
+        CMD_RESULTS_LIST_EIGENPERIODS = 63,
+        CMD_RESULTS_MODE_SHAPE = 64,
+        CMD_RESULTS_ANIMATE = 65
+    };
+
     // The most steps of a mode-shape animation (2 x steps + 1 frames).
     static constexpr int kMaxModeShapeSteps = 99;
 

@@ -30,20 +30,20 @@ int KDSCommandModuleSet::Execute(VTCommandItem* item, VTParamParser* parser) {
     // Without its handler or a parser the module takes no command.
     if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
     switch (item->GetID()) {
-        case 83: {
+        case CMD_SET_COLORS: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
             return Colors(parameter);
         }
-        case 84:
+        case CMD_SET_LIST:
             return List();
-        case 85:
-        case 86: {
+        case CMD_SET_SHOW:
+        case CMD_SET_HIDE: {
             int setId = -1;
             parser->GetFirstParam(setId, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == 85 ? Show(setId) : Hide(setId);
+            return item->GetID() == CMD_SET_SHOW ? Show(setId) : Hide(setId);
         }
-        case 87:
+        case CMD_SET_ENTIRE_MODEL:
             return EntireModel();
         default:
             return VT_CMD_RESULT_NOT_MINE;
@@ -52,7 +52,7 @@ int KDSCommandModuleSet::Execute(VTCommandItem* item, VTParamParser* parser) {
 
 int KDSCommandModuleSet::Colors(const VTString& parameter) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(83);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_SET_COLORS);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet || frameSet->GetNumPartAttributes() == 0) return VT_CMD_RESULT_FAILED_SILENT;
     VTString lower(parameter);
@@ -76,7 +76,7 @@ int KDSCommandModuleSet::Colors(const VTString& parameter) {
 
 int KDSCommandModuleSet::List() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(84);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_SET_LIST);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return VT_CMD_RESULT_FAILED_SILENT;
     KDSProject* project = KDSGetCurrentProject();
@@ -150,7 +150,7 @@ int KDSCommandModuleSet::ChangeSets(const VTIntArray& setIds, bool show, bool ex
 
 int KDSCommandModuleSet::Show(int setId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(85);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_SET_SHOW);
     VTIntArray ids;
     ids.Add(setId);
     const int result = ChangeSets(ids, true, true);
@@ -160,7 +160,7 @@ int KDSCommandModuleSet::Show(int setId) {
 
 int KDSCommandModuleSet::Hide(int setId) {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(86);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_SET_HIDE);
     VTIntArray ids;
     ids.Add(setId);
     const int result = ChangeSets(ids, false, true);
@@ -182,7 +182,7 @@ int KDSCommandModuleSet::HideSets(const VTIntArray& setIds) {
 
 int KDSCommandModuleSet::EntireModel() {
     VTCommandHandlerCount scope(GetHandler());
-    if (GetHandler()) GetHandler()->SetCurrentCommandID(87);
+    if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_SET_ENTIRE_MODEL);
     KDSFrameSet* frameSet = KDSGetCurrentFrameSet();
     if (!frameSet) return VT_CMD_RESULT_FAILED_SILENT;
     frameSet->SetAllElementsVisible(true);

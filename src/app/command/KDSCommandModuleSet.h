@@ -10,6 +10,14 @@
 
 class KDSCommandModuleSet : public KDSCommandModule {
 public:
+    enum {
+        CMD_SET_COLORS = 83,
+        CMD_SET_LIST = 84,
+        CMD_SET_SHOW = 85,
+        CMD_SET_HIDE = 86,
+        CMD_SET_ENTIRE_MODEL = 87
+    };
+
     KDSCommandModuleSet();
     ~KDSCommandModuleSet() override;
 
