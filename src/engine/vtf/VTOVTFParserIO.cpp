@@ -1,8 +1,6 @@
 // The VTF parser's primitives: text lines, binary values, 80-byte texts, raw
 // bytes, positions, and the data sections that hold a block's bulk data in
 // memory (read with one file read and, when compressed, one bzip2 call).
-#include <bzlib.h>
-
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -21,29 +19,6 @@ bool IsCommentOrBlank(const VTString& line) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// bzip2
-// ---------------------------------------------------------------------------
-
-bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
-                    unsigned int sourceLength, bool* outputFull) {
-    if (outputFull) *outputFull = false;
-    if (!destination || !destinationLength || (!source && sourceLength > 0)) return false;
-    const int result = BZ2_bzBuffToBuffCompress(destination, destinationLength, const_cast<char*>(source),
-                                                sourceLength, 9, 0, 30);
-    if (result == BZ_OUTBUFF_FULL && outputFull) *outputFull = true;
-    return result == BZ_OK;
-}
-
-bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
-                      unsigned int sourceLength) {
-    if (!destinationLength || (!source && sourceLength > 0)) return false;
-    char spare = 0;  // bzip2 wants a buffer even for an empty result
-    const int result = BZ2_bzBuffToBuffDecompress(destination ? destination : &spare, destinationLength,
-                                                  const_cast<char*>(source), sourceLength, 0, 0);
-    return result == BZ_OK;
-}
 
 // ---------------------------------------------------------------------------
 // Failures

@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 #include "VTFTestFiles.h"
 #include "VTOAlloc.h"
+#include "VTOParallel.h"
+#include "VTOVTFParser.h"
 
 using vtftest::BinaryFile;
 using vtftest::ParserFixture;
@@ -192,6 +194,52 @@ TEST(VTFDataSection, SizesTheFileCannotHold) {
         VTTestSetAllocFailures(0);
         EXPECT_EQ(f.ErrorCode(), 1105) << c.name;
     }
+}
+
+// A stream of many bzip2 blocks expands block by block on the worker
+// threads: the same bytes on every thread count, and libbzip2's own answer
+// for a damaged block, a destination one byte short and bytes after the
+// stream that hold a block marker.
+TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
+    // Blocks of noise, a run that expands far beyond a block's 900 kB, noise.
+    const std::string payload = RandomBytes(1500000) + std::string(6000000, 'z') + RandomBytes(600000);
+    std::string packed(payload.size() * 11 / 10 + 600, '\0');
+    unsigned int packedLength = static_cast<unsigned int>(packed.size());
+    ASSERT_TRUE(VTFBZ2Compress(&packed[0], &packedLength, payload.data(), static_cast<unsigned int>(payload.size()),
+                               nullptr));
+    packed.resize(packedLength);
+    ASSERT_GT(packed.size(), 2000000u);
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x10;
+    const char marker[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+    const std::string trailing = packed + std::string(marker, sizeof marker) + RandomBytes(300);
+    struct Case {
+        const char* name;
+        const std::string* stream;
+        size_t room;
+        bool expands;
+    };
+    const Case cases[] = {
+        {"the stream", &packed, payload.size(), true},
+        {"room to spare", &packed, payload.size() + 100, true},
+        {"one byte short", &packed, payload.size() - 1, false},
+        {"a damaged block", &damaged, payload.size(), false},
+        {"a block marker after the stream", &trailing, payload.size(), true},
+    };
+    for (int threads : {1, 2, 5}) {
+        VTSetNumWorkerThreads(threads);
+        for (const Case& c : cases) {
+            std::string out(c.room, '\0');
+            unsigned int length = static_cast<unsigned int>(c.room);
+            const bool expanded = VTFBZ2Decompress(&out[0], &length, c.stream->data(),
+                                                   static_cast<unsigned int>(c.stream->size()));
+            EXPECT_EQ(expanded, c.expands) << c.name << " on " << threads << " threads";
+            if (!expanded || !c.expands) continue;
+            EXPECT_EQ(length, payload.size()) << c.name << " on " << threads << " threads";
+            EXPECT_TRUE(out.compare(0, payload.size(), payload) == 0) << c.name << " on " << threads << " threads";
+        }
+    }
+    VTSetNumWorkerThreads(0);
 }
 
 TEST(VTFDataSection, ReadsAndWritesBeyondTheSection) {
