@@ -297,7 +297,7 @@ void VTFElementBlock::SkipDataLines() {
 
 bool VTFElementBlock::ReadBinaryGroups() {
     if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, true))
         return SetAllocError(Location("VTFElementBlock::ReadBlock()", __LINE__));
     for (auto& group : m_groups) {
         const int failures = m_pParser->GetFailureCount();

@@ -100,7 +100,7 @@ bool VTFNodeBlock::LoadNodes() {
     if (!SkipHeader()) return FileError("Error skipping header");
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
             return SetErrorFromCode(Location("VTFNodeBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every record before the arrays are sized.
         if (static_cast<long long>(n) * (m_bWithIDs ? 16 : 12) > held)

@@ -99,6 +99,7 @@ int64_t VTFParser::GetInputBytesLeft() {
 
 int64_t VTFParser::GetMemoryBytesLeft() const {
     if (!m_bMemoryMode) return 0;
+    if (m_iSectionInFile >= 0) return m_iSectionInFile;
     return static_cast<int64_t>(m_memory.GetNumItems()) - m_iMemoryOffset;
 }
 
@@ -108,6 +109,12 @@ bool VTFParser::Skip(int64_t n) {
         if (n > GetMemoryBytesLeft())
             return Fail("VTFParser::Skip()", __LINE__, 1105, "Skip of %lld bytes beyond the end of the data section",
                         static_cast<long long>(n));
+        if (m_iSectionInFile >= 0) {
+            if (!VTSeekRelative(m_input.GetFile(), n))
+                return Fail("VTFParser::Skip()", __LINE__, 1105, "Cannot skip %lld bytes", static_cast<long long>(n));
+            m_iSectionInFile -= static_cast<int>(n);
+            return true;
+        }
         m_iMemoryOffset += static_cast<int>(n);
         return true;
     }
@@ -127,6 +134,14 @@ bool VTFParser::ReadRaw(void* destination, int n, bool* endOfFile) {
         if (n > GetMemoryBytesLeft())
             return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "Read of %d bytes beyond the end of the data section",
                         n);
+        if (m_iSectionInFile >= 0) {
+            FILE* file = m_input.GetFile();
+            if (!file || std::fread(destination, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
+                return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "%s", "");
+            m_iSectionInFile -= n;
+            m_iBytesRead += n;
+            return true;
+        }
         std::memcpy(destination, m_memory.GetData() + m_iMemoryOffset, static_cast<size_t>(n));
         m_iMemoryOffset += n;
         m_iBytesRead += n;
@@ -204,25 +219,27 @@ bool VTFParser::ReadRecords(int* ids, void* values, int k, int n) {
     if (!CheckBytesLeft(bytes)) return false;
 
     // The source: the section in memory, or the records read from the file
-    // in one read.
+    // in one read (straight into the values when they come without IDs).
     const VTubyte* source = nullptr;
     VTUbyteArray fromFile;
-    if (m_bMemoryMode) {
+    char* out = static_cast<char*>(values);
+    if (m_bMemoryMode && m_iSectionInFile < 0) {
         source = m_memory.GetData() + m_iMemoryOffset;
         m_iMemoryOffset += static_cast<int>(bytes);
     } else {
-        if (!fromFile.Alloc(static_cast<int>(bytes), -1, true))
+        if (ids && !fromFile.Alloc(static_cast<int>(bytes), -1, true))
             return Fail("VTFParser::ReadRecords()", __LINE__, 1002, "%s", "");
+        void* target = ids ? static_cast<void*>(fromFile.GetData()) : values;
         FILE* file = m_input.GetFile();
-        if (!file || std::fread(fromFile.GetData(), 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes))
+        if (!file || std::fread(target, 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes))
             return Fail("VTFParser::ReadRecords()", __LINE__, 1105, "%s", "");
-        source = fromFile.GetData();
+        if (m_bMemoryMode) m_iSectionInFile -= static_cast<int>(bytes);
+        source = ids ? fromFile.GetData() : nullptr;
     }
     m_iBytesRead += static_cast<int>(bytes);
 
-    char* out = static_cast<char*>(values);
     if (!ids) {
-        std::memcpy(out, source, static_cast<size_t>(bytes));
+        if (source) std::memcpy(out, source, static_cast<size_t>(bytes));
     } else {
         const size_t record = static_cast<size_t>(words) * 4;
         const size_t valueBytes = static_cast<size_t>(k) * 4;
@@ -335,9 +352,10 @@ void VTFParser::FreeMemory() {
     m_memory.Free();
     m_bMemoryMode = false;
     m_iMemoryOffset = 0;
+    m_iSectionInFile = -1;
 }
 
-bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
+bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace) {
     if (payloadSize) *payloadSize = 0;
     if (!m_bBinary) return true;
     FreeMemory();
@@ -361,6 +379,14 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
             return Fail(function, __LINE__, 1105, "%s", message);
         rawSize = dataSize - 4;
         expanded = stored;
+    }
+    if (expanded < 0 && inPlace) {
+        // Stored as is and read where it stands.
+        if (payloadSize) *payloadSize = rawSize;
+        m_bMemoryMode = true;
+        m_iMemoryOffset = 0;
+        m_iSectionInFile = rawSize;
+        return true;
     }
     if (expanded < 0) {
         // Stored as is: one read into the buffer.
@@ -394,7 +420,10 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
 }
 
 void VTFParser::FinishReadDataBlock() {
-    if (m_bBinary) FreeMemory();
+    if (!m_bBinary) return;
+    // A section read in place is left where it ends, as one read into memory is.
+    if (m_bMemoryMode && m_iSectionInFile > 0) VTSeekRelative(m_input.GetFile(), m_iSectionInFile);
+    FreeMemory();
 }
 
 bool VTFParser::StartWriteDataBlock(int payloadSize) {

@@ -150,7 +150,7 @@ bool VTFResultBlock::LoadValues() {
     const bool scalar = m_iDimension == 1;
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
             return SetErrorFromCode(Location("VTFResultBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every value before the arrays are sized.
         if (static_cast<long long>(n) * GetRecordSize(m_bWithIDs) > held)

@@ -242,24 +242,52 @@ TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
     VTSetNumWorkerThreads(0);
 }
 
+// A section in memory and one read in place where it stands in the file
+// give the same values, end at the same place and refuse the same reads
+// beyond their end.
 TEST(VTFDataSection, ReadsAndWritesBeyondTheSection) {
     BinaryFile file;
     file.Header();
-    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), file.Fields().Int(5).Int(6).Get());
+    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), file.Fields().Int(5).Int(6).Int(7).Int(8).Int(9).Get());
     ParserFixture f;
     ASSERT_TRUE(f.Parse(file.Get()));
     VTFBlock* block = f.parser->FindBlock(0, 1);
+    int64_t ends[2] = {-1, -2};
+    for (bool inPlace : {false, true}) {
+        f.parser->ClearError();
+        f.parser->SetFilePos(block->GetFilePos());
+        block->SkipHeader();
+        int held = 0;
+        ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize(), &held, inPlace));
+        EXPECT_EQ(held, 20);
+        EXPECT_EQ(f.parser->ReadOneInt(), 5);
+        int id = 0, value = 0, two[2] = {0, 0};
+        EXPECT_TRUE(f.parser->ReadRecords(&id, &value, 1, 1));
+        EXPECT_EQ(id, 6);
+        EXPECT_EQ(value, 7);
+        EXPECT_TRUE(f.parser->Skip(4));
+        EXPECT_EQ(f.parser->GetMemoryBytesLeft(), 4);
+        EXPECT_FALSE(f.parser->ReadRecords(nullptr, two, 1, 2)) << inPlace;
+        EXPECT_EQ(f.parser->ReadOneInt(), 9);
+        bool end = false;
+        EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
+        EXPECT_EQ(f.ErrorCode(), 1105);
+        EXPECT_FALSE(f.parser->Skip(1));
+        f.parser->FinishReadDataBlock();
+        EXPECT_FALSE(f.parser->IsMemoryMode());
+        EXPECT_EQ(f.parser->GetMemoryBytesLeft(), 0);
+        ASSERT_TRUE(f.parser->GetFilePos(ends[inPlace]));
+    }
+    EXPECT_EQ(ends[1], ends[0]);
+    // A section left early ends where it ends all the same.
     f.parser->SetFilePos(block->GetFilePos());
     block->SkipHeader();
-    ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize()));
+    ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize(), nullptr, true));
     EXPECT_EQ(f.parser->ReadOneInt(), 5);
-    EXPECT_EQ(f.parser->ReadOneInt(), 6);
-    bool end = false;
-    EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
-    EXPECT_EQ(f.ErrorCode(), 1105);
-    EXPECT_FALSE(f.parser->Skip(1));
     f.parser->FinishReadDataBlock();
-    EXPECT_FALSE(f.parser->IsMemoryMode());
+    int64_t early = -3;
+    ASSERT_TRUE(f.parser->GetFilePos(early));
+    EXPECT_EQ(early, ends[0]);
 
     VTFParser writer(nullptr, VTString(""));
     writer.SetOutputFileName(VTString(f.File("w.vtf").c_str()));
