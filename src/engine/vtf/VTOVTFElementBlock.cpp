@@ -197,7 +197,7 @@ bool VTFElementBlock::ParseTextBlock() {
         }
         if (group.m_iElementCount == INT_MAX) return FileError("Too many elements in element block.");
         if (!m_pParser->IsQuickScan()) {
-            const int found = static_cast<int>(SplitWords(line).size()) - (m_bWithIDs ? 1 : 0);
+            const int found = CountWords(line) - (m_bWithIDs ? 1 : 0);
             const int required = NodesPerElement(group.m_iElementType);
             if (found != required)
                 return FileError(

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "VTOAlloc.h"
@@ -304,6 +305,7 @@ private:
     bool m_bMemoryMode;
     int m_iMemoryOffset;
     int m_iSectionInFile;  // bytes of a section read in place not read yet; -1 otherwise
+    std::string m_lineBuffer;  // the physical line being read
     int m_iUncompressedSize;
     VTubyte m_compression;
     int m_iFailures;

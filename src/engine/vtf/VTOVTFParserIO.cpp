@@ -40,7 +40,8 @@ bool VTFParser::Fail(const char* function, int line, int code, const char* fmt, 
 bool VTFParser::ReadPhysicalLine(VTString& line) {
     FILE* file = m_input.GetFile();
     if (!file) return false;
-    std::string text;
+    std::string& text = m_lineBuffer;  // its room kept from line to line
+    text.clear();
     size_t kept = std::string::npos;  // a NUL byte ends the text of the line
     long long length = 0;
     int c = EOF;
@@ -57,6 +58,7 @@ bool VTFParser::ReadPhysicalLine(VTString& line) {
     if (length == 0) return false;
     if (kept != std::string::npos) text.resize(kept);
     line.Set(text.data(), static_cast<int>(text.size()));
+    if (text.capacity() > (1u << 16)) std::string().swap(text);  // a long line's room is not kept
     return true;
 }
 

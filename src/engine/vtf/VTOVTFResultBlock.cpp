@@ -78,8 +78,8 @@ bool VTFResultBlock::ParseTextBlock() {
         const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
         const char first = line.GetStr()[0];
-        const std::vector<VTString> words = SplitWords(line);
         if (first == '%') {
+            const std::vector<VTString> words = SplitWords(line);
             const VTString& word = words.front();
             if (IsWord(word, "%DIMENSION")) {
                 const int dimension = words.size() > 1 ? words[1].ToInt(0) : 0;
@@ -108,9 +108,10 @@ bool VTFResultBlock::ParseTextBlock() {
             continue;
         }
         if (!m_pParser->IsQuickScan()) {
-            if (m_bWithIDs && static_cast<int>(words.size()) != m_iDimension + 1)
+            const int words = CountWords(line);
+            if (m_bWithIDs && words != m_iDimension + 1)
                 return FileError("Error in results values. \nEach line must contain #dim + 1 values when using %WITH_ID");
-            if (!m_bWithIDs && static_cast<int>(words.size()) != m_iDimension)
+            if (!m_bWithIDs && words != m_iDimension)
                 return FileError("Error in results values. \nEach line must contain #dim values when using %NO_ID (default)");
         }
         if (m_iNumResults == INT_MAX) return FileError("Too many results in block.");
