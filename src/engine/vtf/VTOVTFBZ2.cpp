@@ -239,15 +239,18 @@ bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const u
         const MarkerScan scan;
         const int pieces = VTGetNumWorkerThreads();
         std::vector<std::vector<Marker>> found(static_cast<size_t>(pieces));
+        std::vector<char> scanFailed(static_cast<size_t>(pieces), 0);
         VTRunParallelTasks(pieces, pieces, [&](int piece) {
             const size_t span = length - 4;
             const size_t begin = 4 + span * piece / pieces, end = 4 + span * (piece + 1) / pieces;
             try {
                 scan.Find(source, length, begin, end, found[piece]);
             } catch (const std::bad_alloc&) {
-                found[piece].assign(1, Marker{0, true});  // unusable: no block at bit 32 then
+                scanFailed[piece] = 1;
             }
         });
+        for (char failedPiece : scanFailed)
+            if (failedPiece) return false;
         for (const auto& piece : found) markers.insert(markers.end(), piece.begin(), piece.end());
     } catch (const std::bad_alloc&) {
         return false;
@@ -270,6 +273,7 @@ bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const u
     std::vector<char> finished(numBlocks, 0);
     std::mutex lock;
     size_t placed = 0, offset = 0;
+    size_t finishedBytes = 0;  // of all finished blocks: never beyond the destination
     bool failed = false;
     // Each thread takes the next block in turn and keeps its decoder's
     // memory from block to block.
@@ -307,8 +311,9 @@ bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const u
             expanded = false;
         }
         std::lock_guard<std::mutex> guard(lock);
-        if (!expanded) failed = true;
+        if (!expanded || out.size > capacity - finishedBytes) failed = true;
         if (failed) return;
+        finishedBytes += out.size;
         pending[b] = std::move(out);
         finished[b] = 1;
         while (placed < numBlocks && finished[placed]) {
