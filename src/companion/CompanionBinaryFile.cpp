@@ -72,7 +72,10 @@ public:
 
     void Run();
     // The blocks of step `index` (0-based), the bytes given being exactly them.
-    void ReadStepBlocks(CompanionStep& step, int index, bool skip);
+    // With `skip` the blocks are only passed over (indexed); with
+    // `checkDisplacementsOnly` the displacement records are checked as when
+    // read but not kept.
+    void ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly = false);
     const std::string& ErrorText() const { return m_error; }
     bool AtEnd() const { return m_pos == m_size; }
 
@@ -101,7 +104,9 @@ private:
     void ReadElements(int n, int references);
     void ReadPolygons(int n);
     void ReadSteps(int n);
-    void ReadVectors(std::vector<double>& out, const char* block, bool skip);
+    // With `skip` the block is passed over; without `keep` its values are
+    // checked but `out` is left as it is.
+    void ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep = true);
     void ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip);
     void ReadModes(int n);
     void ReadTextSection(size_t lineStart);
@@ -468,7 +473,7 @@ void BinaryReader::ReadSteps(int n)
     }
 }
 
-void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
+void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly)
 {
     std::vector<char> seenValues(m.results.size(), 0);
     bool seenDisplacements = false;
@@ -482,7 +487,7 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
                 Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
             if (seenDisplacements) Fail("second DISPLACEMENTS block in step %d", index + 1);
             seenDisplacements = true;
-            ReadVectors(step.displacements, "DISPLACEMENTS", skip);
+            ReadVectors(step.displacements, "DISPLACEMENTS", skip, !checkDisplacementsOnly);
         } else if (Token(0) == "VALUES") {
             ReadValues(step, index, seenValues, skip);
         } else {
@@ -494,11 +499,16 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
 }
 
 // A node-ordered block of three reals per node.
-void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip)
+void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep)
 {
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
+    if (!keep) {
+        for (size_t k = 0; k < 3 * static_cast<size_t>(nodes); ++k)
+            (void)Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
+        return;
+    }
     out.resize(3 * static_cast<size_t>(nodes));
     for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
 }
@@ -632,14 +642,14 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
 }
 
 bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
-                             std::string& error)
+                             bool displacements, std::string& error)
 {
     const std::string name = file.fileName + ": step " + std::to_string(index + 1);
     // Through the window: a step's bytes are decoded, never held.
     BinaryReader reader(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                         static_cast<size_t>(step.blockEnd), file.fileName, file, false);
     try {
-        reader.ReadStepBlocks(read, index, false);
+        reader.ReadStepBlocks(read, index, false, !displacements);
     } catch (const BinaryFailure&) {
         error = name + ": " + CompanionCapitalized(reader.ErrorText());
         return false;
