@@ -567,6 +567,8 @@ def compare_particles(args, here):
     print(out.rstrip())
     print()
     theirs, what = vtk_stream_figures(args.n, args.seeds)
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra, %d seeds; %s" % (args.n, args.n ** 3, args.seeds ** 2, what))
     if not theirs:
         return 0
@@ -627,6 +629,8 @@ def compare_tubes(args, here):
     print(out.rstrip())
     print()
     theirs, what = vtk_tube_figures(args.traces, args.points, args.repeat)
+    print_command()
+    print(load_text())
     print("%d traces of %d points; %s" % (args.traces, args.points, what))
     if theirs:
         print("vtkTubeFilter (12 sides, capped): %.2f ms / trace, %d points" % theirs)
@@ -709,6 +713,8 @@ def compare_tools(args, here):
         if m and int(m.group(1)) == args.n:
             ours[m.group(3).strip()] = float(m.group(4))
     theirs, what = vtk_tool_figures(args.n, args.repeat)
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra; %s; best of %d" % (args.n, args.n ** 3, what, args.repeat))
     if not theirs:
         return 0
@@ -1117,6 +1123,8 @@ def main():
     theirs, what = vtk_figures(args.n, args.threads, args.repeat)
     print(raw.rstrip())
     print()
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra; %s" % (args.n, args.n ** 3, what))
     if theirs:
         for name in ("vtkDataSetSurfaceFilter", "vtkGeometryFilter"):
