@@ -256,7 +256,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     struct Worker {
         double low = kUndefinedValue, high = -kUndefinedValue;
         std::string error;
-        bool failed = false;
+        int failedStep = -1;  // the step whose read failed
     };
     std::vector<Worker> workers(threads);
     std::atomic<size_t> next{0};
@@ -265,7 +265,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
         CompanionStep read;
         for (size_t k = next++; k < unread.size() && !stop; k = next++) {
             if (!ReadCompanionStep(m_file, unread[k], read, false, w.error)) {
-                w.failed = true;
+                w.failedStep = unread[k];
                 stop = true;
                 return;
             }
@@ -281,15 +281,18 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     }
     work(workers[0]);
     for (std::thread& t : running) t.join();
+    // Of the broken steps the threads met, the lowest is named.
+    const Worker* failed = nullptr;
     for (const Worker& w : workers) {
-        if (w.failed) {
-            m_error = w.error;
-            m_status = kFileContent;
-            m_out = CompanionData();
-            return false;
-        }
+        if (w.failedStep >= 0 && (!failed || w.failedStep < failed->failedStep)) failed = &w;
         low = std::min(low, w.low);
         high = std::max(high, w.high);
+    }
+    if (failed) {
+        m_error = failed->error;
+        m_status = kFileContent;
+        m_out = CompanionData();
+        return false;
     }
     return true;
 }
