@@ -4,7 +4,7 @@
 # table and the load: builds the two benchmarks in the release tree
 # build/bench first. Usage: bench/open_tables.sh [REPEAT] [FOLDER]
 # (REPEAT: interleaved turns of each table, 5 by default; FOLDER: where the
-# files are written, /tmp by default; about 2 GB are written there at once).
+# files are written, /tmp by default; up to about 1.5 GB lie there at once).
 set -e
 cd "$(dirname "$0")/.."
 repeat=${1:-5}
