@@ -98,6 +98,12 @@ private:
     int32_t IntAt(size_t at) { return I32(Bytes(at, 4)); }
     // The real at `at`, of record `record` (1-based) of `block`.
     double Finite(size_t at, const char* block, long long record);
+    // `v`, read at `at` as a value of record `record` of `block`, unless it
+    // is not a finite number.
+    double Finite(double v, size_t at, const char* block, long long record);
+    // The `count` reals from `at` on, each checked as by Finite, into `out`
+    // (when given); `perRecord` of them make a record.
+    void FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord);
 
     void ReadHeader();
     void ReadNodes(int n);
@@ -246,12 +252,33 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead)
 
 double BinaryReader::Finite(size_t at, const char* block, long long record)
 {
-    const double v = F64(Bytes(at, 8));
+    return Finite(F64(Bytes(at, 8)), at, block, record);
+}
+
+double BinaryReader::Finite(double v, size_t at, const char* block, long long record)
+{
     if (!std::isfinite(v)) {
         m_mark = at;
         Fail("%s record %lld holds a value that is not a finite number", block, record);
     }
     return v;
+}
+
+void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord)
+{
+    // The reals the window holds at a time, not a window lookup per real (a
+    // real past the file's end fails in Bytes as when read alone).
+    for (size_t k = 0; k < count;) {
+        const size_t from = at + 8 * k;
+        const char* p = Bytes(from, 8, std::min(kWindowBytes, 8 * (count - k)));
+        const size_t n = m_fd < 0 ? count - k : std::min(count - k, (m_windowStart + m_windowLength - from) / 8);
+        for (size_t j = 0; j < n; ++j) {
+            const size_t i = k + j;
+            const double v = Finite(F64(p + 8 * j), at + 8 * i, block, static_cast<long long>(i / perRecord + 1));
+            if (out) out[i] = v;
+        }
+        k += n;
+    }
 }
 
 void BinaryReader::ReadHeader()
@@ -339,12 +366,13 @@ void BinaryReader::ReadNodes(int n)
     m.nodes.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const size_t at = block + kNodeRecord * static_cast<size_t>(i);
+        const char* p = Bytes(at, kNodeRecord);
         CompanionNode& node = m.nodes[static_cast<size_t>(i)];
-        node.id = IntAt(at);
-        node.x = Finite(at + 4, "NODES", i + 1);
-        node.y = Finite(at + 12, "NODES", i + 1);
-        node.z = Finite(at + 20, "NODES", i + 1);
-        node.labelOffset = Finite(at + 28, "NODES", i + 1);
+        node.id = I32(p);
+        node.x = Finite(F64(p + 4), at + 4, "NODES", i + 1);
+        node.y = Finite(F64(p + 12), at + 12, "NODES", i + 1);
+        node.z = Finite(F64(p + 20), at + 20, "NODES", i + 1);
+        node.labelOffset = Finite(F64(p + 28), at + 28, "NODES", i + 1);
     }
     if (!m.BuildLookups()) DuplicateIds(true);
 }
@@ -504,13 +532,8 @@ void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
-    if (!keep) {
-        for (size_t k = 0; k < 3 * static_cast<size_t>(nodes); ++k)
-            (void)Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
-        return;
-    }
-    out.resize(3 * static_cast<size_t>(nodes));
-    for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
+    if (keep) out.resize(3 * static_cast<size_t>(nodes));
+    FiniteReals(at, 3 * static_cast<size_t>(nodes), keep ? out.data() : nullptr, block, 3);
 }
 
 void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip)
@@ -553,8 +576,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     }
     const size_t data = block + 4 * keys * static_cast<size_t>(count);
     values.data.resize(static_cast<size_t>(count) * comps);
-    for (size_t k = 0; k < values.data.size(); ++k)
-        values.data[k] = Finite(data + 8 * k, "VALUES", static_cast<long long>(k / comps + 1));
+    FiniteReals(data, values.data.size(), values.data.data(), "VALUES", comps);
 }
 
 void BinaryReader::ReadModes(int n)
