@@ -425,9 +425,10 @@ void BinaryReader::ReadElements(int n, int references)
         CompanionElement& e = m.elements[static_cast<size_t>(i)];
         const int ends = e.code % 10;
         int* nodes = m.elementNodes.data() + used;
+        const char* references = Bytes(ids + 4 * static_cast<size_t>(used), 4 * static_cast<size_t>(ends));
         for (int k = 0; k < ends; ++k) {
             const size_t at = ids + 4 * static_cast<size_t>(used + k);
-            const int id = IntAt(at);
+            const int id = I32(references + 4 * k);
             nodes[k] = m.FindNode(id);
             m_mark = at;
             if (nodes[k] < 0) Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
@@ -550,14 +551,22 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     if (skip) return;
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
     values.items.resize(static_cast<size_t>(count));
-    // The IDs, the ends and the values, each read in file order.
-    for (int i = 0; i < count; ++i) {
-        m_mark = block + 4 * static_cast<size_t>(i);
-        const int id = IntAt(m_mark);
-        const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
-        if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
-                           r.mapping == kMapNode ? "node" : "element", id);
-        values.items[static_cast<size_t>(i)] = item;
+    // The IDs, the ends and the values, each read in file order; the IDs
+    // that the window holds at a time.
+    for (int i = 0; i < count;) {
+        const size_t from = block + 4 * static_cast<size_t>(i);
+        const char* ids = Bytes(from, 4, std::min(kWindowBytes, 4 * static_cast<size_t>(count - i)));
+        const int held = m_fd < 0 ? count - i
+                                  : static_cast<int>(std::min<size_t>(static_cast<size_t>(count - i),
+                                                                      (m_windowStart + m_windowLength - from) / 4));
+        for (int j = 0; j < held; ++j, ++i) {
+            m_mark = block + 4 * static_cast<size_t>(i);
+            const int id = I32(ids + 4 * static_cast<size_t>(j));
+            const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
+            if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
+                               r.mapping == kMapNode ? "node" : "element", id);
+            values.items[static_cast<size_t>(i)] = item;
+        }
     }
     for (int i = 0; i < count; ++i) {
         int& item = values.items[static_cast<size_t>(i)];
