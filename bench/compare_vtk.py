@@ -28,8 +28,9 @@ z into --parts slabs (each a part with its own nodes) with the node field
 through the program's VTFx exporter as the finite-element model, stored and
 deflated; VTK writes the same mesh and field as .vtu (appended raw binary,
 without a compressor and with zlib at the same --level). Both sides take
-turns for --rounds rounds; the best times, ours/VTK, each side's peak memory
-of the write and the load average at the best runs are printed.
+turns for --rounds rounds (VTK after one untimed write); the median times,
+ours/VTK, each side's largest peak memory of the write and the load average
+at each side's last run are printed.
 
 With --particles: vorn_bench_particles traces S x S particles from the
 plane x = 0.5 through the block with the velocity field
@@ -42,17 +43,23 @@ With --tubes: vorn_bench_tracedraw tessellates T helical traces of P points
 as tubes (12 segments, radius 0.05) and ribbons and draws them;
 vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
 polylines, and the ms per trace of both are printed.
-With --open: vorn_bench_open writes the block (n = 22, 46, 100) as a result
-file of the stand-in's format, in its text form and in its binary form
-(a row each, "form" text or binary), with displacements and the node field for
-one step (and ten steps at the largest n) and opens it in a fresh process to
-its first fringed state (document open, state 1 with the scalar and the
-displacements); VTK reads the same mesh, field and displacements from a .vtu
-(appended raw binary) and extracts the outer surface with
-vtkDataSetSurfaceFilter, also in a fresh process. Time and peak memory
-(VmHWM, the peak resident set of the process image) of both, best of the repeats,
-VTK's read and ours taking turns; the load average before and after each size
-is printed beside its rows. Drawing is left out on both sides.
+With --open: vorn_bench_open writes the block (--sizes, n = 22, 46, 100) as
+a result file of the stand-in's format, in its text form and in its binary
+form (a row each, "form" text or binary), with displacements and the node
+field for one step (and --many-steps: 100 steps at n = 46, 10 at n = 100) and
+opens it in a fresh process to its first fringed state (document open, the
+fringe's range over every step as the fringe command asks for it, state 1
+with the scalar and the displacements); VTK reads the same mesh, field and
+displacements (32-bit reals, as ours holds them) from a .vtu (appended raw
+binary) and extracts the outer surface, also in a fresh process: each of
+--surface's filters (by default vtkDataSetSurfaceFilter and
+vtkGeometryFilter) runs once untimed (VTK warm, the file's pages read), then
+each is timed, and the faster run is VTK's figure. Time and peak memory
+(VmHWM, the peak resident set of the process image; VTK's started anew
+before its timed run) of both, medians of the repeats, VTK's read and ours
+taking turns; a many-step row also gives its time and peak
+over the same form's one-step row. The command line and the load average
+before and after each size are printed. Drawing is left out on both sides.
 With --tools: vorn_bench_tools times a frame's result tools on the block
 (cut plane with the field mapped and its contour lines, iso surface 1.2,
 iso volume 1.0 <= f <= 1.4, a cut surface and a 100 x 100 grid); VTK does
@@ -105,6 +112,7 @@ Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
 import argparse
 import os
 import re
+import shlex
 import subprocess
 import sys
 import time
@@ -296,33 +304,39 @@ def vtu_writer(grid, path, level):
 
 
 def vtk_vtu_figures(n, repeat, folder, level):
-    """Writing and reading the same mesh and node scalar as .vtu (appended
-    raw binary), without and with VTK's zlib compressor at the level (its
-    writer's own default is 5): {(form, stage): ms}."""
+    """Writing and reading the same mesh (32-bit point coordinates, as ours)
+    and node scalar (32-bit) as .vtu (appended raw binary), without and with
+    VTK's zlib compressor at the level (its writer's own default is 5):
+    {(form, stage): ms}, each the median of the repeats after one untimed
+    write and read; a read is the reader's Update alone."""
     try:
         from vtkmodules.vtkCommonCore import vtkVersion
         from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
     except ImportError:
         return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
-    grid = make_grid(n)
+    grid = float_points(make_grid(n))
     figures = {}
     for form in ("plain", "compressed"):
         path = os.path.join(folder, "vorn_compare_%s.vtu" % form)
         writes, reads = [], []
-        for _ in range(repeat):
+        for turn in range(repeat + 1):
             writer = vtu_writer(grid, path, None if form == "plain" else level)
             t0 = time.perf_counter()
             writer.Write()
-            writes.append(time.perf_counter() - t0)
+            write_s = time.perf_counter() - t0
             reader = vtkXMLUnstructuredGridReader()
             reader.SetFileName(path)
             t0 = time.perf_counter()
             reader.Update()
-            reads.append(time.perf_counter() - t0)
+            read_s = time.perf_counter() - t0
             out = reader.GetOutput()
             assert out.GetNumberOfCells() == n ** 3 and out.GetPointData().GetArray("f") is not None
-        figures[(form, "write")] = min(writes) * 1e3
-        figures[(form, "read")] = min(reads) * 1e3
+            del out, reader
+            if turn:  # the first turn warms VTK and the file's pages up
+                writes.append(write_s)
+                reads.append(read_s)
+        figures[(form, "write")] = median(writes) * 1e3
+        figures[(form, "read")] = median(reads) * 1e3
         figures[(form, "MB")] = os.path.getsize(path) / 1048576.0
         os.remove(path)
     return figures, "VTK %s" % vtkVersion.GetVTKVersion()
@@ -344,10 +358,15 @@ def find_bench(args, here, name):
 
 def compare_vtf(args, here):
     bench = find_bench(args, here, "vorn_bench_vtf")
+    load_before = load_text()
     ours, raw = our_vtf_figures(bench, args.n, args.repeat, args.folder, args.level)
     theirs, what = vtk_vtu_figures(args.n, args.repeat, args.folder, args.level)
+    load_after = load_text()
     print(raw.rstrip())
     print()
+    print_command()
+    print("%s before, %s after; medians of %d runs each side (VTK after one untimed write and read)" % (
+        load_before, load_after, args.repeat))
     print("block of %d^3 = %d hexahedra and one node scalar; %s" % (args.n, args.n ** 3, what))
     if not theirs:
         return 0
@@ -414,18 +433,43 @@ def load_text():
     return "load %.1f %.1f %.1f" % os.getloadavg()
 
 
+def median(values):
+    """The median of the values (the mean of the middle two for an even count)."""
+    v = sorted(values)
+    k = len(v)
+    return v[k // 2] if k % 2 else 0.5 * (v[k // 2 - 1] + v[k // 2])
+
+
+def print_command():
+    """The command line that prints the table below, as run."""
+    print("command: %s" % " ".join(shlex.quote(a) for a in [os.path.relpath(os.path.abspath(sys.argv[0]))] + sys.argv[1:]))
+
+
+def float_points(grid):
+    """The grid's points as 32-bit reals, the type our document and VTF node
+    blocks hold, so that VTK reads the same bytes per coordinate as ours."""
+    from vtkmodules.vtkCommonCore import vtkFloatArray, vtkPoints
+    data = vtkFloatArray()
+    data.DeepCopy(grid.GetPoints().GetData())
+    points = vtkPoints()
+    points.SetData(data)
+    grid.SetPoints(points)
+    return grid
+
+
 def compare_vtfx_export(args, here):
     """The program's VTFx export of the model cut into parts (vorn_bench_vtf
     --export-only) against VTK writing the same mesh and node scalar as .vtu
     (appended raw binary; stored beside no compressor, deflated beside its
     zlib compressor at the same level), both sides taking turns for --rounds
-    rounds of --repeat runs; the best of all, with the peak memory of the
+    rounds of --repeat runs; the medians, with the largest peak memory of the
     write above what was in use before it and the load with every figure."""
     bench = find_bench(args, here, "vorn_bench_vtf")
     vtk_version()  # ends the run when VTK's module is missing
     grid = make_grid(args.n, parts=args.parts)
     pattern = re.compile(r"^(stored|deflated)\s+vtfx export\s+([\d.]+) ms\s+[\d.]+ MB/s\s+peak\s+(-?[\d.]+) MB")
     ours, theirs, loads, sizes, model = {}, {}, {}, {}, ""
+    runs, warm, ours_runs = {}, set(), {}
     for _ in range(args.rounds):
         out = subprocess.run([bench, "--export-only", "--n", str(args.n), "--parts", str(args.parts), "--repeat",
                               str(args.repeat), "--folder", args.folder, "--level", str(args.level)],
@@ -433,8 +477,8 @@ def compare_vtfx_export(args, here):
         load = load_text()
         for line in out.splitlines():
             m = pattern.match(line)
-            if m and (m.group(1) not in ours or float(m.group(2)) < ours[m.group(1)][0]):
-                ours[m.group(1)] = (float(m.group(2)), float(m.group(3)))
+            if m:
+                ours_runs.setdefault(m.group(1), []).append((float(m.group(2)), float(m.group(3))))
                 loads[("ours", m.group(1))] = load
             m = re.match(r"^(stored|deflated) file .*: ([\d.]+) MB", line)
             if m:
@@ -443,6 +487,9 @@ def compare_vtfx_export(args, here):
                 model = line
         for form in ("stored", "deflated"):
             path = os.path.join(args.folder, "vorn_compare_export_%s.vtu" % form)
+            if form not in warm:  # one untimed write warms VTK's writer up
+                vtu_writer(grid, path, None if form == "stored" else args.level).Write()
+                warm.add(form)
             for _ in range(args.repeat):
                 writer = vtu_writer(grid, path, None if form == "stored" else args.level)
                 reset_peak()
@@ -451,16 +498,22 @@ def compare_vtfx_export(args, here):
                 writer.Write()
                 ms = (time.perf_counter() - t0) * 1e3
                 peak = status_mb("VmHWM") - before
-                if form not in theirs or ms < theirs[form][0]:
-                    theirs[form] = (ms, peak)
-                    loads[("VTK", form)] = load_text()
+                runs.setdefault(form, []).append((ms, peak))
+                loads[("VTK", form)] = load_text()
             sizes[("VTK", form)] = os.path.getsize(path) / 1048576.0
             os.remove(path)
+    for form, figures in runs.items():
+        theirs[form] = (median([f[0] for f in figures]), max(f[1] for f in figures))
+    for form, figures in ours_runs.items():
+        ours[form] = (median([f[0] for f in figures]), max(f[1] for f in figures))
     print(model)
-    print("VTK %s: %d points, %d cells; zlib level %d; best of %d rounds x %d runs, taking turns" % (
-        vtk_version(), grid.GetNumberOfPoints(), grid.GetNumberOfCells(), args.level, args.rounds, args.repeat))
+    print_command()
+    print("VTK %s: %d points, %d cells; zlib level %d; medians of %d rounds (ours: each round's median of %d runs; "
+          "VTK: %d runs a round after one untimed write), taking turns; peaks the largest" % (
+              vtk_version(), grid.GetNumberOfPoints(), grid.GetNumberOfCells(), args.level, args.rounds,
+              args.repeat, args.repeat))
     print("%-9s %10s %10s %7s %10s %10s %8s %8s  %s" % ("form", "ours ms", "VTK ms", "ratio", "ours peak", "VTK peak",
-                                                      "ours MB", "VTK MB", "load at the best runs (ours; VTK)"))
+                                                      "ours MB", "VTK MB", "load at the last runs (ours; VTK)"))
     for form in ("stored", "deflated"):
         o, t = ours.get(form), theirs.get(form)
         if not o or not t:
@@ -519,6 +572,8 @@ def compare_particles(args, here):
     print(out.rstrip())
     print()
     theirs, what = vtk_stream_figures(args.n, args.seeds)
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra, %d seeds; %s" % (args.n, args.n ** 3, args.seeds ** 2, what))
     if not theirs:
         return 0
@@ -579,6 +634,8 @@ def compare_tubes(args, here):
     print(out.rstrip())
     print()
     theirs, what = vtk_tube_figures(args.traces, args.points, args.repeat)
+    print_command()
+    print(load_text())
     print("%d traces of %d points; %s" % (args.traces, args.points, what))
     if theirs:
         print("vtkTubeFilter (12 sides, capped): %.2f ms / trace, %d points" % theirs)
@@ -661,6 +718,8 @@ def compare_tools(args, here):
         if m and int(m.group(1)) == args.n:
             ours[m.group(3).strip()] = float(m.group(4))
     theirs, what = vtk_tool_figures(args.n, args.repeat)
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra; %s; best of %d" % (args.n, args.n ** 3, what, args.repeat))
     if not theirs:
         return 0
@@ -724,6 +783,7 @@ def compare_cut(args, here):
                 theirs[key] = min(theirs.get(key, 1e30), float(ms))
                 made[key] = "%s / %s" % (made.get(key, "?"), cells)
     load_after = os.getloadavg()
+    print_command()
     print("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter, SMP %s; "
           "best of %d rounds x %d runs, taking turns" % (vtk_version(), backend, args.rounds, args.repeat))
     print("load average %.1f %.1f %.1f before, %.1f %.1f %.1f after" % (load_before + load_after))
@@ -742,91 +802,125 @@ def compare_cut(args, here):
 
 VTK_OPEN = r"""
 import sys, time
-t0 = time.perf_counter()
 from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
-from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter
-t1 = time.perf_counter()
-reader = vtkXMLUnstructuredGridReader()
-reader.SetFileName(sys.argv[1])
-surface = vtkDataSetSurfaceFilter()
-surface.SetInputConnection(reader.GetOutputPort())
-surface.Update()
-t2 = time.perf_counter()
-out = surface.GetOutput()
-assert out.GetPointData().GetArray("f") is not None and out.GetNumberOfCells() > 0
-hwm = [float(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmHWM:")][0]
-print("%.1f %.0f %d" % ((t2 - t1) * 1e3, hwm / 1024.0, out.GetNumberOfCells()))
+from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
+surfaces = {"vtkGeometryFilter": vtkGeometryFilter, "vtkDataSetSurfaceFilter": vtkDataSetSurfaceFilter}
+
+
+def run(path, name):
+    reader = vtkXMLUnstructuredGridReader()
+    reader.SetFileName(path)
+    surface = surfaces[name]()
+    surface.SetInputConnection(reader.GetOutputPort())
+    surface.Update()
+    return surface.GetOutput()
+
+
+def peak_mb():
+    return [float(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmHWM:")][0] / 1024.0
+
+
+def new_peak():
+    try:
+        with open("/proc/self/clear_refs", "w") as refs:
+            refs.write("5")
+    except OSError:
+        pass
+
+
+# Each surface filter once untimed (VTK's first pipeline runs, the file's
+# pages), then each timed from a new resident peak: the faster is printed.
+names = sys.argv[2].split(",")
+for name in names:
+    out = run(sys.argv[1], name)
+    del out
+best = None
+for name in names:
+    new_peak()
+    t0 = time.perf_counter()
+    out = run(sys.argv[1], name)
+    ms = (time.perf_counter() - t0) * 1e3
+    assert out.GetPointData().GetArray("f") is not None and out.GetNumberOfCells() > 0
+    figure = (ms, peak_mb(), out.GetNumberOfCells(), name)
+    del out
+    best = figure if best is None or figure[0] < best[0] else best
+print("%.1f %.0f %d %s" % best)
 """
 
 
 def write_vtu(n, path):
-    """The block with the node field f and displacements d as .vtu."""
+    """The block with the node field f and displacements d as .vtu, points,
+    f and d as 32-bit reals (as our document holds them)."""
     from vtkmodules.vtkFiltersCore import vtkArrayCalculator
     calc = vtkArrayCalculator()
-    calc.SetInputData(make_grid(n))
+    calc.SetInputData(float_points(make_grid(n)))
     calc.SetAttributeTypeToPointData()
     calc.AddCoordinateScalarVariable("coordsX", 0)
     calc.AddCoordinateScalarVariable("coordsZ", 2)
     calc.SetFunction("0.001*coordsZ*iHat + 0.002*coordsX*kHat")
     calc.SetResultArrayName("d")
+    calc.SetResultArrayType(10)  # float
     calc.Update()
     vtu_writer(calc.GetOutput(), path, None).Write()
 
 
-def best_run(cmd, pattern, repeat):
-    """The run of least time among the repeats: (ms, peak MB, raw line)."""
-    best = None
-    for _ in range(repeat):
-        out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
-        m = re.search(pattern, out)
-        if not m:
-            sys.exit("unexpected output of %s: %s" % (cmd[0], out))
-        figure = (float(m.group(1)), float(m.group(2)), out)
-        if best is None or figure[0] < best[0]:
-            best = figure
-    return best
+def one_run(cmd, pattern):
+    """One run of the command: (ms, peak MB) from its output."""
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
+    m = re.search(pattern, out)
+    if not m:
+        sys.exit("unexpected output of %s: %s" % (cmd[0], out))
+    return float(m.group(1)), float(m.group(2)), m.group(3) if m.lastindex >= 3 else ""
 
 
 def compare_open(args, here):
     bench = find_bench(args, here, "vorn_bench_open")
     ours_pattern = r"total ([\d.]+) ms\s+peak ([\d.]+) MB"
-    vtk_pattern = r"^([\d.]+) ([\d.]+) "
-    print("open to the first fringed state; ours: document open + state 1 (scalar and displacements); "
-          "VTK %s: .vtu read + vtkDataSetSurfaceFilter; best of %d interleaved turns, fresh process each" % (
-              vtk_version(), args.repeat))
-    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s  %s" % (
-        "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio",
-        "load (1 min) before, after"))
-    for n in (22, 46, 100):
+    vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
+    sizes = [int(v) for v in args.sizes.split(",")]
+    many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
+    print_command()
+    print("open to the first fringed state; ours: document open, the fringe's range over every step, state 1 "
+          "(scalar and displacements), fresh process each; VTK %s: .vtu read (32-bit points and fields) + the "
+          "faster of %s, fresh process each, timed after one untimed run; medians of %d interleaved turns; "
+          "drawing left out on both sides" % (vtk_version(), args.surface, args.repeat))
+    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %9s %9s  %s" % (
+        "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "ms/1 step",
+        "MB/1 step", "load (1 min) before, after"))
+    for n in sizes:
         vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
         write_vtu(n, vtu)
         rafs = []
-        for steps in ((1, 10) if n == 100 else (1,)):
+        for steps in sorted({1, many.get(n, 1)}):
             for form in ("text", "binary"):
                 raf = os.path.join(args.folder, "vorn_open_%d_%d_%s.raf" % (n, steps, form))
                 subprocess.run([bench, "--write"] + (["--binary"] if form == "binary" else []) +
                                [str(n), str(steps), raf], check=True)
                 rafs.append(((steps, form), raf))
         # VTK's read and ours take turns, so that a change of the machine's
-        # load meets both sides alike.
+        # load meets both sides alike; each side's figure is its median.
         load_before = os.getloadavg()[0]
-        theirs = None
+        theirs = []
         ours = {}
         for _ in range(args.repeat):
-            turn = best_run([sys.executable, "-c", VTK_OPEN, vtu], vtk_pattern, 1)
-            theirs = turn if theirs is None or turn[0] < theirs[0] else theirs
-            for steps, raf in rafs:
-                turn = best_run([bench, raf], ours_pattern, 1)
-                if steps not in ours or turn[0] < ours[steps][0]:
-                    ours[steps] = turn
+            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern))
+            for key, raf in rafs:
+                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern))
         load_after = os.getloadavg()[0]
         os.remove(vtu)
-        for (steps, form), raf in rafs:
+        vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
+        filters = sorted({t[2] for t in theirs})
+        figures = {}
+        for key, raf in rafs:
             os.remove(raf)
-            best = ours[(steps, form)]
-            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f  %.1f, %.1f" % (
-                n ** 3, steps, form, best[0], theirs[0], best[0] / theirs[0], best[1], theirs[1],
-                best[1] / theirs[1], load_before, load_after))
+            figures[key] = (median([o[0] for o in ours[key]]), median([o[1] for o in ours[key]]))
+        for (steps, form), _ in rafs:
+            ms, mb = figures[(steps, form)]
+            one = figures[(1, form)]
+            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %9.2f %9.2f  %.1f, %.1f" % (
+                n ** 3, steps, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, ms / one[0], mb / one[1],
+                load_before, load_after))
+        print("%-10d VTK's faster surface filter: %s" % (n ** 3, " / ".join(filters)))
     return 0
 
 
@@ -1089,6 +1183,12 @@ def main():
                         help="compare drawing a lit, fringed part (vorn_bench_partdraw) with VTK's mapper")
     parser.add_argument("--open", action="store_true",
                         help="compare opening a result file (vorn_bench_open) with reading a .vtu through VTK")
+    parser.add_argument("--sizes", default="22,46,100", help="with --open: the blocks' cells along a side")
+    parser.add_argument("--many-steps", default="46:100,100:10",
+                        help="with --open: N:STEPS, a file of STEPS steps at the block of N as well")
+    parser.add_argument("--surface", default="vtkDataSetSurfaceFilter,vtkGeometryFilter",
+                        help="with --open: VTK's outer surface filters, comma-separated; each VTK run times every "
+                             "one and gives the faster")
     args = parser.parse_args()
     if args.draw:
         return compare_draw(args, here)
@@ -1117,6 +1217,8 @@ def main():
     theirs, what = vtk_figures(args.n, args.threads, args.repeat)
     print(raw.rstrip())
     print()
+    print_command()
+    print(load_text())
     print("block of %d^3 = %d hexahedra; %s" % (args.n, args.n ** 3, what))
     if theirs:
         for name in ("vtkDataSetSurfaceFilter", "vtkGeometryFilter"):

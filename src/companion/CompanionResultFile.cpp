@@ -215,6 +215,9 @@ public:
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
+    // With `checkOnly`, ReadStepBlocks checks the displacement records as
+    // when reading them but keeps none (a step read for its values alone).
+    void CheckDisplacementsOnly(bool checkOnly) { m_checkDisplacementsOnly = checkOnly; }
     // The lines of the file once Run has read it to its end.
     int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
@@ -306,6 +309,7 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
+    bool m_checkDisplacementsOnly = false;
     std::string_view m_text;              // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
     std::vector<size_t> m_tokenStart;
@@ -967,8 +971,11 @@ void Parser::ReadVerifyTexts(int n)
 void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
 {
     const size_t nodes = m.nodes.size();
-    ReserveWithHugePages(out, 3 * nodes);
-    out.assign(3 * nodes, kUndefinedValue);
+    const bool keep = !m_checkDisplacementsOnly;
+    if (keep) {
+        ReserveWithHugePages(out, 3 * nodes);
+        out.assign(3 * nodes, kUndefinedValue);
+    }
     std::vector<char> seen(nodes, 0);
     for (size_t i = 0; i < nodes; ++i) {
         ExpectRecord(what);
@@ -980,7 +987,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
                 const int node = m.FindNode(id);
                 if (node >= 0 && !seen[static_cast<size_t>(node)]) {
                     seen[static_cast<size_t>(node)] = 1;
-                    std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
+                    if (keep) std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
                     continue;
                 }
             }
@@ -994,7 +1001,10 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
         const int node = NodeIndex(0);
         if (seen[static_cast<size_t>(node)]) Fail("node %s given twice in %s", Text(Token(0)).c_str(), what);
         seen[static_cast<size_t>(node)] = 1;
-        for (size_t k = 0; k < 3; ++k) out[3 * static_cast<size_t>(node) + k] = Real(1 + k, "component");
+        for (size_t k = 0; k < 3; ++k) {
+            const double v = Real(1 + k, "component");
+            if (keep) out[3 * static_cast<size_t>(node) + k] = v;
+        }
     }
 }
 
@@ -1145,9 +1155,11 @@ void Parser::DisplacementsHeader(int index, bool seen)
 void Parser::ReadStepBlocks(CompanionStep& step, int index)
 {
     m_seenValues.clear();
+    bool seenDisplacements = false;
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
-            DisplacementsHeader(index, !step.displacements.empty());
+            DisplacementsHeader(index, seenDisplacements);
+            seenDisplacements = true;
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
             NextLine();
@@ -1543,40 +1555,46 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     return true;
 }
 
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error)
+{
+    const CompanionStep& step = file.steps[static_cast<size_t>(index)];
+    try {
+        if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
+            error = file.fileName + ": step " + std::to_string(index + 1) +
+                    " cannot be read: the file changed after it was opened";
+            return false;
+        }
+        read.values.assign(file.results.size(), CompanionValues());
+        read.displacements.clear();
+        if (file.binary) {
+            if (!ReadCompanionBinaryStep(file, step, index, read, displacements, error)) return false;
+        } else {
+            // Through the window: a step's bytes are parsed, never held.
+            Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
+                          static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
+            parser.CheckDisplacementsOnly(!displacements);
+            try {
+                parser.ReadStepBlocks(read, index);
+            } catch (const ParseFailure&) {
+                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " +
+                        CompanionCapitalized(parser.ErrorText());
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error = file.fileName + ": not enough memory to read step " + std::to_string(index + 1);
+        return false;
+    }
+    return true;
+}
+
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
 {
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
         CompanionStep read;
-        try {
-            if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
-                error = file.fileName + ": step " + std::to_string(i + 1) +
-                        " cannot be read: the file changed after it was opened";
-                return false;
-            }
-            read.values.resize(file.results.size());
-            if (file.binary) {
-                if (!ReadCompanionBinaryStep(file, step, i, read, error)) return false;
-                step.displacements = std::move(read.displacements);
-                step.values = std::move(read.values);
-                step.loaded = true;
-                continue;
-            }
-            // Through the window: a step's bytes are parsed, never held.
-            Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
-                          static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
-            try {
-                parser.ReadStepBlocks(read, i);
-            } catch (const ParseFailure&) {
-                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " +
-                        CompanionCapitalized(parser.ErrorText());
-                return false;
-            }
-        } catch (const std::bad_alloc&) {
-            error = file.fileName + ": not enough memory to read step " + std::to_string(i + 1);
-            return false;
-        }
+        if (!ReadCompanionStep(file, i, read, true, error)) return false;
         step.displacements = std::move(read.displacements);
         step.values = std::move(read.values);
         step.loaded = true;

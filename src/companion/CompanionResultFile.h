@@ -43,6 +43,12 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
 // no longer holds the step's bytes.
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error);
 
+// Reads the blocks of step `index` (0-based) of a file read from disk into
+// `read`, leaving the file's step as it is (for a pass over the steps that
+// keeps none of them); without `displacements` the displacement records are
+// checked as when read and `read` holds none. False with a message as above.
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error);
+
 // Reads the whole regular file at `path` as bytes; on failure false with
 // `error` filled as above (kCannotOpenFile, kFileContent for a file over the
 // size limit, kOutOfMemory).

@@ -665,6 +665,18 @@ TEST(CompanionFormat, FileLargerThanTheReadWindowReadsAsItsText)
     }
     EXPECT_EQ(eager.data.file.elementNodes, lazy.data.file.elementNodes);
     EXPECT_FALSE(lazy.data.file.steps[1].loaded);
+    // The range over the steps reads those not read yet and keeps only the
+    // queried one.
+    CompanionData eagerRange, lazyRange;
+    ASSERT_EQ(eager.Query(1001, 1, {}, eagerRange), kOk) << eager.error;
+    ASSERT_EQ(lazy.Query(1001, 1, {}, lazyRange), kOk) << lazy.error;
+    EXPECT_EQ(eagerRange.reals, lazyRange.reals);
+    EXPECT_TRUE(lazy.data.file.steps[0].loaded);
+    for (size_t s = 1; s < lazy.data.file.steps.size(); ++s) {
+        const CompanionStep& step = lazy.data.file.steps[s];
+        EXPECT_FALSE(step.loaded) << s;
+        EXPECT_TRUE(step.displacements.empty() && step.values[0].items.empty()) << s;
+    }
     for (int step : {2, 1})
         for (int code : {202, 1000}) {
             SCOPED_TRACE(std::to_string(step) + " " + std::to_string(code));
