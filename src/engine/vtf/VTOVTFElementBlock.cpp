@@ -484,6 +484,9 @@ bool VTFElementBlock::WriteBlock() {
         // Numbers written unchanged read back as node IDs.
         m_pParser->WriteLine(offset == 0 ? "%MAP_NODE_IDS" : "%MAP_NODE_INDICES");
         if (m_iPartID >= 0) m_pParser->WriteLineFormat("%%PART_ID %d", m_iPartID);
+        // The reader needs a line after the header: a block without groups
+        // gets an empty group of unknown elements, which holds no element.
+        if (m_groups.empty()) m_pParser->WriteLine(VTGetElementTypeKeyword(VT_ELEMENT_UNKNOWN));
     } else {
         long long payload = 0;
         for (const auto& group : m_groups)
