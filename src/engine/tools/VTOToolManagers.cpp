@@ -46,17 +46,9 @@ VTParticleTraceMethod* VTParticleTraceManager::CreateMethod(int type) {
     }
 }
 
-int VTParticleTraceManager::GetFreeTraceID() const {
-    VTIntArray ids;
-    for (int i = 0; i < GetNumItems(); ++i)
-        if (m_apSettings[i] && !ids.Add(m_apSettings[i]->GetID())) return -1;
-    return ids.GetNextFreeValue(0, true);
-}
-
 int VTParticleTraceManager::Add(int id, bool copyCurrent, bool allowDuplicate) {
     if (id < 0) {
         id = GetFreeTraceID();
-        if (id < 0) return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
     } else if (!allowDuplicate && FindIndexByID(id) >= 0) {
         return -1;
     }

@@ -46,6 +46,9 @@ public:
         return -1;
     }
 
+    // The smallest ID >= 0 no item has, whatever the order of the items.
+    int GetFreeID() const { return m_apSettings.GetNextFreeID(); }
+
     // The settings records in order (entries may be null), as the frames'
     // update operations take them.
     void GetSettingsList(VTOArray<S*>& list) const {
@@ -60,8 +63,7 @@ public:
     // current item. -1 for an ID in use and when memory runs out.
     int Add(int id, bool copyFromCurrent) {
         if (id < 0) {
-            id = 0;
-            while (FindIndexByID(id) >= 0) ++id;
+            id = GetFreeID();
         } else if (FindIndexByID(id) >= 0) {
             return -1;
         }
@@ -278,7 +280,7 @@ protected:
 
     VTFrameSet* m_pFrameSet;
     int m_iCurrentID;
-    VTAEX<S*, VTANRC<S*>, VTADP*, VTANP<S*, VTADP*>> m_apSettings;
+    VTAIP<S*, VTANRC<S*>, VTADP*, VTANP<S*, VTADP*>> m_apSettings;
     VTAEX<A*, VTANRC<A*>, VTADP*, VTANP<A*, VTADP*>> m_apAttributes;
     S m_defaultSettings;
     A m_defaultAttributes;
@@ -348,9 +350,9 @@ public:
     // 0 a basic, 1 an element-step, 2 a massed-particle method; null for any
     // other type and when memory runs out.
     virtual VTParticleTraceMethod* CreateMethod(int type);
-    // 0 when no trace has ID 0, else one past the run of consecutive IDs
-    // 0, 1, 2, ...
-    int GetFreeTraceID() const;
+    // The smallest ID >= 0 no trace has, in whatever order the traces were
+    // added.
+    int GetFreeTraceID() const { return GetFreeID(); }
     void RemoveAll() { Remove(-1); }
     VTParticleTraceAttributes* GetAttributes(int index) const { return GetPartAttributes(index); }
 
