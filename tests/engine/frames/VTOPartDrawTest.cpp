@@ -1432,6 +1432,79 @@ TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
     }
 }
 
+// Highlighted elements are marked in the text colour: a shell as its face, a
+// beam with a section as its solid. While highlighted, their own polygons are
+// left out of the surface, so without a mark they would leave a hole.
+TEST_F(PartLabelsTest, SelectionMarksDrawHighlightedElementsAndBeamSections) {
+    // At depth 10 (the view spans -10..10 there): two quads side by side
+    // below y = 0 and above them a beam at y = 5 with a cylinder of diameter 4.
+    VTPart* part = AddElementPart(
+        {{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}, {VT_ELEMENT_BEAM, {6, 7}}},
+        {VTVector(-8, -8, -10), VTVector(0, -8, -10), VTVector(0, 0, -10), VTVector(-8, 0, -10),
+         VTVector(8, -8, -10), VTVector(8, 0, -10), VTVector(-8, 5, -10), VTVector(8, 5, -10)});
+    VTElementExpansionManager* table = new VTElementExpansionManager(0);
+    ASSERT_TRUE(table->SetNumItems(3, true));
+    ASSERT_TRUE(SetSection(table, 2, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    view.GetSettings()->GetDrawSettings()->SetTextColor(VTColorUbyte(0, 255, 255));
+    VTIntArray elements;
+    elements.Add(0);
+    elements.Add(2);
+    ASSERT_EQ(part->AddHighlightItems(4, elements, nullptr), 2);
+    ASSERT_TRUE(Draw(part));
+    // Lit without lights in this picture: the text colour at ambient strength.
+    auto marked = [](const RGB& c) { return c.r == 0 && c.g > 20 && c.g == c.b; };
+    const RGB blue{0, 0, 255};
+    EXPECT_TRUE(marked(AtDepth10(-4.0f, -4.0f))) << "the highlighted shell";
+    EXPECT_EQ(blue, AtDepth10(4.0f, -4.0f)) << "the other shell";
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 5.0f))) << "the highlighted beam";
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 6.5f))) << "within the section's radius of 2";
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 7.6f));
+
+    // Without expanded elements the beam is marked as its line only.
+    a->SetExpandElements(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 5.0f)));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 6.5f));
+}
+
+// Drawn from vertex buffers, the highlighted polygons stay in the surface, so
+// with the view's vertex-buffer switch on the marks pass the depth test where
+// a surface lies at their own depth (here: the first marks, drawn again in
+// another colour); with it off they must lie in front. The depth function is
+// back to GL_LESS afterwards.
+TEST_F(PartLabelsTest, SelectionMarksAtTheSurfaceDepthWithVertexBuffers) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}},
+                                  {VTVector(-8, -8, -10), VTVector(0, -8, -10), VTVector(0, 0, -10),
+                                   VTVector(-8, 0, -10), VTVector(8, -8, -10), VTVector(8, 0, -10)});
+    VTIntArray items;
+    items.Add(0);
+    ASSERT_EQ(part->AddHighlightItems(4, items, nullptr), 1);
+    items.SetAll(1);
+    ASSERT_EQ(part->AddHighlightItems(2, items, nullptr), 1);
+    VTDrawSettings* ds = view.GetSettings()->GetDrawSettings();
+    // Lit without lights in this picture: the text colour at ambient strength.
+    auto green = [](const RGB& c) { return c.r == 0 && c.g > 20 && c.b == 0; };
+    for (bool buffers : {false, true}) {
+        SCOPED_TRACE(buffers);
+        view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(buffers);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ds->SetTextColor(VTColorUbyte(255, 0, 0));
+        ASSERT_TRUE(part->DrawSelectionMarks(&dc, view.GetSettings()));
+        ds->SetTextColor(VTColorUbyte(0, 255, 0));
+        ASSERT_TRUE(part->DrawSelectionMarks(&dc, view.GetSettings()));
+        EXPECT_EQ(green(AtDepth10(-4.0f, -4.0f)), buffers) << "the highlighted element";
+        EXPECT_EQ(green(AtDepth10(4.0f, -4.0f)), buffers) << "the highlighted polygon";
+        GLint func = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, GL_LESS);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Numeric values
 
