@@ -546,19 +546,25 @@ TEST_F(PartDrawTest, HiddenLinesShowEveryEdgeOfAPlateAndHideWhatLiesBehind) {
     VTPart* plate = AddPart(nodes, quads);
     VTPart* behind = AddQuad(2, 3, 8, 5, -5.0f);
     behind->GetPartAttributes()->SetColor(VTColor(0.0f, 1.0f, 0.0f));
-    for (VTPart* part : {plate, behind}) {
+    // A blue beam along the plate's lower border: the depth-only pass writes
+    // it as a line, at the depth of its own edge and of the border.
+    VTPart* beam = AddPart({{1, 2, 0}, {9, 2, 0}}, {{0, 1}});
+    beam->GetPartAttributes()->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    for (VTPart* part : {plate, behind, beam}) {
         part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 1.0f, nullptr, 0);
         part->GetPartAttributes()->SetDrawStyle(PA::HIDDEN_LINES);
     }
-    const RGB red{255, 0, 0}, green{0, 255, 0};
-    // Whether the line colour lies within a pixel of the point.
-    auto lineAt = [&](float x, float y) {
+    const RGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    // Whether the colour lies within a pixel of the point.
+    auto colourAt = [&](float x, float y, const RGB& colour) {
         const int px = int(x / 10.0f * kSize), py = int(y / 10.0f * kSize);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (gl.Pixel(px + dx, py + dy) == red) return true;
+                if (gl.Pixel(px + dx, py + dy) == colour) return true;
         return false;
     };
+    // The beam, drawn last, covers the lower border.
+    auto lineAt = [&](float x, float y) { return colourAt(x, y, y == 2.0f ? blue : red); };
     struct Case {
         bool offset;
         float lift;
