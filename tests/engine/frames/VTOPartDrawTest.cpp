@@ -624,6 +624,38 @@ TEST_F(PartDrawTest, HiddenLinesShowEveryEdgeOfAPlateAndHideWhatLiesBehind) {
     }
 }
 
+// The outline of a flat plate of elements sharing their nodes is its border:
+// the edges between the elements are mesh edges only, whichever way the
+// edge types are worked out (quadrilateral elements take their own way).
+TEST_F(PartDrawTest, OutlineOfAPlateIsItsBorder) {
+    std::vector<VTVector> nodes;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) nodes.push_back(VTVector(1.0f + 2.0f * i, 2.0f + 2.0f * j, 0.0f));
+    for (int type : {VT_ELEMENT_QUAD, VT_ELEMENT_SHELL}) {
+        SCOPED_TRACE(type);
+        std::vector<elementmodels::Element> elements;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 4; ++i) elements.push_back({type, {5 * j + i, 5 * j + i + 1, 5 * j + i + 6, 5 * j + i + 5}});
+        VTPart* part = AddElementPart(elements, nodes);
+        part->UpdateSurfaceGeometry(false);
+        part->SetUserData(false);
+        ASSERT_TRUE(part->ComputeOutlines());
+        PA* a = part->GetPartAttributes();
+        for (int style : {PA::OUTLINE, PA::LINES}) {
+            a->SetDrawStyle(style);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ASSERT_TRUE(Draw(part));
+            const RGB inner = style == PA::OUTLINE ? kBlack : RGB{255, 0, 0};
+            EXPECT_EQ(At(1.0f, 3.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(4.0f, 6.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(3.0f, 2.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(3.0f, 3.0f), inner) << "between two elements, style " << style;
+            EXPECT_EQ(At(4.0f, 4.0f), inner) << "between two elements, style " << style;
+        }
+        a->SetVisible(false);
+    }
+}
+
 TEST_F(PartDrawTest, MoveAsBoxDrawsNoPart) {
     VTPart* part = AddQuad(2, 2, 8, 8);
     view.GetSettings()->SetMoveAsMode(1);
