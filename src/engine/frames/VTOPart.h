@@ -422,6 +422,10 @@ public:
     // Spheres (lit, flat, 0.005 of the view, 6 slices) or points of size 4.
     bool DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres);
     bool DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view);
+    // The listed elements of the data part: a beam with a section that is
+    // not disabled as its solid when the part expands elements, any other
+    // element as its faces.
+    bool DrawHighlightElements(VTDrawContext* dc, const VTIntArray& elements);
     // For each (slot, polygon) pair the edge from the slot's node to the next.
     bool DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons);
 
