@@ -170,7 +170,8 @@ public:
         filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
                                                                         false, 0, true);
         if (!filled) return;
-        std::memcpy(nodes->GetCoordinates()->GetData(), m.xyz.data(), m.xyz.size() * sizeof(float));
+        VTVector* xyz = nodes->GetCoordinates()->GetData();
+        for (int n = 0; n < numNodes; ++n) xyz[n].Set(m.xyz[3 * n], m.xyz[3 * n + 1], m.xyz[3 * n + 2]);
         elements->SetElementType(VT_ELEMENT_HEXAHEDRON);
         int* connects = elements->GetConnects().GetData();
         int* starts = elements->GetElementStarts().GetData();

@@ -213,8 +213,9 @@ TEST(CompanionFormat, QueryTable)
         EXPECT_EQ(d.type, c.type);
         ASSERT_EQ(d.reals.size(), c.reals.size());
         for (size_t i = 0; i < c.reals.size(); ++i) {
-            if (c.reals[i] == U) EXPECT_GT(d.reals[i], 2.99e38) << i;
-            else EXPECT_NEAR(d.reals[i], c.reals[i], 1e-12) << i;
+            if (c.reals[i] == U) {
+                EXPECT_GT(d.reals[i], 2.99e38) << i;
+            } else EXPECT_NEAR(d.reals[i], c.reals[i], 1e-12) << i;
         }
         EXPECT_EQ(d.chars, c.chars);
     }

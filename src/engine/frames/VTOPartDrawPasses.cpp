@@ -1,8 +1,8 @@
 // The passes a part draws over or instead of its surface: the highlight,
-// shrunken and expanded elements, node and element labels, numeric values
-// and element results (mesh lines are drawn with the edge paths). Labels are
-// chosen within the frame's label budget and queued in the draw context.
-// Vectors and contour lines draw nothing yet.
+// shrunken and expanded elements, node and element labels, numeric values,
+// element results and vectors (mesh lines are drawn with the edge paths,
+// contour lines with the overlays). Labels are chosen within the frame's
+// label budget and queued in the draw context.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -5,28 +5,28 @@
 VTCutPlaneManager::VTCutPlaneManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTCutPlaneManager::Add()") {
     SetClassTag("VTCutPlaneManager");
-    SetKind(VT_CT_CUTPLANE, "Cutplane %d");
+    SetKind(VT_CT_CUTPLANE, "Cutplane");
     m_defaultSettings.SetDescription("Cutting plane");
 }
 
 VTCutSurfaceManager::VTCutSurfaceManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTCutSurfaceManager::Add()") {
     SetClassTag("VTCutSurfaceManager");
-    SetKind(VT_CT_CUT_SURFACE, "Cut Surface %d");
+    SetKind(VT_CT_CUT_SURFACE, "Cut Surface");
     m_defaultSettings.SetDescription("Cut surface");
 }
 
 VTIsoSurfaceManager::VTIsoSurfaceManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTIsoSurfaceManager::Add()") {
     SetClassTag("VTIsoSurfaceManager");
-    SetKind(VT_CT_ISO_SURFACE, "Iso Surface %d");
+    SetKind(VT_CT_ISO_SURFACE, "Iso Surface");
     m_defaultSettings.SetDescription("Iso surface");
 }
 
 VTIsoVolumeManager::VTIsoVolumeManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTIsoVolumeManager::Add()") {
     SetClassTag("VTIsoVolumeManager");
-    SetKind(VT_CT_ISO_VOLUME, "Iso Volume %d");
+    SetKind(VT_CT_ISO_VOLUME, "Iso Volume");
     m_defaultSettings.SetDescription("Iso volume");
 }
 

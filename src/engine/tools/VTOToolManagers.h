@@ -158,7 +158,8 @@ public:
         for (int i = 0; i < group.GetNumProperties(); ++i)
             if (const VTPropertyValue* value = group.GetProperty(i)) ApplyToolValue(*settings, attributes, *value);
         if (settings->GetDescription().IsEmpty())
-            settings->SetDescription(VTStringFormat(m_pszNameFormat, settings->GetID()));
+            settings->SetDescription(m_pszKindName ? VTStringFormat("%s %d", m_pszKindName, settings->GetID())
+                                                   : VTStringFormat("%d", settings->GetID()));
         return true;
     }
     // Writes item `index` (user IDs: frame set, item ID); false for an index
@@ -182,10 +183,12 @@ public:
     }
 
 protected:
-    // The kind's property class and the name of an item without description.
-    void SetKind(int classType, const char* nameFormat) {
+    // The kind's property class and its name, which with the item's ID
+    // ("Cutplane 3") describes an item without description (the ID alone
+    // for a kind without a name).
+    void SetKind(int classType, const char* kindName) {
         m_iClassType = classType;
-        m_pszNameFormat = nameFormat;
+        m_pszKindName = kindName;
     }
     static void ApplyToolValue(VTCutPlaneSettings& s, VTCutPlanePartAttributes* a, const VTPropertyValue& v) {
         s.ApplyPropertyValue(v, a);
@@ -286,7 +289,7 @@ protected:
     A m_defaultAttributes;
     const char* m_pszAddLocation;
     int m_iClassType = 0;
-    const char* m_pszNameFormat = "%d";
+    const char* m_pszKindName = nullptr;
 };
 
 // Each tool finds its items by the scalar results it uses (-1 for none).

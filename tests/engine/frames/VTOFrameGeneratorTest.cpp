@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -812,15 +811,15 @@ TEST_F(GenerationTraceTest, TimingOnWritesNumberedFrameLinesToTheConsoleAndTheTr
     ASSERT_TRUE(Run());
 
     // Each state frame: its own timer, the part loop's lap then the total.
-    const std::regex loop("0: UpdateFrame: part loop: [0-9]+ms");
-    const std::regex total("1: UpdateFrame: Total: [0-9]+ms");
+    const char* const loop = "0: UpdateFrame: part loop: [0-9]+ms";
+    const char* const total = "1: UpdateFrame: Total: [0-9]+ms";
     std::vector<std::string> frameLines;
     std::istringstream lines(m_console.Text());
     for (std::string line; std::getline(lines, line);)
         if (line.find("UpdateFrame") != std::string::npos) frameLines.push_back(line);
     ASSERT_EQ(frameLines.size(), 4u) << m_console.Text();
     for (size_t i = 0; i < frameLines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(frameLines[i], i % 2 == 0 ? loop : total)) << frameLines[i];
+        EXPECT_TRUE(vorntest::MatchesWhole(frameLines[i], i % 2 == 0 ? loop : total)) << frameLines[i];
 
     // The trace file holds the same text after its header.
     const std::string file = vorntest::ReadFile("APItrace.txt");
@@ -1129,9 +1128,13 @@ TEST_F(DerivedFramesTest, ModeShapeScalarsFollowTheInterpolationMode) {
             std::vector<float> values = Values(PartAt(i));
             ASSERT_EQ(values.size(), 2u);
             EXPECT_NEAR(values[0], row.expected[i], 1e-5f) << "frame " << i;
-            if (row.mode == 2) EXPECT_GE(values[1], 0.0f);
+            if (row.mode == 2) {
+                EXPECT_GE(values[1], 0.0f);
+            }
         }
-        if (row.mode == 0) EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+        if (row.mode == 0) {
+            EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+        }
     }
 }
 

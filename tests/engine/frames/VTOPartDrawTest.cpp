@@ -344,8 +344,9 @@ TEST_F(PartDrawTest, TexturedFringesShowTheLegendColoursOnEveryPath) {
             EXPECT_TRUE(Bluish(low));
             EXPECT_TRUE(Reddish(high));
         }
-        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured)
+        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured) {
             EXPECT_EQ(buffers->GetPart(0)->GetState(), 1);
+        }
         frame->RemovePartsFrom(0);
         frameSet->GetColorLegendHandler()->DeleteAll();
         if (buffers) dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
