@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <memory>
@@ -113,22 +112,9 @@ protected:
     // Repaints until two pictures drawn one after the other agree and show
     // the view's background.
     Picture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        Picture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const Picture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kClipBackgroundPixel;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const Picture& now) {
+            return !now.pixels.empty() && now.At(2, 2) == kClipBackgroundPixel;
+        });
     }
 
     Display* m_display = nullptr;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -231,23 +230,11 @@ protected:
 
     // Repaints until two pictures in a row agree and show the grey cut part.
     vornqttest::WindowPicture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        vornqttest::WindowPicture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = now.width == kWidth && now.height == kHeight &&
-                               CountToolPixels(now, kWidth / 2, 0, kWidth, kHeight, IsGrey) > 1000;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(
+            m_display, m_widget.get(), m_view->draws, [](const vornqttest::WindowPicture& now) {
+                return now.width == kWidth && now.height == kHeight &&
+                       CountToolPixels(now, kWidth / 2, 0, kWidth, kHeight, IsGrey) > 1000;
+            });
     }
 
     Display* m_display = nullptr;

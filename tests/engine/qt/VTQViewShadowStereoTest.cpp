@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -92,22 +91,9 @@ protected:
     // Repaints until two pictures drawn one after the other agree and show
     // the view's background (a window nothing was drawn into reads black).
     Picture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        Picture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const Picture now = ReadWindow();
-            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kBackgroundPixel;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const Picture& now) {
+            return !now.pixels.empty() && now.At(2, 2) == kBackgroundPixel;
+        });
     }
 
     // Count and centre of the pixels that pass a test, in a column range.
