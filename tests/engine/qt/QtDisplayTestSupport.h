@@ -28,6 +28,11 @@
 
 namespace vornqttest {
 
+// The longest wait for one thing (a window shown, a picture drawn), in
+// milliseconds: generous, so that a sanitizer build on a busy two-core
+// machine is slow but passes; only a failing test waits it out.
+constexpr qint64 kDeadlineMs = 180000;
+
 // The application of this process on xcb with its engine instance; the one
 // the process already has when another test made it.
 inline VTQApplication* DisplayApplication() {
@@ -50,7 +55,7 @@ inline VTQAPIViewWidget* ShowViewWidget(int width, int height, int x = -1, int y
     widget->show();
     QElapsedTimer clock;
     clock.start();
-    while (!widget->isVisible() && clock.elapsed() < 30000) QCoreApplication::processEvents();
+    while (!widget->isVisible() && clock.elapsed() < kDeadlineMs) QCoreApplication::processEvents();
     // The display tests of a run share one X server, where their windows may
     // lie over each other; reading a covered window would give the pixels of
     // the window above it. With backing store the server keeps the window's
@@ -171,16 +176,16 @@ protected:
     WindowPicture ReadWindow() const { return ReadWindowPicture(m_display, m_widget->winId()); }
     // Repaints the widget until two pictures drawn one after the other (the
     // draw counter moved) agree and pass `drawn` (a window nothing was drawn
-    // into reads black); a failure after a minute.
+    // into reads black); a failure when none settled before the deadline.
     template <class Drawn>
     WindowPicture Grab(const int& drawCounter, Drawn drawn) {
         QElapsedTimer clock;
         clock.start();
         WindowPicture last;
-        while (clock.elapsed() < 60000) {
+        while (clock.elapsed() < kDeadlineMs) {
             const int before = drawCounter;
             m_widget->update();
-            while (drawCounter == before && clock.elapsed() < 60000)
+            while (drawCounter == before && clock.elapsed() < kDeadlineMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QCoreApplication::processEvents();
             const WindowPicture now = ReadWindow();

@@ -103,7 +103,7 @@ protected:
         std::vector<unsigned long> shown, previous;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000) {
+        while (clock.elapsed() < vornqttest::kDeadlineMs) {
             m_widget->update();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             shown = WindowPixels();

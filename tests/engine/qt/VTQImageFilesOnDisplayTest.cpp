@@ -130,7 +130,7 @@ TEST_F(ImageFilesOnDisplay, TheWindowsPictureReadsBackFromEveryFormat) {
     QElapsedTimer clock;
     clock.start();
     bool settled = false;
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < vornqttest::kDeadlineMs) {
         m_widget->update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         shown = WindowPixels();
