@@ -257,7 +257,6 @@ public:
         : m_data(data), m_size(size), m_have(size), m_file(file), m(model), m_line(firstLine),
           m_lazySteps(lazySteps)
     {
-        m_plainBytes = !HoldsControlByte(data, size, true);
     }
     // Reads the open file `fd` of `size` bytes through a window of blocks,
     // so that only the lines being parsed are held, never the whole file.
@@ -374,7 +373,9 @@ private:
     size_t m_have = 0;
     int m_fd = -1;
     bool m_endedWithNewline = false;
-    bool m_plainBytes = false;  // the bytes held have no control byte but tabs and line feeds
+    // Whether the bytes held have no control byte but tabs and line feeds:
+    // 1 or 0, -1 not looked at yet.
+    int m_plainBytes = -1;
     std::string m_file;
     CompanionFile& m;
     size_t m_pos = 0;
@@ -414,7 +415,9 @@ bool Parser::ReadPhysical()
     size_t length = end - m_pos;
     // CR LF; a CR that ends the bytes with no LF after it is a lone CR.
     if (end < m_size && length > 0 && line[length - 1] == '\r') --length;
-    // The byte is looked for only when the line holds one.
+    // The byte is looked for only when the line holds one, and the line
+    // only when the bytes held hold one (looked for once for all of them).
+    if (m_plainBytes < 0) m_plainBytes = !HoldsControlByte(m_data, m_have, true);
     const bool binary = !m_plainBytes && HoldsControlByte(line, length);
     for (size_t i = 0; binary && i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
@@ -463,7 +466,7 @@ void Parser::Refill()
     }
     // A file that shrank while it was read ends where its bytes end.
     if (m_have < want) m_size = m_pos + m_have;
-    m_plainBytes = !HoldsControlByte(m_window.get(), m_have, true);
+    m_plainBytes = -1;
 }
 
 bool Parser::NextRecord()
