@@ -1313,14 +1313,14 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
     if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
+    std::vector<double> record(comps);
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
-        const size_t filled = values.data.size();
-        values.data.resize(filled + comps);
-        int item = ValueLine(r, comps, values.data.data() + filled);
-        if (item < 0) {
+        int item = ValueLine(r, comps, record.data());
+        if (item >= 0) {
+            values.data.insert(values.data.end(), record.begin(), record.end());
+        } else {
             // Not a plain value record: token by token, to name the fault.
-            values.data.resize(filled);
             Tokenize();
             if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
                                  Token(0) == "DISPLACEMENTS"))
