@@ -230,7 +230,7 @@ void VTFrameGenerator::GetVisibilityResultIDs(VTIntArray& ids) const {
 }
 
 bool VTFrameGenerator::SetNumModeShapeFrames(int n) {
-    if (n < 0) return false;
+    if (n < 0 || n > kMaxModeShapeFrames) return false;
     m_iNumModeShapeFrames = n;
     return true;
 }

@@ -346,6 +346,21 @@ TEST_F(GeneratorTest, ListSettersAndNegativeCounts) {
     EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 6);
 }
 
+TEST_F(GeneratorTest, ModeShapeCountsNoDisplayCouldUseAreRefusedAndTheEarlierCountStays) {
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(VTFrameGenerator::kMaxModeShapeFrames));
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(9));
+    for (int n : {VTFrameGenerator::kMaxModeShapeFrames + 1, 1000000000, INT_MAX}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(m_gen->SetNumModeShapeFrames(n));
+        EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 9);
+        // A file's frame-set settings reach the generator as a property group.
+        VTPropertyGroupAPI group;
+        group.SetInt(VT_PI_FG_NUM_MODE_SHAPE_FRAMES, n);
+        EXPECT_TRUE(m_gen->ApplyPropertyGroup(group));
+        EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 9);
+    }
+}
+
 TEST_F(GeneratorTest, PropertyGroupWritesTheSettingsInOrder) {
     SetStates({1, 2});
     m_gen->AddVectorResultID(VTResultID(20, -1));
