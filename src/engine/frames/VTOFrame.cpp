@@ -214,6 +214,12 @@ void VTFrame::SetPartsUserData(bool value) {
         if (m_apParts[i]) m_apParts[i]->SetUserData(value);
 }
 
+bool VTFrame::CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector) const {
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i] && !m_apParts[i]->CollectItemsInRegion(region, collector, true)) return false;
+    return true;
+}
+
 bool VTFrame::UpdateFringeVisibility() {
     bool ok = true;
     for (int i = 0; i < m_apParts.GetNumItems(); ++i) {

@@ -38,7 +38,9 @@ class VTDisplayIsoSurface;
 class VTDisplayIsoVolume;
 class VTDisplayParticleTrace;
 class VTFrameSet;
+class VTPartitioner;
 class VTPartitionerPlanes;
+class VTDataSet;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
@@ -127,6 +129,10 @@ public:
     int GetNumNodes() const;
     // Marks every part's derived data current or out of date.
     void SetPartsUserData(bool value);
+    // Adds the elements of every part that lie in the region (model
+    // coordinates), each part filtered by the generator's set filter; false
+    // at the first part that cannot collect (VTPart::CollectItemsInRegion).
+    bool CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector) const;
     // The scalar filter of every part; false when one fails.
     bool UpdateFringeVisibility();
     int GetNumConnects() const;
