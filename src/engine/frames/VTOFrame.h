@@ -135,6 +135,13 @@ public:
     bool CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector) const;
     // The scalar filter of every part; false when one fails.
     bool UpdateFringeVisibility();
+    // After the displacements changed (scaleChanged: their scale factor):
+    // an interpolated or mode-shape frame gives the database's scale factor
+    // of the displacement result to its parts' own displacements; then every
+    // part recomputes the normals and box of its displaced (scaleChanged) or
+    // undeformed surface and its contour lines, and the frame's box becomes
+    // stale. False when a part's displacements could not be rescaled.
+    bool UpdateDisplacements(bool scaleChanged);
     int GetNumConnects() const;
 
     // Tool items, one per settings record of the frame set's managers.
