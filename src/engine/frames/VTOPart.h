@@ -43,7 +43,9 @@ class VTString;
 struct VTPickRay;
 class VTPickResult;
 struct VTSelectItemKey;
+class VTPartitioner;
 class VTPartitionerPlanes;
+class VTDataSet;
 
 // One level of detail: a coarser surface of the part with its own nodes,
 // used when the eye is farther from the part's box than the switch distance.
@@ -366,6 +368,15 @@ public:
     bool PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const;
     bool FindElementAtPoint(const VTVector& point, int* element, VTubyte* face, float tolerance, float* distance,
                             bool useTree) const;
+    // Adds to the set the elements of the data part that lie in the region
+    // (given in model coordinates: a part with a matrix tests a copy brought
+    // into its own coordinates; an element with faces is in it when one face
+    // is). With withSetFilter the surface's per-element flags filter the
+    // elements by the frame generator's set filter, so that only elements
+    // of the shown sets are taken. False without a data part or when the
+    // region cannot be copied; a data part without elements or nodes adds
+    // nothing.
+    bool CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector, bool withSetFilter) const;
 
     // Index mappings of the listed polygons (see the exporters).
     bool GetUsedNodes(VTIntArray* out, bool outlineOnly, bool includeHidden) const;

@@ -1,8 +1,8 @@
 // The animation dialogs in the running program: the animation control
 // shows for the mode-shape animation and its Pause and Play stop and start
 // the view, the export writes an AVI file and leaves no frame behind, the
-// step range dialog opens from the Results menu and a displacement scale of
-// 50 changes the model.
+// step range dialog opens from the Results menu, a displacement scale of 50
+// changes the model and a new scale reaches every frame of a mode shape.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -160,4 +160,58 @@ TEST_F(VornAnimationOnDisplay, PauseStopsTheViewAndPlayStartsItAgain) {
         SendClick(display, control, 75, 102);
         EXPECT_TRUE(WaitForFrames(display, control, 2, &pace)) << "Play did not start the view again";
     });
+}
+
+namespace animatione2e {
+
+// The view once the start-up script has run and the Scale Displacements
+// dialog has applied `factor` and been closed again; empty when it never
+// settled. The dialog opens only once the script is done, and it is gone
+// only after its Apply has run.
+std::vector<unsigned long> ViewAfterScaling(Display* display, const std::string& script, const std::string& factor) {
+    std::vector<unsigned long> view;
+    RunWithScript(display, script, [&](Window window) {
+        const Window scale = OpenFromMenu(display, window, XK_r, XK_s, "Scale Displacements");
+        ASSERT_NE(scale, 0u);
+        FocusedKey(display, scale, XK_a, ControlMask);
+        FocusedText(display, scale, factor + "\n");
+        FocusedKey(display, scale, XK_Escape);
+        ASSERT_TRUE(WaitUntil([&] { return FindWindows(display, "Scale Displacements").empty(); }))
+            << "the dialog did not close";
+        view = SettledView(display, window);
+    });
+    return view;
+}
+
+int DifferingPixels(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) ++count;
+    return count;
+}
+
+}  // namespace animatione2e
+
+// Mode-shape frame 10 of 21 (near the far swing), reached with the
+// animation control's steps: with the scale changed while the mode shape
+// plays it shows what the frames made at that scale show, not the frame
+// made at the old scale.
+TEST_F(VornAnimationOnDisplay, NewDisplacementScaleReachesTheModeShapeFramesAlreadyMade) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    std::string steps = "anim stop\n";
+    for (int i = 0; i < 10; ++i) steps += "anim stepforward\n";
+    const std::string open = "open " + sample + "\nresults modeshape 1\n";
+    const std::vector<unsigned long> unscaled = ViewAfterScaling(display, open + steps, "1");
+    const std::vector<unsigned long> scaledLater = ViewAfterScaling(display, open + steps, "3");
+    // The same scale before the frames are made again.
+    const std::vector<unsigned long> madeScaled =
+        ViewAfterScaling(display, open + "results scaledisplacements 3\nresults modeshape 1\n" + steps, "3");
+    ASSERT_FALSE(unscaled.empty());
+    ASSERT_FALSE(scaledLater.empty());
+    ASSERT_FALSE(madeScaled.empty());
+    const int model = ModelPixelCount(madeScaled);
+    ASSERT_GT(DifferingPixels(unscaled, madeScaled), model / 10) << "the scale does not show in this frame";
+    EXPECT_LE(DifferingPixels(scaledLater, madeScaled), model / 100)
+        << "the frame keeps the displacements of the old scale";
 }
