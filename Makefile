@@ -8,6 +8,8 @@ RUN_DIR  := build/run
 # The bundled sample opens at start when samples/ holds one.
 SAMPLE   := $(firstword $(wildcard samples/*.raf))
 TEST_DIR := build/test
+# Warnings in src/ are errors under CI (CI=true, as .ci/run sets it).
+WERROR   ?= $(if $(filter true,$(CI)),ON,OFF)
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,7 +22,7 @@ run: build-run
 	@$(RUN_DIR)/src/app/vorn $(SAMPLE) $(ARGS)
 
 build-test: deps
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF -DVORN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test

@@ -4,9 +4,12 @@
 //   vorn_bench_open --write N STEPS PATH   writes the file
 //   vorn_bench_open --write --binary N STEPS PATH
 //                                          writes it in the binary form
-//   vorn_bench_open PATH                   opens it, loads state 1 with the
-//                                          scalar and the displacements
-// The second form prints "open ms", "state ms" and the process's peak
+//   vorn_bench_open PATH                   opens it, asks for the scalar's
+//                                          range over every step (as the
+//                                          fringe command does) and loads
+//                                          state 1 with the scalar and the
+//                                          displacements
+// The second form prints "open ms", "range ms", "state ms" and the process's peak
 // memory; run it in a fresh process per figure (bench/compare_vtk.py --open).
 #include <chrono>
 #include <cmath>
@@ -232,15 +235,26 @@ int main(int argc, char** argv) {
     VTStateLoadRequest request;
     request.pScalarResultIDs = &scalars;
     request.pDisplacementIDs = &displacements;
+    // The fringe's range over every step first, as the fringe command asks
+    // for it, then the state.
+    const auto rangeStart = std::chrono::steady_clock::now();
+    const VTFloatRange range =
+        scalars.GetNumItems() == 1 ? project.GetResultValuesRange(scalars.Get(0).resultID) : VTFloatRange();
+    if (!range.IsValid()) {
+        std::fprintf(stderr, "no range of the fringe\n");
+        return 1;
+    }
+    const double ranged = Seconds(rangeStart);
     const auto stateStart = std::chrono::steady_clock::now();
-    if (scalars.GetNumItems() != 1 || !project.AddState(1, request, false, nullptr)) {
+    if (!project.AddState(1, request, false, nullptr)) {
         std::fprintf(stderr, "state 1 did not load\n");
         return 1;
     }
     const double state = Seconds(stateStart);
-    std::printf("open %.1f ms  state %.1f ms  total %.1f ms  peak %.0f MB  (open %.0f MB)  nodes %d  elements %d"
-                "  steps %d\n",
-                open * 1e3, state * 1e3, (open + state) * 1e3, PeakMegabytes(), openPeak, project.GetNodeCount(),
-                project.GetElementCount(), project.m_stepCount);
+    std::printf("open %.1f ms  range %.1f ms  state %.1f ms  total %.1f ms  peak %.0f MB  (open %.0f MB)  nodes %d"
+                "  elements %d  steps %d  range %g %g\n",
+                open * 1e3, ranged * 1e3, state * 1e3, (open + ranged + state) * 1e3, PeakMegabytes(), openPeak,
+                project.GetNodeCount(), project.GetElementCount(), project.m_stepCount, double(range.min),
+                double(range.max));
     return 0;
 }

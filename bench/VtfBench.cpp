@@ -30,7 +30,7 @@
 // (outside the timing). Its line adds the largest part's data, so that the
 // peak can be set beside one part.
 //
-// One line per form and stage: milliseconds (best of the repeats), MB/s of
+// One line per form and stage: milliseconds (median of the repeats), MB/s of
 // the file (parse, bare read) or of the payload (load), and the peak
 // resident memory of the stage above what was in use when it started.
 //
@@ -170,7 +170,8 @@ public:
         filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
                                                                         false, 0, true);
         if (!filled) return;
-        std::memcpy(nodes->GetCoordinates()->GetData(), m.xyz.data(), m.xyz.size() * sizeof(float));
+        VTVector* xyz = nodes->GetCoordinates()->GetData();
+        for (int n = 0; n < numNodes; ++n) xyz[n].Set(m.xyz[3 * n], m.xyz[3 * n + 1], m.xyz[3 * n + 2]);
         elements->SetElementType(VT_ELEMENT_HEXAHEDRON);
         int* connects = elements->GetConnects().GetData();
         int* starts = elements->GetElementStarts().GetData();
@@ -205,10 +206,12 @@ struct Stage {
     double peakMB = 0;
 };
 
+// The median time of the repeats and the largest peak.
 template <class Run>
 Stage Time(int repeat, Run run) {
-    Stage best;
-    for (int r = 0; r < repeat; ++r) {
+    Stage median;
+    std::vector<double> times;
+    for (int r = 0; r < std::max(repeat, 1); ++r) {
         ResetPeak();
         const double before = StatusMB("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
@@ -216,12 +219,14 @@ Stage Time(int repeat, Run run) {
             std::fprintf(stderr, "stage failed\n");
             std::exit(1);
         }
-        const double s = Seconds(start);
-        if (s < best.seconds) best.seconds = s;
+        times.push_back(Seconds(start));
         const double peak = StatusMB("VmHWM:") - before;
-        if (peak > best.peakMB) best.peakMB = peak;
+        if (peak > median.peakMB) median.peakMB = peak;
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    const size_t k = times.size();
+    median.seconds = k % 2 ? times[k / 2] : 0.5 * (times[k / 2 - 1] + times[k / 2]);
+    return median;
 }
 
 void Line(const char* form, const char* stage, const Stage& s, double megabytes) {

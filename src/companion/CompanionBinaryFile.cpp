@@ -72,7 +72,10 @@ public:
 
     void Run();
     // The blocks of step `index` (0-based), the bytes given being exactly them.
-    void ReadStepBlocks(CompanionStep& step, int index, bool skip);
+    // With `skip` the blocks are only passed over (indexed); with
+    // `checkDisplacementsOnly` the displacement records are checked as when
+    // read but not kept.
+    void ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly = false);
     const std::string& ErrorText() const { return m_error; }
     bool AtEnd() const { return m_pos == m_size; }
 
@@ -95,13 +98,21 @@ private:
     int32_t IntAt(size_t at) { return I32(Bytes(at, 4)); }
     // The real at `at`, of record `record` (1-based) of `block`.
     double Finite(size_t at, const char* block, long long record);
+    // `v`, read at `at` as a value of record `record` of `block`, unless it
+    // is not a finite number.
+    double Finite(double v, size_t at, const char* block, long long record);
+    // The `count` reals from `at` on, each checked as by Finite, into `out`
+    // (when given); `perRecord` of them make a record.
+    void FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord);
 
     void ReadHeader();
     void ReadNodes(int n);
     void ReadElements(int n, int references);
     void ReadPolygons(int n);
     void ReadSteps(int n);
-    void ReadVectors(std::vector<double>& out, const char* block, bool skip);
+    // With `skip` the block is passed over; without `keep` its values are
+    // checked but `out` is left as it is.
+    void ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep = true);
     void ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip);
     void ReadModes(int n);
     void ReadTextSection(size_t lineStart);
@@ -241,12 +252,33 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead)
 
 double BinaryReader::Finite(size_t at, const char* block, long long record)
 {
-    const double v = F64(Bytes(at, 8));
+    return Finite(F64(Bytes(at, 8)), at, block, record);
+}
+
+double BinaryReader::Finite(double v, size_t at, const char* block, long long record)
+{
     if (!std::isfinite(v)) {
         m_mark = at;
         Fail("%s record %lld holds a value that is not a finite number", block, record);
     }
     return v;
+}
+
+void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord)
+{
+    // The reals the window holds at a time, not a window lookup per real (a
+    // real past the file's end fails in Bytes as when read alone).
+    for (size_t k = 0; k < count;) {
+        const size_t from = at + 8 * k;
+        const char* p = Bytes(from, 8, std::min(kWindowBytes, 8 * (count - k)));
+        const size_t n = m_fd < 0 ? count - k : std::min(count - k, (m_windowStart + m_windowLength - from) / 8);
+        for (size_t j = 0; j < n; ++j) {
+            const size_t i = k + j;
+            const double v = Finite(F64(p + 8 * j), at + 8 * i, block, static_cast<long long>(i / perRecord + 1));
+            if (out) out[i] = v;
+        }
+        k += n;
+    }
 }
 
 void BinaryReader::ReadHeader()
@@ -334,12 +366,13 @@ void BinaryReader::ReadNodes(int n)
     m.nodes.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const size_t at = block + kNodeRecord * static_cast<size_t>(i);
+        const char* p = Bytes(at, kNodeRecord);
         CompanionNode& node = m.nodes[static_cast<size_t>(i)];
-        node.id = IntAt(at);
-        node.x = Finite(at + 4, "NODES", i + 1);
-        node.y = Finite(at + 12, "NODES", i + 1);
-        node.z = Finite(at + 20, "NODES", i + 1);
-        node.labelOffset = Finite(at + 28, "NODES", i + 1);
+        node.id = I32(p);
+        node.x = Finite(F64(p + 4), at + 4, "NODES", i + 1);
+        node.y = Finite(F64(p + 12), at + 12, "NODES", i + 1);
+        node.z = Finite(F64(p + 20), at + 20, "NODES", i + 1);
+        node.labelOffset = Finite(F64(p + 28), at + 28, "NODES", i + 1);
     }
     if (!m.BuildLookups()) DuplicateIds(true);
 }
@@ -392,9 +425,10 @@ void BinaryReader::ReadElements(int n, int references)
         CompanionElement& e = m.elements[static_cast<size_t>(i)];
         const int ends = e.code % 10;
         int* nodes = m.elementNodes.data() + used;
+        const char* references = Bytes(ids + 4 * static_cast<size_t>(used), 4 * static_cast<size_t>(ends));
         for (int k = 0; k < ends; ++k) {
             const size_t at = ids + 4 * static_cast<size_t>(used + k);
-            const int id = IntAt(at);
+            const int id = I32(references + 4 * k);
             nodes[k] = m.FindNode(id);
             m_mark = at;
             if (nodes[k] < 0) Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
@@ -468,7 +502,7 @@ void BinaryReader::ReadSteps(int n)
     }
 }
 
-void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
+void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly)
 {
     std::vector<char> seenValues(m.results.size(), 0);
     bool seenDisplacements = false;
@@ -482,7 +516,7 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
                 Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
             if (seenDisplacements) Fail("second DISPLACEMENTS block in step %d", index + 1);
             seenDisplacements = true;
-            ReadVectors(step.displacements, "DISPLACEMENTS", skip);
+            ReadVectors(step.displacements, "DISPLACEMENTS", skip, !checkDisplacementsOnly);
         } else if (Token(0) == "VALUES") {
             ReadValues(step, index, seenValues, skip);
         } else {
@@ -494,13 +528,13 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip)
 }
 
 // A node-ordered block of three reals per node.
-void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip)
+void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep)
 {
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
-    out.resize(3 * static_cast<size_t>(nodes));
-    for (size_t k = 0; k < out.size(); ++k) out[k] = Finite(at + 8 * k, block, static_cast<long long>(k / 3 + 1));
+    if (keep) out.resize(3 * static_cast<size_t>(nodes));
+    FiniteReals(at, 3 * static_cast<size_t>(nodes), keep ? out.data() : nullptr, block, 3);
 }
 
 void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip)
@@ -517,14 +551,22 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     if (skip) return;
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
     values.items.resize(static_cast<size_t>(count));
-    // The IDs, the ends and the values, each read in file order.
-    for (int i = 0; i < count; ++i) {
-        m_mark = block + 4 * static_cast<size_t>(i);
-        const int id = IntAt(m_mark);
-        const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
-        if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
-                           r.mapping == kMapNode ? "node" : "element", id);
-        values.items[static_cast<size_t>(i)] = item;
+    // The IDs, the ends and the values, each read in file order; the IDs
+    // that the window holds at a time.
+    for (int i = 0; i < count;) {
+        const size_t from = block + 4 * static_cast<size_t>(i);
+        const char* ids = Bytes(from, 4, std::min(kWindowBytes, 4 * static_cast<size_t>(count - i)));
+        const int held = m_fd < 0 ? count - i
+                                  : static_cast<int>(std::min<size_t>(static_cast<size_t>(count - i),
+                                                                      (m_windowStart + m_windowLength - from) / 4));
+        for (int j = 0; j < held; ++j, ++i) {
+            m_mark = block + 4 * static_cast<size_t>(i);
+            const int id = I32(ids + 4 * static_cast<size_t>(j));
+            const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
+            if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
+                               r.mapping == kMapNode ? "node" : "element", id);
+            values.items[static_cast<size_t>(i)] = item;
+        }
     }
     for (int i = 0; i < count; ++i) {
         int& item = values.items[static_cast<size_t>(i)];
@@ -543,8 +585,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     }
     const size_t data = block + 4 * keys * static_cast<size_t>(count);
     values.data.resize(static_cast<size_t>(count) * comps);
-    for (size_t k = 0; k < values.data.size(); ++k)
-        values.data[k] = Finite(data + 8 * k, "VALUES", static_cast<long long>(k / comps + 1));
+    FiniteReals(data, values.data.size(), values.data.data(), "VALUES", comps);
 }
 
 void BinaryReader::ReadModes(int n)
@@ -632,14 +673,14 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
 }
 
 bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
-                             std::string& error)
+                             bool displacements, std::string& error)
 {
     const std::string name = file.fileName + ": step " + std::to_string(index + 1);
     // Through the window: a step's bytes are decoded, never held.
     BinaryReader reader(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                         static_cast<size_t>(step.blockEnd), file.fileName, file, false);
     try {
-        reader.ReadStepBlocks(read, index, false);
+        reader.ReadStepBlocks(read, index, false, !displacements);
     } catch (const BinaryFailure&) {
         error = name + ": " + CompanionCapitalized(reader.ErrorText());
         return false;

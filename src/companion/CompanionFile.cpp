@@ -61,6 +61,10 @@ int CompanionResultEntry::Components() const
 
 int CompanionValues::Find(int item) const
 {
+    // Items ascending and distinct: when every item up to this one is given
+    // (a block over all nodes), the item is at its own index.
+    if (item >= 0 && static_cast<size_t>(item) < items.size() && items[static_cast<size_t>(item)] == item)
+        return item;
     auto it = std::lower_bound(items.begin(), items.end(), item);
     if (it == items.end() || *it != item) return -1;
     return static_cast<int>(it - items.begin());

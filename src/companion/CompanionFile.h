@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -241,6 +242,10 @@ public:
     std::vector<CompanionDynamic> dynamics;
     std::vector<CompanionCurveSet> curveSets;
     std::vector<CompanionAxisTitles> axisTitles;
+    // The value range over all steps of (result entry, component) once
+    // asked for: steps not read yet are read for it one at a time and not
+    // kept, so the range is kept in their stead.
+    std::map<std::pair<int, int>, std::pair<double, double>> valueRanges;
 
     int FindNode(int id) const;      // index or -1
     int FindElement(int id) const;   // index or -1

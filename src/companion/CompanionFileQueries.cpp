@@ -3,9 +3,13 @@
 #include "CompanionResultFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace vorncompanion {
 
@@ -16,10 +20,11 @@ constexpr double kUndefinedLimit = 2.99e38;
 
 class Query {
 public:
-    Query(const CompanionFileData& data, int code, int step, const int* ints, int intCount, CompanionData& out,
-          std::string& error)
-        : m(data.file), a(data.surface), m_code(code), m_step(step), m_ints(ints), m_intCount(intCount), m_out(out),
-          m_error(error)
+    // `file`: data's file, for the steps a range query reads and drops.
+    Query(const CompanionFileData& data, CompanionFile& file, int code, int step, const int* ints, int intCount,
+          CompanionData& out, std::string& error)
+        : m(data.file), m_file(file), a(data.surface), m_code(code), m_step(step), m_ints(ints),
+          m_intCount(intCount), m_out(out), m_error(error)
     {
     }
 
@@ -45,6 +50,8 @@ private:
 
     bool Values(int entry);
     bool Range(int entry);
+    bool RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
+                       double& low, double& high);
     bool Displacements();
     bool ModeShape();
     bool MasterNodes();
@@ -58,6 +65,7 @@ private:
     void AppendCurves(const CompanionCurveSet& set);
 
     const CompanionFile& m;
+    CompanionFile& m_file;
     const CompanionSurfaceMap& a;
     int m_status = kOk;
     int m_code, m_step;
@@ -176,34 +184,116 @@ bool Query::Values(int entry)
     return true;
 }
 
-bool Query::Range(int entry)
+// Widens [low, high] by the defined values of one step's block of entry r:
+// the vector lengths, component `component`, or every component (-1).
+void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low,
+               double& high)
 {
-    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
-    int component = 0;
-    if (!AnyStep() || !Component(r, component, true)) return false;
     const size_t comps = static_cast<size_t>(r.Components());
-    double low = kUndefinedValue, high = -kUndefinedValue;
     auto take = [&](double x) {
         if (std::fabs(x) > kUndefinedLimit) return;
         low = std::min(low, x);
         high = std::max(high, x);
     };
-    for (const CompanionStep& s : m.steps) {
-        const CompanionValues& values = s.values[static_cast<size_t>(entry)];
-        for (size_t i = 0; i < values.items.size(); ++i) {
-            const double* d = &values.data[i * comps];
-            if (r.format != 1) {
-                take(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
-            } else if (component >= 0) {
-                take(d[component]);
-            } else {
-                for (size_t k = 0; k < comps; ++k) take(d[k]);
-            }
+    for (size_t i = 0; i < values.items.size(); ++i) {
+        const double* d = &values.data[i * comps];
+        if (r.format != 1) {
+            take(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+        } else if (component >= 0) {
+            take(d[component]);
+        } else {
+            for (size_t k = 0; k < comps; ++k) take(d[k]);
         }
     }
-    if (low > high) low = high = kUndefinedValue;  // nothing defined
+}
+
+// Steps not read yet, other than the queried one, are read for their values
+// (a few at a time on threads when a step's values are small) and dropped,
+// so that the range over many steps keeps no more than the steps shown.
+bool Query::Range(int entry)
+{
+    const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
+    int component = 0;
+    if (!AnyStep() || !Component(r, component, true)) return false;
+    const auto key = std::make_pair(entry, component);
+    auto known = m.valueRanges.find(key);
+    if (known == m.valueRanges.end()) {
+        // The queried step is read and kept, as for its values (the step a
+        // caller shows first); the others are read for the range alone.
+        if (m_step >= 1 && m_step <= StepCount() && !LoadCompanionSteps(m_file, m_step - 1, m_step - 1, m_error)) {
+            m_status = kFileContent;
+            m_out = CompanionData();
+            return false;
+        }
+        double low = kUndefinedValue, high = -kUndefinedValue;
+        std::vector<int> unread;
+        for (size_t i = 0; i < m.steps.size(); ++i) {
+            if (m.steps[i].loaded) TakeRange(r, component, m.steps[i].values[static_cast<size_t>(entry)], low, high);
+            else unread.push_back(static_cast<int>(i));
+        }
+        if (!unread.empty() && !RangeOfUnread(r, entry, component, unread, low, high)) return false;
+        if (low > high) low = high = kUndefinedValue;  // nothing defined
+        known = m_file.valueRanges.emplace(key, std::make_pair(low, high)).first;
+    }
     m_out.type = 2;
-    m_out.reals = {low, high};
+    m_out.reals = {known->second.first, known->second.second};
+    return true;
+}
+
+bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
+                          double& low, double& high)
+{
+    // What a thread holds while it reads a step (the entry's values and a
+    // mark per node for the checked displacements): at most kHeldBytes of
+    // it at once over the threads, a few per cent of the model's arrays.
+    constexpr size_t kHeldBytes = size_t(4) << 20;
+    const size_t stepBytes = static_cast<size_t>(m.MappedItemCount(r.mapping)) *
+                                 (sizeof(int) + sizeof(double) * static_cast<size_t>(r.Components())) +
+                             m.nodes.size();
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({unread.size(), std::min<size_t>(hardware, 8),
+                                     std::max<size_t>(1, kHeldBytes / std::max<size_t>(stepBytes, 1))});
+    struct Worker {
+        double low = kUndefinedValue, high = -kUndefinedValue;
+        std::string error;
+        int failedStep = -1;  // the step whose read failed
+    };
+    std::vector<Worker> workers(threads);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto work = [&](Worker& w) {
+        CompanionStep read;
+        for (size_t k = next++; k < unread.size() && !stop; k = next++) {
+            if (!ReadCompanionStep(m_file, unread[k], read, false, w.error)) {
+                w.failedStep = unread[k];
+                stop = true;
+                return;
+            }
+            TakeRange(r, component, read.values[static_cast<size_t>(entry)], w.low, w.high);
+            read.values.clear();
+        }
+    };
+    std::vector<std::thread> running;
+    try {
+        for (size_t t = 1; t < threads; ++t) running.emplace_back(work, std::ref(workers[t]));
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones started and this one take every step.
+    }
+    work(workers[0]);
+    for (std::thread& t : running) t.join();
+    // Of the broken steps the threads met, the lowest is named.
+    const Worker* failed = nullptr;
+    for (const Worker& w : workers) {
+        if (w.failedStep >= 0 && (!failed || w.failedStep < failed->failedStep)) failed = &w;
+        low = std::min(low, w.low);
+        high = std::max(high, w.high);
+    }
+    if (failed) {
+        m_error = failed->error;
+        m_status = kFileContent;
+        m_out = CompanionData();
+        return false;
+    }
     return true;
 }
 
@@ -543,11 +633,15 @@ int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* int
                      CompanionData& out, std::string& error)
 {
     // Steps are read when first asked for: the queried step for values,
-    // displacements and master items, every step for ranges and plot data.
+    // displacements and master items, every step for plot data; the range
+    // codes read the steps not read yet themselves and keep none of them.
     const int entries = static_cast<int>(data.file.results.size());
     const bool resultCode = code >= kFirstResultCode && code < kFirstResultCode + 2 * entries;
+    const bool rangeCode = resultCode && (code - kFirstResultCode) % 2 == 1;
     int first = -1, last = -1;
-    if ((resultCode && (code - kFirstResultCode) % 2 == 1) || code == kQueryPlotData || code == kQueryPlotRanges) {
+    if (rangeCode) {
+        // read by the query
+    } else if (code == kQueryPlotData || code == kQueryPlotRanges) {
         first = 0;
         last = static_cast<int>(data.file.steps.size()) - 1;
     } else if (resultCode || code == kQueryDisplacements || code == kQueryMasterNodeDispl ||
@@ -558,7 +652,7 @@ int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* int
         out = CompanionData();
         return kFileContent;
     }
-    Query query(data, code, step, ints, intCount, out, error);
+    Query query(data, data.file, code, step, ints, intCount, out, error);
     return query.Run() ? kOk : query.Status();
 }
 

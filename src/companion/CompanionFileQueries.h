@@ -29,7 +29,8 @@ bool ServesFileQuery(const CompanionFile& file, int code);
 // (kUnknownCode), the step (kUnknownStep), or a mode, item, ID or parameter
 // (kUnknownParameter) is not in the file; `out` is then left empty.
 // A step not read yet is read first (kFileContent with the file and line
-// when its blocks are broken).
+// when its blocks are broken); the range codes read such steps for the range
+// alone and keep none of them.
 int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount,
                      CompanionData& out, std::string& error);
 

@@ -4,18 +4,22 @@
 #include "CompanionHugePages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,25 +66,29 @@ bool StartsRecord(char c)
 
 bool IsControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
 
-// Whether the `length` bytes at `text` hold a control byte other than a tab:
-// sixteen bytes at a time, without a branch per byte.
-bool HoldsControlByte(const char* text, size_t length)
+// Whether the `length` bytes at `text` hold a control byte other than a tab
+// (and with `lines`, other than a line feed): sixteen bytes at a time,
+// without a branch per byte.
+bool HoldsControlByte(const char* text, size_t length, bool lines = false)
 {
     size_t i = 0;
     bool found = false;
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8(0x1f);
     const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8(lines ? '\n' : '\t');
     const __m128i del = _mm_set1_epi8(0x7f);
     __m128i hits = _mm_setzero_si128();
     for (; i + 16 <= length; i += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(c, tab), _mm_cmpeq_epi8(_mm_min_epu8(c, below), c));
+        const __m128i allowed = _mm_or_si128(_mm_cmpeq_epi8(c, tab), _mm_cmpeq_epi8(c, lineFeed));
+        const __m128i control = _mm_andnot_si128(allowed, _mm_cmpeq_epi8(_mm_min_epu8(c, below), c));
         hits = _mm_or_si128(hits, _mm_or_si128(control, _mm_cmpeq_epi8(c, del)));
     }
     found = _mm_movemask_epi8(hits) != 0;
 #endif
-    for (; i < length; ++i) found |= IsControlByte(static_cast<unsigned char>(text[i]));
+    for (; i < length; ++i)
+        found |= IsControlByte(static_cast<unsigned char>(text[i])) & !(lines && text[i] == '\n');
     return found;
 }
 
@@ -132,6 +140,60 @@ std::string Trim(std::string_view s)
 // A token for a message.
 std::string Text(std::string_view token) { return std::string(token); }
 
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The run of digits at `p` appended to `value` (value * 10^digits + the
+// run's number, exact while `value` holds at most 19 digits); the end of the
+// run.
+const char* AppendDigits(const char* p, const char* e, std::uint64_t& value)
+{
+    while (p != e && IsDigit(*p)) value = 10 * value + static_cast<unsigned>(*p++ - '0');
+    return p;
+}
+
+// std::from_chars (general format) for a double: the same value, end and
+// error. A plain decimal of up to 15 significant digits with a small
+// exponent is one exact integer times or divided by an exact power of ten,
+// a single correctly rounded operation, so it gives the correctly rounded
+// value that from_chars gives; every other number is read by from_chars.
+std::from_chars_result DecimalReal(const char* b, const char* e, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = b;
+    const bool negative = p != e && *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t mantissa = 0;
+    p = AppendDigits(p, e, mantissa);
+    int digits = static_cast<int>(p - start);
+    int exponent = 0;
+    if (p != e && *p == '.') {
+        const char* const fraction = ++p;
+        p = AppendDigits(p, e, mantissa);
+        exponent = -static_cast<int>(p - fraction);
+        if (p == fraction) digits = 0;  // "1." is left to from_chars
+        else if (digits > 0) digits += static_cast<int>(p - fraction);
+    }
+    if (digits < 1 || digits > 15) return std::from_chars(b, e, value, std::chars_format::general);
+    if (p != e && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool below = q != e && *q == '-';
+        q += (q != e && (*q == '-' || *q == '+'));
+        const char* const first = q;
+        int power = 0;
+        while (q != e && IsDigit(*q) && q - first < 3) power = 10 * power + (*q++ - '0');
+        if (q == first || (q != e && IsDigit(*q))) return std::from_chars(b, e, value, std::chars_format::general);
+        exponent += below ? -power : power;
+        p = q;
+    }
+    if (exponent < -22 || exponent > 22) return std::from_chars(b, e, value, std::chars_format::general);
+    double v = static_cast<double>(mantissa);  // exact: at most 15 digits
+    v = exponent < 0 ? v / kPowers[-exponent] : v * kPowers[exponent];
+    value = negative ? -v : v;
+    return {p, std::errc()};
+}
+
 // Reads the numbers of a record line straight from its bytes, as Parser::Int
 // and Parser::Real read a token (a leading '+' allowed, the number ending at
 // a blank or the line's end). Each read is false where the token would not
@@ -143,14 +205,12 @@ public:
     bool Int(int& value)
     {
         const char* b = TokenStart();
-        const auto r = std::from_chars(b, m_e, value);
-        return Ends(r);
+        return Ends(std::from_chars(b, m_e, value));
     }
     bool Real(double& value)
     {
         const char* b = TokenStart();
-        const auto r = std::from_chars(b, m_e, value, std::chars_format::general);
-        return Ends(r) && std::isfinite(value);
+        return Ends(DecimalReal(b, m_e, value)) && std::isfinite(value);
     }
     bool Word(std::string_view& word)
     {
@@ -215,6 +275,12 @@ public:
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
+    // With `checkOnly`, ReadStepBlocks checks the displacement records as
+    // when reading them but keeps none (a step read for its values alone).
+    void CheckDisplacementsOnly(bool checkOnly) { m_checkDisplacementsOnly = checkOnly; }
+    // With `chunks`, sections and step blocks of many records read from the
+    // open file are shared out over threads (ReadRecordChunks).
+    void ReadInChunks(bool chunks) { m_chunks = chunks; }
     // The lines of the file once Run has read it to its end.
     int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
@@ -261,8 +327,14 @@ private:
     void ReadHeading(int n);
     void ReadNodes(int n);
     template <class Record> void PrefaultRecords(const std::vector<Record>& records, int n);
+    template <class ReadChunk> bool ReadRecordChunks(int count, int shortest, ReadChunk read);
+    int Chunks(int count, int shortest) const;
+    bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
-    bool ReadElementLine(CompanionElement& e, bool& given);
+    bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
+    void ElementCentre(CompanionElement& e, const int* nodes) const;
+    bool ReadDisplacementChunks(std::vector<double>& out);
+    bool ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count);
     void ReadElementTokens(CompanionElement& e, bool& given);
     void ReadParts(int n);
     void ReadPolygons(int n);
@@ -276,7 +348,7 @@ private:
     void ReadSteps(int n);
     void ReadDisplacementBlock(std::vector<double>& out, const char* what);
     void ReadValues(CompanionStep& step, int stepNumber);
-    int ValueLine(const CompanionResultEntry& r, size_t comps, std::vector<double>& data);
+    int ValueLine(const CompanionResultEntry& r, size_t comps, double* data);
     int ValuesHeader(int stepNumber, int& count);
     void DisplacementsHeader(int index, bool seen);
     bool SkipStepBlocks(int index);
@@ -301,11 +373,16 @@ private:
     size_t m_have = 0;
     int m_fd = -1;
     bool m_endedWithNewline = false;
+    // Whether the bytes held have no control byte but tabs and line feeds:
+    // 1 or 0, -1 not looked at yet.
+    int m_plainBytes = -1;
     std::string m_file;
     CompanionFile& m;
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
+    bool m_checkDisplacementsOnly = false;
+    bool m_chunks = false;
     std::string_view m_text;              // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
     std::vector<size_t> m_tokenStart;
@@ -338,8 +415,10 @@ bool Parser::ReadPhysical()
     size_t length = end - m_pos;
     // CR LF; a CR that ends the bytes with no LF after it is a lone CR.
     if (end < m_size && length > 0 && line[length - 1] == '\r') --length;
-    // The byte is looked for only when the line holds one.
-    const bool binary = HoldsControlByte(line, length);
+    // The byte is looked for only when the line holds one, and the line
+    // only when the bytes held hold one (looked for once for all of them).
+    if (m_plainBytes < 0) m_plainBytes = !HoldsControlByte(m_data, m_have, true);
+    const bool binary = !m_plainBytes && HoldsControlByte(line, length);
     for (size_t i = 0; binary && i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
         if (IsControlByte(c))
@@ -387,6 +466,7 @@ void Parser::Refill()
     }
     // A file that shrank while it was read ends where its bytes end.
     if (m_have < want) m_size = m_pos + m_have;
+    m_plainBytes = -1;
 }
 
 bool Parser::NextRecord()
@@ -637,17 +717,105 @@ void Parser::PrefaultRecords(const std::vector<Record>& records, int n)
         m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
 }
 
+// Reads the `count` record lines that follow in chunks of consecutive
+// records, each on a thread of its own through a window of its own:
+// `read(parser, chunk, first, records)` reads records first to first +
+// records - 1 with the chunk's parser, false at a record that is not a plain
+// valid one. The chunks' lines are found as SkipRecords passes them, each
+// chunk's thread started as soon as its lines are known. False, with the
+// position as it was, when the records are too few to share, a line starts
+// as no record does, or a chunk was false: the caller then reads the records
+// one by one, which names the fault. Every record is read as one by one, so
+// the result is the same for any number of threads.
+template <class ReadChunk>
+bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read)
+{
+    const int chunks = Chunks(count, shortest);
+    if (chunks < 2) return false;
+    const size_t pos = m_pos;
+    const int line = m_line;
+    const bool ended = m_endedWithNewline;
+    std::unique_ptr<std::atomic<bool>[]> plain(new std::atomic<bool>[static_cast<size_t>(chunks)]());
+    auto run = [&](int c, size_t start, size_t end, int firstLine, int first, int records) {
+        bool ok = false;
+        try {
+            Parser chunk(m_fd, start, end, firstLine, m_file, m);
+            ok = read(chunk, c, first, records);
+        } catch (...) {
+            // A fault or no memory: the records are read one by one.
+        }
+        plain[static_cast<size_t>(c)] = ok;
+    };
+    std::vector<std::thread> threads;
+    bool found = true;
+    for (int c = 0, first = 0; c < chunks && found; ++c) {
+        const int records = count / chunks + (c < count % chunks ? 1 : 0);
+        const size_t start = m_pos;
+        const int firstLine = m_line;
+        found = SkipRecords(records);
+        if (!found) break;
+        if (c + 1 == chunks) {
+            run(c, start, m_pos, firstLine, first, records);
+        } else {
+            try {
+                threads.emplace_back(run, c, start, m_pos, firstLine, first, records);
+            } catch (const std::system_error&) {
+                run(c, start, m_pos, firstLine, first, records);  // no thread: read here
+            }
+        }
+        first += records;
+    }
+    for (std::thread& t : threads) t.join();
+    for (int c = 0; c < chunks && found; ++c) found = plain[static_cast<size_t>(c)];
+    if (!found) {
+        m_pos = pos;
+        m_line = line;
+        m_endedWithNewline = ended;
+    }
+    return found;
+}
+
+// The chunks ReadRecordChunks shares `count` records out to: at least
+// kChunkRecords each, one per processor up to eight; 1 when not shared, and
+// when the bytes left cannot hold that many lines of `shortest` bytes (a
+// count a broken file cannot back up makes no room for its records
+// resident).
+int Parser::Chunks(int count, int shortest) const
+{
+    constexpr int kChunkRecords = 16384;
+    if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining()) return 1;
+    const int hardware = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    return std::max(1, std::min(hardware, count / kChunkRecords));
+}
+
+// The node line just read, parsed straight from its bytes; false when it is
+// not a plain valid node line.
+bool Parser::ReadNodeLine(CompanionNode& node)
+{
+    RecordCursor c(m_text);
+    return c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
+           c.AtEnd();
+}
+
 void Parser::ReadNodes(int n)
 {
     if (n < 1) Fail("a model needs at least one node");
     ReserveWithHugePages(m.nodes, static_cast<size_t>(n));
     PrefaultRecords(m.nodes, n);
-    for (int i = 0; i < n; ++i) {
+    constexpr int kShortestNode = 10;  // "1 0 0 0 0"
+    if (Chunks(n, kShortestNode) > 1) m.nodes.resize(static_cast<size_t>(n));
+    const bool chunked = ReadRecordChunks(n, kShortestNode, [this](Parser& p, int, int first, int records) {
+        for (int i = first; i < first + records; ++i) {
+            p.ExpectRecord("NODES");
+            if (!p.ReadNodeLine(m.nodes[static_cast<size_t>(i)])) return false;
+        }
+        return true;
+    });
+    if (!chunked) m.nodes.clear();
+    for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("NODES");
         CompanionNode node;
-        RecordCursor c(m_text);
-        if (!(c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
-              c.AtEnd())) {
+        if (!ReadNodeLine(node)) {
             // Not a plain node line: token by token, to name the fault.
             Tokenize();
             CheckRecordLine(kNodes, i, n);
@@ -670,12 +838,37 @@ void Parser::ReadElements(int n)
     ReserveWithHugePages(m.elements, static_cast<size_t>(n));
     ReserveWithHugePages(m.elementNodes, 8 * static_cast<size_t>(n));  // untouched beyond the ends read
     PrefaultRecords(m.elements, n);  // not the node indices: their room is the most an element may take
-    for (int i = 0; i < n; ++i) {
+    constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
+    if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
+    // Each chunk's node indices apart, appended in order afterwards.
+    std::vector<std::vector<int>> chunkNodes(8);
+    const bool chunked = ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
+        std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];
+        nodes.reserve(8 * static_cast<size_t>(records));
+        for (int i = first; i < first + records; ++i) {
+            p.ExpectRecord("ELEMENTS");
+            CompanionElement& e = m.elements[static_cast<size_t>(i)];
+            const size_t from = nodes.size();
+            bool given = false;
+            if (!p.ReadElementLine(e, given, nodes)) return false;
+            if (!given) ElementCentre(e, nodes.data() + from);
+        }
+        return true;
+    });
+    if (chunked) {
+        for (std::vector<int>& nodes : chunkNodes) {
+            m.elementNodes.insert(m.elementNodes.end(), nodes.begin(), nodes.end());
+            std::vector<int>().swap(nodes);
+        }
+    } else {
+        m.elements.clear();
+    }
+    for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("ELEMENTS");
         CompanionElement e;
         const size_t first = m.elementNodes.size();
         bool given = false;  // the line gives the reference position
-        if (!ReadElementLine(e, given)) {
+        if (!ReadElementLine(e, given, m.elementNodes)) {
             // Not a plain element line: token by token, to name the fault.
             m.elementNodes.resize(first);
             e = CompanionElement();
@@ -683,28 +876,33 @@ void Parser::ReadElements(int n)
             CheckRecordLine(kElements, i, n);
             ReadElementTokens(e, given);
         }
-        if (!given) {
-            const int ends = e.code % 10;
-            for (size_t k = first; k < m.elementNodes.size(); ++k) {
-                const int node = m.elementNodes[k];
-                e.x += m.nodes[static_cast<size_t>(node)].x;
-                e.y += m.nodes[static_cast<size_t>(node)].y;
-                e.z += m.nodes[static_cast<size_t>(node)].z;
-            }
-            e.x /= ends;
-            e.y /= ends;
-            e.z /= ends;
-        }
+        if (!given) ElementCentre(e, m.elementNodes.data() + first);
         m.elements.push_back(std::move(e));
     }
     int repeated = 0;
     if (!m.BuildLookups() && m.RepeatedId(false, repeated)) Fail("element ID %d given twice in ELEMENTS", repeated);
 }
 
+// The reference position of an element whose line gives none: the mean of
+// its ends' nodes (`nodes`, code % 10 of them).
+void Parser::ElementCentre(CompanionElement& e, const int* nodes) const
+{
+    const int ends = e.code % 10;
+    for (int k = 0; k < ends; ++k) {
+        const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
+        e.x += node.x;
+        e.y += node.y;
+        e.z += node.z;
+    }
+    e.x /= ends;
+    e.y /= ends;
+    e.z /= ends;
+}
+
 // The element line just read, parsed straight from its bytes, its node
-// indices appended to the file's element nodes; false when it is not a
-// plain valid element line.
-bool Parser::ReadElementLine(CompanionElement& e, bool& given)
+// indices appended to `nodes`; false when it is not a plain valid element
+// line.
+bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes)
 {
     RecordCursor c(m_text);
     std::string_view type;
@@ -715,7 +913,7 @@ bool Parser::ReadElementLine(CompanionElement& e, bool& given)
         if (!c.Int(id)) return false;
         const int node = m.FindNode(id);
         if (node < 0) return false;
-        m.elementNodes.push_back(node);
+        nodes.push_back(node);
     }
     if (!c.Int(e.labelFlag) || (e.labelFlag != 0 && e.labelFlag != 1)) return false;
     if (c.AtEnd()) return true;
@@ -967,8 +1165,13 @@ void Parser::ReadVerifyTexts(int n)
 void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
 {
     const size_t nodes = m.nodes.size();
-    ReserveWithHugePages(out, 3 * nodes);
-    out.assign(3 * nodes, kUndefinedValue);
+    const bool keep = !m_checkDisplacementsOnly;
+    if (keep) {
+        ReserveWithHugePages(out, 3 * nodes);
+        out.assign(3 * nodes, kUndefinedValue);
+    }
+    if (ReadDisplacementChunks(out)) return;
+    if (keep) out.assign(3 * nodes, kUndefinedValue);
     std::vector<char> seen(nodes, 0);
     for (size_t i = 0; i < nodes; ++i) {
         ExpectRecord(what);
@@ -980,7 +1183,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
                 const int node = m.FindNode(id);
                 if (node >= 0 && !seen[static_cast<size_t>(node)]) {
                     seen[static_cast<size_t>(node)] = 1;
-                    std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
+                    if (keep) std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
                     continue;
                 }
             }
@@ -994,8 +1197,37 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
         const int node = NodeIndex(0);
         if (seen[static_cast<size_t>(node)]) Fail("node %s given twice in %s", Text(Token(0)).c_str(), what);
         seen[static_cast<size_t>(node)] = 1;
-        for (size_t k = 0; k < 3; ++k) out[3 * static_cast<size_t>(node) + k] = Real(1 + k, "component");
+        for (size_t k = 0; k < 3; ++k) {
+            const double v = Real(1 + k, "component");
+            if (keep) out[3 * static_cast<size_t>(node) + k] = v;
+        }
     }
+}
+
+// ReadDisplacementBlock's records in chunks (ReadRecordChunks); a node met
+// twice makes the chunk that meets it second false, and only the chunk that
+// marks a node first writes its vector.
+bool Parser::ReadDisplacementChunks(std::vector<double>& out)
+{
+    const size_t nodes = m.nodes.size();
+    const bool keep = !m_checkDisplacementsOnly;
+    constexpr int kShortest = 8;  // "1 0 0 0"
+    if (nodes > static_cast<size_t>(std::numeric_limits<int>::max()) || Chunks(static_cast<int>(nodes), kShortest) < 2)
+        return false;
+    std::unique_ptr<std::atomic<unsigned char>[]> seen(new std::atomic<unsigned char>[nodes]());
+    return ReadRecordChunks(static_cast<int>(nodes), kShortest, [&](Parser& p, int, int, int records) {
+        for (int i = 0; i < records; ++i) {
+            p.ExpectRecord("DISPLACEMENTS");
+            RecordCursor c(p.m_text);
+            int id = 0;
+            double d[3];
+            if (!(c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd())) return false;
+            const int node = m.FindNode(id);
+            if (node < 0 || seen[static_cast<size_t>(node)].exchange(1, std::memory_order_relaxed)) return false;
+            if (keep) std::copy(d, d + 3, out.begin() + 3 * static_cast<long>(node));
+        }
+        return true;
+    });
 }
 
 // The VALUES line just read: its entry (0-based) and record count.
@@ -1010,9 +1242,9 @@ int Parser::ValuesHeader(int stepNumber, int& count)
 }
 
 // The value record just read, parsed straight from its bytes: its item,
-// its `comps` values appended to `data`; -1 when it is not a plain valid
+// its `comps` values written to `data`; -1 when it is not a plain valid
 // record (`data` may then hold some of its values).
-int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, std::vector<double>& data)
+int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data)
 {
     RecordCursor c(m_text);
     int id = 0;
@@ -1024,12 +1256,47 @@ int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, std::vector<d
         if (!c.Int(end) || end < 1 || end > m.elements[static_cast<size_t>(item)].code % 10) return -1;
         item = m.ElementNodeStart()[static_cast<size_t>(item)] + end - 1;
     }
-    for (size_t k = 0; k < comps; ++k) {
-        double v = 0;
-        if (!c.Real(v)) return -1;
-        data.push_back(v);
-    }
+    for (size_t k = 0; k < comps; ++k)
+        if (!c.Real(data[k])) return -1;
     return c.AtEnd() ? item : -1;
+}
+
+// ReadValues' records in chunks (ReadRecordChunks), when they give their
+// items in ascending order: each at its place in `values`, left empty when
+// false.
+bool Parser::ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count)
+{
+    const size_t comps = static_cast<size_t>(r.Components());
+    const int shortest = static_cast<int>(std::min<size_t>(2 + 2 * comps, 1 << 20));  // "1 0"
+    if (Chunks(count, shortest) < 2) return false;
+    values.items.resize(static_cast<size_t>(count));
+    values.data.resize(static_cast<size_t>(count) * comps);
+    const size_t pos = m_pos;
+    const int line = m_line;
+    const bool ended = m_endedWithNewline;
+    bool chunked = ReadRecordChunks(count, shortest, [&](Parser& p, int, int first, int records) {
+        for (int i = first; i < first + records; ++i) {
+            p.ExpectRecord("VALUES");
+            const int item = p.ValueLine(r, comps, values.data.data() + static_cast<size_t>(i) * comps);
+            if (item < 0 || (i > first && item <= values.items[static_cast<size_t>(i) - 1])) return false;
+            values.items[static_cast<size_t>(i)] = item;
+        }
+        return true;
+    });
+    // The chunks' first items after the ones before them; if not, the
+    // records are read again one by one.
+    for (size_t i = 1; chunked && i < values.items.size(); ++i)
+        if (values.items[i] <= values.items[i - 1]) {
+            chunked = false;
+            m_pos = pos;
+            m_line = line;
+            m_endedWithNewline = ended;
+        }
+    if (!chunked) {
+        values.items.clear();
+        values.data.clear();
+    }
+    return chunked;
 }
 
 void Parser::ReadValues(CompanionStep& step, int stepNumber)
@@ -1044,14 +1311,16 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     // not in ascending item order are sorted afterwards.
     ReserveWithHugePages(values.items, static_cast<size_t>(count));
     ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
+    if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
+    std::vector<double> record(comps);
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
-        const size_t filled = values.data.size();
-        int item = ValueLine(r, comps, values.data);
-        if (item < 0) {
+        int item = ValueLine(r, comps, record.data());
+        if (item >= 0) {
+            values.data.insert(values.data.end(), record.begin(), record.end());
+        } else {
             // Not a plain value record: token by token, to name the fault.
-            values.data.resize(filled);
             Tokenize();
             if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
                                  Token(0) == "DISPLACEMENTS"))
@@ -1145,9 +1414,11 @@ void Parser::DisplacementsHeader(int index, bool seen)
 void Parser::ReadStepBlocks(CompanionStep& step, int index)
 {
     m_seenValues.clear();
+    bool seenDisplacements = false;
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
-            DisplacementsHeader(index, !step.displacements.empty());
+            DisplacementsHeader(index, seenDisplacements);
+            seenDisplacements = true;
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
             NextLine();
@@ -1438,6 +1709,7 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
         file.fileName = fileName;
         Parser parser = fd >= 0 ? Parser(fd, size, fileName, file, lazySteps)
                                 : Parser(data, size, fileName, file, 0, lazySteps);
+        parser.ReadInChunks(true);
         try {
             parser.Run();
             file.lineCount = parser.TotalLines();
@@ -1543,40 +1815,60 @@ bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, Compa
     return true;
 }
 
+namespace {
+
+// ReadCompanionStep; with `chunks` a step of the text form is read as the
+// file's sections are (ReadRecordChunks), for a step read alone.
+bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, bool chunks,
+              std::string& error)
+{
+    const CompanionStep& step = file.steps[static_cast<size_t>(index)];
+    try {
+        if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
+            error = file.fileName + ": step " + std::to_string(index + 1) +
+                    " cannot be read: the file changed after it was opened";
+            return false;
+        }
+        read.values.assign(file.results.size(), CompanionValues());
+        read.displacements.clear();
+        if (file.binary) {
+            if (!ReadCompanionBinaryStep(file, step, index, read, displacements, error)) return false;
+        } else {
+            // Through the window: a step's bytes are parsed, never held.
+            Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
+                          static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
+            parser.CheckDisplacementsOnly(!displacements);
+            parser.ReadInChunks(chunks);
+            try {
+                parser.ReadStepBlocks(read, index);
+            } catch (const ParseFailure&) {
+                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " +
+                        CompanionCapitalized(parser.ErrorText());
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error = file.fileName + ": not enough memory to read step " + std::to_string(index + 1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error)
+{
+    // The range's pass over the steps reads several at once on threads.
+    return ReadStep(file, index, read, displacements, false, error);
+}
+
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
 {
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
         CompanionStep read;
-        try {
-            if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
-                error = file.fileName + ": step " + std::to_string(i + 1) +
-                        " cannot be read: the file changed after it was opened";
-                return false;
-            }
-            read.values.resize(file.results.size());
-            if (file.binary) {
-                if (!ReadCompanionBinaryStep(file, step, i, read, error)) return false;
-                step.displacements = std::move(read.displacements);
-                step.values = std::move(read.values);
-                step.loaded = true;
-                continue;
-            }
-            // Through the window: a step's bytes are parsed, never held.
-            Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
-                          static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
-            try {
-                parser.ReadStepBlocks(read, i);
-            } catch (const ParseFailure&) {
-                error = file.fileName + ", line " + std::to_string(parser.ErrorLine()) + ": " +
-                        CompanionCapitalized(parser.ErrorText());
-                return false;
-            }
-        } catch (const std::bad_alloc&) {
-            error = file.fileName + ": not enough memory to read step " + std::to_string(i + 1);
-            return false;
-        }
+        if (!ReadStep(file, i, read, true, true, error)) return false;
         step.displacements = std::move(read.displacements);
         step.values = std::move(read.values);
         step.loaded = true;
@@ -1598,7 +1890,7 @@ bool ReadCompanionReal(std::string_view token, double& value)
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = std::from_chars(b, e, value, std::chars_format::general);
+    const auto r = DecimalReal(b, e, value);
     return r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(value);
 }
 

@@ -36,12 +36,22 @@ constexpr std::size_t kMaxCompanionFileBytes = std::size_t(2147483647) - 1;
 // over, their block lines checked, and read by LoadCompanionSteps when first
 // asked for; the file stays open for that as long as `file` holds a step not
 // yet read. Opening thus takes the same time for one step as for many.
+// Sections and step blocks of many records are read in pieces on threads of
+// their own; what is read is the same for any number of threads.
 bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error);
 
 // Reads the blocks of steps first..last (0-based) not read yet. False with a
 // message naming the file and the line for a broken block, or when the file
 // no longer holds the step's bytes.
+// Their blocks are read in pieces on threads as the file's sections are.
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error);
+
+// Reads the blocks of step `index` (0-based) of a file read from disk into
+// `read`, leaving the file's step as it is (for a pass over the steps that
+// keeps none of them); without `displacements` the displacement records are
+// checked as when read and `read` holds none. False with a message as above.
+// Read on the calling thread alone (callers read several steps at once).
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error);
 
 // Reads the whole regular file at `path` as bytes; on failure false with
 // `error` filled as above (kCannotOpenFile, kFileContent for a file over the

@@ -267,10 +267,17 @@ TEST(CompanionBinaryFormat, StepsAreReadWhenFirstAskedFor)
         EXPECT_EQ(d.reals[3 * static_cast<size_t>(k)], 3.0);
         EXPECT_EQ(d.reals[3 * static_cast<size_t>(k) + 2], k);
     }
-    // The ranges read every step.
-    ASSERT_EQ(m.Query(ResultRangeCode(0), 1, {}, d), kOk) << m.error;
-    EXPECT_EQ(d.reals, (std::vector<double>{10.0, 107.0}));
-    for (const auto& step : m.data.file.steps) EXPECT_TRUE(step.loaded);
+    // The ranges read every step not read yet and keep only the queried
+    // one (step 1); asked again, the range is the one found.
+    for (int ask = 0; ask < 2; ++ask) {
+        ASSERT_EQ(m.Query(ResultRangeCode(0), 1, {}, d), kOk) << m.error;
+        EXPECT_EQ(d.reals, (std::vector<double>{10.0, 107.0}));
+        for (int s = 0; s < 10; ++s) {
+            const CompanionStep& step = m.data.file.steps[static_cast<size_t>(s)];
+            EXPECT_EQ(step.loaded, s == 6 || s == 2 || s == 0) << s;
+            EXPECT_EQ(step.displacements.empty(), !step.loaded) << s;
+        }
+    }
 }
 
 // A file several times the reader's window (records straddle its ends)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cfloat>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "CompanionArraysValidator.h"
 #include "CompanionTestSupport.h"
@@ -213,8 +215,9 @@ TEST(CompanionFormat, QueryTable)
         EXPECT_EQ(d.type, c.type);
         ASSERT_EQ(d.reals.size(), c.reals.size());
         for (size_t i = 0; i < c.reals.size(); ++i) {
-            if (c.reals[i] == U) EXPECT_GT(d.reals[i], 2.99e38) << i;
-            else EXPECT_NEAR(d.reals[i], c.reals[i], 1e-12) << i;
+            if (c.reals[i] == U) {
+                EXPECT_GT(d.reals[i], 2.99e38) << i;
+            } else EXPECT_NEAR(d.reals[i], c.reals[i], 1e-12) << i;
         }
         EXPECT_EQ(d.chars, c.chars);
     }
@@ -665,6 +668,18 @@ TEST(CompanionFormat, FileLargerThanTheReadWindowReadsAsItsText)
     }
     EXPECT_EQ(eager.data.file.elementNodes, lazy.data.file.elementNodes);
     EXPECT_FALSE(lazy.data.file.steps[1].loaded);
+    // The range over the steps reads those not read yet and keeps only the
+    // queried one.
+    CompanionData eagerRange, lazyRange;
+    ASSERT_EQ(eager.Query(1001, 1, {}, eagerRange), kOk) << eager.error;
+    ASSERT_EQ(lazy.Query(1001, 1, {}, lazyRange), kOk) << lazy.error;
+    EXPECT_EQ(eagerRange.reals, lazyRange.reals);
+    EXPECT_TRUE(lazy.data.file.steps[0].loaded);
+    for (size_t s = 1; s < lazy.data.file.steps.size(); ++s) {
+        const CompanionStep& step = lazy.data.file.steps[s];
+        EXPECT_FALSE(step.loaded) << s;
+        EXPECT_TRUE(step.displacements.empty() && step.values[0].items.empty()) << s;
+    }
     for (int step : {2, 1})
         for (int code : {202, 1000}) {
             SCOPED_TRACE(std::to_string(step) + " " + std::to_string(code));
@@ -784,6 +799,114 @@ TEST(CompanionFormat, StepRecordsPassedAtOpenReadAsTheirText)
                 ASSERT_EQ(lazy.Query(code, step, {}, b), kOk) << lazy.error;
                 EXPECT_EQ(a.reals, b.reals);
             }
+    }
+}
+
+// The file with the first step's values given from node 20001 on, then
+// those of nodes 1 to 20000.
+std::string RotatedValues(const std::string& text)
+{
+    const size_t block = text.find("\n", text.find("VALUES 1 40001\n")) + 1;
+    const size_t half = text.find("\n20001 ", block) + 1;
+    const size_t end = text.find("STEP 2", half);
+    return text.substr(0, block) + text.substr(half, end - half) + text.substr(block, half - block) + text.substr(end);
+}
+
+// A model section or step block of many records is read in pieces at once;
+// what it gives, or the fault it names, is what reading the bytes in one
+// pass gives: faults far into a block and records that only a later piece
+// shows to be out of order or repeated.
+TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
+{
+    const std::string good = LongChainFile(40000);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a node given twice far apart", Replace(good, "\n39000 39000.125", "\n3 39000.125")},
+        {"a node line with a word late in the block", Replace(good, "\n38000 38000.125", "\n38000 x")},
+        {"an element of an unknown node late in the block", Replace(good, "\n39990 BEAM 12 39990", "\n39990 BEAM 12 49990")},
+        {"an element given twice far apart", Replace(good, "\n39990 BEAM 12", "\n7 BEAM 12")},
+        {"displacements of one node twice far apart", Replace(good, "\n39000 1e-3 0", "\n5 1e-3 0")},
+        {"a displacement with a bad number late in the block", Replace(good, "\n39000 1e-3 0", "\n39000 1e-3e 0")},
+        {"values out of order across the block", Replace(Replace(good, "\n2 2.5\n", "\n39999 2.5\n"),
+                                                         "\n39999 39999.5\n", "\n2 39999.5\n")},
+        {"values in two ascending runs", RotatedValues(good)},
+        {"a value item twice far apart", Replace(good, "\n39999 39999.5\n", "\n2 39999.5\n")},
+        {"a value with a bad number late in the block", Replace(good, "\n39999 39999.5\n", "\n39999 3.9.5\n")},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("pieces.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel eager, lazy;
+        const bool parsed = eager.Parse(c.text);
+        if (!lazy.Read(path)) {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        // The first step: read when first asked for.
+        CompanionData a, b;
+        for (int code : {202, 1000}) {
+            SCOPED_TRACE(code);
+            const int got = lazy.Query(code, 1, {}, b);
+            ASSERT_EQ(got == kOk, parsed) << lazy.error;
+            if (!parsed) {
+                EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")),
+                          eager.error.substr(eager.error.find(", line ")));
+                break;
+            }
+            ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
+            EXPECT_EQ(a.reals, b.reals);
+        }
+        if (parsed) {
+            EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
+            EXPECT_EQ(lazy.data.file.steps[0].values[0].items, eager.data.file.steps[0].values[0].items);
+            EXPECT_EQ(lazy.data.file.steps[0].values[0].data, eager.data.file.steps[0].values[0].data);
+        }
+    }
+}
+
+// A number of the text form reads as std::from_chars reads it, bit for bit,
+// and is refused where from_chars would not read the whole token or gives no
+// finite value.
+TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
+{
+    std::vector<std::string> tokens = {
+        "0", "-0", "+0", "0.0", "-0.0", "1", "1.", ".5", "-.5", "1.5", "+1.5", "-1.5", "1e5", "1E5", "1e+5", "1e-5",
+        "1.5e3", "1.5E-3", "00012.5000", "1.0e-005", "1e22", "1e23", "-1e22", "1e-22", "1e-23", "0e99", "0e-400",
+        "123456789012345", "1234567890123456", "12345678901234567890", "9007199254740993", "0.1", "0.3",
+        "0.123456789012345", "0.1234567890123456", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+        "1e309", "-1e400", "1e-400", "1e", "1e+", "1e-", "e5", "+-1", "-+1", "--1", "1..5", "1.5.", "0x10", "inf",
+        "-inf", "nan", "infinity", "1,5", "1 5", "", "+", "-", ".", "1e999999", "1e0005", "5e-324", "3.0000000000000001",
+    };
+    std::srand(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = (std::rand() / double(RAND_MAX) - 0.5) * std::pow(10.0, std::rand() % 40 - 20);
+        char text[64];
+        std::snprintf(text, sizeof text, i % 3 == 0 ? "%.*g" : i % 3 == 1 ? "%.*e" : "%.*f", 1 + i % 17, v);
+        tokens.push_back(text);
+    }
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const char* b = token.data();
+        const char* e = b + token.size();
+        if (b != e && *b == '+') ++b;
+        double expected = 0;
+        const auto r = std::from_chars(b, e, expected, std::chars_format::general);
+        const bool read = r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(expected);
+        double got = 0;
+        ASSERT_EQ(ReadCompanionReal(token, got), read);
+        if (read) {
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+        }
+        // The same inside a node line, as the records are read.
+        OpenModel m;
+        const std::string file = Replace(kModelOnly, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n");
+        ASSERT_EQ(m.Parse(file), read) << m.error;
+        if (read) {
+            const double x = m.data.file.nodes[1].x;
+            ASSERT_EQ(std::memcmp(&x, &expected, sizeof x), 0);
+        }
     }
 }
 

@@ -259,6 +259,16 @@ def vtf_binary_cases(order, version, compression, prefix):
         s = start()
         s.block(1001, 1, nodes, section=b'ab')
         yield prefix + 'section_without_size_field', s.data
+        # Counts within the section limit whose records a few hundred bytes
+        # that expand to little cannot hold.
+        zeros = bytes(200)
+        small = struct.pack(order + 'i', len(zeros)) + bz2.compress(zeros, 9)
+        s = start()
+        s.block(1007, 2, s.fields().i(1).raw(bytes(80)).f(-1, -1, -1).i(0, 50000000, 1, 1, 0).data, section=small)
+        yield prefix + 'element_group_count_beyond_expanded_section', s.data
+        s = start()
+        s.block(1008, 3, s.fields().raw(bytes(80)).i(9000000, 1, 1).data, section=small)
+        yield prefix + 'step_count_beyond_expanded_section', s.data
 
 
 def face_set_fields(order, node_block, text, flag, polygons, references, full=True, part=3, mode=0):

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex.h>
 #include <unistd.h>
 #include <fcntl.h>
 
@@ -82,6 +83,14 @@ void CaptureFd::Stop() {
 std::string CaptureFd::Text() {
     std::fflush(nullptr);
     return ReadFile(m_file);
+}
+
+bool MatchesWhole(const std::string& text, const std::string& pattern) {
+    regex_t compiled;
+    if (regcomp(&compiled, ("^(" + pattern + ")$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool matches = regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&compiled);
+    return matches;
 }
 
 }  // namespace vorntest

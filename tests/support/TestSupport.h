@@ -31,6 +31,10 @@ bool WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// True when the whole text matches the POSIX extended regular expression;
+// a pattern that does not compile matches nothing.
+bool MatchesWhole(const std::string& text, const std::string& pattern);
+
 // Captures what is written to a standard stream (file descriptor 1 or 2)
 // while the object lives; Text() returns it so far.
 class CaptureFd {

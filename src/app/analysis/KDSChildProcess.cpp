@@ -27,7 +27,7 @@ QString KDSFindProgramFile(const QString& programFile, const QString& applicatio
     }
     if (!bare) return QString();
     const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
-    for (const QString& entry : path.split(':', QString::SkipEmptyParts)) {
+    for (const QString& entry : path.split(':', Qt::SkipEmptyParts)) {
         // Relative entries (".", "bin") would reach into the current folder.
         if (!QDir::isAbsolutePath(entry)) continue;
         const QString candidate = QDir(entry).filePath(programFile);

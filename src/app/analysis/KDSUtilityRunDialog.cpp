@@ -234,7 +234,7 @@ bool KDSUtilityRunDialog::SelectFolder() {
 QStringList KDSUtilityRunDialog::SplitParameters(const QString& parameters) {
     const QString trimmed = parameters.trimmed();
     if (trimmed.isEmpty()) return QStringList();
-    return trimmed.split(QChar(' '), QString::KeepEmptyParts);
+    return trimmed.split(QChar(' '), Qt::KeepEmptyParts);
 }
 
 bool KDSUtilityRunDialog::Run(const VTString& programFile) {

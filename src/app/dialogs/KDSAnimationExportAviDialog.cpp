@@ -10,7 +10,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "KDSApplication.h"
@@ -203,6 +205,13 @@ void KDSAnimationExportAviDialog::UpdateViewportSizeText() {
     m_pushButtonWindowSize->setText(AviTr("Use viewport size (%1 x %2)").arg(width).arg(height));
     if (m_lineEditFileName->text().isEmpty())
         m_lineEditFileName->setText(GetDefaultFileName(KDSGetCurrentProject(), QDir::currentPath()));
+    // The field shows the suggested path whole, as far as half the screen
+    // allows.
+    const QFontMetrics metrics = m_lineEditFileName->fontMetrics();
+    const int wanted = metrics.horizontalAdvance(m_lineEditFileName->text()) + 2 * metrics.averageCharWidth() + 8;
+    const QScreen* screen = m_lineEditFileName->screen();
+    const int cap = screen ? screen->availableGeometry().width() / 2 : wanted;
+    m_lineEditFileName->setMinimumWidth(std::min(wanted, cap));
 }
 
 void KDSAnimationExportAviDialog::ClearLineEdit() { m_lineEditFileName->clear(); }

@@ -1,5 +1,7 @@
 #include "KDSPartAttributesDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,7 +85,9 @@ KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
     m_pSliderTransparency->setEnabled(false);
     m_pLabelTransparency = new QLabel(TransparencyText(0), material);
     named(m_pLabelTransparency, "m_pLabelTransparency");
-    m_pLabelTransparency->setMinimumWidth(25);
+    // Wide enough for the widest value, "[255]".
+    m_pLabelTransparency->setMinimumWidth(
+        std::max(25, m_pLabelTransparency->fontMetrics().horizontalAdvance(TransparencyText(255))));
     grid->addWidget(colorLabel, 0, 0);
     grid->addWidget(m_pBtnColor, 0, 1, Qt::AlignLeft);
     grid->addWidget(m_pCheckBoxTransparent, 1, 0);

@@ -60,6 +60,10 @@ void Ui_KDSPreferencesDialog::setupUi(QDialog* dialog) {
     layout->setSpacing(6);
     layout->setContentsMargins(11, 11, 11, 11);
     m_pTabWidget = Named(new QTabWidget(dialog), "m_pTabWidget");
+    // Every tab's text whole: the dialog is made at least as wide as the
+    // tabs, never scrolled through them.
+    m_pTabWidget->setUsesScrollButtons(false);
+    m_pTabWidget->setElideMode(Qt::ElideNone);
     layout->addWidget(m_pTabWidget);
 
     // Start folder.

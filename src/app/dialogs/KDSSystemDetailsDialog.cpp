@@ -286,7 +286,7 @@ void KDSSystemDetailsDialog::ReadDisplayMode() {
 
 void KDSSystemDetailsDialog::ReadExtensions() {
     const auto addItems = [this](const VTString& names, const char* prefix) {
-        for (const QString& item : QString::fromLatin1(names.GetStr()).split(' ', QString::SkipEmptyParts)) {
+        for (const QString& item : QString::fromLatin1(names.GetStr()).split(' ', Qt::SkipEmptyParts)) {
             const QString trimmed = item.trimmed();
             if (!trimmed.isEmpty()) m_pExtensionListBox->addItem(QString::fromLatin1(prefix) + trimmed);
         }

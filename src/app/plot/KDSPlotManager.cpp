@@ -1,10 +1,12 @@
 #include "KDSPlotManager.h"
 
+#include <QDockWidget>
 #include <QRegExp>
 
 #include "KDSClosablePlotDockWidget.h"
 #include "KDSDynamicPlot.h"
 #include "KDSMainWindow.h"
+#include "KDSPlotWidget.h"
 #include "KDSSettings.h"
 #include "KDSVerMatPlot.h"
 
@@ -65,6 +67,20 @@ void KDSPlotManager::SetDefaultFloatingPlotSize(const QSize& size) {
     m_defaultFloatingPlotSize = QSize(size.width() < 1 ? 1 : size.width(), size.height() < 1 ? 1 : size.height());
 }
 
+namespace {
+
+// A plot in the main window's dock areas keeps a readable size beside the
+// other docks; a floating one takes the size its user gives it.
+void KeepReadableWhenDocked(QDockWidget* dock, KDSAbstractPlot* plot) {
+    KDSPlotWidget* widget = plot ? plot->GetPlotWidget() : nullptr;
+    if (!widget) return;
+    widget->SetKeepReadable(!dock->isFloating());
+    QObject::connect(dock, &QDockWidget::topLevelChanged, widget,
+                     [widget](bool floating) { widget->SetKeepReadable(!floating); });
+}
+
+}  // namespace
+
 void KDSPlotManager::CreateMasterHistoryPlotDock() {
     KDSMainWindow* mainWindow = m_pMainWindow;
     if (!mainWindow) return;
@@ -73,6 +89,7 @@ void KDSPlotManager::CreateMasterHistoryPlotDock() {
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     KDSHistoryPlot* plot = new KDSHistoryPlot(dock);
     dock->setWidget(plot);
+    KeepReadableWhenDocked(dock, plot);
     mainWindow->addDockWidget(Qt::LeftDockWidgetArea, dock);
     m_pMasterHistoryPlotDock = dock;
     m_pMasterHistoryPlot = plot;
@@ -88,6 +105,7 @@ void KDSPlotManager::CreatePlotDock(const char* title, const char* objectName, K
     dock->setFloating(true);
     KDSAbstractPlot* plot = make(dock);
     dock->setWidget(plot);
+    KeepReadableWhenDocked(dock, plot);
     mainWindow->addDockWidget(Qt::LeftDockWidgetArea, dock);
     dock->show();
     KDSAbstractPlot::SetPlotAreaSize(plot, m_defaultFloatingPlotSize);

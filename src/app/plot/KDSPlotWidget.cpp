@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_renderer.h>
+#include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_widget.h>
 #include <qwt_text.h>
+#include <qwt_text_label.h>
 
 #include "KDSCurveData.h"
 #include "KDSQStringToVTString.h"
@@ -47,7 +50,7 @@ private:
 
 }  // namespace
 
-KDSPlotWidget::KDSPlotWidget(QWidget* parent) : QWidget(parent), m_pPlot(nullptr) {
+KDSPlotWidget::KDSPlotWidget(QWidget* parent) : QWidget(parent), m_pPlot(nullptr), m_keepReadable(false) {
     QVBoxLayout* layout = new QVBoxLayout(this);
     m_pPlot = new QwtPlot(this);
     layout->addWidget(m_pPlot);
@@ -88,7 +91,7 @@ KDSPlotWidget::KDSPlotWidget(QWidget* parent) : QWidget(parent), m_pPlot(nullptr
     m_pPlot->setAxisTitle(QwtPlot::xBottom, axisTitle);
     m_pPlot->setAxisTitle(QwtPlot::yLeft, axisTitle);
 
-    setMinimumSize(50, 50);
+    UpdateMinimumSize();
 }
 
 KDSPlotWidget::~KDSPlotWidget() {
@@ -104,6 +107,7 @@ void KDSPlotWidget::SetTitle(const VTString& title) {
     QwtText text = m_pPlot->title();
     SetTitleText(text, title);
     m_pPlot->setTitle(text);
+    UpdateMinimumSize();
 }
 
 VTString KDSPlotWidget::GetXAxisTitle() const {
@@ -119,6 +123,7 @@ void KDSPlotWidget::SetAxisTitles(const VTString& xTitle, const VTString& yTitle
     QwtText y = m_pPlot->axisTitle(QwtPlot::yLeft);
     SetTitleText(y, yTitle);
     m_pPlot->setAxisTitle(QwtPlot::yLeft, y);
+    UpdateMinimumSize();
 }
 
 bool KDSPlotWidget::IsXAxisAutoScale() const { return m_pPlot->axisAutoScale(QwtPlot::xBottom); }
@@ -145,7 +150,43 @@ void KDSPlotWidget::SetYAxisScale(double minimum, double maximum) {
     m_pPlot->setAxisScale(QwtPlot::yLeft, minimum, maximum);
 }
 
-void KDSPlotWidget::Replot() { m_pPlot->replot(); }
+void KDSPlotWidget::Replot() {
+    m_pPlot->replot();
+    // The scales may have new tick labels.
+    UpdateMinimumSize();
+}
+
+void KDSPlotWidget::SetKeepReadable(bool on) {
+    m_keepReadable = on;
+    UpdateMinimumSize();
+}
+
+void KDSPlotWidget::UpdateMinimumSize() {
+    if (!m_keepReadable) {
+        setMinimumSize(50, 50);
+        return;
+    }
+    // The canvas holds each axis title along its side with some room to
+    // spare and the axis' tick labels apart.
+    const QFont font = QApplication::font();
+    const QwtScaleWidget* xAxis = m_pPlot->axisWidget(QwtPlot::xBottom);
+    const QwtScaleWidget* yAxis = m_pPlot->axisWidget(QwtPlot::yLeft);
+    const auto gaps = [this](int axis) {
+        return std::max(m_pPlot->axisScaleDiv(axis).ticks(QwtScaleDiv::MajorTick).size() - 1, 1);
+    };
+    const int labelWidth = static_cast<int>(xAxis->scaleDraw()->maxLabelWidth(xAxis->font()));
+    const int labelHeight = static_cast<int>(yAxis->scaleDraw()->maxLabelHeight(yAxis->font()));
+    const int xTitle = static_cast<int>(m_pPlot->axisTitle(QwtPlot::xBottom).textSize(font).width());
+    const int yTitle = static_cast<int>(m_pPlot->axisTitle(QwtPlot::yLeft).textSize(font).width());
+    const int canvasWidth = std::max(xTitle + 2 * labelHeight, gaps(QwtPlot::xBottom) * (labelWidth + 6));
+    const int canvasHeight = std::max(yTitle + 2 * labelHeight, gaps(QwtPlot::yLeft) * (labelHeight + 4));
+    // The axes' depth and the plot's title and margins around the canvas.
+    const int margins = 2 * m_pPlot->frameWidth() + 16;
+    const int title = m_pPlot->title().isEmpty() ? 0 : m_pPlot->titleLabel()->sizeHint().height();
+    const int width = yAxis->sizeHint().width() + canvasWidth + margins;
+    const int height = title + xAxis->sizeHint().height() + canvasHeight + margins;
+    setMinimumSize(std::max(width, 50), std::max(height, 50));
+}
 
 QSize KDSPlotWidget::GetPlotSize() const { return m_pPlot->size(); }
 

@@ -51,6 +51,11 @@ public:
     void Replot();
     // Canvas, axes and title together.
     QSize GetPlotSize() const;
+    // Whether the widget keeps the smallest size at which its titles and
+    // tick labels stay readable (a plot docked beside other docks, which
+    // would squeeze it), or may be made as small as 50 x 50 (a floating plot
+    // that the user sizes). Off at first.
+    void SetKeepReadable(bool on);
 
     // The curve becomes the only entry; false (the plot then empty) when its
     // copy cannot be made.
@@ -78,7 +83,11 @@ public:
     QImage RenderToImage();
 
 private:
+    // The smallest size at which the titles and tick labels stay readable.
+    void UpdateMinimumSize();
+
     QwtPlot* m_pPlot;
+    bool m_keepReadable;
     KDSCurveList m_curves;
     std::map<const QwtPlotCurve*, int> m_curveMap;
 };

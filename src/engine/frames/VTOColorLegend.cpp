@@ -1055,11 +1055,7 @@ void VTColorLegend::FormatValue(VTString& out, const VTDrawContext* dc, float va
     float x = value * m_scaleFirstDegree + m_scaleConstant;
     if (VTIsZero(x)) x = 0.0f;
     const VTString format = dc ? dc->GetNumberFormat() : VTString("%g");
-    const char* f = VTDrawContext::IsValidNumberFormat(format.GetStr()) ? format.GetStr() : "%g";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    out = VTStringFormat(f, double(x));
-#pragma GCC diagnostic pop
+    out = VTDrawContext::FormatNumber(format, double(x));
     out += " ";
     out += unit;
 }

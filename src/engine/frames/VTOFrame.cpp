@@ -7,7 +7,9 @@
 #include "VTODataFEMModel.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTODisplayNodes.h"
 #include "VTODisplayTools.h"
+#include "VTOFrameGenerator.h"
 #include "VTOFrameSet.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOIFSGeometry.h"
@@ -214,6 +216,12 @@ void VTFrame::SetPartsUserData(bool value) {
         if (m_apParts[i]) m_apParts[i]->SetUserData(value);
 }
 
+bool VTFrame::CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector) const {
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i] && !m_apParts[i]->CollectItemsInRegion(region, collector, true)) return false;
+    return true;
+}
+
 bool VTFrame::UpdateFringeVisibility() {
     bool ok = true;
     for (int i = 0; i < m_apParts.GetNumItems(); ++i) {
@@ -222,6 +230,31 @@ bool VTFrame::UpdateFringeVisibility() {
         if (part && part->GetPartIFS() && !part->UpdateFringeVisibility()) ok = false;
     }
     m_bFringeVisibilityStale = 0;
+    return ok;
+}
+
+bool VTFrame::UpdateDisplacements(bool scaleChanged) {
+    bool ok = true;
+    // A state frame shows the state's own displacements, which the database
+    // has rescaled already; interpolated and mode-shape frames hold
+    // displacements of their own.
+    if (m_iFrameKind != 0 && scaleChanged) {
+        const VTFrameGenerator* generator = m_pFrameSet ? m_pFrameSet->GetFrameGenerator() : nullptr;
+        const VTDatabase* database = m_pFrameSet ? m_pFrameSet->GetDatabase() : nullptr;
+        const float factor = generator && database
+                                 ? database->GetDisplacementScaleFactor(generator->GetDisplacementResultID())
+                                 : FLT_MAX;
+        for (int i = 0; !(factor > 2.99e38f) && i < m_apParts.GetNumItems(); ++i) {
+            VTPart* part = m_apParts[i];
+            VTPartDisplacements* displacements = part ? part->GetPartDisplacements() : nullptr;
+            VTDataPartDisplacements* data = displacements ? displacements->GetDataDisplacements() : nullptr;
+            const VTDisplayNodes* nodes = part ? part->GetDisplayNodes() : nullptr;
+            if (data && nodes && !data->SetScaleFactor(factor, nodes->GetNodes(), nullptr)) ok = false;
+        }
+    }
+    for (int i = 0; i < m_apParts.GetNumItems(); ++i)
+        if (m_apParts[i]) m_apParts[i]->UpdateSurfaceGeometry(scaleChanged);
+    InvalidateBoundingBox();
     return ok;
 }
 

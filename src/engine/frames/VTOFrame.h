@@ -38,7 +38,9 @@ class VTDisplayIsoSurface;
 class VTDisplayIsoVolume;
 class VTDisplayParticleTrace;
 class VTFrameSet;
+class VTPartitioner;
 class VTPartitionerPlanes;
+class VTDataSet;
 class VTIsoSurfaceSettings;
 class VTIsoVolumeSettings;
 class VTParticleTraceSettings;
@@ -127,8 +129,19 @@ public:
     int GetNumNodes() const;
     // Marks every part's derived data current or out of date.
     void SetPartsUserData(bool value);
+    // Adds the elements of every part that lie in the region (model
+    // coordinates), each part filtered by the generator's set filter; false
+    // at the first part that cannot collect (VTPart::CollectItemsInRegion).
+    bool CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector) const;
     // The scalar filter of every part; false when one fails.
     bool UpdateFringeVisibility();
+    // After the displacements changed (scaleChanged: their scale factor):
+    // an interpolated or mode-shape frame gives the database's scale factor
+    // of the displacement result to its parts' own displacements; then every
+    // part recomputes the normals and box of its displaced (scaleChanged) or
+    // undeformed surface and its contour lines, and the frame's box becomes
+    // stale. False when a part's displacements could not be rescaled.
+    bool UpdateDisplacements(bool scaleChanged);
     int GetNumConnects() const;
 
     // Tool items, one per settings record of the frame set's managers.

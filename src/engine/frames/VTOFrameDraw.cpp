@@ -663,10 +663,7 @@ void VTFrame::DrawMinMaxLabels(VTDrawContext* dc) {
 void VTFrame::AddMinMaxLabel(VTDrawContext* dc, const VTString& numberFormat, bool isMax, float value,
                              const VTVector& position, int partIndex, int itemKind, int item, int subItem,
                              int userID) {
-    // The format was checked when it was set; a bad one falls back to %g.
-    const char* format = VTDrawContext::IsValidNumberFormat(numberFormat.GetStr()) ? numberFormat.GetStr() : "%g";
-    VTString number;
-    number.Format(format, double(value));
+    const VTString number = VTDrawContext::FormatNumber(numberFormat, double(value));
     VTString text;
     text.Format("%s: %s", isMax ? "Max" : "Min", number.GetStr());
     if (itemKind != 0) {

@@ -230,7 +230,7 @@ void VTFrameGenerator::GetVisibilityResultIDs(VTIntArray& ids) const {
 }
 
 bool VTFrameGenerator::SetNumModeShapeFrames(int n) {
-    if (n < 0) return false;
+    if (n < 0 || n > kMaxModeShapeFrames) return false;
     m_iNumModeShapeFrames = n;
     return true;
 }
@@ -1347,7 +1347,6 @@ bool VTFrameGenerator::InterpolatePart(VTPart* g, const VTPart* h, const VTPart*
     if (hd && ld && NumNodesOf(hd) == NumNodesOf(ld)) {
         NewCounted<VTPartDisplacements> d;
         if (!d) return SetAllocError(VTO_FG_LOC(function, __LINE__));
-        d->SetDataDisplacements(hd->GetDataDisplacements());
         if (!d->CreateInterpolatedResult(*hd, *ld, t)) return SetAllocError(VTO_FG_LOC(function, __LINE__));
         g->SetPartDisplacements(d.get());
         if (!ComputeDisplacedNormals(g, d.get())) return false;
@@ -1462,7 +1461,6 @@ bool VTFrameGenerator::CreateModeShapeFrames(VTProgress* progress) {
                 ok = bool(d);
                 if (ok) {
                     d->SetDisplacementID(c->GetDisplacementID());
-                    d->SetDataDisplacements(c->GetDataDisplacements());
                     const float scale = c->GetDataDisplacements() ? c->GetDataDisplacements()->GetScaleFactor() : 1.0f;
                     // Node counts that differ leave the part as cloned.
                     if (undeformed->GetNumNodes() == displaced->GetNumNodes()) {

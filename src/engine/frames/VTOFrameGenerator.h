@@ -92,7 +92,14 @@ public:
     int GetVisibilityResultID() const { return m_iVisibilityResultID; }
     void SetVisibilityResultID(int id) { m_iVisibilityResultID = id; }
 
-    // Frame counts; a negative count is refused (false, nothing changes).
+    // The most mode-shape frames one cycle may have. Every frame holds its
+    // own displaced nodes, and a cycle of 10000 pictures already runs for
+    // minutes at any frame rate a display reaches: a larger count (from a
+    // file's settings, say) can only exhaust memory.
+    static constexpr int kMaxModeShapeFrames = 10000;
+
+    // Frame counts; a negative count, or more mode-shape frames than
+    // kMaxModeShapeFrames, is refused (false, nothing changes).
     int GetNumModeShapeFrames() const { return m_iNumModeShapeFrames; }
     bool SetNumModeShapeFrames(int n);
     int GetNumInterstateFrames() const { return m_iNumInterstateFrames; }

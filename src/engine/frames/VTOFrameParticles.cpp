@@ -92,7 +92,7 @@ bool VTFrame::ReadPrecomputedParticleTraces(const VTOArray<VTParticleTraceSettin
     return false;
 }
 
-bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTProgress* progress,
+bool VTFrame::ComputeParticleTrace(const VTParticleTraceSettings& settings, VTProgress* /*progress*/,
                                    VTDisplayParticleTrace* trace, const VTParticleTraceAttributes* attributes) {
     if (!trace) return false;
     trace->Reset(settings, false);

@@ -745,11 +745,10 @@ void VTFrameSet::SetUserBoundingBox(const VTBoundingBox& box) {
 }
 
 bool VTFrameSet::UpdateDisplacements(bool scaleChanged) {
-    // The frames' parts take their displaced nodes with the frame update;
-    // here every frame's box becomes stale.
+    bool framesDone = true;
     for (int i = 0; i < m_apFrames.GetNumItems(); ++i)
-        if (m_apFrames[i]) m_apFrames[i]->InvalidateBoundingBox();
-    const bool complete = IncrementToolChangeCounts(false, true);
+        if (m_apFrames[i] && !m_apFrames[i]->UpdateDisplacements(scaleChanged)) framesDone = false;
+    const bool complete = IncrementToolChangeCounts(false, true) && framesDone;
     m_currentBox.dirty = 1;
     if (!scaleChanged) m_undeformedBox.dirty = 1;
     UpdateBoundingBoxes(false);

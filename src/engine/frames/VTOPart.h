@@ -43,7 +43,9 @@ class VTString;
 struct VTPickRay;
 class VTPickResult;
 struct VTSelectItemKey;
+class VTPartitioner;
 class VTPartitionerPlanes;
+class VTDataSet;
 
 // One level of detail: a coarser surface of the part with its own nodes,
 // used when the eye is farther from the part's box than the switch distance.
@@ -366,6 +368,15 @@ public:
     bool PickExpandedBeams(const VTPickRay& ray, VTPickResult* result) const;
     bool FindElementAtPoint(const VTVector& point, int* element, VTubyte* face, float tolerance, float* distance,
                             bool useTree) const;
+    // Adds to the set the elements of the data part that lie in the region
+    // (given in model coordinates: a part with a matrix tests a copy brought
+    // into its own coordinates; an element with faces is in it when one face
+    // is). With withSetFilter the surface's per-element flags filter the
+    // elements by the frame generator's set filter, so that only elements
+    // of the shown sets are taken. False without a data part or when the
+    // region cannot be copied; a data part without elements or nodes adds
+    // nothing.
+    bool CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector, bool withSetFilter) const;
 
     // Index mappings of the listed polygons (see the exporters).
     bool GetUsedNodes(VTIntArray* out, bool outlineOnly, bool includeHidden) const;
@@ -422,6 +433,10 @@ public:
     // Spheres (lit, flat, 0.005 of the view, 6 slices) or points of size 4.
     bool DrawHighlightNodes(VTDrawContext* dc, const VTIntArray& nodes, bool asSpheres);
     bool DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSettings& view);
+    // The listed elements of the data part: a beam with a section that is
+    // not disabled as its solid when the part expands elements, any other
+    // element as its faces.
+    bool DrawHighlightElements(VTDrawContext* dc, const VTIntArray& elements);
     // For each (slot, polygon) pair the edge from the slot's node to the next.
     bool DrawHighlightPolygonEdges(VTDrawContext* dc, const VTIntArray& slots, const VTIntArray& polygons);
 

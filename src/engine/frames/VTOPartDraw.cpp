@@ -335,7 +335,12 @@ bool VTPart::Draw(VTDrawContext* dc, const VTViewSettings* vs, bool moving, bool
         if (!g.shrunkenElements || (style != PA::SURFACE && style != PA::LINES)) {
             const bool lifted = style == PA::HIDDEN_LINES || style == PA::NONE;
             Lift lift(dc, ds ? ds->GetMeshLiftFactor() : 0.0f, lifted);
+            // The edges meet the part's own depth-only pass: its lines and
+            // points lie at their very depth (polygon offset pushes back
+            // filled polygons only).
+            if (lifted) dc->SetDepthFunc(GL_LEQUAL);
             SurfacePass(this, dc, vs, moving, lod, nullptr);
+            if (lifted) dc->SetDepthFunc(GL_LESS);
         } else {
             const VTColor& c = a->GetMaterial().ambientFront;
             const float rgb[3] = {c.red, c.green, c.blue};

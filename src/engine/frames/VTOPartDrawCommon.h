@@ -12,7 +12,9 @@
 #include "VTOResultSettings.h"
 #include "VTOVector.h"
 
+class VTBeamCrossSection;
 class VTDrawContext;
+class VTElementExpansionManager;
 
 namespace vtpartdraw {
 
@@ -181,6 +183,14 @@ inline bool IsSecondBeamHalf(const VTPartIFS* ifs, int p) {
     const int element = ifs->GetPolygonElement(p);
     return element >= 0 && ifs->GetPolygonElement(p - 1) == element;
 }
+
+// Element e drawn as a solid through its beam section between its points:
+// two points one segment, more the three-node beam over the first three; the
+// element's orientation and per-node offset vectors come from the table.
+// With a legend the colour indices of the points run along the beam.
+void DrawBeamSection(const VTBeamCrossSection& section, const VTElementExpansionManager& table, int e,
+                     const VTVector* points, int count, float offsetScale, bool smooth, const VTColorLegend* legend,
+                     const int* colours);
 
 // The scalar filter of a result's settings: with it on, a value passes when
 // it lies inside the visible range, or outside it when the filter is

@@ -1,8 +1,8 @@
 // The passes a part draws over or instead of its surface: the highlight,
-// shrunken and expanded elements, node and element labels, numeric values
-// and element results (mesh lines are drawn with the edge paths). Labels are
-// chosen within the frame's label budget and queued in the draw context.
-// Vectors and contour lines draw nothing yet.
+// shrunken and expanded elements, node and element labels, numeric values,
+// element results and vectors (mesh lines are drawn with the edge paths,
+// contour lines with the overlays). Labels are chosen within the frame's
+// label budget and queued in the draw context.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -824,19 +824,11 @@ bool VTPart::DrawShrunkenElements(VTDrawContext* dc, const float* rgb, bool line
             // The shrunk ends, with the colours of the ends when colours
             // run along the beam.
             const bool ends = drawMapping == 3 && numElementColours >= count;
-            const VTColorLegend* endLegend = ends ? legend : nullptr;
-            auto end = [&](int k) { return ends && k < count ? int(colours[k]) : 0; };
+            int endColours[3] = {0, 0, 0};
+            for (int k = 0; ends && k < 3 && k < count; ++k) endColours[k] = colours[k];
             dc->SetLighting(g.lighting);
-            const VTVector& orientation = *expansions->GetOrientation(e);
-            if (count == 2)
-                section->DrawSegment(orientation, points[0], points[1], *expansions->GetOffsetVector(e, 0),
-                                     *expansions->GetOffsetVector(e, 1), g.beamOffsetScale, g.smooth, endLegend,
-                                     end(0), end(1));
-            else
-                section->DrawThreeNodeBeam(orientation, points[0], points[1], points[2],
-                                           *expansions->GetOffsetVector(e, 0), *expansions->GetOffsetVector(e, 1),
-                                           *expansions->GetOffsetVector(e, 2), g.beamOffsetScale, g.smooth,
-                                           endLegend, end(0), end(1), end(2));
+            vtpartdraw::DrawBeamSection(*section, *expansions, e, points, count, g.beamOffsetScale, g.smooth,
+                                        ends ? legend : nullptr, endColours);
             continue;
         }
         dc->SetLighting(!lines && count >= 3 && g.lighting);

@@ -5,6 +5,7 @@
 // checked against its array before it is used.
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #include "VTOClipPlane.h"
 #include "VTONumeric.h"
@@ -19,6 +20,9 @@
 #include "VTOIFSGeometry.h"
 #include "VTOBBTree.h"
 #include "VTOPart.h"
+#include "VTOElementNodeTest.h"
+#include "VTOFrameGenerator.h"
+#include "VTOPartitionerPlanes.h"
 #include "VTOPartResults.h"
 #include "VTOPick.h"
 #include "VTOSelectionManager.h"
@@ -453,6 +457,57 @@ bool VTPart::FindElementAtPoint(const VTVector& point, int* element, VTubyte* fa
     if (face) *face = static_cast<VTubyte>(foundFace < 0 || foundFace > 255 ? 255 : foundFace);
     if (distance) *distance = foundDistance;
     return true;
+}
+
+namespace {
+
+// Hands an element's (or one face's) nodes to the region as a polygon.
+class RegionNodeTest : public VTElementNodeTest {
+public:
+    explicit RegionNodeTest(const VTPartitioner& region) : m_region(region) {}
+    bool TestNodes(const VTVectorArray& coordinates, const int* nodes, int numNodes) override {
+        return m_region.TestPolygon(coordinates, nodes, numNodes);
+    }
+
+private:
+    const VTPartitioner& m_region;
+};
+
+}  // namespace
+
+bool VTPart::CollectItemsInRegion(const VTPartitioner& region, VTDataSet* collector, bool withSetFilter) const {
+    if (!m_pDataPart || !collector) return false;
+    const VTDataFEMElements* elements = m_pDataPart->GetElements();
+    const VTNodes* nodes = m_pDataPart->GetNodes();
+    if (!elements || elements->GetNumElements() < 1 || !nodes || !nodes->GetCoordinates()) return true;
+
+    // The flags are used only when there is one for every element.
+    const VTubyte* flags = nullptr;
+    if (m_pPartIFS && m_pPartIFS->GetNumElementFlags() >= elements->GetNumElements())
+        flags = m_pPartIFS->GetElementFlags();
+    VTubyte mask = 0;
+    VTubyte value = 0;
+    const VTFrameSet* frameSet = GetFrameSet();
+    const VTFrameGenerator* generator = frameSet ? frameSet->GetFrameGenerator() : nullptr;
+    if (withSetFilter && generator) {
+        mask = generator->GetSetFilterMask();
+        value = generator->GetSetFilterValue();
+    }
+    // Without flags every element counts as unflagged, as when the
+    // generator made the surface: a filter that wants a flag shows nothing.
+    if (!flags && (value & mask) != 0) return true;
+
+    VTMatrix4 matrix;
+    VTMatrix4 inverse;
+    if (!GetTransformationMatrix(&matrix) || !matrix.Invert(inverse)) {
+        RegionNodeTest test(region);
+        return m_pDataPart->SelectElements(&test, collector, flags, mask, value);
+    }
+    std::unique_ptr<VTPartitioner> local(region.Clone());
+    if (!local) return VTAllocError("VTPart::CollectItemsInRegion()", "VTOPartItems", __LINE__);
+    local->Transform(inverse);
+    RegionNodeTest test(*local);
+    return m_pDataPart->SelectElements(&test, collector, flags, mask, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "VTODisplayNodes.h"
 #include "VTODrawContext.h"
 #include "VTODrawPrimitives.h"
+#include "VTOElementExpansion.h"
 #include "VTOFrameSet.h"
 #include "VTOSelectionManager.h"
 #include "VTONodes.h"
@@ -303,6 +304,47 @@ bool VTPart::DrawHighlightPolygons(const VTIntArray& polygons, const VTViewSetti
     return true;
 }
 
+void vtpartdraw::DrawBeamSection(const VTBeamCrossSection& section, const VTElementExpansionManager& table, int e,
+                                 const VTVector* points, int count, float offsetScale, bool smooth,
+                                 const VTColorLegend* legend, const int* colours) {
+    const VTVector& orientation = *table.GetOrientation(e);
+    if (count == 2)
+        section.DrawSegment(orientation, points[0], points[1], *table.GetOffsetVector(e, 0),
+                            *table.GetOffsetVector(e, 1), offsetScale, smooth, legend, colours[0], colours[1]);
+    else if (count > 2)
+        section.DrawThreeNodeBeam(orientation, points[0], points[1], points[2], *table.GetOffsetVector(e, 0),
+                                  *table.GetOffsetVector(e, 1), *table.GetOffsetVector(e, 2), offsetScale, smooth,
+                                  legend, colours[0], colours[1], colours[2]);
+}
+
+bool VTPart::DrawHighlightElements(VTDrawContext* dc, const VTIntArray& list) {
+    const VTVectorArray* coords = GetCurrentNodeArray();
+    const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
+    const VTFrameSetPartAttributes* attributes = GetPartAttributes();
+    if (!dc || !coords || !elements || !attributes) return false;
+    const VTFrameSetPartAttributes::General& g = attributes->GetGeneral();
+    const VTElementExpansionManager* expansions = g.expandElements ? elements->GetElementExpansion() : nullptr;
+    const int numNodes = coords->GetNumItems();
+    const int noColours[3] = {0, 0, 0};
+    for (int i = 0; i < list.GetNumItems(); ++i) {
+        const int e = list[i];
+        if (!VTIsValidIndex(e, elements->GetNumElements()) || !elements->ElementNodesIn(e, numNodes)) continue;
+        const int* nodes = elements->GetElementNodes(e);
+        const int count = elements->GetNumElementNodes(e);
+        const VTBeamCrossSection* section =
+            expansions && count >= 2 ? dynamic_cast<const VTBeamCrossSection*>(expansions->GetByID(e)) : nullptr;
+        if (section && !section->GetDisabled()) {
+            const VTVector ends[3] = {(*coords)[nodes[0]], (*coords)[nodes[1]], (*coords)[nodes[count > 2 ? 2 : 1]]};
+            vtpartdraw::DrawBeamSection(*section, *expansions, e, ends, count, g.beamOffsetScale, g.smooth, nullptr,
+                                        noColours);
+            continue;
+        }
+        VTDrawElement(dc, coords->GetData(), numNodes, nodes, elements->GetElementType(e), true, true, 99, nullptr, 0,
+                      nullptr);
+    }
+    return true;
+}
+
 bool VTPart::DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSettings) {
     if (!viewSettings) return false;
     const VTViewSettings& view = *viewSettings;
@@ -323,9 +365,16 @@ bool VTPart::DrawSelectionMarks(VTDrawContext* dc, const VTViewSettings* viewSet
         const VTubyte rgb[3] = {colour.red, colour.green, colour.blue};
         dc->SetColor3ub(rgb);
         dc->SetLineWidth(selection->GetMarkLineWidth());
+        // Polygons drawn from vertex buffers keep the highlighted ones in
+        // the depth buffer: the marks are drawn where they lie, not only in
+        // front of them.
+        const bool equalDepth = view.GetRenderSettings()->GetUseVertexBuffers();
+        if (equalDepth) dc->SetDepthFunc(GL_LEQUAL);
         DrawHighlightPolygons(h->polygons, view);
+        DrawHighlightElements(dc, h->elements);
         if (labelType != 1 && labelType != 4) DrawHighlightNodes(dc, h->nodes, true);
         DrawHighlightPolygonEdges(dc, h->polygonNodes, h->polygonNodePolygons);
+        if (equalDepth) dc->SetDepthFunc(GL_LESS);
     }
     if (labelType != 0) {
         const int property = selection->GetUserPropertyNumber();

@@ -14,14 +14,6 @@
 
 namespace {
 
-// Values are formatted only through a checked number format.
-VTString FormatValue(const VTString& numberFormat, float value) {
-    const char* format = VTDrawContext::IsValidNumberFormat(numberFormat.GetStr()) ? numberFormat.GetStr() : "%g";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return VTStringFormat(format, static_cast<double>(value));
-#pragma GCC diagnostic pop
-}
 
 }  // namespace
 
@@ -73,7 +65,7 @@ bool VTPart::AppendScalarText(int kind, const VTSelectItemKey& key, const VTStri
     float value = 0.0f;
     VTubyte interpolated = 1;
     if (!text || !GetItemScalarValue(kind, key, &value, &interpolated)) return false;
-    const VTString formatted = FormatValue(numberFormat, value);
+    const VTString formatted = VTDrawContext::FormatNumber(numberFormat, static_cast<double>(value));
     VTString suffix;
     suffix.Format(interpolated ? "\nScl: %s (interpolated)" : "\nScl: %s", formatted.GetStr());
     *text += suffix;

@@ -79,7 +79,7 @@ bool VTQRubberBand::eventFilter(QObject* object, QEvent* event) {
             Finish(true);
             return true;
         case QEvent::MouseButtonRelease:
-            Finish(static_cast<QMouseEvent*>(event)->button() != m_iButton);
+            Finish(static_cast<int>(static_cast<QMouseEvent*>(event)->button()) != m_iButton);
             return true;
         case QEvent::MouseMove: {
             QMouseEvent* mouse = static_cast<QMouseEvent*>(event);

@@ -516,10 +516,7 @@ bool QueueRulerLabels(const VTVector& start, const VTVector& end, int divisions,
         float value = first + float(k) * step;
         if (std::fabs(value) < 1e-6f) value = 0.0f;
         if (skipZero && value == 0.0f) continue;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        const VTString number = VTStringFormat(format, double(value));
-#pragma GCC diagnostic pop
+        const VTString number = VTDrawContext::FormatNumber(format, double(value));
         VTString text(" ");
         text += number;
         queue(start + segment * fraction, text);

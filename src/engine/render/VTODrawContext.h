@@ -686,11 +686,22 @@ public:
     void SetFog(bool on) {
         if (Change(CS_FOG, on)) Enable(GL_FOG, on);
     }
+    // The offset is one step of a 24-bit depth buffer: in a deeper buffer
+    // (32 bits on software renderers) one unit is far below the precision
+    // of the depths rasterised into it, so lines over the surface would
+    // still fight with it.
     void SetPolygonOffset(bool on) {
         if (Change(CS_POLYGON_OFFSET, on)) {
             Enable(GL_POLYGON_OFFSET_FILL, on);
-            if (on) glPolygonOffset(1.0f, 1.0f);
+            if (on) glPolygonOffset(1.0f, PolygonOffsetUnits());
         }
+    }
+    // The units of one 24-bit depth step in the current framebuffer.
+    static float PolygonOffsetUnits() {
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        if (bits > 32) bits = 32;
+        return bits > 24 ? float(1u << (bits - 24)) : 1.0f;
     }
     void SetTexture2D(bool on) {
         if (Change(CS_TEXTURE_2D, on)) Enable(GL_TEXTURE_2D, on);

@@ -227,8 +227,7 @@ private:
     void DrawPoints(VTDrawContext* dc, int first, int last, bool fringes, const VTColorLegend* legend) const;
     void DrawVectors(VTDrawContext* dc, int first, int last, const VTParticleTraceAttributes& a,
                      const VTVectorSettings* settings, const VTColorLegend* legend) const;
-    void DrawEmitterPoints(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info,
-                           int c);
+    void DrawEmitterPoints(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info);
     void DrawTail(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info, int c);
     void DrawSpheres(VTDrawContext* dc, const VTParticleTraceAttributes& a, const VTParticleTraceDrawInfo& info,
                      int c);

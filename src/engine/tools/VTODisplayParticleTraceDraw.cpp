@@ -132,9 +132,9 @@ const char* const kCometFragmentSource =
     "    gl_FragColor = vec4(colour, v_alpha);\n"
     "}\n";
 
-VTShaderSource* MakeSource(int kind, const char* nameFormat, int variant, const char* text) {
+VTShaderSource* MakeSource(int kind, const char* baseName, int variant, const char* text) {
     VTString name;
-    name.Format(nameFormat, variant);
+    name.Format("%s (mod %d)", baseName, variant);
     // Handed out with one reference of the caller's.
     VTShaderSource* source = VTNew<VTShaderSource>(kind, name);
     if (!source) return nullptr;
@@ -153,14 +153,14 @@ VTShaderProgram* MakeProgram(int kind, int id, int variant) {
     VTShaderProgram* program = VTNew<VTShaderProgram>(id, name);
     if (!program) return nullptr;
     VTShaderSource* vertex =
-        kind == 0 ? MakeSource(VTShaderSource::VERTEX, "SphereShaderProgramVertexSource (mod %d)", variant,
+        kind == 0 ? MakeSource(VTShaderSource::VERTEX, "SphereShaderProgramVertexSource", variant,
                                kSphereVertexSource)
-                  : MakeSource(VTShaderSource::VERTEX, "CometsShaderProgramVertexSource (mod %d)", variant,
+                  : MakeSource(VTShaderSource::VERTEX, "CometsShaderProgramVertexSource", variant,
                                kCometVertexSource);
     VTShaderSource* fragment =
-        kind == 0 ? MakeSource(VTShaderSource::FRAGMENT, "SphereShaderProgramFragmentSource (mod %d)", variant,
+        kind == 0 ? MakeSource(VTShaderSource::FRAGMENT, "SphereShaderProgramFragmentSource", variant,
                                kSphereFragmentSource)
-                  : MakeSource(VTShaderSource::FRAGMENT, "CometsShaderProgramFragmentSource (mod %d)", variant,
+                  : MakeSource(VTShaderSource::FRAGMENT, "CometsShaderProgramFragmentSource", variant,
                                kCometFragmentSource);
     const bool ok = vertex && fragment && program->SetVertexShaderSource(vertex) &&
                     program->SetFragmentShaderSource(fragment);
@@ -361,7 +361,7 @@ void VTDisplayParticleTrace::DrawMain(VTDrawContext* dc, const VTParticleTraceAt
         return;
     }
     if (style == 2 && a.GetEmitFactor() > 0) {
-        DrawEmitterPoints(dc, a, info, c);
+        DrawEmitterPoints(dc, a, info);
         return;
     }
     const VTColorLegend* legend = info.legend;
@@ -443,7 +443,7 @@ void VTDisplayParticleTrace::DrawVectors(VTDrawContext* dc, int first, int last,
 }
 
 void VTDisplayParticleTrace::DrawEmitterPoints(VTDrawContext* dc, const VTParticleTraceAttributes& a,
-                                               const VTParticleTraceDrawInfo& info, int c) {
+                                               const VTParticleTraceDrawInfo& info) {
     const int n = GetNumPoints();
     if (!a.GetShowTrace() || n < 2 || !m_pTimes) return;
     VTParticleTraceEmission emission;

@@ -342,7 +342,6 @@ bool VTPartDisplacements::CreateInterpolatedResult(const VTPartDisplacements& a,
 
 bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undeformed, const VTNodes& displaced,
                                                           float factor, float scaleFactor) {
-    (void)scaleFactor;  // the displaced coordinates carry their scale already
     const int n = undeformed.GetNumNodes();
     if (n != displaced.GetNumNodes() || !undeformed.GetCoordinates() || !displaced.GetCoordinates()) return false;
     VTNodes* nodes = VTNew<VTNodes>();
@@ -365,8 +364,19 @@ bool VTPartDisplacements::CreateInterpolatedDisplacements(const VTNodes& undefor
             VTDisplayNodes* display = VTNew<VTDisplayNodes>();
             if (display) SetDisplayNodes(display);
         }
-        ok = m_pDisplayNodes != nullptr;
-        if (ok) m_pDisplayNodes->SetNodes(nodes);
+        // The new positions get data displacements of their own that know
+        // the scale factor they were made for, so that a new scale factor
+        // reaches them as it reaches the states' displacements.
+        VTDataPartDisplacements* data = VTNew<VTDataPartDisplacements>();
+        ok = m_pDisplayNodes != nullptr && data != nullptr;
+        if (ok) {
+            m_pDisplayNodes->SetNodes(nodes);
+            data->SetNodes(nodes);
+            data->SetStoredScaleFactor(scaleFactor);
+            SetDataDisplacements(data);
+        } else {
+            delete data;
+        }
     }
     VTRefCountClass::Release(nodes);
     return ok ? true : VTAllocError("VTPartDisplacements::CreateInterpolatedDisplacements()", __FILE__, __LINE__);

@@ -198,10 +198,12 @@ public:
     void SetDisplayNodes(VTDisplayNodes* nodes);
     VTDisplayNodes* GetDisplayNodes() const { return m_pDisplayNodes; }
     // a's displacement ID and display nodes between a's and b's displaced
-    // coordinates at t (scale factor of a's data, 1 without); without both
-    // coordinate sets the own nodes are dropped.
+    // coordinates at t (made for the scale factor of a's data, 1 without);
+    // without both coordinate sets the own nodes and data are dropped.
     bool CreateInterpolatedResult(const VTPartDisplacements& a, const VTPartDisplacements& b, float t);
-    // Display nodes at undeformed + factor x (displaced - undeformed).
+    // Display nodes at undeformed + factor x (displaced - undeformed), held
+    // also by new data displacements of their own whose stored scale factor
+    // is scaleFactor, the one the displaced coordinates were made for.
     bool CreateInterpolatedDisplacements(const VTNodes& undeformed, const VTNodes& displaced, float factor,
                                          float scaleFactor);
 

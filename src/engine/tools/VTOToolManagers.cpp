@@ -5,28 +5,28 @@
 VTCutPlaneManager::VTCutPlaneManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTCutPlaneManager::Add()") {
     SetClassTag("VTCutPlaneManager");
-    SetKind(VT_CT_CUTPLANE, "Cutplane %d");
+    SetKind(VT_CT_CUTPLANE, "Cutplane");
     m_defaultSettings.SetDescription("Cutting plane");
 }
 
 VTCutSurfaceManager::VTCutSurfaceManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTCutSurfaceManager::Add()") {
     SetClassTag("VTCutSurfaceManager");
-    SetKind(VT_CT_CUT_SURFACE, "Cut Surface %d");
+    SetKind(VT_CT_CUT_SURFACE, "Cut Surface");
     m_defaultSettings.SetDescription("Cut surface");
 }
 
 VTIsoSurfaceManager::VTIsoSurfaceManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTIsoSurfaceManager::Add()") {
     SetClassTag("VTIsoSurfaceManager");
-    SetKind(VT_CT_ISO_SURFACE, "Iso Surface %d");
+    SetKind(VT_CT_ISO_SURFACE, "Iso Surface");
     m_defaultSettings.SetDescription("Iso surface");
 }
 
 VTIsoVolumeManager::VTIsoVolumeManager(VTFrameSet* frameSet)
     : VTToolManager(frameSet, "VTIsoVolumeManager::Add()") {
     SetClassTag("VTIsoVolumeManager");
-    SetKind(VT_CT_ISO_VOLUME, "Iso Volume %d");
+    SetKind(VT_CT_ISO_VOLUME, "Iso Volume");
     m_defaultSettings.SetDescription("Iso volume");
 }
 
@@ -46,17 +46,9 @@ VTParticleTraceMethod* VTParticleTraceManager::CreateMethod(int type) {
     }
 }
 
-int VTParticleTraceManager::GetFreeTraceID() const {
-    VTIntArray ids;
-    for (int i = 0; i < GetNumItems(); ++i)
-        if (m_apSettings[i] && !ids.Add(m_apSettings[i]->GetID())) return -1;
-    return ids.GetNextFreeValue(0, true);
-}
-
 int VTParticleTraceManager::Add(int id, bool copyCurrent, bool allowDuplicate) {
     if (id < 0) {
         id = GetFreeTraceID();
-        if (id < 0) return VTAllocError(m_pszAddLocation, "VTOToolManagers", __LINE__), -1;
     } else if (!allowDuplicate && FindIndexByID(id) >= 0) {
         return -1;
     }

@@ -46,6 +46,9 @@ public:
         return -1;
     }
 
+    // The smallest ID >= 0 no item has, whatever the order of the items.
+    int GetFreeID() const { return m_apSettings.GetNextFreeID(); }
+
     // The settings records in order (entries may be null), as the frames'
     // update operations take them.
     void GetSettingsList(VTOArray<S*>& list) const {
@@ -60,8 +63,7 @@ public:
     // current item. -1 for an ID in use and when memory runs out.
     int Add(int id, bool copyFromCurrent) {
         if (id < 0) {
-            id = 0;
-            while (FindIndexByID(id) >= 0) ++id;
+            id = GetFreeID();
         } else if (FindIndexByID(id) >= 0) {
             return -1;
         }
@@ -156,7 +158,8 @@ public:
         for (int i = 0; i < group.GetNumProperties(); ++i)
             if (const VTPropertyValue* value = group.GetProperty(i)) ApplyToolValue(*settings, attributes, *value);
         if (settings->GetDescription().IsEmpty())
-            settings->SetDescription(VTStringFormat(m_pszNameFormat, settings->GetID()));
+            settings->SetDescription(m_pszKindName ? VTStringFormat("%s %d", m_pszKindName, settings->GetID())
+                                                   : VTStringFormat("%d", settings->GetID()));
         return true;
     }
     // Writes item `index` (user IDs: frame set, item ID); false for an index
@@ -180,10 +183,12 @@ public:
     }
 
 protected:
-    // The kind's property class and the name of an item without description.
-    void SetKind(int classType, const char* nameFormat) {
+    // The kind's property class and its name, which with the item's ID
+    // ("Cutplane 3") describes an item without description (the ID alone
+    // for a kind without a name).
+    void SetKind(int classType, const char* kindName) {
         m_iClassType = classType;
-        m_pszNameFormat = nameFormat;
+        m_pszKindName = kindName;
     }
     static void ApplyToolValue(VTCutPlaneSettings& s, VTCutPlanePartAttributes* a, const VTPropertyValue& v) {
         s.ApplyPropertyValue(v, a);
@@ -278,13 +283,13 @@ protected:
 
     VTFrameSet* m_pFrameSet;
     int m_iCurrentID;
-    VTAEX<S*, VTANRC<S*>, VTADP*, VTANP<S*, VTADP*>> m_apSettings;
+    VTAIP<S*, VTANRC<S*>, VTADP*, VTANP<S*, VTADP*>> m_apSettings;
     VTAEX<A*, VTANRC<A*>, VTADP*, VTANP<A*, VTADP*>> m_apAttributes;
     S m_defaultSettings;
     A m_defaultAttributes;
     const char* m_pszAddLocation;
     int m_iClassType = 0;
-    const char* m_pszNameFormat = "%d";
+    const char* m_pszKindName = nullptr;
 };
 
 // Each tool finds its items by the scalar results it uses (-1 for none).
@@ -348,9 +353,9 @@ public:
     // 0 a basic, 1 an element-step, 2 a massed-particle method; null for any
     // other type and when memory runs out.
     virtual VTParticleTraceMethod* CreateMethod(int type);
-    // 0 when no trace has ID 0, else one past the run of consecutive IDs
-    // 0, 1, 2, ...
-    int GetFreeTraceID() const;
+    // The smallest ID >= 0 no trace has, in whatever order the traces were
+    // added.
+    int GetFreeTraceID() const { return GetFreeID(); }
     void RemoveAll() { Remove(-1); }
     VTParticleTraceAttributes* GetAttributes(int index) const { return GetPartAttributes(index); }
 

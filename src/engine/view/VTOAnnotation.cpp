@@ -117,10 +117,7 @@ VTString VTAnnotation::GetNumberFormat(VTFrame* frame) {
 }
 
 VTString VTAnnotation::FormatNumber(VTFrame* frame, float value) {
-    VTString out;
-    VTString format = GetNumberFormat(frame);
-    out.Format(format.GetStr(), double(value));
-    return out;
+    return VTDrawContext::FormatNumber(GetNumberFormat(frame), double(value));
 }
 
 bool VTAnnotation::ApplyCommonProperty(const VTPropertyValue& value) {
@@ -239,11 +236,8 @@ VTString VTAnnotationNote::GetText(VTFrame* frame) const {
         case NOTE_TEXT: return text;
         case NOTE_COORDINATES: {
             const VTVector p = anchor.GetCoordinatePosition(frame);
-            const VTString format = GetNumberFormat(frame);
-            VTString pattern;
-            pattern.Format("%s %s %s", format.GetStr(), format.GetStr(), format.GetStr());
-            VTString coordinates;
-            coordinates.Format(pattern.GetStr(), double(p.x), double(p.y), double(p.z));
+            const VTString coordinates =
+                FormatNumber(frame, p.x) + " " + FormatNumber(frame, p.y) + " " + FormatNumber(frame, p.z);
             if (anchor.type == VTAnnotationAnchor::ELEMENT) return VTString("Elt. centroid: ") + coordinates;
             if (anchor.type == VTAnnotationAnchor::ELEMENT_NODE) return VTString("Node coord: ") + coordinates;
             return coordinates;
@@ -328,13 +322,8 @@ VTString VTAnnotationDistance::GetText(VTFrame* frame, const VTVector& drawnStar
         if (showComponents) out += " ";
     }
     if (showComponents) {
-        const VTString format = GetNumberFormat(frame);
-        VTString pattern;
-        pattern.Format("<x: %s, y: %s, z: %s>", format.GetStr(), format.GetStr(), format.GetStr());
-        VTString components;
-        components.Format(pattern.GetStr(), double(std::fabs(t.x - s.x)), double(std::fabs(t.y - s.y)),
-                          double(std::fabs(t.z - s.z)));
-        out += components;
+        out += VTString("<x: ") + FormatNumber(frame, std::fabs(t.x - s.x)) + ", y: " +
+               FormatNumber(frame, std::fabs(t.y - s.y)) + ", z: " + FormatNumber(frame, std::fabs(t.z - s.z)) + ">";
     }
     return out;
 }

@@ -127,8 +127,8 @@ void VTDataImageManager::Dump() {
 
 VTDataManager::VTDataManager(VTDArireAPIInstance* instance)
     : VTErrorBase(false),
-      m_pImageManager(nullptr),
       m_pInterfaceDirectory(nullptr),
+      m_pImageManager(nullptr),
       m_pAPIInstance(instance),
       m_bDeleteUnusedStates(true),
       m_bDeleteUnusedResults(true) {

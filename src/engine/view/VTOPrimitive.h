@@ -1,5 +1,6 @@
 // Drawing primitives that a frame set may carry beside its model, kept by
-// the primitive manager. No kind of primitive exists yet.
+// the primitive manager. The engine defines no kind of primitive itself: a
+// caller derives its own and hands it to the manager.
 #pragma once
 
 #include "VTOObject.h"

@@ -218,8 +218,10 @@ public:
     bool ComputePickRay(const int point[2], VTPickRay& ray) const;
     bool ComputeScreenClipPlanes(int p[2], int q[2], int kind, VTPartitionerPlanes& planes, bool includeOnPlane);
     // Adds to the set every element of the current frame's parts that the
-    // partitioner accepts (its nodes, face by face for solids). False without
-    // a current frame.
+    // partitioner accepts (its nodes, face by face for solids), among the
+    // elements of the sets the frame generator shows
+    // (VTFrame::CollectItemsInRegion). False without a current frame or when
+    // a part cannot collect.
     bool SelectByPartitioner(const VTPartitioner& partitioner, VTDataSet& set) const;
 
     // --- drawing ----------------------------------------------------------------

@@ -115,7 +115,7 @@ void VTBackground::Draw(VTDrawContext* dc) {
             Vertex2(0, 0, c);
             glEnd();
             break;
-        default:  // IMAGE: nothing to draw yet
+        default:  // IMAGE: no picture is drawn, only the clear colour shows
             break;
     }
 

@@ -15,7 +15,9 @@ void VTArrayParentLink<VTView, VTViewManager>::Set(VTView* view, VTViewManager* 
 VTViewIPArray::~VTViewIPArray() {}
 
 VTViewManager::VTViewManager(VTDisplayManager* owner)
-    : m_iActiveView(-1),
+    : m_pAbortCallback(nullptr),
+      m_pAbortUserData(nullptr),
+      m_iActiveView(-1),
       m_pDisplayManager(owner),
       m_pTimer(nullptr),
       m_bTimerArmed(false),
@@ -23,8 +25,6 @@ VTViewManager::VTViewManager(VTDisplayManager* owner)
       m_bMasterFollowsActive(true),
       m_numberFormat("%g"),
       m_bActiveViewBorder(false),
-      m_pAbortCallback(nullptr),
-      m_pAbortUserData(nullptr),
       m_pInputPendingCallback(nullptr) {
     SetClassTag("VTViewManager");
     m_views.SetParent(this);

@@ -67,10 +67,13 @@ bool VTViewTextItem::ApplyPropertyGroup(const VTPropertyGroup* group) {
 
 bool VTViewTextItem::GetPropertyGroup(VTPropertyGroup* group, int viewID) const {
     if (!group) return false;
-    group->SetClassType(VT_CT_VIEW_TEXT);
+    // An API group's class sizes its user IDs (view ID, item ID).
     if (VTPropertyGroupAPI* api = dynamic_cast<VTPropertyGroupAPI*>(group)) {
+        if (!api->SetClassType(VT_CT_VIEW_TEXT)) return false;
         if (api->GetNumUserIDs() > 0) api->SetUserID(0, viewID);
         if (api->GetNumUserIDs() > 1) api->SetUserID(1, m_iID);
+    } else {
+        group->SetClassType(VT_CT_VIEW_TEXT);
     }
     group->SetString(VT_PS_VT_TEXT, m_text);
     group->SetBool(VT_PB_VT_VISIBLE, m_bVisible);

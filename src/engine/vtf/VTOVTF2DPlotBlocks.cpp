@@ -149,6 +149,15 @@ bool VTF2DPlotSeriesBlock::ReadBlock() {
 
 bool VTF2DPlotSeriesBlock::LoadSeries() {
     if (m_iNumSeries <= 0) return Error("Error allocating memory");
+    if (!m_pParser->IsAscii()) {
+        // The section is in memory (expanded when compressed) and holds
+        // every series record before the series are sized.
+        if (!SkipHeader()) return FileError("Error skipping header");
+        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+            return SetErrorFromCode(Location("VTF2DPlotSeriesBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
+        if (!CheckSectionHolds(static_cast<long long>(kSeriesRecordSize) * m_iNumSeries, m_iNumSeries, "series"))
+            return false;
+    }
     const size_t n = static_cast<size_t>(m_iNumSeries);
     m_x.assign(n, VTFloatArray());
     m_y.assign(n, VTFloatArray());
@@ -196,9 +205,6 @@ bool VTF2DPlotSeriesBlock::ReadTextSeries() {
 }
 
 bool VTF2DPlotSeriesBlock::ReadBinarySeries() {
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
-        return SetErrorFromCode(Location("VTF2DPlotSeriesBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     const int failures = m_pParser->GetFailureCount();
     for (int s = 0; s < m_iNumSeries; ++s) {
         m_seriesNames[s] = m_pParser->ReadC80AsString().Trimmed();
@@ -432,6 +438,15 @@ bool VTF2DPlotDataBlock::ReadBlock() {
 }
 
 bool VTF2DPlotDataBlock::LoadTable() {
+    if (!m_pParser->IsAscii()) {
+        // The section is in memory (expanded when compressed) and holds the
+        // names, types and every row before the table is sized.
+        if (!SkipHeader()) return FileError("Error skipping header");
+        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+            return SetErrorFromCode(Location("VTF2DPlotDataBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
+        if (!CheckSectionHolds(84LL * m_iNumVariables + 4LL * m_iNumVariables * m_iNumRows, m_iNumRows, "row"))
+            return false;
+    }
     const size_t n = static_cast<size_t>(m_iNumVariables);
     m_columns.assign(n, VTFloatArray());
     m_names.Free();
@@ -487,9 +502,6 @@ bool VTF2DPlotDataBlock::ReadTextTable() {
 }
 
 bool VTF2DPlotDataBlock::ReadBinaryTable() {
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
-        return SetErrorFromCode(Location("VTF2DPlotDataBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     const int failures = m_pParser->GetFailureCount();
     for (int v = 0; v < m_iNumVariables; ++v) m_names[v] = m_pParser->ReadC80AsString().Trimmed();
     for (int v = 0; v < m_iNumVariables; ++v) m_types[v] = m_pParser->ReadOneInt();

@@ -114,7 +114,8 @@ public:
             for (size_t i = 0; i < 8; ++i) window = (window << 8) | (p + i < length ? bytes[p + i] : 0);
             for (int o = 0; o < 8; ++o) {
                 const uint64_t bits = (window >> (16 - o)) & kMarkerMask;
-                if (bits == kBlockMarker || bits == kEndMarker) found.push_back({8 * uint64_t(p) + o, bits == kEndMarker});
+                if (bits == kBlockMarker || bits == kEndMarker)
+                    found.push_back({8 * uint64_t(p) + o, bits == kEndMarker});
             }
         }
     }
@@ -185,8 +186,7 @@ struct Piece {
 
 // Expands a one-block stream; false when it does not expand to a whole
 // stream or to more than `limit` bytes.
-bool ExpandStream(std::vector<unsigned char>& stream, BlockMemory& memory, Piece& out, size_t limit,
-                  size_t expected) {
+bool ExpandStream(std::vector<unsigned char>& stream, BlockMemory& memory, Piece& out, size_t limit, size_t expected) {
     bz_stream s;
     std::memset(&s, 0, sizeof s);
     s.bzalloc = BlockMemory::Alloc;
@@ -338,12 +338,12 @@ bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const u
 
 }  // namespace
 
-bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
-                    unsigned int sourceLength, bool* outputFull) {
+bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source, unsigned int sourceLength,
+                    bool* outputFull) {
     if (outputFull) *outputFull = false;
     if (!destination || !destinationLength || (!source && sourceLength > 0)) return false;
-    const int result = BZ2_bzBuffToBuffCompress(destination, destinationLength, const_cast<char*>(source),
-                                                sourceLength, 9, 0, 30);
+    const int result =
+        BZ2_bzBuffToBuffCompress(destination, destinationLength, const_cast<char*>(source), sourceLength, 9, 0, 30);
     if (result == BZ_OUTBUFF_FULL && outputFull) *outputFull = true;
     return result == BZ_OK;
 }

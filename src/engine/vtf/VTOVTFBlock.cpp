@@ -211,6 +211,24 @@ bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const 
     return true;
 }
 
+bool VTFBlock::CheckFirstPassSection(long long bytes, int count, int dataSize, const char* what) {
+    if (bytes <= dataSize && dataSize <= m_pParser->GetInputBytesLeft()) return true;
+    int64_t position = 0;
+    if (!m_pParser->GetFilePos(position)) return FileError("Illegal data size found.");
+    int held = 0;
+    const bool read = m_pParser->StartReadDataBlock(dataSize, &held);
+    m_pParser->FinishReadDataBlock();
+    if (!read) return FileError("Error reading data section of a block into memory");
+    if (m_pParser->SetFilePos(position) != 0) return FileError("Illegal data size found.");
+    if (bytes > held) return FileError(VTStringFormat("The %s count %d is more than the data section holds.", what, count));
+    return true;
+}
+
+bool VTFBlock::CheckSectionHolds(long long bytes, int count, const char* what) {
+    if (bytes <= m_pParser->GetMemoryBytesLeft()) return true;
+    return FileError(VTStringFormat("The %s count %d is more than the data section holds.", what, count));
+}
+
 bool VTFBlock::ParseCountHeader(int recordBytes, const char* what, int& count) {
     int headerSize = 0, dataSize = 0;
     if (!ReadHeaderSizes(12, headerSize, dataSize)) return false;

@@ -137,6 +137,17 @@ protected:
     // bytes can hold (expanded, in a compressed file), is a FileError naming
     // `what`.
     bool CheckHeaderCount(int count, int recordBytes, int dataSize, const char* what);
+    // A binary first pass that makes an object for each of `count` records
+    // before their data is read: true when the data section, which starts
+    // at the current position, holds the `bytes` of those records. The
+    // section must lie in the file; a compressed one whose stored bytes are
+    // fewer is expanded to learn what it holds. The position is kept; a
+    // FileError naming `what` otherwise. Follows CheckHeaderCount.
+    bool CheckFirstPassSection(long long bytes, int count, int dataSize, const char* what);
+    // Loading, with the data section in memory: true when what is left of
+    // it holds the `bytes` of `count` records, checked before anything is
+    // sized for them; a FileError naming `what` otherwise.
+    bool CheckSectionHolds(long long bytes, int count, const char* what);
     // The binary first pass of a block whose header record is its two sizes
     // and one count of records of at least `recordBytes` each: the header
     // read and checked, the count checked against the data section, which is

@@ -221,7 +221,9 @@ bool VTFCrossections::ReadBinarySections() {
     if (!SkipHeader()) return FileError("Error skipping header");
     if (!m_pParser->StartReadDataBlock(GetDataSize()))
         return SetErrorFromCode(Location("VTFCrossections::ReadBlock()", __LINE__), *m_pParser, "%s", "");
-    // The count was checked against the data section by the first pass.
+    // The section holds every record before the sections are sized.
+    if (!CheckSectionHolds(static_cast<long long>(kMinSectionRecordSize) * m_iNumSections, m_iNumSections, "section"))
+        return false;
     if (!SetNumSections(m_iNumSections)) return SetAllocError(Location("VTFCrossections::ReadBlock()", __LINE__));
     const int failures = m_pParser->GetFailureCount();
     for (VTFCrossSection& section : m_sections) {

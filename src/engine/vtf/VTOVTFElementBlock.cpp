@@ -2,8 +2,8 @@
 // engine's elements.
 //
 // Group counts from a binary file are checked against the bytes of the data
-// section (in 64 bits) before a group is sized; a failed load frees what it
-// read and leaves the block not loaded.
+// section (in 64 bits) before a group is made or sized; a failed load frees
+// what it read and leaves the block not loaded.
 #include "VTOVTFElementBlock.h"
 
 #include <algorithm>
@@ -234,8 +234,12 @@ bool VTFElementBlock::ParseBinaryBlock() {
     m_iPartID = partID;
     m_mapMode = static_cast<VTubyte>(mapMode & 0xFF);
     if (rgb[0] >= 0.0f && !SetColor(rgb[0], rgb[1], rgb[2])) return false;
-    // Every group has its record in the data section.
-    if (!CheckHeaderCount(groups, m_recordForm ? kGroupRecordSize : 8, dataSize, "element group")) return false;
+    // Every group has its record in the data section, which must hold them
+    // all before the groups are made.
+    const int recordSize = m_recordForm ? kGroupRecordSize : 8;
+    if (!CheckHeaderCount(groups, recordSize, dataSize, "element group") ||
+        !CheckFirstPassSection(static_cast<long long>(groups) * recordSize, groups, dataSize, "element group"))
+        return false;
     for (int i = 0; i < groups; ++i)
         if (!AppendGroup(VT_ELEMENT_NULL)) return false;
     return CheckEndOfBlock(dataSize);
@@ -505,6 +509,9 @@ bool VTFElementBlock::WriteBlock() {
         // Numbers written unchanged read back as node IDs.
         m_pParser->WriteLine(offset == 0 ? "%MAP_NODE_IDS" : "%MAP_NODE_INDICES");
         if (m_iPartID >= 0) m_pParser->WriteLineFormat("%%PART_ID %d", m_iPartID);
+        // The reader needs a line after the header: a block without groups
+        // gets an empty group of unknown elements, which holds no element.
+        if (m_groups.empty()) m_pParser->WriteLine(VTGetElementTypeKeyword(VT_ELEMENT_UNKNOWN));
     } else {
         long long payload = 0;
         for (const auto& group : m_groups)

@@ -264,6 +264,8 @@ public:
     bool IsMemoryMode() const { return m_bMemoryMode; }
     // Bytes of the open data section not read yet (0 outside memory mode).
     int64_t GetMemoryBytesLeft() const;
+    // Bytes of the input file after the current position.
+    int64_t GetInputBytesLeft();
     // The uncompressed size stored before the section last finished for
     // writing (-1: stored raw).
     int GetUncompressedSize() const { return m_iUncompressedSize; }
@@ -282,7 +284,6 @@ private:
     // Reads one physical line into m_lineBuffer; false at the end of the
     // input, with an error for an over-long line.
     bool ReadPhysicalLine(VTString& line);
-    int64_t GetInputBytesLeft();
     void FreeMemory();
 
     VTDArireAPIInstance* m_pOwner;

@@ -175,6 +175,14 @@ bool VTFPositionResultBlock::ReadBlock() {
 
 bool VTFPositionResultBlock::LoadItems() {
     if (!SkipHeader()) return false;
+    if (!m_pParser->IsAscii()) {
+        // The section is in memory (expanded when compressed) and holds
+        // every result before the arrays are sized.
+        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+            return SetAllocError(Location("VTFPositionResultBlock::ReadBlock()", __LINE__));
+        if (!CheckSectionHolds(static_cast<long long>(m_iNumResults) * GetRecordSize(), m_iNumResults, "result"))
+            return false;
+    }
     if (m_iNumResults > 0 && !Allocate(m_iNumResults, WithIDs(), true))
         return Error("Error allocating memory for results");
     return m_pParser->IsAscii() ? ReadTextItems() : ReadBinaryItems();
@@ -232,11 +240,7 @@ bool VTFPositionResultBlock::ReadTextItems() {
 }
 
 bool VTFPositionResultBlock::ReadBinaryItems() {
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
-        return SetAllocError(Location("VTFPositionResultBlock::ReadBlock()", __LINE__));
     const int failures = m_pParser->GetFailureCount();
-    if (!m_pParser->CheckBytesLeft(static_cast<int64_t>(m_iNumResults) * GetRecordSize()))
-        return FileError("The data section holds fewer results than the header counts.");
     for (int i = 0; i < m_iNumResults; ++i) {
         if (WithIDs()) m_itemIDs[i] = m_pParser->ReadOneInt();
         m_pParser->ReadOneVector(&m_positions[i].x);

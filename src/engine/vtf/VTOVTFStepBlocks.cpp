@@ -328,8 +328,11 @@ bool VTFDArireStepBlock::ParseBinaryBlock() {
         return FileError("Illegal header size found.");
     name.Trim();
     m_name = name;
-    // Every step has its fixed record in the data section.
-    if (!CheckHeaderCount(count, FixedRecordSize(), dataSize, "step")) return false;
+    // Every step has its fixed record in the data section, which must hold
+    // them all before the steps are made.
+    if (!CheckHeaderCount(count, FixedRecordSize(), dataSize, "step") ||
+        !CheckFirstPassSection(static_cast<long long>(count) * FixedRecordSize(), count, dataSize, "step"))
+        return false;
     try {
         m_steps.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
@@ -858,6 +861,14 @@ bool VTFDArirePositionResultBlock::ReadBlock() {
 }
 
 bool VTFDArirePositionResultBlock::LoadSteps() {
+    if (!m_pParser->IsAscii()) {
+        // The section is in memory (expanded when compressed) and holds
+        // every step record before the steps are sized.
+        if (!SkipHeader()) return FileError("Error skipping header");
+        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+            return SetAllocError(Location("VTFDArirePositionResultBlock::ReadBlock()", __LINE__));
+        if (!CheckSectionHolds(92LL * m_iNumReadSteps, m_iNumReadSteps, "step")) return false;
+    }
     const size_t n = static_cast<size_t>(m_iNumReadSteps);
     try {
         m_readIDs.assign(n, VTIntArray());
@@ -916,9 +927,6 @@ bool VTFDArirePositionResultBlock::ReadTextSteps() {
 }
 
 bool VTFDArirePositionResultBlock::ReadBinarySteps() {
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
-        return SetAllocError(Location("VTFDArirePositionResultBlock::ReadBlock()", __LINE__));
     for (size_t i = 0; i < m_readIDs.size(); ++i) {
         if (m_pParser->GetMemoryBytesLeft() < 92)
             return FileError(VTStringFormat("The data section ends inside the record of step %d.", int(i) + 1));

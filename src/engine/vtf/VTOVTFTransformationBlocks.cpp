@@ -138,6 +138,14 @@ bool VTFTransformationBlock::ReadBlock() {
 }
 
 bool VTFTransformationBlock::LoadSteps() {
+    if (!m_pParser->IsAscii()) {
+        // Through the data-section buffer, so that compressed files read
+        // too; it holds every step record before the steps are sized.
+        if (!SkipHeader()) return FileError("Error skipping header");
+        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+            return SetAllocError(Location("VTFTransformationBlock::ReadBlock()", __LINE__));
+        if (!CheckSectionHolds(96LL * m_iNumSteps, m_iNumSteps, "step")) return false;
+    }
     try {
         m_steps.assign(static_cast<size_t>(m_iNumSteps), Step());
     } catch (const std::bad_alloc&) {
@@ -191,10 +199,6 @@ bool VTFTransformationBlock::ReadTextSteps() {
 }
 
 bool VTFTransformationBlock::ReadBinarySteps() {
-    // Through the data-section buffer, so that compressed files read too.
-    if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
-        return SetAllocError(Location("VTFTransformationBlock::ReadBlock()", __LINE__));
     const int failures = m_pParser->GetFailureCount();
     const int entryBytes = (m_bWithIDs ? 4 : 0) + 48;
     for (Step& step : m_steps) {

@@ -98,8 +98,8 @@ bool VTFViewpointBlock::LoadSteps() {
         // known before the steps are sized.
         if (!SkipHeader()) return FileError("Error skipping header");
         if (!m_pParser->StartReadDataBlock(GetDataSize())) return FileError("Error reading the data section");
-        if (static_cast<long long>(m_iNumSteps) * kViewpointStepBytes > m_pParser->GetMemoryBytesLeft())
-            return FileError(VTStringFormat("The step count %d is more than the data section holds.", m_iNumSteps));
+        if (!CheckSectionHolds(static_cast<long long>(m_iNumSteps) * kViewpointStepBytes, m_iNumSteps, "step"))
+            return false;
     }
     try {
         m_steps.assign(static_cast<size_t>(m_iNumSteps), Step());

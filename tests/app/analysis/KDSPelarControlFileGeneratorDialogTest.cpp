@@ -143,8 +143,7 @@ TEST_F(GeneratorDialogTest, TheFormAndItsStartingState) {
                                 d.m_pLblSimLengthHeaderControl}) {
         EXPECT_EQ(Mark(label), kUnchecked) << label->objectName().toStdString();
         // The pictures are in the resource bundle.
-        ASSERT_NE(label->pixmap(), nullptr);
-        EXPECT_FALSE(label->pixmap()->isNull());
+        EXPECT_FALSE(label->pixmap(Qt::ReturnByValue).isNull());
     }
     EXPECT_EQ(d.m_pLblStatic->maximumSize(), QSize(20, 20));
     EXPECT_EQ(d.m_pLblStatic->minimumSize(), QSize(20, 20));

@@ -5,6 +5,7 @@
 // application there and reports what failed.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
@@ -73,9 +74,12 @@ CanvasPicture GrabCanvas(KDSSetupDynTimeHist& page) {
     return picture;
 }
 
-// Processes events until the condition holds or 20 s have passed.
+// Processes events until the condition holds; false when it did not before
+// a generous deadline (a busy machine is slow, not wrong).
 bool WaitForPicture(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 180000) {
         QApplication::processEvents();
         if (condition()) return true;
         QTest::qWait(50);

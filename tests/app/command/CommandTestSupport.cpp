@@ -50,8 +50,6 @@ void CommandTest::SetUp() {
         KDSSettings settings;
         settings.clear();
     }
-    shelltest::StandIns().Reset();
-    KDSStandInLog::SetReceiver(&shelltest::StandIns());
     VornTestReset();
     // A program folder without start-up files: they are skipped.
     KDSApplication::SetProgramFolderOverride(VTString(work.Path().c_str()));
@@ -84,8 +82,6 @@ void CommandTest::TearDown() {
     m_app.reset();
     KDSSetDialogService(nullptr);
     KDSApplication::SetProgramFolderOverride(VTString());
-    KDSStandInLog::SetReceiver(nullptr);
-    shelltest::StandIns().Reset();
     VornTestReset();
     if (!m_previousFolder.empty() && chdir(m_previousFolder.c_str()) != 0) ADD_FAILURE() << "chdir back";
 }

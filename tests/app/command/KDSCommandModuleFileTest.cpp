@@ -43,11 +43,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-int CountCalls(const std::string& call) {
-    const std::vector<std::string>& calls = shelltest::StandIns().calls;
-    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
-}
-
 // The text editor windows on screen.
 int VisibleTextEditors() {
     int count = 0;

@@ -153,9 +153,13 @@ TEST_F(PlotTest, ACurveCutShortByMemoryIsNoPlot) {
         VTTestSetAllocFailures(0);
         VTString text;
         history.GetPlotAsText(text);
-        if (historySet) EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+        if (historySet) {
+            EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+        }
         dynamic.GetPlotAsText(text);
-        if (dynamicSet) EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+        if (dynamicSet) {
+            EXPECT_NE(std::string(text.GetStr()).find(points), std::string::npos) << skip;
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 // sets on the whole model and on the clipped model, the entire model.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "CommandModuleTestSupport.h"
 #include "KDSCommandHandler.h"
@@ -65,8 +64,8 @@ TEST_F(SampleTest, SetListMarksTheShownSets) {
     EXPECT_EQ(Run("set list"), 257);
     const std::vector<std::string> lines = Printed("info");
     ASSERT_EQ(lines.size(), 4u) << AllPrinted();
-    const std::regex shape("Set [1-4](\\(\\*\\))?: ID -?[0-9]+, \"[^\"]*\", item type element, #items [0-9]+");
-    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    const char* const shape = "Set [1-4](\\(\\*\\))?: ID -?[0-9]+, \"[^\"]*\", item type element, #items [0-9]+";
+    for (const std::string& line : lines) EXPECT_TRUE(vorntest::MatchesWhole(line, shape)) << line;
     const VTDataSetInfo* first = Project()->GetMetaData()->m_apSetInfo[0];
     EXPECT_EQ(lines[0], VTStringFormat("Set 1%s: ID %d, \"%s\", item type element, #items %d",
                                        first->m_iID == 1 ? "(*)" : "", first->m_iID, first->m_sName.GetStr(),

@@ -141,7 +141,9 @@ TEST_F(ShellTest, WriteVTFxFileWritesOneCaseWithASnapshotAndShowsTheOverlaysAgai
     vorntest::TempDir dir;
     const std::string path = dir.File("sample.vtfx");
     ASSERT_TRUE(KDSWriteVTFxFile(VTString(path.c_str()), KDSGetCurrentProject(), KDSGetCurrentFrameSet(), view));
-    if (cube) EXPECT_TRUE(cube->IsEnabled());
+    if (cube) {
+        EXPECT_TRUE(cube->IsEnabled());
+    }
     EXPECT_TRUE(infoBox->GetShow());
 
     VTFxAccess archive;
@@ -264,7 +266,9 @@ TEST_F(ShellTest, TheSampleRoundTripsAsTheFiniteElementModel) {
         auto read = [&](int type, int id) {
             VTFxBlock* block = database.GetBlock(type, id);
             EXPECT_NE(block, nullptr) << type << " " << id;
-            if (block) EXPECT_TRUE(block->ReadBlock()) << type << " " << id;
+            if (block) {
+                EXPECT_TRUE(block->ReadBlock()) << type << " " << id;
+            }
             return block;
         };
         // The value a written float must have: text entries hold "%g"

@@ -279,7 +279,9 @@ void ExpectFirstStepShowsScalarsVectorsAndDisplacements(const std::string& path)
     const VTDataScalarResult* scalar = model->GetScalarResult(scalars.Get(0));
     ASSERT_NE(scalar, nullptr);
     EXPECT_EQ(scalar->GetNumParts(), parts);
-    if (vector >= 0) EXPECT_NE(model->GetVectorResult(vectors.Get(0)), nullptr);
+    if (vector >= 0) {
+        EXPECT_NE(model->GetVectorResult(vectors.Get(0)), nullptr);
+    }
     ASSERT_NE(model->GetDisplacements(1), nullptr);
     EXPECT_EQ(model->GetDisplacements(1)->GetNumParts(), parts);
     EXPECT_EQ(project.GetNodeCount(), 64);

@@ -209,8 +209,9 @@ TEST_F(KDSProjectSetsTest, RunningOutOfMemoryLeavesNoHalfMadeSet) {
             VTTestSetAllocFailures(0);
             if (!loaded) {
                 EXPECT_EQ(project.GetErrorCode(), 1002) << c.what << " " << skip;
-                if (c.setID != KDSProject::WORK_SET_ID)
+                if (c.setID != KDSProject::WORK_SET_ID) {
                     EXPECT_EQ(project.GetDataSetManager()->GetSet(c.setID), nullptr) << c.what << " " << skip;
+                }
             }
         }
         ASSERT_TRUE(loaded) << c.what;

@@ -96,10 +96,12 @@ inline void CheckReadBack(KDSProject& project, const VTIntArray& stateIDs, const
     for (int s = 0; s < stateIDs.GetNumItems(); ++s) {
         const int readState = meta.m_apStateInfo.GetAt(s)->GetID();
         SCOPED_TRACE(testing::Message() << "state " << stateIDs[s]);
-        for (int i = 0; i < documentMeta->m_apStateInfo.GetNumItems(); ++i)
-            if (documentMeta->m_apStateInfo.GetAt(i)->GetID() == stateIDs[s])
+        for (int i = 0; i < documentMeta->m_apStateInfo.GetNumItems(); ++i) {
+            if (documentMeta->m_apStateInfo.GetAt(i)->GetID() == stateIDs[s]) {
                 EXPECT_STREQ(meta.m_apStateInfo.GetAt(s)->m_sName.GetStr(),
                              documentMeta->m_apStateInfo.GetAt(i)->m_sName.GetStr());
+            }
+        }
         VTDataFEMModel* model = project.GetStateByID(stateIDs[s])->GetModel(0);
         const VTDataFEMGeometry* document = model->GetGeometry();
 

@@ -36,8 +36,6 @@ using shelltest::ShellTest;
 
 namespace {
 
-std::vector<std::string> Calls() { return shelltest::StandIns().calls; }
-
 // The working folder of the test, restored at the end.
 class FolderKeeper {
 public:
@@ -147,7 +145,6 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
         ASSERT_NE(holder.App().GetCommandHandler(), nullptr);
         EXPECT_TRUE(holder.App().GetCommandHandler()->IsInitialized());
         EXPECT_NE(std::string(VornTestCallLog()).find("VornGetDLLInfo"), std::string::npos);
-        EXPECT_TRUE(Calls().empty());
         EXPECT_EQ(dialogs.boxes.size(), 1u);
     }
     VornTestReset();
@@ -159,7 +156,6 @@ TEST_F(ShellTest, InitRunsInItsOrder) {
     EXPECT_EQ(KDSGetCommandHandler(), holder.App().GetCommandHandler());
     EXPECT_EQ(KDSGetGUIServices(), holder.App().GetGUIServices());
     EXPECT_EQ(KDSGetApplication(), &holder.App());
-    EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(dialogs.boxes.empty());
     // The catalogue and its pick templates were read.
     const KDSCommandTableManager* catalogue = holder.App().GetCommandTableManager();

@@ -154,7 +154,9 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
         ASSERT_FALSE(output.empty()) << c.slot << " " << c.checked;
         EXPECT_NE(std::find(output.begin(), output.end(), std::string(c.output)), output.end())
             << c.slot << " " << c.checked << ": " << output.back();
-        if (c.drawStyle >= 0) EXPECT_EQ(commonDrawStyle(), c.drawStyle) << c.slot;
+        if (c.drawStyle >= 0) {
+            EXPECT_EQ(commonDrawStyle(), c.drawStyle) << c.slot;
+        }
     }
 
     // The states the operations leave behind.
@@ -1028,7 +1030,7 @@ TEST_F(ShellTest, AboutBoxNamesTheRelease) {
     EXPECT_EQ(box.findChild<QLabel*>("m_pGUIVersion")->text(), "GUI version 3.1.8 (64 bit version)");
     EXPECT_EQ(box.findChild<QLabel*>("TextLabel1")->text(),
               "Graphics powered by Rizarid's DArire 3D Visualization API");
-    EXPECT_FALSE(box.findChild<QLabel*>("m_pRizaridLogo")->pixmap()->isNull());
+    EXPECT_FALSE(box.findChild<QLabel*>("m_pRizaridLogo")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(box.findChild<QPushButton*>("m_pOKButton")->isDefault());
     EXPECT_FALSE(box.findChild<QPushButton*>("m_pBtnDetails")->isDefault());
     EXPECT_EQ(box.size(), QSize(357, 230));

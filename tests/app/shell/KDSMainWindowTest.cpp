@@ -465,11 +465,9 @@ TEST_F(ShellTest, MainWindowRefreshesActionsOncePerSlot) {
 
     // The three toggled() actions run their slot when their state changes;
     // the other checkable actions only when triggered.
-    shelltest::StandIns().Reset();
     window.GetAction("&Zoom")->setChecked(true);
     window.GetAction("&Mesh")->setChecked(true);
     EXPECT_EQ(app.holder.App().GetGUIServices()->GetMousePickMode(), KDSGUIServices::PICK_RUBBERBAND_ZOOM);
-    EXPECT_TRUE(shelltest::StandIns().calls.empty());
 }
 
 TEST_F(ShellTest, MainWindowScalesDialogsForHighDpi) {

@@ -261,7 +261,9 @@ TEST_F(ShellTest, AnIdentifierSavedWhileTheStoreWasAwayWinsOverTheStoresOlderOne
             EXPECT_EQ(secrets.values.value(key), QByteArray("NEW-ID-2"));
         const std::string file = SettingsFileText();
         EXPECT_EQ(file.find("Pending"), std::string::npos) << file;
-        if (!clear) EXPECT_EQ(file.find("cloudUploadId"), std::string::npos) << file;
+        if (!clear) {
+            EXPECT_EQ(file.find("cloudUploadId"), std::string::npos) << file;
+        }
         KDSSettings settings;
         EXPECT_EQ(KDSSettingsGetEncryptedString(settings, key), clear ? QString() : QString("NEW-ID-2"));
     }

@@ -120,29 +120,6 @@ KDSSecretStore::Result FakeSecretStore::Remove(const QString& key) {
     return OK;
 }
 
-bool FakeStandInLog::GetFailure(const std::string& operation, std::string* errorText) {
-    const auto found = failures.find(operation);
-    if (found == failures.end()) return false;
-    if (errorText) *errorText = found->second;
-    return true;
-}
-
-int FakeStandInLog::GetAnswer(const std::string& operation, int defaultValue) {
-    const auto found = answers.find(operation);
-    return found == answers.end() ? defaultValue : found->second;
-}
-
-void FakeStandInLog::Reset() {
-    calls.clear();
-    failures.clear();
-    answers.clear();
-}
-
-FakeStandInLog& StandIns() {
-    static FakeStandInLog log;
-    return log;
-}
-
 int FakeFileOpener::Open(const VTString& path, bool* openedDocument) {
     calls.push_back(std::string("Open ") + path.GetStr());
     if (openedDocument)
@@ -178,8 +155,6 @@ void ShellTest::SetUp() {
         KDSSettings settings;
         settings.clear();
     }
-    StandIns().Reset();
-    KDSStandInLog::SetReceiver(&StandIns());
     KDSSetFileOpener(nullptr);
     VornTestReset();
     KDSModelWorkAreaUnits = 20;
@@ -191,8 +166,6 @@ void ShellTest::TearDown() {
     KDSSetDialogService(nullptr);
     KDSSetSecretStore(nullptr);
     KDSApplication::SetProgramFolderOverride(VTString());
-    KDSStandInLog::SetReceiver(nullptr);
-    StandIns().Reset();
     KDSSetFileOpener(nullptr);
     VornTestReset();
     KDSModelWorkAreaUnits = 20;

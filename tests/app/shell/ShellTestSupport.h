@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "KDSFileOpener.h"
 #include "KDSGUIServices.h"
 #include "KDSSecretStore.h"
-#include "KDSStandInLog.h"
 #include "TestSupport.h"
 
 class QAction;
@@ -110,25 +108,6 @@ public:
     QMap<QString, QByteArray> values;
 };
 
-// Records the stand-ins' calls and gives the answers and failures a test
-// set; the other operations answer their defaults.
-class FakeStandInLog : public KDSStandInLog::Receiver {
-public:
-    void Record(const std::string& call) override { calls.push_back(call); }
-    bool GetFailure(const std::string& operation, std::string* errorText) override;
-    int GetAnswer(const std::string& operation, int defaultValue) override;
-
-    // The next calls of `operation` ("Class::Operation") fail with the text.
-    void SetFailure(const std::string& operation, const std::string& errorText) { failures[operation] = errorText; }
-    void SetAnswer(const std::string& operation, int value) { answers[operation] = value; }
-    // Forgets the calls, answers and failures.
-    void Reset();
-
-    std::vector<std::string> calls;
-    std::map<std::string, std::string> failures;
-    std::map<std::string, int> answers;
-};
-
 // The command-window lines, each as "info:", "debug:", "warning:" (dark
 // red), "error:" (red bold) or "box:" followed by the text.
 struct RecordedOutput : KDSGUIServices::Output {
@@ -139,9 +118,6 @@ struct RecordedOutput : KDSGUIServices::Output {
     void ShowErrorBox(const char* text) override { printed.push_back(std::string("box:") + text); }
     std::vector<std::string> printed;
 };
-
-// The test program's record of the stand-ins, installed by the fixtures.
-FakeStandInLog& StandIns();
 
 // Opens nothing: records each call ("Open <path>", "OpenRaf <path>",
 // "OpenFem <path>") and answers `result`. Open tells a document by the
@@ -157,9 +133,9 @@ public:
 };
 
 // A settings store of its own for the test program, emptied before every
-// test; the fake dialog service, an unavailable secret store and the record
-// of the stand-ins installed; the companion library and the model work-area
-// size reset; the file command module opens files.
+// test; the fake dialog service and an unavailable secret store installed;
+// the companion library and the model work-area size reset; the file command
+// module opens files.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "ShellTestSupport.h"
@@ -163,17 +162,19 @@ TEST_F(VornOnDisplay, TheEditorColoursCommandsAndTakesPickedIds) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "! supports");
     // The node's ID ends in column 20, a blank after it.
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("support {2,12}[1-9][0-9]* "))) << lines[1];
+    EXPECT_TRUE(vorntest::MatchesWhole(lines[1], "support {2,12}[1-9][0-9]* ")) << lines[1];
     EXPECT_EQ(lines[1].size(), 21u) << lines[1];
     // The elements: the first ends in column 30, then fields of ten columns,
     // eight to a continuation line.
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex("elset beams {10,18}[1-9][0-9]*( {1,9}[1-9][0-9]*)* ?")))
+    EXPECT_TRUE(vorntest::MatchesWhole(lines[2], "elset beams {10,18}[1-9][0-9]*( {1,9}[1-9][0-9]*)* ?"))
         << lines[2];
     int ids = 0;
     for (size_t i = 2; i < lines.size(); ++i) {
         std::istringstream words(i == 2 ? lines[i].substr(11) : lines[i]);
         for (std::string word; words >> word;) ++ids;
-        if (i > 2) EXPECT_TRUE(std::regex_match(lines[i], std::regex("( {1,9}[1-9][0-9]*){1,8} ?"))) << lines[i];
+        if (i > 2) {
+            EXPECT_TRUE(vorntest::MatchesWhole(lines[i], "( {1,9}[1-9][0-9]*){1,8} ?")) << lines[i];
+        }
     }
     EXPECT_GT(ids, 0);
 }

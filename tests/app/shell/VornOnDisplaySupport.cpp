@@ -576,13 +576,24 @@ Window WaitForWindow(Display* display, const std::string& title) {
     return found;
 }
 
-Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+bool TakeMenuEntry(Display* display, Window window, KeySym menu, KeySym entry) {
     FocusWindow(display, window);
     const int before = ViewableTopLevelWindows(display);
     SendKey(display, window, menu, Mod1Mask);
     // The menu shows as a popup of its own before it takes the entry's key.
-    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return 0;
+    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return false;
     SendKey(display, window, entry);
+    return true;
+}
+
+bool OpenContextMenu(Display* display, Window window, int x, int y) {
+    const int before = ViewableTopLevelWindows(display);
+    SendClick(display, window, x, y, Button3, 0);
+    return WaitUntil([&] { return ViewableTopLevelWindows(display) > before; });
+}
+
+Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title) {
+    if (!TakeMenuEntry(display, window, menu, entry)) return 0;
     const Window dialog = WaitForWindow(display, title);
     if (!dialog) return 0;
     XWindowAttributes main;

@@ -207,11 +207,19 @@ Window OpenMenu(Display* display, Window window, int x, int y);
 // before the deadline.
 Window WaitForWindow(Display* display, const std::string& title);
 
+// Opens the main window's menu with Alt + `menu` and, once it shows, takes
+// its entry `entry` by its mnemonic; false when the menu did not show.
+bool TakeMenuEntry(Display* display, Window window, KeySym menu, KeySym entry);
+
 // Opens the menu entry with its mnemonics (Alt + `menu`, then `entry`) and
 // hands back the window titled `title` that it shows, moved beside the main
 // window (one that covered the view would leave its picture there until the
 // view draws again) and given the focus; 0 when none showed.
 Window OpenFromMenu(Display* display, Window window, KeySym menu, KeySym entry, const char* title);
+
+// Clicks the right button at (x, y) of the window and waits for the context
+// menu that opens (a new viewable top-level window); false when none did.
+bool OpenContextMenu(Display* display, Window window, int x, int y);
 
 // Polls until `done` holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& done);

@@ -98,11 +98,7 @@ TEST_F(VornVerificationOnDisplay, MaterialPlotFollowsTheStep) {
         ASSERT_FALSE(first.empty()) << "no floating material plot with curves appeared";
 
         // The command window from the Window menu, then the step typed there.
-        FocusWindow(display, window);
-        SendKey(display, window, XK_w, Mod1Mask);
-        ASSERT_TRUE(WaitUntil([&] { return ViewableTopLevelWindows(display) > 0; }));
-        SendKey(display, window, XK_c);
-        Pause();
+        ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c)) << "the Window menu did not show";
         int x = 0, y = 0, width = 0, height = 0;
         ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height));
         XWindowAttributes main;

@@ -150,18 +150,12 @@ TEST_F(VornPlotDialogsOnDisplay, HistoryAndDynamicPlotsAreMadeThroughTheirDialog
         const std::vector<unsigned long> automatic = CanvasPixels(picture, canvas);
 
         // Its context menu's "Plot Settings...": Y fixed to 0 ... 10.
-        SendClick(display, dynamicDock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2, Button3,
-                  0);
-        Window settings = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            Keys(display, dynamicDock, {XK_Up, XK_Up, XK_Return});
-            for (int i = 0; i < 8 && !settings; ++i) {
-                settings = FindWindow(display, root, "Plot Settings");
-                if (!settings) Pause();
-            }
-            if (!settings) SendKey(display, dynamicDock, XK_Escape);
-            return settings != 0;
-        })) << "the plot settings dialog did not open";
+        ASSERT_TRUE(OpenContextMenu(display, dynamicDock, (canvas.left + canvas.right) / 2,
+                                    (canvas.top + canvas.bottom) / 2))
+            << "no context menu";
+        Keys(display, dynamicDock, {XK_Up, XK_Up, XK_Return});
+        const Window settings = WaitForWindow(display, "Plot Settings");
+        ASSERT_NE(settings, 0u) << "the plot settings dialog did not open";
         FocusWindow(display, settings);
         // From X's "Auto scale" to Y's, off; back to Y's minimum and maximum.
         Keys(display, settings, {XK_Tab, XK_space});

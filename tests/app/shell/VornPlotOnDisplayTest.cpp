@@ -1,8 +1,9 @@
 // The plots of the built program on the display: the master history plot
 // dock shows the sample's default control plot with its red step marker,
 // which a start-up script's step moves; "plot savedata" and "plot save"
-// write the curve; and a material plot's floating dock is resized through
-// its context menu and the size dialog, as a user does it.
+// write the curve; a material plot's floating dock is resized through its
+// context menu and the size dialog, as a user does it; and the master dock
+// stays readable when the other docks open beside it.
 // Qt before Xlib, whose macros (Bool, Status) would break it.
 #include <QImage>
 
@@ -119,6 +120,74 @@ std::string ExpectedSampleText(const std::string& sample) {
     return text;
 }
 
+// The text columns left of the plot's canvas, in its rows and a little
+// beyond: the Y-axis title (the leftmost run of columns with dark pixels),
+// then the tick labels (the run next to the canvas).
+struct LeftAxis {
+    int titleTop = 0, titleBottom = -1;
+    // The tick labels that stand apart: runs of rows with dark pixels in
+    // the labels' columns, a blank row between two of them.
+    int separateLabels = 0;
+    int TitleLength() const { return titleBottom - titleTop + 1; }
+};
+
+LeftAxis ReadLeftAxis(const Picture& picture, const Rect& canvas) {
+    LeftAxis axis;
+    const int y0 = std::max(canvas.top - 6, 0), y1 = std::min(canvas.bottom + 6, picture.height - 1);
+    const auto dark = [&](int x) {
+        for (int y = y0; y <= y1; ++y)
+            if (IsCurveBlack(picture.At(x, y))) return true;
+        return false;
+    };
+    // Column runs from the left edge to the canvas' frame.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < canvas.left - 1; ++x) {
+        if (!dark(x)) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    if (runs.size() < 2) return axis;
+    axis.titleTop = y1;
+    for (int x = runs.front().first; x <= runs.front().second; ++x)
+        for (int y = y0; y <= y1; ++y)
+            if (IsCurveBlack(picture.At(x, y))) {
+                axis.titleTop = std::min(axis.titleTop, y);
+                axis.titleBottom = std::max(axis.titleBottom, y);
+            }
+    bool inLabel = false;
+    for (int y = y0; y <= y1; ++y) {
+        bool row = false;
+        for (int x = runs.back().first; x <= runs.back().second && !row; ++x) row = IsCurveBlack(picture.At(x, y));
+        if (row && !inLabel) ++axis.separateLabels;
+        inLabel = row;
+    }
+    return axis;
+}
+
+// The left axis of the master plot in a settled picture of the main window;
+// false when the plot or its axis texts were not found.
+bool MasterPlotAxis(const Picture& picture, LeftAxis* axis, Rect* canvas) {
+    const Marker marker = FindMarker(picture);
+    if (marker.count == 0) return false;
+    *canvas = CanvasAround(picture, static_cast<int>(marker.x), static_cast<int>(marker.y));
+    *axis = ReadLeftAxis(picture, *canvas);
+    return axis->titleBottom >= axis->titleTop;
+}
+
+// The master plot readable in the picture: its Y-axis title as long as on a
+// screen tall enough for all of it, and its tick labels apart from each
+// other (the sample's scale has ten of them).
+void ExpectReadableMasterPlot(const Picture& picture, int wholeTitle, const char* layout) {
+    LeftAxis axis;
+    Rect canvas;
+    ASSERT_TRUE(MasterPlotAxis(picture, &axis, &canvas)) << layout << ": no master plot with axis texts";
+    EXPECT_GE(axis.TitleLength(), wholeTitle - 2) << layout << ": the Y-axis title is cut";
+    EXPECT_GE(axis.separateLabels, 8) << layout << ": the tick labels lie on top of each other (canvas "
+                                      << canvas.Width() << " x " << canvas.Height() << ")";
+}
+
 }  // namespace vornplote2e
 
 using namespace vornplote2e;
@@ -207,22 +276,15 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
                    Count(picture, canvas, IsCurveBlack) > 20;
         })) << "the material plot's canvas was not drawn";
 
-        SendClick(display, dock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2, Button3, 0);
+        ASSERT_TRUE(OpenContextMenu(display, dock, (canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2))
+            << "no context menu";
         // The menu: up to its last entry "Plot Size", right into the
         // submenu's first entry "Set Plot Size...", and take it.
-        Window dialog = 0;
-        const bool opened = WaitUntil([&] {
-            SendKey(display, dock, XK_Up);
-            SendKey(display, dock, XK_Right);
-            SendKey(display, dock, XK_Return);
-            for (int i = 0; i < 8 && !dialog; ++i) {
-                dialog = FindWindow(display, root, "Set Plot Size");
-                if (!dialog) Pause();
-            }
-            if (!dialog) SendKey(display, dock, XK_Escape);
-            return dialog != 0;
-        });
-        ASSERT_TRUE(opened) << "the size dialog did not open";
+        SendKey(display, dock, XK_Up);
+        SendKey(display, dock, XK_Right);
+        SendKey(display, dock, XK_Return);
+        const Window dialog = WaitForWindow(display, "Set Plot Size");
+        ASSERT_NE(dialog, 0u) << "the size dialog did not open";
         SendKey(display, dialog, XK_End);
         for (int i = 0; i < 8; ++i) SendKey(display, dialog, XK_BackSpace);
         SendText(display, dialog, "300");
@@ -249,5 +311,68 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
             return white > smaller.Width() * smaller.Height() / 2 && smaller.Width() <= canvas.Width() - 80 && smaller.Width() >= canvas.Width() - 120 &&
                    smaller.Height() <= canvas.Height() - 80 && smaller.Height() >= canvas.Height() - 140;
         })) << canvas.Width() << "x" << canvas.Height() << " -> " << smaller.Width() << "x" << smaller.Height();
+    });
+}
+
+// The master dock at the start-up layout shows its Y-axis title whole and
+// its canvas tall enough for the tick labels; it stays so when the command
+// window and the verification information dock open beside it.
+TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    // The whole Y-axis title: its length on a screen tall enough for it.
+    int wholeTitle = 0;
+    {
+        PrivateXServer server("1600x2400");
+        if (server.Name().empty()) GTEST_SKIP() << "no private X server (Xvfb) could be started";
+        Display* tall = XOpenDisplay(server.Name().c_str());
+        ASSERT_NE(tall, nullptr) << server.Name();
+        vorntest::TempDir config, folder;
+        const std::string script = folder.File("startup.pff");
+        ASSERT_TRUE(vorntest::WriteFile(script, "open raf " + sample + "\n"));
+        const pid_t pid = StartVorn(config, script, false, {"DISPLAY=" + server.Name()});
+        const Window window = pid > 0 ? WaitForMainWindow(tall, pid) : 0;
+        const Picture picture = window ? SettledPlot(tall, window) : Picture();
+        LeftAxis axis;
+        Rect canvas;
+        if (picture.width > 0 && MasterPlotAxis(picture, &axis, &canvas)) wholeTitle = axis.TitleLength();
+        StopVorn(pid);
+        XCloseDisplay(tall);
+    }
+    ASSERT_GT(wholeTitle, 60) << "no Y-axis title on the tall screen";
+
+    RunWithScript(display, "open raf " + sample + "\n", [&](Window window) {
+        const Picture first = SettledPlot(display, window);
+        ASSERT_GT(first.width, 0) << "the master history plot never showed its marker over a curve";
+        ExpectReadableMasterPlot(first, wholeTitle, "start-up layout");
+
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height));
+        const int viewHeight = height;
+        ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c));
+        ASSERT_TRUE(WaitUntil([&] {
+            return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
+        })) << "the command window did not open";
+        // The left docks once settled beside the command window; the
+        // information dock then changes them.
+        const auto leftDocks = [&]() {
+            int vx = 0, vy = 0, vw = 0, vh = 0;
+            if (!ViewRectangle(display, window, &vx, &vy, &vw, &vh) || vx < 20) return std::vector<unsigned long>();
+            return GrabRectangle(display, window, 0, vy, vx, vh);
+        };
+        std::vector<unsigned long> docks, last;
+        ASSERT_TRUE(WaitUntil([&] {
+            docks = leftDocks();
+            const bool settled = !docks.empty() && docks == last;
+            last = docks;
+            return settled;
+        }));
+        ASSERT_TRUE(TakeMenuEntry(display, window, XK_v, XK_i));
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<unsigned long> now = leftDocks();
+            return !now.empty() && now != docks;
+        })) << "the verification information dock did not open";
+        const Picture both = SettledPlot(display, window);
+        ASSERT_GT(both.width, 0) << "the master history plot was not drawn again";
+        ExpectReadableMasterPlot(both, wholeTitle, "with the command window and the information dock");
     });
 }

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "ConsoleCapture.h"
@@ -47,7 +46,7 @@ TEST_F(TraceTest, FirstOutputStartsTheFileWithHeaderLaterOnesAppend) {
     ASSERT_TRUE(vorntest::WriteFile("APItrace.txt", "old run\n"));
     VTTrace("first %d", 1);
     std::string afterFirst = vorntest::ReadFile("APItrace.txt");
-    EXPECT_TRUE(std::regex_match(afterFirst, std::regex(std::string(kHeaderPattern) + "first 1\n"))) << afterFirst;
+    EXPECT_TRUE(vorntest::MatchesWhole(afterFirst, std::string(kHeaderPattern) + "first 1\n")) << afterFirst;
 
     VTTraceF("%s", "100%d done");  // a percent sign in an argument appears once
     VTTraceString(VTString("as is %s"));

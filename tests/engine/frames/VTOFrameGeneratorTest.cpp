@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -161,7 +160,24 @@ protected:
             VTDataSetInfo* set = new VTDataSetInfo();
             set->m_iID = 60;
             md->m_apSetInfo.Add(set);
+            if (m_withDisplacements) {
+                VTDataResultInfo* displacement = new VTDataResultInfo();
+                displacement->m_iID = 30;
+                displacement->m_iMapping = 1;
+                md->m_apDisplacementInfo.Add(displacement);
+            }
             return true;
+        };
+        // Node 0 of state s moves by s along x, node 1 stays.
+        script.getDisplacement = [](const VTFEMResultSpec& wanted, VTDataDisplacements* target) {
+            target->SetID(wanted.resultID.resultID);
+            VTNodes* nodes = new VTNodes();
+            nodes->SetNumNodes(2);
+            (*nodes->GetCoordinates())[0] = VTVector(static_cast<float>(wanted.stateID), 0.0f, 0.0f);
+            (*nodes->GetCoordinates())[1] = VTVector(1.0f, 0.0f, 0.0f);
+            VTDataPartDisplacements* part = new VTDataPartDisplacements();
+            part->SetNodes(nodes);
+            return target->AddPartDisplacements(part) >= 0;
         };
         script.getGeometry = [this](const VTFEMGeometrySpec& wanted, VTDataFEMGeometry* target) {
             if (wanted.stateID == m_unreadableState) return false;
@@ -243,6 +259,7 @@ protected:
     VTFrameGenerator* m_gen = nullptr;
     int m_unreadableState = -1;
     int m_numStates = 5;
+    bool m_withDisplacements = false;
     bool m_sharedGeometry = false;
     bool m_hexParts = false;
 };
@@ -344,6 +361,21 @@ TEST_F(GeneratorTest, ListSettersAndNegativeCounts) {
     EXPECT_FALSE(m_gen->SetNumModeShapeFrames(-5));
     EXPECT_EQ(m_gen->GetNumInterstateFrames(), 2);
     EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 6);
+}
+
+TEST_F(GeneratorTest, ModeShapeCountsNoDisplayCouldUseAreRefusedAndTheEarlierCountStays) {
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(VTFrameGenerator::kMaxModeShapeFrames));
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(9));
+    for (int n : {VTFrameGenerator::kMaxModeShapeFrames + 1, 1000000000, INT_MAX}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(m_gen->SetNumModeShapeFrames(n));
+        EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 9);
+        // A file's frame-set settings reach the generator as a property group.
+        VTPropertyGroupAPI group;
+        group.SetInt(VT_PI_FG_NUM_MODE_SHAPE_FRAMES, n);
+        EXPECT_TRUE(m_gen->ApplyPropertyGroup(group));
+        EXPECT_EQ(m_gen->GetNumModeShapeFrames(), 9);
+    }
 }
 
 TEST_F(GeneratorTest, PropertyGroupWritesTheSettingsInOrder) {
@@ -812,15 +844,15 @@ TEST_F(GenerationTraceTest, TimingOnWritesNumberedFrameLinesToTheConsoleAndTheTr
     ASSERT_TRUE(Run());
 
     // Each state frame: its own timer, the part loop's lap then the total.
-    const std::regex loop("0: UpdateFrame: part loop: [0-9]+ms");
-    const std::regex total("1: UpdateFrame: Total: [0-9]+ms");
+    const char* const loop = "0: UpdateFrame: part loop: [0-9]+ms";
+    const char* const total = "1: UpdateFrame: Total: [0-9]+ms";
     std::vector<std::string> frameLines;
     std::istringstream lines(m_console.Text());
     for (std::string line; std::getline(lines, line);)
         if (line.find("UpdateFrame") != std::string::npos) frameLines.push_back(line);
     ASSERT_EQ(frameLines.size(), 4u) << m_console.Text();
     for (size_t i = 0; i < frameLines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(frameLines[i], i % 2 == 0 ? loop : total)) << frameLines[i];
+        EXPECT_TRUE(vorntest::MatchesWhole(frameLines[i], i % 2 == 0 ? loop : total)) << frameLines[i];
 
     // The trace file holds the same text after its header.
     const std::string file = vorntest::ReadFile("APItrace.txt");
@@ -1129,9 +1161,13 @@ TEST_F(DerivedFramesTest, ModeShapeScalarsFollowTheInterpolationMode) {
             std::vector<float> values = Values(PartAt(i));
             ASSERT_EQ(values.size(), 2u);
             EXPECT_NEAR(values[0], row.expected[i], 1e-5f) << "frame " << i;
-            if (row.mode == 2) EXPECT_GE(values[1], 0.0f);
+            if (row.mode == 2) {
+                EXPECT_GE(values[1], 0.0f);
+            }
         }
-        if (row.mode == 0) EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+        if (row.mode == 0) {
+            EXPECT_EQ(PartAt(3)->GetPartScalarResult(), part->GetPartScalarResult());
+        }
     }
 }
 
@@ -1153,6 +1189,75 @@ TEST_F(DerivedFramesTest, ModeShapeDisplacementsSwingThroughTheUndeformedShape) 
         EXPECT_EQ(PartAt(i, 1)->GetPartDisplacements(), nullptr);
         EXPECT_EQ(PartAt(i, 1)->GetDisplayNodes(), still->GetDisplayNodes());
     }
+}
+
+// Displacement 30 moves node 0 of state s by s along x.
+class ScaledDisplacementsTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        m_withDisplacements = true;
+        Build(new VTDatabase());
+        m_gen->SetDisplacementResultID(30);
+    }
+    // Node 0's displayed x in every frame.
+    std::vector<float> NodeZeroX() const {
+        std::vector<float> out;
+        for (int i = 0; i < m_frameSet->GetNumFrames(); ++i) {
+            const VTFrame* frame = m_frameSet->GetFrame(i);
+            out.push_back(DisplacedX(frame ? frame->GetPart(0) : nullptr, 0));
+        }
+        return out;
+    }
+    void Rescale(float factor) {
+        m_db->SetDisplacementScaleFactor(factor, 30, VTResultID());
+        m_frameSet->UpdateDisplacements(true);
+    }
+};
+
+TEST_F(ScaledDisplacementsTest, NewScaleReachesInterstateFramesBetweenTheStates) {
+    SetStates({1, 2});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(3));
+    ASSERT_TRUE(Run());
+    const std::vector<float> before = NodeZeroX();
+    ASSERT_EQ(before.size(), 5u);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(before[i], 1.0f + 0.25f * i, 1e-5f) << "frame " << i;
+
+    Rescale(3.0f);
+    const std::vector<float> after = NodeZeroX();
+    ASSERT_EQ(after.size(), 5u);
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], 3.0f * before[i], 1e-4f) << "frame " << i;
+    // The node that does not move stays; the displaced box follows the nodes.
+    const VTPart* middle = m_frameSet->GetFrame(2)->GetPart(0);
+    EXPECT_FLOAT_EQ(DisplacedX(middle, 1), 1.0f);
+    EXPECT_TRUE(m_frameSet->GetFrame(2)->IsBoundingBoxStale());
+
+    // Back to the first scale: every frame as generated.
+    Rescale(1.0f);
+    const std::vector<float> back = NodeZeroX();
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], before[i], 1e-4f) << "frame " << i;
+}
+
+TEST_F(ScaledDisplacementsTest, NewScaleReachesEveryModeShapeFrame) {
+    SetStates({2});
+    ASSERT_TRUE(m_gen->SetNumModeShapeFrames(4));
+    m_gen->SetModeShapeBounce(true);  // factors 1, 0, -1, 0
+    ASSERT_TRUE(Run());
+    const std::vector<float> before = NodeZeroX();
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_NEAR(before[0], 2.0f, 1e-5f);
+    EXPECT_NEAR(before[2], -2.0f, 1e-5f);
+
+    Rescale(3.0f);
+    const std::vector<float> after = NodeZeroX();
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], 3.0f * before[i], 1e-4f) << "frame " << i;
+    // A frame that unscales its displacements for labels uses the factor
+    // its nodes were scaled with.
+    ASSERT_NE(m_frameSet->GetPartAttributes(0), nullptr);
+    m_frameSet->GetPartAttributes(0)->SetDisplacements(true);
+    VTVector trueNode;
+    ASSERT_TRUE(m_frameSet->GetFrame(2)->GetPart(0)->GetNodeCoordinate(&trueNode, 0, false));
+    EXPECT_NEAR(trueNode.x, -2.0f, 1e-4f);
 }
 
 // ---------------------------------------------------------------------------

@@ -63,7 +63,9 @@ TEST_P(FrameParticleMethods, AChannelIsCrossedInDistanceOverSpeed) {
     for (int i = 0; i < n; ++i) {
         const VTVector p = trace.GetPoint(i);
         EXPECT_TRUE(p.x >= 0.25f - 1e-6f && p.x <= 4.0f + 1e-5f && p.y == 0.5f && p.z == 0.4f) << i;
-        if (i > 0) EXPECT_GT((*trace.GetTimes())[i], (*trace.GetTimes())[i - 1]) << i;
+        if (i > 0) {
+            EXPECT_GT((*trace.GetTimes())[i], (*trace.GetTimes())[i - 1]) << i;
+        }
     }
     int status = -1;
     trace.FreeArrays();

@@ -27,6 +27,7 @@
 #include "VTOFrameSet.h"
 #include "VTOFrameSetManager.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTOFramebuffer.h"
 #include "VTOGLExtensions.h"
 #include "VTORenderContext.h"
 #include "VTOIFSGeometry.h"
@@ -343,8 +344,9 @@ TEST_F(PartDrawTest, TexturedFringesShowTheLegendColoursOnEveryPath) {
             EXPECT_TRUE(Bluish(low));
             EXPECT_TRUE(Reddish(high));
         }
-        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured)
+        if (c.buffers && VTOGLExtensions::IsVBOSupported(dc.GetRenderContext()->GetExtensions()) && c.textured) {
             EXPECT_EQ(buffers->GetPart(0)->GetState(), 1);
+        }
         frame->RemovePartsFrom(0);
         frameSet->GetColorLegendHandler()->DeleteAll();
         if (buffers) dc.ReleaseAllFrameSetContextObjects(dc.GetRenderContext());
@@ -526,6 +528,133 @@ TEST_F(PartDrawTest, HiddenPartHidesThePartBehindIt) {
     ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
     EXPECT_EQ(At(2, 5), kBlack);
     EXPECT_EQ(At(8, 5), (RGB{255, 0, 0}));
+}
+
+// Hidden lines: the edges drawn over the part's own surface, which hides
+// only what lies behind it. Seen face on, every edge of a flat plate shows,
+// with the application's settings (polygon offset, no lift) as with the
+// defaults (a lift, no polygon offset); the edges of a quad behind the plate
+// stay hidden.
+TEST_F(PartDrawTest, HiddenLinesShowEveryEdgeOfAPlateAndHideWhatLiesBehind) {
+    // A plate of 4 x 2 quads over [1, 9] x [2, 6] sharing their nodes, and at
+    // z = -5 behind it a green quad over [2, 8] x [3, 5].
+    std::vector<VTVector> nodes;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) nodes.push_back(VTVector(1.0f + 2.0f * i, 2.0f + 2.0f * j, 0.0f));
+    std::vector<std::vector<int>> quads;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i) quads.push_back({5 * j + i, 5 * j + i + 1, 5 * j + i + 6, 5 * j + i + 5});
+    VTPart* plate = AddPart(nodes, quads);
+    VTPart* behind = AddQuad(2, 3, 8, 5, -5.0f);
+    behind->GetPartAttributes()->SetColor(VTColor(0.0f, 1.0f, 0.0f));
+    // A blue beam along the plate's lower border: the depth-only pass writes
+    // it as a line, at the depth of its own edge and of the border.
+    VTPart* beam = AddPart({{1, 2, 0}, {9, 2, 0}}, {{0, 1}});
+    beam->GetPartAttributes()->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    for (VTPart* part : {plate, behind, beam}) {
+        part->GetPartIFS()->UpdateEdgeTypes(part->GetDisplayNodes(), 1.0f, nullptr, 0);
+        part->GetPartAttributes()->SetDrawStyle(PA::HIDDEN_LINES);
+    }
+    const RGB red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    // Whether the colour lies within a pixel of the point.
+    auto colourAt = [&](float x, float y, const RGB& colour) {
+        const int px = int(x / 10.0f * kSize), py = int(y / 10.0f * kSize);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (gl.Pixel(px + dx, py + dy) == colour) return true;
+        return false;
+    };
+    // The beam, drawn last, covers the lower border.
+    auto lineAt = [&](float x, float y) { return colourAt(x, y, y == 2.0f ? blue : red); };
+    struct Case {
+        bool offset;
+        float lift;
+        bool perspective;
+    };
+    // Last the application's view: a perspective with its near plane close
+    // to the eye, where depths crowd together near 1.
+    for (const Case& c : {Case{true, 0.0f, false}, Case{false, 1.0f, false}, Case{true, 1.0f, false},
+                          Case{true, 0.0f, true}}) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " lift " << c.lift << " perspective "
+                                        << c.perspective);
+        view.GetSettings()->GetRenderSettings()->SetPolygonOffset(c.offset);
+        view.GetSettings()->GetDrawSettings()->SetMeshLiftFactor(c.lift);
+        if (c.perspective) {
+            // Into a framebuffer with a 32-bit depth buffer, as the
+            // application's window has on a software renderer.
+            VTRenderContext* rc = dc.GetRenderContext();
+            if (!VTIsFBOSupported(rc)) GTEST_SKIP() << "no framebuffer objects";
+            const VTOGLExtensions* ext = rc->GetExtensions();
+            GLuint framebuffer = 0, buffers[2] = {0, 0};
+            ext->glGenFramebuffersEXT(1, &framebuffer);
+            ext->glGenRenderbuffersEXT(2, buffers);
+            ext->glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+            const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT32};
+            const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0_EXT, GL_DEPTH_ATTACHMENT_EXT};
+            for (int k = 0; k < 2; ++k) {
+                ext->glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffers[k]);
+                ext->glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, formats[k], kSize, kSize);
+                ext->glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachments[k], GL_RENDERBUFFER_EXT,
+                                                  buffers[k]);
+            }
+            GLint bits = 0;
+            glGetIntegerv(GL_DEPTH_BITS, &bits);
+            if (bits != 32) GTEST_SKIP() << "no 32-bit depth buffer";
+            // The plate 10 units in front of the eye, [0, 10]^2 filling the view.
+            const float n = 0.05f;
+            ASSERT_TRUE(dc.SetProjection(n, 40.0f, VTDrawContext::PROJECTION_PERSPECTIVE,
+                                         VTFloatRect(-0.5f * n, -0.5f * n, 0.5f * n, 0.5f * n), 1));
+            glTranslatef(-5.0f, -5.0f, -10.0f);
+            dc.UpdateModelViewMatrix();
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(frame->Draw(&dc, &view, nullptr, false));
+        glFinish();
+        int missing = 0, tested = 0;
+        for (float t = 2.25f; t < 6.0f; t += 0.25f)
+            for (float x : {1.0f, 3.0f, 5.0f, 7.0f, 9.0f}) missing += lineAt(x, t) ? 0 : 1, ++tested;
+        for (float t = 1.25f; t < 9.0f; t += 0.25f)
+            for (float y : {2.0f, 4.0f, 6.0f}) missing += lineAt(t, y) ? 0 : 1, ++tested;
+        EXPECT_EQ(missing, 0) << "of " << tested << " points on the plate's edges";
+        EXPECT_EQ(At(4.0f, 3.0f), kBlack) << "inside a quad";
+        const std::vector<unsigned char> pixels = gl.ReadPixels();
+        int greens = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            greens += RGB{pixels[i], pixels[i + 1], pixels[i + 2]} == green ? 1 : 0;
+        EXPECT_EQ(greens, 0) << "the quad behind the plate";
+    }
+}
+
+// The outline of a flat plate of elements sharing their nodes is its border:
+// the edges between the elements are mesh edges only, whichever way the
+// edge types are worked out (quadrilateral elements take their own way).
+TEST_F(PartDrawTest, OutlineOfAPlateIsItsBorder) {
+    std::vector<VTVector> nodes;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i) nodes.push_back(VTVector(1.0f + 2.0f * i, 2.0f + 2.0f * j, 0.0f));
+    for (int type : {VT_ELEMENT_QUAD, VT_ELEMENT_SHELL}) {
+        SCOPED_TRACE(type);
+        std::vector<elementmodels::Element> elements;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 4; ++i) elements.push_back({type, {5 * j + i, 5 * j + i + 1, 5 * j + i + 6, 5 * j + i + 5}});
+        VTPart* part = AddElementPart(elements, nodes);
+        part->UpdateSurfaceGeometry(false);
+        part->SetUserData(false);
+        ASSERT_TRUE(part->ComputeOutlines());
+        PA* a = part->GetPartAttributes();
+        for (int style : {PA::OUTLINE, PA::LINES}) {
+            a->SetDrawStyle(style);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ASSERT_TRUE(Draw(part));
+            const RGB inner = style == PA::OUTLINE ? kBlack : RGB{255, 0, 0};
+            EXPECT_EQ(At(1.0f, 3.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(4.0f, 6.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(3.0f, 2.0f), (RGB{255, 0, 0})) << "the border, style " << style;
+            EXPECT_EQ(At(3.0f, 3.0f), inner) << "between two elements, style " << style;
+            EXPECT_EQ(At(4.0f, 4.0f), inner) << "between two elements, style " << style;
+        }
+        a->SetVisible(false);
+    }
 }
 
 TEST_F(PartDrawTest, MoveAsBoxDrawsNoPart) {
@@ -1429,6 +1558,79 @@ TEST_F(PartLabelsTest, ShrunkenBeamsAreDrawnWithTheirSections) {
         EXPECT_EQ(blue, AtDepth10(0.0f, -7.0f)) << "a beam without section";
         EXPECT_EQ(kBlack, AtDepth10(6.0f, -7.0f));
         EXPECT_EQ(kBlack, AtDepth10(0.0f, -6.0f));
+    }
+}
+
+// Highlighted elements are marked in the text colour: a shell as its face, a
+// beam with a section as its solid. While highlighted, their own polygons are
+// left out of the surface, so without a mark they would leave a hole.
+TEST_F(PartLabelsTest, SelectionMarksDrawHighlightedElementsAndBeamSections) {
+    // At depth 10 (the view spans -10..10 there): two quads side by side
+    // below y = 0 and above them a beam at y = 5 with a cylinder of diameter 4.
+    VTPart* part = AddElementPart(
+        {{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}, {VT_ELEMENT_BEAM, {6, 7}}},
+        {VTVector(-8, -8, -10), VTVector(0, -8, -10), VTVector(0, 0, -10), VTVector(-8, 0, -10),
+         VTVector(8, -8, -10), VTVector(8, 0, -10), VTVector(-8, 5, -10), VTVector(8, 5, -10)});
+    VTElementExpansionManager* table = new VTElementExpansionManager(0);
+    ASSERT_TRUE(table->SetNumItems(3, true));
+    ASSERT_TRUE(SetSection(table, 2, VT_BEAM_SECTION_CYLINDER, {0.0f, 0.0f, 4.0f}));
+    part->GetFEMPart()->GetElements()->SetElementExpansion(table);
+    PA* a = part->GetPartAttributes();
+    a->SetColor(VTColor(0.0f, 0.0f, 1.0f));
+    a->SetExpandElements(true);
+    view.GetSettings()->GetDrawSettings()->SetTextColor(VTColorUbyte(0, 255, 255));
+    VTIntArray elements;
+    elements.Add(0);
+    elements.Add(2);
+    ASSERT_EQ(part->AddHighlightItems(4, elements, nullptr), 2);
+    ASSERT_TRUE(Draw(part));
+    // Lit without lights in this picture: the text colour at ambient strength.
+    auto marked = [](const RGB& c) { return c.r == 0 && c.g > 20 && c.g == c.b; };
+    const RGB blue{0, 0, 255};
+    EXPECT_TRUE(marked(AtDepth10(-4.0f, -4.0f))) << "the highlighted shell";
+    EXPECT_EQ(blue, AtDepth10(4.0f, -4.0f)) << "the other shell";
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 5.0f))) << "the highlighted beam";
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 6.5f))) << "within the section's radius of 2";
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 7.6f));
+
+    // Without expanded elements the beam is marked as its line only.
+    a->SetExpandElements(false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(Draw(part));
+    EXPECT_TRUE(marked(AtDepth10(0.0f, 5.0f)));
+    EXPECT_EQ(kBlack, AtDepth10(0.0f, 6.5f));
+}
+
+// Drawn from vertex buffers, the highlighted polygons stay in the surface, so
+// with the view's vertex-buffer switch on the marks pass the depth test where
+// a surface lies at their own depth (here: the first marks, drawn again in
+// another colour); with it off they must lie in front. The depth function is
+// back to GL_LESS afterwards.
+TEST_F(PartLabelsTest, SelectionMarksAtTheSurfaceDepthWithVertexBuffers) {
+    VTPart* part = AddElementPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}},
+                                  {VTVector(-8, -8, -10), VTVector(0, -8, -10), VTVector(0, 0, -10),
+                                   VTVector(-8, 0, -10), VTVector(8, -8, -10), VTVector(8, 0, -10)});
+    VTIntArray items;
+    items.Add(0);
+    ASSERT_EQ(part->AddHighlightItems(4, items, nullptr), 1);
+    items.SetAll(1);
+    ASSERT_EQ(part->AddHighlightItems(2, items, nullptr), 1);
+    VTDrawSettings* ds = view.GetSettings()->GetDrawSettings();
+    // Lit without lights in this picture: the text colour at ambient strength.
+    auto green = [](const RGB& c) { return c.r == 0 && c.g > 20 && c.b == 0; };
+    for (bool buffers : {false, true}) {
+        SCOPED_TRACE(buffers);
+        view.GetSettings()->GetRenderSettings()->SetUseVertexBuffers(buffers);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ds->SetTextColor(VTColorUbyte(255, 0, 0));
+        ASSERT_TRUE(part->DrawSelectionMarks(&dc, view.GetSettings()));
+        ds->SetTextColor(VTColorUbyte(0, 255, 0));
+        ASSERT_TRUE(part->DrawSelectionMarks(&dc, view.GetSettings()));
+        EXPECT_EQ(green(AtDepth10(-4.0f, -4.0f)), buffers) << "the highlighted element";
+        EXPECT_EQ(green(AtDepth10(4.0f, -4.0f)), buffers) << "the highlighted polygon";
+        GLint func = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, GL_LESS);
     }
 }
 

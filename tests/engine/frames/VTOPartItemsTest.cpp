@@ -21,7 +21,10 @@
 #include "VTOElementTypeTable.h"
 #include "VTOFrame.h"
 #include "VTOFrameSet.h"
+#include "VTOFrameGenerator.h"
 #include "VTOFrameSetPartAttributes.h"
+#include "VTODataSets.h"
+#include "VTOPartitionerPlanes.h"
 #include "VTOIFSGeometry.h"
 #include "VTOPart.h"
 #include "VTOPartResults.h"
@@ -360,6 +363,98 @@ TEST_F(PartItemsTest, FindPartElementAtPointGivesTiesToTheEarlierPart) {
     EXPECT_EQ(partIndex, 1);
     EXPECT_FALSE(frame->FindPartElementAtPoint(VTVector(5, 5, 5), &partIndex, &element, &face, nullptr, 0.0f, false));
     EXPECT_EQ(partIndex, -1);
+}
+
+namespace {
+
+// A region holding every point with x below the bound.
+class LeftOf : public VTPartitionerPlanes {
+public:
+    explicit LeftOf(float bound) {
+        VTPartitionPlane plane;
+        plane.SetPlane(-1.0f, 0.0f, 0.0f, bound);
+        plane.SetSideFlags(VT_PARTITION_SIDE_POSITIVE | VT_PARTITION_SIDE_ON);
+        AddPlane(plane);
+    }
+};
+
+// The (part ID, element index) pairs of the set, in its order.
+std::vector<std::pair<int, int>> Collected(const VTDataSet& set) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < set.GetNumItems(); ++i) {
+        const VTSelectItemKey key = set.GetItem(i);
+        out.emplace_back(key.part.partID, key.itemIndex);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PartItemsTest, RegionCollectsTheElementsOfEveryPartInModelCoordinates) {
+    // Two unit quads per part, at x 0..1 and 2..3 in the part's coordinates.
+    const std::vector<Element> quads = {{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {4, 5, 6, 7}}};
+    const std::vector<VTVector> points = {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0),
+                                          VTVector(2, 0, 0), VTVector(3, 0, 0), VTVector(3, 1, 0), VTVector(2, 1, 0)};
+    VTPart* plain = AddPart(quads, points);
+    VTPart* moved = AddPart(quads, points);
+    plain->GetFEMPart()->SetID(1);
+    moved->GetFEMPart()->SetID(2);
+    // The second part is drawn 2 to the left: its second quad lies at x 0..1.
+    VTMatrix4 shift;
+    shift.Translate(-2.0f, 0.0f, 0.0f);
+    moved->SetTransformationMatrix(&shift);
+
+    VTDataSet set;
+    ASSERT_TRUE(frame->CollectItemsInRegion(LeftOf(1.5f), &set));
+    EXPECT_EQ(Collected(set), (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {2, 1}}));
+
+    // A part without data stops the collection; one without elements adds
+    // nothing and does not.
+    VTPart* empty = frameSet->CreatePart();
+    empty->SetPartRef(VTItemRef(-1, 3, 1, 3));
+    ASSERT_EQ(frame->AddPart(empty), 2);
+    VTDataSet none;
+    EXPECT_FALSE(frame->CollectItemsInRegion(LeftOf(1.5f), &none));
+    EXPECT_FALSE(empty->CollectItemsInRegion(LeftOf(1.5f), &none, true));
+    empty->SetDataPart(new VTDataFEMPart());
+    EXPECT_TRUE(frame->CollectItemsInRegion(LeftOf(1.5f), &none));
+    EXPECT_EQ(none.GetNumItems(), 3);
+}
+
+TEST_F(PartItemsTest, RegionCollectsOnlyTheElementsOfTheShownSets) {
+    VTPart* part = AddPart({{VT_ELEMENT_QUAD, {0, 1, 2, 3}}, {VT_ELEMENT_QUAD, {1, 4, 5, 2}}},
+                           {VTVector(0, 0, 0), VTVector(1, 0, 0), VTVector(1, 1, 0), VTVector(0, 1, 0),
+                            VTVector(2, 0, 0), VTVector(2, 1, 0)});
+    // Element 0 belongs to a shown set (flag 4), element 1 does not; the
+    // surface holds what the generator shows in each set mode. Without any
+    // set flags (an empty surface) the elements count as in no shown set.
+    const VTubyte setFlags[] = {4, 0};
+    struct Row {
+        int setMode;
+        bool withSetFilter;
+        bool flagged;
+        std::vector<int> elements;
+    };
+    const Row rows[] = {{0, true, true, {0, 1}},   {1, true, true, {0}},     {2, true, true, {1}},
+                        {1, false, true, {0, 1}},  {1, true, false, {}},     {2, true, false, {0, 1}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "set mode " << row.setMode << ", filter " << row.withSetFilter
+                                        << ", flagged " << row.flagged);
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        generator->SetSetMode(row.setMode);
+        VTPartIFS* surface = new VTPartIFS();
+        if (row.flagged)
+            ASSERT_TRUE(part->GetFEMPart()->GetElements()->CreateIFS(surface, setFlags,
+                                                                     generator->GetSetFilterMask(),
+                                                                     generator->GetSetFilterValue(), nullptr, false,
+                                                                     false));
+        part->SetPartIFS(surface);
+        VTDataSet set;
+        ASSERT_TRUE(part->CollectItemsInRegion(LeftOf(10.0f), &set, row.withSetFilter));
+        std::vector<int> elements;
+        for (int i = 0; i < set.GetNumItems(); ++i) elements.push_back(set.GetItem(i).itemIndex);
+        EXPECT_EQ(elements, row.elements);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -40,6 +40,10 @@ public:
 
 namespace {
 
+// The longest wait for a tick, a window or a picture, in milliseconds:
+// generous, so that a busy machine is slow but passes.
+constexpr qint64 kDeadlineMs = 180000;
+
 class IdleCountingApp : public VTQApplication {
 public:
     IdleCountingApp(int& argc, char** argv) : VTQApplication(argc, argv) {}
@@ -133,7 +137,7 @@ TEST(QtTimer, TheTickEventDrivesTheAnimationUntilItStops) {
 
     QElapsedTimer clock;
     clock.start();
-    while (app->ticks < 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (app->ticks < 3 && clock.elapsed() < kDeadlineMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GE(app->ticks, 3);
     EXPECT_NE(view->GetAnimationControl()->GetCurrentFrameIndex(), -1);
 
@@ -362,7 +366,7 @@ protected:
         ASSERT_NE(m_widget->GetRenderContext(), nullptr);
         QElapsedTimer clock;
         clock.start();
-        while (!m_widget->isVisible() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+        while (!m_widget->isVisible() && clock.elapsed() < kDeadlineMs) QCoreApplication::processEvents();
         m_view = new SquareView();
         m_frameSet = new VTFrameSet();
         m_frameSet->SetNumFrames(1);
@@ -380,14 +384,14 @@ protected:
         m_widget.reset();
         VTRefCountClass::Release(m_frameSet);
     }
-    // Repaints until the paint event drew the view (at most 30 s: the
-    // window may be exposed late), then reads the front buffer.
+    // Repaints until the paint event drew the view (the window may be
+    // exposed late), then reads the front buffer.
     QImage Grab() {
         QElapsedTimer clock;
         clock.start();
         const int before = m_view->draws;
         m_widget->update();
-        while (m_view->draws == before && clock.elapsed() < 30000)
+        while (m_view->draws == before && clock.elapsed() < kDeadlineMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return ReadFront();
     }

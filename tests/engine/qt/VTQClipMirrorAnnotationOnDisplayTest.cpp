@@ -70,69 +70,27 @@ VTPropertyGroupAPI* NewClipGroup(int classType) {
     return g;
 }
 
-class ClipMirrorAnnotationOnDisplay : public ::testing::Test {
+class ClipMirrorAnnotationOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         m_view = new CountingClipView();
         // The box spans x = 1 .. 3, right of the mirror plane x = 0.
-        m_frameSet = vorntest::MakeBoxFrameSet(VTVector(1, -1, -1), VTVector(3, 1, 1));
-        VTRefCountClass::AddRef(m_frameSet);
-        m_view->AddFrameSet(m_frameSet);
-        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
-        VTViewSettings* settings = m_view->GetSettings();
-        settings->GetBackground()->SetType(VTBackground::SINGLE);
-        settings->GetBackground()->SetCenterColor(kClipBackground);
-        settings->GetAxisCross()->SetShowFixedAxis(false);
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
-        m_view->ResetView(false);
+        m_frameSet = Hold(vorntest::MakeBoxFrameSet(VTVector(1, -1, -1), VTVector(3, 1, 1)));
+        ASSERT_TRUE(ShowFrameSet(m_view, m_frameSet, kClipBackground));
         // Looking along +y at the x-z plane, the whole scene x = -4 .. 4 in view.
         m_view->GetNavigationHandler()->ApplyLookAt(VTVector(0, -12, 0), VTVector(0, 0, 0), VTVector(0, 0, 1));
-    }
-    void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
-        if (m_display) XCloseDisplay(m_display);
     }
 
     // Repaints until two pictures drawn one after the other agree and show
     // the view's background.
     Picture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        Picture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const Picture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kClipBackgroundPixel;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const Picture& now) {
+            return !now.pixels.empty() && now.At(2, 2) == kClipBackgroundPixel;
+        });
     }
 
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingClipView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };

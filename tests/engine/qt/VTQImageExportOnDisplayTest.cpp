@@ -61,22 +61,21 @@ public:
     int draws = 0;
 };
 
-class ImageExportOnDisplay : public ::testing::Test {
+class ImageExportOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        // Away from where the other display tests' windows open.
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight, 900, 600));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
+    static constexpr int kWidth = 120;
+    static constexpr int kHeight = 90;
 
+    // Away from where the other display tests' windows open.
+    ImageExportOnDisplay() : ViewOnDisplayTest(kWidth, kHeight, 900, 600) {}
+
+    void SetUp() override {
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         m_view = new StepView();
         for (VTFrameSet*& frameSet : m_frameSets) {
-            frameSet = new VTFrameSet();
+            frameSet = Hold(new VTFrameSet());
             frameSet->SetNumFrames(1);
-            VTRefCountClass::AddRef(frameSet);
             m_view->AddFrameSet(frameSet);
         }
         m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
@@ -87,24 +86,14 @@ protected:
         // The fixed axis cross, 90 pixels square, would cover the middle of
         // so small a window.
         m_view->GetSettings()->GetAxisCross()->SetShowFixedAxis(false);
-        ASSERT_GE(m_views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
+        ASSERT_TRUE(AttachView(m_view));
         ASSERT_TRUE(m_view->GetAnimationControl()->CreateDefaultAnimationFrames());
         ASSERT_EQ(m_view->GetAnimationControl()->GetNumAnimationSteps(), 3);
-    }
-    void TearDown() override {
-        if (!m_widget) return;
-        m_widget->DeleteView();
-        m_widget.reset();
-        for (VTFrameSet* frameSet : m_frameSets) VTRefCountClass::Release(frameSet);
     }
 
     // What the X server shows in the window, top row first.
     std::vector<unsigned long> WindowPixels() {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return {};
-        const vornqttest::WindowPicture picture = vornqttest::ReadWindowPicture(display, m_widget->winId());
-        XCloseDisplay(display);
+        const vornqttest::WindowPicture picture = ReadWindow();
         if (picture.width != kWidth || picture.height != kHeight) return {};
         return picture.pixels;
     }
@@ -114,7 +103,7 @@ protected:
         std::vector<unsigned long> shown, previous;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000) {
+        while (clock.elapsed() < vornqttest::kDeadlineMs) {
             m_widget->update();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             shown = WindowPixels();
@@ -125,11 +114,7 @@ protected:
         return {};
     }
 
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 90;
     vorntest::TempDir m_dir;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
-    VTViewManager* m_views = nullptr;
     StepView* m_view = nullptr;
     VTFrameSet* m_frameSets[3] = {nullptr, nullptr, nullptr};
 };

@@ -76,65 +76,46 @@ public:
     int draws = 0;
 };
 
-class ImageFilesOnDisplay : public ::testing::Test {
+class ImageFilesOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        // Away from the top left corner, where the other display tests'
-        // windows open while they run beside this one: a window over this
-        // one would change the grabbed pixels.
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight, 1000, 800));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
 
+    // Away from the top left corner, where the other display tests' windows
+    // open while they run beside this one: a window over this one would
+    // change the grabbed pixels.
+    ImageFilesOnDisplay() : ViewOnDisplayTest(kWidth, kHeight, 1000, 800) {}
+
+    void SetUp() override {
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         // The fixture frame set (one frame) in a view that draws the fixture picture.
-        m_frameSet = new VTFrameSet();
+        m_frameSet = Hold(new VTFrameSet());
         m_frameSet->SetNumFrames(1);
-        VTRefCountClass::AddRef(m_frameSet);
         m_view = new FixtureView();
         m_view->AddFrameSet(m_frameSet);
         m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
         m_view->GetSettings()->GetBackground()->SetCenterColor(VTColorUbyte(30, 40, 60));
-        ASSERT_GE(m_views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
-    }
-    void TearDown() override {
-        if (!m_widget) return;
-        m_widget->DeleteView();
-        m_widget.reset();
-        VTRefCountClass::Release(m_frameSet);
+        ASSERT_TRUE(AttachView(m_view));
     }
 
     // What the X server shows in the window, bottom row first, R, G, B.
     std::vector<unsigned char> WindowPixels() {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) return {};
-        XImage* image = XGetImage(display, static_cast<Window>(m_widget->winId()), 0, 0, kWidth, kHeight, AllPlanes,
-                                  ZPixmap);
-        std::vector<unsigned char> pixels;
-        if (image) {
-            pixels.resize(static_cast<size_t>(kWidth) * kHeight * 3);
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const unsigned long p = XGetPixel(image, x, y);
-                    unsigned char* out = &pixels[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
-                    out[0] = static_cast<unsigned char>((p & image->red_mask) >> 16);
-                    out[1] = static_cast<unsigned char>((p & image->green_mask) >> 8);
-                    out[2] = static_cast<unsigned char>(p & image->blue_mask);
-                }
-            XDestroyImage(image);
-        }
-        XCloseDisplay(display);
+        const vornqttest::WindowPicture picture = ReadWindow();
+        if (picture.width != kWidth || picture.height != kHeight) return {};
+        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long p = picture.At(x, y);
+                unsigned char* out = &pixels[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+                out[0] = static_cast<unsigned char>(p >> 16);
+                out[1] = static_cast<unsigned char>(p >> 8);
+                out[2] = static_cast<unsigned char>(p);
+            }
         return pixels;
     }
 
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 64;
     vorntest::TempDir m_dir;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
-    VTViewManager* m_views = nullptr;
     FixtureView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };
@@ -149,7 +130,7 @@ TEST_F(ImageFilesOnDisplay, TheWindowsPictureReadsBackFromEveryFormat) {
     QElapsedTimer clock;
     clock.start();
     bool settled = false;
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < vornqttest::kDeadlineMs) {
         m_widget->update();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         shown = WindowPixels();

@@ -80,22 +80,12 @@ public:
     int draws = 0;
 };
 
-class ParticleTraceOnDisplay : public ::testing::Test {
+class ParticleTraceOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-
-        m_frameSet = new VTFrameSet();
-        VTRefCountClass::AddRef(m_frameSet);
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
+        m_frameSet = Hold(new VTFrameSet());
         VTFrame* frame = m_frameSet->CreateFrame();
         ASSERT_TRUE(m_frameSet->SetFrame(0, frame));
         frame->SetFrameSet(m_frameSet);
@@ -107,17 +97,9 @@ protected:
         part->GetPartAttributes()->SetColor(VTColor(0.6f, 0.6f, 0.6f));
 
         m_view = new CountingTraceView();
-        ASSERT_TRUE(vornqttest::ShowFrameSetInView(app, m_widget.get(), m_view, m_frameSet, kTraceBackground));
+        ASSERT_TRUE(ShowFrameSet(m_view, m_frameSet, kTraceBackground));
         // Looking down -z at the channel x = 0 .. 4 lying across the window.
         m_view->GetNavigationHandler()->ApplyLookAt(VTVector(2, 0.5f, 12), VTVector(2, 0.5f, 0.5f), VTVector(0, 1, 0));
-    }
-    void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
-        if (m_display) XCloseDisplay(m_display);
     }
 
     // The trace of settings and attribute groups: from (0.25, 0.5, 0.5)
@@ -154,13 +136,11 @@ protected:
     }
 
     Picture Grab() {
-        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const Picture& now) {
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const Picture& now) {
             return !now.pixels.empty() && now.At(2, 2) == kTraceBackgroundPixel;
         });
     }
 
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingTraceView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };

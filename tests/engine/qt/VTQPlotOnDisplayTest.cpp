@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <memory>
@@ -51,19 +50,11 @@ VTPropertyGroupAPI* NewGroup(int type, int id1, int id2 = -1) {
     return g;
 }
 
-class PlotOnDisplay : public ::testing::Test {
+class PlotOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
 
         // The database and its frame set live in an instance of their own,
         // whose data manager registered the fake reader.
@@ -101,9 +92,7 @@ protected:
         m_view->GetSettings()->GetInfoBox()->SetShow(false);
         m_view->GetSettings()->GetAxisCross()->SetShowFixedAxis(false);
 
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
+        ASSERT_TRUE(AttachView(m_view));
         m_view->ResetView(false);
         // The box left of the view's middle, clear of the plot.
         m_view->GetNavigationHandler()->ApplyLookAt(VTVector(1.6f, 0, 8), VTVector(1.6f, 0, 0), VTVector(0, 1, 0));
@@ -130,18 +119,10 @@ protected:
         ASSERT_EQ(m_view->GetNumPlots(), 1);
         ASSERT_EQ(m_view->GetPlot(0)->GetNumCurves(), 1);
     }
-    void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_display) XCloseDisplay(m_display);
-    }
-
     // Repaints until two pictures in a row agree and show the plot's
     // background near its top left corner.
     vornqttest::WindowPicture Grab() {
-        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const auto& now) {
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const auto& now) {
             return now.width == kWidth && now.height == kHeight && now.At(kWidth / 2 + 3, 3) == 0x0000c8;
         });
     }
@@ -150,8 +131,6 @@ protected:
     // of m_data registers it.
     vorntest::FakeVTFReaderInstall m_install;
     VTDArireAPIInstance m_data{2};
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingPlotView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };

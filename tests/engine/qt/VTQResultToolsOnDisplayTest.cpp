@@ -111,23 +111,13 @@ VTPart* CutPart(float x0, float x1) {
     return part;
 }
 
-class ResultToolsOnDisplay : public ::testing::Test {
+class ResultToolsOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         m_view = new CountingToolsView();
-        m_frameSet = new VTFrameSet();
-        VTRefCountClass::AddRef(m_frameSet);
+        m_frameSet = Hold(new VTFrameSet());
         m_frameSet->SetID(11);
         VTBoundingBox box;
         box.min.Set(-2.2f, -1.2f, -1.0f);
@@ -215,43 +205,18 @@ protected:
         settings->GetRenderSettings()->SetPolygonOffset(true);
         settings->GetInfoBox()->SetShow(false);
         settings->GetAxisCross()->SetShowFixedAxis(false);
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
+        ASSERT_TRUE(AttachView(m_view));
         m_view->ResetView(false);
-    }
-    void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
-        if (m_display) XCloseDisplay(m_display);
     }
 
     // Repaints until two pictures in a row agree and show the grey cut part.
     vornqttest::WindowPicture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        vornqttest::WindowPicture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const vornqttest::WindowPicture now = vornqttest::ReadWindowPicture(m_display, m_widget->winId());
-            const bool drawn = now.width == kWidth && now.height == kHeight &&
-                               CountToolPixels(now, kWidth / 2, 0, kWidth, kHeight, IsGrey) > 1000;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const vornqttest::WindowPicture& now) {
+            return now.width == kWidth && now.height == kHeight &&
+                   CountToolPixels(now, kWidth / 2, 0, kWidth, kHeight, IsGrey) > 1000;
+        });
     }
 
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingToolsView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };

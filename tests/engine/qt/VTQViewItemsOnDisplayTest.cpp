@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -41,28 +40,18 @@ bool NearRGB(unsigned long p, int r, int g, int b) {
     return std::abs(pr - r) <= 12 && std::abs(pg - g) <= 12 && std::abs(pb - b) <= 12;
 }
 
-class ViewItemsOnDisplay : public ::testing::Test {
+class ViewItemsOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         m_view = new CountingItemsView();
-        m_frameSet = new VTFrameSet();
+        m_frameSet = Hold(new VTFrameSet());
         VTBoundingBox box;
         box.min.Set(-1, -1, -1);
         box.max.Set(1, 1, 1);
         m_frameSet->SetUserBoundingBox(box);
         m_frameSet->SetNumFrames(1);
-        VTRefCountClass::AddRef(m_frameSet);
         m_view->AddFrameSet(m_frameSet);
         m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
 
@@ -101,32 +90,23 @@ protected:
         item->m_iPositionBase = 1;
         ASSERT_GE(m_view->GetTextManager()->AddItem(item), 0);
 
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
+        ASSERT_TRUE(AttachView(m_view));
         m_view->ResetView(false);
     }
     void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
+        ViewOnDisplayTest::TearDown();
         if (m_image) VTRefCountClass::Release(m_image);
-        if (m_display) XCloseDisplay(m_display);
     }
 
     // Repaints until two pictures in a row agree and show the gradient's
     // middle (a window nothing was drawn into reads black).
     vornqttest::WindowPicture Grab() {
-        return vornqttest::GrabSettledPicture(m_display, m_widget.get(), m_view->draws, [](const auto& now) {
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const auto& now) {
             return now.width == kWidth && now.height == kHeight &&
                    NearRGB(now.At(kWidth * 3 / 4, kHeight / 2), 0, 200, 0);
         });
     }
 
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingItemsView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
     VTRGBImage* m_image = nullptr;

@@ -53,61 +53,23 @@ bool IsShadow(unsigned long p) {
     return std::abs(r - 64) <= 3 && std::abs(g - 64) <= 3 && std::abs(b - 64) <= 3;
 }
 
-class ViewShadowStereoOnDisplay : public ::testing::Test {
+class ViewShadowStereoOnDisplay : public vornqttest::ViewOnDisplayTest {
 protected:
     void SetUp() override {
-        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
-        VTQApplication* app = vornqttest::DisplayApplication();
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        m_widget.reset(vornqttest::ShowViewWidget(kWidth, kHeight));
-        ASSERT_NE(m_widget->GetRenderContext(), nullptr);
-
+        ViewOnDisplayTest::SetUp();
+        if (SetUpStopped()) return;
         m_view = new CountingView();
-        m_frameSet = vorntest::MakeBoxFrameSet(VTVector(-1, -1, 0), VTVector(1, 1, 2));
-        VTRefCountClass::AddRef(m_frameSet);
-        m_view->AddFrameSet(m_frameSet);
-        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
-        VTViewSettings* settings = m_view->GetSettings();
-        settings->GetBackground()->SetType(VTBackground::SINGLE);
-        settings->GetBackground()->SetCenterColor(kBackground);
-        settings->GetAxisCross()->SetShowFixedAxis(false);
-        VTViewManager* views = app->GetAPIInstance()->GetDisplayManager()->GetViewManager();
-        ASSERT_GE(views->AddView(m_view), 0);
-        ASSERT_TRUE(m_widget->AttachView(m_view));
-        m_view->ResetView(false);
+        m_frameSet = Hold(vorntest::MakeBoxFrameSet(VTVector(-1, -1, 0), VTVector(1, 1, 2)));
+        ASSERT_TRUE(ShowFrameSet(m_view, m_frameSet, kBackground));
         m_view->GetNavigationHandler()->ApplyLookAt(VTVector(0, -8, 7), VTVector(0, 0, 0.5f), VTVector(0, 0, 1));
     }
-    void TearDown() override {
-        if (m_widget) {
-            m_widget->DeleteView();
-            m_widget.reset();
-        }
-        if (m_frameSet) VTRefCountClass::Release(m_frameSet);
-        if (m_display) XCloseDisplay(m_display);
-    }
 
-    Picture ReadWindow() { return vornqttest::ReadWindowPicture(m_display, m_widget->winId()); }
     // Repaints until two pictures drawn one after the other agree and show
     // the view's background (a window nothing was drawn into reads black).
     Picture Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        Picture last;
-        while (clock.elapsed() < 60000) {
-            const int before = m_view->draws;
-            m_widget->update();
-            while (m_view->draws == before && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            const Picture now = ReadWindow();
-            const bool drawn = !now.pixels.empty() && now.At(2, 2) == kBackgroundPixel;
-            if (drawn && now == last) return now;
-            last = now;
-        }
-        ADD_FAILURE() << "no settled picture";
-        return last;
+        return ViewOnDisplayTest::Grab(m_view->draws, [](const Picture& now) {
+            return !now.pixels.empty() && now.At(2, 2) == kBackgroundPixel;
+        });
     }
 
     // Count and centre of the pixels that pass a test, in a column range.
@@ -132,10 +94,6 @@ protected:
         return r;
     }
 
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
-    Display* m_display = nullptr;
-    std::unique_ptr<VTQAPIViewWidget> m_widget;
     CountingView* m_view = nullptr;
     VTFrameSet* m_frameSet = nullptr;
 };

@@ -141,6 +141,13 @@ TEST(VTOBoundingBoxDraw, RulerStepsStartAndSkipZero) {
     EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" 0.0", " 50.0"}));
     EXPECT_NEAR(dc.labels[1].position.x, 0.5f, 1e-6f);
 
+    // A format that is no number format (a string, two numbers) prints "%g".
+    for (const char* format : {"%s", "%g %g", "%n"}) {
+        dc.labels.clear();
+        ASSERT_TRUE(dc.DrawRuler(VTVector(0, 0, 0), VTVector(1, 0, 0), kWhite, 4, 0.0f, 100.0f, format, false));
+        EXPECT_EQ(Texts(dc.labels), (std::vector<std::string>{" 0", " 50"})) << format;
+    }
+
     // A start value a hair above a step multiple still labels that multiple
     // when it is not negative; a negative one starts at the next multiple.
     dc.labels.clear();

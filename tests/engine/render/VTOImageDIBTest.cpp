@@ -423,9 +423,10 @@ TEST_F(DIBSectionTest, ConversionsBetweenBitCounts) {
         vorntest::ReadPicture read;
         std::string error;
         ASSERT_TRUE(vorntest::ReadWithPillow(Path("converted.bmp"), &read, &error)) << error;
-        if (c.bitCount != 16)
+        if (c.bitCount != 16) {
             for (int x = 0; x < 5; ++x)
                 EXPECT_EQ(c.want[x], (std::vector<int>{read.bytes[3 * x], read.bytes[3 * x + 1], read.bytes[3 * x + 2]}));
+        }
     }
 
     // With a given table: the nearest of its entries.

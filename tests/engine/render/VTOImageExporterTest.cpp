@@ -111,7 +111,9 @@ TEST(ImageExporterSize, SizesBelowOneAndBuffersBeyond32BitsAreRefused) {
         VTImageExporter exporter;
         EXPECT_FALSE(exporter.SetImageSize(c.width, c.height)) << c.width << " x " << c.height;
         EXPECT_EQ(ErrorCode(exporter), 1005) << c.width << " x " << c.height;
-        if (c.message) EXPECT_EQ(ErrorMessage(exporter), c.message);
+        if (c.message) {
+            EXPECT_EQ(ErrorMessage(exporter), c.message);
+        }
         int size[2] = {-1, -1};
         exporter.GetImageSize(size);
         EXPECT_EQ(size[0], 0);
@@ -330,7 +332,9 @@ TEST(AnimationExporterSequence, TheNumberGoesInPlaceOfTheFileNamesOnePlaceholder
         VTString name;
         const bool formatted = VTAnimationExporter::FormatSequenceName(c.pattern, c.number, &name);
         EXPECT_EQ(formatted, c.name != nullptr) << c.pattern;
-        if (c.name) EXPECT_STREQ(name.GetStr(), c.name) << c.pattern;
+        if (c.name) {
+            EXPECT_STREQ(name.GetStr(), c.name) << c.pattern;
+        }
     }
 }
 

@@ -387,10 +387,14 @@ TEST(VTODisplayParticleTrace, EmissionTimesEveryFactorShiftedByTheStep) {
         ASSERT_TRUE(emission.GetTimes(&times));
         const int n = emission.numSteps;
         const size_t compared = std::min<size_t>(c.ks.size(), size_t(times.GetNumItems()));
-        if (c.end < 1.0f || n < 100) EXPECT_EQ(size_t(times.GetNumItems()), c.ks.size()) << c.what;
+        if (c.end < 1.0f || n < 100) {
+            EXPECT_EQ(size_t(times.GetNumItems()), c.ks.size()) << c.what;
+        }
         for (size_t i = 0; i < compared; ++i)
             EXPECT_NEAR(times[int(i)], float(c.ks[i]) / float(n - 1), 1e-6f) << c.what << " " << i;
-        if (c.end >= 1.0f) EXPECT_NEAR(times[times.GetNumItems() - 1], 1.0f, 1e-6f) << c.what;
+        if (c.end >= 1.0f) {
+            EXPECT_NEAR(times[times.GetNumItems() - 1], 1.0f, 1e-6f) << c.what;
+        }
     }
 }
 
@@ -429,7 +433,9 @@ TEST(VTODisplayParticleTrace, VectorsAlongTheTrace) {
     for (const Case& c : cases) {
         VTVector out;
         EXPECT_EQ(VTDisplayParticleTrace::ComputeTraceVector(c.v, c.scale, R, c.settings, &out), c.drawn) << c.what;
-        if (c.drawn) EXPECT_NEAR(out.GetLength(), c.length, 1e-4f) << c.what;
+        if (c.drawn) {
+            EXPECT_NEAR(out.GetLength(), c.length, 1e-4f) << c.what;
+        }
     }
 }
 
@@ -655,12 +661,16 @@ TEST_F(TraceDrawTest, ProgramsByVariant) {
         // The defines reach the compiled program: the halo size and the
         // fringe texture exist only in their variants.
         const GLuint object = program->GetProgramObject();
-        if (c.style == 2) EXPECT_EQ(ext->glGetUniformLocation(object, "u_fHaloSize") >= 0, c.halo) << c.name;
+        if (c.style == 2) {
+            EXPECT_EQ(ext->glGetUniformLocation(object, "u_fHaloSize") >= 0, c.halo) << c.name;
+        }
         EXPECT_EQ(ext->glGetUniformLocation(object, "u_s2DFringeTexture") >= 0, c.fringes) << c.name;
         // Only this program is in use.
         for (const Case& other : cases) {
             VTShaderProgram* p = dc.GetShaderPrograms()->GetByID(other.id);
-            if (p && other.id != id) EXPECT_FALSE(p->IsInUse(&gl.Context())) << other.name;
+            if (p && other.id != id) {
+                EXPECT_FALSE(p->IsInUse(&gl.Context())) << other.name;
+            }
         }
     }
     // A uniform the program lacks is reported.

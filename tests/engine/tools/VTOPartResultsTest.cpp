@@ -235,10 +235,15 @@ TEST(VTOPartResults, InterpolatedDisplacementsKeepUndefinedNodes) {
     to.AddNode(VTVector(2, 4, 6));
     to.AddNode(VTVector(1, 1, 1));
     VTPartDisplacements d;
-    ASSERT_TRUE(d.CreateInterpolatedDisplacements(from, to, 0.5f, 1.0f));
+    ASSERT_TRUE(d.CreateInterpolatedDisplacements(from, to, 0.5f, 2.5f));
     const VTVectorArray& out = *d.GetDisplayNodes()->GetNodes()->GetCoordinates();
     EXPECT_FLOAT_EQ(out[0].y, 2.0f);
     EXPECT_TRUE(out[1].IsUndefined());
+    // The new positions are data displacements of their own, made for the
+    // scale factor given, so that a later factor can rescale them.
+    ASSERT_NE(d.GetDataDisplacements(), nullptr);
+    EXPECT_EQ(d.GetDataDisplacements()->GetNodes(), d.GetDisplayNodes()->GetNodes());
+    EXPECT_FLOAT_EQ(d.GetDataDisplacements()->GetScaleFactor(), 2.5f);
 
     // Between a part with display nodes and one without: both references dropped.
     VTPartDisplacements without, between;

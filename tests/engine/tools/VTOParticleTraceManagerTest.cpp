@@ -59,6 +59,20 @@ TEST(ParticleTraceManager, AddGivesFreeIDsAndRefusesDuplicates) {
     EXPECT_NE(manager.GetAttributes(0), nullptr);
 }
 
+TEST(ParticleTraceManager, TheFreeIDIsTheLowestWhateverTheOrderOfTheTraces) {
+    // As a file may add them: IDs 1, 0, 3.
+    VTParticleTraceManager manager(nullptr);
+    for (int id : {1, 0, 3}) ASSERT_GE(manager.Add(id, false, false), 0) << id;
+    EXPECT_EQ(manager.GetFreeTraceID(), 2);
+    const int index = manager.Add(-1, true, false);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(manager.GetItemID(index), 2);
+    EXPECT_EQ(manager.GetFreeTraceID(), 4);
+    std::vector<int> ids;
+    for (int i = 0; i < manager.GetNumItems(); ++i) ids.push_back(manager.GetItemID(i));
+    EXPECT_EQ(ids, std::vector<int>({1, 0, 3, 2}));
+}
+
 TEST(ParticleTraceManager, CreateMethodKnowsThreeTypes) {
     VTParticleTraceManager manager(nullptr);
     for (int type = -1; type <= 3; ++type) {

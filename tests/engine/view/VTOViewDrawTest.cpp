@@ -124,7 +124,9 @@ protected:
         VTDataState* state = new VTDataState();
         state->SetID(1);
         state->SetParent(m_database);
-        if (!m_frameSet->GetFrame(0)) ASSERT_TRUE(m_frameSet->SetFrame(0, new VTFrame()));
+        if (!m_frameSet->GetFrame(0)) {
+            ASSERT_TRUE(m_frameSet->SetFrame(0, new VTFrame()));
+        }
         m_frameSet->GetFrame(0)->SetState(state);
         ASSERT_GE(m_view.AddFrameSet(m_frameSet), 0);
         ASSERT_TRUE(m_view.SetCurrentFramePosition(VTFramePosition(0, 0)));

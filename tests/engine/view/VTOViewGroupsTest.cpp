@@ -159,6 +159,36 @@ TEST(ViewGroups, AViewTextGroupForAnUnknownItemCreatesItemZero) {
     EXPECT_EQ(view.GetTextManager()->GetItem(0)->GetID(), 0);
 }
 
+
+TEST(ViewGroups, TextItemGroupsCarryTheirIDsAndApplyBackToTheSameItems) {
+    VTView view(4);
+    VTViewTextItem* first = new VTViewTextItem();
+    first->m_text = "first";
+    VTViewTextItem* second = new VTViewTextItem();
+    second->SetID(3);
+    second->m_text = "second";
+    ASSERT_GE(view.GetTextManager()->AddItem(first), 0);
+    ASSERT_GE(view.GetTextManager()->AddItem(second), 0);
+    VTPropertyGroupAPI list;
+    ASSERT_TRUE(view.GetAllPropertyGroups(list));
+    std::vector<std::vector<int>> userIDs;
+    for (int i = 0; i < list.GetNumSubGroups(); ++i) {
+        const auto* group = dynamic_cast<const VTPropertyGroupAPI*>(list.GetSubGroup(i));
+        if (group->GetClassType() != VT_CT_VIEW_TEXT) continue;
+        EXPECT_TRUE(group->IsValid());
+        std::vector<int> ids;
+        for (int u = 0; u < group->GetNumUserIDs(); ++u) ids.push_back(group->GetUserID(u));
+        userIDs.push_back(ids);
+    }
+    EXPECT_EQ(userIDs, (std::vector<std::vector<int>>{{4, 0}, {4, 3}}));
+
+    // The view's own list applied back changes the two items in place.
+    first->m_text = "changed";
+    ASSERT_TRUE(view.ApplyAllPropertyGroups(list)) << view.GetErrorCode();
+    ASSERT_EQ(view.GetTextManager()->GetNumItems(), 2);
+    EXPECT_STREQ(view.GetTextManager()->FindItem(0)->m_text.GetStr(), "first");
+    EXPECT_STREQ(view.GetTextManager()->FindItem(3)->m_text.GetStr(), "second");
+}
 TEST(ViewGroups, DropShadowPropertiesReachTheShadow) {
     VTView view(1);
     ASSERT_NE(view.GetSettings()->GetDropShadow(), nullptr);

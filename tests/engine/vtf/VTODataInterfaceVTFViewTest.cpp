@@ -98,7 +98,6 @@ TEST(VTFReaderView, AFringedStateFillsTheFittedView) {
     ASSERT_TRUE(view.SetCurrentFramePosition(VTFramePosition(0, 0)));
     view.ResetView(false);
     ASSERT_TRUE(view.Draw(true));
-    const vorntest::RGB background = gl.Pixel(0, 0);
     // The plate's pixels: the two end colours of the legend, one per half.
     int low = 0, high = 0;
     int x0 = width, x1 = -1, y0 = height, y1 = -1;

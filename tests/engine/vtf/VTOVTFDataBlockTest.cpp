@@ -242,6 +242,61 @@ TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
     VTSetNumWorkerThreads(0);
 }
 
+// Counts that the 1 GiB section limit allows but the section, expanded,
+// does not hold fail before an object is made for each record: in the
+// first pass for blocks that make their records there, on loading for the
+// others.
+TEST(VTFDataSection, CountsBeyondWhatTheExpandedSectionHoldsFailFirst) {
+    const int n = 1000000;
+    BinaryFile file;
+    file.Header(2, 1);
+    const std::string name(80, '\0');
+    struct Case {
+        const char* name;
+        int code;
+        std::string fields;
+        bool failsParsing;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"element groups", 1007,
+         file.Fields().Int(1).Text80("").Float(-1).Float(-1).Float(-1).Int(0).Int(n).Int(1).Int(1).Int(0).Get(), true,
+         "element group"},
+        {"geometry steps", 1008, file.Fields().Text80("").Int(n).Int(1).Int(1).Get(), true, "step"},
+        {"result steps", 1010, file.Fields().Text80("").Int(n).Int(7).Int(-1).Int(1).Get(), true, "step"},
+        {"visibility steps", 1012, file.Fields().Text80("").Int(1).Int(n).Get(), false, "step"},
+        {"transformation steps", 1013, file.Fields().Text80("").Int(1).Int(n).Get(), false, "step"},
+        {"positioned results", 1023,
+         file.Fields().Int(1).Int(1).Int(5).Int(0).Int(1).Int(1).Int(n).Int(255).Int(255).Int(255).Float(1).Get(),
+         false, "result"},
+        {"cross sections", 1028, file.Fields().Int(n).Get(), false, "section"},
+        {"plot series", 1016,
+         file.Fields().Bytes(std::string(240, '\0')).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0).Int(n).Get(),
+         false, "series"},
+        {"plot rows", 1034, file.Fields().Text80("").Int(1).Int(n).Get(), false, "row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The section expands to a few hundred bytes.
+        BinaryFile content(file);
+        content.FramedBlock(c.code, 1, c.fields, file.CompressedSection(std::string(200, '\0'), 200));
+        ParserFixture f;
+        const std::string message = std::string("The ") + c.what + " count " + std::to_string(n) +
+                                    " is more than the data section holds.";
+        const bool parsed = f.Parse(content.Get());
+        EXPECT_EQ(parsed, !c.failsParsing) << f.ErrorText();
+        if (!parsed) {
+            EXPECT_NE(f.ErrorText().find(message), std::string::npos) << f.ErrorText();
+            continue;
+        }
+        VTFBlock* block = f.parser->FindBlock(VTFGetBlockTypeFromCode(c.code), 1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_NE(vtftest::BlockErrorText(*block).find(message), std::string::npos) << vtftest::BlockErrorText(*block);
+    }
+}
+
 // A section in memory and one read in place where it stands in the file
 // give the same values, end at the same place and refuse the same reads
 // beyond their end.

@@ -229,7 +229,9 @@ TEST(VTFElementBlock, RoundTripInEveryForm) {
             EXPECT_EQ(block->GetPartID(), 6);
             // The binary form keeps the name in its text field, read as the description.
             EXPECT_STREQ(block->GetDisplayName().GetStr(), "Body");
-            if (form != ASCII_FORM) EXPECT_STREQ(block->GetName().GetStr(), "");
+            if (form != ASCII_FORM) {
+                EXPECT_STREQ(block->GetName().GetStr(), "");
+            }
             ASSERT_EQ(block->GetNumGroups(), 2);
             EXPECT_EQ(block->GetElementGroup(0)->m_iElementType, VT_ELEMENT_TETRAHEDRON);
             EXPECT_EQ(block->GetElementGroup(1)->m_iElementType, VT_ELEMENT_BEAM);

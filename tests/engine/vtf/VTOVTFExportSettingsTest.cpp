@@ -30,6 +30,7 @@
 #include "VTOVTFParser.h"
 #include "VTOView.h"
 #include "VTOViewSettings.h"
+#include "VTOViewTextManager.h"
 
 namespace vtfexportsettingstest {
 
@@ -326,6 +327,24 @@ TEST_F(SettingsScene, StateIDsBeforeAnyStateInformationAreMinusOne) {
     VTIntArray none;
     EXPECT_TRUE(exporter.CollectStateItemIDs(&view, 12, none));
     EXPECT_EQ(none.GetNumItems(), 0);
+}
+
+TEST_F(SettingsScene, ViewTextItemsKeepTheirViewAndItemIDs) {
+    for (int id : {0, 5}) {
+        VTViewTextItem* item = new VTViewTextItem();
+        item->SetID(id);
+        ASSERT_GE(view.GetTextManager()->AddItem(item), 0);
+    }
+    ASSERT_TRUE(exporter.CreateVTFFile());
+    ASSERT_TRUE(exporter.ExportSettings(&view, nullptr, false)) << ExportErrorText();
+    ASSERT_TRUE(ParseWritten());
+    std::vector<std::vector<int>> userIDs;
+    for (VTPropertyGroupAPI* group : Groups(VT_CT_VIEW_TEXT)) {
+        std::vector<int> ids;
+        for (int u = 0; u < group->GetNumUserIDs(); ++u) ids.push_back(group->GetUserID(u));
+        userIDs.push_back(ids);
+    }
+    EXPECT_EQ(userIDs, (std::vector<std::vector<int>>{{1, 0}, {1, 5}}));
 }
 
 TEST(VTFExportSnapshot, IsWrittenAsASnapshotTexture) {

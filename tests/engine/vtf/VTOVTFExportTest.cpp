@@ -423,6 +423,33 @@ TEST(VTFExportGeometry, ANotWrittenGeometryGetsNoReferences) {
     EXPECT_TRUE(run.IDs(SCALAR).empty());
 }
 
+TEST(VTFExportGeometry, PartsWithoutElementsOrWithUnknownOnesReadBackInEveryForm) {
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        // A part without elements, one of Unknown elements only and a sound
+        // one; another block follows each element block.
+        MemoryDatabase db;
+        db.AddState(1, {NewGeometry(1, {NewPart(1, {}), NewPart(2, {21, 21}, 4, true), NewPart(3, {7})})});
+        ExportRun run(form);
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        ASSERT_EQ(run.IDs(ELEMENTS), std::vector<int>({1, 2, 3}));
+        std::vector<int> counts;
+        for (int id : {1, 2, 3}) {
+            auto* block = run.Find<VTFElementBlock>(ELEMENTS, id);
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            EXPECT_EQ(block->GetPartID(), id);
+            counts.push_back(block->GetNumItems());
+        }
+        EXPECT_EQ(counts, std::vector<int>({0, 0, 1}));
+        auto* geometry = run.Find<VTFDArireStepBlock>(GEOMETRY, 1);
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_TRUE(geometry->ReadBlock());
+        EXPECT_EQ(ExportedValues(static_cast<VTFDArireGeometryStep*>(geometry->GetStepRecord(0))->m_elementIDs),
+                  std::vector<int>({1, 2, 3}));
+    }
+}
+
 TEST(VTFExportGeometry, CrossSectionsFollowTheFirstElementOfEachRun) {
     // Elements 0 to 9 are tetrahedra (element 3 with a section), 10 and 11
     // beams with sections: the first run's first element has none, so only

@@ -468,7 +468,9 @@ TEST(VTFFaceSetBlock, WritingRefusesBadPolygonStarts) {
                 ASSERT_TRUE(block.SetPolygonStarts(c.starts.data(), static_cast<int>(c.starts.size())));
                 EXPECT_EQ(block.WriteBlock(), c.written) << c.name;
             });
-            if (!c.written) EXPECT_EQ(file.size(), FileHeaderSize(form)) << c.name;
+            if (!c.written) {
+                EXPECT_EQ(file.size(), FileHeaderSize(form)) << c.name;
+            }
         }
     }
 }
@@ -577,7 +579,9 @@ TEST(VTFGeometryRoundTrip, NodesAndFaceSetsInEveryForm) {
                 faces.SetPartID(7);
                 ASSERT_TRUE(faces.SetConnectivity(data.references.data(), 7));
                 ASSERT_TRUE(faces.SetPolygonStarts(data.starts.data(), 2));
-                if (withIDs) ASSERT_TRUE(faces.SetPolygonIDs(data.polygonIDs.data(), 2));
+                if (withIDs) {
+                    ASSERT_TRUE(faces.SetPolygonIDs(data.polygonIDs.data(), 2));
+                }
                 ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
             });
             // The text form is read with CRLF line ends as well.
@@ -594,8 +598,9 @@ TEST(VTFGeometryRoundTrip, NodesAndFaceSetsInEveryForm) {
             ASSERT_EQ(nodes->GetNumItems(), 4);
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ((&nodes->GetCoordinates()[0].x)[i], Expected(form, data.xyz[static_cast<size_t>(i)])) << i;
-            if (withIDs)
+            if (withIDs) {
                 for (int i = 0; i < 4; ++i) EXPECT_EQ(nodes->GetNodeIndex(data.nodeIDs[static_cast<size_t>(i)]), i);
+            }
 
             VTFIndexedFaceSetBlock* faces = Faces(f, 2);
             ASSERT_NE(faces, nullptr);
@@ -610,7 +615,9 @@ TEST(VTFGeometryRoundTrip, NodesAndFaceSetsInEveryForm) {
             EXPECT_EQ(std::vector<int>(references.GetData(), references.GetData() + references.GetNumItems()),
                       data.references);
             EXPECT_EQ(faces->GetPolygonStarts()[1], 3);
-            if (withIDs) EXPECT_EQ(faces->GetPolygonIDs()[1], 102);
+            if (withIDs) {
+                EXPECT_EQ(faces->GetPolygonIDs()[1], 102);
+            }
         }
     }
 }

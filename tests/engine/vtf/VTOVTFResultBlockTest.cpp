@@ -135,7 +135,9 @@ TEST(VTFResultBlock, ResolveReferencesByMapping) {
                           Case{"%PER_ELEMENT_FACE #9", true}}) {
         ParserFixture f;
         EXPECT_EQ(ParseResults(f, std::string(c.mapping) + "\n1\n2\n3\n", true), c.resolves) << c.mapping;
-        if (!c.resolves) EXPECT_NE(f.ErrorText().find("not found in file"), std::string::npos) << f.ErrorText();
+        if (!c.resolves) {
+            EXPECT_NE(f.ErrorText().find("not found in file"), std::string::npos) << f.ErrorText();
+        }
     }
 }
 
@@ -230,7 +232,9 @@ TEST(VTFResultBlock, RoundTripInEveryForm) {
                 ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
                 writtenSize = block.GetDataSize();
             });
-            if (form == BINARY_FORM) EXPECT_EQ(writtenSize, dimension == 1 ? 24 : 24);
+            if (form == BINARY_FORM) {
+                EXPECT_EQ(writtenSize, dimension == 1 ? 24 : 24);
+            }
             ASSERT_TRUE(f.Parse(file)) << f.ErrorText();
             VTFResultBlock* block = Results(f);
             ASSERT_NE(block, nullptr);
@@ -239,7 +243,9 @@ TEST(VTFResultBlock, RoundTripInEveryForm) {
             EXPECT_EQ(block->HasIDs(), dimension == 1);
             EXPECT_EQ(block->GetMapping(), dimension == 1 ? 1 : 4);
             EXPECT_EQ(block->GetMapToBlock(block->GetMapping()), 5);
-            if (form != ASCII_FORM) EXPECT_EQ(block->GetDataSize(), writtenSize);
+            if (form != ASCII_FORM) {
+                EXPECT_EQ(block->GetDataSize(), writtenSize);
+            }
             EXPECT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
         }
     }

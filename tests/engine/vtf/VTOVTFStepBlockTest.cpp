@@ -149,7 +149,9 @@ TEST(VTFStepBlockText, DirectivesAndTheirFailures) {
     for (const Case& c : cases) {
         ParserFixture f;
         EXPECT_EQ(f.Parse(std::string("*VTF-1.00\n") + c.text), c.parses) << c.text;
-        if (!c.parses) EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+        if (!c.parses) {
+            EXPECT_NE(f.ErrorText().find(c.message), std::string::npos) << f.ErrorText();
+        }
     }
     ParserFixture f;
     ASSERT_TRUE(f.Parse("*VTF-1.00\n*DARIRESCALAR 1\n%RESULT_ID 12\n%SECTION_ID #3\n1\n*DARIRESCALAR 2\n"

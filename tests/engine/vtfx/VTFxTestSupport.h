@@ -46,7 +46,9 @@ public:
     Block* Read(int type, int id) {
         Block* block = dynamic_cast<Block*>(reader.GetBlock(type, id));
         EXPECT_NE(block, nullptr) << type << " " << id;
-        if (block) EXPECT_TRUE(block->ReadBlock()) << Message(*block);
+        if (block) {
+            EXPECT_TRUE(block->ReadBlock()) << Message(*block);
+        }
         return block;
     }
     // An entry of the closed archive, '/' separated.

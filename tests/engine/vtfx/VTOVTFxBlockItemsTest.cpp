@@ -297,7 +297,9 @@ TEST(VTFxBlockItems, OnlyElementSetsAreReadAndWritten) {
         VTFxSetBlock meta(&db.database, 1);
         meta.SetFileName("Set\\Set0001.xml");
         EXPECT_EQ(meta.ReadMetaData(), c.metaData) << c.descriptor;
-        if (!c.metaData) EXPECT_EQ(HeldError(meta).second, "Only element sets are supported");
+        if (!c.metaData) {
+            EXPECT_EQ(HeldError(meta).second, "Only element sets are supported");
+        }
         EXPECT_TRUE(meta.ReadMetaData()) << "a failed metadata read is not repeated";
         VTFxSetBlock block(&db.database, 1);
         block.SetFileName("Set\\Set0001.xml");

@@ -35,6 +35,7 @@
 #include "VTOView.h"
 #include "VTOViewManager.h"
 #include "VTOViewSettings.h"
+#include "VTOViewTextManager.h"
 
 namespace vtfxexporttest {
 
@@ -175,6 +176,35 @@ TEST_F(ExportScene, AOnePartModelWithASnapshot) {
     ASSERT_TRUE(vorntest::WriteFile(properties, Entry("Case001/Properties.xml")));
     const vtfxtest::CommandResult lint = vtfxtest::RunCommand("xmllint --noout " + properties);
     EXPECT_EQ(lint.status, 0) << lint.output;
+}
+
+TEST_F(ExportScene, ViewTextItemsKeepTheirViewAndItemIDs) {
+    for (int id : {0, 5}) {
+        VTViewTextItem* item = new VTViewTextItem();
+        item->SetID(id);
+        ASSERT_GE(view.GetTextManager()->AddItem(item), 0);
+    }
+    VTFxExport exporter;
+    ASSERT_TRUE(exporter.Create(path.c_str())) << ExportError(exporter).second;
+    ASSERT_EQ(exporter.AddCase(&view, nullptr, -1, false), 1) << ExportError(exporter).second;
+    ASSERT_TRUE(exporter.Close()) << ExportError(exporter).second;
+
+    const std::string text = Entry("Case001/Properties.xml");
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    ASSERT_FALSE(document.Error()) << text;
+    std::vector<std::vector<int>> userIDs;
+    for (const TiXmlElement* group = document.RootElement()->FirstChildElement("VTPropertyGroupAPI"); group;
+         group = group->NextSiblingElement("VTPropertyGroupAPI")) {
+        if (std::string(group->Attribute("VTClassType")) != "VT_CT_VIEW_TEXT") continue;
+        std::vector<int> ids;
+        const TiXmlElement* context = group->FirstChildElement("Contextlist");
+        for (const TiXmlElement* value = context ? context->FirstChildElement() : nullptr; value;
+             value = value->NextSiblingElement())
+            ids.push_back(std::stoi(value->GetText()));
+        userIDs.push_back(ids);
+    }
+    EXPECT_EQ(userIDs, (std::vector<std::vector<int>>{{1, 0}, {1, 5}})) << text;
 }
 
 TEST_F(ExportScene, ASnapshotThatCannotBeRenderedAddsNoCase) {

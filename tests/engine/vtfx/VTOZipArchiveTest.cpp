@@ -77,8 +77,9 @@ TEST(VTZipArchive, NamesListingsAndFolderNumbers) {
     };
     for (const ListCase& c : cases) {
         VTStringArray found;
-        if (c.folders) ASSERT_TRUE(archive.FindFolders(c.folder, c.recursive, &found));
-        else ASSERT_TRUE(archive.FindFiles(c.folder, c.recursive, &found));
+        if (c.folders) {
+            ASSERT_TRUE(archive.FindFolders(c.folder, c.recursive, &found));
+        } else ASSERT_TRUE(archive.FindFiles(c.folder, c.recursive, &found));
         EXPECT_EQ(Items(found), c.expected) << c.folder << " recursive " << c.recursive << " folders " << c.folders;
     }
     EXPECT_EQ(archive.GetSubFolders("", "Case"), 4);
