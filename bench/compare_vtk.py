@@ -77,30 +77,25 @@ best time of all is printed, with ours/VTK and each side's gain from one
 thread to the others, and the load average before and after. --before PATH
 adds another build of vorn_bench_model (an earlier version) to the turns.
 
-With --draw: vorn_bench_partdraw draws a lit, curved surface of 10^4, 10^5
-and 10^6 triangles (a grid over the unit square raised to a saddle with a
-ripple; triangles share their nodes, smooth node normals, the node's y as a
-per-node scalar through the colour map) through a view at 1024 x 768, the
+With --draw: vorn_bench_partdraw draws a lit grid part of 10^4, 10^5 and
+10^6 triangles with a per-node result through a view at 1024 x 768, the
 fringe through the legend's texture, by the application's default path
 (buffer objects), by the immediate path, and the bare OpenGL reference of
-the same lit, textured triangles (the renderer's own rate); VTK draws the
-same nodes and triangles (a vtkPolyData built directly with float points,
-normals and scalars, vtkPolyDataMapper with InterpolateScalarsBeforeMapping
-and Static, the view's ambient, diffuse and specular terms, the default
-two-sided headlight, no multisampling) from the same eye point with the
-same 40 degree field of view in an off-screen render window. Both sides
-draw one untimed frame first and time frames alike (at least three and a
-second, at most fifty: mean, median and best frame); every side takes its
-turn in each of --repeat rounds, each turn a fresh process, and the tables
-give the median over the rounds, ours/VTK and ours over the reference
-(frame rates, so above 1 is faster) and the one-minute load average over
-each row's runs. LP_NUM_THREADS (llvmpipe's threads) is set alike on both
-sides: --threads, else the environment's, else the machine's cores. VTK's
-window needs an X display: without DISPLAY a private Xvfb is started.
+lit, textured triangles (the renderer's own rate); VTK draws the same grid
+(vtkPlaneSource split by vtkTriangleFilter, vtkElevationFilter along y,
+vtkPolyDataMapper with InterpolateScalarsBeforeMapping, the default
+headlight, no multisampling as on our side) from the same eye point with the same 40 degree field of view in
+an off-screen render window. The two sides take turns, --repeat times;
+frames per second of both (best of the turns), ours/VTK and ours over the
+reference (frame rates, so above 1 is faster) and the one-minute load
+average over the row's runs, in three tables: by the mean of a run's frames,
+by its median frame and by its best frame (the last two moved less by the
+machine's other work); VTK needs an X display (run under Xvfb), and
+both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
 
 Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
-       compare_vtk.py --draw [--bench PATH] [--before PATH] [--threads T] [--repeat R]
+       compare_vtk.py --draw [--bench PATH] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --vtfx-export [--bench PATH] [--n 100] [--parts 10] [--rounds 3] [--repeat R] [--folder PATH]
@@ -925,84 +920,33 @@ def compare_open(args, here):
 
 
 VTK_DRAW = r"""
-import math, sys, time
-from vtkmodules.vtkCommonCore import vtkFloatArray, vtkIdTypeArray, vtkLookupTable, vtkPoints
-from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
-from vtkmodules.vtkFiltersCore import vtkPolyDataNormals
+import sys, time
+from vtkmodules.vtkFiltersSources import vtkPlaneSource
+from vtkmodules.vtkFiltersCore import vtkTriangleFilter, vtkElevationFilter
 from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderer, vtkRenderWindow
 import vtkmodules.vtkRenderingOpenGL2  # noqa: F401 (the OpenGL back end)
 n = int(sys.argv[1])
 columns = 1
 while columns * columns * 2 < n:
     columns += 1
-# The surface of vorn_bench_partdraw's lit rows, node for node and triangle
-# for triangle: the grid over [0, 1] x [0, 1] raised to CurvedHeight, two
-# triangles (a, b, c) and (a, c, d) per cell, the node's y as its scalar;
-# floats throughout, as ours.
-def height(x, y):
-    return (0.25 * (x - 0.5) * (y - 0.5) * 4.0 +
-            0.05 * math.sin(6.2831853 * x) * math.sin(6.2831853 * y))
-points = vtkPoints()
-points.SetDataTypeToFloat()
-points.SetNumberOfPoints((columns + 1) ** 2)
-scalars = vtkFloatArray()
-scalars.SetName("y")
-scalars.SetNumberOfValues((columns + 1) ** 2)
-k = 0
-for j in range(columns + 1):
-    y = j / columns
-    for i in range(columns + 1):
-        x = i / columns
-        points.SetPoint(k, x, y, height(x, y))
-        scalars.SetValue(k, y)
-        k += 1
-connectivity = vtkIdTypeArray()
-connectivity.SetNumberOfValues(6 * columns * columns)
-offsets = vtkIdTypeArray()
-offsets.SetNumberOfValues(2 * columns * columns + 1)
-c = 0
-for q in range(columns * columns):
-    a = (q // columns) * (columns + 1) + q % columns
-    for v in (a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1):
-        connectivity.SetValue(c, v)
-        c += 1
-for t in range(2 * columns * columns + 1):
-    offsets.SetValue(t, 3 * t)
-cells = vtkCellArray()
-cells.SetData(offsets, connectivity)
-mesh = vtkPolyData()
-mesh.SetPoints(points)
-mesh.SetPolys(cells)
-mesh.GetPointData().SetScalars(scalars)
-# Smooth node normals (floats), made once before drawing as ours are; the
-# mapper then gets a finished data set: no pipeline runs while frames are timed.
-normals = vtkPolyDataNormals()
-normals.SetInputData(mesh)
-normals.SplittingOff()
-normals.ConsistencyOff()
-normals.ComputeCellNormalsOff()
-normals.Update()
-surface = vtkPolyData()
-surface.ShallowCopy(normals.GetOutput())
-# Blue at 0 to red at 1, as the result legend.
-table = vtkLookupTable()
-table.SetHueRange(0.6667, 0.0)
-table.Build()
+plane = vtkPlaneSource()
+plane.SetOrigin(0, 0, 0)
+plane.SetPoint1(1, 0, 0)
+plane.SetPoint2(0, 1, 0)
+plane.SetResolution(columns, columns)
+triangles = vtkTriangleFilter()
+triangles.SetInputConnection(plane.GetOutputPort())
+field = vtkElevationFilter()
+field.SetInputConnection(triangles.GetOutputPort())
+field.SetLowPoint(0, 0, 0)
+field.SetHighPoint(0, 1, 0)
+field.Update()
 mapper = vtkPolyDataMapper()
-mapper.SetInputData(surface)
-mapper.SetLookupTable(table)
+mapper.SetInputConnection(field.GetOutputPort())
 mapper.SetScalarRange(0, 1)
 mapper.InterpolateScalarsBeforeMappingOn()
-mapper.StaticOn()
 actor = vtkActor()
 actor.SetMapper(mapper)
-# The view's material and headlight: ambient 0.3, diffuse 0.6, specular 0.4
-# with shininess 10; two-sided lighting is the renderer's default.
-prop = actor.GetProperty()
-prop.SetAmbient(0.3)
-prop.SetDiffuse(0.6)
-prop.SetSpecular(0.4)
-prop.SetSpecularPower(10.0)
 renderer = vtkRenderer()
 renderer.AddActor(actor)
 window = vtkRenderWindow()
@@ -1017,12 +961,8 @@ camera.SetFocalPoint(0.5, 0.5, 0.0)
 camera.SetViewUp(0.0, 0.0, 1.0)
 camera.SetViewAngle(40.0)
 renderer.ResetCameraClippingRange()
-# The first frame uploads the buffers and compiles the shaders: not timed,
-# as on our side.
 window.Render()
 window.WaitForCompletion()
-# Frames as vorn_bench_partdraw times them: at least three and a second, at
-# most fifty.
 times = []
 start = time.perf_counter()
 elapsed = 0.0
@@ -1037,98 +977,64 @@ while len(times) < 3 or elapsed < 1.0:
 times.sort()
 k = len(times)
 median = times[k // 2] if k % 2 else 0.5 * (times[k // 2 - 1] + times[k // 2])
-print("%d %.3f %.3f %.3f %s" % (surface.GetNumberOfCells(), k / elapsed, 1.0 / median, 1.0 / times[0],
+print("%d %.3f %.3f %.3f %s" % (field.GetOutput().GetNumberOfCells(), k / elapsed, 1.0 / median, 1.0 / times[0],
                                 window.ReportCapabilities().split("OpenGL renderer string:")[-1].split("\n")[0].strip()))
 """
 
 
-def private_display():
-    """A private Xvfb for VTK's window when there is no DISPLAY: (its
-    process, the display name), or (None, the current display)."""
-    if os.environ.get("DISPLAY"):
-        return None, os.environ["DISPLAY"]
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                               "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start; VTK's window needs an X display")
-    return server, ":" + number
-
-
-def median_of(values):
-    values = sorted(values)
-    k = len(values)
-    return values[k // 2] if k % 2 else 0.5 * (values[k // 2 - 1] + values[k // 2])
-
-
 def compare_draw(args, here):
     bench = find_bench(args, here, "vorn_bench_partdraw")
-    vtk_version()
     paths = ("view-lit-fringe", "view-lit-fringe-immediate", "opengl-reference-lit")
-    # The same llvmpipe thread count on both sides, named on the command
-    # line or in the environment (else the machine's cores), and printed.
-    threads = args.threads or int(os.environ.get("LP_NUM_THREADS") or 0) or os.cpu_count()
-    env = dict(os.environ, LP_NUM_THREADS=str(threads))
-    server, display = private_display()
-    vtk_env = dict(env, DISPLAY=display)
-    runs = {}  # (triangles, side) -> [(mean, median, best) of each round]
-    loads = {}
+    ours, theirs, loads = {}, {}, {}
     renderer = ""
 
-    def note(n, side, figures):
-        runs.setdefault((n, side), []).append(figures)
+    def note_load(n):
         load = os.getloadavg()[0]
         lo, hi = loads.get(n, (load, load))
         loads[n] = (min(lo, load), max(hi, load))
 
-    # Rounds in which every side takes its turn, so that the machine's load
-    # falls on all alike; each turn is a fresh process that draws one
-    # untimed frame first. With --before, an earlier vorn_bench_partdraw's
-    # default path takes its turns too (the row "before").
-    turns = [(bench, path, path) for path in paths]
+    # Both sides take turns, so that the machine's load falls on both alike.
+    # Each side's run gives three figures: the mean over its frames, the
+    # median frame and the best frame; each is the best over the turns.
+    # With --before, an earlier vorn_bench_partdraw's default path takes its
+    # turn too (the row "before").
+    runs = [(bench, path, path) for path in paths]
     if args.before:
-        turns.append((args.before, paths[0], "before"))
-    try:
-        for _ in range(args.repeat):
-            sizes = set()
-            for program, path, side in turns:
-                out = subprocess.run([program, "1000000", path], check=True, capture_output=True, text=True,
-                                     env=env).stdout
-                for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+median ([\d.]+) fps\s+"
-                                     r"best ([\d.]+) fps", out, re.M):
-                    n = int(m.group(1))
-                    sizes.add(n)
-                    note(n, side, tuple(float(m.group(i)) for i in (3, 4, 5)))
-            for n in sorted(sizes):
-                out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
-                                     text=True, env=vtk_env).stdout.split(None, 4)
-                if int(out[0]) != n:
-                    sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
-                note(n, "vtk", tuple(float(v) for v in out[1:4]))
-                renderer = out[4].strip() if len(out) > 4 else ""
-    finally:
-        if server:
-            server.kill()
-            server.wait()
-    print("lit curved surface, per-node scalar through the colour map, 1024 x 768; frames per second, the median "
-          "of %d interleaved rounds; VTK %s" % (args.repeat, vtk_version()))
-    print("LP_NUM_THREADS=%d on both sides; VTK renderer: %s" % (threads, renderer))
-    for figure, title in ((1, "median frame of each run"), (0, "mean of each run's frames (at most 50)"),
-                          (2, "best frame of each run")):
+        runs.append((args.before, paths[0], "before"))
+    for _ in range(args.repeat):
+        for program, path, name in runs:
+            out = subprocess.run([program, "1000000", path], check=True, capture_output=True, text=True).stdout
+            for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+median ([\d.]+) fps\s+"
+                                 r"best ([\d.]+) fps", out, re.M):
+                key = (int(m.group(1)), name)
+                figures = [float(m.group(i)) for i in (3, 4, 5)]
+                ours[key] = [max(a, b) for a, b in zip(ours.get(key, [0.0] * 3), figures)]
+                note_load(key[0])
+        for n in sorted({k[0] for k in ours}):
+            out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
+                                 text=True).stdout.split(None, 4)
+            if int(out[0]) != n:
+                sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
+            figures = [float(v) for v in out[1:4]]
+            theirs[n] = [max(a, b) for a, b in zip(theirs.get(n, [0.0] * 3), figures)]
+            renderer = out[4].strip() if len(out) > 4 else ""
+            note_load(n)
+    print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d interleaved; VTK %s" % (
+        args.repeat, vtk_version()))
+    print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
+    for figure, title in enumerate(("mean of a run's frames (at most 50)", "median frame", "best frame")):
         print("by the %s:" % title)
         print("%-10s %10s %10s %10s %10s %9s %9s%s  %s" % (
             "triangles", "ours", "immediate", "reference", "VTK", "ours/VTK", "ours/ref",
-            " %10s %9s" % ("before", "bef./VTK") if args.before else "", "load (1 min)"))
-        for n in sorted({key[0] for key in runs}):
-            o, i, r, t, b = (median_of([f[figure] for f in runs.get((n, side), [(0.0, 0.0, 0.0)])])
-                             for side in list(paths) + ["vtk", "before"])
+            " %10s %9s" % ("before", "bef./ref") if args.before else "", "load (1 min)"))
+        for n in sorted({k[0] for k in ours}):
+            o, i, r = (ours.get((n, p), [0.0] * 3)[figure] for p in paths)
+            t = theirs.get(n, [0.0] * 3)[figure]
+            b = ours.get((n, "before"), [0.0] * 3)[figure]
             print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f%s  %.1f-%.1f" % (
                 n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0,
-                " %10.2f %9.2f" % (b, b / t if t else 0.0) if args.before else "", loads[n][0], loads[n][1]))
+                " %10.2f %9.2f" % (b, b / r if r else 0.0) if args.before else "", loads[n][0], loads[n][1]))
+    print("VTK renderer: %s" % renderer)
     return 0
 
 

@@ -281,6 +281,31 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
     const int n = GetNumElements();
     const long long iNumConnects = m_connects.GetNumItems();
     const int* piConnects = m_connects.GetData();
+    // The sound case in two straight passes: every element's type and
+    // stretch, then every connectivity entry. Only a failure walks the
+    // elements' nodes to name the offending element.
+    {
+        const int* piStarts = m_elementStarts.GetData();
+        bool bOk = true;
+        for (int i = 0; bOk && i < n; i++) {
+            const int iType = GetElementType(i);
+            bOk = iType >= 0 && iType < VT_NUM_ELEMENT_TYPES && piStarts[i] >= 0 &&
+                  piStarts[i] + static_cast<long long>(VTElementTypeTable[iType].iNumNodes) <= iNumConnects;
+        }
+        unsigned int uOutside = 0;
+        const unsigned int uNumNodes = iNumNodes > 0 ? static_cast<unsigned int>(iNumNodes) : 0u;
+        long long k = 0;
+        // Runs of 16 entries let the compiler use vector instructions.
+        for (; k + 16 <= iNumConnects; k += 16) {
+            unsigned int uRun = 0;
+            for (int j = 0; j < 16; j++)
+                uRun |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k + j]) >= uNumNodes);
+            uOutside |= uRun;
+        }
+        for (; k < iNumConnects; k++)
+            uOutside |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k]) >= uNumNodes);
+        if (bOk && !uOutside) return true;
+    }
     for (int i = 0; i < n; i++) {
         const int iType = GetElementType(i);
         const long long iStart = m_elementStarts[i];

@@ -1,6 +1,7 @@
 // The VTF reader's geometry: the parts of a state built from the element and
 // face-set blocks that the geometry step in effect lists, each holding only
 // the nodes it uses; beam cross sections and element properties.
+#include <cstring>
 #include <new>
 
 #include "VTOAlloc.h"
@@ -53,6 +54,14 @@ VTNodes* MakeCompactNodes(VTFNodeBlock& nodeBlock, const int* marks, int used) {
     int* targetIDs = withIDs ? nodes->GetNodeIDs()->GetData() : nullptr;
     int* targetSource = nodes->GetSourceIndices()->GetData();
     const VTVector* sourceXYZ = coordinates.GetData();
+    if (used == numNodes) {
+        // Every node of the block, in its order.
+        std::memcpy(targetXYZ, sourceXYZ, sizeof(VTVector) * static_cast<size_t>(numNodes));
+        if (targetIDs) std::memcpy(targetIDs, ids.GetData(), sizeof(int) * static_cast<size_t>(numNodes));
+        for (int i = 0; i < numNodes; ++i) targetSource[i] = i;
+        nodes->ComputeBoundingBox();
+        return nodes;
+    }
     for (int i = 0; i < numNodes; ++i) {
         const int k = marks[i];
         if (k < 0) continue;
@@ -80,18 +89,30 @@ bool RenumberReferences(VTFNodeBlock& nodeBlock, bool asIndices, int* references
     int* mark = marks.GetData();
     for (int i = 0; i < numNodes; ++i) mark[i] = -1;
     // The node index of each reference, kept in place until the renumbering.
-    for (int r = 0; r < count; ++r) {
-        const int value = references[r];
-        const int index = asIndices ? (value >= 0 && value < numNodes ? value : -1) : nodeBlock.GetNodeIndex(value);
-        if (index < 0 || index >= numNodes) {
-            bad = r;
-            return false;
+    if (asIndices) {
+        for (int r = 0; r < count; ++r) {
+            const int value = references[r];
+            if (static_cast<unsigned int>(value) >= static_cast<unsigned int>(numNodes)) {
+                bad = r;
+                return false;
+            }
+            mark[value] = 1;
         }
-        references[r] = index;
-        mark[index] = 1;
+    } else {
+        for (int r = 0; r < count; ++r) {
+            const int index = nodeBlock.GetNodeIndex(references[r]);
+            if (index < 0 || index >= numNodes) {
+                bad = r;
+                return false;
+            }
+            references[r] = index;
+            mark[index] = 1;
+        }
     }
     for (int i = 0; i < numNodes; ++i)
         if (mark[i] >= 0) mark[i] = used++;
+    // With every node used the new numbers are the node indices.
+    if (used == numNodes) return true;
     for (int r = 0; r < count; ++r) references[r] = mark[references[r]];
     return true;
 }
@@ -225,7 +246,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
     }
     part.Get()->SetID(partID);
 
-    VTDataFEMElements* made = block->GetFEMElements();
+    VTDataFEMElements* made = block->GetFEMElements(true);
     if (!made) {
         SetErrorFrom(Location(function, __LINE__), *block, 1200,
                      "Error creating elements from VTF file. Element Block: %d, Node Block: %d", elementBlockID,
@@ -234,8 +255,9 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
     }
     VTScopedRef<VTDataFEMElements> elements(made);
     VTRefCountClass::Release(made);  // GetFEMElements handed over one reference
-    // The elements hold their own copy of the connectivity: the block's goes
-    // before the node block comes in, so the two are never held at once.
+    // The elements hold the connectivity now (taken over from the block or
+    // copied): the block's goes before the node block comes in, so the two
+    // are never held at once.
     block->FreeBlock();
     if (!CreateFEMElementExpansions(elements.Get(), block)) {
         SetErrorChained(Location(function, __LINE__), 1200,

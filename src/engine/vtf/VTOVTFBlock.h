@@ -81,6 +81,8 @@ public:
     static VTString GetQuotedText(const VTString& line);
     // The words of a line, separated by blanks, tabs or commas.
     static std::vector<VTString> SplitWords(const VTString& line);
+    // The number of those words, without making them.
+    static int CountWords(const VTString& line);
     // Whether a word is the keyword (case-sensitive).
     static bool IsWord(const VTString& word, const char* keyword) { return std::strcmp(word.GetStr(), keyword) == 0; }
 

@@ -61,6 +61,17 @@ std::vector<VTString> VTFBlock::SplitWords(const VTString& line) {
     return words;
 }
 
+int VTFBlock::CountWords(const VTString& line) {
+    int count = 0;
+    const char* p = line.GetStr();
+    while (*p) {
+        while (*p && IsWordSeparator(*p)) ++p;
+        if (*p) ++count;
+        while (*p && !IsWordSeparator(*p)) ++p;
+    }
+    return count;
+}
+
 namespace {
 
 // Makes the array count at least n items (existing values kept).

@@ -6,7 +6,9 @@
 // what it read and leaves the block not loaded.
 #include "VTOVTFElementBlock.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "VTODataFEMElements.h"
@@ -195,7 +197,7 @@ bool VTFElementBlock::ParseTextBlock() {
         }
         if (group.m_iElementCount == INT_MAX) return FileError("Too many elements in element block.");
         if (!m_pParser->IsQuickScan()) {
-            const int found = static_cast<int>(SplitWords(line).size()) - (m_bWithIDs ? 1 : 0);
+            const int found = CountWords(line) - (m_bWithIDs ? 1 : 0);
             const int required = NodesPerElement(group.m_iElementType);
             if (found != required)
                 return FileError(
@@ -299,7 +301,7 @@ void VTFElementBlock::SkipDataLines() {
 
 bool VTFElementBlock::ReadBinaryGroups() {
     if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, true))
         return SetAllocError(Location("VTFElementBlock::ReadBlock()", __LINE__));
     for (auto& group : m_groups) {
         const int failures = m_pParser->GetFailureCount();
@@ -367,7 +369,12 @@ bool VTFElementBlock::ReadElements(VTFElementGroup& group) {
     }
     if (!keep) {
         int* values = group.m_connectivity.GetData();
-        for (int i = 0, count = k * n; i < count; ++i) --values[i];
+        const int count = k * n;
+        int i = 0;
+        // Runs of 16 let the compiler use vector instructions.
+        for (; i + 16 <= count; i += 16)
+            for (int j = 0; j < 16; ++j) --values[i + j];
+        for (; i < count; ++i) --values[i];
     }
     return true;
 }
@@ -391,7 +398,7 @@ bool VTFElementBlock::WritesIDs() const {
     return false;
 }
 
-VTDataFEMElements* VTFElementBlock::GetFEMElements() {
+VTDataFEMElements* VTFElementBlock::GetFEMElements(bool takeConnectivity) {
     VTDataFEMElements* elements = VTNew<VTDataFEMElements>();
     if (!elements) {
         SetAllocError(Location("VTFElementBlock::GetFEMElements()", __LINE__));
@@ -412,21 +419,39 @@ VTDataFEMElements* VTFElementBlock::GetFEMElements() {
     int* types = mixed ? elements->GetElementTypeArray() : nullptr;
     int* ids = withIDs && elements->GetElementIDs() ? elements->GetElementIDs()->GetData() : nullptr;
     int element = 0, start = 0;
+    bool took = false;
     for (const auto& group : m_groups) {
         const int k = NodesPerElement(group->m_iElementType);
         const int* nodes = group->m_connectivity.GetData();
         // A group that is not loaded gives zeros rather than reading beyond its arrays.
         const bool loaded = group->m_connectivity.GetNumItems() >= k * group->m_iElementCount;
         const bool groupIDs = group->m_ids.GetNumItems() >= group->m_iElementCount;
-        for (int j = 0; j < group->m_iElementCount && element < count; ++j, ++element) {
-            starts[element] = start;
-            if (types) types[element] = group->m_iElementType;
-            for (int v = 0; v < k; ++v) connects[start + v] = loaded ? nodes[j * k + v] : 0;
-            if (ids) ids[element] = groupIDs ? group->m_ids[j] : -1;
-            start += k;
+        const int n = group->m_iElementCount < count - element ? group->m_iElementCount : count - element;
+        if (n <= 0) continue;
+        const size_t references = static_cast<size_t>(k > 0 ? k : 0) * static_cast<size_t>(n);
+        if (takeConnectivity && m_groups.size() == 1 && references > 0 && loaded &&
+            static_cast<size_t>(group->m_connectivity.GetNumItems()) == references &&
+            elements->GetConnects().GetNumItems() == group->m_connectivity.GetNumItems()) {
+            const int taken = group->m_connectivity.GetNumItems();
+            elements->GetConnects().Attach(group->m_connectivity.Detach(), taken);
+            connects = elements->GetConnects().GetData();
+            took = true;
+        } else if (references > 0 && loaded) {
+            std::memcpy(connects + start, nodes, references * sizeof(int));
+        } else if (references > 0) {
+            std::memset(connects + start, 0, references * sizeof(int));
         }
+        for (int j = 0; j < n; ++j) starts[element + j] = start + j * k;
+        if (types) std::fill(types + element, types + element + n, group->m_iElementType);
+        if (ids && groupIDs)
+            std::memcpy(ids + element, group->m_ids.GetData(), static_cast<size_t>(n) * sizeof(int));
+        else if (ids)
+            std::fill(ids + element, ids + element + n, -1);
+        element += n;
+        start += k * n;
     }
     elements->SetNumElements(count);
+    if (took) FreeBlock();
     return elements;
 }
 

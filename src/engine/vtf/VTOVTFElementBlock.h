@@ -48,8 +48,10 @@ public:
     // The sum over the groups of count x nodes per element.
     int GetNumElementNodes() const;
     // A new set of engine elements of the loaded groups (the caller owns
-    // its reference), or null.
-    VTDataFEMElements* GetFEMElements();
+    // its reference), or null. With `takeConnectivity` the connectivity of
+    // a block of one group moves into the set instead of being copied, and
+    // the block is left not loaded.
+    VTDataFEMElements* GetFEMElements(bool takeConnectivity = false);
     // Every group's element IDs in group order; empty without IDs.
     bool GetCombinedElementIDArray(VTIntArray& ids);
 

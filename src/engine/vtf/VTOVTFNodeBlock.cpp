@@ -50,8 +50,8 @@ bool VTFNodeBlock::ParseTextBlock() {
         const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
         const char first = line.GetStr()[0];
-        const std::vector<VTString> words = SplitWords(line);
         if (first == '%') {
+            const std::vector<VTString> words = SplitWords(line);
             const VTString& word = words.front();
             if (IsWord(word, "%NO_ID"))
                 m_bWithIDs = false;
@@ -62,9 +62,10 @@ bool VTFNodeBlock::ParseTextBlock() {
             continue;
         }
         if (!m_pParser->IsQuickScan()) {
-            if (m_bWithIDs && words.size() != 4)
+            const int words = CountWords(line);
+            if (m_bWithIDs && words != 4)
                 return FileError("Error in node values. \nEach line must contain 4 values when using %WITH_ID");
-            if (!m_bWithIDs && words.size() != 3)
+            if (!m_bWithIDs && words != 3)
                 return FileError("Error in node values. \nEach line must contain 3 values when using %NO_ID (default)");
         }
         if (m_iNodeCount == INT_MAX) return FileError("Too many nodes in block.");
@@ -100,7 +101,7 @@ bool VTFNodeBlock::LoadNodes() {
     if (!SkipHeader()) return FileError("Error skipping header");
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
             return SetErrorFromCode(Location("VTFNodeBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every record before the arrays are sized.
         if (static_cast<long long>(n) * (m_bWithIDs ? 16 : 12) > held)

@@ -102,6 +102,7 @@ VTFParser::VTFParser(VTDArireAPIInstance* owner, const VTString& fileName)
       m_bQuickScan(true),
       m_bMemoryMode(false),
       m_iMemoryOffset(0),
+      m_iSectionInFile(-1),
       m_iUncompressedSize(-1),
       m_compression(0),
       m_iFailures(0),

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "VTOAlloc.h"
@@ -248,8 +249,11 @@ public:
     // StartWriteDataBlock collects the payload of the announced size in
     // memory, FinishWriteDataBlock compresses it when the file asks for it
     // and gives the size D to put into the header record, WriteDataBlock
-    // writes it after the header.
-    bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr);
+    // writes it after the header. With `inPlace` a section stored as is
+    // stays in the file: the read primitives take its bytes from there as
+    // they come, within the section (for blocks that read their data in
+    // bulk, straight into their arrays).
+    bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr, bool inPlace = false);
     // The bytes written to the output file so far (not those collected for
     // a data section).
     int64_t GetOutputBytes() const { return m_outputBytes; }
@@ -301,6 +305,8 @@ private:
     VTFSectionBuffer m_memory;
     bool m_bMemoryMode;
     int m_iMemoryOffset;
+    int m_iSectionInFile;  // bytes of a section read in place not read yet; -1 otherwise
+    std::string m_lineBuffer;  // the physical line being read
     int m_iUncompressedSize;
     VTubyte m_compression;
     int m_iFailures;

@@ -1,8 +1,6 @@
 // The VTF parser's primitives: text lines, binary values, 80-byte texts, raw
 // bytes, positions, and the data sections that hold a block's bulk data in
 // memory (read with one file read and, when compressed, one bzip2 call).
-#include <bzlib.h>
-
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -21,29 +19,6 @@ bool IsCommentOrBlank(const VTString& line) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// bzip2
-// ---------------------------------------------------------------------------
-
-bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
-                    unsigned int sourceLength, bool* outputFull) {
-    if (outputFull) *outputFull = false;
-    if (!destination || !destinationLength || (!source && sourceLength > 0)) return false;
-    const int result = BZ2_bzBuffToBuffCompress(destination, destinationLength, const_cast<char*>(source),
-                                                sourceLength, 9, 0, 30);
-    if (result == BZ_OUTBUFF_FULL && outputFull) *outputFull = true;
-    return result == BZ_OK;
-}
-
-bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
-                      unsigned int sourceLength) {
-    if (!destinationLength || (!source && sourceLength > 0)) return false;
-    char spare = 0;  // bzip2 wants a buffer even for an empty result
-    const int result = BZ2_bzBuffToBuffDecompress(destination ? destination : &spare, destinationLength,
-                                                  const_cast<char*>(source), sourceLength, 0, 0);
-    return result == BZ_OK;
-}
 
 // ---------------------------------------------------------------------------
 // Failures
@@ -65,7 +40,8 @@ bool VTFParser::Fail(const char* function, int line, int code, const char* fmt, 
 bool VTFParser::ReadPhysicalLine(VTString& line) {
     FILE* file = m_input.GetFile();
     if (!file) return false;
-    std::string text;
+    std::string& text = m_lineBuffer;  // its room kept from line to line
+    text.clear();
     size_t kept = std::string::npos;  // a NUL byte ends the text of the line
     long long length = 0;
     int c = EOF;
@@ -82,6 +58,7 @@ bool VTFParser::ReadPhysicalLine(VTString& line) {
     if (length == 0) return false;
     if (kept != std::string::npos) text.resize(kept);
     line.Set(text.data(), static_cast<int>(text.size()));
+    if (text.capacity() > (1u << 16)) std::string().swap(text);  // a long line's room is not kept
     return true;
 }
 
@@ -124,6 +101,7 @@ int64_t VTFParser::GetInputBytesLeft() {
 
 int64_t VTFParser::GetMemoryBytesLeft() const {
     if (!m_bMemoryMode) return 0;
+    if (m_iSectionInFile >= 0) return m_iSectionInFile;
     return static_cast<int64_t>(m_memory.GetNumItems()) - m_iMemoryOffset;
 }
 
@@ -133,6 +111,12 @@ bool VTFParser::Skip(int64_t n) {
         if (n > GetMemoryBytesLeft())
             return Fail("VTFParser::Skip()", __LINE__, 1105, "Skip of %lld bytes beyond the end of the data section",
                         static_cast<long long>(n));
+        if (m_iSectionInFile >= 0) {
+            if (!VTSeekRelative(m_input.GetFile(), n))
+                return Fail("VTFParser::Skip()", __LINE__, 1105, "Cannot skip %lld bytes", static_cast<long long>(n));
+            m_iSectionInFile -= static_cast<int>(n);
+            return true;
+        }
         m_iMemoryOffset += static_cast<int>(n);
         return true;
     }
@@ -152,6 +136,14 @@ bool VTFParser::ReadRaw(void* destination, int n, bool* endOfFile) {
         if (n > GetMemoryBytesLeft())
             return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "Read of %d bytes beyond the end of the data section",
                         n);
+        if (m_iSectionInFile >= 0) {
+            FILE* file = m_input.GetFile();
+            if (!file || std::fread(destination, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
+                return Fail("VTFParser::ReadRaw()", __LINE__, 1105, "%s", "");
+            m_iSectionInFile -= n;
+            m_iBytesRead += n;
+            return true;
+        }
         std::memcpy(destination, m_memory.GetData() + m_iMemoryOffset, static_cast<size_t>(n));
         m_iMemoryOffset += n;
         m_iBytesRead += n;
@@ -229,25 +221,27 @@ bool VTFParser::ReadRecords(int* ids, void* values, int k, int n) {
     if (!CheckBytesLeft(bytes)) return false;
 
     // The source: the section in memory, or the records read from the file
-    // in one read.
+    // in one read (straight into the values when they come without IDs).
     const VTubyte* source = nullptr;
     VTUbyteArray fromFile;
-    if (m_bMemoryMode) {
+    char* out = static_cast<char*>(values);
+    if (m_bMemoryMode && m_iSectionInFile < 0) {
         source = m_memory.GetData() + m_iMemoryOffset;
         m_iMemoryOffset += static_cast<int>(bytes);
     } else {
-        if (!fromFile.Alloc(static_cast<int>(bytes), -1, true))
+        if (ids && !fromFile.Alloc(static_cast<int>(bytes), -1, true))
             return Fail("VTFParser::ReadRecords()", __LINE__, 1002, "%s", "");
+        void* target = ids ? static_cast<void*>(fromFile.GetData()) : values;
         FILE* file = m_input.GetFile();
-        if (!file || std::fread(fromFile.GetData(), 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes))
+        if (!file || std::fread(target, 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes))
             return Fail("VTFParser::ReadRecords()", __LINE__, 1105, "%s", "");
-        source = fromFile.GetData();
+        if (m_bMemoryMode) m_iSectionInFile -= static_cast<int>(bytes);
+        source = ids ? fromFile.GetData() : nullptr;
     }
     m_iBytesRead += static_cast<int>(bytes);
 
-    char* out = static_cast<char*>(values);
     if (!ids) {
-        std::memcpy(out, source, static_cast<size_t>(bytes));
+        if (source) std::memcpy(out, source, static_cast<size_t>(bytes));
     } else {
         const size_t record = static_cast<size_t>(words) * 4;
         const size_t valueBytes = static_cast<size_t>(k) * 4;
@@ -360,9 +354,10 @@ void VTFParser::FreeMemory() {
     m_memory.Free();
     m_bMemoryMode = false;
     m_iMemoryOffset = 0;
+    m_iSectionInFile = -1;
 }
 
-bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
+bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace) {
     if (payloadSize) *payloadSize = 0;
     if (!m_bBinary) return true;
     FreeMemory();
@@ -386,6 +381,14 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
             return Fail(function, __LINE__, 1105, "%s", message);
         rawSize = dataSize - 4;
         expanded = stored;
+    }
+    if (expanded < 0 && inPlace) {
+        // Stored as is and read where it stands.
+        if (payloadSize) *payloadSize = rawSize;
+        m_bMemoryMode = true;
+        m_iMemoryOffset = 0;
+        m_iSectionInFile = rawSize;
+        return true;
     }
     if (expanded < 0) {
         // Stored as is: one read into the buffer.
@@ -419,7 +422,10 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize) {
 }
 
 void VTFParser::FinishReadDataBlock() {
-    if (m_bBinary) FreeMemory();
+    if (!m_bBinary) return;
+    // A section read in place is left where it ends, as one read into memory is.
+    if (m_bMemoryMode && m_iSectionInFile > 0) VTSeekRelative(m_input.GetFile(), m_iSectionInFile);
+    FreeMemory();
 }
 
 bool VTFParser::StartWriteDataBlock(int payloadSize) {

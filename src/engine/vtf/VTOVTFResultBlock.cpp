@@ -78,8 +78,8 @@ bool VTFResultBlock::ParseTextBlock() {
         const VTString line = ReadBodyLine();
         if (line.IsEmpty()) return true;
         const char first = line.GetStr()[0];
-        const std::vector<VTString> words = SplitWords(line);
         if (first == '%') {
+            const std::vector<VTString> words = SplitWords(line);
             const VTString& word = words.front();
             if (IsWord(word, "%DIMENSION")) {
                 const int dimension = words.size() > 1 ? words[1].ToInt(0) : 0;
@@ -108,9 +108,10 @@ bool VTFResultBlock::ParseTextBlock() {
             continue;
         }
         if (!m_pParser->IsQuickScan()) {
-            if (m_bWithIDs && static_cast<int>(words.size()) != m_iDimension + 1)
+            const int words = CountWords(line);
+            if (m_bWithIDs && words != m_iDimension + 1)
                 return FileError("Error in results values. \nEach line must contain #dim + 1 values when using %WITH_ID");
-            if (!m_bWithIDs && static_cast<int>(words.size()) != m_iDimension)
+            if (!m_bWithIDs && words != m_iDimension)
                 return FileError("Error in results values. \nEach line must contain #dim values when using %NO_ID (default)");
         }
         if (m_iNumResults == INT_MAX) return FileError("Too many results in block.");
@@ -150,7 +151,7 @@ bool VTFResultBlock::LoadValues() {
     const bool scalar = m_iDimension == 1;
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
             return SetErrorFromCode(Location("VTFResultBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every value before the arrays are sized.
         if (static_cast<long long>(n) * GetRecordSize(m_bWithIDs) > held)

@@ -73,3 +73,15 @@ TEST(VTFBlockPieces, SetAndTransformationResultFields) {
     EXPECT_EQ(result.GetIFSBlockID(), 3);
     EXPECT_EQ(result.GetElementBlockID(), 4);
 }
+
+// A text line's words counted as the split makes them: blanks, tabs and
+// commas separate, runs of them and separators at either end make no word.
+TEST(VTFBlockPieces, WordsCountedAsSplit) {
+    const char* lines[] = {"", "   ", "1 2 3", "  1\t2,3  ", "1,,2", ",1,", "%WITH_ID", "1 2 3 4 5 6 7 8 9\r\n"};
+    const int counts[] = {0, 0, 3, 3, 2, 1, 1, 9};
+    for (size_t i = 0; i < sizeof lines / sizeof lines[0]; ++i) {
+        const VTString line(lines[i]);
+        EXPECT_EQ(VTFBlock::CountWords(line), counts[i]) << '"' << lines[i] << '"';
+        EXPECT_EQ(VTFBlock::CountWords(line), static_cast<int>(VTFBlock::SplitWords(line).size())) << lines[i];
+    }
+}

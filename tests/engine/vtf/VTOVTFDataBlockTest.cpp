@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 #include "VTFTestFiles.h"
 #include "VTOAlloc.h"
+#include "VTOParallel.h"
+#include "VTOVTFParser.h"
 
 using vtftest::BinaryFile;
 using vtftest::ParserFixture;
@@ -194,6 +196,52 @@ TEST(VTFDataSection, SizesTheFileCannotHold) {
     }
 }
 
+// A stream of many bzip2 blocks expands block by block on the worker
+// threads: the same bytes on every thread count, and libbzip2's own answer
+// for a damaged block, a destination one byte short and bytes after the
+// stream that hold a block marker.
+TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
+    // Blocks of noise, a run that expands far beyond a block's 900 kB, noise.
+    const std::string payload = RandomBytes(1500000) + std::string(6000000, 'z') + RandomBytes(600000);
+    std::string packed(payload.size() * 11 / 10 + 600, '\0');
+    unsigned int packedLength = static_cast<unsigned int>(packed.size());
+    ASSERT_TRUE(VTFBZ2Compress(&packed[0], &packedLength, payload.data(), static_cast<unsigned int>(payload.size()),
+                               nullptr));
+    packed.resize(packedLength);
+    ASSERT_GT(packed.size(), 2000000u);
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x10;
+    const char marker[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+    const std::string trailing = packed + std::string(marker, sizeof marker) + RandomBytes(300);
+    struct Case {
+        const char* name;
+        const std::string* stream;
+        size_t room;
+        bool expands;
+    };
+    const Case cases[] = {
+        {"the stream", &packed, payload.size(), true},
+        {"room to spare", &packed, payload.size() + 100, true},
+        {"one byte short", &packed, payload.size() - 1, false},
+        {"a damaged block", &damaged, payload.size(), false},
+        {"a block marker after the stream", &trailing, payload.size(), true},
+    };
+    for (int threads : {1, 2, 5}) {
+        VTSetNumWorkerThreads(threads);
+        for (const Case& c : cases) {
+            std::string out(c.room, '\0');
+            unsigned int length = static_cast<unsigned int>(c.room);
+            const bool expanded = VTFBZ2Decompress(&out[0], &length, c.stream->data(),
+                                                   static_cast<unsigned int>(c.stream->size()));
+            EXPECT_EQ(expanded, c.expands) << c.name << " on " << threads << " threads";
+            if (!expanded || !c.expands) continue;
+            EXPECT_EQ(length, payload.size()) << c.name << " on " << threads << " threads";
+            EXPECT_TRUE(out.compare(0, payload.size(), payload) == 0) << c.name << " on " << threads << " threads";
+        }
+    }
+    VTSetNumWorkerThreads(0);
+}
+
 // Counts that the 1 GiB section limit allows but the section, expanded,
 // does not hold fail before an object is made for each record: in the
 // first pass for blocks that make their records there, on loading for the
@@ -249,24 +297,52 @@ TEST(VTFDataSection, CountsBeyondWhatTheExpandedSectionHoldsFailFirst) {
     }
 }
 
+// A section in memory and one read in place where it stands in the file
+// give the same values, end at the same place and refuse the same reads
+// beyond their end.
 TEST(VTFDataSection, ReadsAndWritesBeyondTheSection) {
     BinaryFile file;
     file.Header();
-    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), file.Fields().Int(5).Int(6).Get());
+    file.Block(1001, 1, file.Fields().Int(0).Int(0).Get(), file.Fields().Int(5).Int(6).Int(7).Int(8).Int(9).Get());
     ParserFixture f;
     ASSERT_TRUE(f.Parse(file.Get()));
     VTFBlock* block = f.parser->FindBlock(0, 1);
+    int64_t ends[2] = {-1, -2};
+    for (bool inPlace : {false, true}) {
+        f.parser->ClearError();
+        f.parser->SetFilePos(block->GetFilePos());
+        block->SkipHeader();
+        int held = 0;
+        ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize(), &held, inPlace));
+        EXPECT_EQ(held, 20);
+        EXPECT_EQ(f.parser->ReadOneInt(), 5);
+        int id = 0, value = 0, two[2] = {0, 0};
+        EXPECT_TRUE(f.parser->ReadRecords(&id, &value, 1, 1));
+        EXPECT_EQ(id, 6);
+        EXPECT_EQ(value, 7);
+        EXPECT_TRUE(f.parser->Skip(4));
+        EXPECT_EQ(f.parser->GetMemoryBytesLeft(), 4);
+        EXPECT_FALSE(f.parser->ReadRecords(nullptr, two, 1, 2)) << inPlace;
+        EXPECT_EQ(f.parser->ReadOneInt(), 9);
+        bool end = false;
+        EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
+        EXPECT_EQ(f.ErrorCode(), 1105);
+        EXPECT_FALSE(f.parser->Skip(1));
+        f.parser->FinishReadDataBlock();
+        EXPECT_FALSE(f.parser->IsMemoryMode());
+        EXPECT_EQ(f.parser->GetMemoryBytesLeft(), 0);
+        ASSERT_TRUE(f.parser->GetFilePos(ends[inPlace]));
+    }
+    EXPECT_EQ(ends[1], ends[0]);
+    // A section left early ends where it ends all the same.
     f.parser->SetFilePos(block->GetFilePos());
     block->SkipHeader();
-    ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize()));
+    ASSERT_TRUE(f.parser->StartReadDataBlock(block->GetDataSize(), nullptr, true));
     EXPECT_EQ(f.parser->ReadOneInt(), 5);
-    EXPECT_EQ(f.parser->ReadOneInt(), 6);
-    bool end = false;
-    EXPECT_EQ(f.parser->ReadOneInt(&end), 0);
-    EXPECT_EQ(f.ErrorCode(), 1105);
-    EXPECT_FALSE(f.parser->Skip(1));
     f.parser->FinishReadDataBlock();
-    EXPECT_FALSE(f.parser->IsMemoryMode());
+    int64_t early = -3;
+    ASSERT_TRUE(f.parser->GetFilePos(early));
+    EXPECT_EQ(early, ends[0]);
 
     VTFParser writer(nullptr, VTString(""));
     writer.SetOutputFileName(VTString(f.File("w.vtf").c_str()));

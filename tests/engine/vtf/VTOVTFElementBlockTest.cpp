@@ -78,6 +78,40 @@ TEST(VTFElementBlock, TextGroupsAndMapping) {
     VTRefCountClass::Release(elements);
 }
 
+// Taking the connectivity gives the same engine elements as copying it; a
+// block of one group hands its connectivity over and is left not loaded, a
+// block of more groups is copied and stays loaded.
+TEST(VTFElementBlock, EngineElementsTakenOrCopiedAlike) {
+    const char* bodies[] = {
+        "%NODES #1\n%WITH_ID\n%MAP_NODE_INDICES\n%QUADS\n11 1 2 3 4\n12 5 6 7 8\n",
+        "%NODES #1\n%WITH_ID\n%MAP_NODE_INDICES\n%QUADS\n11 1 2 3 4\n%TRIANGLES\n12 5 6 7\n",
+    };
+    for (const char* body : bodies) {
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(std::string("*VTF-1.00\n*ELEMENTS 2\n") + body)) << f.ErrorText();
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_NE(block, nullptr);
+        const bool oneGroup = block->GetNumGroups() == 1;
+        std::vector<std::vector<int>> made[2];
+        for (bool take : {false, true}) {
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            VTDataFEMElements* elements = block->GetFEMElements(take);
+            ASSERT_NE(elements, nullptr) << body;
+            ASSERT_NE(elements->GetElementIDs(), nullptr) << body;
+            std::vector<int> types;
+            for (int e = 0; e < elements->GetNumElements(); ++e) types.push_back(elements->GetElementType(e));
+            made[take] = {ElementValues(elements->GetConnects()), ElementValues(elements->GetElementStarts()),
+                          ElementValues(*elements->GetElementIDs()), types};
+            VTRefCountClass::Release(elements);
+            EXPECT_EQ(block->IsLoaded(), !(take && oneGroup)) << body;
+        }
+        EXPECT_EQ(made[1], made[0]) << body;
+        EXPECT_EQ(made[0][0], oneGroup ? std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}) : std::vector<int>({0, 1, 2, 3, 4, 5, 6}))
+            << body;
+        EXPECT_EQ(made[0][2], std::vector<int>({11, 12})) << body;
+    }
+}
+
 TEST(VTFElementBlock, TextFirstPassCases) {
     struct Case {
         const char* body;
