@@ -29,8 +29,7 @@ constexpr size_t kVectorRecord = 3 * 8;           // a node's three components
 constexpr size_t kMaxLineBytes = 1200;            // a text line, as the text form allows
 constexpr int kMaxCount = 1 << 30;
 
-int32_t I32(const char* p)
-{
+int32_t I32(const char* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -39,8 +38,7 @@ int32_t I32(const char* p)
     return static_cast<int32_t>(v);
 }
 
-double F64(const char* p)
-{
+double F64(const char* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -60,15 +58,11 @@ public:
     // `data`: the file's bytes from offset 0 in memory; with `lazySteps` the
     // steps' blocks are only indexed.
     BinaryReader(const char* data, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
-        : m_memory(data), m_size(size), m_file(file), m(model), m_lazySteps(lazySteps)
-    {
-    }
+        : m_memory(data), m_size(size), m_file(file), m(model), m_lazySteps(lazySteps) {}
     // Reads [start, end) of the open file `fd` through a window: only the
     // records being decoded are held, never the file's blocks.
     BinaryReader(int fd, size_t start, size_t end, const std::string& file, CompanionFile& model, bool lazySteps)
-        : m_fd(fd), m_size(end), m_file(file), m(model), m_lazySteps(lazySteps), m_pos(start)
-    {
-    }
+        : m_fd(fd), m_size(end), m_file(file), m(model), m_lazySteps(lazySteps), m_pos(start) {}
 
     void Run();
     // The blocks of step `index` (0-based), the bytes given being exactly them.
@@ -134,8 +128,7 @@ private:
     std::string m_error;
 };
 
-void BinaryReader::Fail(const char* format, ...)
-{
+void BinaryReader::Fail(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -146,16 +139,15 @@ void BinaryReader::Fail(const char* format, ...)
     throw BinaryFailure();
 }
 
-bool BinaryReader::NextLine()
-{
+bool BinaryReader::NextLine() {
     while (m_pos < m_size) {
         m_mark = m_pos;
         const size_t left = m_size - m_pos;
         const char* b = Bytes(m_pos, std::min(left, kMaxLineBytes + 1), 4096);
         const void* lineFeed = std::memchr(b, '\n', std::min(left, kMaxLineBytes + 1));
         size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - b) : left;
-        if (!lineFeed && left > kMaxLineBytes) Fail("expected a text line, found no line end within %zu bytes",
-                                                     kMaxLineBytes);
+        if (!lineFeed && left > kMaxLineBytes)
+            Fail("expected a text line, found no line end within %zu bytes", kMaxLineBytes);
         m_pos += length + (lineFeed ? 1 : 0);
         if (lineFeed && length > 0 && b[length - 1] == '\r') --length;
         for (size_t i = 0; i < length; ++i) {
@@ -179,34 +171,29 @@ bool BinaryReader::NextLine()
     return false;
 }
 
-void BinaryReader::NeedTokens(size_t count, const char* what)
-{
+void BinaryReader::NeedTokens(size_t count, const char* what) {
     if (m_tokens.size() != count) Fail("%s needs %zu values, found %zu", what, count, m_tokens.size());
 }
 
-int BinaryReader::Int(size_t i, const char* what)
-{
+int BinaryReader::Int(size_t i, const char* what) {
     int value = 0;
     if (!ReadCompanionInt(Token(i), value)) Fail("bad number '%.40s' for %s", std::string(Token(i)).c_str(), what);
     return value;
 }
 
-double BinaryReader::Real(size_t i, const char* what)
-{
+double BinaryReader::Real(size_t i, const char* what) {
     double value = 0;
     if (!ReadCompanionReal(Token(i), value)) Fail("bad number '%.40s' for %s", std::string(Token(i)).c_str(), what);
     return value;
 }
 
-int BinaryReader::Count(size_t i, const char* what, int low, int high)
-{
+int BinaryReader::Count(size_t i, const char* what, int low, int high) {
     const int n = Int(i, what);
     if (n < low || n > high) Fail("%s %d is outside %d to %d", what, n, low, high);
     return n;
 }
 
-std::string BinaryReader::Name(size_t first, const char* what)
-{
+std::string BinaryReader::Name(size_t first, const char* what) {
     if (first >= m_tokens.size()) Fail("missing %s", what);
     const size_t b = static_cast<size_t>(m_tokens[first].data() - m_line.data());
     size_t e = m_line.size();
@@ -215,8 +202,7 @@ std::string BinaryReader::Name(size_t first, const char* what)
     return std::string(m_line.substr(b, e - b));
 }
 
-size_t BinaryReader::Block(int count, size_t record, const char* what)
-{
+size_t BinaryReader::Block(int count, size_t record, const char* what) {
     m_mark = m_pos;
     const unsigned long long need = static_cast<unsigned long long>(count) * record;
     if (need > m_size - m_pos)
@@ -227,8 +213,7 @@ size_t BinaryReader::Block(int count, size_t record, const char* what)
     return at;
 }
 
-const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead)
-{
+const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (m_fd < 0) return m_memory + at;
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
         return m_window.data() + (at - m_windowStart);
@@ -250,13 +235,11 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead)
     return m_window.data();
 }
 
-double BinaryReader::Finite(size_t at, const char* block, long long record)
-{
+double BinaryReader::Finite(size_t at, const char* block, long long record) {
     return Finite(F64(Bytes(at, 8)), at, block, record);
 }
 
-double BinaryReader::Finite(double v, size_t at, const char* block, long long record)
-{
+double BinaryReader::Finite(double v, size_t at, const char* block, long long record) {
     if (!std::isfinite(v)) {
         m_mark = at;
         Fail("%s record %lld holds a value that is not a finite number", block, record);
@@ -264,8 +247,7 @@ double BinaryReader::Finite(double v, size_t at, const char* block, long long re
     return v;
 }
 
-void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord)
-{
+void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord) {
     // The reals the window holds at a time, not a window lookup per real (a
     // real past the file's end fails in Bytes as when read alone).
     for (size_t k = 0; k < count;) {
@@ -281,8 +263,7 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
     }
 }
 
-void BinaryReader::ReadHeader()
-{
+void BinaryReader::ReadHeader() {
     if (!NextLine() || m_mark != 0 || Token(0) != kCompanionBinaryFormatName)
         Fail("not a %s file: the first line must be '%s <version>'", kCompanionBinaryFormatName,
              kCompanionBinaryFormatName);
@@ -295,8 +276,7 @@ void BinaryReader::ReadHeader()
     m.version = version;
 }
 
-void BinaryReader::Run()
-{
+void BinaryReader::Run() {
     static const int nodes = CompanionSectionOf("NODES"), elements = CompanionSectionOf("ELEMENTS"),
                      polygons = CompanionSectionOf("POLYGONS"), steps = CompanionSectionOf("STEPS"),
                      modes = CompanionSectionOf("EIGENMODES"), end = CompanionSectionOf("END");
@@ -339,29 +319,25 @@ void BinaryReader::Run()
 }
 
 // A section the binary form keeps as text: read by the text form's reader.
-void BinaryReader::ReadTextSection(size_t lineStart)
-{
+void BinaryReader::ReadTextSection(size_t lineStart) {
     size_t used = 0;  // where the section ends
     int line = 0;
     std::string error;
     if (!ParseCompanionSection(m_memory, m_fd, lineStart, m_size, m_file, m, used, line, error)) {
         m_mark = lineStart;
-        Fail("%s section, its line %d: %s", CompanionSectionName(CompanionSectionOf(Token(0))), line,
-             error.c_str());
+        Fail("%s section, its line %d: %s", CompanionSectionName(CompanionSectionOf(Token(0))), line, error.c_str());
     }
     m_pos = used;
 }
 
 // A repeated node or element ID (the lookups found one): which.
-void BinaryReader::DuplicateIds(bool nodes)
-{
+void BinaryReader::DuplicateIds(bool nodes) {
     int id = 0;
     if (m.RepeatedId(nodes, id))
         Fail("%s ID %d given twice in %s", nodes ? "node" : "element", id, nodes ? "NODES" : "ELEMENTS");
 }
 
-void BinaryReader::ReadNodes(int n)
-{
+void BinaryReader::ReadNodes(int n) {
     const size_t block = Block(n, kNodeRecord, "NODES");
     m.nodes.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -377,8 +353,7 @@ void BinaryReader::ReadNodes(int n)
     if (!m.BuildLookups()) DuplicateIds(true);
 }
 
-void BinaryReader::ReadElements(int n, int references)
-{
+void BinaryReader::ReadElements(int n, int references) {
     const size_t block = Block(n, kElementRecord, "ELEMENTS");
     const size_t ids = Block(references, 4, "ELEMENTS node reference");
     m.elements.resize(static_cast<size_t>(n));
@@ -402,8 +377,8 @@ void BinaryReader::ReadElements(int n, int references)
         e.type = static_cast<CompanionElementType>(type);
         if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1)
             Fail("ELEMENTS record %d: element code %d is outside 1 to 99999999 or has no element ends", i + 1, e.code);
-        if (e.labelFlag != 0 && e.labelFlag != 1) Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1,
-                                                       e.labelFlag);
+        if (e.labelFlag != 0 && e.labelFlag != 1)
+            Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
         if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
         const int ends = e.code % 10;
         if (ends > references - used)
@@ -449,8 +424,7 @@ void BinaryReader::ReadElements(int n, int references)
     if (!m.BuildLookups()) DuplicateIds(false);
 }
 
-void BinaryReader::ReadPolygons(int n)
-{
+void BinaryReader::ReadPolygons(int n) {
     const size_t block = Block(n, kPolygonRecord, "POLYGONS");
     m.polygons.resize(static_cast<size_t>(n));
     const int parts = static_cast<int>(m.parts.size());
@@ -471,8 +445,7 @@ void BinaryReader::ReadPolygons(int n)
                 if (k == 2 && I32(p + 20) != 0) Fail("POLYGONS record %d: a fourth end after no third", i + 1);
                 break;
             }
-            if (end < 1 || end > ends)
-                Fail("POLYGONS record %d: element end %d is outside 1 to %d", i + 1, end, ends);
+            if (end < 1 || end > ends) Fail("POLYGONS record %d: element end %d is outside 1 to %d", i + 1, end, ends);
             if (std::find(polygon.ends.begin(), polygon.ends.end(), end) != polygon.ends.end())
                 Fail("POLYGONS record %d: element end %d given twice in one polygon", i + 1, end);
             polygon.ends.push_back(end);
@@ -480,8 +453,7 @@ void BinaryReader::ReadPolygons(int n)
     }
 }
 
-void BinaryReader::ReadSteps(int n)
-{
+void BinaryReader::ReadSteps(int n) {
     for (int i = 0; i < n; ++i) {
         if (!NextLine()) Fail("the file ends inside STEPS (truncated file)");
         if (Token(0) != "STEP") {
@@ -502,8 +474,7 @@ void BinaryReader::ReadSteps(int n)
     }
 }
 
-void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly)
-{
+void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly) {
     std::vector<char> seenValues(m.results.size(), 0);
     bool seenDisplacements = false;
     while (true) {
@@ -528,8 +499,7 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, boo
 }
 
 // A node-ordered block of three reals per node.
-void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep)
-{
+void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep) {
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
@@ -537,8 +507,7 @@ void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool
     FiniteReals(at, 3 * static_cast<size_t>(nodes), keep ? out.data() : nullptr, block, 3);
 }
 
-void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip)
-{
+void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip) {
     NeedTokens(3, "VALUES (entry number and record count)");
     const int entry = Count(1, "result entry number", 1, static_cast<int>(m.results.size())) - 1;
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
@@ -563,8 +532,9 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
             m_mark = block + 4 * static_cast<size_t>(i);
             const int id = I32(ids + 4 * static_cast<size_t>(j));
             const int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
-            if (item < 0) Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
-                               r.mapping == kMapNode ? "node" : "element", id);
+            if (item < 0)
+                Fail("VALUES of entry %d, record %d: unknown %s %d", entry + 1, i + 1,
+                     r.mapping == kMapNode ? "node" : "element", id);
             values.items[static_cast<size_t>(i)] = item;
         }
     }
@@ -588,8 +558,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     FiniteReals(data, values.data.size(), values.data.data(), "VALUES", comps);
 }
 
-void BinaryReader::ReadModes(int n)
-{
+void BinaryReader::ReadModes(int n) {
     for (int i = 0; i < n; ++i) {
         if (!NextLine()) Fail("the file ends inside EIGENMODES (truncated file)");
         if (Token(0) != "MODE") {
@@ -597,8 +566,8 @@ void BinaryReader::ReadModes(int n)
             Fail("expected MODE %d of %d", i + 1, n);
         }
         NeedTokens(4, "MODE (mode number, period, node count)");
-        if (Int(1, "mode number") != i + 1) Fail("mode %s where mode %d was expected", std::string(Token(1)).c_str(),
-                                                 i + 1);
+        if (Int(1, "mode number") != i + 1)
+            Fail("mode %s where mode %d was expected", std::string(Token(1)).c_str(), i + 1);
         CompanionMode mode;
         mode.period = Real(2, "eigenperiod");
         const int count = Count(3, "node count", 0, kMaxCount);
@@ -612,8 +581,7 @@ void BinaryReader::ReadModes(int n)
 // Reads a file of the binary form from `data` (its bytes in memory) or
 // else from the open file `fd` of `size` bytes.
 bool Parse(const char* data, int fd, size_t size, const std::string& fileName, CompanionFile& file,
-           CompanionError& error, bool lazySteps)
-{
+           CompanionError& error, bool lazySteps) {
     file = CompanionFile();
     if (size > kMaxCompanionFileBytes)
         return CompanionReadFailure(error, kFileContent, fileName, 0, "The file is too large");
@@ -640,13 +608,11 @@ bool Parse(const char* data, int fd, size_t size, const std::string& fileName, C
 
 }  // namespace
 
-bool IsCompanionBinary(const char* data, std::size_t size)
-{
+bool IsCompanionBinary(const char* data, std::size_t size) {
     return data && size >= 8 && std::memcmp(data, "VORNBIN ", 8) == 0;
 }
 
-bool IsCompanionBinaryFile(int fd)
-{
+bool IsCompanionBinaryFile(int fd) {
     char head[8];
     ssize_t got = 0;
     do got = ::pread(fd, head, sizeof head, 0);
@@ -655,14 +621,12 @@ bool IsCompanionBinaryFile(int fd)
 }
 
 bool ParseCompanionBinary(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
-                          CompanionError& error)
-{
+                          CompanionError& error) {
     return Parse(data, -1, size, fileName, file, error, false);
 }
 
 bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& source, std::size_t size,
-                             const std::string& fileName, CompanionFile& file, CompanionError& error)
-{
+                             const std::string& fileName, CompanionFile& file, CompanionError& error) {
     if (!Parse(nullptr, source->Descriptor(), size, fileName, file, error, true)) return false;
     for (const CompanionStep& step : file.steps)
         if (!step.loaded) {
@@ -673,8 +637,7 @@ bool ReadCompanionBinaryFile(const std::shared_ptr<const CompanionSource>& sourc
 }
 
 bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
-                             bool displacements, std::string& error)
-{
+                             bool displacements, std::string& error) {
     const std::string name = file.fileName + ": step " + std::to_string(index + 1);
     // Through the window: a step's bytes are decoded, never held.
     BinaryReader reader(file.source->Descriptor(), static_cast<size_t>(step.blockStart),

@@ -55,17 +55,14 @@ const FaceTable kTetrahedronFaces = {4, {3, 3, 3, 3}, {{0, 2, 1}, {0, 1, 3}, {1,
 const FaceTable kPentahedronFaces = {
     5, {3, 3, 4, 4, 4}, {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}}};
 const FaceTable kHexahedronFaces = {
-    6,
-    {4, 4, 4, 4, 4, 4},
-    {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}};
+    6, {4, 4, 4, 4, 4, 4}, {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}};
 
-const FaceTable* FacesOf(CardShape shape)
-{
+const FaceTable* FacesOf(CardShape shape) {
     switch (shape) {
-    case CardShape::Tetrahedron: return &kTetrahedronFaces;
-    case CardShape::Pentahedron: return &kPentahedronFaces;
-    case CardShape::Hexahedron: return &kHexahedronFaces;
-    default: return nullptr;
+        case CardShape::Tetrahedron: return &kTetrahedronFaces;
+        case CardShape::Pentahedron: return &kPentahedronFaces;
+        case CardShape::Hexahedron: return &kHexahedronFaces;
+        default: return nullptr;
     }
 }
 
@@ -83,15 +80,13 @@ struct Record {
     std::vector<Card> cards;
 };
 
-bool IsBlankText(std::string_view s)
-{
+bool IsBlankText(std::string_view s) {
     for (char c : s)
         if (c != ' ') return false;
     return true;
 }
 
-std::string_view TrimBlanks(std::string_view s)
-{
+std::string_view TrimBlanks(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
@@ -137,8 +132,7 @@ private:
         __attribute__((format(printf, 4, 5)));
 
     bool NextLine(Card& card);
-    static bool IsContinuation(std::string_view text)
-    {
+    static bool IsContinuation(std::string_view text) {
         return IsBlankText(text.substr(0, std::min<size_t>(text.size(), kCardNameColumns)));
     }
     std::string RecordName(const Card& card, bool first);
@@ -200,8 +194,7 @@ private:
     std::vector<PendingSet> m_names;             // TDSETNAM: ID, name, line
 };
 
-void CardParser::Fail(int line, const char* format, ...)
-{
+void CardParser::Fail(int line, const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -212,8 +205,7 @@ void CardParser::Fail(int line, const char* format, ...)
     throw CardFailure();
 }
 
-void CardParser::FailRecord(const Record& r, int line, const char* format, ...)
-{
+void CardParser::FailRecord(const Record& r, int line, const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -224,8 +216,7 @@ void CardParser::FailRecord(const Record& r, int line, const char* format, ...)
     throw CardFailure();
 }
 
-bool CardParser::NextLine(Card& card)
-{
+bool CardParser::NextLine(Card& card) {
     if (m_peeked) {
         m_peeked = false;
         card = m_peek;
@@ -253,8 +244,7 @@ bool CardParser::NextLine(Card& card)
 
 // The record name of a first card: left-justified in columns 1 to 8, a letter
 // then letters and digits.
-std::string CardParser::RecordName(const Card& card, bool first)
-{
+std::string CardParser::RecordName(const Card& card, bool first) {
     const std::string_view field = card.text.substr(0, std::min<size_t>(card.text.size(), kCardNameColumns));
     const std::string_view name = TrimBlanks(field);
     bool good = !name.empty() && field[0] != ' ' && std::isalpha(static_cast<unsigned char>(name[0]));
@@ -268,8 +258,7 @@ std::string CardParser::RecordName(const Card& card, bool first)
         for (char& c : start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (const char* known : {"GNODE", "GCOORD", "GELMNT1", "BNBCD", "GSETMEMB", "TDSETNAM", "IEND"})
             if (start == known)
-                Fail(card.line, "%s record: wrong field widths: columns 1 to 8 hold more than the record name",
-                     known);
+                Fail(card.line, "%s record: wrong field widths: columns 1 to 8 hold more than the record name", known);
         if (first) {
             m_otherFormat = true;
             Fail(card.line, "Not a card file: no record name in columns 1 to 8");
@@ -281,8 +270,7 @@ std::string CardParser::RecordName(const Card& card, bool first)
     return upper;
 }
 
-bool CardParser::ReadRecord(Record& record)
-{
+bool CardParser::ReadRecord(Record& record) {
     Card card;
     // Blank lines before a record are skipped.
     do {
@@ -312,16 +300,14 @@ bool CardParser::ReadRecord(Record& record)
     return true;
 }
 
-bool ReadNumber(std::string_view token, double& value)
-{
+bool ReadNumber(std::string_view token, double& value) {
     char buffer[kCardFieldColumns + 1];
     if (token.empty() || token.size() > kCardFieldColumns) return false;
     size_t n = 0;
     for (size_t i = 0; i < token.size(); ++i) {
         char c = token[i];
         if (c == 'D' || c == 'd') c = 'E';
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e' || c == '+' ||
-              c == '-'))
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-'))
             return false;
         if (c == '+' && i == 0) continue;  // from_chars takes no leading plus
         buffer[n++] = c;
@@ -331,8 +317,7 @@ bool ReadNumber(std::string_view token, double& value)
     return result.ec == std::errc() && result.ptr == buffer + n && std::isfinite(value);
 }
 
-void CardParser::ParseCardFields(const Record& r, const Card& card, std::vector<double>& values)
-{
+void CardParser::ParseCardFields(const Record& r, const Card& card, std::vector<double>& values) {
     values.clear();
     std::string_view text = card.text;
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -361,16 +346,14 @@ void CardParser::ParseCardFields(const Record& r, const Card& card, std::vector<
     }
 }
 
-void CardParser::Fields::Load(size_t card)
-{
+void CardParser::Fields::Load(size_t card) {
     m_card = card;
     m_loaded = true;
     m_next = 0;
     p.ParseCardFields(r, r.cards[card], m_values);
 }
 
-double CardParser::Fields::Real(const char* what)
-{
+double CardParser::Fields::Real(const char* what) {
     if (!m_loaded) Load(0);
     while (m_next >= m_values.size()) {
         if (m_card + 1 >= r.cards.size())
@@ -383,8 +366,7 @@ double CardParser::Fields::Real(const char* what)
     return m_values[m_next++];
 }
 
-int CardParser::Fields::Integer(const char* what, long long low, long long high)
-{
+int CardParser::Fields::Integer(const char* what, long long low, long long high) {
     const double value = Real(what);
     const int line = r.cards[m_card].line;
     if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0)
@@ -394,8 +376,7 @@ int CardParser::Fields::Integer(const char* what, long long low, long long high)
     return static_cast<int>(v);
 }
 
-void CardParser::Fields::Finish(size_t from)
-{
+void CardParser::Fields::Finish(size_t from) {
     if (m_loaded && m_card >= from && m_next < m_values.size())
         p.FailRecord(r, r.cards[m_card].line, "more fields than the record holds");
     for (size_t c = std::max(from, m_loaded ? m_card + 1 : 0); c < r.cards.size(); ++c) {
@@ -405,8 +386,7 @@ void CardParser::Fields::Finish(size_t from)
     }
 }
 
-void CardParser::ReadNode(const Record& r)
-{
+void CardParser::ReadNode(const Record& r) {
     Fields f(*this, r);
     CardNode node;
     node.id = f.Integer("the node ID (NODEX)");
@@ -418,8 +398,7 @@ void CardParser::ReadNode(const Record& r)
     m.nodes.push_back(node);
 }
 
-void CardParser::ReadCoordinate(const Record& r)
-{
+void CardParser::ReadCoordinate(const Record& r) {
     Fields f(*this, r);
     PendingCoordinate c;
     c.internal = f.Integer("the internal node number (NODENO)", 1);
@@ -431,8 +410,7 @@ void CardParser::ReadCoordinate(const Record& r)
     m_coords.push_back(c);
 }
 
-void CardParser::ReadElement(const Record& r)
-{
+void CardParser::ReadElement(const Record& r) {
     Fields f(*this, r);
     CardElement element;
     PendingElement pending;
@@ -441,8 +419,7 @@ void CardParser::ReadElement(const Record& r)
     element.type = f.Integer("the element type (ELTYP)");
     const CardElementType* type = FindCardElementType(element.type);
     if (!type)
-        FailRecord(r, f.Line(), "element type %d (element %d) is not one this library reads", element.type,
-                   element.id);
+        FailRecord(r, f.Line(), "element type %d (element %d) is not one this library reads", element.type, element.id);
     element.typeAdd = f.Integer("the additional type information (ELTYAD)");
     char what[64];
     for (int k = 0; k < type->nodeCount; ++k) {
@@ -455,8 +432,7 @@ void CardParser::ReadElement(const Record& r)
     m.elements.push_back(std::move(element));
 }
 
-void CardParser::ReadBoundary(const Record& r)
-{
+void CardParser::ReadBoundary(const Record& r) {
     Fields f(*this, r);
     PendingBoundary b{};
     b.internal = f.Integer("the internal node number (NODENO)", 1);
@@ -471,8 +447,7 @@ void CardParser::ReadBoundary(const Record& r)
     m_boundaries.push_back(b);
 }
 
-void CardParser::ReadSetMembers(const Record& r)
-{
+void CardParser::ReadSetMembers(const Record& r) {
     Fields f(*this, r);
     const int fields = f.Integer("the number of fields (NFIELD)", 5);
     const int id = f.Integer("the set number (ISREF)", 1);
@@ -490,8 +465,7 @@ void CardParser::ReadSetMembers(const Record& r)
     PendingSet& set = m_sets[found->second];
     if (set.type != type)
         FailRecord(r, r.cards.front().line, "set %d is a %s set since line %d, here a %s set", id,
-                   set.type == kCardNodeSet ? "node" : "element", set.line,
-                   type == kCardNodeSet ? "node" : "element");
+                   set.type == kCardNodeSet ? "node" : "element", set.line, type == kCardNodeSet ? "node" : "element");
     for (int k = 5; k < fields; ++k) {
         const int member = f.Integer("a set member (IRMEMB)", 1);
         set.members.emplace_back(member, f.Line());
@@ -499,8 +473,7 @@ void CardParser::ReadSetMembers(const Record& r)
     f.Finish(0);
 }
 
-void CardParser::ReadSetName(const Record& r)
-{
+void CardParser::ReadSetName(const Record& r) {
     Fields f(*this, r);
     const int fields = f.Integer("the number of fields (NFIELD)", 4, 4);
     (void)fields;
@@ -511,8 +484,7 @@ void CardParser::ReadSetName(const Record& r)
     const int nameLines = nameCode / 100, nameColumns = nameCode % 100;
     const int textLines = textCode / 100, textColumns = textCode % 100;
     if (nameColumns > kCardFieldsPerCard * kCardFieldColumns || (nameLines > 0) != (nameColumns > 0))
-        FailRecord(r, f.Line(), "the name size CODNAM %d does not give 1 to 4 lines of 1 to 64 characters",
-                   nameCode);
+        FailRecord(r, f.Line(), "the name size CODNAM %d does not give 1 to 4 lines of 1 to 64 characters", nameCode);
     if (textColumns > kCardFieldsPerCard * kCardFieldColumns)
         FailRecord(r, f.Line(), "the description size CODTXT %d gives more than 64 characters a line", textCode);
     const size_t first = f.NextCard();
@@ -532,8 +504,7 @@ void CardParser::ReadSetName(const Record& r)
         FailRecord(r, r.cards.front().line, "the name of set %d is longer than %d characters", id, kMaxNameBytes);
     // Cards after the announced text lines must be blank.
     for (size_t c = first + static_cast<size_t>(nameLines + textLines); c < r.cards.size(); ++c)
-        if (!IsBlankText(r.cards[c].text))
-            FailRecord(r, r.cards[c].line, "more lines than CODNAM and CODTXT announce");
+        if (!IsBlankText(r.cards[c].text)) FailRecord(r, r.cards[c].line, "more lines than CODNAM and CODTXT announce");
     // Names are matched with their sets once every record is read.
     PendingSet named;
     named.id = id;
@@ -542,8 +513,7 @@ void CardParser::ReadSetName(const Record& r)
     m_names.push_back(std::move(named));
 }
 
-void CardParser::Run()
-{
+void CardParser::Run() {
     Record r;
     bool ended = false;
     while (ReadRecord(r)) {
@@ -574,8 +544,7 @@ void CardParser::Run()
     Resolve(m_line);
 }
 
-void CardParser::Resolve(int lastLine)
-{
+void CardParser::Resolve(int lastLine) {
     // Nodes: GNODE gives the order and the IDs, GCOORD the coordinates.
     const size_t nodes = m.nodes.size();
     std::unordered_map<int, int> nodeOf, nodeIdLine;
@@ -649,8 +618,7 @@ void CardParser::Resolve(int lastLine)
     // Named sets: members once each, in order of first mention; names by set.
     for (PendingSet& named : m_names) {
         const auto found = m_setIndex.find(named.id);
-        if (found == m_setIndex.end())
-            Fail(named.nameLine, "TDSETNAM record: set %d has no GSETMEMB record", named.id);
+        if (found == m_setIndex.end()) Fail(named.nameLine, "TDSETNAM record: set %d has no GSETMEMB record", named.id);
         PendingSet& set = m_sets[found->second];
         if (set.nameLine)
             Fail(named.nameLine, "TDSETNAM record: set %d is named on line %d already", named.id, set.nameLine);
@@ -669,8 +637,8 @@ void CardParser::Resolve(int lastLine)
         for (const auto& member : pending.members) {
             const auto found = lookup.find(member.first);
             if (found == lookup.end())
-                Fail(member.second, "GSETMEMB record: set %d names unknown %s %d", set.id,
-                     ofNodes ? "node" : "element", member.first);
+                Fail(member.second, "GSETMEMB record: set %d names unknown %s %d", set.id, ofNodes ? "node" : "element",
+                     member.first);
             if (seen[static_cast<size_t>(found->second)]) continue;
             seen[static_cast<size_t>(found->second)] = 1;
             set.members.push_back(found->second);
@@ -679,8 +647,7 @@ void CardParser::Resolve(int lastLine)
     }
 }
 
-bool Failure(CompanionError& error, int status, const std::string& file, int line, const std::string& text)
-{
+bool Failure(CompanionError& error, int status, const std::string& file, int line, const std::string& text) {
     error = CompanionError();
     error.status = status;
     error.file = file;
@@ -693,8 +660,7 @@ bool Failure(CompanionError& error, int status, const std::string& file, int lin
 
 struct FaceKey {
     int n[4];
-    bool operator==(const FaceKey& o) const
-    {
+    bool operator==(const FaceKey& o) const {
         return n[0] == o.n[0] && n[1] == o.n[1] && n[2] == o.n[2] && n[3] == o.n[3];
     }
 };
@@ -704,16 +670,14 @@ struct FaceKey {
 // so it never grows while filled.
 class FaceTableHash {
 public:
-    explicit FaceTableHash(size_t faces)
-    {
+    explicit FaceTableHash(size_t faces) {
         size_t capacity = 16;
         while (capacity < faces + faces / 2) capacity *= 2;
         m_slots.resize(capacity);
         m_mask = capacity - 1;
     }
     // Records that face `face` of `element` has these corner nodes.
-    void Add(const FaceKey& key, int element, int face)
-    {
+    void Add(const FaceKey& key, int element, int face) {
         Slot& slot = m_slots[Find(key)];
         if (slot.owner == kEmpty) {
             slot.key = key;
@@ -724,8 +688,7 @@ public:
         }
     }
     // The faces that one element alone has, as (element, face), sorted.
-    std::vector<std::pair<int, int>> Exterior() const
-    {
+    std::vector<std::pair<int, int>> Exterior() const {
         std::vector<std::pair<int, int>> faces;
         for (const Slot& slot : m_slots)
             if (slot.owner >= 0) faces.emplace_back(slot.owner, slot.face);
@@ -740,8 +703,7 @@ private:
         int owner = kEmpty;
         int face = 0;
     };
-    size_t Find(const FaceKey& key) const
-    {
+    size_t Find(const FaceKey& key) const {
         // Each node mixed in with the finaliser of MurmurHash3, so that
         // neighbouring node numbers spread over the whole table.
         uint64_t h = 0;
@@ -762,8 +724,7 @@ private:
 // The ends (1-based corner positions) of a face, a repeated node taken once;
 // false when fewer than `least` distinct nodes remain.
 bool DistinctEnds(const CardElement& e, const CardElementType& type, const int* corners, int count, int least,
-                  std::vector<int>& ends, FaceKey* key)
-{
+                  std::vector<int>& ends, FaceKey* key) {
     ends.clear();
     int nodes[4] = {-1, -1, -1, -1};
     int distinct = 0;
@@ -786,29 +747,33 @@ bool DistinctEnds(const CardElement& e, const CardElementType& type, const int* 
 
 }  // namespace
 
-const CardElementType* FindCardElementType(int number)
-{
+const CardElementType* FindCardElementType(int number) {
     for (const CardElementType& t : kCardTypes)
         if (t.number == number) return &t;
     return nullptr;
 }
 
-const CardElementType* CardTypeForKind(CompanionElementType kind, int ends)
-{
+const CardElementType* CardTypeForKind(CompanionElementType kind, int ends) {
     int number = 0;
-    if (kind == CompanionElementType::Beam && ends == 2) number = 15;
-    else if (kind == CompanionElementType::Truss && ends == 2) number = 10;
-    else if (kind == CompanionElementType::Shell && ends == 3) number = 25;
-    else if (kind == CompanionElementType::Shell && ends == 4) number = 24;
-    else if (kind == CompanionElementType::Solid && ends == 4) number = 33;
-    else if (kind == CompanionElementType::Solid && ends == 6) number = 32;
-    else if (kind == CompanionElementType::Solid && ends == 8) number = 21;
+    if (kind == CompanionElementType::Beam && ends == 2)
+        number = 15;
+    else if (kind == CompanionElementType::Truss && ends == 2)
+        number = 10;
+    else if (kind == CompanionElementType::Shell && ends == 3)
+        number = 25;
+    else if (kind == CompanionElementType::Shell && ends == 4)
+        number = 24;
+    else if (kind == CompanionElementType::Solid && ends == 4)
+        number = 33;
+    else if (kind == CompanionElementType::Solid && ends == 6)
+        number = 32;
+    else if (kind == CompanionElementType::Solid && ends == 8)
+        number = 21;
     return number ? FindCardElementType(number) : nullptr;
 }
 
 bool ParseCardText(const char* data, std::size_t size, const std::string& fileName, CardModel& model,
-                   CompanionError& error)
-{
+                   CompanionError& error) {
     model = CardModel();
     int line = 0;
     std::string text;
@@ -831,12 +796,10 @@ bool ParseCardText(const char* data, std::size_t size, const std::string& fileNa
     return Failure(error, status, fileName, line, text);
 }
 
-bool BuildCardSurface(const CardModel& model, const std::string& fileName, CompanionFile& file,
-                      std::string& problem)
-{
+bool BuildCardSurface(const CardModel& model, const std::string& fileName, CompanionFile& file, std::string& problem) {
     file = CompanionFile();
     file.fileName = fileName;
-        file.nodes.reserve(model.nodes.size());
+    file.nodes.reserve(model.nodes.size());
     for (const CardNode& n : model.nodes) {
         CompanionNode node;
         node.id = n.id;
@@ -908,25 +871,24 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
         CompanionPolygon polygon;
         polygon.element = static_cast<int>(i);
         switch (type.shape) {
-        case CardShape::Beam:
-            if (DistinctEnds(e, type, sequence, 2, 2, polygon.ends, nullptr))
-                byKind[kBeams].push_back(polygon);
-            break;
-        case CardShape::Triangle:
-        case CardShape::Quadrilateral:
-            if (DistinctEnds(e, type, sequence, type.cornerCount, 3, polygon.ends, nullptr))
-                byKind[kShells].push_back(polygon);
-            break;
-        default: {
-            const FaceTable* table = FacesOf(type.shape);
-            for (; nextFace < exterior.size() && exterior[nextFace].first == static_cast<int>(i); ++nextFace) {
-                const int f = exterior[nextFace].second;
-                DistinctEnds(e, type, table->corner[f], table->size[f], 3, polygon.ends, nullptr);
-                polygon.ownVertices = true;
-                byKind[kSolids].push_back(polygon);
+            case CardShape::Beam:
+                if (DistinctEnds(e, type, sequence, 2, 2, polygon.ends, nullptr)) byKind[kBeams].push_back(polygon);
+                break;
+            case CardShape::Triangle:
+            case CardShape::Quadrilateral:
+                if (DistinctEnds(e, type, sequence, type.cornerCount, 3, polygon.ends, nullptr))
+                    byKind[kShells].push_back(polygon);
+                break;
+            default: {
+                const FaceTable* table = FacesOf(type.shape);
+                for (; nextFace < exterior.size() && exterior[nextFace].first == static_cast<int>(i); ++nextFace) {
+                    const int f = exterior[nextFace].second;
+                    DistinctEnds(e, type, table->corner[f], table->size[f], 3, polygon.ends, nullptr);
+                    polygon.ownVertices = true;
+                    byKind[kSolids].push_back(polygon);
+                }
+                break;
             }
-            break;
-        }
         }
     }
     for (int kind = 0; kind < kKinds; ++kind) {
@@ -964,8 +926,7 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
     return true;
 }
 
-bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string& problem)
-{
+bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string& problem) {
     model = CardModel();
     for (const CompanionNode& n : file.nodes) {
         CardNode node;
@@ -985,8 +946,8 @@ bool CardModelFromFile(const CompanionFile& file, CardModel& model, std::string&
             return false;
         }
         if (!type) {
-            problem = "Element " + std::to_string(e.id) + " (" + ElementTypeName(e.type) + " with " + std::to_string(ends) +
-                      " ends) has no form in the card format";
+            problem = "Element " + std::to_string(e.id) + " (" + ElementTypeName(e.type) + " with " +
+                      std::to_string(ends) + " ends) has no form in the card format";
             model = CardModel();
             return false;
         }
@@ -1035,8 +996,7 @@ namespace {
 // A field of 16 columns, right-justified: integers as reals with a decimal
 // point and an exponent, reals as E16.8 when that reads back exactly, else
 // the shortest text of at most 16 characters that does.
-std::string FormatReal(double value)
-{
+std::string FormatReal(double value) {
     char buffer[64];
     auto scientific = [&](int precision) {
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
@@ -1070,8 +1030,7 @@ std::string FormatReal(double value)
     return text;
 }
 
-std::string FormatInteger(int value)
-{
+std::string FormatInteger(int value) {
     const int digits = static_cast<int>(std::to_string(std::llabs(static_cast<long long>(value))).size());
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
@@ -1084,8 +1043,7 @@ std::string FormatInteger(int value)
 }
 
 // Appends one record: the name, then the fields four to a card.
-void AppendRecord(std::string& out, const char* name, const std::vector<std::string>& fields)
-{
+void AppendRecord(std::string& out, const char* name, const std::vector<std::string>& fields) {
     std::string head(name);
     head.resize(kCardNameColumns, ' ');
     out += head;
@@ -1101,8 +1059,7 @@ void AppendRecord(std::string& out, const char* name, const std::vector<std::str
 
 }  // namespace
 
-std::string FormatCardFile(const CardModel& model)
-{
+std::string FormatCardFile(const CardModel& model) {
     std::string out;
     // About two cards a node and two to six an element.
     out.reserve(model.nodes.size() * 2 * 73 + model.elements.size() * 4 * 73 + 1024);
@@ -1110,8 +1067,9 @@ std::string FormatCardFile(const CardModel& model)
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         const CardNode& n = model.nodes[i];
         const int internal = static_cast<int>(i) + 1;
-        AppendRecord(out, "GNODE", {FormatInteger(n.id), FormatInteger(internal), FormatInteger(n.dofCount),
-                                    FormatInteger(n.dofOrder)});
+        AppendRecord(
+            out, "GNODE",
+            {FormatInteger(n.id), FormatInteger(internal), FormatInteger(n.dofCount), FormatInteger(n.dofOrder)});
     }
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         const CardNode& n = model.nodes[i];
@@ -1147,8 +1105,9 @@ std::string FormatCardFile(const CardModel& model)
         const size_t lineWidth = kCardFieldsPerCard * kCardFieldColumns;
         const size_t lines = (s.name.size() + lineWidth - 1) / lineWidth;
         const size_t columns = lines == 1 ? s.name.size() : lineWidth;
-        AppendRecord(out, "TDSETNAM", {FormatInteger(4), FormatInteger(s.id),
-                                       FormatInteger(static_cast<int>(lines * 100 + columns)), FormatInteger(0)});
+        AppendRecord(out, "TDSETNAM",
+                     {FormatInteger(4), FormatInteger(s.id), FormatInteger(static_cast<int>(lines * 100 + columns)),
+                      FormatInteger(0)});
         for (size_t k = 0; k < lines; ++k) {
             std::string text = s.name.substr(k * lineWidth, lineWidth);
             while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -1161,8 +1120,7 @@ std::string FormatCardFile(const CardModel& model)
     return out;
 }
 
-int WriteCardFile(const std::string& path, const CardModel& model, CompanionError& error)
-{
+int WriteCardFile(const std::string& path, const CardModel& model, CompanionError& error) {
     auto fail = [&](const std::string& text) {
         Failure(error, kWriteFailed, path, 0, text);
         return static_cast<int>(kWriteFailed);

@@ -11,8 +11,7 @@
 
 namespace vorncompanion {
 
-CompanionSource::CompanionSource(int fd) : m_fd(fd)
-{
+CompanionSource::CompanionSource(int fd) : m_fd(fd) {
     struct stat st;
     if (m_fd >= 0 && fstat(m_fd, &st) == 0) {
         m_size = static_cast<long long>(st.st_size);
@@ -21,13 +20,11 @@ CompanionSource::CompanionSource(int fd) : m_fd(fd)
     }
 }
 
-CompanionSource::~CompanionSource()
-{
+CompanionSource::~CompanionSource() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool CompanionSource::Unchanged() const
-{
+bool CompanionSource::Unchanged() const {
     struct stat st;
     return m_size >= 0 && fstat(m_fd, &st) == 0 && static_cast<long long>(st.st_size) == m_size &&
            static_cast<long long>(st.st_mtim.tv_sec) == m_mtimeSec &&
@@ -38,13 +35,9 @@ namespace {
 const char* const kElementTypeNames[] = {"BEAM", "TRUSS", "SHELL", "SOLID", "SPRING", "MASS"};
 }
 
-const char* ElementTypeName(CompanionElementType type)
-{
-    return kElementTypeNames[static_cast<size_t>(type)];
-}
+const char* ElementTypeName(CompanionElementType type) { return kElementTypeNames[static_cast<size_t>(type)]; }
 
-bool ElementTypeOfName(std::string_view word, CompanionElementType& type)
-{
+bool ElementTypeOfName(std::string_view word, CompanionElementType& type) {
     for (size_t i = 0; i < std::size(kElementTypeNames); ++i)
         if (word == kElementTypeNames[i]) {
             type = static_cast<CompanionElementType>(i);
@@ -53,26 +46,22 @@ bool ElementTypeOfName(std::string_view word, CompanionElementType& type)
     return false;
 }
 
-int CompanionResultEntry::Components() const
-{
+int CompanionResultEntry::Components() const {
     if (format != 1) return 3;
     return subResults.empty() ? 1 : static_cast<int>(subResults.size());
 }
 
-int CompanionValues::Find(int item) const
-{
+int CompanionValues::Find(int item) const {
     // Items ascending and distinct: when every item up to this one is given
     // (a block over all nodes), the item is at its own index.
-    if (item >= 0 && static_cast<size_t>(item) < items.size() && items[static_cast<size_t>(item)] == item)
-        return item;
+    if (item >= 0 && static_cast<size_t>(item) < items.size() && items[static_cast<size_t>(item)] == item) return item;
     auto it = std::lower_bound(items.begin(), items.end(), item);
     if (it == items.end() || *it != item) return -1;
     return static_cast<int>(it - items.begin());
 }
 
 template <class Items, class Id>
-bool CompanionFile::IdTable::Build(const Items& items, Id id)
-{
+bool CompanionFile::IdTable::Build(const Items& items, Id id) {
     m_dense.clear();
     m_sorted.clear();
     m_base = 0;
@@ -91,8 +80,10 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id)
         m_dense.assign(static_cast<size_t>(span), -1);
         for (size_t i = 0; i < items.size(); ++i) {
             int& slot = m_dense[static_cast<size_t>(id(items[i]) - low)];
-            if (slot >= 0) unique = false;
-            else slot = static_cast<int>(i);
+            if (slot >= 0)
+                unique = false;
+            else
+                slot = static_cast<int>(i);
         }
         return unique;
     }
@@ -104,8 +95,7 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id)
     return unique;
 }
 
-int CompanionFile::IdTable::Find(int id) const
-{
+int CompanionFile::IdTable::Find(int id) const {
     if (!m_dense.empty()) {
         const long long k = static_cast<long long>(id) - m_base;
         return k >= 0 && k < static_cast<long long>(m_dense.size()) ? m_dense[static_cast<size_t>(k)] : -1;
@@ -118,18 +108,16 @@ int CompanionFile::IdTable::Find(int id) const
 int CompanionFile::FindNode(int id) const { return m_nodeIdIndex.Find(id); }
 int CompanionFile::FindElement(int id) const { return m_elementIdIndex.Find(id); }
 
-int CompanionFile::MappedItemCount(CompanionMapping mapping) const
-{
+int CompanionFile::MappedItemCount(CompanionMapping mapping) const {
     switch (mapping) {
-    case kMapNode: return static_cast<int>(nodes.size());
-    case kMapElement: return static_cast<int>(elements.size());
-    case kMapElementNode: return m_elementNodeStart.empty() ? 0 : m_elementNodeStart.back();
+        case kMapNode: return static_cast<int>(nodes.size());
+        case kMapElement: return static_cast<int>(elements.size());
+        case kMapElementNode: return m_elementNodeStart.empty() ? 0 : m_elementNodeStart.back();
     }
     return 0;
 }
 
-bool CompanionFile::BuildLookups()
-{
+bool CompanionFile::BuildLookups() {
     bool unique = m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
     unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;
     ReserveWithHugePages(m_elementNodeStart, elements.size() + 1);
@@ -139,8 +127,7 @@ bool CompanionFile::BuildLookups()
     return unique;
 }
 
-bool CompanionFile::RepeatedId(bool ofNodes, int& id) const
-{
+bool CompanionFile::RepeatedId(bool ofNodes, int& id) const {
     std::vector<int> ids;
     if (ofNodes) {
         ids.reserve(nodes.size());
@@ -159,24 +146,19 @@ bool CompanionFile::RepeatedId(bool ofNodes, int& id) const
 namespace {
 
 // Appends `name` as one fixed-width, blank-padded, unterminated name.
-void AppendName(std::string& out, const std::string& name, int width)
-{
+void AppendName(std::string& out, const std::string& name, int width) {
     std::string padded = name.substr(0, static_cast<size_t>(width));
     padded.resize(static_cast<size_t>(width), ' ');
     out += padded;
 }
 
-std::string GroupName(const CompanionIdList& group)
-{
-    return std::to_string(group.setId) + " " + group.name;
-}
+std::string GroupName(const CompanionIdList& group) { return std::to_string(group.setId) + " " + group.name; }
 
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
 // The node and element arrays of the delivered model, written into arrays
 // of the node and element counts.
-void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t)
-{
+void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t) {
     for (size_t i = 0; i < file.nodes.size(); ++i) {
         const CompanionNode& n = file.nodes[i];
         t.nodeIds[i] = n.id;
@@ -199,14 +181,12 @@ void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t)
 
 }  // namespace
 
-void CompanionFileData::WriteNodeElementArrays(const NodeElementTargets& targets) const
-{
+void CompanionFileData::WriteNodeElementArrays(const NodeElementTargets& targets) const {
     WriteNodeElements(file, targets);
 }
 
 bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
-                          std::string& error, bool holdNodeElementArrays)
-{
+                          std::string& error, bool holdNodeElementArrays) {
     a = CompanionModel();
     surface = CompanionSurfaceMap();
     a.partAttributeWidth = kPartAttributeWidth;

@@ -23,10 +23,15 @@ public:
     // `file`: data's file, for the steps a range query reads and drops.
     Query(const CompanionFileData& data, CompanionFile& file, int code, int step, const int* ints, int intCount,
           CompanionData& out, std::string& error)
-        : m(data.file), m_file(file), a(data.surface), m_code(code), m_step(step), m_ints(ints),
-          m_intCount(intCount), m_out(out), m_error(error)
-    {
-    }
+        : m(data.file),
+          m_file(file),
+          a(data.surface),
+          m_code(code),
+          m_step(step),
+          m_ints(ints),
+          m_intCount(intCount),
+          m_out(out),
+          m_error(error) {}
 
     bool Run();
 
@@ -41,8 +46,8 @@ public:
 private:
     int I(int k) const { return k < m_intCount && m_ints ? m_ints[k] : 0; }
     int StepCount() const { return static_cast<int>(m.steps.size()); }
-    bool ResultStep();             // a step of the file's steps
-    bool AnyStep();                // as ResultStep, or 1 for a file without steps
+    bool ResultStep();  // a step of the file's steps
+    bool AnyStep();     // as ResultStep, or 1 for a file without steps
     bool Component(const CompanionResultEntry& r, int& component, bool allowAll);
     // A step's node displacements; a step without a DISPLACEMENTS block is
     // undeformed (zero for every node).
@@ -76,15 +81,13 @@ private:
     std::vector<double> m_undeformed;
 };
 
-const std::vector<double>& Query::StepDisplacements(const CompanionStep& step)
-{
+const std::vector<double>& Query::StepDisplacements(const CompanionStep& step) {
     if (!step.displacements.empty()) return step.displacements;
     if (m_undeformed.empty()) m_undeformed.assign(3 * m.nodes.size(), 0.0);
     return m_undeformed;
 }
 
-bool Query::FailV(int status, const char* format, va_list args)
-{
+bool Query::FailV(int status, const char* format, va_list args) {
     char buffer[400];
     vsnprintf(buffer, sizeof buffer, format, args);
     m_error = buffer;
@@ -93,8 +96,7 @@ bool Query::FailV(int status, const char* format, va_list args)
     return false;
 }
 
-bool Query::FailWith(int status, const char* format, ...)
-{
+bool Query::FailWith(int status, const char* format, ...) {
     va_list args;
     va_start(args, format);
     FailV(status, format, args);
@@ -102,8 +104,7 @@ bool Query::FailWith(int status, const char* format, ...)
     return false;
 }
 
-bool Query::Fail(const char* format, ...)
-{
+bool Query::Fail(const char* format, ...) {
     va_list args;
     va_start(args, format);
     FailV(kUnknownParameter, format, args);
@@ -111,19 +112,18 @@ bool Query::Fail(const char* format, ...)
     return false;
 }
 
-bool Query::ResultStep()
-{
+bool Query::ResultStep() {
     if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
     if (m_step < 1 || m_step > StepCount())
-        return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step, StepCount());
+        return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step,
+                        StepCount());
     return true;
 }
 
-bool Query::AnyStep()
-{
+bool Query::AnyStep() {
     const int last = std::max(StepCount(), 1);
-    if (m_step < 1 || m_step > last) return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code,
-                                                 m_step, last);
+    if (m_step < 1 || m_step > last)
+        return FailWith(kUnknownStep, "Query %d: step %d is not in the file (steps 1 to %d)", m_code, m_step, last);
     return true;
 }
 
@@ -131,8 +131,7 @@ bool Query::AnyStep()
 // (parameter 0) for an entry with sub-results; an entry without sub-results
 // takes no parameters other than 0. With `allowAll`, an entry with
 // sub-results asked without a parameter gives -1 (all components).
-bool Query::Component(const CompanionResultEntry& r, int& component, bool allowAll)
-{
+bool Query::Component(const CompanionResultEntry& r, int& component, bool allowAll) {
     const int subs = static_cast<int>(r.subResults.size());
     component = 0;
     if (subs > 0) {
@@ -155,8 +154,7 @@ bool Query::Component(const CompanionResultEntry& r, int& component, bool allowA
     return true;
 }
 
-bool Query::Values(int entry)
-{
+bool Query::Values(int entry) {
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
     int component = 0;
     if (!ResultStep() || !Component(r, component, false)) return false;
@@ -169,26 +167,24 @@ bool Query::Values(int entry)
     for (size_t v = 0; v < a.vertexNode.size(); ++v) {
         int item = 0;
         switch (r.mapping) {
-        case kMapNode: item = a.vertexNode[v]; break;
-        case kMapElement: item = a.vertexElement[v]; break;
-        case kMapElementNode:
-            item = enStart[static_cast<size_t>(a.vertexElement[v])] + a.vertexEnd[v] - 1;
-            break;
+            case kMapNode: item = a.vertexNode[v]; break;
+            case kMapElement: item = a.vertexElement[v]; break;
+            case kMapElementNode: item = enStart[static_cast<size_t>(a.vertexElement[v])] + a.vertexEnd[v] - 1; break;
         }
         const int at = values.Find(item);
         if (at < 0) continue;
         const double* d = &values.data[static_cast<size_t>(at) * comps];
-        if (width == 1) m_out.reals[v] = d[component];
-        else std::copy(d, d + 3, m_out.reals.begin() + static_cast<long>(3 * v));
+        if (width == 1)
+            m_out.reals[v] = d[component];
+        else
+            std::copy(d, d + 3, m_out.reals.begin() + static_cast<long>(3 * v));
     }
     return true;
 }
 
 // Widens [low, high] by the defined values of one step's block of entry r:
 // the vector lengths, component `component`, or every component (-1).
-void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low,
-               double& high)
-{
+void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low, double& high) {
     const size_t comps = static_cast<size_t>(r.Components());
     auto take = [&](double x) {
         if (std::fabs(x) > kUndefinedLimit) return;
@@ -210,8 +206,7 @@ void TakeRange(const CompanionResultEntry& r, int component, const CompanionValu
 // Steps not read yet, other than the queried one, are read for their values
 // (a few at a time on threads when a step's values are small) and dropped,
 // so that the range over many steps keeps no more than the steps shown.
-bool Query::Range(int entry)
-{
+bool Query::Range(int entry) {
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
     int component = 0;
     if (!AnyStep() || !Component(r, component, true)) return false;
@@ -228,8 +223,10 @@ bool Query::Range(int entry)
         double low = kUndefinedValue, high = -kUndefinedValue;
         std::vector<int> unread;
         for (size_t i = 0; i < m.steps.size(); ++i) {
-            if (m.steps[i].loaded) TakeRange(r, component, m.steps[i].values[static_cast<size_t>(entry)], low, high);
-            else unread.push_back(static_cast<int>(i));
+            if (m.steps[i].loaded)
+                TakeRange(r, component, m.steps[i].values[static_cast<size_t>(entry)], low, high);
+            else
+                unread.push_back(static_cast<int>(i));
         }
         if (!unread.empty() && !RangeOfUnread(r, entry, component, unread, low, high)) return false;
         if (low > high) low = high = kUndefinedValue;  // nothing defined
@@ -241,8 +238,7 @@ bool Query::Range(int entry)
 }
 
 bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
-                          double& low, double& high)
-{
+                          double& low, double& high) {
     // What a thread holds while it reads a step (the entry's values and a
     // mark per node for the checked displacements): at most kHeldBytes of
     // it at once over the threads, a few per cent of the model's arrays.
@@ -297,19 +293,16 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     return true;
 }
 
-bool Query::Displacements()
-{
+bool Query::Displacements() {
     if (!ResultStep()) return false;
     const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
     m_out.reals.reserve(3 * a.vertexNode.size());
-    for (int node : a.vertexNode)
-        m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    for (int node : a.vertexNode) m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
     return true;
 }
 
-bool Query::ModeShape()
-{
+bool Query::ModeShape() {
     if (m_intCount < 1) return Fail("Query %d: the mode number is missing", m_code);
     const int mode = I(0);
     if (mode < 1 || mode > static_cast<int>(m.modes.size()))
@@ -317,13 +310,11 @@ bool Query::ModeShape()
     const std::vector<double>& d = m.modes[static_cast<size_t>(mode - 1)].shape;
     m_out.type = 2;
     m_out.reals.reserve(3 * a.vertexNode.size());
-    for (int node : a.vertexNode)
-        m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    for (int node : a.vertexNode) m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
     return true;
 }
 
-bool Query::MasterNodes()
-{
+bool Query::MasterNodes() {
     if (!ResultStep()) return false;
     const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
@@ -331,8 +322,7 @@ bool Query::MasterNodes()
     return true;
 }
 
-bool Query::MasterElements()
-{
+bool Query::MasterElements() {
     if (!ResultStep()) return false;
     const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
     m_out.type = 2;
@@ -349,8 +339,7 @@ bool Query::MasterElements()
     return true;
 }
 
-bool Query::ItemText(bool element)
-{
+bool Query::ItemText(bool element) {
     if (m_intCount < 1) return Fail("Query %d: the ID is missing", m_code);
     const int id = I(0);
     const int index = element ? m.FindElement(id) : m.FindNode(id);
@@ -366,8 +355,7 @@ bool Query::ItemText(bool element)
     return Fail("Query %d: no verification text for %s %d", m_code, element ? "element" : "node", id);
 }
 
-bool Query::VerificationText()
-{
+bool Query::VerificationText() {
     if (!AnyStep()) return false;
     const int entry = I(0);
     if (entry < 1 || entry > static_cast<int>(m.verifyItems.size()))
@@ -381,16 +369,16 @@ bool Query::VerificationText()
         // covers all of them.
         if (v.parameterKinds[k] != 1 && value == -1) continue;
         switch (v.parameterKinds[k]) {
-        case 1:
-            if ((nodeItem ? m.FindNode(value) : m.FindElement(value)) < 0)
-                return Fail("Query %d: unknown %s %d", m_code, nodeItem ? "node" : "element", value);
-            break;
-        case 2:
-            if (value < 1 || value > 6) return Fail("Query %d: degree of freedom %d is not 1 to 6", m_code, value);
-            break;
-        default:
-            if (value < 1) return Fail("Query %d: parameter %zu must be positive, got %d", m_code, k + 1, value);
-            break;
+            case 1:
+                if ((nodeItem ? m.FindNode(value) : m.FindElement(value)) < 0)
+                    return Fail("Query %d: unknown %s %d", m_code, nodeItem ? "node" : "element", value);
+                break;
+            case 2:
+                if (value < 1 || value > 6) return Fail("Query %d: degree of freedom %d is not 1 to 6", m_code, value);
+                break;
+            default:
+                if (value < 1) return Fail("Query %d: parameter %zu must be positive, got %d", m_code, k + 1, value);
+                break;
         }
     }
     // Placeholders: {step} and {p1} to {p8}.
@@ -418,8 +406,7 @@ bool Query::VerificationText()
 
 // The series of the history item described in integer slots `slot` (item)
 // and slot + 1 ... (its parameters): one value per step.
-bool Query::History(int slot, std::vector<double>& values)
-{
+bool Query::History(int slot, std::vector<double>& values) {
     const int item = I(slot);
     if (item < 1 || item > static_cast<int>(m.plotItems.size()))
         return Fail("Query %d: plot item %d is not in the file", m_code, item);
@@ -453,8 +440,7 @@ bool Query::History(int slot, std::vector<double>& values)
 
 // The curve set of `item` with `key` for `step`, a set given for every step
 // (step 0) when there is none for the step itself.
-const CompanionCurveSet* Query::FindCurves(int item, const int key[4], int step) const
-{
+const CompanionCurveSet* Query::FindCurves(int item, const int key[4], int step) const {
     const CompanionCurveSet* any = nullptr;
     for (const CompanionCurveSet& c : m.curveSets) {
         if (c.item != item || !std::equal(key, key + 4, c.key)) continue;
@@ -466,8 +452,7 @@ const CompanionCurveSet* Query::FindCurves(int item, const int key[4], int step)
 
 // Curve layout: curve count n, n + 1 start positions (1-based, within the
 // same array, the last one past the end), then the (x, y) pairs.
-void Query::AppendCurves(const CompanionCurveSet& set)
-{
+void Query::AppendCurves(const CompanionCurveSet& set) {
     const size_t n = set.curves.size();
     m_out.reals.push_back(static_cast<double>(n));
     size_t position = n + 3;  // the first pair follows the header
@@ -479,55 +464,57 @@ void Query::AppendCurves(const CompanionCurveSet& set)
     for (const auto& c : set.curves) m_out.reals.insert(m_out.reals.end(), c.begin(), c.end());
 }
 
-bool Query::PlotData()
-{
+bool Query::PlotData() {
     const int item = I(0);
     if (item < 1 || item > static_cast<int>(m.plotItems.size()))
         return Fail("Query %d: plot item %d is not in the file", m_code, item);
     const int kind = m.plotItems[static_cast<size_t>(item - 1)].Kind();
     m_out.type = 2;
     switch (kind) {
-    case 1: case 2: case 3: case 7: {
-        if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
-        std::vector<double> x, y;
-        if (!History(0, x) || !History(10, y)) return false;
-        m_out.type = 2;
-        for (size_t i = 0; i < x.size(); ++i) {
-            m_out.reals.push_back(x[i]);
-            m_out.reals.push_back(y[i]);
-        }
-        return true;
-    }
-    case 5: {
-        if (I(1) != 1 && I(1) != 2) return Fail("Query %d: parameter 1 must be 1 (time) or 2 (frequency)", m_code);
-        const bool frequency = I(1) == 2;
-        for (const CompanionDynamic& d : m.dynamics) {
-            if (d.item == item - 1 && d.frequency == frequency) {
-                m_out.reals = d.pairs;
-                return true;
+        case 1:
+        case 2:
+        case 3:
+        case 7: {
+            if (StepCount() < 1) return FailWith(kUnknownStep, "Query %d: the file has no steps", m_code);
+            std::vector<double> x, y;
+            if (!History(0, x) || !History(10, y)) return false;
+            m_out.type = 2;
+            for (size_t i = 0; i < x.size(); ++i) {
+                m_out.reals.push_back(x[i]);
+                m_out.reals.push_back(y[i]);
             }
+            return true;
         }
-        return Fail("Query %d: plot item %d has no %s data", m_code, item, frequency ? "frequency" : "time");
-    }
-    case 6: case 4: {
-        if (!AnyStep()) return false;
-        int key[4] = {I(1), I(2), 0, 0};
-        if (kind == 6) {
-            key[2] = I(3);
-            key[3] = I(13);
+        case 5: {
+            if (I(1) != 1 && I(1) != 2) return Fail("Query %d: parameter 1 must be 1 (time) or 2 (frequency)", m_code);
+            const bool frequency = I(1) == 2;
+            for (const CompanionDynamic& d : m.dynamics) {
+                if (d.item == item - 1 && d.frequency == frequency) {
+                    m_out.reals = d.pairs;
+                    return true;
+                }
+            }
+            return Fail("Query %d: plot item %d has no %s data", m_code, item, frequency ? "frequency" : "time");
         }
-        const CompanionCurveSet* set = FindCurves(item - 1, key, m_step);
-        if (!set) return Fail("Query %d: no curves of plot item %d for ID %d at step %d", m_code, item, I(1), m_step);
-        AppendCurves(*set);
-        return true;
-    }
-    default:
-        return Fail("Query %d: plot item %d has no plot data", m_code, item);
+        case 6:
+        case 4: {
+            if (!AnyStep()) return false;
+            int key[4] = {I(1), I(2), 0, 0};
+            if (kind == 6) {
+                key[2] = I(3);
+                key[3] = I(13);
+            }
+            const CompanionCurveSet* set = FindCurves(item - 1, key, m_step);
+            if (!set)
+                return Fail("Query %d: no curves of plot item %d for ID %d at step %d", m_code, item, I(1), m_step);
+            AppendCurves(*set);
+            return true;
+        }
+        default: return Fail("Query %d: plot item %d has no plot data", m_code, item);
     }
 }
 
-bool Query::PlotRanges()
-{
+bool Query::PlotRanges() {
     if (!AnyStep()) return false;
     const int item = I(0);
     if (item < 1 || item > static_cast<int>(m.plotItems.size()))
@@ -581,8 +568,7 @@ bool Query::PlotRanges()
     return true;
 }
 
-bool Query::Run()
-{
+bool Query::Run() {
     m_out = CompanionData();
     if (m_intCount < 0) return Fail("Query %d: negative parameter count %d", m_code, m_intCount);
     const int entries = static_cast<int>(m.results.size());
@@ -591,47 +577,51 @@ bool Query::Run()
         return (m_code - kFirstResultCode) % 2 == 0 ? Values(entry) : Range(entry);
     }
     switch (m_code) {
-    case kQueryPlotData: return PlotData();
-    case kQueryPlotRanges: return PlotRanges();
-    case kQueryVerificationText: return VerificationText();
-    case kQueryElementVerification: return ItemText(true);
-    case kQueryNodeVerification: return ItemText(false);
-    case kQueryMasterNodeDispl: return MasterNodes();
-    case kQueryMasterElementDispl: return MasterElements();
-    case kQueryEigenPeriods:
-        m_out.type = 2;
-        for (const CompanionMode& mode : m.modes) m_out.reals.push_back(mode.period);
-        return true;
-    case kQueryHeading:
-        m_out.type = 3;
-        for (size_t i = 0; i < m.heading.size(); ++i) {
-            if (i > 0) m_out.chars += '\n';
-            m_out.chars += m.heading[i];
-        }
-        return true;
-    case kQueryDisplacements: return Displacements();
-    case kQueryModeShapes: return ModeShape();
-    default: return FailWith(kUnknownCode, "Unknown query code %d", m_code);
+        case kQueryPlotData: return PlotData();
+        case kQueryPlotRanges: return PlotRanges();
+        case kQueryVerificationText: return VerificationText();
+        case kQueryElementVerification: return ItemText(true);
+        case kQueryNodeVerification: return ItemText(false);
+        case kQueryMasterNodeDispl: return MasterNodes();
+        case kQueryMasterElementDispl: return MasterElements();
+        case kQueryEigenPeriods:
+            m_out.type = 2;
+            for (const CompanionMode& mode : m.modes) m_out.reals.push_back(mode.period);
+            return true;
+        case kQueryHeading:
+            m_out.type = 3;
+            for (size_t i = 0; i < m.heading.size(); ++i) {
+                if (i > 0) m_out.chars += '\n';
+                m_out.chars += m.heading[i];
+            }
+            return true;
+        case kQueryDisplacements: return Displacements();
+        case kQueryModeShapes: return ModeShape();
+        default: return FailWith(kUnknownCode, "Unknown query code %d", m_code);
     }
 }
 
 }  // namespace
 
-bool ServesFileQuery(const CompanionFile& file, int code)
-{
+bool ServesFileQuery(const CompanionFile& file, int code) {
     switch (code) {
-    case kQueryPlotData: case kQueryPlotRanges: case kQueryVerificationText: case kQueryElementVerification:
-    case kQueryNodeVerification: case kQueryMasterNodeDispl: case kQueryMasterElementDispl:
-    case kQueryEigenPeriods: case kQueryHeading: case kQueryDisplacements: case kQueryModeShapes:
-        return true;
-    default:
-        return code >= kFirstResultCode && code < kFirstResultCode + 2 * static_cast<int>(file.results.size());
+        case kQueryPlotData:
+        case kQueryPlotRanges:
+        case kQueryVerificationText:
+        case kQueryElementVerification:
+        case kQueryNodeVerification:
+        case kQueryMasterNodeDispl:
+        case kQueryMasterElementDispl:
+        case kQueryEigenPeriods:
+        case kQueryHeading:
+        case kQueryDisplacements:
+        case kQueryModeShapes: return true;
+        default: return code >= kFirstResultCode && code < kFirstResultCode + 2 * static_cast<int>(file.results.size());
     }
 }
 
-int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount,
-                     CompanionData& out, std::string& error)
-{
+int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* ints, int intCount, CompanionData& out,
+                     std::string& error) {
     // Steps are read when first asked for: the queried step for values,
     // displacements and master items, every step for plot data; the range
     // codes read the steps not read yet themselves and keep none of them.
@@ -656,8 +646,7 @@ int PrepareFileQuery(CompanionFileData& data, int code, int step, const int* int
     return query.Run() ? kOk : query.Status();
 }
 
-int FilePresentationFormat(const CompanionFile& file, int code)
-{
+int FilePresentationFormat(const CompanionFile& file, int code) {
     const int entries = static_cast<int>(file.results.size());
     if (code < kFirstResultCode || code >= kFirstResultCode + 2 * entries) return 0;
     if ((code - kFirstResultCode) % 2 != 0) return 0;

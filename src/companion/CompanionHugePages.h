@@ -20,9 +20,7 @@ constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 
 // The whole 2 MiB pages inside the `bytes` bytes at `address`, as
 // [first, last); empty (first == last) when the block holds none.
-inline void HugePageInterior(std::uintptr_t address, std::size_t bytes, std::uintptr_t& first,
-                             std::uintptr_t& last)
-{
+inline void HugePageInterior(std::uintptr_t address, std::size_t bytes, std::uintptr_t& first, std::uintptr_t& last) {
     first = last = 0;
     if (address == 0 || bytes < kHugePageBytes || address > UINTPTR_MAX - bytes) return;
     const std::uintptr_t begin = (address + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
@@ -34,8 +32,7 @@ inline void HugePageInterior(std::uintptr_t address, std::size_t bytes, std::uin
 }
 
 // Asks for huge pages over the whole 2 MiB pages of a block not yet written.
-inline void AdviseHugePages(const void* data, std::size_t bytes)
-{
+inline void AdviseHugePages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     std::uintptr_t first = 0, last = 0;
     HugePageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
@@ -50,8 +47,7 @@ inline void AdviseHugePages(const void* data, std::size_t bytes)
 // thread, so that the system's clearing of fresh pages runs beside the work
 // that fills them; the block's bytes stay what they are (zero). The result
 // is to be waited for (or destroyed, which waits) before the block is freed.
-inline std::future<void> PrefaultHugePages(const void* data, std::size_t bytes)
-{
+inline std::future<void> PrefaultHugePages(const void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     std::uintptr_t first = 0, last = 0;
     HugePageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
@@ -74,8 +70,7 @@ inline std::future<void> PrefaultHugePages(const void* data, std::size_t bytes)
 // reserve(n) on an array about to be filled, with huge pages for the room
 // made (only when the reserve allocates: room already there was written).
 template <class T>
-void ReserveWithHugePages(std::vector<T>& v, std::size_t n)
-{
+void ReserveWithHugePages(std::vector<T>& v, std::size_t n) {
     if (n <= v.capacity()) return;
     v.reserve(n);
     AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));

@@ -15,8 +15,7 @@ namespace vorncompanion {
 namespace {
 
 LoadOutcome Refuse(const LoadRequest& request, CompanionModel& model, CompanionError& error, int status,
-                   const std::string& text)
-{
+                   const std::string& text) {
     model = CompanionModel();
     error = CompanionError();
     error.status = status;
@@ -26,8 +25,7 @@ LoadOutcome Refuse(const LoadRequest& request, CompanionModel& model, CompanionE
 }
 
 // True when the first line names the VORNSTD format.
-bool StartsAsVornStd(const std::string& bytes)
-{
+bool StartsAsVornStd(const std::string& bytes) {
     const std::string name = kCompanionFormatName;
     size_t at = 0;
     while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
@@ -36,8 +34,7 @@ bool StartsAsVornStd(const std::string& bytes)
     return at == bytes.size() || bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n';
 }
 
-LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, CompanionError& error)
-{
+LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, CompanionError& error) {
     std::string bytes;
     if (!ReadCompanionFileBytes(request.path, bytes, error)) return LoadOutcome::Failed;
     std::string problem;
@@ -66,11 +63,9 @@ LoadOutcome ReadModelFile(const LoadRequest& request, CompanionModel& model, Com
     return LoadOutcome::Loaded;
 }
 
-int WriteOpenModel(const Session& session, const std::string& path, CompanionError& error)
-{
+int WriteOpenModel(const Session& session, const std::string& path, CompanionError& error) {
     const ModelExtension* extension = session.model ? session.model->extension.get() : nullptr;
-    if (const auto* card = dynamic_cast<const CardFileData*>(extension))
-        return WriteCardFile(path, card->card, error);
+    if (const auto* card = dynamic_cast<const CardFileData*>(extension)) return WriteCardFile(path, card->card, error);
     if (const auto* data = dynamic_cast<const CompanionFileData*>(extension)) {
         CardModel model;
         std::string problem;

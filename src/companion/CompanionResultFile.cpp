@@ -36,18 +36,35 @@ struct ParseFailure {};
 
 // The sections in the order a file must give them.
 enum Section {
-    kNone = 0, kHeading, kNodes, kElements, kParts, kPolygons, kGroups, kNodeSets, kBoundary,
-    kLoadCases, kResults, kPlotItems, kVerifyItems, kVerifyTexts, kSteps, kEigenModes, kHistory,
-    kDynamic, kCurves, kAxisTitles, kEnd
+    kNone = 0,
+    kHeading,
+    kNodes,
+    kElements,
+    kParts,
+    kPolygons,
+    kGroups,
+    kNodeSets,
+    kBoundary,
+    kLoadCases,
+    kResults,
+    kPlotItems,
+    kVerifyItems,
+    kVerifyTexts,
+    kSteps,
+    kEigenModes,
+    kHistory,
+    kDynamic,
+    kCurves,
+    kAxisTitles,
+    kEnd
 };
 
 const char* const kSectionNames[] = {
-    "", "HEADING", "NODES", "ELEMENTS", "PARTS", "POLYGONS", "GROUPS", "NODESETS", "BOUNDARY",
-    "LOADCASES", "RESULTS", "PLOTITEMS", "VERIFYITEMS", "VERIFYTEXTS", "STEPS", "EIGENMODES",
-    "HISTORY", "DYNAMIC", "CURVES", "AXISTITLES", "END"};
+    "",         "HEADING",    "NODES",     "ELEMENTS", "PARTS",     "POLYGONS",    "GROUPS",
+    "NODESETS", "BOUNDARY",   "LOADCASES", "RESULTS",  "PLOTITEMS", "VERIFYITEMS", "VERIFYTEXTS",
+    "STEPS",    "EIGENMODES", "HISTORY",   "DYNAMIC",  "CURVES",    "AXISTITLES",  "END"};
 
-Section SectionOf(std::string_view word)
-{
+Section SectionOf(std::string_view word) {
     // Records start with a number: most lines are told apart at once.
     if (word.empty() || word[0] < 'A' || word[0] > 'Z') return kNone;
     for (int s = kHeading; s <= kEnd; ++s)
@@ -59,18 +76,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A record line starts with a digit or a sign (no branch: the passes over
 // whole blocks below test every byte).
-bool StartsRecord(char c)
-{
-    return (static_cast<unsigned char>(c - '0') < 10) | (c == '-') | (c == '+');
-}
+bool StartsRecord(char c) { return (static_cast<unsigned char>(c - '0') < 10) | (c == '-') | (c == '+'); }
 
 bool IsControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
 
 // Whether the `length` bytes at `text` hold a control byte other than a tab
 // (and with `lines`, other than a line feed): sixteen bytes at a time,
 // without a branch per byte.
-bool HoldsControlByte(const char* text, size_t length, bool lines = false)
-{
+bool HoldsControlByte(const char* text, size_t length, bool lines = false) {
     size_t i = 0;
     bool found = false;
 #if defined(__SSE2__)
@@ -87,16 +100,14 @@ bool HoldsControlByte(const char* text, size_t length, bool lines = false)
     }
     found = _mm_movemask_epi8(hits) != 0;
 #endif
-    for (; i < length; ++i)
-        found |= IsControlByte(static_cast<unsigned char>(text[i])) & !(lines && text[i] == '\n');
+    for (; i < length; ++i) found |= IsControlByte(static_cast<unsigned char>(text[i])) & !(lines && text[i] == '\n');
     return found;
 }
 
 // The line ends among the 64 bytes at `q`, and whether a line that one of
 // them ends is followed by one that does not start as a record does (the
 // byte after the 64 is read too).
-void LineEndsIn64(const char* q, int& ends, bool& other)
-{
+void LineEndsIn64(const char* q, int& ends, bool& other) {
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i zero = _mm_set1_epi8('0');
@@ -129,8 +140,7 @@ void LineEndsIn64(const char* q, int& ends, bool& other)
 #endif
 }
 
-std::string Trim(std::string_view s)
-{
+std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
@@ -145,8 +155,7 @@ bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // The run of digits at `p` appended to `value` (value * 10^digits + the
 // run's number, exact while `value` holds at most 19 digits); the end of the
 // run.
-const char* AppendDigits(const char* p, const char* e, std::uint64_t& value)
-{
+const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
     while (p != e && IsDigit(*p)) value = 10 * value + static_cast<unsigned>(*p++ - '0');
     return p;
 }
@@ -156,8 +165,7 @@ const char* AppendDigits(const char* p, const char* e, std::uint64_t& value)
 // exponent is one exact integer times or divided by an exact power of ten,
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
-std::from_chars_result DecimalReal(const char* b, const char* e, double& value)
-{
+std::from_chars_result DecimalReal(const char* b, const char* e, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = b;
@@ -172,8 +180,10 @@ std::from_chars_result DecimalReal(const char* b, const char* e, double& value)
         const char* const fraction = ++p;
         p = AppendDigits(p, e, mantissa);
         exponent = -static_cast<int>(p - fraction);
-        if (p == fraction) digits = 0;  // "1." is left to from_chars
-        else if (digits > 0) digits += static_cast<int>(p - fraction);
+        if (p == fraction)
+            digits = 0;  // "1." is left to from_chars
+        else if (digits > 0)
+            digits += static_cast<int>(p - fraction);
     }
     if (digits < 1 || digits > 15) return std::from_chars(b, e, value, std::chars_format::general);
     if (p != e && (*p == 'e' || *p == 'E')) {
@@ -202,43 +212,36 @@ class RecordCursor {
 public:
     explicit RecordCursor(std::string_view line) : m_p(line.data()), m_e(line.data() + line.size()) {}
 
-    bool Int(int& value)
-    {
+    bool Int(int& value) {
         const char* b = TokenStart();
         return Ends(std::from_chars(b, m_e, value));
     }
-    bool Real(double& value)
-    {
+    bool Real(double& value) {
         const char* b = TokenStart();
         return Ends(DecimalReal(b, m_e, value)) && std::isfinite(value);
     }
-    bool Word(std::string_view& word)
-    {
+    bool Word(std::string_view& word) {
         SkipBlanks();
         const char* b = m_p;
         while (m_p != m_e && !IsBlank(*m_p)) ++m_p;
         word = std::string_view(b, static_cast<size_t>(m_p - b));
         return m_p != b;
     }
-    bool AtEnd()
-    {
+    bool AtEnd() {
         SkipBlanks();
         return m_p == m_e;
     }
 
 private:
-    void SkipBlanks()
-    {
+    void SkipBlanks() {
         while (m_p != m_e && IsBlank(*m_p)) ++m_p;
     }
-    const char* TokenStart()
-    {
+    const char* TokenStart() {
         SkipBlanks();
         if (m_p != m_e && *m_p == '+') ++m_p;
         return m_p;
     }
-    bool Ends(std::from_chars_result r)
-    {
+    bool Ends(std::from_chars_result r) {
         if (r.ec != std::errc() || r.ptr == m_p || (r.ptr != m_e && !IsBlank(*r.ptr))) return false;
         m_p = r.ptr;
         return true;
@@ -254,24 +257,29 @@ public:
     // on demand); with `lazySteps` the steps' blocks are only indexed.
     Parser(const char* data, size_t size, const std::string& file, CompanionFile& model, int firstLine = 0,
            bool lazySteps = false)
-        : m_data(data), m_size(size), m_have(size), m_file(file), m(model), m_line(firstLine),
-          m_lazySteps(lazySteps)
-    {
-    }
+        : m_data(data), m_size(size), m_have(size), m_file(file), m(model), m_line(firstLine), m_lazySteps(lazySteps) {}
     // Reads the open file `fd` of `size` bytes through a window of blocks,
     // so that only the lines being parsed are held, never the whole file.
     Parser(int fd, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
-        : m_window(new char[kWindowBytes]), m_data(m_window.get()), m_size(size), m_fd(fd), m_file(file),
-          m(model), m_lazySteps(lazySteps)
-    {
-    }
+        : m_window(new char[kWindowBytes]),
+          m_data(m_window.get()),
+          m_size(size),
+          m_fd(fd),
+          m_file(file),
+          m(model),
+          m_lazySteps(lazySteps) {}
     // Reads the bytes [start, end) of the open file `fd` through the window;
     // `firstLine`: the lines before `start`.
     Parser(int fd, size_t start, size_t end, int firstLine, const std::string& file, CompanionFile& model)
-        : m_window(new char[kWindowBytes]), m_data(m_window.get()), m_size(end), m_base(start), m_fd(fd),
-          m_file(file), m(model), m_pos(start), m_line(firstLine)
-    {
-    }
+        : m_window(new char[kWindowBytes]),
+          m_data(m_window.get()),
+          m_size(end),
+          m_base(start),
+          m_fd(fd),
+          m_file(file),
+          m(model),
+          m_pos(start),
+          m_line(firstLine) {}
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
@@ -297,21 +305,21 @@ public:
 private:
     // --- lines and tokens ---
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool ReadPhysical();                 // next line into m_text; false at the end
-    bool NextLine();                     // next line that is not blank or a comment
-    bool NextRecord();                   // NextLine without splitting the line into tokens
-    void ExpectRecord(const char* what); // NextRecord or a truncation error
-    void NextVerbatim(const char* what); // next line as it stands (text blocks)
-    void ExpectLine(const char* what);   // NextLine or a truncation error
+    bool ReadPhysical();                  // next line into m_text; false at the end
+    bool NextLine();                      // next line that is not blank or a comment
+    bool NextRecord();                    // NextLine without splitting the line into tokens
+    void ExpectRecord(const char* what);  // NextRecord or a truncation error
+    void NextVerbatim(const char* what);  // next line as it stands (text blocks)
+    void ExpectLine(const char* what);    // NextLine or a truncation error
     void Tokenize();
     size_t Tokens() const { return m_tokens.size(); }
     std::string_view Token(size_t i) const { return m_tokens[i]; }
-    std::string Rest(size_t first) const; // text from token `first` on, trimmed
+    std::string Rest(size_t first) const;  // text from token `first` on, trimmed
     // The most lines the bytes after the current line can hold (all but the
     // last end with a line feed): the bound for the counts of records.
     long long Remaining() const { return static_cast<long long>(m_size - m_pos) + 1; }
-    size_t LineEnd();   // the end of the line at m_pos, the window moved to hold it
-    void Refill();      // the window moved to start at m_pos
+    size_t LineEnd();  // the end of the line at m_pos, the window moved to hold it
+    void Refill();     // the window moved to start at m_pos
 
     int Int(size_t i, const char* what);
     int IntIn(size_t i, int low, int high, const char* what);
@@ -326,8 +334,10 @@ private:
     void ReadHeader();
     void ReadHeading(int n);
     void ReadNodes(int n);
-    template <class Record> void PrefaultRecords(const std::vector<Record>& records, int n);
-    template <class ReadChunk> bool ReadRecordChunks(int count, int shortest, ReadChunk read);
+    template <class Record>
+    void PrefaultRecords(const std::vector<Record>& records, int n);
+    template <class ReadChunk>
+    bool ReadRecordChunks(int count, int shortest, ReadChunk read);
     int Chunks(int count, int shortest) const;
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
@@ -383,7 +393,7 @@ private:
     bool m_lazySteps = false;
     bool m_checkDisplacementsOnly = false;
     bool m_chunks = false;
-    std::string_view m_text;              // the current line, in the file's bytes
+    std::string_view m_text;  // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
     std::vector<size_t> m_tokenStart;
     std::string m_error;
@@ -395,8 +405,7 @@ private:
     std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
-void Parser::Fail(const char* format, ...)
-{
+void Parser::Fail(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -406,8 +415,7 @@ void Parser::Fail(const char* format, ...)
     throw ParseFailure();
 }
 
-bool Parser::ReadPhysical()
-{
+bool Parser::ReadPhysical() {
     if (m_pos >= m_size) return false;
     ++m_line;
     const size_t end = LineEnd();
@@ -421,8 +429,7 @@ bool Parser::ReadPhysical()
     const bool binary = !m_plainBytes && HoldsControlByte(line, length);
     for (size_t i = 0; binary && i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (IsControlByte(c))
-            Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
+        if (IsControlByte(c)) Fail("binary byte 0x%02X; this is not a VORNSTD text file", c);
     }
     if (length > static_cast<size_t>(kMaxTextLineBytes) + 200)
         Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
@@ -432,8 +439,7 @@ bool Parser::ReadPhysical()
     return true;
 }
 
-size_t Parser::LineEnd()
-{
+size_t Parser::LineEnd() {
     bool moved = false;
     while (true) {
         const size_t top = m_base + m_have;
@@ -451,8 +457,7 @@ size_t Parser::LineEnd()
     }
 }
 
-void Parser::Refill()
-{
+void Parser::Refill() {
     if (m_fd < 0) Fail("internal: read outside the bytes given");
     m_base = m_pos;
     m_have = 0;
@@ -469,8 +474,7 @@ void Parser::Refill()
     m_plainBytes = -1;
 }
 
-bool Parser::NextRecord()
-{
+bool Parser::NextRecord() {
     while (ReadPhysical()) {
         size_t i = 0;
         while (i < m_text.size() && IsBlank(m_text[i])) ++i;
@@ -480,33 +484,28 @@ bool Parser::NextRecord()
     return false;
 }
 
-bool Parser::NextLine()
-{
+bool Parser::NextLine() {
     if (!NextRecord()) return false;
     Tokenize();
     return true;
 }
 
-void Parser::NextVerbatim(const char* what)
-{
+void Parser::NextVerbatim(const char* what) {
     if (!ReadPhysical()) Fail("the file ends inside %s", what);
     if (m_text.size() > static_cast<size_t>(kMaxTextLineBytes))
         Fail("%s line longer than %d bytes", what, kMaxTextLineBytes);
 }
 
-void Parser::ExpectLine(const char* what)
-{
+void Parser::ExpectLine(const char* what) {
     ExpectRecord(what);
     Tokenize();
 }
 
-void Parser::ExpectRecord(const char* what)
-{
+void Parser::ExpectRecord(const char* what) {
     if (!NextRecord()) Fail("the file ends inside %s (truncated file)", what);
 }
 
-void Parser::Tokenize()
-{
+void Parser::Tokenize() {
     m_tokens.clear();
     m_tokenStart.clear();
     size_t i = 0;
@@ -520,29 +519,25 @@ void Parser::Tokenize()
     }
 }
 
-std::string Parser::Rest(size_t first) const
-{
+std::string Parser::Rest(size_t first) const {
     if (first >= m_tokenStart.size()) return std::string();
     return Trim(m_text.substr(m_tokenStart[first]));
 }
 
-int Parser::Int(size_t i, const char* what)
-{
+int Parser::Int(size_t i, const char* what) {
     if (i >= Tokens()) Fail("missing %s", what);
     int value = 0;
     if (!ReadCompanionInt(Token(i), value)) Fail("bad number '%.40s' for %s", Text(Token(i)).c_str(), what);
     return value;
 }
 
-int Parser::IntIn(size_t i, int low, int high, const char* what)
-{
+int Parser::IntIn(size_t i, int low, int high, const char* what) {
     const int v = Int(i, what);
     if (v < low || v > high) Fail("%s %d is outside %d to %d", what, v, low, high);
     return v;
 }
 
-double Parser::Real(size_t i, const char* what)
-{
+double Parser::Real(size_t i, const char* what) {
     if (i >= Tokens()) Fail("missing %s", what);
     double value = 0;
     if (!ReadCompanionReal(Token(i), value)) Fail("bad number '%.40s' for %s", Text(Token(i)).c_str(), what);
@@ -551,43 +546,37 @@ double Parser::Real(size_t i, const char* what)
 
 // A count of records that follow: not negative and not more than the lines
 // left in the file (or `limit`), checked before anything is sized by it.
-int Parser::Count(size_t i, const char* what, long long limit)
-{
+int Parser::Count(size_t i, const char* what, long long limit) {
     const int n = Int(i, what);
     if (n < 0) Fail("negative %s %d", what, n);
     if (n > Remaining())
-        Fail("%s %d is more than the %lld lines the rest of the file can hold (truncated file?)", what, n,
-             Remaining());
+        Fail("%s %d is more than the %lld lines the rest of the file can hold (truncated file?)", what, n, Remaining());
     if (n > limit) Fail("%s %d is above the limit %lld", what, n, limit);
     return n;
 }
 
-std::string Parser::Name(size_t first, const char* what, bool required)
-{
+std::string Parser::Name(size_t first, const char* what, bool required) {
     std::string s = Rest(first);
     if (required && s.empty()) Fail("missing %s", what);
     if (s.size() > static_cast<size_t>(kMaxNameBytes)) Fail("%s longer than %d bytes", what, kMaxNameBytes);
     return s;
 }
 
-void Parser::NeedTokens(size_t low, size_t high, const char* what)
-{
+void Parser::NeedTokens(size_t low, size_t high, const char* what) {
     if (Tokens() < low || Tokens() > high) {
         if (low == high) Fail("%s needs %zu values, found %zu", what, low, Tokens());
         Fail("%s needs %zu to %zu values, found %zu", what, low, high, Tokens());
     }
 }
 
-int Parser::NodeIndex(size_t i)
-{
+int Parser::NodeIndex(size_t i) {
     const int id = Int(i, "node ID");
     const int index = m.FindNode(id);
     if (index < 0) Fail("unknown node %d", id);
     return index;
 }
 
-int Parser::ElementIndex(size_t i)
-{
+int Parser::ElementIndex(size_t i) {
     const int id = Int(i, "element ID");
     const int index = m.FindElement(id);
     if (index < 0) Fail("unknown element %d", id);
@@ -596,14 +585,12 @@ int Parser::ElementIndex(size_t i)
 
 // The line just read is record `index` of `count`; a section keyword here
 // means the count promised more records than the section has.
-void Parser::CheckRecordLine(Section section, int index, int count)
-{
+void Parser::CheckRecordLine(Section section, int index, int count) {
     if (Tokens() > 0 && SectionOf(Token(0)) != kNone)
         Fail("section %s has %d records, its count says %d", kSectionNames[section], index, count);
 }
 
-bool Parser::PeekKeyword(const char* word)
-{
+bool Parser::PeekKeyword(const char* word) {
     const size_t pos = m_pos;
     const int line = m_line;
     const bool more = NextLine();
@@ -613,8 +600,7 @@ bool Parser::PeekKeyword(const char* word)
     return match;
 }
 
-void Parser::ReadHeader()
-{
+void Parser::ReadHeader() {
     if (m_size == 0) {
         m_line = 1;
         Fail("the file is empty; expected '%s %d'", kCompanionFormatName, kCompanionFormatVersion);
@@ -628,14 +614,13 @@ void Parser::ReadHeader()
     if (Tokens() != 2) Fail("the first line must be '%s <version>'", kCompanionFormatName);
     const int version = Int(1, "format version");
     if (version > kCompanionFormatVersion)
-        Fail("%s version %d is newer than version %d, the newest this library reads", kCompanionFormatName,
-             version, kCompanionFormatVersion);
+        Fail("%s version %d is newer than version %d, the newest this library reads", kCompanionFormatName, version,
+             kCompanionFormatVersion);
     if (version < 1) Fail("unknown %s version %d", kCompanionFormatName, version);
     m.version = version;
 }
 
-void Parser::Run()
-{
+void Parser::Run() {
     ReadHeader();
     Section last = kNone;
     while (true) {
@@ -659,8 +644,7 @@ void Parser::Run()
     if (NextLine()) Fail("text after END");
 }
 
-size_t Parser::RunSection()
-{
+size_t Parser::RunSection() {
     if (!NextLine()) Fail("expected a section keyword");
     const Section s = SectionOf(Token(0));
     if (s == kNone || s == kEnd) Fail("expected a section keyword, found '%.40s'", Text(Token(0)).c_str());
@@ -668,37 +652,35 @@ size_t Parser::RunSection()
     return m_pos;
 }
 
-void Parser::ReadSection(Section s)
-{
+void Parser::ReadSection(Section s) {
     m_section = s;
     NeedTokens(2, 2, kSectionNames[s]);
     const int n = Count(1, "record count", 1 << 30);
     switch (s) {
-    case kHeading: ReadHeading(n); break;
-    case kNodes: ReadNodes(n); break;
-    case kElements: ReadElements(n); break;
-    case kParts: ReadParts(n); break;
-    case kPolygons: ReadPolygons(n); break;
-    case kGroups: ReadIdLists(n, true, m.groups); break;
-    case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
-    case kBoundary: ReadBoundary(n); break;
-    case kLoadCases: ReadLoadCases(n); break;
-    case kResults: ReadResults(n); break;
-    case kPlotItems: ReadPlotItems(n); break;
-    case kVerifyItems: ReadVerifyItems(n); break;
-    case kVerifyTexts: ReadVerifyTexts(n); break;
-    case kSteps: ReadSteps(n); break;
-    case kEigenModes: ReadEigenModes(n); break;
-    case kHistory: ReadHistory(n); break;
-    case kDynamic: ReadDynamic(n); break;
-    case kCurves: ReadCurves(n); break;
-    case kAxisTitles: ReadAxisTitles(n); break;
-    default: break;
+        case kHeading: ReadHeading(n); break;
+        case kNodes: ReadNodes(n); break;
+        case kElements: ReadElements(n); break;
+        case kParts: ReadParts(n); break;
+        case kPolygons: ReadPolygons(n); break;
+        case kGroups: ReadIdLists(n, true, m.groups); break;
+        case kNodeSets: ReadIdLists(n, false, m.nodeSets); break;
+        case kBoundary: ReadBoundary(n); break;
+        case kLoadCases: ReadLoadCases(n); break;
+        case kResults: ReadResults(n); break;
+        case kPlotItems: ReadPlotItems(n); break;
+        case kVerifyItems: ReadVerifyItems(n); break;
+        case kVerifyTexts: ReadVerifyTexts(n); break;
+        case kSteps: ReadSteps(n); break;
+        case kEigenModes: ReadEigenModes(n); break;
+        case kHistory: ReadHistory(n); break;
+        case kDynamic: ReadDynamic(n); break;
+        case kCurves: ReadCurves(n); break;
+        case kAxisTitles: ReadAxisTitles(n); break;
+        default: break;
     }
 }
 
-void Parser::ReadHeading(int n)
-{
+void Parser::ReadHeading(int n) {
     m.heading.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         NextVerbatim("the heading");
@@ -711,8 +693,7 @@ void Parser::ReadHeading(int n)
 // lines of the shortest record ("1 0 0 0 0"), so that a count the file
 // cannot back up (a broken file) makes no memory resident.
 template <class Record>
-void Parser::PrefaultRecords(const std::vector<Record>& records, int n)
-{
+void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
     if (static_cast<long long>(n) * 10 <= Remaining())
         m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
 }
@@ -728,8 +709,7 @@ void Parser::PrefaultRecords(const std::vector<Record>& records, int n)
 // one by one, which names the fault. Every record is read as one by one, so
 // the result is the same for any number of threads.
 template <class ReadChunk>
-bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read)
-{
+bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const int chunks = Chunks(count, shortest);
     if (chunks < 2) return false;
     const size_t pos = m_pos;
@@ -780,8 +760,7 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read)
 // when the bytes left cannot hold that many lines of `shortest` bytes (a
 // count a broken file cannot back up makes no room for its records
 // resident).
-int Parser::Chunks(int count, int shortest) const
-{
+int Parser::Chunks(int count, int shortest) const {
     constexpr int kChunkRecords = 16384;
     if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining()) return 1;
     const int hardware = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
@@ -790,15 +769,13 @@ int Parser::Chunks(int count, int shortest) const
 
 // The node line just read, parsed straight from its bytes; false when it is
 // not a plain valid node line.
-bool Parser::ReadNodeLine(CompanionNode& node)
-{
+bool Parser::ReadNodeLine(CompanionNode& node) {
     RecordCursor c(m_text);
     return c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
            c.AtEnd();
 }
 
-void Parser::ReadNodes(int n)
-{
+void Parser::ReadNodes(int n) {
     if (n < 1) Fail("a model needs at least one node");
     ReserveWithHugePages(m.nodes, static_cast<size_t>(n));
     PrefaultRecords(m.nodes, n);
@@ -832,29 +809,29 @@ void Parser::ReadNodes(int n)
     if (!m.BuildLookups() && m.RepeatedId(true, repeated)) Fail("node ID %d given twice in NODES", repeated);
 }
 
-void Parser::ReadElements(int n)
-{
+void Parser::ReadElements(int n) {
     if (n < 1) Fail("a model needs at least one element");
     ReserveWithHugePages(m.elements, static_cast<size_t>(n));
     ReserveWithHugePages(m.elementNodes, 8 * static_cast<size_t>(n));  // untouched beyond the ends read
-    PrefaultRecords(m.elements, n);  // not the node indices: their room is the most an element may take
+    PrefaultRecords(m.elements, n);       // not the node indices: their room is the most an element may take
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
     if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
     // Each chunk's node indices apart, appended in order afterwards.
     std::vector<std::vector<int>> chunkNodes(8);
-    const bool chunked = ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
-        std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];
-        nodes.reserve(8 * static_cast<size_t>(records));
-        for (int i = first; i < first + records; ++i) {
-            p.ExpectRecord("ELEMENTS");
-            CompanionElement& e = m.elements[static_cast<size_t>(i)];
-            const size_t from = nodes.size();
-            bool given = false;
-            if (!p.ReadElementLine(e, given, nodes)) return false;
-            if (!given) ElementCentre(e, nodes.data() + from);
-        }
-        return true;
-    });
+    const bool chunked =
+        ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
+            std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];
+            nodes.reserve(8 * static_cast<size_t>(records));
+            for (int i = first; i < first + records; ++i) {
+                p.ExpectRecord("ELEMENTS");
+                CompanionElement& e = m.elements[static_cast<size_t>(i)];
+                const size_t from = nodes.size();
+                bool given = false;
+                if (!p.ReadElementLine(e, given, nodes)) return false;
+                if (!given) ElementCentre(e, nodes.data() + from);
+            }
+            return true;
+        });
     if (chunked) {
         for (std::vector<int>& nodes : chunkNodes) {
             m.elementNodes.insert(m.elementNodes.end(), nodes.begin(), nodes.end());
@@ -885,8 +862,7 @@ void Parser::ReadElements(int n)
 
 // The reference position of an element whose line gives none: the mean of
 // its ends' nodes (`nodes`, code % 10 of them).
-void Parser::ElementCentre(CompanionElement& e, const int* nodes) const
-{
+void Parser::ElementCentre(CompanionElement& e, const int* nodes) const {
     const int ends = e.code % 10;
     for (int k = 0; k < ends; ++k) {
         const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
@@ -902,8 +878,7 @@ void Parser::ElementCentre(CompanionElement& e, const int* nodes) const
 // The element line just read, parsed straight from its bytes, its node
 // indices appended to `nodes`; false when it is not a plain valid element
 // line.
-bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes)
-{
+bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
     RecordCursor c(m_text);
     std::string_view type;
     if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
@@ -922,8 +897,7 @@ bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>&
 }
 
 // The element line just read and split into tokens; fails with the fault.
-void Parser::ReadElementTokens(CompanionElement& e, bool& given)
-{
+void Parser::ReadElementTokens(CompanionElement& e, bool& given) {
     if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
     e.id = Int(0, "element ID");
     if (!ElementTypeOfName(Token(1), e.type))
@@ -933,8 +907,8 @@ void Parser::ReadElementTokens(CompanionElement& e, bool& given)
     if (ends < 1) Fail("element code %d has no element ends (code %% 10 is 0)", e.code);
     const size_t base = 3 + static_cast<size_t>(ends) + 1;
     if (Tokens() != base && Tokens() != base + 3)
-        Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values",
-             e.id, e.code, ends, Tokens());
+        Fail("element %d with code %d needs %d node IDs and a label flag, optionally x y z; found %zu values", e.id,
+             e.code, ends, Tokens());
     for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
     e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
     given = Tokens() == base + 3;
@@ -945,8 +919,7 @@ void Parser::ReadElementTokens(CompanionElement& e, bool& given)
     }
 }
 
-void Parser::ReadParts(int n)
-{
+void Parser::ReadParts(int n) {
     if (n < 1) Fail("a model needs at least one part");
     m.parts.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -966,8 +939,7 @@ void Parser::ReadParts(int n)
     }
 }
 
-void Parser::ReadPolygons(int n)
-{
+void Parser::ReadPolygons(int n) {
     if (n < 1) Fail("a model needs at least one polygon");
     m.polygons.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -988,8 +960,7 @@ void Parser::ReadPolygons(int n)
     }
 }
 
-void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out)
-{
+void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out) {
     const int items = static_cast<int>(elements ? m.elements.size() : m.nodes.size());
     const char* what = elements ? "GROUPS" : "NODESETS";
     std::vector<int> stamp(static_cast<size_t>(items), -1);
@@ -1013,8 +984,8 @@ void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out
                 Fail("set %d lists more members than its count %d", list.setId, count);
             for (size_t k = 0; k < Tokens(); ++k) {
                 const int index = elements ? ElementIndex(k) : NodeIndex(k);
-                if (stamp[static_cast<size_t>(index)] == i) Fail("member %s given twice in set %d", Text(Token(k)).c_str(),
-                                                                 list.setId);
+                if (stamp[static_cast<size_t>(index)] == i)
+                    Fail("member %s given twice in set %d", Text(Token(k)).c_str(), list.setId);
                 stamp[static_cast<size_t>(index)] = i;
                 list.members.push_back(index);
             }
@@ -1023,8 +994,7 @@ void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out
     }
 }
 
-void Parser::ReadBoundary(int n)
-{
+void Parser::ReadBoundary(int n) {
     m.boundaries.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("BOUNDARY");
@@ -1037,8 +1007,7 @@ void Parser::ReadBoundary(int n)
     }
 }
 
-void Parser::ReadLoadCases(int n)
-{
+void Parser::ReadLoadCases(int n) {
     m.loadCases.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("LOADCASES");
@@ -1051,25 +1020,27 @@ void Parser::ReadLoadCases(int n)
     }
 }
 
-void Parser::ReadResults(int n)
-{
+void Parser::ReadResults(int n) {
     if (n > kMaxMenuEntries) Fail("%d result entries; at most %d", n, kMaxMenuEntries);
     m.results.reserve(static_cast<size_t>(n));
     int subTotal = 0;
     for (int i = 0; i < n; ++i) {
         ExpectLine("RESULTS");
         CheckRecordLine(kResults, i, n);
-        if (Tokens() < 6)
-            Fail("a result entry needs category, location, format, mapping, sub-result count and name");
+        if (Tokens() < 6) Fail("a result entry needs category, location, format, mapping, sub-result count and name");
         CompanionResultEntry r;
         r.category = IntIn(0, 1, 4, "category digit");
         r.location = IntIn(1, 1, 4, "location digit");
         r.format = IntIn(2, 1, 3, "presentation format");
         const std::string_view mapping = Token(3);
-        if (mapping == "NODE") r.mapping = kMapNode;
-        else if (mapping == "ELEMENT") r.mapping = kMapElement;
-        else if (mapping == "ELEMENTNODE") r.mapping = kMapElementNode;
-        else Fail("unknown mapping '%.40s' (NODE, ELEMENT or ELEMENTNODE)", Text(mapping).c_str());
+        if (mapping == "NODE")
+            r.mapping = kMapNode;
+        else if (mapping == "ELEMENT")
+            r.mapping = kMapElement;
+        else if (mapping == "ELEMENTNODE")
+            r.mapping = kMapElementNode;
+        else
+            Fail("unknown mapping '%.40s' (NODE, ELEMENT or ELEMENTNODE)", Text(mapping).c_str());
         const int subs = Count(4, "sub-result count", kMaxMenuEntries - subTotal);
         if (subs > 0 && r.format != 1) Fail("a vector result entry has no sub-results");
         r.name = Name(5, "result name", true);
@@ -1083,8 +1054,7 @@ void Parser::ReadResults(int n)
     }
 }
 
-void Parser::ReadPlotItems(int n)
-{
+void Parser::ReadPlotItems(int n) {
     m.plotItems.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("PLOTITEMS");
@@ -1094,17 +1064,15 @@ void Parser::ReadPlotItems(int n)
         p.code = IntIn(0, 1, 99999999, "plot item code");
         if (p.Kind() < 1 || p.Kind() > 7) Fail("plot item code %d has kind %d; kinds are 1 to 7", p.code, p.Kind());
         const int params = IntIn(1, 0, kMaxPlotParameters, "plot item parameter count");
-        if (Tokens() < 3 + static_cast<size_t>(params))
-            Fail("plot item needs %d parameter kinds and a name", params);
-        for (int k = 0; k < params; ++k) p.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 5,
-                                                                          "parameter kind"));
+        if (Tokens() < 3 + static_cast<size_t>(params)) Fail("plot item needs %d parameter kinds and a name", params);
+        for (int k = 0; k < params; ++k)
+            p.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 5, "parameter kind"));
         p.name = Name(2 + static_cast<size_t>(params), "plot item name", true);
         m.plotItems.push_back(std::move(p));
     }
 }
 
-void Parser::ReadVerifyItems(int n)
-{
+void Parser::ReadVerifyItems(int n) {
     m.verifyItems.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("VERIFYITEMS");
@@ -1115,15 +1083,14 @@ void Parser::ReadVerifyItems(int n)
         const int params = IntIn(1, 0, kMaxVerifyParameters, "verification item parameter count");
         if (Tokens() < 3 + static_cast<size_t>(params))
             Fail("verification item needs %d parameter kinds and a name", params);
-        for (int k = 0; k < params; ++k) v.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 4,
-                                                                          "parameter kind"));
+        for (int k = 0; k < params; ++k)
+            v.parameterKinds.push_back(IntIn(2 + static_cast<size_t>(k), 1, 4, "parameter kind"));
         v.name = Name(2 + static_cast<size_t>(params), "verification item name", true);
         m.verifyItems.push_back(std::move(v));
     }
 }
 
-std::string Parser::ReadTextLines(int count, const char* what)
-{
+std::string Parser::ReadTextLines(int count, const char* what) {
     std::string text;
     for (int k = 0; k < count; ++k) {
         NextVerbatim(what);
@@ -1133,8 +1100,7 @@ std::string Parser::ReadTextLines(int count, const char* what)
     return text;
 }
 
-void Parser::ReadVerifyTexts(int n)
-{
+void Parser::ReadVerifyTexts(int n) {
     for (int i = 0; i < n; ++i) {
         ExpectLine("VERIFYTEXTS");
         CheckRecordLine(kVerifyTexts, i, n);
@@ -1162,8 +1128,7 @@ void Parser::ReadVerifyTexts(int n)
     }
 }
 
-void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
-{
+void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
     const bool keep = !m_checkDisplacementsOnly;
     if (keep) {
@@ -1207,8 +1172,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what)
 // ReadDisplacementBlock's records in chunks (ReadRecordChunks); a node met
 // twice makes the chunk that meets it second false, and only the chunk that
 // marks a node first writes its vector.
-bool Parser::ReadDisplacementChunks(std::vector<double>& out)
-{
+bool Parser::ReadDisplacementChunks(std::vector<double>& out) {
     const size_t nodes = m.nodes.size();
     const bool keep = !m_checkDisplacementsOnly;
     constexpr int kShortest = 8;  // "1 0 0 0"
@@ -1231,8 +1195,7 @@ bool Parser::ReadDisplacementChunks(std::vector<double>& out)
 }
 
 // The VALUES line just read: its entry (0-based) and record count.
-int Parser::ValuesHeader(int stepNumber, int& count)
-{
+int Parser::ValuesHeader(int stepNumber, int& count) {
     NeedTokens(3, 3, "VALUES (entry number and record count)");
     const int entry = IntIn(1, 1, static_cast<int>(m.results.size()), "result entry number") - 1;
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
@@ -1244,8 +1207,7 @@ int Parser::ValuesHeader(int stepNumber, int& count)
 // The value record just read, parsed straight from its bytes: its item,
 // its `comps` values written to `data`; -1 when it is not a plain valid
 // record (`data` may then hold some of its values).
-int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data)
-{
+int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data) {
     RecordCursor c(m_text);
     int id = 0;
     if (!c.Int(id)) return -1;
@@ -1264,8 +1226,7 @@ int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data)
 // ReadValues' records in chunks (ReadRecordChunks), when they give their
 // items in ascending order: each at its place in `values`, left empty when
 // false.
-bool Parser::ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count)
-{
+bool Parser::ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count) {
     const size_t comps = static_cast<size_t>(r.Components());
     const int shortest = static_cast<int>(std::min<size_t>(2 + 2 * comps, 1 << 20));  // "1 0"
     if (Chunks(count, shortest) < 2) return false;
@@ -1299,8 +1260,7 @@ bool Parser::ReadValueChunks(const CompanionResultEntry& r, CompanionValues& val
     return chunked;
 }
 
-void Parser::ReadValues(CompanionStep& step, int stepNumber)
-{
+void Parser::ReadValues(CompanionStep& step, int stepNumber) {
     int count = 0;
     const int entry = ValuesHeader(stepNumber, count);
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
@@ -1350,8 +1310,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     for (size_t i = 0; i < values.items.size(); ++i) order.emplace_back(values.items[i], i);
     std::sort(order.begin(), order.end());
     for (size_t i = 1; i < order.size(); ++i)
-        if (order[i].first == order[i - 1].first)
-            Fail("VALUES of entry %d gives one item twice", entry + 1);
+        if (order[i].first == order[i - 1].first) Fail("VALUES of entry %d gives one item twice", entry + 1);
     std::vector<double> sorted;
     sorted.reserve(values.data.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -1362,8 +1321,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber)
     values.data = std::move(sorted);
 }
 
-void Parser::ReadSteps(int n)
-{
+void Parser::ReadSteps(int n) {
     m.steps.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("STEPS");
@@ -1401,8 +1359,7 @@ void Parser::ReadSteps(int n)
 
 // The DISPLACEMENTS line of step `index` (0-based) read and checked: its
 // count must be the node count; `seen`: the step had one already.
-void Parser::DisplacementsHeader(int index, bool seen)
-{
+void Parser::DisplacementsHeader(int index, bool seen) {
     NextLine();
     NeedTokens(2, 2, "DISPLACEMENTS (node count)");
     const int count = Count(1, "displacement count", 1 << 30);
@@ -1411,8 +1368,7 @@ void Parser::DisplacementsHeader(int index, bool seen)
     if (seen) Fail("second DISPLACEMENTS block in step %d", index + 1);
 }
 
-void Parser::ReadStepBlocks(CompanionStep& step, int index)
-{
+void Parser::ReadStepBlocks(CompanionStep& step, int index) {
     m_seenValues.clear();
     bool seenDisplacements = false;
     while (true) {
@@ -1434,8 +1390,7 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index)
 // block lines are checked as when reading, their records only counted.
 // False when a record line starts as no record does (a count that disagrees
 // with its records).
-bool Parser::SkipStepBlocks(int index)
-{
+bool Parser::SkipStepBlocks(int index) {
     m_seenValues.clear();
     bool displacements = false;
     while (true) {
@@ -1454,8 +1409,7 @@ bool Parser::SkipStepBlocks(int index)
     }
 }
 
-bool Parser::SkipRecords(int count)
-{
+bool Parser::SkipRecords(int count) {
     for (int i = 0; i < count;) {
         // The last record is always taken line by line, so a count that is
         // too small meets its next record as a line that is no block line.
@@ -1483,8 +1437,7 @@ bool Parser::SkipRecords(int count)
 // holding more line ends than `most` allows, a line that starts otherwise
 // (blank, comment, keyword) or the end of the window; m_pos is then at the
 // start of the line after the last one passed. The count of lines passed.
-int Parser::SkipPlainRecords(int most)
-{
+int Parser::SkipPlainRecords(int most) {
     if (most <= 0 || m_pos < m_base || m_pos >= m_base + m_have) return 0;
     const char* const start = m_data + (m_pos - m_base);
     const char* const top = m_data + m_have;
@@ -1509,8 +1462,7 @@ int Parser::SkipPlainRecords(int most)
     return lines;
 }
 
-void Parser::ReadEigenModes(int n)
-{
+void Parser::ReadEigenModes(int n) {
     m.modes.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         ExpectLine("EIGENMODES");
@@ -1530,8 +1482,7 @@ void Parser::ReadEigenModes(int n)
     }
 }
 
-void Parser::ReadHistory(int n)
-{
+void Parser::ReadHistory(int n) {
     const int steps = static_cast<int>(m.steps.size());
     for (int i = 0; i < n; ++i) {
         ExpectLine("HISTORY");
@@ -1548,8 +1499,10 @@ void Parser::ReadHistory(int n)
         for (size_t k = 0; k < params; ++k) {
             h.parameters.push_back(Int(1 + k, "parameter"));
             if (p.parameterKinds[k] == 1) {
-                if (kind == 1) NodeIndex(1 + k);
-                else ElementIndex(1 + k);
+                if (kind == 1)
+                    NodeIndex(1 + k);
+                else
+                    ElementIndex(1 + k);
             }
         }
         if (!m_seenSeries.insert(std::make_pair(h.item, h.parameters)).second)
@@ -1567,8 +1520,7 @@ void Parser::ReadHistory(int n)
     }
 }
 
-void Parser::ReadDynamic(int n)
-{
+void Parser::ReadDynamic(int n) {
     for (int i = 0; i < n; ++i) {
         ExpectLine("DYNAMIC");
         CheckRecordLine(kDynamic, i, n);
@@ -1577,8 +1529,10 @@ void Parser::ReadDynamic(int n)
         d.item = IntIn(0, 1, static_cast<int>(m.plotItems.size()), "plot item number") - 1;
         if (m.plotItems[static_cast<size_t>(d.item)].Kind() != 5)
             Fail("plot item %d is not a dynamic item (kind 5)", d.item + 1);
-        if (Token(1) == "FREQUENCY") d.frequency = true;
-        else if (Token(1) != "TIME") Fail("expected TIME or FREQUENCY, found '%.40s'", Text(Token(1)).c_str());
+        if (Token(1) == "FREQUENCY")
+            d.frequency = true;
+        else if (Token(1) != "TIME")
+            Fail("expected TIME or FREQUENCY, found '%.40s'", Text(Token(1)).c_str());
         for (const auto& other : m.dynamics)
             if (other.item == d.item && other.frequency == d.frequency)
                 Fail("second %s series of plot item %d", Text(Token(1)).c_str(), d.item + 1);
@@ -1596,8 +1550,7 @@ void Parser::ReadDynamic(int n)
     }
 }
 
-void Parser::ReadCurves(int n)
-{
+void Parser::ReadCurves(int n) {
     const int steps = static_cast<int>(m.steps.size());
     for (int i = 0; i < n; ++i) {
         ExpectLine("CURVES");
@@ -1650,8 +1603,7 @@ void Parser::ReadCurves(int n)
     }
 }
 
-void Parser::ReadAxisTitles(int n)
-{
+void Parser::ReadAxisTitles(int n) {
     for (int i = 0; i < n; ++i) {
         ExpectLine("AXISTITLES");
         CheckRecordLine(kAxisTitles, i, n);
@@ -1676,14 +1628,12 @@ void Parser::ReadAxisTitles(int n)
 
 }  // namespace
 
-std::string CompanionCapitalized(std::string text)
-{
+std::string CompanionCapitalized(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
 
-bool CompanionReadFailure(CompanionError& error, int status, const std::string& file, int line, std::string text)
-{
+bool CompanionReadFailure(CompanionError& error, int status, const std::string& file, int line, std::string text) {
     error = CompanionError();
     error.status = status;
     error.file = file;
@@ -1697,8 +1647,7 @@ namespace {
 // Parses `size` bytes at `data`, or when `fd` is an open file, its first
 // `size` bytes read through the parser's window.
 bool ParseText(const char* data, std::size_t size, int fd, const std::string& fileName, CompanionFile& file,
-               CompanionError& error, bool lazySteps)
-{
+               CompanionError& error, bool lazySteps) {
     file = CompanionFile();
     if (size > kMaxCompanionFileBytes)
         return CompanionReadFailure(error, kFileContent, fileName, 0, "The file is too large");
@@ -1707,8 +1656,8 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
     int status = kFileContent;
     try {
         file.fileName = fileName;
-        Parser parser = fd >= 0 ? Parser(fd, size, fileName, file, lazySteps)
-                                : Parser(data, size, fileName, file, 0, lazySteps);
+        Parser parser =
+            fd >= 0 ? Parser(fd, size, fileName, file, lazySteps) : Parser(data, size, fileName, file, 0, lazySteps);
         parser.ReadInChunks(true);
         try {
             parser.Run();
@@ -1731,8 +1680,7 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
 }
 
 // Opens a regular file for reading; -1 with `error` filled when it cannot.
-int OpenRegularFile(const std::string& path, long long& size, CompanionError& error)
-{
+int OpenRegularFile(const std::string& path, long long& size, CompanionError& error) {
     if (path.empty()) return CompanionReadFailure(error, kCannotOpenFile, path, 0, "No file name given"), -1;
     if (path.find('\0') != std::string::npos)
         return CompanionReadFailure(error, kCannotOpenFile, path, 0, "The file name holds a zero byte"), -1;
@@ -1758,8 +1706,7 @@ int OpenRegularFile(const std::string& path, long long& size, CompanionError& er
 
 // Reads up to `size` bytes of the open file into `bytes` (a file that shrank
 // while read gives what it holds); the count read.
-size_t ReadAll(int fd, char* bytes, size_t size)
-{
+size_t ReadAll(int fd, char* bytes, size_t size) {
     size_t got = 0;
     while (got < size) {
         const ssize_t r = ::read(fd, bytes + got, size - got);
@@ -1773,14 +1720,12 @@ size_t ReadAll(int fd, char* bytes, size_t size)
 }  // namespace
 
 bool ParseCompanionText(const char* data, std::size_t size, const std::string& fileName, CompanionFile& file,
-                        CompanionError& error)
-{
+                        CompanionError& error) {
     if (IsCompanionBinary(data, size)) return ParseCompanionBinary(data, size, fileName, file, error);
     return ParseText(data, size, -1, fileName, file, error, false);
 }
 
-bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error)
-{
+bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, CompanionError& error) {
     bytes.clear();
     long long size = 0;
     const int fd = OpenRegularFile(path, size, error);
@@ -1796,8 +1741,7 @@ bool ReadCompanionFileBytes(const std::string& path, std::string& bytes, Compani
     return true;
 }
 
-bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error)
-{
+bool ReadCompanionResultFile(const std::string& path, CompanionFile& file, CompanionError& error) {
     file = CompanionFile();
     long long size = 0;
     const int fd = OpenRegularFile(path, size, error);
@@ -1820,8 +1764,7 @@ namespace {
 // ReadCompanionStep; with `chunks` a step of the text form is read as the
 // file's sections are (ReadRecordChunks), for a step read alone.
 bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, bool chunks,
-              std::string& error)
-{
+              std::string& error) {
     const CompanionStep& step = file.steps[static_cast<size_t>(index)];
     try {
         if (!file.source || !file.source->Unchanged() || step.blockStart < 0 || step.blockEnd < step.blockStart) {
@@ -1856,14 +1799,12 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
 
 }  // namespace
 
-bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error)
-{
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error) {
     // The range's pass over the steps reads several at once on threads.
     return ReadStep(file, index, read, displacements, false, error);
 }
 
-bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error)
-{
+bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error) {
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(file.steps.size()); ++i) {
         CompanionStep& step = file.steps[static_cast<size_t>(i)];
         if (step.loaded) continue;
@@ -1876,8 +1817,7 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
     return true;
 }
 
-bool ReadCompanionInt(std::string_view token, int& value)
-{
+bool ReadCompanionInt(std::string_view token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
@@ -1885,8 +1825,7 @@ bool ReadCompanionInt(std::string_view token, int& value)
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
 
-bool ReadCompanionReal(std::string_view token, double& value)
-{
+bool ReadCompanionReal(std::string_view token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
@@ -1896,12 +1835,14 @@ bool ReadCompanionReal(std::string_view token, double& value)
 
 int CompanionSectionOf(std::string_view word) { return SectionOf(word); }
 
-const char* CompanionSectionName(int section) { return section > kNone && section <= kEnd ? kSectionNames[section] : ""; }
+const char* CompanionSectionName(int section) {
+    return section > kNone && section <= kEnd ? kSectionNames[section] : "";
+}
 
 bool ParseCompanionSection(const char* data, int fd, std::size_t start, std::size_t end, const std::string& fileName,
-                           CompanionFile& file, std::size_t& next, int& line, std::string& error)
-{
-    Parser parser = data ? Parser(data + start, end - start, fileName, file) : Parser(fd, start, end, 0, fileName, file);
+                           CompanionFile& file, std::size_t& next, int& line, std::string& error) {
+    Parser parser =
+        data ? Parser(data + start, end - start, fileName, file) : Parser(fd, start, end, 0, fileName, file);
     try {
         next = (data ? start : 0) + parser.RunSection();
         return true;

@@ -53,8 +53,7 @@ private:
 // Whether the element's stretch lies inside the connectivity and every node
 // index inside the coordinates; an element of a broken model is passed over
 // instead of read out of bounds.
-inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iNumCoords)
-{
+inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iNumCoords) {
     const int iStart = elements.GetElementNodeStart(iElement);
     const int n = elements.GetNumElementNodes(iElement);
     if (iStart < 0 || n > elements.GetConnects().GetNumItems() - iStart) return false;
@@ -70,8 +69,7 @@ inline bool NodesInRange(const VTDataFEMElements& elements, int iElement, int iN
 // visit stopped it, 0 when every such leaf was visited, -1 when the walk ran
 // out of memory.
 template <class Visit>
-int WalkLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode, Visit visit)
-{
+int WalkLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode, Visit visit) {
     NodeStack stack;
     while (pNode) {
         const VTAABBTreeNode* pNext = nullptr;
@@ -135,8 +133,7 @@ private:
 // VTAABBTreeBox
 // ---------------------------------------------------------------------------
 
-void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
-{
+void VTAABBTreeBox::Include(const VTAABBTreeBox& other) {
     if (IsEmpty()) {
         *this = other;
         return;
@@ -153,8 +150,7 @@ void VTAABBTreeBox::Include(const VTAABBTreeBox& other)
     }
 }
 
-void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other)
-{
+void VTAABBTreeNode::IncludeBox(const VTAABBTreeNode& other) {
     VTAABBTreeBox box = GetBox();
     box.Include(other.GetBox());
     SetBox(box);
@@ -172,19 +168,16 @@ VTAABBTree::VTAABBTree()
       m_iMaxLeafGroupSize(33),
       m_iReserved1(0),
       m_iNumBoxTests(0),
-      m_iReserved2(0)
-{
+      m_iReserved2(0) {
     SetClassTag("VTAABBTree");
 }
 
-VTAABBTree::~VTAABBTree()
-{
+VTAABBTree::~VTAABBTree() {
     // Clear is virtual; the base part is what must go here.
     VTAABBTree::Clear();
 }
 
-void VTAABBTree::Clear()
-{
+void VTAABBTree::Clear() {
     // Internal nodes and leaf groups from the root down; leaves live in the
     // leaves array and are deleted from there, once each.
     if (m_pRoot && m_pRoot->GetKind() != VTAABBTreeNode::LEAF) DeleteInnerNodes(m_pRoot);
@@ -197,8 +190,7 @@ void VTAABBTree::Clear()
     m_iNumLeaves = 0;
 }
 
-void VTAABBTree::DeleteInnerNodes(VTAABBTreeNode* pNode)
-{
+void VTAABBTree::DeleteInnerNodes(VTAABBTreeNode* pNode) {
     NodeStack stack;
     while (pNode) {
         VTAABBTreeNode* pNext = nullptr;
@@ -219,8 +211,7 @@ void VTAABBTree::DeleteInnerNodes(VTAABBTreeNode* pNode)
     }
 }
 
-bool VTAABBTree::AllocLeaves(int n, const char* pszFunction, int iLine)
-{
+bool VTAABBTree::AllocLeaves(int n, const char* pszFunction, int iLine) {
     if (m_ppLeaves) {
         for (int i = 0; i < m_iNumLeaves; i++) delete m_ppLeaves[i];
         VTMemFree(m_ppLeaves);
@@ -235,24 +226,19 @@ bool VTAABBTree::AllocLeaves(int n, const char* pszFunction, int iLine)
     return true;
 }
 
-int VTAABBTree::GetNodeSize(const VTAABBTreeNode* pNode) const
-{
+int VTAABBTree::GetNodeSize(const VTAABBTreeNode* pNode) const {
     if (!pNode) return 0;
     switch (pNode->GetKind()) {
-        case VTAABBTreeNode::LEAF:
-            return (int)sizeof(VTAABBTreeNodeLeaf);
-        case VTAABBTreeNode::INTERNAL:
-            return (int)sizeof(VTAABBTreeNodeInternal);
+        case VTAABBTreeNode::LEAF: return (int)sizeof(VTAABBTreeNodeLeaf);
+        case VTAABBTreeNode::INTERNAL: return (int)sizeof(VTAABBTreeNodeInternal);
         case VTAABBTreeNode::LEAF_GROUP:
             return (int)sizeof(VTAABBTreeNodeLeafGroup) +
                    4 * static_cast<const VTAABBTreeNodeLeafGroup*>(pNode)->m_elements.GetNumItems();
-        default:
-            return (int)sizeof(VTAABBTreeNode);
+        default: return (int)sizeof(VTAABBTreeNode);
     }
 }
 
-int VTAABBTree::GetTreeSize(const VTAABBTreeNode* pNode) const
-{
+int VTAABBTree::GetTreeSize(const VTAABBTreeNode* pNode) const {
     int iSize = 0;
     NodeStack stack;
     while (pNode) {
@@ -274,8 +260,7 @@ int VTAABBTree::GetTreeSize(const VTAABBTreeNode* pNode) const
     return iSize;
 }
 
-bool VTAABBTree::TestNodeBox(const VTAABBTreeBox& queryBox, const VTAABBTreeNode* pNode, const VTMatrix4& matrix)
-{
+bool VTAABBTree::TestNodeBox(const VTAABBTreeBox& queryBox, const VTAABBTreeNode* pNode, const VTMatrix4& matrix) {
     m_iNumBoxTests++;
     const float* m = matrix.m;
     VTVector c(pNode->m_afCentre[0], pNode->m_afCentre[1], pNode->m_afCentre[2]);
@@ -303,8 +288,7 @@ bool VTAABBTree::TestNodeBox(const VTAABBTreeBox& queryBox, const VTAABBTreeNode
     return true;
 }
 
-VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast)
-{
+VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast) {
     VTAABBTreeNodeLeafGroup* pGroup = VTNew<VTAABBTreeNodeLeafGroup>();
     if (!pGroup) return nullptr;
     const int n = iLast - iFirst + 1;
@@ -335,14 +319,12 @@ VTAABBTreeNode* VTAABBTree::CreateLeafGroup(int iFirst, int iLast)
     return pGroup;
 }
 
-void VTAABBTree::ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const
-{
+void VTAABBTree::ComputeRangeBox(int lo, int hi, VTAABBTreeNode* pNode) const {
     pNode->SetEmptyBox();
     for (int i = lo; i <= hi; i++) pNode->IncludeBox(*m_ppLeaves[i]);
 }
 
-bool VTAABBTree::BuildTree()
-{
+bool VTAABBTree::BuildTree() {
     VTTraceTimer timer("VTAABBTree::BuildTree()");
     Clear();
     if (!CreateLeaves()) {
@@ -392,8 +374,7 @@ bool VTAABBTree::BuildTree()
     return true;
 }
 
-bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild, SplitWork* pWork)
-{
+bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild, SplitWork* pWork) {
     if (hi <= lo) {
         *ppChild = m_ppLeaves[lo];
         return true;
@@ -411,12 +392,12 @@ bool VTAABBTree::MakeChild(int lo, int hi, VTAABBTreeNode** ppChild, SplitWork* 
     ComputeRangeBox(lo, hi, pNode);
     // The node is attached before it is split, so that Clear finds it even
     // when the build stops here.
-    if (!pWork->Push(pNode, lo, hi)) return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
+    if (!pWork->Push(pNode, lo, hi))
+        return SetAllocError(VTErrorLocation(kSource, "VTAABBTree::BuildTree()", __LINE__));
     return true;
 }
 
-bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitWork* pWork)
-{
+bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitWork* pWork) {
     const float* h = pNode->m_afHalf;
     int iAxis;
     if (h[0] > h[1] && h[0] > h[2])
@@ -452,8 +433,7 @@ bool VTAABBTree::SplitNode(VTAABBTreeNodeInternal* pNode, int lo, int hi, SplitW
 }
 
 bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTreeNode* pNode,
-                                         VTAABBTreeNodeList* pList) const
-{
+                                         VTAABBTreeNodeList* pList) const {
     bool bAdded = true;
     const int iWalk = WalkLeavesContaining(point, pNode, [&](const VTAABBTreeNode* pLeaf) {
         bAdded = pList->Add(const_cast<VTAABBTreeNode*>(pLeaf)) >= 0;
@@ -466,14 +446,12 @@ bool VTAABBTree::CollectLeavesContaining(const VTVector& point, const VTAABBTree
 // VTAABBFEMPartElementsTree
 // ---------------------------------------------------------------------------
 
-VTAABBFEMPartElementsTree::VTAABBFEMPartElementsTree() : m_pPart(nullptr)
-{
+VTAABBFEMPartElementsTree::VTAABBFEMPartElementsTree() : m_pPart(nullptr) {
     SetClassTag("VTAABBFEMElementsTree");
     SetUseLeafGroups(true);
 }
 
-bool VTAABBFEMPartElementsTree::CreateLeaves()
-{
+bool VTAABBFEMPartElementsTree::CreateLeaves() {
     const VTDataFEMElements* pElements = m_pPart ? m_pPart->GetElements() : nullptr;
     const int iNumElements = pElements ? pElements->GetNumElements() : 0;
     if (iNumElements < 1) return true;
@@ -513,8 +491,7 @@ bool VTAABBFEMPartElementsTree::CreateLeaves()
     return true;
 }
 
-bool VTAABBFEMPartElementsTree::FindElementContainingPoint(const VTVector& point, int* piElement) const
-{
+bool VTAABBFEMPartElementsTree::FindElementContainingPoint(const VTVector& point, int* piElement) const {
     const VTAABBTreeNode* pRoot = GetRoot();
     if (!pRoot || !m_pPart || !pRoot->BoxContains(point)) return false;
     const VTDataFEMElements* pElements = m_pPart->GetElements();
@@ -525,8 +502,7 @@ bool VTAABBFEMPartElementsTree::FindElementContainingPoint(const VTVector& point
 
 bool VTAABBFEMPartElementsTree::SearchSubtree(const VTAABBTreeNode* pNode, const VTVector& point,
                                               const VTDataFEMElements& elements, const VTVectorArray& coords,
-                                              int* piElement) const
-{
+                                              int* piElement) const {
     // The candidates in the order in which CollectLeavesContaining lists
     // them, a group's elements ascending; the first hit ends the search.
     const int iNumCoords = coords.GetNumItems();

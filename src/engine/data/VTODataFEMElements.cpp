@@ -11,8 +11,7 @@ namespace {
 const char* const kSource = "VTODataFEMGeometry";
 
 // A new int array of n items, or null. With bSetCount its count is n.
-VTIntArray* NewIntArray(int n, bool bSetCount)
-{
+VTIntArray* NewIntArray(int n, bool bSetCount) {
     VTIntArray* pArray = VTNew<VTIntArray>();
     if (pArray && !pArray->Alloc(n, -1, bSetCount)) {
         delete pArray;
@@ -22,8 +21,7 @@ VTIntArray* NewIntArray(int n, bool bSetCount)
 }
 
 // A copy of an optional array: true with *ppCopy null for a null source.
-bool CopyOptional(const VTIntArray* pSource, VTIntArray** ppCopy)
-{
+bool CopyOptional(const VTIntArray* pSource, VTIntArray** ppCopy) {
     *ppCopy = nullptr;
     if (!pSource) return true;
     VTIntArray* pCopy = VTNew<VTIntArray>();
@@ -38,8 +36,7 @@ bool CopyOptional(const VTIntArray* pSource, VTIntArray** ppCopy)
 }
 
 // operator= of the arrays leaves the target empty when it cannot allocate.
-bool CopyArray(const VTIntArray& source, VTIntArray* pTarget)
-{
+bool CopyArray(const VTIntArray& source, VTIntArray* pTarget) {
     *pTarget = source;
     return pTarget->GetCapacity() == source.GetCapacity();
 }
@@ -57,19 +54,16 @@ VTDataFEMElements::VTDataFEMElements()
       m_pElementExpansion(nullptr),
       m_piFaceNodeOffsets(nullptr),
       m_iFaceNodeOffsetsCapacity(0),
-      m_iFaceNodeOffsetsElements(-1)
-{
+      m_iFaceNodeOffsetsElements(-1) {
     SetClassTag("VTDataFEMElements");
 }
 
-VTDataFEMElements::~VTDataFEMElements()
-{
+VTDataFEMElements::~VTDataFEMElements() {
     FreeOwned();
     delete m_pElementExpansion;
 }
 
-void VTDataFEMElements::FreeOwned()
-{
+void VTDataFEMElements::FreeOwned() {
     m_connects.Free();
     m_elementStarts.Free();
     delete m_pElementIDs;
@@ -89,23 +83,20 @@ void VTDataFEMElements::FreeOwned()
     FreeFaceNodeOffsets();
 }
 
-void VTDataFEMElements::FreeFaceNodeOffsets() const
-{
+void VTDataFEMElements::FreeFaceNodeOffsets() const {
     VTMemFree(m_piFaceNodeOffsets);
     m_piFaceNodeOffsets = nullptr;
     m_iFaceNodeOffsetsCapacity = 0;
     m_iFaceNodeOffsetsElements = -1;
 }
 
-void VTDataFEMElements::Clear()
-{
+void VTDataFEMElements::Clear() {
     FreeOwned();
     m_iElementType = VT_ELEMENT_NULL;
 }
 
 bool VTDataFEMElements::Allocate(int iNumElements, int iNumConnects, bool bElementTypes, bool bElementIDs,
-                                 bool bSecondArray, int iNumPropertyArrays, bool bSetCounts)
-{
+                                 bool bSecondArray, int iNumPropertyArrays, bool bSetCounts) {
     Clear();
     if (iNumElements == 0) return true;
     if (iNumElements < 0) return false;
@@ -130,8 +121,7 @@ bool VTDataFEMElements::Allocate(int iNumElements, int iNumConnects, bool bEleme
     return true;
 }
 
-bool VTDataFEMElements::SetNumElements(int n)
-{
+bool VTDataFEMElements::SetNumElements(int n) {
     if (n == GetNumElements()) return true;
     InvalidateFaceNodeOffsets();
     if (n < 1) {
@@ -143,8 +133,7 @@ bool VTDataFEMElements::SetNumElements(int n)
     return m_elementStarts.Resize(n, -1, true);
 }
 
-bool VTDataFEMElements::ReallocNumElementSizeArrays(int n)
-{
+bool VTDataFEMElements::ReallocNumElementSizeArrays(int n) {
     if (n == m_elementStarts.GetCapacity()) return true;
     if (n < 1) {
         Clear();
@@ -179,8 +168,7 @@ bool VTDataFEMElements::ReallocNumElementSizeArrays(int n)
     return true;
 }
 
-VTDataFEMElements* VTDataFEMElements::CreateCopy() const
-{
+VTDataFEMElements* VTDataFEMElements::CreateCopy() const {
     VTDataFEMElements* pCopy = VTNew<VTDataFEMElements>();
     if (!pCopy) return nullptr;
 
@@ -205,8 +193,7 @@ VTDataFEMElements* VTDataFEMElements::CreateCopy() const
     return pCopy;
 }
 
-bool VTDataFEMElements::SetElementType(int iElement, int iType)
-{
+bool VTDataFEMElements::SetElementType(int iElement, int iType) {
     const int iCapacity = m_elementStarts.GetCapacity();
     if (iElement < 0 || iElement >= iCapacity) return false;
     InvalidateFaceNodeOffsets();
@@ -219,8 +206,7 @@ bool VTDataFEMElements::SetElementType(int iElement, int iType)
     return true;
 }
 
-bool VTDataFEMElements::HasElementType(int iType) const
-{
+bool VTDataFEMElements::HasElementType(int iType) const {
     if (!m_piElementTypes) return m_iElementType == iType;
     const int n = GetNumElements();
     for (int i = 0; i < n; i++) {
@@ -231,8 +217,7 @@ bool VTDataFEMElements::HasElementType(int iType) const
 
 // A per-type count of the table, for one element or (negative element)
 // summed over all elements.
-int VTDataFEMElements::CountOverElements(int iElement, VTubyte VTElementTypeRecord::*count) const
-{
+int VTDataFEMElements::CountOverElements(int iElement, VTubyte VTElementTypeRecord::*count) const {
     if (iElement >= 0) return TypeRecord(GetElementType(iElement)).*count;
     const int n = GetNumElements();
     if (!m_piElementTypes) return TypeRecord(m_iElementType).*count * n;
@@ -241,18 +226,15 @@ int VTDataFEMElements::CountOverElements(int iElement, VTubyte VTElementTypeReco
     return iTotal;
 }
 
-int VTDataFEMElements::GetNumElementFaces(int iElement) const
-{
+int VTDataFEMElements::GetNumElementFaces(int iElement) const {
     return CountOverElements(iElement, &VTElementTypeRecord::iNumFaces);
 }
 
-int VTDataFEMElements::GetNumElementSurfaceNodes(int iElement) const
-{
+int VTDataFEMElements::GetNumElementSurfaceNodes(int iElement) const {
     return CountOverElements(iElement, &VTElementTypeRecord::iNumSurfaceNodes);
 }
 
-bool VTDataFEMElements::SetElementNodeStart(int iElement, int iStart)
-{
+bool VTDataFEMElements::SetElementNodeStart(int iElement, int iStart) {
     if (iElement < 0) return false;
     // The per-element arrays share one capacity, so they grow together.
     const int iCapacity = m_elementStarts.GetCapacity();
@@ -266,8 +248,7 @@ bool VTDataFEMElements::SetElementNodeStart(int iElement, int iStart)
     return m_elementStarts.Set(iElement, iStart);
 }
 
-bool VTDataFEMElements::SetElementNodes(int iElement, const int* piNodes)
-{
+bool VTDataFEMElements::SetElementNodes(int iElement, const int* piNodes) {
     if (iElement < 0 || iElement >= m_elementStarts.GetCapacity()) return false;
     const int n = TypeRecord(GetElementType(iElement)).iNumNodes;
     if (n == 0) return true;
@@ -276,8 +257,7 @@ bool VTDataFEMElements::SetElementNodes(int iElement, const int* piNodes)
     return m_connects.SetValues(piNodes, n, iStart);
 }
 
-bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) const
-{
+bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) const {
     const int n = GetNumElements();
     const long long iNumConnects = m_connects.GetNumItems();
     const int* piConnects = m_connects.GetData();
@@ -347,21 +327,18 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
     return true;
 }
 
-int VTDataFEMElements::GetElementIndex(int iElementID) const
-{
+int VTDataFEMElements::GetElementIndex(int iElementID) const {
     if (!m_pElementIDs) return -1;
     return m_pElementIDs->Find(iElementID, 0, true);
 }
 
-int VTDataFEMElements::GetNumPropertyArrays() const
-{
+int VTDataFEMElements::GetNumPropertyArrays() const {
     int n = 0;
     while (n < MAX_PROPERTY_ARRAYS && m_apPropertyArrays[n]) n++;
     return n;
 }
 
-bool VTDataFEMElements::AddPropertyArray(const VTIntArray& array)
-{
+bool VTDataFEMElements::AddPropertyArray(const VTIntArray& array) {
     const int iSlot = GetNumPropertyArrays();
     if (array.GetNumItems() != GetNumElements() || iSlot >= MAX_PROPERTY_ARRAYS) return false;
     VTIntArray* pCopy = nullptr;
@@ -370,8 +347,7 @@ bool VTDataFEMElements::AddPropertyArray(const VTIntArray& array)
     return true;
 }
 
-void VTDataFEMElements::SetElementExpansion(VTElementExpansionManager* pExpansion)
-{
+void VTDataFEMElements::SetElementExpansion(VTElementExpansionManager* pExpansion) {
     if (m_pElementExpansion != pExpansion) delete m_pElementExpansion;
     m_pElementExpansion = pExpansion;
 }

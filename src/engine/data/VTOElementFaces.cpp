@@ -19,8 +19,7 @@ namespace {
 const char* const kSource = "VTODataFEMGeometry";
 
 // The global node indices of one face row of an element; their count.
-inline int FaceNodes(const VTubyte* row, const int* piElementNodes, int aiOut[8])
-{
+inline int FaceNodes(const VTubyte* row, const int* piElementNodes, int aiOut[8]) {
     const int n = row[0];
     for (int k = 0; k < n; k++) aiOut[k] = piElementNodes[row[1 + k]];
     return n;
@@ -30,16 +29,14 @@ inline int FaceNodes(const VTubyte* row, const int* piElementNodes, int aiOut[8]
 // connectivity. Starts come from files: an element whose nodes would lie
 // beyond the connectivity takes no part in the neighbour search or the
 // surface instead of being read past the end.
-inline bool StretchInside(const VTDataFEMElements& elements, int iElement, int iNumNodes)
-{
+inline bool StretchInside(const VTDataFEMElements& elements, int iElement, int iNumNodes) {
     const int iStart = elements.GetElementNodeStart(iElement);
     return iStart >= 0 && iNumNodes <= elements.GetConnects().GetNumItems() - iStart;
 }
 
 }  // namespace
 
-bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, int iNumB)
-{
+bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, int iNumB) {
     if (iNumA != iNumB) return false;
     for (int i = 0; i < iNumA; i++) {
         const int v = piNodesA[i];
@@ -54,15 +51,13 @@ bool VTIsSameElementFace(const int* piNodesA, int iNumA, const int* piNodesB, in
 // Face node lists and offsets
 // ---------------------------------------------------------------------------
 
-bool VTDataFEMElements::GetElementSurface(int iElement, VTubyte iFace, VTIntArray* pNodes) const
-{
+bool VTDataFEMElements::GetElementSurface(int iElement, VTubyte iFace, VTIntArray* pNodes) const {
     if (iFace == VT_NO_FACE) return false;
     const VTElementTypeRecord& record = TypeRecord(GetElementType(iElement));
     if (iFace >= record.iNumFaces || !record.pFaces) return false;
     const VTubyte* row = record.pFaces[iFace];
     const int n = row[0];
-    if (!pNodes->Alloc(n, -1, true))
-        return VTAllocError("VTDataFEMElements::GetElementSurface()", kSource, __LINE__);
+    if (!pNodes->Alloc(n, -1, true)) return VTAllocError("VTDataFEMElements::GetElementSurface()", kSource, __LINE__);
     FaceNodes(row, GetElementNodes(iElement), pNodes->GetData());
     return true;
 }
@@ -72,10 +67,7 @@ namespace {
 int g_iFaceNodeOffsetBuilds = 0;
 
 // An offset summed in 64 bits as an int, -1 when it does not fit.
-inline int FitOffset(long long iOffset)
-{
-    return iOffset >= 0 && iOffset <= INT_MAX ? (int)iOffset : -1;
-}
+inline int FitOffset(long long iOffset) { return iOffset >= 0 && iOffset <= INT_MAX ? (int)iOffset : -1; }
 
 }  // namespace
 
@@ -83,18 +75,11 @@ namespace {
 std::atomic<bool> g_bNeighbourFaceTable{false};
 }  // namespace
 
-void VTTestSetNeighbourFaceTable(bool on)
-{
-    g_bNeighbourFaceTable.store(on);
-}
+void VTTestSetNeighbourFaceTable(bool on) { g_bNeighbourFaceTable.store(on); }
 
-int VTTestGetFaceNodeOffsetBuilds()
-{
-    return g_iFaceNodeOffsetBuilds;
-}
+int VTTestGetFaceNodeOffsetBuilds() { return g_iFaceNodeOffsetBuilds; }
 
-const int* VTDataFEMElements::FaceNodeOffsets() const
-{
+const int* VTDataFEMElements::FaceNodeOffsets() const {
     const int n = GetNumElements();
     if (m_piFaceNodeOffsets && m_iFaceNodeOffsetsElements == n) return m_piFaceNodeOffsets;
     m_iFaceNodeOffsetsElements = -1;
@@ -118,8 +103,7 @@ const int* VTDataFEMElements::FaceNodeOffsets() const
     return m_piFaceNodeOffsets;
 }
 
-int VTDataFEMElements::GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) const
-{
+int VTDataFEMElements::GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) const {
     if (iElement < 0) return -1;
     long long iOffset = 0;
     if (!m_piElementTypes) {
@@ -143,8 +127,7 @@ int VTDataFEMElements::GetElementSurfaceNodeOffset(int iElement, VTubyte iFace) 
     return FitOffset(iOffset);
 }
 
-bool VTDataFEMElements::ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts) const
-{
+bool VTDataFEMElements::ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts) const {
     const int iNumElements = GetNumElements();
     if (iNumElements < 1) return true;
     const int iTotal = GetNumElementSurfaceNodes(-1);
@@ -173,8 +156,7 @@ bool VTDataFEMElements::ComputeElementSurfaceNodeStartArray(VTIntArray* pStarts)
 // Neighbours
 // ---------------------------------------------------------------------------
 
-void VTDataFEMElements::DeleteNeighbourInformation()
-{
+void VTDataFEMElements::DeleteNeighbourInformation() {
     delete m_pNeighbours;
     m_pNeighbours = nullptr;
     delete m_pFaceStarts;
@@ -193,16 +175,14 @@ struct FaceKey {
     unsigned long long hash;
 };
 
-inline void SortPair(int& a, int& b)
-{
+inline void SortPair(int& a, int& b) {
     const int lo = a < b ? a : b;
     const int hi = a < b ? b : a;
     a = lo;
     b = hi;
 }
 
-inline void SortSmall(int* v, int n)
-{
+inline void SortSmall(int* v, int n) {
     if (n == 3) {
         SortPair(v[0], v[1]);
         SortPair(v[1], v[2]);
@@ -234,15 +214,13 @@ const unsigned long long kFaceHashMul[8] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d
 
 // The sorted node list of a face row (the sorting networks above serve
 // triangles and quads).
-inline int SortedFaceNodes(const VTubyte* row, const int* piElementNodes, int* v)
-{
+inline int SortedFaceNodes(const VTubyte* row, const int* piElementNodes, int* v) {
     const int n = FaceNodes(row, piElementNodes, v);
     SortSmall(v, n);
     return n;
 }
 
-inline void MakeFaceKey(const VTubyte* row, const int* piElementNodes, FaceKey& key)
-{
+inline void MakeFaceKey(const VTubyte* row, const int* piElementNodes, FaceKey& key) {
     key.n = SortedFaceNodes(row, piElementNodes, key.v);
     unsigned long long h = (unsigned long long)key.n * 0x2545f4914f6cdd1dULL;
     auto term = [&key](int k) { return (unsigned long long)(unsigned)key.v[k] * kFaceHashMul[k]; };
@@ -261,13 +239,11 @@ inline void MakeFaceKey(const VTubyte* row, const int* piElementNodes, FaceKey& 
 // Where a face goes: a 32-bit position along the whole table; its
 // partition is the share of the position among `parts` partitions, and its
 // slot the rest of it scaled to the partition's size.
-inline int PartitionOf(unsigned position, int parts)
-{
+inline int PartitionOf(unsigned position, int parts) {
     return (int)(((unsigned long long)position * (unsigned)parts) >> 32);
 }
 
-inline unsigned SlotOf(unsigned position, int parts, unsigned size)
-{
+inline unsigned SlotOf(unsigned position, int parts, unsigned size) {
     const unsigned long long rest = ((unsigned long long)position * (unsigned)parts) & 0xffffffffULL;
     return (unsigned)((rest * size) >> 32);
 }
@@ -294,7 +270,7 @@ private:
 // last face seen of each distinct face; the earlier faces of the same face
 // are chained through the neighbour array (-1 ends a chain).
 struct NeighbourSearch {
-    const int* piTypes;       // null for a common type
+    const int* piTypes;  // null for a common type
     int iCommonType;
     const int* piConnects;
     const int* piStarts;
@@ -316,7 +292,7 @@ struct NeighbourSearch {
     double dNodeScale;  // 2^32 / span of the node indices
     std::atomic<bool>* pClustered;
     std::atomic<bool>* pFull;
-    VTubyte* pTags;     // per slot, 8 bits of the hash of the face in it
+    VTubyte* pTags;  // per slot, 8 bits of the hash of the face in it
 
     unsigned Position(const FaceKey& key) const {
         if (!bByNode) return (unsigned)(key.hash >> 32);
@@ -438,8 +414,7 @@ struct NeighbourSearch {
             }
         }
         flush();
-        if (bCrowded || pClustered->load(std::memory_order_relaxed) || pFull->load(std::memory_order_relaxed))
-            return;
+        if (bCrowded || pClustered->load(std::memory_order_relaxed) || pFull->load(std::memory_order_relaxed)) return;
 
         // Each slot holds the last of the faces that are one face. The last
         // face names the element of the first face of another element; every
@@ -473,8 +448,7 @@ struct NeighbourSearch {
 
 }  // namespace
 
-bool VTDataFEMElements::ComputeNeighbourInformation()
-{
+bool VTDataFEMElements::ComputeNeighbourInformation() {
     if (m_pNeighbours && m_pFaceStarts) return true;
     DeleteNeighbourInformation();
     VTTraceTimer timer("FEMElements::CompNeighbourInfo");
@@ -651,8 +625,7 @@ bool VTDataFEMElements::ComputeNeighbourInformation()
     return true;
 }
 
-bool VTDataFEMElements::GetNeighbour(int iElement, int iFace, int* piNeighbour, int* piNeighbourFace) const
-{
+bool VTDataFEMElements::GetNeighbour(int iElement, int iFace, int* piNeighbour, int* piNeighbourFace) const {
     *piNeighbour = -1;
     if (piNeighbourFace) *piNeighbourFace = -1;
     if (!m_pNeighbours || !m_pFaceStarts) return false;
@@ -677,8 +650,7 @@ bool VTDataFEMElements::GetNeighbour(int iElement, int iFace, int* piNeighbour, 
 // Searches by node and by edge
 // ---------------------------------------------------------------------------
 
-bool VTDataFEMElements::FindElementsWithNode(int iNode, VTIntArray* pElements) const
-{
+bool VTDataFEMElements::FindElementsWithNode(int iNode, VTIntArray* pElements) const {
     const int iNumElements = GetNumElements();
     const int iNumConnects = m_connects.GetNumItems();
     const int* piConnects = m_connects.GetData();
@@ -692,8 +664,7 @@ bool VTDataFEMElements::FindElementsWithNode(int iNode, VTIntArray* pElements) c
     return true;
 }
 
-bool VTDataFEMElements::FindElementsWithEdge(int iNodeA, int iNodeB, VTIntArray* pElements) const
-{
+bool VTDataFEMElements::FindElementsWithEdge(int iNodeA, int iNodeB, VTIntArray* pElements) const {
     const int iNumElements = GetNumElements();
     const int iNumConnects = m_connects.GetNumItems();
     const int* piConnects = m_connects.GetData();
@@ -729,8 +700,7 @@ bool VTDataFEMElements::FindElementsWithEdge(int iNodeA, int iNodeB, VTIntArray*
 
 bool VTDataFEMElements::CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFlags, VTubyte flagMask,
                                   VTubyte flagValue, const VTubyte* pVisibility, bool bOuterFacesOnly,
-                                  bool bFirstOrder)
-{
+                                  bool bFirstOrder) {
     if (!ComputeNeighbourInformation())
         return VTDebugError("VTDataFEMElements::CreateIFS", kSource, __LINE__,
                             "Error computing element neighbour information");
@@ -741,9 +711,7 @@ bool VTDataFEMElements::CreateIFS(VTPartIFS* pPartIFS, const VTubyte* pElementFl
     const int* piFaceStarts = m_pFaceStarts->GetNumItems() > 0 ? m_pFaceStarts->GetData() : nullptr;
     auto selected = [&](int e) { return !pElementFlags || (pElementFlags[e] & flagMask) == flagValue; };
     // An element whose nodes lie outside the connectivity adds nothing.
-    auto emits = [&](int e) {
-        return selected(e) && StretchInside(*this, e, TypeRecord(GetElementType(e)).iNumNodes);
-    };
+    auto emits = [&](int e) { return selected(e) && StretchInside(*this, e, TypeRecord(GetElementType(e)).iNumNodes); };
     // In outer-faces-only mode a face is hidden by a neighbour that is present
     // and selected.
     auto skipped = [&](int e, int f) {

@@ -19,8 +19,7 @@ namespace {
 // corners in the order (-,-,-), (+,-,-), (+,+,-), (-,+,-), (-,-,+), (+,-,+),
 // (+,+,+), (-,+,+); aiCorner maps each of the eight onto an element node.
 void Trilinear(const VTVector* pCoords, const int* piNodes, const int aiCorner[8], float r, float s, float t,
-               VTVector* pOut)
-{
+               VTVector* pOut) {
     static const float kSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     VTVector sum(0.0f, 0.0f, 0.0f);
@@ -32,9 +31,7 @@ void Trilinear(const VTVector* pCoords, const int* piNodes, const int aiCorner[8
 }
 
 // Bilinear quadrilateral over the corners c0..c3.
-void Bilinear(const VTVector* pCoords, const int* piNodes, const int aiCorner[4], float r, float s,
-              VTVector* pOut)
-{
+void Bilinear(const VTVector* pCoords, const int* piNodes, const int aiCorner[4], float r, float s, VTVector* pOut) {
     const VTVector& p0 = pCoords[piNodes[aiCorner[0]]];
     const VTVector& p1 = pCoords[piNodes[aiCorner[1]]];
     const VTVector& p2 = pCoords[piNodes[aiCorner[2]]];
@@ -46,16 +43,14 @@ void Bilinear(const VTVector* pCoords, const int* piNodes, const int aiCorner[4]
 
 // Signed, normalised distance of the point to the plane through three nodes
 // (FLT_MAX for a degenerate plane).
-inline float PlaneDistance(const VTVector& a, const VTVector& b, const VTVector& c, const VTVector& point)
-{
+inline float PlaneDistance(const VTVector& a, const VTVector& b, const VTVector& c, const VTVector& point) {
     VTPlane plane;
     plane.SetFromPoints(a, b, c);
     return plane.NormalizedDistanceTo(point);
 }
 
 // Box of the first iNumNodes nodes of an element.
-inline void NodesBox(const VTVector* pCoords, const int* piNodes, int iNumNodes, VTBoundingBox* pBox)
-{
+inline void NodesBox(const VTVector* pCoords, const int* piNodes, int iNumNodes, VTBoundingBox* pBox) {
     pBox->Reset();
     for (int i = 0; i < iNumNodes; i++) pBox->Include(pCoords[piNodes[i]]);
 }
@@ -63,8 +58,7 @@ inline void NodesBox(const VTVector* pCoords, const int* piNodes, int iNumNodes,
 // Node count of an element as the distance to the next element's start;
 // 0 when the starts are out of order or the distance does not fit an int
 // (starts that were never checked).
-inline int PackedNodeCount(const VTIntArray& starts, int iElement, int iNumElements, int iNumConnects)
-{
+inline int PackedNodeCount(const VTIntArray& starts, int iElement, int iNumElements, int iNumConnects) {
     const long long iEnd = iElement + 1 < iNumElements ? starts[iElement + 1] : iNumConnects;
     const long long n = iEnd - starts[iElement];
     return n > 0 && n <= INT_MAX ? (int)n : 0;
@@ -74,8 +68,7 @@ inline int PackedNodeCount(const VTIntArray& starts, int iElement, int iNumEleme
 // indices inside the coordinates. The searches over all elements check this,
 // so that a broken model read from a file cannot make them read out of bounds.
 inline bool ElementInRange(const VTIntArray& starts, const int* piConnects, int iNumConnects, int iElement, int n,
-                           int iNumCoords)
-{
+                           int iNumCoords) {
     const int iStart = starts[iElement];
     if (iStart < 0 || n > iNumConnects - iStart) return false;
     const int* piNodes = piConnects + iStart;
@@ -84,20 +77,15 @@ inline bool ElementInRange(const VTIntArray& starts, const int* piConnects, int 
     return true;
 }
 
-inline bool IsFinite(const VTVector& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+inline bool IsFinite(const VTVector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-inline bool NodesFinite(const VTVector* pCoords, const int* piNodes, int iNumNodes)
-{
+inline bool NodesFinite(const VTVector* pCoords, const int* piNodes, int iNumNodes) {
     for (int i = 0; i < iNumNodes; i++)
         if (!IsFinite(pCoords[piNodes[i]])) return false;
     return true;
 }
 
-inline const VTElementTypeRecord* ValidRecord(int iType)
-{
+inline const VTElementTypeRecord* ValidRecord(int iType) {
     return (unsigned)iType < (unsigned)VT_NUM_ELEMENT_TYPES ? &VTElementTypeTable[iType] : nullptr;
 }
 
@@ -217,7 +205,9 @@ private:
         if (f >= (double)(m_aiDim[iAxis] - 1)) return m_aiDim[iAxis] - 1;
         return (int)f;
     }
-    int Cell(const VTVector& p) const { return (Index(p.z, 2) * m_aiDim[1] + Index(p.y, 1)) * m_aiDim[0] + Index(p.x, 0); }
+    int Cell(const VTVector& p) const {
+        return (Index(p.z, 2) * m_aiDim[1] + Index(p.y, 1)) * m_aiDim[0] + Index(p.x, 0);
+    }
 
     double m_adMin[3];
     double m_adInvSize[3];
@@ -238,8 +228,7 @@ namespace {
 // The record of a type whose faces the inside test can use with the given
 // node count, or null: the corner-face rows index the element's corners, so
 // a shorter node list (inconsistent element starts) would make them read past it.
-const VTElementTypeRecord* InsideTestRecord(int iType, int iNumNodes)
-{
+const VTElementTypeRecord* InsideTestRecord(int iType, int iNumNodes) {
     if (iNumNodes <= 2) return nullptr;
     const VTElementTypeRecord* pRecord = ValidRecord(iType);
     if (!pRecord || pRecord->iNumFaces == 0 || !pRecord->pCornerFaces) return nullptr;
@@ -248,8 +237,7 @@ const VTElementTypeRecord* InsideTestRecord(int iType, int iNumNodes)
 
 // The face tests of the inside test, for a finite point and finite nodes.
 bool FacesHoldPoint(const VTVector& point, const VTVector* pCoordinates, const int* piNodes,
-                    const VTElementTypeRecord& record, int* piFace)
-{
+                    const VTElementTypeRecord& record, int* piFace) {
     float fLargest = -1e30f;
     float fSmallest = 1e30f;
     int iLargestFace = -1;
@@ -285,8 +273,7 @@ bool FacesHoldPoint(const VTVector& point, const VTVector* pCoordinates, const i
 }  // namespace
 
 bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
-                        int iType, int* piFace)
-{
+                        int iType, int* piFace) {
     if (iNumNodes <= 2) return false;
     *piFace = -1;
     const VTElementTypeRecord* pRecord = InsideTestRecord(iType, iNumNodes);
@@ -301,8 +288,7 @@ bool VTIsPointInElement(const VTVector& point, const VTVector* pCoordinates, con
 // Per-element queries
 // ---------------------------------------------------------------------------
 
-bool VTDataFEMElements::ElementNodesIn(int iElement, int iNumNodes) const
-{
+bool VTDataFEMElements::ElementNodesIn(int iElement, int iNumNodes) const {
     const int* piNodes = GetElementNodes(iElement);
     const int n = GetNumElementNodes(iElement);
     if (!piNodes || n < 1) return false;
@@ -311,8 +297,7 @@ bool VTDataFEMElements::ElementNodesIn(int iElement, int iNumNodes) const
     return true;
 }
 
-void VTDataFEMElements::GetElementCentroid(int iElement, const VTVectorArray& nodes, VTVector* pPoint) const
-{
+void VTDataFEMElements::GetElementCentroid(int iElement, const VTVectorArray& nodes, VTVector* pPoint) const {
     const int n = GetNumElementNodes(iElement);
     const int* piNodes = GetElementNodes(iElement);
     const VTVector* pCoords = nodes.GetData();
@@ -322,8 +307,7 @@ void VTDataFEMElements::GetElementCentroid(int iElement, const VTVectorArray& no
 }
 
 int VTDataFEMElements::GetElementSurfaceCentroid(int iElement, VTubyte iFace, const VTVectorArray& nodes,
-                                                 VTVector* pPoint, const float* pfShrink) const
-{
+                                                 VTVector* pPoint, const float* pfShrink) const {
     if (iFace == VT_NO_FACE) {
         GetElementCentroid(iElement, nodes, pPoint);
         return 0;
@@ -346,8 +330,7 @@ int VTDataFEMElements::GetElementSurfaceCentroid(int iElement, VTubyte iFace, co
     return n;
 }
 
-void VTDataFEMElements::GetElementBoundingBox(int iElement, const VTVectorArray& nodes, VTBoundingBox* pBox) const
-{
+void VTDataFEMElements::GetElementBoundingBox(int iElement, const VTVectorArray& nodes, VTBoundingBox* pBox) const {
     const VTVector* pCoords = nodes.GetData();
     if (iElement < 0) {
         pBox->Include(pCoords, m_connects.GetData(), m_connects.GetNumItems());
@@ -356,9 +339,8 @@ void VTDataFEMElements::GetElementBoundingBox(int iElement, const VTVectorArray&
     pBox->Include(pCoords, GetElementNodes(iElement), GetNumElementNodes(iElement));
 }
 
-void VTDataFEMElements::GetPointAtNaturalCoordinates(int iElement, const VTVector& natural,
-                                                     const VTVectorArray& nodes, VTVector* pPoint) const
-{
+void VTDataFEMElements::GetPointAtNaturalCoordinates(int iElement, const VTVector& natural, const VTVectorArray& nodes,
+                                                     VTVector* pPoint) const {
     static const int kHex[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     static const int kTet[8] = {0, 1, 2, 2, 3, 3, 3, 3};
     static const int kPenta[8] = {0, 1, 2, 2, 3, 4, 5, 5};
@@ -379,26 +361,17 @@ void VTDataFEMElements::GetPointAtNaturalCoordinates(int iElement, const VTVecto
                       pCoords[piNodes[2]] * (r * (1.0f + r) * 0.5f);
             return;
         case VT_ELEMENT_TRIANGLE:
-        case VT_ELEMENT_TRIANGLE_6:
-            Bilinear(pCoords, piNodes, kTriangle, r, s, pPoint);
-            return;
+        case VT_ELEMENT_TRIANGLE_6: Bilinear(pCoords, piNodes, kTriangle, r, s, pPoint); return;
         case VT_ELEMENT_TETRAHEDRON:
-        case VT_ELEMENT_TETRAHEDRON_10:
-            Trilinear(pCoords, piNodes, kTet, r, s, t, pPoint);
-            return;
+        case VT_ELEMENT_TETRAHEDRON_10: Trilinear(pCoords, piNodes, kTet, r, s, t, pPoint); return;
         case VT_ELEMENT_HEXAHEDRON:
         case VT_ELEMENT_HEXAHEDRON_16:
         case VT_ELEMENT_HEXAHEDRON_20:
         case VT_ELEMENT_BRICK:
-        case VT_ELEMENT_THICK_SHELL:
-            Trilinear(pCoords, piNodes, kHex, r, s, t, pPoint);
-            return;
+        case VT_ELEMENT_THICK_SHELL: Trilinear(pCoords, piNodes, kHex, r, s, t, pPoint); return;
         case VT_ELEMENT_PENTAHEDRON:
-        case VT_ELEMENT_PENTAHEDRON_15:
-            Trilinear(pCoords, piNodes, kPenta, r, s, t, pPoint);
-            return;
-        default:
-            break;
+        case VT_ELEMENT_PENTAHEDRON_15: Trilinear(pCoords, piNodes, kPenta, r, s, t, pPoint); return;
+        default: break;
     }
     if (iType >= 0 && iType < VT_ELEMENT_POINT) {
         Bilinear(pCoords, piNodes, kQuad, r, s, pPoint);
@@ -411,8 +384,7 @@ void VTDataFEMElements::GetPointAtNaturalCoordinates(int iElement, const VTVecto
 }
 
 void VTDataFEMElements::GetScaledNaturalPoint(int iElement, const VTVector& natural, const VTVectorArray& nodes,
-                                              float fFactor, VTVector* pPoint) const
-{
+                                              float fFactor, VTVector* pPoint) const {
     VTVector scaled;
     for (int i = 0; i < 3; i++) {
         float v = natural[i] * (1.0f - fFactor);
@@ -423,8 +395,7 @@ void VTDataFEMElements::GetScaledNaturalPoint(int iElement, const VTVector& natu
 }
 
 bool VTDataFEMElements::IsPointInElement(int iElement, const VTVector& point, const VTVectorArray& nodes,
-                                         int* piFace) const
-{
+                                         int* piFace) const {
     *piFace = -1;
     const int iType = GetElementType(iElement);
     const VTElementTypeRecord* pRecord = ValidRecord(iType);
@@ -439,10 +410,8 @@ bool VTDataFEMElements::IsPointInElement(int iElement, const VTVector& point, co
     return VTIsPointInElement(point, pCoords, piNodes, n, iType, piFace);
 }
 
-bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const VTVectorArray& nodes,
-                                                   int* piElement, int* piFace, float fTolerance,
-                                                   float* pfDistance) const
-{
+bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const VTVectorArray& nodes, int* piElement,
+                                                   int* piFace, float fTolerance, float* pfDistance) const {
     *piElement = -1;
     *piFace = -1;
     const int iNumElements = GetNumElements();
@@ -490,8 +459,8 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
             for (int f = 0; f < record.iNumFaces; f++) {
                 const VTubyte* row = record.pCornerFaces[f];
                 if (row[0] < 3) return false;
-                const float d = std::fabs(PlaneDistance(pCoords[piNodes[row[1]]], pCoords[piNodes[row[2]]],
-                                                        pCoords[piNodes[row[3]]], point));
+                const float d = std::fabs(
+                    PlaneDistance(pCoords[piNodes[row[1]]], pCoords[piNodes[row[2]]], pCoords[piNodes[row[3]]], point));
                 if (d < fTolerance && d < fBest) {
                     fBest = d;
                     *piElement = e;
@@ -505,8 +474,7 @@ bool VTDataFEMElements::FindElementContainingPoint(const VTVector& point, const 
 }
 
 bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatrix4* pMatrix, const VTNodes& nodes,
-                                       VTIntArray* pElements) const
-{
+                                       VTIntArray* pElements) const {
     const int iNumPoints = points.GetNumItems();
     if (iNumPoints < 1) {
         pElements->Free();
@@ -576,8 +544,7 @@ bool VTDataFEMElements::LocateElements(const VTVectorArray& points, const VTMatr
 // ---------------------------------------------------------------------------
 
 bool VTDataFEMPart::SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet, const VTubyte* pElementFlags,
-                                   VTubyte flagMask, VTubyte flagValue) const
-{
+                                   VTubyte flagMask, VTubyte flagValue) const {
     const VTDataFEMElements* pElements = GetElements();
     const VTNodes* pNodes = GetNodes();
     if (!pElements || !pNodes || !pNodes->GetCoordinates()) return false;
@@ -593,8 +560,7 @@ bool VTDataFEMPart::SelectElements(VTElementNodeTest* pNodeTest, VTDataSet* pSet
         const VTElementTypeRecord* pRecord = ValidRecord(pElements->GetElementType(e));
         // The node test reads the coordinates of the nodes it is given: an
         // element of a broken model is passed over.
-        if (!pRecord ||
-            !ElementInRange(starts, piConnects, iNumConnects, e, pRecord->iNumNodes, coords.GetNumItems()))
+        if (!pRecord || !ElementInRange(starts, piConnects, iNumConnects, e, pRecord->iNumNodes, coords.GetNumItems()))
             continue;
         const int* piNodes = pElements->GetElementNodes(e);
         bool bSelected = false;

@@ -9,8 +9,7 @@
 
 namespace {
 
-inline VTVector Vec(float x, float y, float z)
-{
+inline VTVector Vec(float x, float y, float z) {
     VTVector v;
     v.x = x;
     v.y = y;
@@ -20,30 +19,26 @@ inline VTVector Vec(float x, float y, float z)
 
 inline VTVector Sub(const VTVector& a, const VTVector& b) { return Vec(a.x - b.x, a.y - b.y, a.z - b.z); }
 
-inline VTVector Cross(const VTVector& a, const VTVector& b)
-{
+inline VTVector Cross(const VTVector& a, const VTVector& b) {
     return Vec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 inline float Dot(const VTVector& a, const VTVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-inline double DotD(const VTVector& a, const VTVector& b)
-{
+inline double DotD(const VTVector& a, const VTVector& b) {
     return (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
 }
 
 inline float Component(const VTVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
-inline bool AllBelow(const VTVector& v, float fLimit)
-{
+inline bool AllBelow(const VTVector& v, float fLimit) {
     return fabsf(v.x) < fLimit && fabsf(v.y) < fLimit && fabsf(v.z) < fLimit;
 }
 
 // Fan test shared by the polygon forms: triangle (0, i, i+1) of the points
 // pCoordinates[piNodes[k]].
 bool RayHitsFan(const VTVector* pCoordinates, const int* piNodes, int iNumNodes, const VTVector& origin,
-                const VTVector& direction, VTVector* pHit, float* pT)
-{
+                const VTVector& direction, VTVector* pHit, float* pT) {
     if (iNumNodes < 3) return false;
     for (int i = 1; i + 1 < iNumNodes; i++) {
         const int aiTriangle[3] = {piNodes[0], piNodes[i], piNodes[i + 1]};
@@ -64,8 +59,7 @@ bool RayHitsFan(const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
 }  // namespace
 
 bool VTRayPlaneIntersection(const VTVector& normal, const VTVector& planePoint, const VTVector& origin,
-                            const VTVector& direction, VTVector* pHit, float* pT)
-{
+                            const VTVector& direction, VTVector* pHit, float* pT) {
     const float a = Dot(direction, normal);
     if (fabs((double)a) < 1e-60) return false;
     const double t = (DotD(normal, planePoint) - DotD(normal, origin)) / a;
@@ -78,8 +72,7 @@ bool VTRayPlaneIntersection(const VTVector& normal, const VTVector& planePoint, 
 }
 
 bool VTRayHitsSphere(const VTVector& centre, float fRadius, const VTVector& origin, const VTVector& direction,
-                     float fGrowth, VTVector* pHit, float* pT)
-{
+                     float fGrowth, VTVector* pHit, float* pT) {
     VTVector unitDir = direction;
     unitDir.Normalize();
     const VTVector w = Sub(centre, origin);
@@ -101,8 +94,7 @@ bool VTRayHitsSphere(const VTVector& centre, float fRadius, const VTVector& orig
 
 bool VTClosestPointsSegmentRay(const VTVector& p1, const VTVector& p2, const VTVector& origin,
                                const VTVector& direction, VTVector* pSegmentPoint, VTVector* pRayPoint, float* pS,
-                               float* pT)
-{
+                               float* pT) {
     const VTVector u = Sub(p2, p1);
     if (AllBelow(direction, 1e-30f) || AllBelow(u, 1e-30f)) return false;
 
@@ -126,8 +118,7 @@ bool VTClosestPointsSegmentRay(const VTVector& p1, const VTVector& p2, const VTV
 }
 
 bool VTRayHitsLineSegment(const VTVector& p1, const VTVector& p2, float fTolerance, const VTVector& origin,
-                          const VTVector& direction, float fGrowth, VTVector* pHit, float* pT)
-{
+                          const VTVector& direction, float fGrowth, VTVector* pHit, float* pT) {
     VTVector segmentPoint, rayPoint;
     float s = 0.0f, r = 0.0f;
     if (!VTClosestPointsSegmentRay(p1, p2, origin, direction, &segmentPoint, &rayPoint, &s, &r)) return false;
@@ -144,14 +135,12 @@ bool VTRayHitsLineSegment(const VTVector& p1, const VTVector& p2, float fToleran
 }
 
 bool VTRayHitsPolygon(const VTVector* pCoordinates, const int* piNodes, int iNumNodes, const VTVector& origin,
-                      const VTVector& direction, VTVector* pHit, float* pT)
-{
+                      const VTVector& direction, VTVector* pHit, float* pT) {
     return RayHitsFan(pCoordinates, piNodes, iNumNodes, origin, direction, pHit, pT);
 }
 
-bool VTRayHitsPolygonPoints(const VTVector* pPoints, int iNumPoints, const VTVector& origin,
-                            const VTVector& direction, VTVector* pHit, float* pT)
-{
+bool VTRayHitsPolygonPoints(const VTVector* pPoints, int iNumPoints, const VTVector& origin, const VTVector& direction,
+                            VTVector* pHit, float* pT) {
     if (iNumPoints < 3) return false;
     // Each fan triangle (0, i, i+1) is tested through local node indices.
     for (int i = 1; i + 1 < iNumPoints; i++) {
@@ -162,8 +151,7 @@ bool VTRayHitsPolygonPoints(const VTVector* pPoints, int iNumPoints, const VTVec
 }
 
 bool VTPointInPolygon(const VTVector& normal, const VTVector* pCoordinates, const int* piNodes, int iNumNodes,
-                      const VTVector& point)
-{
+                      const VTVector& point) {
     if (iNumNodes < 1) return false;
     const int d = normal.GetMaxAbsComponent();
     const int X = (d + 1) % 3;
@@ -193,8 +181,7 @@ bool VTPointInPolygon(const VTVector& normal, const VTVector* pCoordinates, cons
     return bInside;
 }
 
-bool VTPointOnSegment(const VTVector& a, const VTVector& b, const VTVector& point)
-{
+bool VTPointOnSegment(const VTVector& a, const VTVector& b, const VTVector& point) {
     if (point.IsEqual(a) || point.IsEqual(b)) return true;
     const VTVector ba = Sub(b, a);
     if (ba.x == 0.0f && ba.y == 0.0f && ba.z == 0.0f) return false;
@@ -209,8 +196,7 @@ bool VTPointOnSegment(const VTVector& a, const VTVector& b, const VTVector& poin
     return false;
 }
 
-void VTComputeFaceNormal(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, VTVector* pNormal)
-{
+void VTComputeFaceNormal(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, VTVector* pNormal) {
     if (iNumNodes < 3) {
         *pNormal = Vec(0.0f, 0.0f, 1.0f);
         return;
@@ -242,16 +228,13 @@ void VTComputeFaceNormal(const int* piNodes, int iNumNodes, const VTVector* pCoo
     }
 }
 
-bool VTComputeTriangleNormal(const int piCorners[3], const VTVector* pCoordinates, VTVector* pNormal,
-                             bool bNormalize)
-{
+bool VTComputeTriangleNormal(const int piCorners[3], const VTVector* pCoordinates, VTVector* pNormal, bool bNormalize) {
     return VTComputeTriangleNormalFromPoints(pCoordinates[piCorners[0]], pCoordinates[piCorners[1]],
                                              pCoordinates[piCorners[2]], pNormal, bNormalize);
 }
 
 bool VTComputeTriangleNormalFromPoints(const VTVector& p0, const VTVector& p1, const VTVector& p2, VTVector* pNormal,
-                                       bool bNormalize)
-{
+                                       bool bNormalize) {
     VTVector n = Cross(Sub(p1, p0), Sub(p2, p0));
     if (!(Dot(n, n) > 1e-25f)) {
         *pNormal = Vec(0.0f, 0.0f, 1.0f);
@@ -263,8 +246,7 @@ bool VTComputeTriangleNormalFromPoints(const VTVector& p0, const VTVector& p1, c
 }
 
 void VTComputeCentroid(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, VTVector* pCentre,
-                       const int* piNodeMap)
-{
+                       const int* piNodeMap) {
     VTVector sum = Vec(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < iNumNodes; i++) {
         const VTVector& p = pCoordinates[piNodeMap ? piNodeMap[piNodes[i]] : piNodes[i]];
@@ -281,8 +263,7 @@ void VTComputeCentroid(const int* piNodes, int iNumNodes, const VTVector* pCoord
     *pCentre = sum;
 }
 
-int VTNearestPolygonNode(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, const VTVector& point)
-{
+int VTNearestPolygonNode(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, const VTVector& point) {
     int iBest = -1;
     float fBest = 1e30f;
     for (int i = 0; i < iNumNodes; i++) {
@@ -296,8 +277,7 @@ int VTNearestPolygonNode(const int* piNodes, int iNumNodes, const VTVector* pCoo
     return iBest;
 }
 
-int VTNearestPolygonEdge(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, const VTVector& point)
-{
+int VTNearestPolygonEdge(const int* piNodes, int iNumNodes, const VTVector* pCoordinates, const VTVector& point) {
     if (iNumNodes < 1) return -1;
     // The closing edge first, then the others in order; a later edge wins
     // only when strictly nearer.
@@ -313,8 +293,7 @@ int VTNearestPolygonEdge(const int* piNodes, int iNumNodes, const VTVector* pCoo
     return iBest;
 }
 
-int VTCompactPolygonNodes(const int* piNodes, int iNumNodes, bool bCompact, int* piOut)
-{
+int VTCompactPolygonNodes(const int* piNodes, int iNumNodes, bool bCompact, int* piOut) {
     if (iNumNodes < 2) return 0;
     if (!bCompact) {
         int i = 1;
@@ -335,8 +314,7 @@ int VTCompactPolygonNodes(const int* piNodes, int iNumNodes, bool bCompact, int*
     return n > 1 ? n : 0;
 }
 
-bool VTRemoveDuplicatedNodes(int* piIndices, int iNumIndices, const VTVector* pPoints, int iNumPoints)
-{
+bool VTRemoveDuplicatedNodes(int* piIndices, int iNumIndices, const VTVector* pPoints, int iNumPoints) {
     if (iNumIndices < 1 || iNumPoints < 1) return true;
 
     int* piOrder = (int*)VTMemAlloc(sizeof(int) * (size_t)iNumPoints);

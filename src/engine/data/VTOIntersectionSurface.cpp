@@ -22,15 +22,13 @@
 
 VTIntersectionChunk::VTIntersectionChunk() : scalars(nullptr), vectors(nullptr), seconds(nullptr) {}
 
-VTIntersectionChunk::~VTIntersectionChunk()
-{
+VTIntersectionChunk::~VTIntersectionChunk() {
     delete scalars;
     delete vectors;
     delete seconds;
 }
 
-bool VTIntersectionChunk::Size(int numPolygons, int numPoints, bool withScalar, bool withVector, bool withSecond)
-{
+bool VTIntersectionChunk::Size(int numPolygons, int numPoints, bool withScalar, bool withVector, bool withSecond) {
     if (numPolygons < 1) numPolygons = 1;
     if (numPoints < 1) numPoints = 1;
     if (withScalar && !scalars && !(scalars = VTNew<VTFloatArray>())) return false;
@@ -45,8 +43,7 @@ bool VTIntersectionChunk::Size(int numPolygons, int numPoints, bool withScalar, 
     return ok;
 }
 
-void VTIntersectionChunk::Empty()
-{
+void VTIntersectionChunk::Empty() {
     // Only the counts go; the storage (at least one item each once sized)
     // is reused by the next batch.
     auto empty = [](VTArray& a) {
@@ -100,8 +97,7 @@ private:
 // only when asked for), with a quarter more when they grow; their counts
 // are not used.
 bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, bool withScalar, bool withVector,
-                 bool withSecond)
-{
+                 bool withSecond) {
     auto hold = [](VTArray& a, int n) {
         if (n < 1) n = 1;
         return a.GetCapacity() >= n || a.Alloc(Roomy(n));
@@ -118,8 +114,7 @@ bool HoldAtLeast(VTIntersectionChunk& chunk, int numPolygons, int numPoints, boo
 }  // namespace
 
 int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
-                      int numCutEdges, int edgeMask, VTIntersectionChunk& chunk)
-{
+                      int numCutEdges, int edgeMask, VTIntersectionChunk& chunk) {
     if (numCutEdges < 2) return 0;
     ChunkSink sink(chunk);
     return BuildElementPolygon(elements, intersector, element, edgeMask, sink);
@@ -131,8 +126,7 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
 bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector,
                       const VTUbyteArray* elementFlags, VTubyte mask, VTubyte value, VTVectorArray& points,
                       VTIntArray& connects, VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
-                      VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut)
-{
+                      VTFloatArray* scalarOut, VTVectorArray* vectorOut, VTFloatArray* secondOut) {
     const int n = elements.GetNumElements();
     if (n < 1) return true;
 
@@ -140,9 +134,9 @@ bool GeneratePolygons(const VTDataFEMElements& elements, const VTSurfaceIntersec
     auto size = [&](int numPolygons, int numPoints) {
         const int p = numPolygons > 16 ? numPolygons : 16;
         const int v = numPoints > 16 ? numPoints : 16;
-        return points.Alloc(v, v) && connects.Alloc(v, v) && polygonSizes.Alloc(p, p) &&
-               polygonElements.Alloc(p, p) && (!scalarOut || scalarOut->Alloc(v, v)) &&
-               (!vectorOut || vectorOut->Alloc(v, v)) && (!secondOut || secondOut->Alloc(v, v));
+        return points.Alloc(v, v) && connects.Alloc(v, v) && polygonSizes.Alloc(p, p) && polygonElements.Alloc(p, p) &&
+               (!scalarOut || scalarOut->Alloc(v, v)) && (!vectorOut || vectorOut->Alloc(v, v)) &&
+               (!secondOut || secondOut->Alloc(v, v));
     };
 
     // Without node coordinates no cut point can be placed: nothing is cut

@@ -42,8 +42,8 @@ public:
     void Empty();
 
     VTVectorArray points;
-    VTIntArray nearestNodes;     // per point: the element node nearer to it
-    VTIntArray connects;         // per polygon vertex: its point
+    VTIntArray nearestNodes;  // per point: the element node nearer to it
+    VTIntArray connects;      // per polygon vertex: its point
     VTUbyteArray polygonSizes;
     VTIntArray polygonElements;  // per polygon: its source element
     VTFloatArray* scalars;       // per point, or null
@@ -76,9 +76,8 @@ int AddElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersec
 // values and vectors. See VTDataFEMPart::ComputeIsoVolumeBoundary.
 bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorArray& nodes, int rangeMode,
                               float minimum, float maximum, int valueMapping, const VTFloatArray* rangeValues,
-                              const VTFloatArray* colourValues, const VTVectorArray* vectors,
-                              VTVectorArray& pointsOut, VTFloatArray* colourOut, VTVectorArray* vectorsOut,
-                              VTIntArray& elementsOut);
+                              const VTFloatArray* colourValues, const VTVectorArray* vectors, VTVectorArray& pointsOut,
+                              VTFloatArray* colourOut, VTVectorArray* vectorsOut, VTIntArray& elementsOut);
 
 // The point on the edge a-b where the values reach the bound, with the
 // colour value and the vector interpolated alike (when asked for).

@@ -7,8 +7,7 @@ namespace VTIntersectionSurface {
 void InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
                             const VTVectorArray& nodes, int element, int nodeA, int nodeB, float bound,
                             const VTFloatArray* colourValues, float* colourOut, const VTVectorArray* vectors,
-                            VTVector* vectorOut)
-{
+                            VTVector* vectorOut) {
     auto valueIndex = [&](int node) { return valueMapping == 1 ? node : valueMapping == 2 ? element : -1; };
     auto lookup = [&](const VTFloatArray* array, int node) {
         const int i = valueIndex(node);
@@ -72,9 +71,7 @@ public:
     }
     bool Inside(float v) const { return m_min <= v && v <= m_max; }
     // The value of an element when the range values are per element.
-    float ElementValue(int element) const {
-        return element < m_values.GetNumItems() ? m_values[element] : FLT_MAX;
-    }
+    float ElementValue(int element) const { return element < m_values.GetNumItems() ? m_values[element] : FLT_MAX; }
 
     BoundaryPoint Node(int element, int node) const {
         BoundaryPoint p;
@@ -85,8 +82,8 @@ public:
     }
     BoundaryPoint Cut(int element, int a, int b, float bound) const {
         BoundaryPoint p;
-        InterpolateAtEdgeValue(p.position, m_mapping, m_values, m_nodes, element, a, b, bound, m_colours,
-                               &p.colour, m_vectors, &p.vector);
+        InterpolateAtEdgeValue(p.position, m_mapping, m_values, m_nodes, element, a, b, bound, m_colours, &p.colour,
+                               m_vectors, &p.vector);
         return p;
     }
 
@@ -173,10 +170,8 @@ private:
 
 bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorArray& nodes, int rangeMode,
                               float minimum, float maximum, int valueMapping, const VTFloatArray* rangeValues,
-                              const VTFloatArray* colourValues, const VTVectorArray* vectors,
-                              VTVectorArray& pointsOut, VTFloatArray* colourOut, VTVectorArray* vectorsOut,
-                              VTIntArray& elementsOut)
-{
+                              const VTFloatArray* colourValues, const VTVectorArray* vectors, VTVectorArray& pointsOut,
+                              VTFloatArray* colourOut, VTVectorArray* vectorsOut, VTIntArray& elementsOut) {
     const int n = elements.GetNumElements();
     if (n < 1 || !rangeValues) return pointsOut.GetNumItems() > 0;
     const int numConnects = elements.GetConnects().GetNumItems();
@@ -199,8 +194,7 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
     const int grow = numConnects > 3 ? numConnects : 3;
     if (!pointsOut.Resize(pointsOut.GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
     if (colourOut && !colourOut->Resize(colourOut->GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
-    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false))
-        return fail(__LINE__);
+    if (vectorsOut && !vectorsOut->Resize(vectorsOut->GetNumItems() + numConnects, grow, false)) return fail(__LINE__);
     if (!elementsOut.Resize(elementsOut.GetNumItems() + numConnects / 3, grow / 3, false)) return fail(__LINE__);
 
     BoundaryBuilder builder(nodes, valueMapping, *rangeValues, colourValues, vectors, minimum, maximum, pointsOut,
@@ -232,8 +226,7 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
 
             bool emitAll;
             if (rangeMode == 2) {
-                if (neighbour >= 0 && neighbour < n && builder.Inside(builder.ElementValue(neighbour)))
-                    continue;
+                if (neighbour >= 0 && neighbour < n && builder.Inside(builder.ElementValue(neighbour))) continue;
                 emitAll = true;
             } else {
                 if (neighbour >= 0) continue;
@@ -243,9 +236,9 @@ bool ComputeIsoVolumeBoundary(const VTDataFEMElements& elements, const VTVectorA
             }
             for (int j = 0; j + 2 < size; j++) {
                 const int tri[3] = {face[0], face[j + 1], face[j + 2]};
-                bool ok = emitAll ? builder.Emit(e, builder.Node(e, tri[0]), builder.Node(e, tri[1]),
-                                                 builder.Node(e, tri[2]))
-                                  : builder.Clip(e, tri);
+                bool ok =
+                    emitAll ? builder.Emit(e, builder.Node(e, tri[0]), builder.Node(e, tri[1]), builder.Node(e, tri[2]))
+                            : builder.Clip(e, tri);
                 if (!ok) return fail(__LINE__);
             }
         }

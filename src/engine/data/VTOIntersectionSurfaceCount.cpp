@@ -11,8 +11,7 @@ namespace {
 // elements are dismissed by the sum of their corners' sides (quickTest, per
 // type: its corner count for that test, 1 for a type classified in full, 0
 // for a type that is never cut); only the others are classified in full.
-void CountRange(CutRanges& ranges, const VTubyte* quickTest, int task)
-{
+void CountRange(CutRanges& ranges, const VTubyte* quickTest, int task) {
     const VTDataFEMElements& elements = ranges.elements;
     const VTSurfaceIntersector& intersector = ranges.intersector;
     const NodeSides& sides = ranges.sides;
@@ -67,8 +66,7 @@ void CountRange(CutRanges& ranges, const VTubyte* quickTest, int task)
 
 }  // namespace
 
-bool CutRanges::Plan()
-{
+bool CutRanges::Plan() {
     // Enough ranges that a thread held up by the machine's other work delays
     // no fixed share, each whole blocks of 512 elements.
     numElements = elements.GetNumElements();
@@ -82,8 +80,7 @@ bool CutRanges::Plan()
     return polygons.Alloc(tasks + 1, -1, true) && points.Alloc(tasks + 1, -1, true);
 }
 
-bool CountCutElements(CutRanges& ranges)
-{
+bool CountCutElements(CutRanges& ranges) {
     VTubyte quickTest[VT_NUM_ELEMENT_TYPES];
     for (int type = 0; type < VT_NUM_ELEMENT_TYPES; type++) {
         const VTElementTypeRecord& rec = VTElementTypeTable[type];

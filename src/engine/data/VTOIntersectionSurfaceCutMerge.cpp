@@ -90,10 +90,9 @@ public:
         unsigned long long bits[3];
         std::memcpy(bits, cell, sizeof bits);
         auto rotate = [](unsigned long long v, int r) { return (v << r) | (v >> (64 - r)); };
-        unsigned long long h = (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL +
-                               rotate(bits[0] * 0xff51afd7ed558ccdULL, 17) +
-                               rotate(bits[1] * 0xc4ceb9fe1a85ec53ULL, 31) +
-                               rotate(bits[2] * 0x94d049bb133111ebULL, 47);
+        unsigned long long h =
+            (unsigned long long)(unsigned)node * 0x9e3779b97f4a7c15ULL + rotate(bits[0] * 0xff51afd7ed558ccdULL, 17) +
+            rotate(bits[1] * 0xc4ceb9fe1a85ec53ULL, 31) + rotate(bits[2] * 0x94d049bb133111ebULL, 47);
         h ^= h >> 32;
         h *= 0xbf58476d1ce4e5b9ULL;
         return h ^ (h >> 29);
@@ -140,9 +139,9 @@ struct CutSlice {
     int* connects = nullptr;
     VTubyte* polygonSizes = nullptr;
     int* polygonElements = nullptr;
-    float* scalars = nullptr;      // per point, or null
-    VTVector* vectors = nullptr;   // per point, or null
-    float* seconds = nullptr;      // per point, or null
+    float* scalars = nullptr;     // per point, or null
+    VTVector* vectors = nullptr;  // per point, or null
+    float* seconds = nullptr;     // per point, or null
     int numPoints = 0;
     int numPolygons = 0;
     int pointCapacity = 0;
@@ -260,10 +259,23 @@ const int kMergeAhead = 3;
 struct PolygonMerge {
     PolygonMerge(const CutRanges& ranges, VTIntersectionChunk& cut, MergeScratch& scratch, bool withScalar,
                  bool withVector, bool withSecond)
-        : elements(ranges.elements), intersector(ranges.intersector), sides(ranges.sides), flags(ranges.flags),
-          mask(ranges.mask), value(ranges.value), ranges(ranges), taskPolygons(ranges.polygons),
-          taskPoints(ranges.points), tasks(ranges.tasks), parts(ranges.parts), cutItems(ranges.cutItems),
-          cut(cut), scratch(scratch), withScalar(withScalar), withVector(withVector), withSecond(withSecond) {}
+        : elements(ranges.elements),
+          intersector(ranges.intersector),
+          sides(ranges.sides),
+          flags(ranges.flags),
+          mask(ranges.mask),
+          value(ranges.value),
+          ranges(ranges),
+          taskPolygons(ranges.polygons),
+          taskPoints(ranges.points),
+          tasks(ranges.tasks),
+          parts(ranges.parts),
+          cutItems(ranges.cutItems),
+          cut(cut),
+          scratch(scratch),
+          withScalar(withScalar),
+          withVector(withVector),
+          withSecond(withSecond) {}
 
     // Sets up the merge's keys and buckets and each bucket's place; false
     // when an allocation fails.
@@ -316,8 +328,7 @@ struct PolygonMerge {
     std::unique_ptr<std::atomic<int>[]> state;
 };
 
-bool PolygonMerge::Plan()
-{
+bool PolygonMerge::Plan() {
     const int numNodes = intersector.GetNumNodes();
     const long long totalPoints = ranges.totalPoints;
     VTBoundingBox box;
@@ -378,8 +389,7 @@ bool PolygonMerge::Plan()
 // by bucket (a counting sort within the range, keeping their order within
 // each bucket). A vertex's point is at the range's first point plus its
 // connect.
-void PolygonMerge::CutRange(int task)
-{
+void PolygonMerge::CutRange(int task) {
     const int point = taskPoints[task], polygon = taskPolygons[task];
     CutSlice s;
     s.points = cutPoints + point;
@@ -421,8 +431,7 @@ void PolygonMerge::CutRange(int task)
         }
         for (int i = 0; ok && i < numItems; i++) {
             if (i + kPrefetchStart < numItems) prefetch.Start(list[i + kPrefetchStart].element);
-            if (i + kPrefetchConnectivity < numItems)
-                prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
+            if (i + kPrefetchConnectivity < numItems) prefetch.Connectivity(list[i + kPrefetchConnectivity].element);
             if (i + kPrefetchCorners < numItems)
                 prefetch.Corners(list[i + kPrefetchCorners].element, list[i + kPrefetchCorners].edgeMask);
             ok = cutElement(list[i].element, list[i].edgeMask);
@@ -437,8 +446,7 @@ void PolygonMerge::CutRange(int task)
     state[task].store(1, std::memory_order_release);
 }
 
-void PolygonMerge::SortByBucket(int task, int point, const CutSlice& s)
-{
+void PolygonMerge::SortByBucket(int task, int point, const CutSlice& s) {
     int* const segment = segments + task * (buckets + 1);
     int counts[64 + 1] = {0};
     // target[] holds a vertex's bucket (as -1 - bucket) until the
@@ -482,8 +490,7 @@ void PolygonMerge::SortByBucket(int task, int point, const CutSlice& s)
 // the output are in different buckets; written in that order, threads
 // would share cache lines. False when the bucket outgrows its place (or
 // a range failed).
-bool PolygonMerge::MergeBucket(int b, int result, int resultEnd, MergeSlot* slots, unsigned capacity)
-{
+bool PolygonMerge::MergeBucket(int b, int result, int resultEnd, MergeSlot* slots, unsigned capacity) {
     int* const newCount = newCounts + b * tasks;
     int* const merged = scratch.merged.GetData();
     int* const chain = scratch.next.GetData();
@@ -558,8 +565,7 @@ bool PolygonMerge::MergeBucket(int b, int result, int resultEnd, MergeSlot* slot
     return true;
 }
 
-bool PolygonMerge::Run()
-{
+bool PolygonMerge::Run() {
     // One run: whichever thread is free cuts the next range; once every
     // range is taken, the threads take the buckets, which wait for ranges
     // still being cut (never for a range nobody runs).
@@ -584,8 +590,7 @@ bool PolygonMerge::Run()
 
 // The buckets that outgrew their place, merged again in places of their
 // size after the others' results.
-bool PolygonMerge::MergeOverflows()
-{
+bool PolygonMerge::MergeOverflows() {
     int numOverflows = 0;
     long long resultsEnd = planned * buckets, slotsNeeded = 0;
     VTIntArray redoArray;
@@ -624,8 +629,7 @@ bool PolygonMerge::MergeOverflows()
     return true;
 }
 
-bool PolygonMerge::Number(const PolygonOutputs& out)
-{
+bool PolygonMerge::Number(const PolygonOutputs& out) {
     const long long totalPolygons = ranges.totalPolygons, totalPoints = ranges.totalPoints;
     VTVectorArray& points = out.points;
     VTIntArray& connects = out.connects;
@@ -653,8 +657,10 @@ bool PolygonMerge::Number(const PolygonOutputs& out)
     // The outputs, sized for what they get: the merged points (and their
     // values), every polygon vertex, every polygon.
     const bool scalarPerPoint = withScalar && PerPoint(mappingA);
-    const int numScalars =
-        !withScalar ? 0 : scalarPerPoint ? (int)numNew : mappingA == 2 ? (int)totalPolygons : (int)totalPoints;
+    const int numScalars = !withScalar      ? 0
+                           : scalarPerPoint ? (int)numNew
+                           : mappingA == 2  ? (int)totalPolygons
+                                            : (int)totalPoints;
     auto exactly = [](VTArray* a, bool wanted, int count) {
         return !a || (wanted ? a->Alloc(count, count, true) : a->Alloc(16, 16));
     };
@@ -726,9 +732,8 @@ bool PolygonMerge::Number(const PolygonOutputs& out)
 
 }  // namespace
 
-bool CutAndMergePolygons(const CutRanges& ranges, VTIntersectionChunk& cut, MergeScratch& scratch,
-                         bool withScalar, bool withVector, bool withSecond, const PolygonOutputs& out)
-{
+bool CutAndMergePolygons(const CutRanges& ranges, VTIntersectionChunk& cut, MergeScratch& scratch, bool withScalar,
+                         bool withVector, bool withSecond, const PolygonOutputs& out) {
     PolygonMerge merge(ranges, cut, scratch, withScalar, withVector, withSecond);
     return merge.Plan() && merge.Run() && merge.Number(out);
 }

@@ -26,8 +26,7 @@ const char* const kGeometrySource = "VTODataFEMGeometry";
 // repeating the first): their count, 0 for a polygon refused (fewer than
 // three left, or two of a polygon of more). Most polygons keep every vertex
 // (`whole`); the others' are written to `compacted`.
-inline int KeptVertices(const int* polygon, int size, int* compacted, bool& whole)
-{
+inline int KeptVertices(const int* polygon, int size, int* compacted, bool& whole) {
     bool repeats = size > 0 && polygon[size - 1] == polygon[0];
     for (int i = 1; i < size && !repeats; i++) repeats = polygon[i] == polygon[i - 1];
     whole = !repeats && size > 2;
@@ -38,8 +37,7 @@ inline int KeptVertices(const int* polygon, int size, int* compacted, bool& whol
 
 // The values of one compacted polygon's vertices that the compaction keeps
 // (as above), copied to out when given: their count.
-int KeptVertexValues(const float* values, const int* polygon, int size, float* out)
-{
+int KeptVertexValues(const float* values, const int* polygon, int size, float* out) {
     int lastKept = -1, firstKept = -1, numKept = 0;
     bool keep[256];
     for (int i = 0; i < size; i++) {
@@ -69,8 +67,7 @@ int KeptVertexValues(const float* values, const int* polygon, int size, float* o
 // at its place in new arrays, which replace the connects and the values.
 // False when an allocation fails.
 bool CompactPolygons(VTIntArray& connects, const VTUbyteArray& polygonSizes, const VTIntArray& polygonElements,
-                     int valueMapping, VTFloatArray*& values, VTIntArray& startsOut, VTIntArray& elementsOut)
-{
+                     int valueMapping, VTFloatArray*& values, VTIntArray& startsOut, VTIntArray& elementsOut) {
     const int numPolygons = polygonSizes.GetNumItems();
     const bool perPolygon = values && valueMapping == 2;
     const bool perVertex = values && valueMapping == 3;
@@ -183,16 +180,14 @@ bool CompactPolygons(VTIntArray& connects, const VTUbyteArray& polygonSizes, con
 // Makes room for extra more items in one step, so that appending many items
 // one by one does not regrow the array by its small default step again and
 // again (which would copy it over and over for large parts).
-bool Reserve(VTArray& array, int extra)
-{
+bool Reserve(VTArray& array, int extra) {
     const int needed = array.GetNumItems() + extra;
     return needed <= array.GetCapacity() || array.Resize(needed, array.GetGrowBy(), false);
 }
 
 // The cached box of a node set when it is up to date, else null (the
 // intersector then measures the coordinates itself).
-const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
-{
+const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box) {
     if (!nodes.GetCachedBoundingBox(&box) || box.dirty) return nullptr;
     return &box;
 }
@@ -202,8 +197,7 @@ const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box)
 // is set to null). False when an allocation fails; what was not taken over
 // stays with the caller.
 bool AttachCutResults(VTPart* target, const VTSurfaceIntersector& intersector, VTFloatArray*& scalars,
-                      VTFloatArray*& seconds, VTVectorArray*& vectors)
-{
+                      VTFloatArray*& seconds, VTVectorArray*& vectors) {
     const int mappingA = intersector.GetMappingA();
     if (scalars) {
         VTDataPartScalarResult* scalarData = VTNew<VTDataPartScalarResult>();
@@ -260,8 +254,7 @@ bool AttachCutResults(VTPart* target, const VTSurfaceIntersector& intersector, V
 }
 
 // A failed allocation of the iso volume's part: reported, and no part.
-VTPart* IsoVolumeAllocFailure(int line)
-{
+VTPart* IsoVolumeAllocFailure(int line) {
     VTAllocError("VTDataFEMPart::CreateIsoVolumePart()", kGeometrySource, line);
     return nullptr;
 }
@@ -307,8 +300,7 @@ struct IsoVolumeFaces {
         const VTDataPartScalarResult* sr = VTPartScalarResult::GetDataResult(surface.GetPartScalarResult());
         if (sr && sr->GetValueArray() && !scalars->AddGrow(*sr->GetValueArray())) return false;
         const VTDataPartVectorResult* vr =
-            surface.GetNumVectorResults() > 0 ? VTPartVectorResult::GetDataResult(surface.GetVectorResult(0))
-                                              : nullptr;
+            surface.GetNumVectorResults() > 0 ? VTPartVectorResult::GetDataResult(surface.GetVectorResult(0)) : nullptr;
         if (vr && vr->GetVectorArray() && !vectors->AddGrow(*vr->GetVectorArray())) return false;
         return true;
     }
@@ -351,8 +343,7 @@ struct IsoVolumeFaces {
 };
 
 VTPart* IsoVolumeFaces::MakePart(bool withScalars, int mapping, const VTResultID& scalarID, bool withVectors,
-                                 const VTResultID& vectorID)
-{
+                                 const VTResultID& vectorID) {
     VTPart* part = VTNew<VTPart>((VTubyte)4);
     VTPartIFS* partIFS = VTNew<VTPartIFS>();
     VTNodes* partNodes = VTNew<VTNodes>(false, false);
@@ -423,44 +414,39 @@ VTPart* IsoVolumeFaces::MakePart(bool withScalars, int mapping, const VTResultID
 }  // namespace
 
 bool VTDataFEMPart::GenerateIntersectionPolygons(const VTSurfaceIntersector& intersector,
-                                                 const VTUbyteArray* elementFlags, VTubyte flagMask,
-                                                 VTubyte flagValue, VTVectorArray& points, VTIntArray& connects,
+                                                 const VTUbyteArray* elementFlags, VTubyte flagMask, VTubyte flagValue,
+                                                 VTVectorArray& points, VTIntArray& connects,
                                                  VTUbyteArray& polygonSizes, VTIntArray& polygonElements,
                                                  VTFloatArray* scalarOut, VTVectorArray* vectorOut,
-                                                 VTFloatArray* secondOut) const
-{
+                                                 VTFloatArray* secondOut) const {
     if (!m_pElements) return true;
-    return VTIntersectionSurface::GeneratePolygons(*m_pElements, intersector, elementFlags, flagMask, flagValue,
-                                                   points, connects, polygonSizes, polygonElements, scalarOut,
-                                                   vectorOut, secondOut);
+    return VTIntersectionSurface::GeneratePolygons(*m_pElements, intersector, elementFlags, flagMask, flagValue, points,
+                                                   connects, polygonSizes, polygonElements, scalarOut, vectorOut,
+                                                   secondOut);
 }
 
-int VTDataFEMPart::AddElementIntersectionPolygon(const VTSurfaceIntersector& intersector, int element,
-                                                 int numCutEdges, int edgeMask, VTIntersectionChunk& chunk) const
-{
+int VTDataFEMPart::AddElementIntersectionPolygon(const VTSurfaceIntersector& intersector, int element, int numCutEdges,
+                                                 int edgeMask, VTIntersectionChunk& chunk) const {
     if (!m_pElements) return 0;
-    return VTIntersectionSurface::AddElementPolygon(*m_pElements, intersector, element, numCutEdges, edgeMask,
-                                                    chunk);
+    return VTIntersectionSurface::AddElementPolygon(*m_pElements, intersector, element, numCutEdges, edgeMask, chunk);
 }
 
 bool VTDataFEMPart::ComputeIsoVolumeBoundary(const VTNodes& nodes, int rangeMode, float minimum, float maximum,
                                              int valueMapping, const VTFloatArray* rangeValues,
                                              const VTFloatArray* colourValues, const VTVectorArray* vectors,
                                              VTVectorArray& pointsOut, VTFloatArray* colourOut,
-                                             VTVectorArray* vectorsOut, VTIntArray& elementsOut) const
-{
+                                             VTVectorArray* vectorsOut, VTIntArray& elementsOut) const {
     const VTVectorArray* coordinates = nodes.GetCoordinates();
     if (!m_pElements || !coordinates) return pointsOut.GetNumItems() > 0;
     return VTIntersectionSurface::ComputeIsoVolumeBoundary(*m_pElements, *coordinates, rangeMode, minimum, maximum,
-                                                           valueMapping, rangeValues, colourValues, vectors,
-                                                           pointsOut, colourOut, vectorsOut, elementsOut);
+                                                           valueMapping, rangeValues, colourValues, vectors, pointsOut,
+                                                           colourOut, vectorsOut, elementsOut);
 }
 
 void VTDataFEMPart::InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping, const VTFloatArray& values,
                                            const VTNodes& nodes, int element, int nodeA, int nodeB, float bound,
                                            const VTFloatArray* colourValues, float* colourOut,
-                                           const VTVectorArray* vectors, VTVector* vectorOut) const
-{
+                                           const VTVectorArray* vectors, VTVector* vectorOut) const {
     const VTVectorArray* coordinates = nodes.GetCoordinates();
     if (!coordinates || nodeA < 0 || nodeB < 0 || nodeA >= coordinates->GetNumItems() ||
         nodeB >= coordinates->GetNumItems()) {
@@ -474,9 +460,7 @@ void VTDataFEMPart::InterpolateAtEdgeValue(VTVector& pointOut, int valueMapping,
 }
 
 bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIntersector& intersector,
-                                               const VTUbyteArray* elementFlags, VTubyte flagMask,
-                                               VTubyte flagValue)
-{
+                                               const VTUbyteArray* elementFlags, VTubyte flagMask, VTubyte flagValue) {
     if (!target) return false;
     VTTraceTimer timer("VTDataFEMPart::ComputeIntersectionSurface()");
     timer.Mark("starting");
@@ -509,8 +493,8 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
     if (intersector.GetValuesB() && !(seconds = VTNew<VTFloatArray>())) return fail(__LINE__);
     if (intersector.GetVectors() && !(vectors = VTNew<VTVectorArray>())) return fail(__LINE__);
 
-    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, *points, connects,
-                                      polygonSizes, polygonElements, scalars, vectors, seconds))
+    if (!GenerateIntersectionPolygons(intersector, elementFlags, flagMask, flagValue, *points, connects, polygonSizes,
+                                      polygonElements, scalars, vectors, seconds))
         return fail(__LINE__);
     timer.PrintLapMs("find intersects and generate surface", true);
 
@@ -573,14 +557,12 @@ bool VTDataFEMPart::ComputeIntersectionSurface(VTPart* target, const VTSurfaceIn
 
 VTPart* VTDataFEMPart::CreateCutPlanePart(const VTCutPlaneSettings& settings, int scalarMapping, VTNodes* nodes,
                                           const VTUbyteArray* elementFlags, VTFloatArray* scalarValues,
-                                          VTVectorArray* vectors, int secondMapping, VTFloatArray* secondValues)
-{
+                                          VTVectorArray* vectors, int secondMapping, VTFloatArray* secondValues) {
     if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates()) return nullptr;
     VTBoundingBox box;
     const VTBoundingBox* cached = CachedBox(*nodes, box);
-    VTPlaneIntersector* intersector = VTNew<VTPlaneIntersector>(settings, scalarValues, scalarMapping, vectors,
-                                                                secondValues, secondMapping, nodes->GetCoordinates(),
-                                                                cached);
+    VTPlaneIntersector* intersector = VTNew<VTPlaneIntersector>(
+        settings, scalarValues, scalarMapping, vectors, secondValues, secondMapping, nodes->GetCoordinates(), cached);
     VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_PLANE);
     if (!intersector || !part) {
         delete intersector;
@@ -600,8 +582,7 @@ VTPart* VTDataFEMPart::CreateCutPlanePart(const VTCutPlaneSettings& settings, in
 VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings, int scalarMapping, VTNodes* nodes,
                                             VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
                                             VTFloatArray* scalarValues, VTVectorArray* vectors, int secondMapping,
-                                            VTFloatArray* secondValues)
-{
+                                            VTFloatArray* secondValues) {
     if (GetNumNodes() < 1 || !nodes || !nodes->GetCoordinates() || !isoValues) return nullptr;
     if (!scalarValues) scalarValues = isoValues;
     VTBoundingBox box;
@@ -627,8 +608,7 @@ VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings
 
 VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, int mode, int mapping, VTNodes& nodes,
                                            VTFloatArray* isoValues, const VTUbyteArray* elementFlags,
-                                           VTFloatArray* mappedValues, VTVectorArray* vectors)
-{
+                                           VTFloatArray* mappedValues, VTVectorArray* vectors) {
     VTVectorArray* coordinates = nodes.GetCoordinates();
     if (GetNumNodes() < 1 || !isoValues || !coordinates) return nullptr;
 
@@ -671,8 +651,8 @@ VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, 
     VTFloatArray triColours;
     VTVectorArray triVectors;
     VTIntArray triElements;
-    if (ComputeIsoVolumeBoundary(nodes, mode, settings.GetMinIsoValue(), settings.GetMaxIsoValue(), mapping,
-                                 isoValues, colours, vectors, triPoints, &triColours, vectors ? &triVectors : nullptr,
+    if (ComputeIsoVolumeBoundary(nodes, mode, settings.GetMinIsoValue(), settings.GetMaxIsoValue(), mapping, isoValues,
+                                 colours, vectors, triPoints, &triColours, vectors ? &triVectors : nullptr,
                                  triElements) &&
         !faces.AddTriangles(triPoints, triElements, withScalars ? &triColours : nullptr,
                             withVectors && vectors ? &triVectors : nullptr))

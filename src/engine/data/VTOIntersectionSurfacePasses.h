@@ -46,8 +46,7 @@ inline bool Append(VTUbyteArray& a, VTubyte v) { return a.Add(v); }
 // The number of vertices of an element's cut polygon for a mask of cut
 // edges: the listed edges the element's type has, 0 when fewer than two (or
 // for a type without edges).
-inline int PolygonSize(const VTDataFEMElements& elements, int element, int edgeMask)
-{
+inline int PolygonSize(const VTDataFEMElements& elements, int element, int edgeMask) {
     const int type = elements.GetElementType(element);
     if (type < 0 || type >= VT_NUM_ELEMENT_TYPES || !VTElementTypeTable[type].pEdges) return 0;
     const int numTypeEdges = VTElementTypeTable[type].iNumEdges;
@@ -67,8 +66,7 @@ inline int PolygonSize(const VTDataFEMElements& elements, int element, int edgeM
 // pass): its vertex count, 0 when it has none, -1 when the sink is full.
 template <class Sink>
 int BuildElementPolygon(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, int element,
-                        int edgeMask, Sink& sink)
-{
+                        int edgeMask, Sink& sink) {
     if (PolygonSize(elements, element, edgeMask) < 2) return 0;
     const int type = elements.GetElementType(element);
     const VTElementTypeRecord& rec = VTElementTypeTable[type];
@@ -278,8 +276,7 @@ private:
 
 // The room kept buffers grow to: a quarter more than asked for (at most the
 // largest count).
-inline int Roomy(int n)
-{
+inline int Roomy(int n) {
     const long long roomy = (long long)n + n / 4;
     return roomy > INT_MAX ? INT_MAX : (int)roomy;
 }
@@ -388,8 +385,7 @@ struct MergeScratch {
 [[gnu::always_inline]] inline int ClassifyElement(const VTDataFEMElements& elements,
                                                   const VTSurfaceIntersector& intersector, const NodeSides& sides,
                                                   const VTubyte* flags, VTubyte mask, VTubyte value, int element,
-                                                  int* edgeMask)
-{
+                                                  int* edgeMask) {
     *edgeMask = 0;
     if (flags && (flags[element] & mask) != value) return 0;
     return sides.Ready() ? sides.Classify(elements, element, edgeMask)
@@ -401,8 +397,7 @@ struct MergeScratch {
 [[gnu::always_inline]] inline int CutPolygonSize(const VTDataFEMElements& elements,
                                                  const VTSurfaceIntersector& intersector, const NodeSides& sides,
                                                  const VTubyte* flags, VTubyte mask, VTubyte value, int element,
-                                                 int* edgeMask)
-{
+                                                 int* edgeMask) {
     if (ClassifyElement(elements, intersector, sides, flags, mask, value, element, edgeMask) < 2) return 0;
     const int count = PolygonSize(elements, element, *edgeMask);
     return count < 2 ? 0 : count;
@@ -415,7 +410,12 @@ struct MergeScratch {
 struct CutRanges {
     CutRanges(const VTDataFEMElements& elements, const VTSurfaceIntersector& intersector, const NodeSides& sides,
               const VTubyte* flags, VTubyte mask, VTubyte value, CutItem* cutItems)
-        : elements(elements), intersector(intersector), sides(sides), flags(flags), mask(mask), value(value),
+        : elements(elements),
+          intersector(intersector),
+          sides(sides),
+          flags(flags),
+          mask(mask),
+          value(value),
           cutItems(cutItems) {}
     // Splits the elements into ranges; false when the counts cannot be
     // allocated.
@@ -435,10 +435,10 @@ struct CutRanges {
     CutItem* cutItems;  // the kept cut list
     int numElements = 0;
     int blocks = 0;
-    int parts = 1;  // threads
-    int tasks = 0;  // ranges
+    int parts = 1;        // threads
+    int tasks = 0;        // ranges
     VTIntArray polygons;  // per range: its polygons, then its first polygon
-    VTIntArray points;  // per range: its points, then its first point
+    VTIntArray points;    // per range: its points, then its first point
     long long totalPolygons = 0, totalPoints = 0;
 };
 
@@ -464,7 +464,7 @@ bool CountCutElements(CutRanges& ranges);
 // and writes the merged polygons to the outputs, with the values carried
 // (withScalar and so on: the intersector has them and the output is given).
 // False when an allocation fails or a range does not cut as counted.
-bool CutAndMergePolygons(const CutRanges& ranges, VTIntersectionChunk& cut, MergeScratch& scratch,
-                         bool withScalar, bool withVector, bool withSecond, const PolygonOutputs& out);
+bool CutAndMergePolygons(const CutRanges& ranges, VTIntersectionChunk& cut, MergeScratch& scratch, bool withScalar,
+                         bool withVector, bool withSecond, const PolygonOutputs& out);
 
 }  // namespace VTIntersectionSurface

@@ -51,8 +51,7 @@ struct PlaneSides {
 }  // namespace
 
 template <bool Eight, class IsAbove>
-void NodeSides::Fill(const IsAbove& isAbove)
-{
+void NodeSides::Fill(const IsAbove& isAbove) {
     // Ranges of 64 nodes at a time that whichever thread is free takes
     // in turn: a thread that starts late or is held up by the machine's
     // other work delays no fixed share.
@@ -79,15 +78,13 @@ void NodeSides::Fill(const IsAbove& isAbove)
                 }
             }
             bool sides[8];
-            for (int b = 0; b < 8; b++)
-                sides[b] = b < end && test(node + b);
+            for (int b = 0; b < 8; b++) sides[b] = b < end && test(node + b);
             for (int b = 0; b < end; b++) above[node + b] = sides[b] ? 1 : 0;
         }
     });
 }
 
-bool NodeSides::Build(const VTSurfaceIntersector& intersector)
-{
+bool NodeSides::Build(const VTSurfaceIntersector& intersector) {
     const VTSurfaceIntersector* base = &intersector;
     if (typeid(*base) == typeid(VTPlaneIntersector)) {
         m_count = intersector.GetNumNodes();

@@ -14,8 +14,7 @@ const char* const kSource = "VTOGeometry";
 
 // Copies an optional int array into *ppTarget: created when the source has
 // one, deleted when it has not. False when the copy cannot be allocated.
-bool CopyOptionalArray(const VTIntArray* pSource, VTIntArray** ppTarget)
-{
+bool CopyOptionalArray(const VTIntArray* pSource, VTIntArray** ppTarget) {
     if (!pSource) {
         delete *ppTarget;
         *ppTarget = nullptr;
@@ -31,14 +30,10 @@ bool CopyOptionalArray(const VTIntArray* pSource, VTIntArray** ppTarget)
 
 // ID and source arrays may be handed in from outside (SetNodeIDs) with fewer
 // items than there are nodes; such nodes read as having none.
-inline bool HasItem(const VTIntArray* pArray, int i)
-{
-    return pArray && i < pArray->GetNumItems();
-}
+inline bool HasItem(const VTIntArray* pArray, int i) { return pArray && i < pArray->GetNumItems(); }
 
 // Grows an optional array by the automatic step when item i does not fit.
-bool HasRoomFor(VTArray* pArray, int i)
-{
+bool HasRoomFor(VTArray* pArray, int i) {
     if (!pArray || i < pArray->GetCapacity()) return true;
     int iStep = pArray->GetCapacity() / 8;
     iStep = iStep < 4 ? 4 : (iStep > 1024 ? 1024 : iStep);
@@ -53,21 +48,18 @@ bool HasRoomFor(VTArray* pArray, int i)
 VTNodes::VTNodes(bool bWithNodeIDs, bool bWithSourceIndices)
     : m_pCoordinates(VTNew<VTVectorArray>()),
       m_pNodeIDs(bWithNodeIDs ? VTNew<VTIntArray>() : nullptr),
-      m_pSourceIndices(bWithSourceIndices ? VTNew<VTIntArray>() : nullptr)
-{
+      m_pSourceIndices(bWithSourceIndices ? VTNew<VTIntArray>() : nullptr) {
     SetClassTag("VTNodes");
     m_boundingBox.dirty = 1;
 }
 
-VTNodes::~VTNodes()
-{
+VTNodes::~VTNodes() {
     delete m_pCoordinates;
     delete m_pNodeIDs;
     delete m_pSourceIndices;
 }
 
-bool VTNodes::SetNumNodes(int n)
-{
+bool VTNodes::SetNumNodes(int n) {
     m_boundingBox.dirty = 1;
     if (n < 0) return false;
     if (n == 0) {
@@ -86,8 +78,7 @@ bool VTNodes::SetNumNodes(int n)
     return true;
 }
 
-int VTNodes::AddNode(const VTVector& position, int iNodeID, int iSourceIndex)
-{
+int VTNodes::AddNode(const VTVector& position, int iNodeID, int iSourceIndex) {
     if (!m_pCoordinates) {
         m_pCoordinates = VTNew<VTVectorArray>();
         if (!m_pCoordinates) return -1;
@@ -107,8 +98,7 @@ int VTNodes::AddNode(const VTVector& position, int iNodeID, int iSourceIndex)
     return iIndex;
 }
 
-void VTNodes::GetNode(int iIndex, VTNodeRecord* pRecord) const
-{
+void VTNodes::GetNode(int iIndex, VTNodeRecord* pRecord) const {
     const VTVector& p = (*m_pCoordinates)[iIndex];
     pRecord->x = p.x;
     pRecord->y = p.y;
@@ -117,8 +107,7 @@ void VTNodes::GetNode(int iIndex, VTNodeRecord* pRecord) const
     pRecord->iSourceIndex = HasItem(m_pSourceIndices, iIndex) ? (*m_pSourceIndices)[iIndex] : -1;
 }
 
-void VTNodes::SetNode(int iIndex, const VTNodeRecord& record)
-{
+void VTNodes::SetNode(int iIndex, const VTNodeRecord& record) {
     m_pCoordinates->SetAt(iIndex, record.x, record.y, record.z);
     m_boundingBox.dirty = 1;
     if (record.iNodeID >= 0 && HasItem(m_pNodeIDs, iIndex)) (*m_pNodeIDs)[iIndex] = record.iNodeID;
@@ -127,27 +116,23 @@ void VTNodes::SetNode(int iIndex, const VTNodeRecord& record)
     }
 }
 
-void VTNodes::SetCoordinates(VTVectorArray* pCoordinates)
-{
+void VTNodes::SetCoordinates(VTVectorArray* pCoordinates) {
     if (pCoordinates != m_pCoordinates) delete m_pCoordinates;
     m_pCoordinates = pCoordinates;
     m_boundingBox.dirty = 1;
 }
 
-void VTNodes::SetNodeIDs(VTIntArray* pNodeIDs)
-{
+void VTNodes::SetNodeIDs(VTIntArray* pNodeIDs) {
     if (pNodeIDs != m_pNodeIDs) delete m_pNodeIDs;
     m_pNodeIDs = pNodeIDs;
 }
 
-void VTNodes::SetSourceIndices(VTIntArray* pSourceIndices)
-{
+void VTNodes::SetSourceIndices(VTIntArray* pSourceIndices) {
     if (pSourceIndices != m_pSourceIndices) delete m_pSourceIndices;
     m_pSourceIndices = pSourceIndices;
 }
 
-bool VTNodes::CopyCoordinates(const VTVectorArray& coordinates)
-{
+bool VTNodes::CopyCoordinates(const VTVectorArray& coordinates) {
     m_boundingBox.dirty = 1;
     if (!m_pCoordinates) {
         m_pCoordinates = VTNew<VTVectorArray>();
@@ -157,36 +142,31 @@ bool VTNodes::CopyCoordinates(const VTVectorArray& coordinates)
     return m_pCoordinates->SetValues(coordinates.GetData(), coordinates.GetNumItems(), 0);
 }
 
-int VTNodes::FindNodeByID(int iNodeID) const
-{
+int VTNodes::FindNodeByID(int iNodeID) const {
     if (!m_pNodeIDs || GetNumNodes() < 1) return -1;
     return m_pNodeIDs->Find(iNodeID, 0, true);
 }
 
-const VTBoundingBox* VTNodes::GetBoundingBox(VTBoundingBox* pBox)
-{
+const VTBoundingBox* VTNodes::GetBoundingBox(VTBoundingBox* pBox) {
     if (GetNumNodes() < 1) return nullptr;
     if (m_boundingBox.dirty) ComputeBoundingBox();
     if (pBox) *pBox = m_boundingBox;
     return &m_boundingBox;
 }
 
-const VTBoundingBox* VTNodes::GetCachedBoundingBox(VTBoundingBox* pBox) const
-{
+const VTBoundingBox* VTNodes::GetCachedBoundingBox(VTBoundingBox* pBox) const {
     if (GetNumNodes() < 1) return nullptr;
     if (pBox) *pBox = m_boundingBox;
     return &m_boundingBox;
 }
 
-void VTNodes::ComputeBoundingBox()
-{
+void VTNodes::ComputeBoundingBox() {
     m_boundingBox.Reset();
     if (m_pCoordinates) m_boundingBox.Include(*m_pCoordinates);
     m_boundingBox.dirty = 0;
 }
 
-bool VTNodes::Copy(const VTNodes& other)
-{
+bool VTNodes::Copy(const VTNodes& other) {
     if (&other == this) return true;
     bool bOk = true;
     if (!other.m_pCoordinates) {
@@ -209,8 +189,7 @@ bool VTNodes::Copy(const VTNodes& other)
     return true;
 }
 
-bool VTNodes::CreateInterpolatedNodes(const VTNodes& first, const VTNodes& second, float fFactor, bool bWithIDs)
-{
+bool VTNodes::CreateInterpolatedNodes(const VTNodes& first, const VTNodes& second, float fFactor, bool bWithIDs) {
     // The second set comes from elsewhere (another state, a file): a shorter
     // one would be read past its end.
     if (second.GetNumNodes() < first.GetNumNodes()) return false;
@@ -241,13 +220,9 @@ bool VTNodes::CreateInterpolatedNodes(const VTNodes& first, const VTNodes& secon
     return true;
 }
 
-void VTNodes::Dump()
-{
-    Dump(0, -1);
-}
+void VTNodes::Dump() { Dump(0, -1); }
 
-void VTNodes::Dump(int iStartIdx, int iCount)
-{
+void VTNodes::Dump(int iStartIdx, int iCount) {
     const int iNumNodes = GetNumNodes();
     const int iLast = iNumNodes - 1;
     VTTraceF(">>>>VTNodes   total num nodes = %d", iNumNodes);
@@ -299,18 +274,11 @@ void VTNodes::Dump(int iStartIdx, int iCount)
 // ---------------------------------------------------------------------------
 // VTNormals
 
-VTNormals::VTNormals() : m_pcNormals(nullptr), m_iNumNormals(0)
-{
-    SetClassTag("VTNormals");
-}
+VTNormals::VTNormals() : m_pcNormals(nullptr), m_iNumNormals(0) { SetClassTag("VTNormals"); }
 
-VTNormals::~VTNormals()
-{
-    VTMemFree(m_pcNormals);
-}
+VTNormals::~VTNormals() { VTMemFree(m_pcNormals); }
 
-bool VTNormals::SetNumNormals(int n)
-{
+bool VTNormals::SetNumNormals(int n) {
     if (n == m_iNumNormals) return true;
     VTMemFree(m_pcNormals);
     m_pcNormals = nullptr;
@@ -322,8 +290,7 @@ bool VTNormals::SetNumNormals(int n)
     return true;
 }
 
-void VTNormals::SetAll(const VTVector& normal)
-{
+void VTNormals::SetAll(const VTVector& normal) {
     signed char acBytes[3];
     Encode(normal, acBytes);
     signed char* p = m_pcNormals;

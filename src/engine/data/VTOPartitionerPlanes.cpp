@@ -6,9 +6,7 @@
 // ===========================================================================
 // VTPartitionPlane
 
-VTPartitionPlane::VTPartitionPlane()
-    : m_iID(-1), m_plane(0.0f, 0.0f, 1.0f, 0.0f), m_acceptedSides(0), m_required(0)
-{
+VTPartitionPlane::VTPartitionPlane() : m_iID(-1), m_plane(0.0f, 0.0f, 1.0f, 0.0f), m_acceptedSides(0), m_required(0) {
     SetClassTag("VTPartitionPlane");
 }
 
@@ -17,13 +15,11 @@ VTPartitionPlane::VTPartitionPlane(const VTPartitionPlane& other)
       m_iID(other.m_iID),
       m_plane(other.m_plane),
       m_acceptedSides(other.m_acceptedSides),
-      m_required(other.m_required)
-{
+      m_required(other.m_required) {
     SetClassTag("VTPartitionPlane");
 }
 
-VTPartitionPlane& VTPartitionPlane::operator=(const VTPartitionPlane& other)
-{
+VTPartitionPlane& VTPartitionPlane::operator=(const VTPartitionPlane& other) {
     m_iID = other.m_iID;
     m_plane = other.m_plane;
     m_acceptedSides = other.m_acceptedSides;
@@ -31,8 +27,7 @@ VTPartitionPlane& VTPartitionPlane::operator=(const VTPartitionPlane& other)
     return *this;
 }
 
-bool VTPartitionPlane::TestPolygon(const VTVectorArray& points, const int* nodes, int numNodes) const
-{
+bool VTPartitionPlane::TestPolygon(const VTVectorArray& points, const int* nodes, int numNodes) const {
     if (!nodes || numNodes <= 0) return false;
     VTubyte sides = 0;
     for (int i = 0; i < numNodes; i++) sides |= GetPointSide(points[nodes[i]]);
@@ -42,8 +37,7 @@ bool VTPartitionPlane::TestPolygon(const VTVectorArray& points, const int* nodes
     return (side & m_acceptedSides) != 0;
 }
 
-bool VTPartitionPlane::TestPointSet(const VTVectorArray& points) const
-{
+bool VTPartitionPlane::TestPointSet(const VTVectorArray& points) const {
     const int n = points.GetNumItems();
     VTubyte side = VT_PARTITION_SIDE_NEGATIVE;
     if (n > 0) {
@@ -63,8 +57,7 @@ VTPartitionerPlanes::VTPartitionerPlanes() : m_iRequiredCount(-1) { SetClassTag(
 
 VTPartitionerPlanes::~VTPartitionerPlanes() {}
 
-int VTPartitionerPlanes::AddPlane(const VTPartitionPlane& plane)
-{
+int VTPartitionerPlanes::AddPlane(const VTPartitionPlane& plane) {
     VTPartitionPlane* copy = VTNew<VTPartitionPlane>(plane);
     if (!copy) {
         VTAllocError("VTOArray::SetSize()", VTO_TEMPLATE_ARRAY_FILE, VTO_ARRAY_LINE_GROW);
@@ -75,8 +68,7 @@ int VTPartitionerPlanes::AddPlane(const VTPartitionPlane& plane)
     return index;
 }
 
-bool VTPartitionerPlanes::SetPlaneAt(int index, const VTPartitionPlane& plane)
-{
+bool VTPartitionerPlanes::SetPlaneAt(int index, const VTPartitionPlane& plane) {
     if (index < 0) return false;
     if (index < m_planes.GetNumItems()) {
         *m_planes[index] = plane;
@@ -93,28 +85,24 @@ bool VTPartitionerPlanes::SetPlaneAt(int index, const VTPartitionPlane& plane)
     return true;
 }
 
-void VTPartitionerPlanes::CopyFrom(const VTPartitionerPlanes& other)
-{
+void VTPartitionerPlanes::CopyFrom(const VTPartitionerPlanes& other) {
     m_iRequiredCount = other.m_iRequiredCount;
     const int n = other.GetNumPlanes();
     for (int i = 0; i < n; i++) AddPlane(*other.m_planes[i]);
 }
 
-VTPartitionerPlanes* VTPartitionerPlanes::Clone() const
-{
+VTPartitionerPlanes* VTPartitionerPlanes::Clone() const {
     VTPartitionerPlanes* copy = VTNew<VTPartitionerPlanes>();
     if (copy) copy->CopyFrom(*this);
     return copy;
 }
 
-void VTPartitionerPlanes::Transform(const VTMatrix4& matrix)
-{
+void VTPartitionerPlanes::Transform(const VTMatrix4& matrix) {
     const int n = GetNumPlanes();
     for (int i = 0; i < n; i++) m_planes[i]->GetPlane().Transform(matrix);
 }
 
-void VTPartitionerPlanes::OffsetPlanes(float distance)
-{
+void VTPartitionerPlanes::OffsetPlanes(float distance) {
     // Translating the plane a·x + b·y + c·z + d = 0 by t gives d − n·t; with
     // t = −distance·n/|n| that is d + distance·|n|.
     const int n = GetNumPlanes();
@@ -126,8 +114,7 @@ void VTPartitionerPlanes::OffsetPlanes(float distance)
 }
 
 template <class Accept>
-bool VTPartitionerPlanes::Combine(Accept accept, int skipPlane) const
-{
+bool VTPartitionerPlanes::Combine(Accept accept, int skipPlane) const {
     const int numPlanes = GetNumPlanes();
     const int needed = m_iRequiredCount < 0 ? numPlanes : m_iRequiredCount;
     int count = 0;
@@ -142,23 +129,19 @@ bool VTPartitionerPlanes::Combine(Accept accept, int skipPlane) const
     return false;
 }
 
-bool VTPartitionerPlanes::TestPoint(const VTVector& point) const
-{
+bool VTPartitionerPlanes::TestPoint(const VTVector& point) const {
     return Combine([&point](const VTPartitionPlane& plane) { return plane.AcceptsPoint(point); });
 }
 
-bool VTPartitionerPlanes::TestPointSet(const VTVectorArray& points) const
-{
+bool VTPartitionerPlanes::TestPointSet(const VTVectorArray& points) const {
     return Combine([&points](const VTPartitionPlane& plane) { return plane.TestPointSet(points); });
 }
 
-bool VTPartitionerPlanes::TestPolygon(const VTVectorArray& points, const int* nodes, int numNodes) const
-{
+bool VTPartitionerPlanes::TestPolygon(const VTVectorArray& points, const int* nodes, int numNodes) const {
     return Combine([&](const VTPartitionPlane& plane) { return plane.TestPolygon(points, nodes, numNodes); });
 }
 
-bool VTPartitionerPlanes::TestPolygonEdges(const VTVectorArray& points, const int* nodes, int numNodes) const
-{
+bool VTPartitionerPlanes::TestPolygonEdges(const VTVectorArray& points, const int* nodes, int numNodes) const {
     if (!TestPolygon(points, nodes, numNodes)) return false;
     for (int k = 0; k < numNodes; k++) {
         const int next = (k + 1 < numNodes) ? k + 1 : 0;
@@ -167,8 +150,7 @@ bool VTPartitionerPlanes::TestPolygonEdges(const VTVectorArray& points, const in
     return false;
 }
 
-bool VTPartitionerPlanes::TestBox(const VTBoundingBox& box) const
-{
+bool VTPartitionerPlanes::TestBox(const VTBoundingBox& box) const {
     const int n = GetNumPlanes();
     for (int i = 0; i < n; i++) {
         const VTPlane& p = m_planes[i]->GetPlane();
@@ -179,9 +161,7 @@ bool VTPartitionerPlanes::TestBox(const VTBoundingBox& box) const
     return true;
 }
 
-bool VTPartitionerPlanes::ClipSegment(const VTVector& p0, const VTVector& p1, VTVector* out0,
-                                      VTVector* out1) const
-{
+bool VTPartitionerPlanes::ClipSegment(const VTVector& p0, const VTVector& p1, VTVector* out0, VTVector* out1) const {
     VTVector found[2];
     int numFound = 0;
     if (TestPoint(p0)) found[numFound++] = p0;
@@ -209,8 +189,7 @@ bool VTPartitionerPlanes::ClipSegment(const VTVector& p0, const VTVector& p1, VT
 }
 
 bool VTPartitionerPlanes::SetFrustum(const VTFloatRect& rect, float nearDistance, float farDistance,
-                                     const VTMatrix4& matrix, bool orthographic)
-{
+                                     const VTMatrix4& matrix, bool orthographic) {
     if (orthographic ? nearDistance == farDistance : nearDistance == 0.0f) return false;
 
     // The far rect grows with the distance in perspective only.

@@ -27,8 +27,7 @@ const int kMaxInterpolationNodes = 16;
 // nodes; the values are taken per node (valueIndex = node) or per element
 // node (valueIndex = connectivity position). FLT_MAX when a value is missing.
 float InterpolateScalar(const VTVector& x, const VTVector* coords, int numCoords, const int* nodes, int numNodes,
-                        int firstConnect, const VTFloatArray& values, bool perElementNode)
-{
+                        int firstConnect, const VTFloatArray& values, bool perElementNode) {
     VTVector positions[kMaxInterpolationNodes];
     float local[kMaxInterpolationNodes];
     int indices[kMaxInterpolationNodes];
@@ -47,8 +46,7 @@ float InterpolateScalar(const VTVector& x, const VTVector* coords, int numCoords
 }
 
 VTVector InterpolateVector(const VTVector& x, const VTVector* coords, int numCoords, const int* nodes, int numNodes,
-                           const VTVectorArray& vectors)
-{
+                           const VTVectorArray& vectors) {
     VTVector positions[kMaxInterpolationNodes];
     VTVector local[kMaxInterpolationNodes];
     int indices[kMaxInterpolationNodes];
@@ -66,9 +64,8 @@ VTVector InterpolateVector(const VTVector& x, const VTVector* coords, int numCoo
 }
 
 // The value of a scalar source at x in element e, by the source's mapping.
-float SampleScalar(const VTDataPartScalarResult& source, const VTDataFEMElements& elements, int e,
-                   const VTVector& x, const VTVector* coords, int numCoords)
-{
+float SampleScalar(const VTDataPartScalarResult& source, const VTDataFEMElements& elements, int e, const VTVector& x,
+                   const VTVector* coords, int numCoords) {
     const VTFloatArray* values = source.GetValueArray();
     if (!values) return FLT_MAX;
     const int start = elements.GetElementNodeStart(e);
@@ -86,14 +83,11 @@ float SampleScalar(const VTDataPartScalarResult& source, const VTDataFEMElements
 
 bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, const VTDataPartScalarResult* scalar,
                                     const VTDataPartScalarResult* second, const VTDataPartVectorResult* vector,
-                                    VTNodes* sourceNodes)
-{
+                                    VTNodes* sourceNodes) {
     if (!drawable) return false;
     const int n = drawable->GetNumNodes();
     if (!m_pElements || m_pElements->GetNumElements() < 1) return false;
-    auto allocFailure = [](int line) {
-        return VTAllocError("VTDataFEMPart::ResampleResults()", kSource, line);
-    };
+    auto allocFailure = [](int line) { return VTAllocError("VTDataFEMPart::ResampleResults()", kSource, line); };
 
     // The targets, created when missing and sized to the display nodes.
     VTDataPartScalarResult* scalarTarget = nullptr;
@@ -113,8 +107,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
             scalarTarget->SetMapping(1);
             holder->SetDataResult(scalarTarget);
         }
-        if (scalarTarget->GetNumValues() != n && !scalarTarget->SetNumResults(n, true))
-            return allocFailure(__LINE__);
+        if (scalarTarget->GetNumValues() != n && !scalarTarget->SetNumResults(n, true)) return allocFailure(__LINE__);
         scalarTarget->SetMapping(1);  // one sampled value per display node
     }
     if (second) {
@@ -131,8 +124,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
             secondTarget->SetMapping(1);
             holder->SetDataResult(secondTarget);
         }
-        if (secondTarget->GetNumValues() != n && !secondTarget->SetNumResults(n, true))
-            return allocFailure(__LINE__);
+        if (secondTarget->GetNumValues() != n && !secondTarget->SetNumResults(n, true)) return allocFailure(__LINE__);
         secondTarget->SetMapping(1);  // one sampled value per display node
     }
     if (vector) {
@@ -153,8 +145,7 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
             holder->SetDataResult(vectorTarget);
         }
         // New vectors are undefined until sampled, like new scalars.
-        if (vectorTarget->GetNumVectors() != n && !vectorTarget->SetNumVectors(n, true))
-            return allocFailure(__LINE__);
+        if (vectorTarget->GetNumVectors() != n && !vectorTarget->SetNumVectors(n, true)) return allocFailure(__LINE__);
         vectorTarget->SetMapping(1);
     }
 
@@ -201,10 +192,9 @@ bool VTDataFEMPart::ResampleResults(VTPart* drawable, const VTMatrix4* matrix, c
         if (secondTarget)
             secondTarget->SetValue(i, SampleScalar(*second, *m_pElements, e, x, sourceCoords, numSourceCoords));
         if (vectorTarget && vector->GetVectorArray()) {
-            vectorTarget->SetVector(i, InterpolateVector(x, sourceCoords, numSourceCoords,
-                                                         m_pElements->GetConnects().GetData() + start,
-                                                         m_pElements->GetNumElementNodes(e),
-                                                         *vector->GetVectorArray()));
+            vectorTarget->SetVector(
+                i, InterpolateVector(x, sourceCoords, numSourceCoords, m_pElements->GetConnects().GetData() + start,
+                                     m_pElements->GetNumElementNodes(e), *vector->GetVectorArray()));
         }
     }
     return true;

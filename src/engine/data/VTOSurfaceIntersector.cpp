@@ -186,16 +186,14 @@ struct CutEdgeTable {
     }
 };
 
-const CutEdgeTable& GetCutEdgeTable()
-{
+const CutEdgeTable& GetCutEdgeTable() {
     static const CutEdgeTable table;
     return table;
 }
 
 }  // namespace
 
-const int* VTSurfaceIntersector::GetCutEdgeRow(int mask)
-{
+const int* VTSurfaceIntersector::GetCutEdgeRow(int mask) {
     return GetCutEdgeTable().rows[mask & (VT_CUT_EDGE_ROWS - 1)];
 }
 
@@ -213,8 +211,7 @@ VTSurfaceIntersector::VTSurfaceIntersector(VTFloatArray* valuesA, int mappingA, 
       m_pVectors(vectors),
       m_iMappingA(mappingA),
       m_iMappingB(mappingB),
-      m_pCoordinates(coordinates)
-{
+      m_pCoordinates(coordinates) {
     if (box)
         m_box = *box;
     else
@@ -223,14 +220,12 @@ VTSurfaceIntersector::VTSurfaceIntersector(VTFloatArray* valuesA, int mappingA, 
 
 VTSurfaceIntersector::~VTSurfaceIntersector() {}
 
-VTVector VTSurfaceIntersector::GetNormal(VTVector& out) const
-{
+VTVector VTSurfaceIntersector::GetNormal(VTVector& out) const {
     out.SetZero();
     return out;
 }
 
-int VTSurfaceIntersector::ClassifyElement(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const
-{
+int VTSurfaceIntersector::ClassifyElement(const VTDataFEMElements& elements, int element, int* edgeMaskOut) const {
     if (edgeMaskOut) *edgeMaskOut = 0;
     const int type = elements.GetElementType(element);
     if (type < 0 || type >= VT_NUM_ELEMENT_TYPES) return 0;
@@ -266,8 +261,7 @@ int VTSurfaceIntersector::ClassifyElement(const VTDataFEMElements& elements, int
     return cut;
 }
 
-bool VTSurfaceIntersector::CheckIndexRanges(int maxNode, int maxIndexA, int maxIndexB) const
-{
+bool VTSurfaceIntersector::CheckIndexRanges(int maxNode, int maxIndexA, int maxIndexB) const {
     if (!m_pCoordinates || maxNode < 0 || maxNode >= m_pCoordinates->GetNumItems()) return false;
     if (m_pValuesA && (maxIndexA < 0 || maxIndexA >= m_pValuesA->GetNumItems())) return false;
     if (m_pValuesB && (maxIndexB < 0 || maxIndexB >= m_pValuesB->GetNumItems())) return false;
@@ -275,8 +269,7 @@ bool VTSurfaceIntersector::CheckIndexRanges(int maxNode, int maxIndexA, int maxI
     return true;
 }
 
-bool VTSurfaceIntersector::GetBoundingBox(VTBoundingBox& out) const
-{
+bool VTSurfaceIntersector::GetBoundingBox(VTBoundingBox& out) const {
     if (m_box.IsValid()) {
         out = m_box;
         return true;
@@ -287,8 +280,7 @@ bool VTSurfaceIntersector::GetBoundingBox(VTBoundingBox& out) const
     return true;
 }
 
-float VTSurfaceIntersector::InterpolateValue(const VTFloatArray* values, int i0, int i1, float t)
-{
+float VTSurfaceIntersector::InterpolateValue(const VTFloatArray* values, int i0, int i1, float t) {
     if (!values || i0 < 0 || i1 < 0 || i0 >= values->GetNumItems() || i1 >= values->GetNumItems()) return FLT_MAX;
     // Both ends on one value (a value per element): that value as it is,
     // since the blend of a value with itself need not round back to it.
@@ -296,8 +288,7 @@ float VTSurfaceIntersector::InterpolateValue(const VTFloatArray* values, int i0,
     return (1.0f - t) * (*values)[i0] + t * (*values)[i1];
 }
 
-VTVector VTSurfaceIntersector::InterpolateVector(int node0, int node1, float t) const
-{
+VTVector VTSurfaceIntersector::InterpolateVector(int node0, int node1, float t) const {
     if (!m_pVectors || node0 < 0 || node1 < 0 || node0 >= m_pVectors->GetNumItems() ||
         node1 >= m_pVectors->GetNumItems())
         return VTUndefinedVector;
@@ -315,8 +306,7 @@ VTIsoSurfaceIntersector::VTIsoSurfaceIntersector(const VTIsoSurfaceSettings& set
       m_fIsoValue(settings.GetIsoValue()),
       m_pIsoValues(isoValues),
       m_idIso(settings.GetIsoScalarResultID()),
-      m_normal(0.0f, 0.0f, 0.0f)
-{
+      m_normal(0.0f, 0.0f, 0.0f) {
     m_idA = (valuesA && valuesA == isoValues) ? settings.GetIsoScalarResultID() : settings.GetMapScalarResultID();
     m_idB = settings.GetContourLinesResultID();
     m_idVectors = settings.GetMapVectorResultID();
@@ -324,16 +314,14 @@ VTIsoSurfaceIntersector::VTIsoSurfaceIntersector(const VTIsoSurfaceSettings& set
 
 VTIsoSurfaceIntersector::~VTIsoSurfaceIntersector() {}
 
-VTVector VTIsoSurfaceIntersector::GetNormal(VTVector& out) const
-{
+VTVector VTIsoSurfaceIntersector::GetNormal(VTVector& out) const {
     out = m_normal;
     return out;
 }
 
 void VTIsoSurfaceIntersector::InterpolateOnEdge(int node0, int node1, int a0, int a1, int b0, int b1,
                                                 VTVector* positionOut, float* valueAOut, VTVector* vectorOut,
-                                                float* valueBOut, VTVector* normalOut, float* tOut) const
-{
+                                                float* valueBOut, VTVector* normalOut, float* tOut) const {
     const float v0 = IsoValueAt(a0);
     float delta = IsoValueAt(a1) - v0;
     if (VTIsZero(delta)) delta = 1e-30f;
@@ -359,8 +347,7 @@ void VTIsoSurfaceIntersector::InterpolateOnEdge(int node0, int node1, int a0, in
     if (tOut) *tOut = t;
 }
 
-bool VTIsoSurfaceIntersector::CheckIndexRanges(int maxNode, int maxIndexA, int maxIndexB) const
-{
+bool VTIsoSurfaceIntersector::CheckIndexRanges(int maxNode, int maxIndexA, int maxIndexB) const {
     if (!m_pValuesA || !m_pIsoValues) return false;
     if (maxIndexA < 0 || maxIndexA >= m_pValuesA->GetNumItems() || maxIndexA >= m_pIsoValues->GetNumItems())
         return false;
@@ -376,8 +363,7 @@ VTPlaneIntersector::VTPlaneIntersector(const VTCutPlaneSettings& settings, VTFlo
     : VTSurfaceIntersector(valuesA, mappingA, vectors, valuesB, mappingB, coordinates, box),
       m_planePoint(settings.GetPosition()),
       m_planeNormal(settings.GetNormal()),
-      m_fPlaneConstant(settings.GetPosition().Dot(settings.GetNormal()))
-{
+      m_fPlaneConstant(settings.GetPosition().Dot(settings.GetNormal())) {
     m_idA = settings.GetMapScalarResultID();
     m_idB = settings.GetContourLinesResultID();
     m_idVectors = settings.GetMapVectorResultID();
@@ -385,16 +371,14 @@ VTPlaneIntersector::VTPlaneIntersector(const VTCutPlaneSettings& settings, VTFlo
 
 VTPlaneIntersector::~VTPlaneIntersector() {}
 
-VTVector VTPlaneIntersector::GetNormal(VTVector& out) const
-{
+VTVector VTPlaneIntersector::GetNormal(VTVector& out) const {
     out = m_planeNormal;
     return out;
 }
 
-void VTPlaneIntersector::InterpolateOnEdge(int node0, int node1, int a0, int a1, int b0, int b1,
-                                           VTVector* positionOut, float* valueAOut, VTVector* vectorOut,
-                                           float* valueBOut, VTVector* normalOut, float* tOut) const
-{
+void VTPlaneIntersector::InterpolateOnEdge(int node0, int node1, int a0, int a1, int b0, int b1, VTVector* positionOut,
+                                           float* valueAOut, VTVector* vectorOut, float* valueBOut, VTVector* normalOut,
+                                           float* tOut) const {
     const VTVector& p0 = NodePoint(node0);
     const VTVector& p1 = NodePoint(node1);
     const VTVector edge = p1 - p0;

@@ -90,8 +90,7 @@ void VTMemFreeLarge(void* block, size_t bytes) {
         munmap(block, bytes);
 }
 
-void VTKeepHeapForVertexStreams()
-{
+void VTKeepHeapForVertexStreams() {
 #ifdef __GLIBC__
     static std::once_flag once;
     std::call_once(once, [] {

@@ -14,8 +14,7 @@ namespace {
 std::atomic<int> g_numThreads{0};
 std::atomic<int> g_parallelMinimum{16384};
 
-int DefaultThreads()
-{
+int DefaultThreads() {
     if (const char* env = std::getenv("VORN_THREADS")) {
         char* end = nullptr;
         const long n = std::strtol(env, &end, 10);
@@ -27,29 +26,22 @@ int DefaultThreads()
 
 }  // namespace
 
-int VTGetNumWorkerThreads()
-{
+int VTGetNumWorkerThreads() {
     const int n = g_numThreads.load(std::memory_order_relaxed);
     return n >= 1 ? n : DefaultThreads();
 }
 
-void VTSetNumWorkerThreads(int numThreads)
-{
+void VTSetNumWorkerThreads(int numThreads) {
     g_numThreads.store(numThreads >= 1 ? (numThreads > 256 ? 256 : numThreads) : 0, std::memory_order_relaxed);
 }
 
-int VTGetParallelMinimum()
-{
-    return g_parallelMinimum.load(std::memory_order_relaxed);
-}
+int VTGetParallelMinimum() { return g_parallelMinimum.load(std::memory_order_relaxed); }
 
-void VTTestSetParallelMinimum(int numItems)
-{
+void VTTestSetParallelMinimum(int numItems) {
     g_parallelMinimum.store(numItems >= 1 ? numItems : 16384, std::memory_order_relaxed);
 }
 
-int VTGetNumParallelParts(long long numItems)
-{
+int VTGetNumParallelParts(long long numItems) {
     const int threads = VTGetNumWorkerThreads();
     const long long minimum = VTGetParallelMinimum();
     long long parts = numItems / minimum;
@@ -193,16 +185,14 @@ private:
     static constexpr int kLookMicroseconds = 100;
 };
 
-WorkerPool& Pool()
-{
+WorkerPool& Pool() {
     static WorkerPool pool;
     return pool;
 }
 
 }  // namespace
 
-void VTRunParallelParts(int numParts, void (*invoke)(void*, int), void* context)
-{
+void VTRunParallelParts(int numParts, void (*invoke)(void*, int), void* context) {
     if (numParts <= 0) return;
     if (numParts == 1) {
         invoke(context, 0);

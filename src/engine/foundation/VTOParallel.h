@@ -26,8 +26,7 @@ int VTGetNumParallelParts(long long numItems);
 
 // The first item of part `part` of `numParts` equal contiguous parts of
 // [0, numItems).
-inline int VTParallelPartStart(int numItems, int numParts, int part)
-{
+inline int VTParallelPartStart(int numItems, int numParts, int part) {
     return (int)((long long)numItems * part / numParts);
 }
 
@@ -41,23 +40,22 @@ void VTRunParallelParts(int numParts, void (*invoke)(void*, int), void* context)
 // thread runs every part. The parts must not allocate through VTMemAlloc
 // when a caller relies on the order of injected allocation failures.
 template <class Fn>
-void VTRunParallel(int numParts, Fn&& fn)
-{
+void VTRunParallel(int numParts, Fn&& fn) {
     if (numParts <= 1) {
         if (numParts == 1) fn(0);
         return;
     }
     using F = typename std::remove_reference<Fn>::type;
-    VTRunParallelParts(numParts, [](void* context, int part) { (*static_cast<F*>(context))(part); },
-                       const_cast<void*>(static_cast<const void*>(&fn)));
+    VTRunParallelParts(
+        numParts, [](void* context, int part) { (*static_cast<F*>(context))(part); },
+        const_cast<void*>(static_cast<const void*>(&fn)));
 }
 
 // Runs fn(task) for every task in [0, numTasks) on up to numThreads threads
 // (the calling one included) that take the tasks in turn: work split into
 // more tasks than threads evens out threads that run slower than others.
 template <class Fn>
-void VTRunParallelTasks(int numTasks, int numThreads, Fn&& fn)
-{
+void VTRunParallelTasks(int numTasks, int numThreads, Fn&& fn) {
     if (numThreads > numTasks) numThreads = numTasks;
     std::atomic<int> next{0};
     VTRunParallel(numThreads, [&](int) {
