@@ -91,7 +91,7 @@ KDSPlotWidget::KDSPlotWidget(QWidget* parent) : QWidget(parent), m_pPlot(nullptr
     m_pPlot->setAxisTitle(QwtPlot::xBottom, axisTitle);
     m_pPlot->setAxisTitle(QwtPlot::yLeft, axisTitle);
 
-    UpdateMinimumSize();
+    setMinimumSize(50, 50);
 }
 
 KDSPlotWidget::~KDSPlotWidget() {
@@ -157,15 +157,19 @@ void KDSPlotWidget::Replot() {
 }
 
 void KDSPlotWidget::SetKeepReadable(bool on) {
+    const bool was = m_keepReadable;
     m_keepReadable = on;
-    UpdateMinimumSize();
+    if (on)
+        UpdateMinimumSize();
+    else if (was)
+        setMinimumSize(50, 50);
 }
 
+// Only a plot that keeps itself readable sizes its own minimum; any other
+// keeps the minimum its owner gave it (the wizard's plot asks for more than
+// the plain 50 x 50).
 void KDSPlotWidget::UpdateMinimumSize() {
-    if (!m_keepReadable) {
-        setMinimumSize(50, 50);
-        return;
-    }
+    if (!m_keepReadable) return;
     // The canvas holds each axis title along its side with some room to
     // spare and the axis' tick labels apart.
     const QFont font = QApplication::font();

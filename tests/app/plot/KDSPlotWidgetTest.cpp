@@ -231,4 +231,26 @@ TEST_F(PlotWidgetTest, TheImageIsWhiteWithoutTheStepMarkerWhichShowsAgainAfterwa
     EXPECT_TRUE(plot.GetStepMarker()->isVisible());
 }
 
+// The minimum size: a plot its owner gave a minimum keeps it through new
+// curves and replots; a plot that keeps itself readable is larger than the
+// plain 50 x 50 and goes back to it when it no longer keeps readable.
+TEST_F(PlotWidgetTest, TheOwnersMinimumSizeStaysUnlessThePlotKeepsItselfReadable) {
+    KDSPlotWidget owned(nullptr);
+    owned.setMinimumSize(200, 200);
+    KDSCurveList list;
+    list.Add(Curve({{0, 0}, {1, 2}, {10, 1}}));
+    ASSERT_TRUE(owned.SetCurves(list));
+    owned.Replot();
+    EXPECT_EQ(owned.minimumSize(), QSize(200, 200));
+
+    KDSPlotWidget docked(nullptr);
+    EXPECT_EQ(docked.minimumSize(), QSize(50, 50));
+    docked.SetAxisTitles("Time", "Nodal displacement");
+    docked.SetKeepReadable(true);
+    EXPECT_GT(docked.minimumSize().width(), 50);
+    EXPECT_GT(docked.minimumSize().height(), 50);
+    docked.SetKeepReadable(false);
+    EXPECT_EQ(docked.minimumSize(), QSize(50, 50));
+}
+
 }  // namespace plotwidgettest
