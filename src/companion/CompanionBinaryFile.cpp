@@ -410,16 +410,7 @@ void BinaryReader::ReadElements(int n, int references) {
         }
         used += ends;
         if (given[static_cast<size_t>(i)]) continue;
-        e.x = e.y = e.z = 0;
-        for (int k = 0; k < ends; ++k) {
-            const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
-            e.x += node.x;
-            e.y += node.y;
-            e.z += node.z;
-        }
-        e.x /= ends;
-        e.y /= ends;
-        e.z /= ends;
+        m.SetElementCentre(e, nodes);
     }
     if (!m.BuildLookups()) DuplicateIds(false);
 }

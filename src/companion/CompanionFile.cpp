@@ -117,6 +117,20 @@ int CompanionFile::MappedItemCount(CompanionMapping mapping) const {
     return 0;
 }
 
+void CompanionFile::SetElementCentre(CompanionElement& e, const int* endNodes) const {
+    const int ends = e.code % 10;
+    e.x = e.y = e.z = 0;
+    for (int k = 0; k < ends; ++k) {
+        const CompanionNode& node = nodes[static_cast<size_t>(endNodes[k])];
+        e.x += node.x;
+        e.y += node.y;
+        e.z += node.z;
+    }
+    e.x /= ends;
+    e.y /= ends;
+    e.z /= ends;
+}
+
 bool CompanionFile::BuildLookups() {
     bool unique = m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
     unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;

@@ -256,6 +256,9 @@ public:
     // The nodes of element `e`'s ends (code % 10 of them), once the lookups
     // are built.
     const int* ElementNodes(size_t e) const { return elementNodes.data() + m_elementNodeStart[e]; }
+    // Puts an element whose record gives no reference position at the mean
+    // of its ends' nodes (`endNodes`: node indices, code % 10 of them).
+    void SetElementCentre(CompanionElement& e, const int* endNodes) const;
 
     // Builds the ID lookups and the element-node starts; called by the reader
     // once the model section is read. False when a node or an element ID is

@@ -342,7 +342,6 @@ private:
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
-    void ElementCentre(CompanionElement& e, const int* nodes) const;
     bool ReadDisplacementChunks(std::vector<double>& out);
     bool ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count);
     void ReadElementTokens(CompanionElement& e, bool& given);
@@ -828,7 +827,7 @@ void Parser::ReadElements(int n) {
                 const size_t from = nodes.size();
                 bool given = false;
                 if (!p.ReadElementLine(e, given, nodes)) return false;
-                if (!given) ElementCentre(e, nodes.data() + from);
+                if (!given) m.SetElementCentre(e, nodes.data() + from);
             }
             return true;
         });
@@ -853,26 +852,11 @@ void Parser::ReadElements(int n) {
             CheckRecordLine(kElements, i, n);
             ReadElementTokens(e, given);
         }
-        if (!given) ElementCentre(e, m.elementNodes.data() + first);
+        if (!given) m.SetElementCentre(e, m.elementNodes.data() + first);
         m.elements.push_back(std::move(e));
     }
     int repeated = 0;
     if (!m.BuildLookups() && m.RepeatedId(false, repeated)) Fail("element ID %d given twice in ELEMENTS", repeated);
-}
-
-// The reference position of an element whose line gives none: the mean of
-// its ends' nodes (`nodes`, code % 10 of them).
-void Parser::ElementCentre(CompanionElement& e, const int* nodes) const {
-    const int ends = e.code % 10;
-    for (int k = 0; k < ends; ++k) {
-        const CompanionNode& node = m.nodes[static_cast<size_t>(nodes[k])];
-        e.x += node.x;
-        e.y += node.y;
-        e.z += node.z;
-    }
-    e.x /= ends;
-    e.y /= ends;
-    e.z /= ends;
 }
 
 // The element line just read, parsed straight from its bytes, its node
