@@ -576,14 +576,75 @@ Window WaitForWindow(Display* display, const std::string& title) {
     return found;
 }
 
+namespace {
+
+// The viewable top-level windows typed as a menu (Qt types the menu bar's
+// popups as drop-down menus and the others as popup menus).
+std::vector<Window> MenuWindows(Display* display) {
+    std::vector<Window> menus;
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dropDown = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
+    const Atom popup = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return menus;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], typeAtom, 0, 16, False, XA_ATOM, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            for (unsigned long t = 0; t < items; ++t)
+                if (types[t] == dropDown || types[t] == popup) {
+                    menus.push_back(children[i]);
+                    break;
+                }
+            XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    return menus;
+}
+
+bool Mapped(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
 bool TakeMenuEntry(Display* display, Window window, KeySym menu, KeySym entry) {
+    // A menu still closing from an earlier choice is not the one asked for.
+    if (!WaitUntil([&] { return MenuWindows(display).empty(); })) return false;
     FocusWindow(display, window);
-    const int before = ViewableTopLevelWindows(display);
     SendKey(display, window, menu, Mod1Mask);
     // The menu shows as a popup of its own before it takes the entry's key.
-    if (!WaitUntil([&] { return ViewableTopLevelWindows(display) > before; })) return false;
-    SendKey(display, window, entry);
-    return true;
+    Window popup = 0;
+    if (!WaitUntil([&] {
+            const std::vector<Window> menus = MenuWindows(display);
+            popup = menus.empty() ? 0 : menus.back();
+            return popup != 0;
+        }))
+        return false;
+    // The popup takes the key and closes. A busy program may not have done
+    // either yet; only a menu that stays open a long while after the key
+    // lost it, and gets it again.
+    const auto deadline = Clock::now() + kDeadline;
+    while (Clock::now() < deadline) {
+        SendKey(display, popup, entry);
+        const auto retry = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < retry) {
+            if (!Mapped(display, popup)) return true;
+            Pause();
+        }
+    }
+    return false;
 }
 
 bool OpenContextMenu(Display* display, Window window, int x, int y) {

@@ -352,12 +352,17 @@ TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
         ASSERT_TRUE(WaitUntil([&] {
             return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
         })) << "the command window did not open";
-        // The left docks once settled beside the command window; the
-        // information dock then changes them.
+        // The left docks, from the view's top to the window's bottom, once
+        // settled beside the command window; the information dock then
+        // changes them (the plot keeps its readable height, so the dock may
+        // take its room from the docks below the view's bottom only).
         const auto leftDocks = [&]() {
             int vx = 0, vy = 0, vw = 0, vh = 0;
-            if (!ViewRectangle(display, window, &vx, &vy, &vw, &vh) || vx < 20) return std::vector<unsigned long>();
-            return GrabRectangle(display, window, 0, vy, vx, vh);
+            XWindowAttributes main;
+            if (!ViewRectangle(display, window, &vx, &vy, &vw, &vh) || vx < 20 ||
+                !XGetWindowAttributes(display, window, &main) || main.height <= vy)
+                return std::vector<unsigned long>();
+            return GrabRectangle(display, window, 0, vy, vx, main.height - vy);
         };
         std::vector<unsigned long> docks, last;
         ASSERT_TRUE(WaitUntil([&] {
