@@ -443,11 +443,12 @@ TEST_F(PartItemsTest, RegionCollectsOnlyTheElementsOfTheShownSets) {
         VTFrameGenerator* generator = frameSet->GetFrameGenerator();
         generator->SetSetMode(row.setMode);
         VTPartIFS* surface = new VTPartIFS();
-        if (row.flagged)
+        if (row.flagged) {
             ASSERT_TRUE(part->GetFEMPart()->GetElements()->CreateIFS(surface, setFlags,
                                                                      generator->GetSetFilterMask(),
                                                                      generator->GetSetFilterValue(), nullptr, false,
                                                                      false));
+        }
         part->SetPartIFS(surface);
         VTDataSet set;
         ASSERT_TRUE(part->CollectItemsInRegion(LeftOf(10.0f), &set, row.withSetFilter));
