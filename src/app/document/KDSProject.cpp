@@ -872,6 +872,10 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
             pieces.part->SetID(i + 1);
             pieces.part->SetNodes(pieces.nodes);
             pieces.part->SetElements(pieces.elements);
+            // Every element end has a vertex of its own; the vertices of one
+            // analysis node are one point of the surface for its edges, so
+            // the outline is the border of the part, not of each element.
+            ok = SetEdgeNodeKeys(pieces.part);
             ok = geometry->AddPart(pieces.part) >= 0;
         }
     }
@@ -882,6 +886,26 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
         return nullptr;
     }
     return geometry;
+}
+
+bool KDSProject::SetEdgeNodeKeys(VTDataFEMPart* part) const {
+    const VTNodes* nodes = part ? part->GetNodes() : nullptr;
+    const VTIntArray* sources = nodes ? nodes->GetSourceIndices() : nullptr;
+    if (!sources || !m_vertexItems) return true;
+    const int count = sources->GetNumItems();
+    VTIntArray* keys = VTNew<VTIntArray>();
+    if (!keys || (count > 0 && !keys->Alloc(count, -1, true))) {
+        delete keys;
+        return false;
+    }
+    for (int n = 0; n < count; ++n) {
+        const int vertex = (*sources)[n];
+        const int node = vertex >= 0 && vertex < m_vertexCount ? GetVertexNodeIndex(vertex) : -1;
+        // A vertex without a node of the model is a point of its own.
+        (*keys)[n] = node >= 0 ? node : -2 - vertex;
+    }
+    part->SetEdgeNodeKeys(keys);
+    return true;
 }
 
 void KDSProject::RotateAlternateQuads(VTDataFEMElements* elements) {

@@ -21,6 +21,7 @@ class KDSLabelManager;
 class KDSNodeSetList;
 class VTDataFEMElements;
 class VTDataFEMGeometry;
+class VTDataFEMPart;
 class VTDataSet;
 class VTFEMSetSpec;
 class VTDataDisplacements;
@@ -122,6 +123,9 @@ public:
 
     // Surface geometry.
     VTDataFEMGeometry* BuildGeometry();
+    // Gives the part the analysis node of each of its nodes as the key its
+    // surface edges pair by; false when the keys could not be allocated.
+    bool SetEdgeNodeKeys(VTDataFEMPart* part) const;
     void RotateAlternateQuads(VTDataFEMElements* elements);
     bool GetSurfaceItemInfo(int vertex, int polygon, int* nodeIndex, int* nodeId, int* elementIndex, int* elementId,
                             int* elementEnd, int* endCount, int* tensDigit, int* pointCount, int* sectionCount,

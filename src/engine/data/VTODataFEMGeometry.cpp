@@ -41,8 +41,19 @@ VTDataFEMPart::~VTDataFEMPart() {
     VTRefCountClass::Release(m_pElements);
     VTRefCountClass::Release(m_pNodes);
     VTRefCountClass::Release(m_pFaceSet);
+    delete m_pEdgeNodeKeys;
     delete m_pSearchTree;
     m_lodParts.Clear();
+}
+
+void VTDataFEMPart::SetEdgeNodeKeys(VTIntArray* keys) {
+    if (keys == m_pEdgeNodeKeys) return;
+    delete m_pEdgeNodeKeys;
+    m_pEdgeNodeKeys = keys;
+}
+
+const VTIntArray* VTDataFEMPart::GetEdgeNodeKeys() const {
+    return m_pEdgeNodeKeys && m_pEdgeNodeKeys->GetNumItems() == GetNumNodes() ? m_pEdgeNodeKeys : nullptr;
 }
 
 void VTDataFEMPart::SetElements(VTDataFEMElements* elements) {

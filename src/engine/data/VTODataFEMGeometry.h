@@ -59,6 +59,14 @@ public:
     int GetElementChangeCount() const { return m_iElementChangeCount; }
     int GetFaceSetChangeCount() const { return m_iFaceSetChangeCount; }
 
+    // Nodes that stand for one point of the model, kept apart only because
+    // results differ on either side of it (values per element end), share a
+    // key; the surface's outline and mesh edges pair polygon edges by the
+    // keys of their ends. The part owns the array (one key per node); null,
+    // or a count other than the node count, pairs edges by node index.
+    void SetEdgeNodeKeys(VTIntArray* keys);
+    const VTIntArray* GetEdgeNodeKeys() const;
+
     // One node; false (with a debug error) without nodes, false for an index
     // outside the node set.
     bool GetNode(int index, VTNodeRecord* record) const;
@@ -159,6 +167,7 @@ private:
     VTDataFEMElements* m_pElements;
     VTNodes* m_pNodes;
     VTPartIFS* m_pFaceSet;
+    VTIntArray* m_pEdgeNodeKeys = nullptr;
     int m_aiSourceBlocks[NUM_SOURCE_BLOCKS];
     int m_iNodeChangeCount;
     int m_iElementChangeCount;

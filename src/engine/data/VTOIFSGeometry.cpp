@@ -978,18 +978,34 @@ bool ClassifyEdges(const VTHash& hash, const Item* items, VTubyte* types, const 
 }  // namespace
 
 bool VTPartIFS::ComputeEdgeTypes(const VTNormals& polygonNormals, float featureAngle, const VTUbyteArray* polygonFlags,
-                                 VTubyte skipBits) {
-    return EdgeTypes(&polygonNormals, featureAngle, polygonFlags, skipBits);
+                                 VTubyte skipBits, const VTIntArray* nodeKeys) {
+    return EdgeTypes(&polygonNormals, featureAngle, polygonFlags, skipBits, nodeKeys);
 }
 
+namespace {
+
+// The keys edges are paired by: the node keys when every connect names one
+// of them, else none (node indices).
+const int* UsableKeys(const VTIntArray* nodeKeys, const VTIntArray& connects) {
+    if (!nodeKeys || nodeKeys->GetNumItems() < 1) return nullptr;
+    const int count = nodeKeys->GetNumItems();
+    const int* c = connects.GetData();
+    for (int i = 0, n = connects.GetNumItems(); i < n; ++i)
+        if (c[i] < 0 || c[i] >= count) return nullptr;
+    return nodeKeys->GetData();
+}
+
+}  // namespace
+
 bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, const VTUbyteArray* polygonFlags,
-                          VTubyte skipBits) {
+                          VTubyte skipBits, const VTIntArray* nodeKeys) {
     DeleteArray(m_pEdgeTypes);
     const VTIFS& s = *m_pIFS;
     const int n = s.m_iNumPolygons;
     if (n < 1 || s.m_iPolygonSizeCode == 1) return true;
     const int numConnects = s.m_connects.GetNumItems();
     if (numConnects < 1 || !s.CheckPolygons(-1)) return false;
+    const int* keys = UsableKeys(nodeKeys, s.m_connects);
 
     VTTraceTimer timer("VTPartIFS::ComputeEdgeTypes");
     const VTubyte* flags = polygonFlags ? polygonFlags->GetData() : nullptr;
@@ -1049,8 +1065,12 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
             element = -2 - i;
         const int face = s.m_pPolygonElementFaces ? (*s.m_pPolygonElementFaces)[i] : 0;
         for (int k = 0; k < size; ++k) {
-            const int a = nodes[k];
-            const int b = nodes[k + 1 < size ? k + 1 : 0];
+            int a = nodes[k];
+            int b = nodes[k + 1 < size ? k + 1 : 0];
+            if (keys) {
+                a = keys[a];
+                b = keys[b];
+            }
             VTEdgeItem& item = items[p + k];
             item.polygon = i;
             item.element = element;
@@ -1091,11 +1111,12 @@ bool VTPartIFS::EdgeTypes(const VTNormals* polygonNormals, float featureAngle, c
     return true;
 }
 
-bool VTPartIFS::ComputeEdgeTypesQuadElementsOnly(const VTNormals& polygonNormals, float featureAngle) {
-    return EdgeTypesQuads(&polygonNormals, featureAngle);
+bool VTPartIFS::ComputeEdgeTypesQuadElementsOnly(const VTNormals& polygonNormals, float featureAngle,
+                                                 const VTIntArray* nodeKeys) {
+    return EdgeTypesQuads(&polygonNormals, featureAngle, nodeKeys);
 }
 
-bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAngle) {
+bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAngle, const VTIntArray* nodeKeys) {
     DeleteArray(m_pEdgeTypes);
     const VTIFS& s = *m_pIFS;
     const int n = s.m_iNumPolygons;
@@ -1120,11 +1141,16 @@ bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAng
     timer.PrintLapMs("Init", true);
 
     const int* c = s.m_connects.GetData();
+    const int* keys = UsableKeys(nodeKeys, s.m_connects);
     bool ok = true;
     for (int i = 0; ok && i < n; ++i) {
         for (int k = 0; k < 4; ++k) {
-            const int a = c[4 * i + k];
-            const int b = c[4 * i + (k + 1) % 4];
+            int a = c[4 * i + k];
+            int b = c[4 * i + (k + 1) % 4];
+            if (keys) {
+                a = keys[a];
+                b = keys[b];
+            }
             VTQuadEdgeItem& item = items[4 * i + k];
             item.polygon = i;
             if (!FileEdge(hash, numBuckets, item, 4 * i + k, a, b)) ok = false;
@@ -1143,21 +1169,23 @@ bool VTPartIFS::EdgeTypesQuads(const VTNormals* polygonNormals, float featureAng
 }
 
 bool VTPartIFS::UpdateEdgeTypes(const VTDisplayNodes* displayNodes, float featureAngle,
-                                const VTUbyteArray* polygonFlags, VTubyte skipBits) {
+                                const VTUbyteArray* polygonFlags, VTubyte skipBits, const VTIntArray* nodeKeys) {
     if (!m_bChanged) return true;
     if (m_pIFS->m_iPolygonSizeCode == 0) m_pIFS->ComputePolygonSizeCode();
     ComputeNodeTypes(displayNodes);
-    EdgeTypes(displayNodes ? displayNodes->GetPolygonNormals() : nullptr, featureAngle, polygonFlags, skipBits);
+    EdgeTypes(displayNodes ? displayNodes->GetPolygonNormals() : nullptr, featureAngle, polygonFlags, skipBits,
+              nodeKeys);
     m_bChanged = 0;
     return true;
 }
 
-bool VTPartIFS::UpdateEdgeTypesQuadsOnly(const VTDisplayNodes* displayNodes, float featureAngle) {
+bool VTPartIFS::UpdateEdgeTypesQuadsOnly(const VTDisplayNodes* displayNodes, float featureAngle,
+                                         const VTIntArray* nodeKeys) {
     if (!m_bChanged) return true;
     if (m_pIFS->m_iPolygonSizeCode == 0) m_pIFS->ComputePolygonSizeCode();
     m_pIFS->m_iPolygonSizeCode = 4;
     ComputeNodeTypes(displayNodes);
-    EdgeTypesQuads(displayNodes ? displayNodes->GetPolygonNormals() : nullptr, featureAngle);
+    EdgeTypesQuads(displayNodes ? displayNodes->GetPolygonNormals() : nullptr, featureAngle, nodeKeys);
     m_bChanged = 0;
     return true;
 }

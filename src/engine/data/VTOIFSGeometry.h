@@ -281,20 +281,24 @@ public:
     bool ComputeNodeTypes(const VTDisplayNodes* displayNodes);
     // One byte per connects entry for the edge from that corner to the next:
     // 0 not drawn, 1 mesh edge, 3 outline or feature edge. Polygons whose flag
-    // shares a bit with skipBits take no part.
+    // shares a bit with skipBits take no part. With node keys (one per node,
+    // every corner's node below their count) two edges are one when the keys
+    // of their ends are (see VTDataFEMPart::SetEdgeNodeKeys).
     bool ComputeEdgeTypes(const VTNormals& polygonNormals, float featureAngle, const VTUbyteArray* polygonFlags,
-                          VTubyte skipBits);
+                          VTubyte skipBits, const VTIntArray* nodeKeys = nullptr);
     // The same for sets of quadrilaterals only, without flags, elements and faces.
-    bool ComputeEdgeTypesQuadElementsOnly(const VTNormals& polygonNormals, float featureAngle);
+    bool ComputeEdgeTypesQuadElementsOnly(const VTNormals& polygonNormals, float featureAngle,
+                                          const VTIntArray* nodeKeys = nullptr);
     // Recomputes node and edge types while the set is marked changed.
     bool UpdateEdgeTypes(const VTDisplayNodes* displayNodes, float featureAngle, const VTUbyteArray* polygonFlags,
-                         VTubyte skipBits);
-    bool UpdateEdgeTypesQuadsOnly(const VTDisplayNodes* displayNodes, float featureAngle);
+                         VTubyte skipBits, const VTIntArray* nodeKeys = nullptr);
+    bool UpdateEdgeTypesQuadsOnly(const VTDisplayNodes* displayNodes, float featureAngle,
+                                  const VTIntArray* nodeKeys = nullptr);
 
 private:
     bool EdgeTypes(const VTNormals* polygonNormals, float featureAngle, const VTUbyteArray* polygonFlags,
-                   VTubyte skipBits);
-    bool EdgeTypesQuads(const VTNormals* polygonNormals, float featureAngle);
+                   VTubyte skipBits, const VTIntArray* nodeKeys);
+    bool EdgeTypesQuads(const VTNormals* polygonNormals, float featureAngle, const VTIntArray* nodeKeys);
     void DeleteTypes();
 
     VTIFS* m_pIFS;

@@ -501,6 +501,11 @@ float VTPart::OutlineCreaseAngle() const {
     return frameSet ? frameSet->GetAttributes()->GetOutlineCreaseAngle() : kDefaultAngle;
 }
 
+const VTIntArray* VTPart::EdgeNodeKeys() const {
+    if (!m_pDataPart || !m_pDisplayNodes || m_pDisplayNodes->GetNodes() != m_pDataPart->GetNodes()) return nullptr;
+    return m_pDataPart->GetEdgeNodeKeys();
+}
+
 float VTPart::NormalEdgeThreshold() const {
     VTFrameSet* frameSet = GetFrameSet();
     return frameSet ? frameSet->GetAttributes()->GetNormalEdgeThreshold() : kDefaultAngle;
@@ -527,9 +532,10 @@ void VTPart::UpdateSurfaceGeometry(bool deformed) {
         const VTNormals* normals = m_pDisplayNodes ? m_pDisplayNodes->GetPolygonNormals() : nullptr;
         if (normals) {
             if (m_uFlagSummary)
-                m_pPartIFS->ComputeEdgeTypes(*normals, OutlineCreaseAngle(), &m_polygonFlags, GetStandardMask());
+                m_pPartIFS->ComputeEdgeTypes(*normals, OutlineCreaseAngle(), &m_polygonFlags, GetStandardMask(),
+                                             EdgeNodeKeys());
             else
-                m_pPartIFS->ComputeEdgeTypes(*normals, OutlineCreaseAngle(), nullptr, 0);
+                m_pPartIFS->ComputeEdgeTypes(*normals, OutlineCreaseAngle(), nullptr, 0, EdgeNodeKeys());
         }
         m_undeformedBox.Reset();
         if (BoxOfNodes(m_pDisplayNodes, &m_undeformedBox)) m_undeformedBox.dirty = 0;
@@ -544,11 +550,11 @@ bool VTPart::ComputeOutlines() {
         const VTDisplayNodes* nodes = GetCurrentNodes(nullptr);
         const VTDataFEMElements* elements = m_pDataPart ? m_pDataPart->GetElements() : nullptr;
         if (elements && elements->GetNumElements() > 0 && elements->GetCommonElementType() == VT_ELEMENT_QUAD)
-            m_pPartIFS->UpdateEdgeTypesQuadsOnly(nodes, angle);
+            m_pPartIFS->UpdateEdgeTypesQuadsOnly(nodes, angle, EdgeNodeKeys());
         else if (m_uFlagSummary)
-            m_pPartIFS->UpdateEdgeTypes(nodes, angle, &m_polygonFlags, GetStandardMask());
+            m_pPartIFS->UpdateEdgeTypes(nodes, angle, &m_polygonFlags, GetStandardMask(), EdgeNodeKeys());
         else
-            m_pPartIFS->UpdateEdgeTypes(nodes, angle, nullptr, 0);
+            m_pPartIFS->UpdateEdgeTypes(nodes, angle, nullptr, 0, EdgeNodeKeys());
         m_pPartIFS->SetUserData(true);
     }
     if (m_pSecondSurface && m_pSecondSurfaceNodes && !m_pSecondSurface->GetUserData()) {

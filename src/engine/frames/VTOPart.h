@@ -449,6 +449,9 @@ private:
     void ClearFlagBitsAll(VTubyte bits);
     void SetFlagBitsAll(VTubyte bits);
     float OutlineCreaseAngle() const;
+    // The keys the part's own surface pairs its edges by (the data part's),
+    // null when edges pair by node index.
+    const VTIntArray* EdgeNodeKeys() const;
     float NormalEdgeThreshold() const;
     bool SameNormalPerFace() const;
 

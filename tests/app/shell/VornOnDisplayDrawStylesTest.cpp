@@ -1,6 +1,7 @@
-// End to end: "display hiddenlines" against "display lines" on a flat plate
-// of 4 x 2 shells seen from above. Hidden lines hide nothing there, so they
-// show every edge that lines show.
+// End to end: "display hiddenlines" and "display outline" against "display
+// lines" on a flat plate of 4 x 2 shells seen from above. Hidden lines hide
+// nothing there, so they show every edge that lines show; the outline is the
+// plate's border.
 #include <string>
 
 #include "TestSupport.h"
@@ -66,4 +67,19 @@ TEST_F(VornOnDisplay, HiddenLinesOfAFlatPlateSeenFromAboveShowEveryEdge) {
     const int hidden = LinePixels(display, plate, "hiddenlines");
     EXPECT_GE(hidden, lines * 9 / 10) << "nothing hides an edge of a flat plate seen from above; lines " << lines;
     EXPECT_LE(hidden, lines * 11 / 10);
+}
+
+// The plate's border is 12 of its 22 units of edge: the outline shows it and
+// not the edges between the shells, although every shell end has a surface
+// vertex of its own.
+TEST_F(VornOnDisplay, OutlineOfAFlatPlateIsItsBorder) {
+    vorntest::TempDir folder;
+    const std::string plate = folder.File("plate.raf");
+    ASSERT_TRUE(vorntest::WriteFile(plate, PlateFile()));
+    const int lines = LinePixels(display, plate, "lines");
+    ASSERT_GT(lines, 0) << "the plate was not drawn as lines";
+    const int outline = LinePixels(display, plate, "outline");
+    ASSERT_GT(outline, 0) << "the plate was not drawn as its outline";
+    EXPECT_GE(outline, lines * 12 / 22 * 8 / 10) << "lines " << lines;
+    EXPECT_LE(outline, lines * 12 / 22 * 12 / 10) << "lines " << lines;
 }

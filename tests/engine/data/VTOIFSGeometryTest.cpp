@@ -527,6 +527,43 @@ TEST(VTPartIFS, SplitElementFaceHidesItsDiagonal) {
     }
 }
 
+// Two triangles of two elements with nodes of their own: the node keys make
+// the edge whose ends share keys one edge, carried by one of its two corners
+// as a mesh edge; keys that leave a corner's node out are not used.
+TEST(VTPartIFS, NodeKeysPairTheEdgesOfSeparateNodes) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"no keys", {}, false},
+        {"keys", {10, 11, 12, 12, 11, 15}, true},
+        {"too few keys", {10, 11, 12, 12, 11}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTPartIFS part;
+        Build(part, {{0, 1, 2}, {3, 4, 5}}, {0, 1});
+        VTIntArray keys;
+        if (!c.keys.empty()) {
+            ASSERT_TRUE(keys.SetValues(c.keys.data(), int(c.keys.size())));
+        }
+        ASSERT_TRUE(part.ComputeEdgeTypes(VTNormals(), FLT_MAX, nullptr, 0, c.keys.empty() ? nullptr : &keys));
+        const VTubyte* types = part.GetEdgeTypes();
+        for (int k : {0, 2, 4, 5}) EXPECT_EQ(types[k], 3) << k;
+        // The shared edge: corner 1 of the first triangle, corner 0 of the
+        // second; paired, one of them carries it as a mesh edge.
+        if (c.paired) {
+            EXPECT_EQ(std::min(types[1], types[3]), 0);
+            EXPECT_EQ(std::max(types[1], types[3]), 1);
+        } else {
+            EXPECT_EQ(types[1], 3);
+            EXPECT_EQ(types[3], 3);
+        }
+    }
+}
+
 TEST(VTPartIFS, SharedEdgeIsAFeatureAboveTheFeatureAngle) {
     struct Case {
         float fold;

@@ -657,6 +657,47 @@ TEST_F(PartDrawTest, OutlineOfAPlateIsItsBorder) {
     }
 }
 
+// A plate whose elements have corner nodes of their own (a node per element
+// end, as values per element end need) shows its border as outline once the
+// nodes of one model point share a key; without keys every element edge is
+// a border.
+TEST_F(PartDrawTest, OutlineOfAPlateOfSeparateCornersFollowsTheNodeKeys) {
+    std::vector<VTVector> nodes;
+    std::vector<int> keys;
+    std::vector<elementmodels::Element> elements;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int first = int(nodes.size());
+            for (const int corner : {5 * j + i, 5 * j + i + 1, 5 * j + i + 6, 5 * j + i + 5}) {
+                nodes.push_back(VTVector(1.0f + 2.0f * (corner % 5), 2.0f + 2.0f * (corner / 5), 0.0f));
+                keys.push_back(corner);
+            }
+            elements.push_back({VT_ELEMENT_QUAD, {first, first + 1, first + 2, first + 3}});
+        }
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "node indices");
+        VTPart* part = AddElementPart(elements, nodes);
+        if (keyed) {
+            VTIntArray* array = new VTIntArray();
+            ASSERT_TRUE(array->SetValues(keys.data(), int(keys.size())));
+            part->GetFEMPart()->SetEdgeNodeKeys(array);
+        }
+        part->UpdateSurfaceGeometry(false);
+        part->SetUserData(false);
+        ASSERT_TRUE(part->ComputeOutlines());
+        PA* a = part->GetPartAttributes();
+        a->SetDrawStyle(PA::OUTLINE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_TRUE(Draw(part));
+        EXPECT_EQ(At(1.0f, 3.0f), (RGB{255, 0, 0})) << "the border";
+        EXPECT_EQ(At(4.0f, 6.0f), (RGB{255, 0, 0})) << "the border";
+        const RGB inner = keyed ? kBlack : RGB{255, 0, 0};
+        EXPECT_EQ(At(3.0f, 3.0f), inner) << "between two elements";
+        EXPECT_EQ(At(4.0f, 4.0f), inner) << "between two elements";
+        a->SetVisible(false);
+    }
+}
+
 TEST_F(PartDrawTest, MoveAsBoxDrawsNoPart) {
     VTPart* part = AddQuad(2, 2, 8, 8);
     view.GetSettings()->SetMoveAsMode(1);
