@@ -60,6 +60,23 @@ before its timed run) of both, medians of the repeats, VTK's read and ours
 taking turns; a many-step row also gives its time and peak
 over the same form's one-step row. The command line and the load average
 before and after each size are printed. Drawing is left out on both sides.
+With --program: the whole program against a minimal VTK viewer, from process
+start to exit, at the --sizes of --open. vorn_bench_open writes the block with
+the node field f for one step, binary and text (a row each); the release vorn
+(--vorn) starts on a private Xvfb with a start-up script that opens it and
+shows the fringe of f at the first step; its view is grabbed from the screen
+until the fringe shows (a tenth of its pixels saturated colours), then its
+main window gets WM_DELETE_WINDOW as from its close button and the program
+ends with its usual shutdown. VTK's viewer, in its own Python process, reads
+the same mesh and fields as .vtu, extracts the surface with
+vtkDataSetSurfaceFilter, colours f through a lookup table over its range,
+renders once in an on-screen window of our view's size on the same Xvfb and
+writes the window as PNG; a picture with less than a tenth saturated pixels
+ends the run. Both get LIBGL_ALWAYS_SOFTWARE=1 and the same LP_NUM_THREADS
+(--lp-threads, else the environment's), one untimed run each first; medians
+of --repeat rounds taking turns, peak memory the child's ru_maxrss. Ours
+also gives the time until its fringe was seen (the grab polls every 5 ms or
+so, and the close starts after it). The pictures stay in --folder.
 With --tools: vorn_bench_tools times a frame's result tools on the block
 (cut plane with the field mapped and its contour lines, iso surface 1.2,
 iso volume 1.0 <= f <= 1.4, a cut surface and a 100 x 100 grid); VTK does
@@ -97,6 +114,8 @@ Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
        compare_vtk.py --draw [--bench PATH] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
+       compare_vtk.py --program --vorn PATH [--bench PATH] [--repeat R] [--folder PATH] [--sizes 22,46,100]
+                      [--lp-threads T]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --vtfx-export [--bench PATH] [--n 100] [--parts 10] [--rounds 3] [--repeat R] [--folder PATH]
                       [--level 5]
@@ -105,11 +124,15 @@ Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
        compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -919,6 +942,362 @@ def compare_open(args, here):
     return 0
 
 
+VTK_VIEWER = r"""
+import sys
+from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
+from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter
+from vtkmodules.vtkCommonCore import vtkLookupTable
+from vtkmodules.vtkRenderingCore import (vtkActor, vtkPolyDataMapper, vtkRenderer, vtkRenderWindow,
+                                         vtkWindowToImageFilter)
+from vtkmodules.vtkIOImage import vtkPNGWriter
+import vtkmodules.vtkRenderingOpenGL2  # noqa: F401 (the OpenGL back end)
+path, picture, width, height = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+reader = vtkXMLUnstructuredGridReader()
+reader.SetFileName(path)
+surface = vtkDataSetSurfaceFilter()
+surface.SetInputConnection(reader.GetOutputPort())
+surface.Update()
+low, high = surface.GetOutput().GetPointData().GetArray("f").GetRange()
+table = vtkLookupTable()
+table.SetHueRange(0.667, 0.0)
+table.SetTableRange(low, high)
+table.Build()
+mapper = vtkPolyDataMapper()
+mapper.SetInputConnection(surface.GetOutputPort())
+mapper.SetScalarModeToUsePointFieldData()
+mapper.SelectColorArray("f")
+mapper.SetLookupTable(table)
+mapper.SetScalarRange(low, high)
+mapper.ScalarVisibilityOn()
+actor = vtkActor()
+actor.SetMapper(mapper)
+renderer = vtkRenderer()
+renderer.AddActor(actor)
+renderer.SetBackground(1.0, 1.0, 1.0)
+window = vtkRenderWindow()
+# No multisampling (VTK's default is 8 samples), as our contexts.
+window.SetMultiSamples(0)
+window.SetSize(width, height)
+window.AddRenderer(renderer)
+window.Render()
+grab = vtkWindowToImageFilter()
+grab.SetInput(window)
+writer = vtkPNGWriter()
+writer.SetFileName(picture)
+writer.SetInputConnection(grab.GetOutputPort())
+writer.Write()
+"""
+
+
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage (the ones read here)."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+class PrivateDisplay:
+    """A private Xvfb of 1280 x 1024 x 24 (the end-to-end tests' screen) for
+    the programs of a table; the X calls below reach it through libX11 by
+    ctypes (grabbing a screen area, finding a top-level window by its title,
+    asking a window to close as its close button does)."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                        "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            self.name = ":" + number.readline().strip()
+        if self.name == ":":
+            sys.exit("Xvfb did not start")
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = x.XOpenDisplay(self.name.encode())
+        if not self.display:
+            sys.exit("cannot reach the private X server %s" % self.name)
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+        self.server.terminate()
+        self.server.wait()
+
+    def grab(self, left, top, width, height):
+        """The screen area's pixels as 32-bit BGRX rows (width * 4 bytes each)."""
+        image = self.x.XGetImage(self.display, self.root, left, top, width, height, 0xffffffff, 2)  # ZPixmap
+        if not image:
+            return None
+        im = image.contents
+        if im.bits_per_pixel != 32:
+            sys.exit("the private X server gave %d bits per pixel" % im.bits_per_pixel)
+        data = ctypes.string_at(im.data, im.bytes_per_line * height)
+        self.x.XFree(im.data)
+        self.x.XFree(image)
+        if im.bytes_per_line != width * 4:
+            data = b"".join(data[r * im.bytes_per_line:r * im.bytes_per_line + width * 4] for r in range(height))
+        return data
+
+    def find_window(self, title_part):
+        """The top-level window whose title holds the text, or 0."""
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), \
+            ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return 0
+        found = 0
+        for i in range(count.value):
+            name = ctypes.c_char_p()
+            if self.x.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value:
+                if title_part in name.value:
+                    found = children[i]
+                self.x.XFree(name)
+            if found:
+                break
+        if children:
+            self.x.XFree(children)
+        return found
+
+    def ask_to_close(self, window):
+        """Sends the window WM_DELETE_WINDOW, as its close button does."""
+        event = XClientMessageEvent(type=33, window=window, format=32)  # ClientMessage
+        event.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.display)
+
+
+# Bytes of a channel at or above 160, and at or below 80: a pixel with one of
+# each is a saturated colour (the fringe's blues, greens, yellows and reds on
+# a lit face), where greys, white and black have neither mix.
+BRIGHT = bytes(1 if v >= 160 else 0 for v in range(256))
+DARK = bytes(1 if v <= 80 else 0 for v in range(256))
+
+
+def saturated_pixels(data, stride):
+    """The saturated colour pixels of packed pixels of stride bytes whose first
+    three bytes are the colour channels (in either order)."""
+    bright = dark = 0
+    for channel in range(3):
+        values = data[channel::stride]
+        bright |= int.from_bytes(values.translate(BRIGHT), "little")
+        dark |= int.from_bytes(values.translate(DARK), "little")
+    return (bright & dark).bit_count()
+
+
+def png_saturated_share(path):
+    """The share of saturated colour pixels in a PNG file, read by VTK."""
+    from vtkmodules.vtkIOImage import vtkPNGReader
+    reader = vtkPNGReader()
+    reader.SetFileName(path)
+    reader.Update()
+    image = reader.GetOutput()
+    pixels = image.GetNumberOfPoints()
+    scalars = image.GetPointData().GetScalars()
+    if not pixels or scalars is None or scalars.GetNumberOfComponents() < 3:
+        return 0.0
+    return saturated_pixels(bytes(memoryview(scalars)), scalars.GetNumberOfComponents()) / pixels
+
+
+def write_png(path, width, height, bgrx):
+    """Writes 32-bit BGRX rows as an RGB PNG file."""
+    import struct
+    import zlib
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
+    rows = b"".join(b"\0" + bytes(rgb[y * width * 3:(y + 1) * width * 3]) for y in range(height))
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xffffffff)
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
+# A picture shows the fringe when this share of its pixels are saturated
+# colours: the block's fringed faces fill more than it at every size, the
+# legend, the navigation cube and the info box together far less.
+FRINGE_SHARE = 0.10
+
+
+def view_rectangle(display, title_part):
+    """The view's screen rectangle (left, top, width, height) in the program's
+    window titled with the text: its largest child window on the screen."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display.name),
+                          check=True, capture_output=True, text=True).stdout
+    best = None
+    for line in tree.splitlines():
+        m = re.search(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$", line)
+        if not m or '("vorn"' not in line or title_part in line:
+            continue
+        width, height, left, top = (int(v) for v in m.groups())
+        if left >= 0 and top >= 0 and (best is None or width * height > best[2] * best[3]):
+            best = (left, top, width, height)
+    if best is None:
+        sys.exit("no view window of the program was found")
+    return best
+
+
+def run_vorn(vorn, script, raf, env, display, rectangle, log):
+    """One run of the program with the start-up script: from its start until
+    the view's picture (in the rectangle; when none is given, found on the screen) shows the fringe,
+    then its main window is asked to close as by its close button; until it
+    has ended. Returns (ms to its end, peak MB, ms to the fringe seen, the
+    picture as BGRX bytes, the view's rectangle)."""
+    title = os.path.basename(raf).encode()
+    with open(log, "w") as out:
+        start = time.perf_counter()
+        child = subprocess.Popen([vorn, script], env=env, stdout=out, stderr=subprocess.STDOUT)
+        picture, seen = None, 0.0
+        while picture is None:
+            pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+            if pid:
+                sys.exit("%s ended with status %d before its fringe was seen (%s)" % (vorn, status, log))
+            if rectangle is None:
+                # Not known yet: the fringe's colours on the whole screen
+                # (the view is about a third of it) name the view's window.
+                screen = display.grab(0, 0, 1280, 1024)
+                if screen and saturated_pixels(screen, 4) >= FRINGE_SHARE / 3 * 1280 * 1024:
+                    rectangle = view_rectangle(display, os.path.basename(raf))
+            if rectangle is not None:
+                now = display.grab(*rectangle)
+                if now and saturated_pixels(now, 4) >= FRINGE_SHARE * rectangle[2] * rectangle[3]:
+                    seen, picture = time.perf_counter(), now
+            if picture is not None:
+                break
+            if time.perf_counter() - start > 300:
+                child.kill()
+                os.wait4(child.pid, 0)
+                sys.exit("no fringe was seen in %s's window within 300 s (%s)" % (vorn, log))
+            time.sleep(0.005)
+        window = 0
+        while not window:
+            window = display.find_window(title)
+        display.ask_to_close(window)
+        pid, status, usage = os.wait4(child.pid, 0)
+        end = time.perf_counter()
+    if status:
+        sys.exit("%s ended with status %d (%s)" % (vorn, status, log))
+    return (end - start) * 1e3, usage.ru_maxrss / 1024.0, (seen - start) * 1e3, picture, rectangle
+
+
+def run_vtk_viewer(vtu, picture, size, env):
+    """One run of the minimal VTK viewer: (ms from its start to its end, peak
+    MB); its picture must show the fringe."""
+    start = time.perf_counter()
+    child = subprocess.Popen([sys.executable, "-c", VTK_VIEWER, vtu, picture, str(size[0]), str(size[1])], env=env)
+    pid, status, usage = os.wait4(child.pid, 0)
+    end = time.perf_counter()
+    if status:
+        sys.exit("VTK's viewer ended with status %d" % status)
+    share = png_saturated_share(picture)
+    if share < FRINGE_SHARE:
+        sys.exit("VTK's picture %s shows no fringe (%.1f %% saturated pixels)" % (picture, 100 * share))
+    return (end - start) * 1e3, usage.ru_maxrss / 1024.0
+
+
+def compare_program(args, here):
+    bench = find_bench(args, here, "vorn_bench_open")
+    if not args.vorn or not os.path.exists(args.vorn):
+        sys.exit("give the release program with --vorn (e.g. build/run/src/app/vorn)")
+    if args.lp_threads:
+        os.environ["LP_NUM_THREADS"] = str(args.lp_threads)
+    sizes = [int(v) for v in args.sizes.split(",")]
+    display = PrivateDisplay()
+    config = tempfile.mkdtemp(prefix="vorn_program_", dir=args.folder)
+    env = dict(os.environ, DISPLAY=display.name, LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb",
+               XDG_CONFIG_HOME=config)
+    print_command()
+    print("start to exit of the whole program: ours: vorn with a start-up script (open, results fringe GLOBAL, NODE, "
+          "f), its view grabbed from the screen until the fringe shows, then closed by its close button; VTK %s: a "
+          "minimal viewer (.vtu reader, vtkDataSetSurfaceFilter, mapper colouring f through a lookup table over its "
+          "range, on-screen window of our view's size, Render, window to PNG, exit); both on private Xvfb %s, "
+          "LIBGL_ALWAYS_SOFTWARE=1, LP_NUM_THREADS=%s; each warm (one untimed run) first; medians of %d interleaved "
+          "rounds; peak = the child's ru_maxrss" % (vtk_version(), display.name,
+                                                    os.environ.get("LP_NUM_THREADS", "(unset)"), args.repeat))
+    print("%s before" % load_text())
+    print("%-10s %-6s %10s %10s %7s %10s %10s %7s %12s  %s" % (
+        "cells", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "ours fringe", "load (1 min) "
+        "before, after; ms from start to exit, ours fringe: ms from start to the fringe seen"))
+    try:
+        for n in sizes:
+            vtu = os.path.join(args.folder, "vorn_program_%d.vtu" % n)
+            write_vtu(n, vtu)
+            runs = []
+            for form in ("binary", "text"):
+                raf = os.path.join(args.folder, "vorn_program_%d_%s.raf" % (n, form))
+                subprocess.run([bench, "--write"] + (["--binary"] if form == "binary" else []) + [str(n), "1", raf],
+                               check=True)
+                script = os.path.join(args.folder, "vorn_program_%d_%s.pff" % (n, form))
+                with open(script, "w") as text:
+                    text.write("open %s\nresults fringe GLOBAL, NODE, f\n" % raf)
+                runs.append((form, raf, script))
+            log = os.path.join(args.folder, "vorn_program.log")
+            vtk_picture = os.path.join(args.folder, "vorn_program_%d_vtk.png" % n)
+            # Warm runs, untimed: the files' pages, the fonts, the settings
+            # (the first run of a new settings folder lays the window out
+            # anew); each finds the view's rectangle on the whole screen, and
+            # the last one's holds for the timed runs.
+            for form, raf, script in runs:
+                rectangle = run_vorn(args.vorn, script, raf, env, display, None, log)[4]
+            size = rectangle[2:]
+            run_vtk_viewer(vtu, vtk_picture, size, env)
+            load_before = os.getloadavg()[0]
+            ours, theirs = {}, []
+            for _ in range(args.repeat):
+                theirs.append(run_vtk_viewer(vtu, vtk_picture, size, env))
+                for form, raf, script in runs:
+                    ours.setdefault(form, []).append(run_vorn(args.vorn, script, raf, env, display, rectangle, log))
+            load_after = os.getloadavg()[0]
+            vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
+            shares = []
+            for form, raf, script in runs:
+                figures = ours[form]
+                ms, mb, fringe = (median([f[i] for f in figures]) for i in range(3))
+                last = figures[-1]
+                picture = os.path.join(args.folder, "vorn_program_%d_%s.png" % (n, form))
+                write_png(picture, last[4][2], last[4][3], last[3])
+                shares.append("%s %.0f %%" % (form, 100 * png_saturated_share(picture)))
+                print("%-10d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %12.1f  %.1f, %.1f" % (
+                    n ** 3, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, fringe, load_before, load_after))
+                os.remove(raf)
+                os.remove(script)
+            print("%-10d pictures of %d x %d in %s (vorn_program_%d_*.png), saturated pixels: VTK %.0f %%, %s" % (
+                n ** 3, size[0], size[1], args.folder, n, 100 * png_saturated_share(vtk_picture), ", ".join(shares)))
+            os.remove(vtu)
+    finally:
+        display.close()
+        shutil.rmtree(config, ignore_errors=True)
+    print("%s after" % load_text())
+    return 0
+
+
 VTK_DRAW = r"""
 import sys, time
 from vtkmodules.vtkFiltersSources import vtkPlaneSource
@@ -1092,6 +1471,12 @@ def main():
     parser.add_argument("--sizes", default="22,46,100", help="with --open: the blocks' cells along a side")
     parser.add_argument("--many-steps", default="46:100,100:10",
                         help="with --open: N:STEPS, a file of STEPS steps at the block of N as well")
+    parser.add_argument("--program", action="store_true",
+                        help="compare the whole program (--vorn) from its start to its drawn fringe and exit with a "
+                             "minimal VTK viewer of the same mesh and scalar, on a private Xvfb")
+    parser.add_argument("--vorn", default=None, help="with --program: the release vorn program")
+    parser.add_argument("--lp-threads", type=int, default=0,
+                        help="with --program: LP_NUM_THREADS of both sides (default: as the environment gives)")
     parser.add_argument("--surface", default="vtkDataSetSurfaceFilter,vtkGeometryFilter",
                         help="with --open: VTK's outer surface filters, comma-separated; each VTK run times every "
                              "one and gives the faster")
@@ -1106,6 +1491,8 @@ def main():
         return compare_cut(args, here)
     if args.open:
         return compare_open(args, here)
+    if args.program:
+        return compare_program(args, here)
     if args.vtf:
         return compare_vtf(args, here)
     if args.vtfx_export:

@@ -826,6 +826,16 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
         ok = pieces.part && pieces.nodes && pieces.nodes->GetCoordinates() && pieces.nodes->GetSourceIndices() &&
              pieces.elements && FitsInt(4 * int64_t(d));
         if (ok && d > 0) ok = pieces.elements->Allocate(d, 4 * d, true, false, false, 1, true);
+        // Room for the part's nodes at once (at most four per polygon, at
+        // most every vertex): grown node by node, a big part's arrays would be
+        // copied again every thousand nodes.
+        if (ok && d > 0) {
+            const int room = std::min(4 * d, m_vertexCount);
+            VTVectorArray* positions = pieces.nodes->GetCoordinates();
+            VTIntArray* sources = pieces.nodes->GetSourceIndices();
+            ok = positions->Resize(room, positions->GetGrowBy(), false) &&
+                 sources->Resize(room, sources->GetGrowBy(), false);
+        }
         int written = 0;
         int* types = ok && d > 0 ? pieces.elements->GetElementTypeArray() : nullptr;
         for (int k = 0; ok && k < d; ++k) {
