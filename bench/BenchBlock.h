@@ -14,14 +14,12 @@
 
 namespace vornbench {
 
-inline double Seconds(std::chrono::steady_clock::time_point since)
-{
+inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Resident memory from /proc/self/status, in MB (field "VmRSS:" or "VmHWM:").
-inline double StatusMB(const char* field)
-{
+inline double StatusMB(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1.0;
     char line[256];
@@ -34,8 +32,7 @@ inline double StatusMB(const char* field)
 }
 
 // Starts a new peak of the resident memory (Linux: clear_refs 5).
-inline void ResetPeak()
-{
+inline void ResetPeak() {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
@@ -45,9 +42,7 @@ inline void ResetPeak()
 // A block of nx * ny * nz hexahedra of edge length h, nodes numbered x fastest.
 // `nodeValue` (optional) is called with each node's position and index.
 template <class NodeValue>
-bool MakeHexBlock(int nx, int ny, int nz, float h, VTDataFEMElements* elements, VTNodes* nodes,
-                  NodeValue nodeValue)
-{
+bool MakeHexBlock(int nx, int ny, int nz, float h, VTDataFEMElements* elements, VTNodes* nodes, NodeValue nodeValue) {
     const int numNodes = (nx + 1) * (ny + 1) * (nz + 1);
     VTVectorArray* coords = new VTVectorArray;
     if (!coords->Alloc(numNodes, -1, true)) {

@@ -42,8 +42,7 @@ using vornbench::ResetPeak;
 using vornbench::Seconds;
 using vornbench::StatusMB;
 
-double PolygonArea(const int* p, int n, const VTVectorArray& xyz)
-{
+double PolygonArea(const int* p, int n, const VTVectorArray& xyz) {
     double a = 0.0;
     for (int k = 1; k + 1 < n; k++) {
         const VTVector u = xyz[p[k]] - xyz[p[0]];
@@ -53,16 +52,14 @@ double PolygonArea(const int* p, int n, const VTVectorArray& xyz)
     return a;
 }
 
-double IFSArea(const VTPartIFS* ifs, const VTVectorArray* xyz)
-{
+double IFSArea(const VTPartIFS* ifs, const VTVectorArray* xyz) {
     double a = 0.0;
     for (int i = 0; ifs && xyz && i < ifs->GetNumPolygons(); i++)
         a += PolygonArea(ifs->GetPolygon(i), ifs->GetPolygonNumNodes(i), *xyz);
     return a;
 }
 
-void Line(const char* what, int elements, const char* step, double seconds, int polygons, double area)
-{
+void Line(const char* what, int elements, const char* step, double seconds, int polygons, double area) {
     std::printf("%-10s %9d  %-20s %10.3f ms %9.1f ns/elem %9d polygons  area %14.3f  peak RSS %8.1f MB\n", what,
                 elements, step, 1e3 * seconds, 1e9 * seconds / elements, polygons, area, StatusMB("VmHWM:"));
     std::fflush(stdout);
@@ -82,8 +79,7 @@ struct Model {
 };
 
 // A block of n^3 unit hexahedra with f = sin(3x/n) + cos(2y/n) + (z/n)^2.
-std::unique_ptr<Model> MakeBlock(int n)
-{
+std::unique_ptr<Model> MakeBlock(int n) {
     std::unique_ptr<Model> m(new Model);
     const int numNodes = (n + 1) * (n + 1) * (n + 1);
     VTFloatArray& field = m->field;
@@ -97,8 +93,7 @@ std::unique_ptr<Model> MakeBlock(int n)
 }
 
 template <class Make, class Run>
-double Best(int repeat, Make make, Run run)
-{
+double Best(int repeat, Make make, Run run) {
     double best = 1e30;
     for (int r = 0; r < repeat; r++) {
         auto m = make();
@@ -111,8 +106,7 @@ double Best(int repeat, Make make, Run run)
     return best;
 }
 
-bool RunBlock(int n, int repeat)
-{
+bool RunBlock(int n, int repeat) {
     const int N = n * n * n;
     char what[32];
     std::snprintf(what, sizeof what, "block%d", n);
@@ -157,8 +151,8 @@ bool RunBlock(int n, int repeat)
     double tCut = 1e30;
     for (int r = 0; r < repeat; r++) {
         auto t0 = std::chrono::steady_clock::now();
-        std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0,
-                                                                nullptr));
+        std::unique_ptr<VTPart> cut(
+            m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0, nullptr));
         const double t = Seconds(t0);
         if (t < tCut) tCut = t;
         ok = cut != nullptr && ok;
@@ -181,15 +175,14 @@ bool RunBlock(int n, int repeat)
         area = surface ? IFSArea(surface->GetPartIFS(), surface->GetDisplayNodes()->GetNodeArray()) : 0.0;
     }
     Line(what, N, "iso surface", tIso, polygons, area);
-    std::printf("%-10s %9d  neighbour search peak %.1f MB above its start, connectivity %.1f MB\n", what, N,
-                searchPeak, connectivityMB);
+    std::printf("%-10s %9d  neighbour search peak %.1f MB above its start, connectivity %.1f MB\n", what, N, searchPeak,
+                connectivityMB);
     return ok;
 }
 
 // The cut plane of each block with each thread count, the counts taking
 // turns within every round; the best of the rounds per count.
-bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
-{
+bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads) {
     bool ok = true;
     for (int n : {22, 46, 100}) {
         if ((long)n * n * n > largest) break;
@@ -208,8 +201,8 @@ bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
             for (size_t i = 0; i < threads.size(); i++) {
                 VTSetNumWorkerThreads(threads[i]);
                 auto t0 = std::chrono::steady_clock::now();
-                std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field,
-                                                                        nullptr, 0, nullptr));
+                std::unique_ptr<VTPart> cut(
+                    m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0, nullptr));
                 const double t = Seconds(t0);
                 if (t < best[i]) best[i] = t;
                 ok = cut != nullptr && ok;
@@ -233,8 +226,7 @@ const int kTetsOdd[5][4] = {{0, 1, 2, 5}, {0, 2, 3, 7}, {0, 4, 5, 7}, {2, 5, 6, 
 // nx * ny * nz cells of five tetrahedra each whose node numbers are all
 // multiples of the bucket count the node-sum face table used (half the
 // number of faces). Only the connectivity is needed.
-bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
-{
+bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements) {
     const int numElements = 5 * nx * ny * nz;
     const int stride = (4 * numElements) / 2;
     if (!elements->Allocate(numElements, 4 * numElements, false, false, false, 0, true)) return false;
@@ -246,9 +238,9 @@ bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
     for (int k = 0; k < nz; k++)
         for (int j = 0; j < ny; j++)
             for (int i = 0; i < nx; i++) {
-                const int corner[8] = {node(i, j, k),         node(i + 1, j, k),         node(i + 1, j + 1, k),
-                                       node(i, j + 1, k),     node(i, j, k + 1),         node(i + 1, j, k + 1),
-                                       node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
+                const int corner[8] = {
+                    node(i, j, k),     node(i + 1, j, k),     node(i + 1, j + 1, k),     node(i, j + 1, k),
+                    node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
                 const int(*tets)[4] = ((i + j + k) & 1) ? kTetsOdd : kTetsEven;
                 for (int t = 0; t < 5; t++, e++) {
                     starts[e] = 4 * e;
@@ -258,8 +250,7 @@ bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
     return true;
 }
 
-bool RunTetFaces(int nx, int ny, int nz, int repeat)
-{
+bool RunTetFaces(int nx, int ny, int nz, int repeat) {
     const int N = 5 * nx * ny * nz;
     int matched = 0;
     bool ok = true;
@@ -282,8 +273,7 @@ bool RunTetFaces(int nx, int ny, int nz, int repeat)
 // N tetrahedra sharing node 0 at the origin, their other nodes on the unit
 // sphere above z = 0.2, cut by the plane z = 0.01: every cut point lies on
 // an edge from node 0, nearest to it.
-std::unique_ptr<Model> MakeTetFan(int N)
-{
+std::unique_ptr<Model> MakeTetFan(int N) {
     std::unique_ptr<Model> m(new Model);
     VTVectorArray* coords = new VTVectorArray;
     if (!coords->Alloc(1 + 3 * N, -1, true)) {
@@ -313,8 +303,7 @@ std::unique_ptr<Model> MakeTetFan(int N)
     return m;
 }
 
-bool RunTetCut(int N, int repeat)
-{
+bool RunTetCut(int N, int repeat) {
     auto m = MakeTetFan(N);
     if (!m) return false;
     VTCutPlaneSettings plane;
@@ -325,8 +314,8 @@ bool RunTetCut(int N, int repeat)
     double area = 0.0;
     for (int r = 0; r < repeat; r++) {
         auto t0 = std::chrono::steady_clock::now();
-        std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 0, m->nodes, nullptr, nullptr, nullptr, 0,
-                                                                nullptr));
+        std::unique_ptr<VTPart> cut(
+            m->part->CreateCutPlanePart(plane, 0, m->nodes, nullptr, nullptr, nullptr, 0, nullptr));
         const double t = Seconds(t0);
         if (t < best) best = t;
         polygons = cut ? cut->GetNumPolygons() : 0;
@@ -338,8 +327,7 @@ bool RunTetCut(int N, int repeat)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The heap as the program sets it up, so that scratch arrays are reused
     // from run to run as they are there.
     VTKeepHeapForVertexStreams();

@@ -40,7 +40,8 @@ void MakeTrace(VTDisplayParticleTrace* trace, int i, int points) {
     for (int k = 0; k < points; ++k) {
         const double s = double(k) / double(points - 1);
         const double a = 2.0 * 3.141592653589793 * 10.0 * s + i;
-        positions.Set(k, VTVector(float(10.0 * s), float(i % 10 + 0.4 * std::sin(a)), float(i / 10 + 0.4 * std::cos(a))));
+        positions.Set(k,
+                      VTVector(float(10.0 * s), float(i % 10 + 0.4 * std::sin(a)), float(i / 10 + 0.4 * std::cos(a))));
         times.Set(k, float(s));
     }
     trace->Set(positions, &times, nullptr, nullptr);
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
         int style;
         bool primitives;
     };
-    const Mode modes[] = {{"tubes", 1, true}, {"ribbons", 3, true}, {"line strips", 1, false},
-                          {"sphere billboards", 2, true}};
+    const Mode modes[] = {
+        {"tubes", 1, true}, {"ribbons", 3, true}, {"line strips", 1, false}, {"sphere billboards", 2, true}};
     for (const Mode& m : modes) {
         const VTParticleTraceAttributes a = Attributes(m.style, m.primitives);
         if (m.primitives && m.style != 2)

@@ -219,8 +219,7 @@ bool RunTools(int n, int repeat, VTFrame* frame) {
     box.max.Set(float(n), float(n), float(n));
     box.dirty = 0;
     const float spacing = 0.9999f / 99.0f;
-    const double tGrid =
-        Best(repeat, [&] { ok = gridPlane.ComputeGrid(spacing, true, 0.0f, 0.0f, 0.0f, box) && ok; });
+    const double tGrid = Best(repeat, [&] { ok = gridPlane.ComputeGrid(spacing, true, 0.0f, 0.0f, 0.0f, box) && ok; });
     const VTCutPlaneGrid* grid = gridPlane.GetGrid();
     int defined = 0;
     for (int i = 0; grid && i < grid->valid.GetNumItems(); ++i) defined += grid->valid[i] != 0;

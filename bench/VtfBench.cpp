@@ -167,8 +167,8 @@ public:
         VTDataFEMElements* elements = nullptr;
         VTDataPartScalarResult* values = nullptr;
         AddPart(1, &nodes, &elements, &values);
-        filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
-                                                                        false, 0, true);
+        filled = nodes->SetNumNodes(numNodes) &&
+                 elements->Allocate(numElements, numElements * 8, false, false, false, 0, true);
         if (!filled) return;
         VTVector* xyz = nodes->GetCoordinates()->GetData();
         for (int n = 0; n < numNodes; ++n) xyz[n].Set(m.xyz[3 * n], m.xyz[3 * n + 1], m.xyz[3 * n + 2]);
@@ -320,7 +320,8 @@ bool WriteVtfx(const Model& m, const std::string& path, int level) {
     hexahedra->Type = VT_ELEMENT_HEXAHEDRON;
     hexahedra->NumElements = static_cast<int>(m.connects.size() / 8);
     ok = ok && hexahedra->Connectivity.Alloc(static_cast<int>(m.connects.size()), -1, true);
-    for (size_t i = 0; ok && i < m.connects.size(); ++i) hexahedra->Connectivity[static_cast<int>(i)] = m.connects[i] - 1;
+    for (size_t i = 0; ok && i < m.connects.size(); ++i)
+        hexahedra->Connectivity[static_cast<int>(i)] = m.connects[i] - 1;
     ok = elements.AddElementGroup(hexahedra) && ok;
     ok = ok && elements.WriteBlock();
     elements.FreeBlock();
@@ -408,7 +409,6 @@ bool OpenFirstState(const Model& m, const std::string& path, bool check) {
     return true;
 }
 
-
 // The block's node field at a node.
 float Field(int n, int i, int j, int k) {
     return std::sin(3.0f * i / n) + std::cos(2.0f * j / n) + (float(k) / n) * (float(k) / n);
@@ -436,8 +436,9 @@ public:
             VTDataPartScalarResult* values = nullptr;
             AddPart(p + 1, &nodes, &elements, &values);
             const int numNodes = (n + 1) * (n + 1) * (end - first + 1);
-            filled = values->SetNumResults(numNodes, false) &&
-                     vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
+            filled =
+                values->SetNumResults(numNodes, false) &&
+                vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
             if (!filled) break;
             VTVectorArray& xyz = *nodes->GetCoordinates();
             float* f = values->GetValueArray()->GetData();
@@ -485,8 +486,8 @@ public:
         generator->SetFEMModelID(1);
         ready = ready && generator->SetStateIDs(states);
         generator->SetFringeResultID(VTResultID(1, -1));
-        ready = ready && generator->GenerateDisplayModel(nullptr, -1, false, false) && m_view.AddFrameSet(m_frameSet) >= 0 &&
-                m_view.SetCurrentFramePosition(VTFramePosition(0, 0));
+        ready = ready && generator->GenerateDisplayModel(nullptr, -1, false, false) &&
+                m_view.AddFrameSet(m_frameSet) >= 0 && m_view.SetCurrentFramePosition(VTFramePosition(0, 0));
     }
     ~ExportScene() { m_view.RemoveFrameSets(0); }
 
@@ -589,8 +590,9 @@ int main(int argc, char** argv) {
         else if (a == "--level" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 9)
             deflateLevel = std::atoi(argv[++i]);
         else {
-            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] "
-                        "[--export-only] [--level 1-9] [--parts P]\n");
+            std::printf(
+                "usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] "
+                "[--export-only] [--level 1-9] [--parts P]\n");
             return a == "--help" ? 0 : 2;
         }
     }
