@@ -2,10 +2,12 @@
 // algorithms on, a wall-clock helper and the process's resident memory.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "VTOArray.h"
 #include "VTODataFEMElements.h"
@@ -17,6 +19,20 @@ namespace vornbench {
 inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The times of a step's repeats: the tables give the median, the best beside it.
+struct Timings {
+    std::vector<double> seconds;
+    void Add(double s) { seconds.push_back(s); }
+    double Best() const { return seconds.empty() ? 0.0 : *std::min_element(seconds.begin(), seconds.end()); }
+    double Median() const {
+        if (seconds.empty()) return 0.0;
+        std::vector<double> v(seconds);
+        std::sort(v.begin(), v.end());
+        const size_t k = v.size();
+        return k % 2 ? v[k / 2] : 0.5 * (v[k / 2 - 1] + v[k / 2]);
+    }
+};
 
 // Resident memory from /proc/self/status, in MB (field "VmRSS:" or "VmHWM:").
 inline double StatusMB(const char* field) {

@@ -5,7 +5,8 @@
 // stepped until they leave the block or reach the point limit; the massed
 // particle is as dense as the fluid, without gravity.
 // bench/compare_vtk.py --particles runs vtkStreamTracer on the same block,
-// field and seeds.
+// field and seeds. Each method traces the seeds once untimed before its timed
+// run.
 //
 // Usage: vorn_bench_particles [largest N] [--seeds S]
 #include <chrono>
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         char label[32];
         std::snprintf(label, sizeof label, "block%d", n);
         for (const Entry& e : entries) {
+            Trace(*e.method, context, n, seeds);
             const Result r = Trace(*e.method, context, n, seeds);
             std::printf("%-10s %9d %-13s %10lld %10.1f %12.0f\n", label, n * n * n, e.name, r.points, r.seconds * 1e3,
                         r.points / r.seconds);
