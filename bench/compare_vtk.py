@@ -4,13 +4,25 @@
 The block of n x n x n unit hexahedra, the node field
 f = sin(3x/n) + cos(2y/n) + (z/n)^2, the cut plane through the centre with
 normal (0.3, 0.4, 1) and the iso value 1.2 are those of vorn_bench_model.
-On the VTK side: vtkDataSetSurfaceFilter (outer surface of the
-unstructured grid), vtkCutter with a vtkPlane, vtkContourFilter. Each step
-is timed as the best of the repeats; the areas of both sides are printed so
-that one can see the same surfaces were made.
+On the VTK side: the faster of vtkDataSetSurfaceFilter and
+vtkGeometryFilter (outer surface of the unstructured grid), vtkCutter with a
+vtkPlane, vtkContourFilter; the areas of both sides are printed so that one
+can see the same surfaces were made.
+
+Every comparison measures VTK as a user would run it at its best: warm (each
+filter once untimed before it is timed), on a grid of the same data types as
+ours (32-bit points and fields), with the same thread count (--threads sets
+our worker threads through VORN_THREADS, VTK's SMP threads and llvmpipe's
+LP_NUM_THREADS; by default VORN_THREADS or LP_NUM_THREADS of the environment,
+else the processors the script may run on), the sides taking turns in
+interleaved rounds (--rounds; each of our turns a fresh process whose lines
+give the median of its --repeat runs, each of VTK's the median of --repeat
+runs) and every figure the median over the rounds, the best single run beside
+it where the table has room, labelled. Above each table: the command line,
+the load average before and after, and what the table shows.
 
 Needs VTK's Python module (Debian: python3-vtk9); installs nothing. Not part
-of the tests.
+of the tests. bench/all_tables.sh prints every table bench/README.md keeps.
 
 With --vtf: vorn_bench_vtf writes and reads a binary VTF file of the block
 with the node field, plain and compressed; VTK writes and reads the same
@@ -21,7 +33,9 @@ load against VTK's reader). The same program writes the model as a VTFx
 archive with binary entries, stored and deflated, and reads it back through
 VTFxDatabase; these stand beside VTK's appended raw .vtu (stored) and its zlib
 compressor (deflated; both at --level, default 5, the level VTK's XML writer
-gives its compressor), with their peak memory against the data's size.
+gives its compressor), with their peak memory against the data's size. The
+text form of VTF (written, and opened to the first state) stands beside
+VTK's text .vtu (ASCII data mode) written and read back.
 
 With --vtfx-export: vorn_bench_vtf --export-only exports the block cut along
 z into --parts slabs (each a part with its own nodes) with the node field
@@ -37,12 +51,16 @@ plane x = 0.5 through the block with the velocity field
 u = (1 + 0.25 sin(2 pi y/n), 0.25 sin(2 pi z/n), 0.25 sin(2 pi x/n)) by the
 basic, element-step and massed methods; vtkStreamTracer traces the same
 seeds through the same grid and field (Runge-Kutta 2 and 4, steps of 0.5 and
-0.05 cell lengths), and the points and points per second of both are printed.
+0.05 cell lengths), and the points, ms and points per second of both are
+printed; VTK's first run on the fresh grid (which builds its cell locator, as
+our neighbour table is built apart) is shown, not counted.
 
 With --tubes: vorn_bench_tracedraw tessellates T helical traces of P points
 as tubes (12 segments, radius 0.05) and ribbons and draws them;
 vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
-polylines, and the ms per trace of both are printed.
+polylines, and the ms per trace of both are printed (ours into fresh memory
+and again into memory given back, beside VTK warm).
+
 With --open: vorn_bench_open writes the block (--sizes, n = 22, 46, 100) as
 a result file of the stand-in's format, in its text form and in its binary
 form (a row each, "form" text or binary), with displacements and the node
@@ -72,37 +90,42 @@ With --cut: the cut plane alone with several thread counts (--thread-list,
 default 1,4,8) on the blocks of 22^3, 46^3 and 100^3: vorn_bench_model
 --cut-threads runs ours (all counts in one process, taking turns), and for
 each count a fresh Python process times vtkCutter with VTK's SMP threads set
-to it. Both sides take turns for --rounds rounds of --repeat runs each; the
-best time of all is printed, with ours/VTK and each side's gain from one
-thread to the others, and the load average before and after. --before PATH
+to it. Both sides take turns for --rounds rounds of --repeat runs each (each
+after one untimed run); the median of the rounds is printed, with the best
+run beside it, ours/VTK and each side's gain from one thread to the others.
+--before PATH
 adds another build of vorn_bench_model (an earlier version) to the turns.
 
-With --draw: vorn_bench_partdraw draws a lit grid part of 10^4, 10^5 and
-10^6 triangles with a per-node result through a view at 1024 x 768, the
+With --draw: vorn_bench_partdraw draws a lit, curved surface of 10^4, 10^5
+and 10^6 triangles (a grid over the unit square raised to a saddle with a
+ripple; triangles share their nodes, smooth node normals, the node's y as a
+per-node scalar through the colour map) through a view at 1024 x 768, the
 fringe through the legend's texture, by the application's default path
 (buffer objects), by the immediate path, and the bare OpenGL reference of
-lit, textured triangles (the renderer's own rate); VTK draws the same grid
-(vtkPlaneSource split by vtkTriangleFilter, vtkElevationFilter along y,
-vtkPolyDataMapper with InterpolateScalarsBeforeMapping, the default
-headlight, no multisampling as on our side) from the same eye point with the same 40 degree field of view in
-an off-screen render window. The two sides take turns, --repeat times;
-frames per second of both (best of the turns), ours/VTK and ours over the
-reference (frame rates, so above 1 is faster) and the one-minute load
-average over the row's runs, in three tables: by the mean of a run's frames,
-by its median frame and by its best frame (the last two moved less by the
-machine's other work); VTK needs an X display (run under Xvfb), and
-both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
+the same lit, textured triangles (the renderer's own rate); VTK draws the
+same nodes and triangles (a vtkPolyData built directly with float points,
+normals and scalars, vtkPolyDataMapper with InterpolateScalarsBeforeMapping
+and Static, the view's ambient, diffuse and specular terms, the default
+two-sided headlight, no multisampling) from the same eye point with the
+same 40 degree field of view in an off-screen render window. Both sides
+draw one untimed frame first and time frames alike (at least three and a
+second, at most fifty: mean, median and best frame); every side takes its
+turn in each of --repeat rounds, each turn a fresh process, and the tables
+give the median over the rounds, ours/VTK and ours over the reference
+(frame rates, so above 1 is faster). LP_NUM_THREADS (llvmpipe's threads) is
+set alike on both sides (--threads as above). VTK's window needs an X
+display: without DISPLAY a private Xvfb is started.
 
-Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--rounds N] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
-       compare_vtk.py --draw [--bench PATH] [--repeat R]
+       compare_vtk.py --draw [--bench PATH] [--before PATH] [--threads T] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --vtfx-export [--bench PATH] [--n 100] [--parts 10] [--rounds 3] [--repeat R] [--folder PATH]
                       [--level 5]
-       compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
-       compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
-       compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
+       compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S] [--threads T] [--rounds N] [--repeat R]
+       compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--threads T] [--rounds N] [--repeat R]
+       compare_vtk.py --tools [--bench PATH] [--n 100] [--threads T] [--rounds N] [--repeat R] [--folder PATH]
 """
 import argparse
 import os
@@ -937,7 +960,8 @@ def compare_cut(args, here):
 
 
 VTK_OPEN = r"""
-import sys, time
+import os, sys, time
+from vtkmodules.vtkCommonCore import vtkSMPTools
 from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
 from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
 surfaces = {"vtkGeometryFilter": vtkGeometryFilter, "vtkDataSetSurfaceFilter": vtkDataSetSurfaceFilter}
@@ -964,8 +988,10 @@ def new_peak():
         pass
 
 
-# Each surface filter once untimed (VTK's first pipeline runs, the file's
-# pages), then each timed from a new resident peak: the faster is printed.
+# VTK's threads as ours; each surface filter once untimed (VTK's first
+# pipeline runs, the file's pages), then each timed from a new resident peak:
+# the faster is printed.
+vtkSMPTools.Initialize(int(os.environ["VORN_THREADS"]))
 names = sys.argv[2].split(",")
 for name in names:
     out = run(sys.argv[1], name)
@@ -1000,9 +1026,10 @@ def write_vtu(n, path):
     vtu_writer(calc.GetOutput(), path, None).Write()
 
 
-def one_run(cmd, pattern):
-    """One run of the command: (ms, peak MB) from its output."""
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
+def one_run(cmd, pattern, threads):
+    """One run of the command with the thread count: (ms, peak MB) from its
+    output."""
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, env=side_env(threads)).stdout.strip()
     m = re.search(pattern, out)
     if not m:
         sys.exit("unexpected output of %s: %s" % (cmd[0], out))
@@ -1015,11 +1042,13 @@ def compare_open(args, here):
     vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
     sizes = [int(v) for v in args.sizes.split(",")]
     many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
+    threads = thread_count(args)
     print_command()
     print("open to the first fringed state; ours: document open, the fringe's range over every step, state 1 "
           "(scalar and displacements), fresh process each; VTK %s: .vtu read (32-bit points and fields) + the "
           "faster of %s, fresh process each, timed after one untimed run; medians of %d interleaved turns; "
-          "drawing left out on both sides" % (vtk_version(), args.surface, args.repeat))
+          "drawing left out on both sides; VTK's SMP threads %d (ours: the text reader's, up to 8 by the machine's "
+          "processors)" % (vtk_version(), args.surface, args.repeat, threads))
     print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %9s %9s  %s" % (
         "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "ms/1 step",
         "MB/1 step", "load (1 min) before, after"))
@@ -1039,9 +1068,9 @@ def compare_open(args, here):
         theirs = []
         ours = {}
         for _ in range(args.repeat):
-            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern))
+            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern, threads))
             for key, raf in rafs:
-                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern))
+                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern, threads))
         load_after = os.getloadavg()[0]
         os.remove(vtu)
         vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
