@@ -609,7 +609,7 @@ def compare_model(args, here):
     areas = {}
 
     def ours(table, _):
-        out, lines = bench_lines([bench, "--largest", str(n ** 3), "--no-collisions", "--repeat", str(args.repeat)],
+        _, lines = bench_lines([bench, "--largest", str(n ** 3), "--no-collisions", "--repeat", str(args.repeat)],
                                  pattern, threads)
         for m in lines:
             if int(m.group(1)) == n:
@@ -666,7 +666,7 @@ def compare_tools(args, here):
 
     def ours(table, _):
         # The engine's trace file goes into the folder.
-        out, lines = bench_lines([bench, "--largest", str(n ** 3), "--repeat", str(args.repeat)], pattern, threads,
+        _, lines = bench_lines([bench, "--largest", str(n ** 3), "--repeat", str(args.repeat)], pattern, threads,
                                  cwd=args.folder)
         for m in lines:
             if int(m.group(1)) == n:
@@ -1245,7 +1245,7 @@ def compare_draw(args, here):
     # vorn_bench_partdraw's default path takes its turns too (the row "before").
     def ours(program, path, side):
         def turn(table, _):
-            out, lines = bench_lines([program, "1000000", path], r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+"
+            _, lines = bench_lines([program, "1000000", path], r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+"
                                      r"median ([\d.]+) fps\s+best ([\d.]+) fps", threads)
             for m in lines:
                 note(table, int(m.group(1)), side, [float(m.group(i)) for i in (3, 4, 5)])
