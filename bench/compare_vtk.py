@@ -214,7 +214,8 @@ def our_vtf_figures(bench, n, repeat, folder, level):
     out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat), "--folder", folder, "--level", str(level)],
                          check=True, capture_output=True, text=True).stdout
     figures = {}
-    pattern = re.compile(r"^(text|plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
+    pattern = re.compile(r"^(text|plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+"
+                         r"peak\s+(-?[\d.]+) MB")
     for line in out.splitlines():
         m = pattern.match(line)
         if m:
@@ -939,7 +940,8 @@ def compare_cut(args, here):
 
     turns = ([ours(args.before, "before")] if args.before else []) + [ours(bench, "ours")] + [vtk(t) for t in threads]
     table = Rounds().run(args.rounds, turns)
-    table.header("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter (%s, its threads set to each count)" % (
+    table.header("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter "
+                 "(%s, its threads set to each count)" % (
         vtk_version(), smp[threads[0]].replace("_", " ").split(",")[0] if smp else "SMP ?"),
         "ms, the median of %d interleaved rounds (ours: each round a fresh process, the thread counts taking turns, "
         "the median of its %d runs after one untimed run; VTK: a fresh process per thread count and round, the "
