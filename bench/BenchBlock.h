@@ -2,10 +2,12 @@
 // algorithms on, a wall-clock helper and the process's resident memory.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "VTOArray.h"
 #include "VTODataFEMElements.h"
@@ -14,14 +16,26 @@
 
 namespace vornbench {
 
-inline double Seconds(std::chrono::steady_clock::time_point since)
-{
+inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The times of a step's repeats: the tables give the median, the best beside it.
+struct Timings {
+    std::vector<double> seconds;
+    void Add(double s) { seconds.push_back(s); }
+    double Best() const { return seconds.empty() ? 0.0 : *std::min_element(seconds.begin(), seconds.end()); }
+    double Median() const {
+        if (seconds.empty()) return 0.0;
+        std::vector<double> v(seconds);
+        std::sort(v.begin(), v.end());
+        const size_t k = v.size();
+        return k % 2 ? v[k / 2] : 0.5 * (v[k / 2 - 1] + v[k / 2]);
+    }
+};
+
 // Resident memory from /proc/self/status, in MB (field "VmRSS:" or "VmHWM:").
-inline double StatusMB(const char* field)
-{
+inline double StatusMB(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1.0;
     char line[256];
@@ -34,8 +48,7 @@ inline double StatusMB(const char* field)
 }
 
 // Starts a new peak of the resident memory (Linux: clear_refs 5).
-inline void ResetPeak()
-{
+inline void ResetPeak() {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
@@ -45,9 +58,7 @@ inline void ResetPeak()
 // A block of nx * ny * nz hexahedra of edge length h, nodes numbered x fastest.
 // `nodeValue` (optional) is called with each node's position and index.
 template <class NodeValue>
-bool MakeHexBlock(int nx, int ny, int nz, float h, VTDataFEMElements* elements, VTNodes* nodes,
-                  NodeValue nodeValue)
-{
+bool MakeHexBlock(int nx, int ny, int nz, float h, VTDataFEMElements* elements, VTNodes* nodes, NodeValue nodeValue) {
     const int numNodes = (nx + 1) * (ny + 1) * (nz + 1);
     VTVectorArray* coords = new VTVectorArray;
     if (!coords->Alloc(numNodes, -1, true)) {

@@ -5,9 +5,11 @@
 // numbers all fall into one bucket of a node-sum face table, and tetrahedra
 // around one node cut close to it (every cut point nearest to that node).
 //
-// One line per case and step: milliseconds (best of the repeats), ns per
-// element, the polygons made and their total area, and the peak resident
-// memory of the process so far. The neighbour search also reports its own
+// One line per case and step: milliseconds (median of the repeats), ns per
+// element, the polygons made and their total area, the peak resident memory
+// of the process so far and the best of the repeats. The cut plane and the
+// iso surface run once untimed before their repeats (the neighbours and the
+// outer surface are timed on a fresh model each repeat). The neighbour search also reports its own
 // peak above the memory in use when it started, beside the connectivity.
 //
 // Usage: vorn_bench_model [--largest N] [--threads T] [--repeat R]
@@ -16,7 +18,8 @@
 // (VORN_THREADS sets the thread count as well.) With --cut-threads only the
 // cut plane is timed, on each block once per thread count in every round
 // (the counts interleaved, so a change of the machine's load falls on all of
-// them), one line per block and count: "cut plane, T threads".
+// them, after one untimed round), one line per block and count: "cut plane,
+// T threads", the median of the rounds with the best beside it.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,9 +44,9 @@ namespace {
 using vornbench::ResetPeak;
 using vornbench::Seconds;
 using vornbench::StatusMB;
+using vornbench::Timings;
 
-double PolygonArea(const int* p, int n, const VTVectorArray& xyz)
-{
+double PolygonArea(const int* p, int n, const VTVectorArray& xyz) {
     double a = 0.0;
     for (int k = 1; k + 1 < n; k++) {
         const VTVector u = xyz[p[k]] - xyz[p[0]];
@@ -53,19 +56,22 @@ double PolygonArea(const int* p, int n, const VTVectorArray& xyz)
     return a;
 }
 
-double IFSArea(const VTPartIFS* ifs, const VTVectorArray* xyz)
-{
+double IFSArea(const VTPartIFS* ifs, const VTVectorArray* xyz) {
     double a = 0.0;
     for (int i = 0; ifs && xyz && i < ifs->GetNumPolygons(); i++)
         a += PolygonArea(ifs->GetPolygon(i), ifs->GetPolygonNumNodes(i), *xyz);
     return a;
 }
 
-void Line(const char* what, int elements, const char* step, double seconds, int polygons, double area)
-{
-    std::printf("%-10s %9d  %-20s %10.3f ms %9.1f ns/elem %9d polygons  area %14.3f  peak RSS %8.1f MB\n", what,
-                elements, step, 1e3 * seconds, 1e9 * seconds / elements, polygons, area, StatusMB("VmHWM:"));
+void Line(const char* what, int elements, const char* step, double seconds, double best, int polygons, double area) {
+    std::printf("%-10s %9d  %-20s %10.3f ms %9.1f ns/elem %9d polygons  area %14.3f  peak RSS %8.1f MB  best %.3f ms\n",
+                what, elements, step, 1e3 * seconds, 1e9 * seconds / elements, polygons, area, StatusMB("VmHWM:"),
+                1e3 * best);
     std::fflush(stdout);
+}
+
+void Line(const char* what, int elements, const char* step, const Timings& t, int polygons, double area) {
+    Line(what, elements, step, t.Median(), t.Best(), polygons, area);
 }
 
 struct Model {
@@ -82,8 +88,7 @@ struct Model {
 };
 
 // A block of n^3 unit hexahedra with f = sin(3x/n) + cos(2y/n) + (z/n)^2.
-std::unique_ptr<Model> MakeBlock(int n)
-{
+std::unique_ptr<Model> MakeBlock(int n) {
     std::unique_ptr<Model> m(new Model);
     const int numNodes = (n + 1) * (n + 1) * (n + 1);
     VTFloatArray& field = m->field;
@@ -97,22 +102,19 @@ std::unique_ptr<Model> MakeBlock(int n)
 }
 
 template <class Make, class Run>
-double Best(int repeat, Make make, Run run)
-{
-    double best = 1e30;
+Timings Time(int repeat, Make make, Run run) {
+    Timings times;
     for (int r = 0; r < repeat; r++) {
         auto m = make();
-        if (!m) return -1.0;
+        if (!m) return Timings();
         auto t0 = std::chrono::steady_clock::now();
         run(*m);
-        const double t = Seconds(t0);
-        if (t < best) best = t;
+        times.Add(Seconds(t0));
     }
-    return best;
+    return times;
 }
 
-bool RunBlock(int n, int repeat)
-{
+bool RunBlock(int n, int repeat) {
     const int N = n * n * n;
     char what[32];
     std::snprintf(what, sizeof what, "block%d", n);
@@ -121,7 +123,7 @@ bool RunBlock(int n, int repeat)
     // Neighbours, with the peak memory above the start of the search.
     double searchPeak = 0.0, connectivityMB = 0.0;
     bool ok = true;
-    const double tNeighbours = Best(repeat, make, [&](Model& m) {
+    const Timings tNeighbours = Time(repeat, make, [&](Model& m) {
         connectivityMB = m.elements->GetConnects().GetNumItems() * 4.0 / (1024.0 * 1024.0);
         ResetPeak();
         const double before = StatusMB("VmRSS:");
@@ -132,7 +134,7 @@ bool RunBlock(int n, int repeat)
 
     int polygons = 0;
     double area = 0.0;
-    double tSurface = 1e30;
+    Timings tSurface;
     for (int r = 0; r < repeat; r++) {
         auto m = MakeBlock(n);
         if (!m || !m->elements->ComputeNeighbourInformation()) return false;
@@ -140,27 +142,26 @@ bool RunBlock(int n, int repeat)
         VTRefCountClass::AddRef(ifs);
         auto t0 = std::chrono::steady_clock::now();
         ok = m->elements->CreateIFS(ifs, nullptr, 0, 0, nullptr, true, false) && ok;
-        const double t = Seconds(t0);
-        if (t < tSurface) tSurface = t;
+        tSurface.Add(Seconds(t0));
         polygons = ifs->GetNumPolygons();
         area = IFSArea(ifs, m->nodes->GetCoordinates());
         VTRefCountClass::Release(ifs);
     }
     Line(what, N, "outer surface", tSurface, polygons, area);
-    Line(what, N, "neighbours+surface", tNeighbours + tSurface, polygons, area);
+    Line(what, N, "neighbours+surface", tNeighbours.Median() + tSurface.Median(), tNeighbours.Best() + tSurface.Best(),
+         polygons, area);
 
     auto m = MakeBlock(n);
     if (!m) return false;
     VTCutPlaneSettings plane;
     plane.SetPosition(VTVector(0.5f * n, 0.5f * n, 0.5f * n));
     plane.SetNormal(VTVector(0.3f, 0.4f, 1.0f));
-    double tCut = 1e30;
-    for (int r = 0; r < repeat; r++) {
+    Timings tCut;
+    for (int r = -1; r < repeat; r++) {  // the first run untimed
         auto t0 = std::chrono::steady_clock::now();
-        std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0,
-                                                                nullptr));
-        const double t = Seconds(t0);
-        if (t < tCut) tCut = t;
+        std::unique_ptr<VTPart> cut(
+            m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0, nullptr));
+        if (r >= 0) tCut.Add(Seconds(t0));
         ok = cut != nullptr && ok;
         polygons = cut ? cut->GetNumPolygons() : 0;
         area = cut ? IFSArea(cut->GetPartIFS(), cut->GetDisplayNodes()->GetNodeArray()) : 0.0;
@@ -169,27 +170,26 @@ bool RunBlock(int n, int repeat)
 
     VTIsoSurfaceSettings iso;
     iso.SetIsoValue(1.2f);
-    double tIso = 1e30;
-    for (int r = 0; r < repeat; r++) {
+    Timings tIso;
+    for (int r = -1; r < repeat; r++) {  // the first run untimed
         auto t0 = std::chrono::steady_clock::now();
         std::unique_ptr<VTPart> surface(
             m->part->CreateIsoSurfacePart(iso, 1, m->nodes, &m->field, nullptr, nullptr, nullptr, 0, nullptr));
-        const double t = Seconds(t0);
-        if (t < tIso) tIso = t;
+        if (r >= 0) tIso.Add(Seconds(t0));
         ok = surface != nullptr && ok;
         polygons = surface ? surface->GetNumPolygons() : 0;
         area = surface ? IFSArea(surface->GetPartIFS(), surface->GetDisplayNodes()->GetNodeArray()) : 0.0;
     }
     Line(what, N, "iso surface", tIso, polygons, area);
-    std::printf("%-10s %9d  neighbour search peak %.1f MB above its start, connectivity %.1f MB\n", what, N,
-                searchPeak, connectivityMB);
+    std::printf("%-10s %9d  neighbour search peak %.1f MB above its start, connectivity %.1f MB\n", what, N, searchPeak,
+                connectivityMB);
     return ok;
 }
 
 // The cut plane of each block with each thread count, the counts taking
-// turns within every round; the best of the rounds per count.
-bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
-{
+// turns within every round after one untimed round; the median of the rounds
+// per count, the best beside it.
+bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads) {
     bool ok = true;
     for (int n : {22, 46, 100}) {
         if ((long)n * n * n > largest) break;
@@ -201,17 +201,16 @@ bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
         VTCutPlaneSettings plane;
         plane.SetPosition(VTVector(0.5f * n, 0.5f * n, 0.5f * n));
         plane.SetNormal(VTVector(0.3f, 0.4f, 1.0f));
-        std::vector<double> best(threads.size(), 1e30);
+        std::vector<Timings> times(threads.size());
         std::vector<int> polygons(threads.size(), 0);
         std::vector<double> area(threads.size(), 0.0);
-        for (int r = 0; r < repeat; r++)
+        for (int r = -1; r < repeat; r++)
             for (size_t i = 0; i < threads.size(); i++) {
                 VTSetNumWorkerThreads(threads[i]);
                 auto t0 = std::chrono::steady_clock::now();
-                std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field,
-                                                                        nullptr, 0, nullptr));
-                const double t = Seconds(t0);
-                if (t < best[i]) best[i] = t;
+                std::unique_ptr<VTPart> cut(
+                    m->part->CreateCutPlanePart(plane, 1, m->nodes, nullptr, &m->field, nullptr, 0, nullptr));
+                if (r >= 0) times[i].Add(Seconds(t0));
                 ok = cut != nullptr && ok;
                 polygons[i] = cut ? cut->GetNumPolygons() : 0;
                 area[i] = cut ? IFSArea(cut->GetPartIFS(), cut->GetDisplayNodes()->GetNodeArray()) : 0.0;
@@ -219,7 +218,7 @@ bool RunCutThreads(long largest, int repeat, const std::vector<int>& threads)
         for (size_t i = 0; i < threads.size(); i++) {
             char step[48];
             std::snprintf(step, sizeof step, "cut plane, %d threads", threads[i]);
-            Line(what, N, step, best[i], polygons[i], area[i]);
+            Line(what, N, step, times[i], polygons[i], area[i]);
         }
     }
     return ok;
@@ -233,8 +232,7 @@ const int kTetsOdd[5][4] = {{0, 1, 2, 5}, {0, 2, 3, 7}, {0, 4, 5, 7}, {2, 5, 6, 
 // nx * ny * nz cells of five tetrahedra each whose node numbers are all
 // multiples of the bucket count the node-sum face table used (half the
 // number of faces). Only the connectivity is needed.
-bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
-{
+bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements) {
     const int numElements = 5 * nx * ny * nz;
     const int stride = (4 * numElements) / 2;
     if (!elements->Allocate(numElements, 4 * numElements, false, false, false, 0, true)) return false;
@@ -246,9 +244,9 @@ bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
     for (int k = 0; k < nz; k++)
         for (int j = 0; j < ny; j++)
             for (int i = 0; i < nx; i++) {
-                const int corner[8] = {node(i, j, k),         node(i + 1, j, k),         node(i + 1, j + 1, k),
-                                       node(i, j + 1, k),     node(i, j, k + 1),         node(i + 1, j, k + 1),
-                                       node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
+                const int corner[8] = {
+                    node(i, j, k),     node(i + 1, j, k),     node(i + 1, j + 1, k),     node(i, j + 1, k),
+                    node(i, j, k + 1), node(i + 1, j, k + 1), node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
                 const int(*tets)[4] = ((i + j + k) & 1) ? kTetsOdd : kTetsEven;
                 for (int t = 0; t < 5; t++, e++) {
                     starts[e] = 4 * e;
@@ -258,12 +256,11 @@ bool MakeTetFaceCollisions(int nx, int ny, int nz, VTDataFEMElements* elements)
     return true;
 }
 
-bool RunTetFaces(int nx, int ny, int nz, int repeat)
-{
+bool RunTetFaces(int nx, int ny, int nz, int repeat) {
     const int N = 5 * nx * ny * nz;
     int matched = 0;
     bool ok = true;
-    const double t = Best(
+    const Timings t = Time(
         repeat,
         [&]() {
             std::unique_ptr<Model> m(new Model);
@@ -282,8 +279,7 @@ bool RunTetFaces(int nx, int ny, int nz, int repeat)
 // N tetrahedra sharing node 0 at the origin, their other nodes on the unit
 // sphere above z = 0.2, cut by the plane z = 0.01: every cut point lies on
 // an edge from node 0, nearest to it.
-std::unique_ptr<Model> MakeTetFan(int N)
-{
+std::unique_ptr<Model> MakeTetFan(int N) {
     std::unique_ptr<Model> m(new Model);
     VTVectorArray* coords = new VTVectorArray;
     if (!coords->Alloc(1 + 3 * N, -1, true)) {
@@ -313,33 +309,30 @@ std::unique_ptr<Model> MakeTetFan(int N)
     return m;
 }
 
-bool RunTetCut(int N, int repeat)
-{
+bool RunTetCut(int N, int repeat) {
     auto m = MakeTetFan(N);
     if (!m) return false;
     VTCutPlaneSettings plane;
     plane.SetPosition(VTVector(0.0f, 0.0f, 0.01f));
     plane.SetNormal(VTVector(0.0f, 0.0f, 1.0f));
-    double best = 1e30;
+    Timings times;
     int polygons = 0;
     double area = 0.0;
     for (int r = 0; r < repeat; r++) {
         auto t0 = std::chrono::steady_clock::now();
-        std::unique_ptr<VTPart> cut(m->part->CreateCutPlanePart(plane, 0, m->nodes, nullptr, nullptr, nullptr, 0,
-                                                                nullptr));
-        const double t = Seconds(t0);
-        if (t < best) best = t;
+        std::unique_ptr<VTPart> cut(
+            m->part->CreateCutPlanePart(plane, 0, m->nodes, nullptr, nullptr, nullptr, 0, nullptr));
+        times.Add(Seconds(t0));
         polygons = cut ? cut->GetNumPolygons() : 0;
         area = cut ? IFSArea(cut->GetPartIFS(), cut->GetDisplayNodes()->GetNodeArray()) : 0.0;
     }
-    Line("tet-cut", N, "cut plane", best, polygons, area);
+    Line("tet-cut", N, "cut plane", times, polygons, area);
     return polygons == N;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The heap as the program sets it up, so that scratch arrays are reused
     // from run to run as they are there.
     VTKeepHeapForVertexStreams();
@@ -381,10 +374,11 @@ int main(int argc, char** argv)
     }
     if (repeat < 1) repeat = 1;
     if (!cutThreads.empty()) {
-        std::printf("cut plane, best of %d rounds, thread counts interleaved\n", repeat);
+        std::printf("cut plane, median (and best) of %d rounds after one untimed round, thread counts interleaved\n",
+                    repeat);
         return RunCutThreads(largest, repeat, cutThreads) ? 0 : 1;
     }
-    std::printf("threads %d, best of %d runs\n", VTGetNumWorkerThreads(), repeat);
+    std::printf("threads %d, median (and best) of %d runs\n", VTGetNumWorkerThreads(), repeat);
     bool ok = true;
     if (blocks)
         for (int n : {22, 46, 100}) {

@@ -5,7 +5,8 @@
 // stepped until they leave the block or reach the point limit; the massed
 // particle is as dense as the fluid, without gravity.
 // bench/compare_vtk.py --particles runs vtkStreamTracer on the same block,
-// field and seeds.
+// field and seeds. Each method traces the seeds once untimed before its timed
+// run.
 //
 // Usage: vorn_bench_particles [largest N] [--seeds S]
 #include <chrono>
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
     long long largest = 1000000;
     int seeds = 10;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) seeds = std::atoi(argv[++i]);
-        else largest = std::atoll(argv[i]);
+        if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc)
+            seeds = std::atoi(argv[++i]);
+        else
+            largest = std::atoll(argv[i]);
     }
     const int sizes[] = {22, 46, 100};
     std::printf("%-10s %9s %-13s %10s %10s %12s\n", "block", "elements", "method", "points", "ms", "points/s");
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
         VTFloatArray densities, viscosities;
         const float w = 2.0f * 3.1415927f / n;
         vornbench::MakeHexBlock(n, n, n, 1.0f, elements, nodes, [&](int i, float x, float y, float z) {
-            velocities.Set(i, VTVector(1.0f + 0.25f * std::sin(w * y), 0.25f * std::sin(w * z), 0.25f * std::sin(w * x)));
+            velocities.Set(i,
+                           VTVector(1.0f + 0.25f * std::sin(w * y), 0.25f * std::sin(w * z), 0.25f * std::sin(w * x)));
             densities.Set(i, 1.0f);
             viscosities.Set(i, 1e-3f);
         });
@@ -121,9 +125,10 @@ int main(int argc, char** argv) {
         char label[32];
         std::snprintf(label, sizeof label, "block%d", n);
         for (const Entry& e : entries) {
+            Trace(*e.method, context, n, seeds);
             const Result r = Trace(*e.method, context, n, seeds);
-            std::printf("%-10s %9d %-13s %10lld %10.1f %12.0f\n", label, n * n * n, e.name, r.points,
-                        r.seconds * 1e3, r.points / r.seconds);
+            std::printf("%-10s %9d %-13s %10lld %10.1f %12.0f\n", label, n * n * n, e.name, r.points, r.seconds * 1e3,
+                        r.points / r.seconds);
         }
         std::printf("%-10s %9d neighbours %.1f ms, %d traces per method\n", label, n * n * n, neighbourSeconds * 1e3,
                     seeds * seeds);

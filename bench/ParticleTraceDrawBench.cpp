@@ -3,15 +3,17 @@
 // and ribbons, in ms per trace, then drawn at 1024 x 768 on the off-screen
 // context as tubes, ribbons, line strips and sphere billboards (one per
 // point), in frames per second.
-// bench/compare_vtk.py --tubes runs vtkTubeFilter on the same polylines.
+// bench/compare_vtk.py --tubes runs vtkTubeFilter on the same polylines
+// (with --no-draw: the tessellation alone).
 //
-// Usage: vorn_bench_tracedraw [traces] [points]
+// Usage: vorn_bench_tracedraw [traces] [points] [--no-draw]
 #include <GL/gl.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "BenchContext.h"
@@ -40,7 +42,8 @@ void MakeTrace(VTDisplayParticleTrace* trace, int i, int points) {
     for (int k = 0; k < points; ++k) {
         const double s = double(k) / double(points - 1);
         const double a = 2.0 * 3.141592653589793 * 10.0 * s + i;
-        positions.Set(k, VTVector(float(10.0 * s), float(i % 10 + 0.4 * std::sin(a)), float(i / 10 + 0.4 * std::cos(a))));
+        positions.Set(k,
+                      VTVector(float(10.0 * s), float(i % 10 + 0.4 * std::sin(a)), float(i / 10 + 0.4 * std::cos(a))));
         times.Set(k, float(s));
     }
     trace->Set(positions, &times, nullptr, nullptr);
@@ -80,10 +83,12 @@ double FramesPerSecond(VTDrawContext& dc, std::vector<VTDisplayParticleTrace*>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool draw = !(argc > 1 && std::strcmp(argv[argc - 1], "--no-draw") == 0);
+    if (!draw) --argc;
     const int numTraces = argc > 1 ? std::atoi(argv[1]) : 100;
     const int numPoints = argc > 2 ? std::atoi(argv[2]) : 10000;
     if (numTraces < 1 || numPoints < 2) {
-        std::fprintf(stderr, "usage: vorn_bench_tracedraw [traces >= 1] [points >= 2]\n");
+        std::fprintf(stderr, "usage: vorn_bench_tracedraw [traces >= 1] [points >= 2] [--no-draw]\n");
         return 1;
     }
     VTRenderContextWin rc;
@@ -122,14 +127,19 @@ int main(int argc, char** argv) {
                     quads);
     }
 
+    if (!draw) {
+        for (VTDisplayParticleTrace* trace : traces) delete trace;
+        dc.ReleaseRenderContext();
+        return 0;
+    }
     std::printf("%-28s %12s\n", "drawing", "frames/s");
     struct Mode {
         const char* name;
         int style;
         bool primitives;
     };
-    const Mode modes[] = {{"tubes", 1, true}, {"ribbons", 3, true}, {"line strips", 1, false},
-                          {"sphere billboards", 2, true}};
+    const Mode modes[] = {
+        {"tubes", 1, true}, {"ribbons", 3, true}, {"line strips", 1, false}, {"sphere billboards", 2, true}};
     for (const Mode& m : modes) {
         const VTParticleTraceAttributes a = Attributes(m.style, m.primitives);
         if (m.primitives && m.style != 2)

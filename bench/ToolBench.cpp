@@ -6,8 +6,11 @@
 // surface f = 1.2 mapping f, the iso volume 1.0 <= f <= 1.4, a cut surface
 // (a wavy sheet of 100 x 100 quadrilaterals across the block, f resampled
 // onto it; its first run builds the part's search tree) and a 100 x 100 grid
-// on the cut plane z = n/2 + 0.25. One line per size and step: milliseconds
-// (best of the repeats), ns per element, polygons and contour segments made.
+// on the cut plane z = n/2 + 0.25. Each step runs once untimed, then the
+// repeats are timed (the first cut surface, which builds the search tree, is
+// one cold run). One line per size and step: milliseconds (median of the
+// repeats), ns per element, polygons and contour segments made, and the best
+// of the repeats.
 // bench/compare_vtk.py --tools runs the same work through VTK.
 //
 // Usage: vorn_bench_tools [--largest N] [--repeat R]
@@ -57,21 +60,24 @@ ToolCounts CountParts(const Item& item) {
     return c;
 }
 
-void Line(int n, const char* step, double seconds, const ToolCounts& c, const char* made = "polygons") {
+void Line(int n, const char* step, const vornbench::Timings& t, const ToolCounts& c, const char* made = "polygons") {
     const int N = n * n * n;
-    std::printf("block%-4d %9d  %-22s %10.3f ms %9.1f ns/elem %9d %-8s %9d segments\n", n, N, step, 1e3 * seconds,
-                1e9 * seconds / N, c.polygons, made, c.segments);
+    const double seconds = t.Median();
+    std::printf("block%-4d %9d  %-22s %10.3f ms %9.1f ns/elem %9d %-8s %9d segments  best %.3f ms\n", n, N, step,
+                1e3 * seconds, 1e9 * seconds / N, c.polygons, made, c.segments, 1e3 * t.Best());
     std::fflush(stdout);
 }
 
-double Best(int repeat, const std::function<void()>& run) {
-    double best = 1e30;
+// The repeats' times, after `warm` untimed runs.
+vornbench::Timings Time(int warm, int repeat, const std::function<void()>& run) {
+    for (int r = 0; r < warm; ++r) run();
+    vornbench::Timings times;
     for (int r = 0; r < repeat; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, vornbench::Seconds(t0));
+        times.Add(vornbench::Seconds(t0));
     }
-    return best;
+    return times;
 }
 
 // A wavy sheet of m x m quadrilaterals over the block at mid height.
@@ -177,7 +183,8 @@ bool RunTools(int n, int repeat, VTFrame* frame) {
     plane.SetMapScalarResultID(kField);
     plane.SetContourLinesResultID(kField);
     VTDisplayCutPlane cut(frame);
-    const double tCut = Best(repeat, [&] { ok = frame->ComputeCutPlane(plane, 0, &cut, nullptr) && ok; });
+    const vornbench::Timings tCut =
+        Time(1, repeat, [&] { ok = frame->ComputeCutPlane(plane, 0, &cut, nullptr) && ok; });
     Line(n, "cut plane + contours", tCut, CountParts(cut));
 
     VTIsoSurfaceSettings iso;
@@ -185,7 +192,8 @@ bool RunTools(int n, int repeat, VTFrame* frame) {
     iso.SetIsoScalarResultID(kField);
     iso.SetMapScalarResultID(kField);
     VTDisplayIsoSurface surface;
-    const double tIso = Best(repeat, [&] { ok = frame->ComputeIsoSurface(iso, 0, &surface, nullptr) && ok; });
+    const vornbench::Timings tIso =
+        Time(1, repeat, [&] { ok = frame->ComputeIsoSurface(iso, 0, &surface, nullptr) && ok; });
     Line(n, "iso surface", tIso, CountParts(surface));
 
     VTIsoVolumeSettings range;
@@ -194,16 +202,19 @@ bool RunTools(int n, int repeat, VTFrame* frame) {
     range.SetIsoScalarResultID(kField);
     range.SetMapScalarResultID(kField);
     VTDisplayIsoVolume volume;
-    const double tVolume = Best(repeat, [&] { ok = frame->ComputeIsoVolume(range, 0, &volume, nullptr) && ok; });
+    const vornbench::Timings tVolume =
+        Time(1, repeat, [&] { ok = frame->ComputeIsoVolume(range, 0, &volume, nullptr) && ok; });
     Line(n, "iso volume", tVolume, CountParts(volume));
 
     VTCutSurfaceSettings sheet;
     MakeSheet(n, 100, &sheet);
     sheet.SetMapScalarResultID(kField);
     VTDisplayCutSurface resampled;
-    const double tFirst = Best(1, [&] { ok = frame->ComputeCutSurface(sheet, 0, &resampled, nullptr) && ok; });
+    const vornbench::Timings tFirst =
+        Time(0, 1, [&] { ok = frame->ComputeCutSurface(sheet, 0, &resampled, nullptr) && ok; });
     Line(n, "cut surface, first", tFirst, CountParts(resampled));
-    const double tSheet = Best(repeat, [&] { ok = frame->ComputeCutSurface(sheet, 0, &resampled, nullptr) && ok; });
+    const vornbench::Timings tSheet =
+        Time(0, repeat, [&] { ok = frame->ComputeCutSurface(sheet, 0, &resampled, nullptr) && ok; });
     Line(n, "cut surface", tSheet, CountParts(resampled));
 
     // The grid on an axial plane: the section is n x n, so a relative spacing
@@ -219,8 +230,8 @@ bool RunTools(int n, int repeat, VTFrame* frame) {
     box.max.Set(float(n), float(n), float(n));
     box.dirty = 0;
     const float spacing = 0.9999f / 99.0f;
-    const double tGrid =
-        Best(repeat, [&] { ok = gridPlane.ComputeGrid(spacing, true, 0.0f, 0.0f, 0.0f, box) && ok; });
+    const vornbench::Timings tGrid =
+        Time(1, repeat, [&] { ok = gridPlane.ComputeGrid(spacing, true, 0.0f, 0.0f, 0.0f, box) && ok; });
     const VTCutPlaneGrid* grid = gridPlane.GetGrid();
     int defined = 0;
     for (int i = 0; grid && i < grid->valid.GetNumItems(); ++i) defined += grid->valid[i] != 0;
@@ -250,7 +261,8 @@ int main(int argc, char** argv) {
         }
     }
     if (repeat < 1) repeat = 1;
-    std::printf("threads %d, best of %d runs (the first cut surface once)\n", VTGetNumWorkerThreads(), repeat);
+    std::printf("threads %d, median (and best) of %d runs after one untimed run (the first cut surface once)\n",
+                VTGetNumWorkerThreads(), repeat);
     bool ok = true;
     for (int n : {22, 46, 100}) {
         if ((long)n * n * n > largest) break;

@@ -12,7 +12,8 @@
 // user waits on: a database of the data manager opens the file through the
 // VTF reader (VTDatabase::Open) and adds the first state with its geometry
 // and node scalar (VTDatabase::AddState); every value is then compared with
-// the one written.
+// the one written. The text form of the same file is written and opened
+// the same way ("write", "open + result").
 //
 // The same model then goes through the VTFx blocks into a VTFx archive with
 // binary entries, stored and deflated (at --level): the stage "vtfx write" fills the
@@ -167,8 +168,8 @@ public:
         VTDataFEMElements* elements = nullptr;
         VTDataPartScalarResult* values = nullptr;
         AddPart(1, &nodes, &elements, &values);
-        filled = nodes->SetNumNodes(numNodes) && elements->Allocate(numElements, numElements * 8, false, false,
-                                                                        false, 0, true);
+        filled = nodes->SetNumNodes(numNodes) &&
+                 elements->Allocate(numElements, numElements * 8, false, false, false, 0, true);
         if (!filled) return;
         VTVector* xyz = nodes->GetCoordinates()->GetData();
         for (int n = 0; n < numNodes; ++n) xyz[n].Set(m.xyz[3 * n], m.xyz[3 * n + 1], m.xyz[3 * n + 2]);
@@ -183,11 +184,12 @@ public:
     }
 };
 
-// The file written by the exporter, as the program writes it.
-bool WriteFile(BenchDatabase& database, const std::string& path, bool compressed) {
+// The file written by the exporter, as the program writes it: the text form,
+// or binary with plain or compressed data sections.
+bool WriteFile(BenchDatabase& database, const std::string& path, bool binary, bool compressed) {
     VTFExport exporter;
     exporter.SetFileName(VTString(path.c_str()));
-    exporter.GetSettings().binary = 1;
+    exporter.GetSettings().binary = binary ? 1 : 0;
     exporter.GetSettings().compressed = compressed ? 1 : 0;
     return database.filled && exporter.Export(database, nullptr);
 }
@@ -210,7 +212,7 @@ struct Stage {
 template <class Run>
 Stage Time(int repeat, Run run) {
     Stage median;
-    std::vector<double> times;
+    vornbench::Timings times;
     for (int r = 0; r < std::max(repeat, 1); ++r) {
         ResetPeak();
         const double before = StatusMB("VmRSS:");
@@ -219,13 +221,11 @@ Stage Time(int repeat, Run run) {
             std::fprintf(stderr, "stage failed\n");
             std::exit(1);
         }
-        times.push_back(Seconds(start));
+        times.Add(Seconds(start));
         const double peak = StatusMB("VmHWM:") - before;
         if (peak > median.peakMB) median.peakMB = peak;
     }
-    std::sort(times.begin(), times.end());
-    const size_t k = times.size();
-    median.seconds = k % 2 ? times[k / 2] : 0.5 * (times[k / 2 - 1] + times[k / 2]);
+    median.seconds = times.Median();
     return median;
 }
 
@@ -320,7 +320,8 @@ bool WriteVtfx(const Model& m, const std::string& path, int level) {
     hexahedra->Type = VT_ELEMENT_HEXAHEDRON;
     hexahedra->NumElements = static_cast<int>(m.connects.size() / 8);
     ok = ok && hexahedra->Connectivity.Alloc(static_cast<int>(m.connects.size()), -1, true);
-    for (size_t i = 0; ok && i < m.connects.size(); ++i) hexahedra->Connectivity[static_cast<int>(i)] = m.connects[i] - 1;
+    for (size_t i = 0; ok && i < m.connects.size(); ++i)
+        hexahedra->Connectivity[static_cast<int>(i)] = m.connects[i] - 1;
     ok = elements.AddElementGroup(hexahedra) && ok;
     ok = ok && elements.WriteBlock();
     elements.FreeBlock();
@@ -364,7 +365,16 @@ public:
 // Opens the file through a database of the data manager, builds the first
 // state's geometry and adds its node scalar (VTDatabase::AddState); with
 // `check`, every value is compared with the one written.
-bool OpenFirstState(const Model& m, const std::string& path, bool check) {
+// A real as the text form writes it ("%g") and reads it back.
+float AsText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return std::strtof(text, nullptr);
+}
+
+// With check, every value read is compared with the one written (as the
+// text form keeps it, with text).
+bool OpenFirstState(const Model& m, const std::string& path, bool check, bool text = false) {
     VTDArireAPIInstance instance(1);
     if (!instance.Init()) return false;
     instance.SetInfoHandler(new QuietInfo);
@@ -400,14 +410,14 @@ bool OpenFirstState(const Model& m, const std::string& path, bool check) {
     const VTIntArray* sources = part->GetNodes()->GetSourceIndices();
     for (int i = 0; i < array->GetNumItems(); ++i) {
         const int k = sources ? (*sources)[i] : i;
-        if (k < 0 || k >= static_cast<int>(m.scalar.size()) || (*array)[i] != m.scalar[k]) {
+        if (k < 0 || k >= static_cast<int>(m.scalar.size()) ||
+            (*array)[i] != (text ? AsText(m.scalar[k]) : m.scalar[k])) {
             std::fprintf(stderr, "the read scalar differs from the written one at node %d\n", i);
             return false;
         }
     }
     return true;
 }
-
 
 // The block's node field at a node.
 float Field(int n, int i, int j, int k) {
@@ -436,8 +446,9 @@ public:
             VTDataPartScalarResult* values = nullptr;
             AddPart(p + 1, &nodes, &elements, &values);
             const int numNodes = (n + 1) * (n + 1) * (end - first + 1);
-            filled = values->SetNumResults(numNodes, false) &&
-                     vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
+            filled =
+                values->SetNumResults(numNodes, false) &&
+                vornbench::MakeHexBlock(n, n, end - first, 1.0f, elements, nodes, [&](int, float, float, float) {});
             if (!filled) break;
             VTVectorArray& xyz = *nodes->GetCoordinates();
             float* f = values->GetValueArray()->GetData();
@@ -485,8 +496,8 @@ public:
         generator->SetFEMModelID(1);
         ready = ready && generator->SetStateIDs(states);
         generator->SetFringeResultID(VTResultID(1, -1));
-        ready = ready && generator->GenerateDisplayModel(nullptr, -1, false, false) && m_view.AddFrameSet(m_frameSet) >= 0 &&
-                m_view.SetCurrentFramePosition(VTFramePosition(0, 0));
+        ready = ready && generator->GenerateDisplayModel(nullptr, -1, false, false) &&
+                m_view.AddFrameSet(m_frameSet) >= 0 && m_view.SetCurrentFramePosition(VTFramePosition(0, 0));
     }
     ~ExportScene() { m_view.RemoveFrameSets(0); }
 
@@ -589,8 +600,9 @@ int main(int argc, char** argv) {
         else if (a == "--level" && i + 1 < argc && std::atoi(argv[i + 1]) >= 1 && std::atoi(argv[i + 1]) <= 9)
             deflateLevel = std::atoi(argv[++i]);
         else {
-            std::printf("usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] "
-                        "[--export-only] [--level 1-9] [--parts P]\n");
+            std::printf(
+                "usage: vorn_bench_vtf [--n 100] [--repeat R] [--folder PATH] [--keep] [--vtfx-only] "
+                "[--export-only] [--level 1-9] [--parts P]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -599,12 +611,27 @@ int main(int argc, char** argv) {
     std::printf("block of %d^3 = %d hexahedra, %zu nodes, one node scalar: %.1f MB of data\n", n, n * n * n,
                 model.scalar.size(), dataMB);
 
+    if (!vtfxOnly && !exportOnly) {
+        // The text form: written, and opened to the first state as a user
+        // opens it (its sections are lines, so the binary stages have no peer).
+        const std::string path = folder + "/vorn_bench_vtf_text.vtf";
+        BenchDatabase database(model);
+        const Stage write = Time(repeat, [&] { return WriteFile(database, path, false, false); });
+        const double fileMB = FileSize(path) / 1048576.0;
+        std::printf("text file %s: %.1f MB\n", path.c_str(), fileMB);
+        Line("text", "write", write, fileMB);
+        const Stage opened = Time(repeat, [&] { return OpenFirstState(model, path, false); });
+        Line("text", "open + result", opened, fileMB);
+        if (!OpenFirstState(model, path, true, true)) return 1;
+        if (!keep) std::remove(path.c_str());
+    }
+
     for (bool compressed : {false, true}) {
         if (vtfxOnly || exportOnly) break;
         const char* form = compressed ? "compressed" : "plain";
         const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
         BenchDatabase database(model);
-        const Stage write = Time(repeat, [&] { return WriteFile(database, path, compressed); });
+        const Stage write = Time(repeat, [&] { return WriteFile(database, path, true, compressed); });
         const double fileMB = FileSize(path) / 1048576.0;
         std::printf("%s file %s: %.1f MB\n", form, path.c_str(), fileMB);
         Line(form, "write", write, fileMB);

@@ -4,13 +4,25 @@
 The block of n x n x n unit hexahedra, the node field
 f = sin(3x/n) + cos(2y/n) + (z/n)^2, the cut plane through the centre with
 normal (0.3, 0.4, 1) and the iso value 1.2 are those of vorn_bench_model.
-On the VTK side: vtkDataSetSurfaceFilter (outer surface of the
-unstructured grid), vtkCutter with a vtkPlane, vtkContourFilter. Each step
-is timed as the best of the repeats; the areas of both sides are printed so
-that one can see the same surfaces were made.
+On the VTK side: the faster of vtkDataSetSurfaceFilter and
+vtkGeometryFilter (outer surface of the unstructured grid), vtkCutter with a
+vtkPlane, vtkContourFilter; the areas of both sides are printed so that one
+can see the same surfaces were made.
+
+Every comparison measures VTK as a user would run it at its best: warm (each
+filter once untimed before it is timed), on a grid of the same data types as
+ours (32-bit points and fields), with the same thread count (--threads sets
+our worker threads through VORN_THREADS, VTK's SMP threads and llvmpipe's
+LP_NUM_THREADS; by default VORN_THREADS or LP_NUM_THREADS of the environment,
+else the processors the script may run on), the sides taking turns in
+interleaved rounds (--rounds; each of our turns a fresh process whose lines
+give the median of its --repeat runs, each of VTK's the median of --repeat
+runs) and every figure the median over the rounds, the best single run beside
+it where the table has room, labelled. Above each table: the command line,
+the load average before and after, and what the table shows.
 
 Needs VTK's Python module (Debian: python3-vtk9); installs nothing. Not part
-of the tests.
+of the tests. bench/all_tables.sh prints every table bench/README.md keeps.
 
 With --vtf: vorn_bench_vtf writes and reads a binary VTF file of the block
 with the node field, plain and compressed; VTK writes and reads the same
@@ -21,7 +33,9 @@ load against VTK's reader). The same program writes the model as a VTFx
 archive with binary entries, stored and deflated, and reads it back through
 VTFxDatabase; these stand beside VTK's appended raw .vtu (stored) and its zlib
 compressor (deflated; both at --level, default 5, the level VTK's XML writer
-gives its compressor), with their peak memory against the data's size.
+gives its compressor), with their peak memory against the data's size. The
+text form of VTF (written, and opened to the first state) stands beside
+VTK's text .vtu (ASCII data mode) written and read back.
 
 With --vtfx-export: vorn_bench_vtf --export-only exports the block cut along
 z into --parts slabs (each a part with its own nodes) with the node field
@@ -37,12 +51,16 @@ plane x = 0.5 through the block with the velocity field
 u = (1 + 0.25 sin(2 pi y/n), 0.25 sin(2 pi z/n), 0.25 sin(2 pi x/n)) by the
 basic, element-step and massed methods; vtkStreamTracer traces the same
 seeds through the same grid and field (Runge-Kutta 2 and 4, steps of 0.5 and
-0.05 cell lengths), and the points and points per second of both are printed.
+0.05 cell lengths), and the points, ms and points per second of both are
+printed; VTK's first run on the fresh grid (which builds its cell locator, as
+our neighbour table is built apart) is shown, not counted.
 
 With --tubes: vorn_bench_tracedraw tessellates T helical traces of P points
 as tubes (12 segments, radius 0.05) and ribbons and draws them;
 vtkTubeFilter (12 sides, same radius, capped) makes tubes around the same
-polylines, and the ms per trace of both are printed.
+polylines, and the ms per trace of both are printed (ours into fresh memory
+and again into memory given back, beside VTK warm).
+
 With --open: vorn_bench_open writes the block (--sizes, n = 22, 46, 100) as
 a result file of the stand-in's format, in its text form and in its binary
 form (a row each, "form" text or binary), with displacements and the node
@@ -89,39 +107,44 @@ With --cut: the cut plane alone with several thread counts (--thread-list,
 default 1,4,8) on the blocks of 22^3, 46^3 and 100^3: vorn_bench_model
 --cut-threads runs ours (all counts in one process, taking turns), and for
 each count a fresh Python process times vtkCutter with VTK's SMP threads set
-to it. Both sides take turns for --rounds rounds of --repeat runs each; the
-best time of all is printed, with ours/VTK and each side's gain from one
-thread to the others, and the load average before and after. --before PATH
+to it. Both sides take turns for --rounds rounds of --repeat runs each (each
+after one untimed run); the median of the rounds is printed, with the best
+run beside it, ours/VTK and each side's gain from one thread to the others.
+--before PATH
 adds another build of vorn_bench_model (an earlier version) to the turns.
 
-With --draw: vorn_bench_partdraw draws a lit grid part of 10^4, 10^5 and
-10^6 triangles with a per-node result through a view at 1024 x 768, the
+With --draw: vorn_bench_partdraw draws a lit, curved surface of 10^4, 10^5
+and 10^6 triangles (a grid over the unit square raised to a saddle with a
+ripple; triangles share their nodes, smooth node normals, the node's y as a
+per-node scalar through the colour map) through a view at 1024 x 768, the
 fringe through the legend's texture, by the application's default path
 (buffer objects), by the immediate path, and the bare OpenGL reference of
-lit, textured triangles (the renderer's own rate); VTK draws the same grid
-(vtkPlaneSource split by vtkTriangleFilter, vtkElevationFilter along y,
-vtkPolyDataMapper with InterpolateScalarsBeforeMapping, the default
-headlight, no multisampling as on our side) from the same eye point with the same 40 degree field of view in
-an off-screen render window. The two sides take turns, --repeat times;
-frames per second of both (best of the turns), ours/VTK and ours over the
-reference (frame rates, so above 1 is faster) and the one-minute load
-average over the row's runs, in three tables: by the mean of a run's frames,
-by its median frame and by its best frame (the last two moved less by the
-machine's other work); VTK needs an X display (run under Xvfb), and
-both sides should get the same LIBGL_ALWAYS_SOFTWARE and LP_NUM_THREADS.
+the same lit, textured triangles (the renderer's own rate); VTK draws the
+same nodes and triangles (a vtkPolyData built directly with float points,
+normals and scalars, vtkPolyDataMapper with InterpolateScalarsBeforeMapping
+and Static, the view's ambient, diffuse and specular terms, the default
+two-sided headlight, no multisampling) from the same eye point with the
+same 40 degree field of view in an off-screen render window. Both sides
+draw one untimed frame first and time frames alike (at least three and a
+second, at most fifty: mean, median and best frame); every side takes its
+turn in each of --repeat rounds, each turn a fresh process, and the tables
+give the median over the rounds, ours/VTK and ours over the reference
+(frame rates, so above 1 is faster). LP_NUM_THREADS (llvmpipe's threads) is
+set alike on both sides (--threads as above). VTK's window needs an X
+display: without DISPLAY a private Xvfb is started.
 
-Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--repeat R]
+Usage: compare_vtk.py [--bench PATH] [--n 100] [--threads T] [--rounds N] [--repeat R]
        compare_vtk.py --cut [--bench PATH] [--before PATH] [--thread-list 1,4,8] [--rounds N] [--repeat R]
-       compare_vtk.py --draw [--bench PATH] [--repeat R]
+       compare_vtk.py --draw [--bench PATH] [--before PATH] [--threads T] [--repeat R]
        compare_vtk.py --open [--bench PATH] [--repeat R] [--folder PATH]
        compare_vtk.py --program --vorn PATH [--bench PATH] [--repeat R] [--folder PATH] [--sizes 22,46,100]
                       [--lp-threads T]
        compare_vtk.py --vtf [--bench PATH] [--n 100] [--repeat R] [--folder PATH] [--level 5]
        compare_vtk.py --vtfx-export [--bench PATH] [--n 100] [--parts 10] [--rounds 3] [--repeat R] [--folder PATH]
                       [--level 5]
-       compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S]
-       compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--repeat R]
-       compare_vtk.py --tools [--bench PATH] [--n 100] [--repeat R]
+       compare_vtk.py --particles [--bench PATH] [--n 100] [--seeds S] [--threads T] [--rounds N] [--repeat R]
+       compare_vtk.py --tubes [--bench PATH] [--traces T] [--points P] [--threads T] [--rounds N] [--repeat R]
+       compare_vtk.py --tools [--bench PATH] [--n 100] [--threads T] [--rounds N] [--repeat R] [--folder PATH]
 """
 import argparse
 import ctypes
@@ -134,20 +157,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-
-def our_figures(bench, n, threads, repeat):
-    cmd = [bench, "--largest", str(n * n * n), "--no-collisions", "--repeat", str(repeat)]
-    if threads:
-        cmd += ["--threads", str(threads)]
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
-    figures = {}
-    pattern = re.compile(r"^block(\d+)\s+(\d+)\s+(.+?)\s+([\d.]+) ms .*?(\d+) polygons\s+area\s+([\d.]+)")
-    for line in out.splitlines():
-        m = pattern.match(line)
-        if m and int(m.group(1)) == n:
-            figures[m.group(3).strip()] = (float(m.group(4)), int(m.group(5)), float(m.group(6)))
-    return figures, out
 
 
 def slab_layers(n, parts, p):
@@ -222,81 +231,14 @@ def iso_contour(grid, value):
     return f
 
 
-def vtk_figures(n, threads, repeat):
-    try:
-        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
-        from vtkmodules.vtkCommonDataModel import vtkImageData, vtkPlane
-        from vtkmodules.vtkFiltersCore import (vtkAppendFilter, vtkArrayCalculator, vtkContourFilter, vtkCutter,
-                                               vtkMassProperties, vtkTriangleFilter)
-        from vtkmodules.vtkFiltersGeneral import vtkImageDataToPointSet
-        from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
-    except ImportError:
-        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
-
-    smp = vtkSMPTools()
-    if threads:
-        smp.Initialize(threads)
-    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
-    used = smp.GetEstimatedNumberOfThreads()
-
-    grid = make_grid(n)
-
-    def area(poly):
-        tri = vtkTriangleFilter()
-        tri.SetInputData(poly)
-        mass = vtkMassProperties()
-        mass.SetInputConnection(tri.GetOutputPort())
-        mass.Update()
-        return mass.GetSurfaceArea()
-
-    def best(make):
-        times = []
-        out = None
-        for _ in range(repeat):
-            filt = make()
-            t0 = time.perf_counter()
-            filt.Update()
-            times.append(time.perf_counter() - t0)
-            out = filt.GetOutput()
-        return min(times) * 1e3, out.GetNumberOfCells(), area(out)
-
-    def surface():
-        f = vtkDataSetSurfaceFilter()
-        f.SetInputData(grid)
-        return f
-
-    def geometry():
-        f = vtkGeometryFilter()
-        f.SetInputData(grid)
-        return f
-
-    def cut():
-        return centre_cutter(grid, n)
-
-    def iso():
-        return iso_contour(grid, 1.2)
-
-    # The outer surface through both of VTK's filters for it; the faster
-    # one is the peer.
-    surface_figures = best(surface)
-    geometry_figures = best(geometry)
-    figures = {
-        "neighbours+surface": min(surface_figures, geometry_figures),
-        "vtkDataSetSurfaceFilter": surface_figures,
-        "vtkGeometryFilter": geometry_figures,
-        "cut plane": best(cut),
-        "iso surface": best(iso),
-    }
-    return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend, used)
-
-
 def our_vtf_figures(bench, n, repeat, folder, level):
     """Lines of vorn_bench_vtf (its files in the folder, the deflated archive
     at the zlib level): {(form, stage): (ms, MB/s, peak MB)}."""
     out = subprocess.run([bench, "--n", str(n), "--repeat", str(repeat), "--folder", folder, "--level", str(level)],
                          check=True, capture_output=True, text=True).stdout
     figures = {}
-    pattern = re.compile(r"^(plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+peak\s+(-?[\d.]+) MB")
+    pattern = re.compile(r"^(text|plain|compressed|stored|deflated)\s+(.+?)\s+([\d.]+) ms\s+([\d.]+) MB/s\s+"
+                         r"peak\s+(-?[\d.]+) MB")
     for line in out.splitlines():
         m = pattern.match(line)
         if m:
@@ -304,16 +246,20 @@ def our_vtf_figures(bench, n, repeat, folder, level):
     return figures, out
 
 
-def vtu_writer(grid, path, level):
+def vtu_writer(grid, path, level, text=False):
     """VTK's .vtu writer of the grid, appended raw binary, without a
-    compressor (level None) or with zlib at the level."""
+    compressor (level None) or with zlib at the level; with text, its ASCII
+    data mode (numbers as text, no compressor)."""
     from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridWriter
     writer = vtkXMLUnstructuredGridWriter()
     writer.SetFileName(path)
     writer.SetInputData(grid)
-    writer.SetDataModeToAppended()
-    writer.EncodeAppendedDataOff()
-    if level is None:
+    if text:
+        writer.SetDataModeToAscii()
+    else:
+        writer.SetDataModeToAppended()
+        writer.EncodeAppendedDataOff()
+    if level is None or text:
         writer.SetCompressorTypeToNone()
     else:
         writer.SetCompressorTypeToZLib()
@@ -323,8 +269,9 @@ def vtu_writer(grid, path, level):
 
 def vtk_vtu_figures(n, repeat, folder, level):
     """Writing and reading the same mesh (32-bit point coordinates, as ours)
-    and node scalar (32-bit) as .vtu (appended raw binary), without and with
-    VTK's zlib compressor at the level (its writer's own default is 5):
+    and node scalar (32-bit) as .vtu: in VTK's text form (ASCII data mode),
+    and appended raw binary without and with VTK's zlib compressor at the
+    level (its writer's own default is 5):
     {(form, stage): ms}, each the median of the repeats after one untimed
     write and read; a read is the reader's Update alone."""
     try:
@@ -334,11 +281,11 @@ def vtk_vtu_figures(n, repeat, folder, level):
         return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
     grid = float_points(make_grid(n))
     figures = {}
-    for form in ("plain", "compressed"):
+    for form in ("text", "plain", "compressed"):
         path = os.path.join(folder, "vorn_compare_%s.vtu" % form)
         writes, reads = [], []
         for turn in range(repeat + 1):
-            writer = vtu_writer(grid, path, None if form == "plain" else level)
+            writer = vtu_writer(grid, path, level if form == "compressed" else None, form == "text")
             t0 = time.perf_counter()
             writer.Write()
             write_s = time.perf_counter() - t0
@@ -371,7 +318,7 @@ def find_bench(args, here, name):
                 break
     if not os.path.exists(bench):
         sys.exit("no %s at %s (build it, e.g. with make run)" % (name, bench))
-    return bench
+    return os.path.abspath(bench)
 
 
 def compare_vtf(args, here):
@@ -391,6 +338,15 @@ def compare_vtf(args, here):
     print("%-11s %-6s %10s %10s %7s" % ("form", "stage", "ours ms", "VTK ms", "ratio"))
     data = re.search(r"one node scalar: ([\d.]+) MB of data", raw)
     data_mb = float(data.group(1)) if data else 0.0
+    # The text form: our file written and opened to the first state through
+    # the VTF reader, beside VTK's text .vtu (ASCII data mode) written and
+    # read by vtkXMLUnstructuredGridReader.
+    if ("text", "write") in ours and ("text", "open + result") in ours:
+        for stage, mine, vtk_stage in (("write", ours[("text", "write")][0], "write"),
+                                       ("open", ours[("text", "open + result")][0], "read")):
+            vtk_ms = theirs[("text", vtk_stage)]
+            print("%-11s %-6s %10.1f %10.1f %7.2f" % ("text", stage, mine, vtk_ms, mine / vtk_ms))
+        print("%-11s file: ours %.1f MB, VTK %.1f MB" % ("text", ours_file_mb(raw, "text"), theirs[("text", "MB")]))
     for form in ("plain", "compressed"):
         write = ours[(form, "write")][0]
         read = ours[(form, "parse")][0] + ours[(form, "load")][0]
@@ -475,6 +431,100 @@ def float_points(grid):
     return grid
 
 
+def thread_count(args):
+    """The thread count both sides get: --threads, else VORN_THREADS or
+    LP_NUM_THREADS of the environment, else the processors this process may
+    run on (its CPU affinity, so that taskset is respected)."""
+    return (args.threads or int(os.environ.get("VORN_THREADS") or os.environ.get("LP_NUM_THREADS") or 0) or
+            len(os.sched_getaffinity(0)))
+
+
+def side_env(threads):
+    """The environment of either side's processes: our worker threads
+    (VORN_THREADS) and llvmpipe's (LP_NUM_THREADS) set to the same count."""
+    return dict(os.environ, VORN_THREADS=str(threads), LP_NUM_THREADS=str(threads))
+
+
+def vtk_threads(threads):
+    """VTK's SMP threads in this process set to the count; its back end and
+    the threads it will use, as text."""
+    from vtkmodules.vtkCommonCore import vtkSMPTools
+    smp = vtkSMPTools()
+    smp.Initialize(threads)
+    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
+    return "SMP %s, %d threads" % (backend, smp.GetEstimatedNumberOfThreads())
+
+
+class Rounds:
+    """The figures of interleaved rounds, in which every side takes its turn,
+    so that a change of the machine's load meets all sides alike: the values
+    of each key (one a round), their median (the tables' figure) and their
+    best, and the load average before the first round and after the last."""
+
+    def __init__(self):
+        self.values = {}
+        self.load_before = self.load_after = os.getloadavg()
+
+    def add(self, key, value):
+        self.values.setdefault(key, []).append(value)
+
+    def median(self, key):
+        values = self.values.get(key)
+        return median(values) if values else None
+
+    def best(self, key, highest=False):
+        values = self.values.get(key)
+        return (max(values) if highest else min(values)) if values else None
+
+    def run(self, rounds, turns):
+        """rounds rounds of the turns (callables given this object and the
+        round's number), each round all turns in order."""
+        for number in range(rounds):
+            for turn in turns:
+                turn(self, number)
+        self.load_after = os.getloadavg()
+        return self
+
+    def header(self, *lines):
+        """Above a table: the command line that prints it, the load and what
+        the table shows."""
+        print_command()
+        print("load average %.1f %.1f %.1f before, %.1f %.1f %.1f after" % (self.load_before + self.load_after))
+        for line in lines:
+            print(line)
+
+
+def bench_lines(cmd, pattern, threads, cwd=None):
+    """One run of our bench program with the thread count: its output and the
+    matches of the pattern among its lines."""
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, env=side_env(threads), cwd=cwd).stdout
+    return out, [m for m in (re.match(pattern, line) for line in out.splitlines()) if m]
+
+
+def time_filter(make, repeat, warm):
+    """The Update of repeat fresh VTK filters from make() timed, after one
+    untimed run when warm (VTK's first pipeline run and first touches):
+    (median ms, best ms, the last output)."""
+    if warm:
+        make().Update()
+    times, out = [], None
+    for _ in range(repeat):
+        f = make()
+        t0 = time.perf_counter()
+        f.Update()
+        times.append(time.perf_counter() - t0)
+        out = f.GetOutput()
+    return median(times) * 1e3, min(times) * 1e3, out
+
+
+def figure(value, form="%.2f"):
+    return form % value if value is not None else "-"
+
+
+def ratio(a, b):
+    return "%.2f" % (a / b) if a is not None and b else "-"
+
+
 def compare_vtfx_export(args, here):
     """The program's VTFx export of the model cut into parts (vorn_bench_vtf
     --export-only) against VTK writing the same mesh and node scalar as .vtu
@@ -547,91 +597,292 @@ def ours_file_mb(raw, form):
     return float(m.group(1)) if m else 0.0
 
 
-def vtk_stream_figures(n, seeds):
-    """vtkStreamTracer through the block of n^3 hexahedra with the velocity
-    field of vorn_bench_particles, from the same seeds."""
-    try:
-        from vtkmodules.vtkCommonCore import vtkPoints, vtkVersion
-        from vtkmodules.vtkCommonDataModel import vtkPolyData
-        from vtkmodules.vtkFiltersFlowPaths import vtkStreamTracer
-    except ImportError:
-        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
-    w = 2.0 * 3.1415927 / n
-    grid = make_grid(n, "(1 + 0.25*sin(%r*y))*iHat + 0.25*sin(%r*z)*jHat + 0.25*sin(%r*x)*kHat" % (w, w, w),
-                     "velocity")
-    points = vtkPoints()
-    for a in range(seeds):
-        for b in range(seeds):
-            points.InsertNextPoint(0.5, 0.5 + (n - 1) * (a + 0.5) / seeds, 0.5 + (n - 1) * (b + 0.5) / seeds)
-    seed_data = vtkPolyData()
-    seed_data.SetPoints(points)
-    figures = {}
-    for name, order, step in (("RK2 0.5 cell", 2, 0.5), ("RK4 0.5 cell", 4, 0.5), ("RK4 0.05 cell", 4, 0.05)):
-        tracer = vtkStreamTracer()
-        tracer.SetInputData(grid)
-        tracer.SetSourceData(seed_data)
-        tracer.SetIntegrationDirectionToForward()
-        tracer.SetIntegratorType(0 if order == 2 else 1)
-        tracer.SetIntegrationStepUnit(2)  # cell length
-        tracer.SetInitialIntegrationStep(step)
-        tracer.SetMaximumPropagation(4.0 * n)
-        tracer.SetMaximumNumberOfSteps(200000)
-        start = time.perf_counter()
-        tracer.Update()
-        seconds = time.perf_counter() - start
-        figures[name] = (tracer.GetOutput().GetNumberOfPoints(), seconds)
-    return figures, "VTK %s" % vtkVersion.GetVTKVersion()
+def surface_area(poly):
+    """The area of a VTK surface (triangulated first)."""
+    from vtkmodules.vtkFiltersCore import vtkMassProperties, vtkTriangleFilter
+    tri = vtkTriangleFilter()
+    tri.SetInputData(poly)
+    mass = vtkMassProperties()
+    mass.SetInputConnection(tri.GetOutputPort())
+    mass.Update()
+    return mass.GetSurfaceArea()
 
 
-def compare_particles(args, here):
-    bench = find_bench(args, here, "vorn_bench_particles")
-    out = subprocess.run([bench, str(args.n ** 3), "--seeds", str(args.seeds)], check=True, capture_output=True,
-                         text=True).stdout
-    print(out.rstrip())
-    print()
-    theirs, what = vtk_stream_figures(args.n, args.seeds)
-    print_command()
-    print(load_text())
-    print("block of %d^3 = %d hexahedra, %d seeds; %s" % (args.n, args.n ** 3, args.seeds ** 2, what))
-    if not theirs:
-        return 0
-    print("%-22s %10s %10s %12s" % ("vtkStreamTracer", "points", "ms", "points/s"))
-    for name, (points, seconds) in theirs.items():
-        print("%-22s %10d %10.1f %12.0f" % (name, points, seconds * 1e3, points / seconds))
+def compare_model(args, here):
+    """vorn_bench_model's neighbours and outer surface, cut plane and iso
+    surface against VTK's filters on the same grid."""
+    bench = find_bench(args, here, "vorn_bench_model")
+    vtk_version()  # ends the run when VTK's module is missing
+    from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
+    n, threads = args.n, thread_count(args)
+    smp = vtk_threads(threads)
+    grid = float_points(make_grid(n))
+
+    def surface_filter(kind):
+        def make():
+            f = kind()
+            f.SetInputData(grid)
+            return f
+        return make
+
+    filters = {"vtkDataSetSurfaceFilter": surface_filter(vtkDataSetSurfaceFilter),
+               "vtkGeometryFilter": surface_filter(vtkGeometryFilter),
+               "cut plane": lambda: centre_cutter(grid, n),
+               "iso surface": lambda: iso_contour(grid, 1.2)}
+    pattern = r"^block(\d+)\s+\d+\s+(.+?)\s+([\d.]+) ms .*?(\d+) polygons\s+area\s+([\d.]+).*best ([\d.]+) ms"
+    areas = {}
+
+    def ours(table, _):
+        _, lines = bench_lines([bench, "--largest", str(n ** 3), "--no-collisions", "--repeat", str(args.repeat)],
+                                 pattern, threads)
+        for m in lines:
+            if int(m.group(1)) == n:
+                table.add(("ours", m.group(2)), float(m.group(3)))
+                table.add(("ours best", m.group(2)), float(m.group(6)))
+                areas[("ours", m.group(2))] = float(m.group(5))
+
+    def vtk(table, number):
+        for step, make in filters.items():
+            ms, best, out = time_filter(make, args.repeat, number == 0)
+            table.add(("VTK", step), ms)
+            table.add(("VTK best", step), best)
+            if ("VTK", step) not in areas:
+                areas[("VTK", step)] = surface_area(out)
+
+    table = Rounds().run(args.rounds, [ours, vtk])
+    # The outer surface: the faster of VTK's two filters for it is the peer.
+    faster = min(("vtkDataSetSurfaceFilter", "vtkGeometryFilter"), key=lambda s: table.median(("VTK", s)))
+    for side in ("VTK", "VTK best"):
+        table.values[(side, "neighbours+surface")] = table.values[(side, faster)]
+    areas[("VTK", "neighbours+surface")] = areas[("VTK", faster)]
+    table.header("block of %d^3 = %d hexahedra, node field f; %d threads on both sides (VTK %s, %s)" % (
+        n, n ** 3, threads, vtk_version(), smp),
+        "ms, the median of %d interleaved rounds (ours: each round a fresh process, the median of its %d runs, the "
+        "cut and the iso surface after one untimed run; VTK: %d runs a round, each filter run once untimed first); "
+        "best: the best single run" % (args.rounds, args.repeat, args.repeat),
+        "VTK outer surface: vtkDataSetSurfaceFilter %.2f ms, vtkGeometryFilter %.2f ms" % (
+            table.median(("VTK", "vtkDataSetSurfaceFilter")), table.median(("VTK", "vtkGeometryFilter"))))
+    print("%-20s %10s %10s %7s %10s %10s %14s %14s" % ("step", "ours ms", "VTK ms", "ratio", "ours best", "VTK best",
+                                                       "our area", "VTK area"))
+    for step in ("neighbours+surface", "cut plane", "iso surface"):
+        o, t = table.median(("ours", step)), table.median(("VTK", step))
+        print("%-20s %10s %10s %7s %10s %10s %14s %14s" % (
+            step, figure(o), figure(t), ratio(o, t), figure(table.best(("ours best", step))),
+            figure(table.best(("VTK best", step))), figure(areas.get(("ours", step)), "%.3f"),
+            figure(areas.get(("VTK", step)), "%.3f")))
     return 0
 
 
-def vtk_tube_figures(traces, points, repeat):
-    """vtkTubeFilter around the helices of vorn_bench_tracedraw: the best
-    time of the repeats, in ms per trace, and the points of the tubes."""
-    try:
-        import math
-        from vtkmodules.vtkCommonCore import vtkPoints, vtkVersion
-        from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
-        from vtkmodules.vtkFiltersCore import vtkTubeFilter
-    except ImportError:
-        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
+def compare_tools(args, here):
+    """vorn_bench_tools's frame tools against the same work through VTK's
+    filters on the same grid."""
+    bench = find_bench(args, here, "vorn_bench_tools")
+    vtk_version()
+    from vtkmodules.vtkFiltersCore import vtkContourFilter
+    from vtkmodules.vtkFiltersGeneral import vtkClipDataSet
+    n, threads = args.n, thread_count(args)
+    smp = vtk_threads(threads)
+    grid = float_points(make_grid(n))
+    # Our levels: 17 steps of a seventeenth of the field's range from its minimum.
+    low, high = grid.GetPointData().GetArray("f").GetRange()
+    pattern = r"^block(\d+)\s+\d+\s+(.+?)\s+([\d.]+) ms\s+[\d.]+ ns/elem\s+(\d+ \S+\s+\d+ segments)\s+best ([\d.]+) ms"
+    steps, made = [], {}
+
+    def ours(table, _):
+        # The engine's trace file goes into the folder.
+        _, lines = bench_lines([bench, "--largest", str(n ** 3), "--repeat", str(args.repeat)], pattern, threads,
+                                 cwd=args.folder)
+        for m in lines:
+            if int(m.group(1)) == n:
+                step = m.group(2)
+                if step not in steps:
+                    steps.append(step)
+                table.add(("ours", step), float(m.group(3)))
+                table.add(("ours best", step), float(m.group(5)))
+                made[("ours", step)] = re.sub(r"\s+", " ", m.group(4))
+
+    def lines_of(cut):
+        def make():
+            f = vtkContourFilter()
+            f.SetInputData(cut)
+            for k in range(17):
+                f.SetValue(k, low + k * (high - low) / 17.0)
+            return f
+        return make
+
+    def clip(data, value, below):
+        def make():
+            f = vtkClipDataSet()
+            f.SetInputData(data)
+            f.SetValue(value)
+            f.SetInsideOut(below)
+            return f
+        return make
+
+    def vtk(table, number):
+        warm = number == 0
+        cut_ms, cut_best, cut = time_filter(lambda: centre_cutter(grid, n), args.repeat, warm)
+        lines_ms, lines_best, contour = time_filter(lines_of(cut), args.repeat, warm)
+        iso_ms, iso_best, surface = time_filter(lambda: iso_contour(grid, 1.2), args.repeat, warm)
+        above_ms, above_best, above = time_filter(clip(grid, 1.0, False), args.repeat, warm)
+        below_ms, below_best, volume = time_filter(clip(above, 1.4, True), args.repeat, warm)
+        for step, ms, best, what in (
+                ("cut plane + contours", cut_ms + lines_ms, cut_best + lines_best,
+                 "%d polygons, %d segments" % (cut.GetNumberOfCells(), contour.GetNumberOfCells())),
+                ("iso surface", iso_ms, iso_best, "%d polygons" % surface.GetNumberOfCells()),
+                ("iso volume", above_ms + below_ms, above_best + below_best,
+                 "%d cells" % volume.GetNumberOfCells())):
+            table.add(("VTK", step), ms)
+            table.add(("VTK best", step), best)
+            made[("VTK", step)] = what
+        table.add(("VTK", "cutter"), cut_ms)
+        table.add(("VTK", "lines"), lines_ms)
+        table.add(("VTK", "clip above"), above_ms)
+        table.add(("VTK", "clip below"), below_ms)
+
+    table = Rounds().run(args.rounds, [ours, vtk])
+    table.header("block of %d^3 = %d hexahedra, node field f; %d threads on both sides (VTK %s, %s)" % (
+        n, n ** 3, threads, vtk_version(), smp),
+        "ms, the median of %d interleaved rounds (ours: each round a fresh process, the median of its %d runs after "
+        "one untimed run, the first cut surface one cold run; VTK: %d runs a round, each filter run once untimed "
+        "first); best: the best single run; VTK has no peer for the cut surface and the grid" % (
+            args.rounds, args.repeat, args.repeat),
+        "VTK parts: cutter %.1f ms, lines %.1f ms; clips %.1f + %.1f ms" % tuple(
+            table.median(("VTK", s)) for s in ("cutter", "lines", "clip above", "clip below")))
+    print("%-22s %10s %10s %7s %10s %10s %12s  %s" % ("step", "ours ms", "VTK ms", "ratio", "ours best", "VTK best",
+                                                    "VTK ns/elem", "made: ours; VTK"))
+    for step in steps:
+        o, t = table.median(("ours", step)), table.median(("VTK", step))
+        print("%-22s %10s %10s %7s %10s %10s %12s  %s; %s" % (
+            step, figure(o), figure(t), ratio(o, t), figure(table.best(("ours best", step))),
+            figure(table.best(("VTK best", step))), figure(t * 1e6 / n ** 3 if t else None, "%.1f"),
+            made.get(("ours", step), "-"), made.get(("VTK", step), "-")))
+    return 0
+
+
+def compare_particles(args, here):
+    """vorn_bench_particles's methods against vtkStreamTracer through the same
+    grid, field and seeds."""
+    bench = find_bench(args, here, "vorn_bench_particles")
+    vtk_version()
+    from vtkmodules.vtkCommonCore import vtkPoints
+    from vtkmodules.vtkCommonDataModel import vtkPolyData
+    from vtkmodules.vtkFiltersFlowPaths import vtkStreamTracer
+    n, threads = args.n, thread_count(args)
+    smp = vtk_threads(threads)
+    w = 2.0 * 3.1415927 / n
+    grid = float_points(make_grid(
+        n, "(1 + 0.25*sin(%r*y))*iHat + 0.25*sin(%r*z)*jHat + 0.25*sin(%r*x)*kHat" % (w, w, w), "velocity"))
+    points = vtkPoints()
+    for a in range(args.seeds):
+        for b in range(args.seeds):
+            points.InsertNextPoint(0.5, 0.5 + (n - 1) * (a + 0.5) / args.seeds,
+                                   0.5 + (n - 1) * (b + 0.5) / args.seeds)
+    seed_data = vtkPolyData()
+    seed_data.SetPoints(points)
+
+    def tracer(order, step):
+        def make():
+            f = vtkStreamTracer()
+            f.SetInputData(grid)
+            f.SetSourceData(seed_data)
+            f.SetIntegrationDirectionToForward()
+            f.SetIntegratorType(0 if order == 2 else 1)
+            f.SetIntegrationStepUnit(2)  # cell length
+            f.SetInitialIntegrationStep(step)
+            f.SetMaximumPropagation(4.0 * n)
+            f.SetMaximumNumberOfSteps(200000)
+            return f
+        return make
+
+    tracers = {"VTK RK2, 0.5 cell": tracer(2, 0.5), "VTK RK4, 0.5 cell": tracer(4, 0.5),
+               "VTK RK4, 0.05 cell": tracer(4, 0.05)}
+    pattern = r"^block(\d+)\s+\d+\s+(basic|element-step|massed|neighbours)\s+(?:(\d+)\s+)?([\d.]+)"
+    methods, made = [], {}
+    first = []
+
+    def ours(table, _):
+        _, lines = bench_lines([bench, str(n ** 3), "--seeds", str(args.seeds)], pattern, threads)
+        for m in lines:
+            if int(m.group(1)) == n:
+                if m.group(2) not in methods:
+                    methods.append(m.group(2))
+                table.add(("ours", m.group(2)), float(m.group(4)))
+                made[m.group(2)] = int(m.group(3) or 0)
+
+    def vtk(table, number):
+        if number == 0:  # the first run of a fresh grid builds its cell locator: shown, not counted
+            f = next(iter(tracers.values()))()
+            t0 = time.perf_counter()
+            f.Update()
+            first.append((time.perf_counter() - t0) * 1e3)
+        for name, make in tracers.items():
+            ms, best, out = time_filter(make, args.repeat, number == 0)
+            table.add(("VTK", name), ms)
+            table.add(("VTK best", name), best)
+            made[name] = out.GetNumberOfPoints()
+
+    table = Rounds().run(args.rounds, [ours, vtk])
+    table.header("block of %d^3 = %d hexahedra, %d seeds; %d threads on both sides (VTK %s, %s)" % (
+        n, n ** 3, args.seeds ** 2, threads, vtk_version(), smp),
+        "ms, the median of %d interleaved rounds (ours: each round a fresh process, every method once untimed, then "
+        "once timed; VTK: %d runs a round, each tracer run once untimed first); best: the best single run" % (
+            args.rounds, args.repeat),
+        "VTK's first run on the fresh grid (builds its cell locator, not counted): %.1f ms" % first[0])
+    print("%-22s %10s %10s %10s %12s" % ("method", "points", "ms", "best ms", "points/s"))
+    for name in [m for m in methods if m != "neighbours"] + list(tracers):
+        key = ("VTK" if name in tracers else "ours", name)
+        ms = table.median(key)
+        best = table.best(("VTK best", name)) if name in tracers else table.best(key)
+        print("%-22s %10d %10s %10s %12s" % (name, made.get(name, 0), figure(ms, "%.1f"), figure(best, "%.1f"),
+                                             figure(made.get(name, 0) / ms * 1e3 if ms else None, "%.0f")))
+    if "neighbours" in methods:
+        print("ours: the neighbour table %.1f ms (built once per block, apart from the traces)" %
+              table.median(("ours", "neighbours")))
+    return 0
+
+
+def compare_tubes(args, here):
+    """vorn_bench_tracedraw's tubes against vtkTubeFilter around the same
+    polylines."""
+    bench = find_bench(args, here, "vorn_bench_tracedraw")
+    vtk_version()
+    import math
+    from vtkmodules.vtkCommonCore import vtkPoints
+    from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
+    from vtkmodules.vtkFiltersCore import vtkTubeFilter
+    threads = thread_count(args)
+    smp = vtk_threads(threads)
     lines = []
-    for i in range(traces):
+    for i in range(args.traces):
         pts = vtkPoints()
-        pts.SetNumberOfPoints(points)
-        for k in range(points):
-            s = k / (points - 1)
+        pts.SetDataTypeToFloat()  # as ours
+        pts.SetNumberOfPoints(args.points)
+        for k in range(args.points):
+            s = k / (args.points - 1)
             a = 2.0 * math.pi * 10.0 * s + i
             pts.SetPoint(k, 10.0 * s, i % 10 + 0.4 * math.sin(a), i // 10 + 0.4 * math.cos(a))
         cells = vtkCellArray()
-        cells.InsertNextCell(points)
-        for k in range(points):
+        cells.InsertNextCell(args.points)
+        for k in range(args.points):
             cells.InsertCellPoint(k)
         line = vtkPolyData()
         line.SetPoints(pts)
         line.SetLines(cells)
         lines.append(line)
-    best = None
-    made = 0
-    for _ in range(repeat):
-        start = time.perf_counter()
-        made = 0
+    rows = ("tubes, fresh memory", "ribbons", "tubes again")
+    made = {}
+
+    def ours(table, _):
+        _, found = bench_lines([bench, str(args.traces), str(args.points), "--no-draw"],
+                               r"^(tubes \(12 segments\)|ribbons)\s+([\d.]+)\s+(\d+)", threads)
+        for row, m in zip(rows, found):
+            table.add(("ours", row), float(m.group(2)))
+            made[row] = int(m.group(3))
+
+    def tube_pass():
+        t0 = time.perf_counter()
+        points = 0
         for line in lines:
             tube = vtkTubeFilter()
             tube.SetInputData(line)
@@ -639,114 +890,33 @@ def vtk_tube_figures(traces, points, repeat):
             tube.SetNumberOfSides(12)
             tube.CappingOn()
             tube.Update()
-            made += tube.GetOutput().GetNumberOfPoints()
-        seconds = time.perf_counter() - start
-        best = seconds if best is None else min(best, seconds)
-    return (best * 1e3 / traces, made), "VTK %s" % vtkVersion.GetVTKVersion()
+            points += tube.GetOutput().GetNumberOfPoints()
+        return (time.perf_counter() - t0) * 1e3 / args.traces, points
 
+    def vtk(table, number):
+        if number == 0:
+            tube_pass()  # untimed: VTK's first runs and first touches
+        times = []
+        for _ in range(args.repeat):
+            ms, made["VTK"] = tube_pass()
+            times.append(ms)
+        table.add(("VTK", "tubes"), median(times))
+        table.add(("VTK best", "tubes"), min(times))
 
-def compare_tubes(args, here):
-    bench = find_bench(args, here, "vorn_bench_tracedraw")
-    out = subprocess.run([bench, str(args.traces), str(args.points)], check=True, capture_output=True,
-                         text=True).stdout
-    print(out.rstrip())
-    print()
-    theirs, what = vtk_tube_figures(args.traces, args.points, args.repeat)
-    print_command()
-    print(load_text())
-    print("%d traces of %d points; %s" % (args.traces, args.points, what))
-    if theirs:
-        print("vtkTubeFilter (12 sides, capped): %.2f ms / trace, %d points" % theirs)
-    return 0
-
-
-def vtk_tool_figures(n, repeat):
-    """The frame tools' work through VTK on the block: {step: (ms, cells)}."""
-    try:
-        from vtkmodules.vtkCommonCore import vtkSMPTools, vtkVersion
-        from vtkmodules.vtkFiltersCore import vtkContourFilter
-        from vtkmodules.vtkFiltersGeneral import vtkClipDataSet
-    except ImportError:
-        return None, "VTK's Python module is not installed (Debian: python3-vtk9; run with /usr/bin/python3)"
-    grid = make_grid(n)
-
-    def timed(make):
-        best, out = None, None
-        for _ in range(repeat):
-            filt = make()
-            t0 = time.perf_counter()
-            filt.Update()
-            seconds = time.perf_counter() - t0
-            best = seconds if best is None else min(best, seconds)
-            out = filt.GetOutput()
-        return best * 1e3, out
-
-    cut_ms, cut = timed(lambda: centre_cutter(grid, n))
-    # Our levels: 17 steps of a seventeenth of the field's range from its minimum.
-    low, high = grid.GetPointData().GetArray("f").GetRange()
-
-    def lines():
-        f = vtkContourFilter()
-        f.SetInputData(cut)
-        for k in range(17):
-            f.SetValue(k, low + k * (high - low) / 17.0)
-        return f
-    lines_ms, contour = timed(lines)
-
-    iso_ms, surface = timed(lambda: iso_contour(grid, 1.2))
-
-    def clip_above():
-        f = vtkClipDataSet()
-        f.SetInputData(grid)
-        f.SetValue(1.0)
-        return f
-    above_ms, above = timed(clip_above)
-
-    def clip_below():
-        f = vtkClipDataSet()
-        f.SetInputData(above)
-        f.SetValue(1.4)
-        f.InsideOutOn()
-        return f
-    below_ms, volume = timed(clip_below)
-    figures = {
-        "cut plane + contours": (cut_ms + lines_ms, "%d polygons, %d segments (cutter %.1f ms, lines %.1f ms)" % (
-            cut.GetNumberOfCells(), contour.GetNumberOfCells(), cut_ms, lines_ms)),
-        "iso surface": (iso_ms, "%d polygons" % surface.GetNumberOfCells()),
-        "iso volume": (above_ms + below_ms, "%d cells (clips %.1f + %.1f ms)" % (
-            volume.GetNumberOfCells(), above_ms, below_ms)),
-    }
-    smp = vtkSMPTools()
-    backend = smp.GetBackend() if hasattr(smp, "GetBackend") else "?"
-    return figures, "VTK %s, SMP backend %s, %d threads" % (vtkVersion.GetVTKVersion(), backend,
-                                                            smp.GetEstimatedNumberOfThreads())
-
-
-def compare_tools(args, here):
-    bench = find_bench(args, here, "vorn_bench_tools")
-    # The engine's trace file goes into the folder.
-    out = subprocess.run([bench, "--largest", str(args.n ** 3), "--repeat", str(args.repeat)], check=True,
-                         capture_output=True, text=True, cwd=args.folder).stdout
-    print(out.rstrip())
-    print()
-    ours = {}
-    pattern = re.compile(r"^block(\d+)\s+(\d+)\s+(.+?)\s+([\d.]+) ms")
-    for line in out.splitlines():
-        m = pattern.match(line)
-        if m and int(m.group(1)) == args.n:
-            ours[m.group(3).strip()] = float(m.group(4))
-    theirs, what = vtk_tool_figures(args.n, args.repeat)
-    print_command()
-    print(load_text())
-    print("block of %d^3 = %d hexahedra; %s; best of %d" % (args.n, args.n ** 3, what, args.repeat))
-    if not theirs:
-        return 0
-    print("%-22s %10s %10s %7s %12s  %s" % ("step", "ours ms", "VTK ms", "ratio", "VTK ns/elem", "VTK made"))
-    for step, (vtk_ms, made) in theirs.items():
-        mine = ours.get(step)
-        print("%-22s %10s %10.1f %7s %12.1f  %s" % (step, "%.1f" % mine if mine is not None else "-", vtk_ms,
-                                                   "%.2f" % (mine / vtk_ms) if mine is not None else "-",
-                                                   vtk_ms * 1e6 / args.n ** 3, made))
+    table = Rounds().run(args.rounds, [ours, vtk])
+    vtk_ms = table.median(("VTK", "tubes"))
+    table.header("%d traces of %d points, 12 sides, radius 0.05; %d threads on both sides (VTK %s, %s)" % (
+        args.traces, args.points, threads, vtk_version(), smp),
+        "ms per trace, the median of %d interleaved rounds (ours: each round a fresh process, tubes into fresh "
+        "memory, ribbons, tubes again into memory given back; VTK vtkTubeFilter, capped: %d passes a round after one "
+        "untimed pass); best: the best round (ours) or pass (VTK)" % (args.rounds, args.repeat))
+    print("%-22s %10s %10s %10s %12s" % ("work", "ms/trace", "best", "ours/VTK", "vertices"))
+    for row in rows:
+        o = table.median(("ours", row))
+        print("%-22s %10s %10s %10s %12d" % (row, figure(o), figure(table.best(("ours", row))),
+                                             ratio(o, vtk_ms) if row.startswith("tubes") else "-", made.get(row, 0)))
+    print("%-22s %10s %10s %10s %12d" % ("VTK vtkTubeFilter", figure(vtk_ms), figure(table.best(("VTK best", "tubes"))),
+                                         "-", made.get("VTK", 0)))
     return 0
 
 
@@ -754,72 +924,69 @@ VTK_CUT = r"""
 import sys, time
 sys.path.insert(0, sys.argv[1])
 import compare_vtk
-from vtkmodules.vtkCommonCore import vtkSMPTools
 threads, repeat = int(sys.argv[2]), int(sys.argv[3])
-smp = vtkSMPTools()
-smp.Initialize(threads)
+smp = compare_vtk.vtk_threads(threads)
 for n in (22, 46, 100):
-    grid = compare_vtk.make_grid(n)
-    best = 1e30
-    for _ in range(repeat):
-        f = compare_vtk.centre_cutter(grid, n)
-        t0 = time.perf_counter()
-        f.Update()
-        best = min(best, time.perf_counter() - t0)
-    print("%d %d %.4f %d %s" % (n, smp.GetEstimatedNumberOfThreads(), best * 1e3, f.GetOutput().GetNumberOfCells(),
-                               smp.GetBackend()))
+    grid = compare_vtk.float_points(compare_vtk.make_grid(n))
+    ms, best, out = compare_vtk.time_filter(lambda: compare_vtk.centre_cutter(grid, n), repeat, True)
+    print("%d %.4f %.4f %d %s" % (n, ms, best, out.GetNumberOfCells(), smp.replace(" ", "_")))
 """
 
 
 def compare_cut(args, here):
     bench = find_bench(args, here, "vorn_bench_model")
     threads = [int(t) for t in args.thread_list.split(",")]
-    ours, before, theirs, made, backend = {}, {}, {}, {}, "?"
-    load_before = os.getloadavg()
-    pattern = re.compile(r"^block(\d+)\s+\d+\s+cut plane, (\d+) threads\s+([\d.]+) ms .*?(\d+) polygons")
+    made, smp = {}, {}
+    pattern = r"^block(\d+)\s+\d+\s+cut plane, (\d+) threads\s+([\d.]+) ms .*?(\d+) polygons.*best ([\d.]+) ms"
 
-    def run_ours(program, figures):
-        out = subprocess.run([program, "--cut-threads", args.thread_list, "--repeat", str(args.repeat)], check=True,
-                             capture_output=True, text=True).stdout
-        for line in out.splitlines():
-            m = pattern.match(line)
-            if m:
+    def ours(program, side):
+        def turn(table, _):
+            _, lines = bench_lines([program, "--cut-threads", args.thread_list, "--repeat", str(args.repeat)],
+                                   pattern, max(threads))
+            for m in lines:
                 key = (int(m.group(1)), int(m.group(2)))
-                figures[key] = min(figures.get(key, 1e30), float(m.group(3)))
+                table.add((side,) + key, float(m.group(3)))
+                table.add((side + " best",) + key, float(m.group(5)))
                 made[key] = m.group(4)
+        return turn
 
-    for _ in range(args.rounds):
-        if args.before:
-            run_ours(args.before, before)
-        run_ours(bench, ours)
-        for t in threads:
-            out = subprocess.run([sys.executable, "-c", VTK_CUT, here, str(t), str(args.repeat)], check=True,
+    def vtk(count):
+        def turn(table, _):
+            out = subprocess.run([sys.executable, "-c", VTK_CUT, here, str(count), str(args.repeat)], check=True,
                                  capture_output=True, text=True).stdout
             for line in out.splitlines():
-                n, used, ms, cells, backend = line.split()
-                key = (int(n), t)
-                theirs[key] = min(theirs.get(key, 1e30), float(ms))
-                made[key] = "%s / %s" % (made.get(key, "?"), cells)
-    load_after = os.getloadavg()
-    print_command()
-    print("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter, SMP %s; "
-          "best of %d rounds x %d runs, taking turns" % (vtk_version(), backend, args.rounds, args.repeat))
-    print("load average %.1f %.1f %.1f before, %.1f %.1f %.1f after" % (load_before + load_after))
-    print("%-10s %8s %10s %10s %10s %7s %12s %12s  %s" % ("cells", "threads", "before ms", "ours ms", "VTK ms",
-                                                          "ratio", "ours gain", "VTK gain", "polygons ours / VTK"))
+                n, ms, best, cells, smp[count] = line.split()
+                table.add(("VTK", int(n), count), float(ms))
+                table.add(("VTK best", int(n), count), float(best))
+                made[(int(n), count)] = "%s / %s" % (made.get((int(n), count), "?"), cells)
+        return turn
+
+    turns = ([ours(args.before, "before")] if args.before else []) + [ours(bench, "ours")] + [vtk(t) for t in threads]
+    table = Rounds().run(args.rounds, turns)
+    table.header("cut plane through the centre, normal (0.3, 0.4, 1), node field carried; VTK %s vtkCutter "
+                 "(%s, its threads set to each count)" % (
+        vtk_version(), smp[threads[0]].replace("_", " ").split(",")[0] if smp else "SMP ?"),
+        "ms, the median of %d interleaved rounds (ours: each round a fresh process, the thread counts taking turns, "
+        "the median of its %d runs after one untimed run; VTK: a fresh process per thread count and round, the "
+        "median of %d runs after one untimed run); best: the best single run" % (args.rounds, args.repeat,
+                                                                                  args.repeat))
+    print("%-10s %8s %10s %10s %10s %7s %12s %12s %19s  %s" % (
+        "cells", "threads", "before ms", "ours ms", "VTK ms", "ratio", "ours gain", "VTK gain", "best ours / VTK",
+        "polygons ours / VTK"))
     for n in (22, 46, 100):
         for t in threads:
-            o, v, b = ours.get((n, t)), theirs.get((n, t)), before.get((n, t))
-            o1, v1 = ours.get((n, threads[0])), theirs.get((n, threads[0]))
-            print("%-10d %8d %10s %10s %10s %7s %12s %12s  %s" % (
-                n ** 3, t, "%.2f" % b if b else "-", "%.2f" % o if o else "-", "%.2f" % v if v else "-",
-                "%.2f" % (o / v) if o and v else "-", "%.2f" % (o1 / o) if o and o1 else "-",
-                "%.2f" % (v1 / v) if v and v1 else "-", made.get((n, t), "-")))
+            o, v, b = (table.median((side, n, t)) for side in ("ours", "VTK", "before"))
+            o1, v1 = table.median(("ours", n, threads[0])), table.median(("VTK", n, threads[0]))
+            print("%-10d %8d %10s %10s %10s %7s %12s %12s %19s  %s" % (
+                n ** 3, t, figure(b), figure(o), figure(v), ratio(o, v), ratio(o1, o), ratio(v1, v),
+                "%s / %s" % (figure(table.best(("ours best", n, t))), figure(table.best(("VTK best", n, t)))),
+                made.get((n, t), "-")))
     return 0
 
 
 VTK_OPEN = r"""
-import sys, time
+import os, sys, time
+from vtkmodules.vtkCommonCore import vtkSMPTools
 from vtkmodules.vtkIOXML import vtkXMLUnstructuredGridReader
 from vtkmodules.vtkFiltersGeometry import vtkDataSetSurfaceFilter, vtkGeometryFilter
 surfaces = {"vtkGeometryFilter": vtkGeometryFilter, "vtkDataSetSurfaceFilter": vtkDataSetSurfaceFilter}
@@ -846,8 +1013,10 @@ def new_peak():
         pass
 
 
-# Each surface filter once untimed (VTK's first pipeline runs, the file's
-# pages), then each timed from a new resident peak: the faster is printed.
+# VTK's threads as ours; each surface filter once untimed (VTK's first
+# pipeline runs, the file's pages), then each timed from a new resident peak:
+# the faster is printed.
+vtkSMPTools.Initialize(int(os.environ["VORN_THREADS"]))
 names = sys.argv[2].split(",")
 for name in names:
     out = run(sys.argv[1], name)
@@ -882,9 +1051,10 @@ def write_vtu(n, path):
     vtu_writer(calc.GetOutput(), path, None).Write()
 
 
-def one_run(cmd, pattern):
-    """One run of the command: (ms, peak MB) from its output."""
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout.strip()
+def one_run(cmd, pattern, threads):
+    """One run of the command with the thread count: (ms, peak MB) from its
+    output."""
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, env=side_env(threads)).stdout.strip()
     m = re.search(pattern, out)
     if not m:
         sys.exit("unexpected output of %s: %s" % (cmd[0], out))
@@ -897,11 +1067,13 @@ def compare_open(args, here):
     vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
     sizes = [int(v) for v in args.sizes.split(",")]
     many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
+    threads = thread_count(args)
     print_command()
     print("open to the first fringed state; ours: document open, the fringe's range over every step, state 1 "
           "(scalar and displacements), fresh process each; VTK %s: .vtu read (32-bit points and fields) + the "
           "faster of %s, fresh process each, timed after one untimed run; medians of %d interleaved turns; "
-          "drawing left out on both sides" % (vtk_version(), args.surface, args.repeat))
+          "drawing left out on both sides; VTK's SMP threads %d (ours: the text reader's, up to 8 by the machine's "
+          "processors)" % (vtk_version(), args.surface, args.repeat, threads))
     print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %9s %9s  %s" % (
         "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "ms/1 step",
         "MB/1 step", "load (1 min) before, after"))
@@ -921,9 +1093,9 @@ def compare_open(args, here):
         theirs = []
         ours = {}
         for _ in range(args.repeat):
-            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern))
+            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern, threads))
             for key, raf in rafs:
-                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern))
+                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern, threads))
         load_after = os.getloadavg()[0]
         os.remove(vtu)
         vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
@@ -1299,33 +1471,84 @@ def compare_program(args, here):
 
 
 VTK_DRAW = r"""
-import sys, time
-from vtkmodules.vtkFiltersSources import vtkPlaneSource
-from vtkmodules.vtkFiltersCore import vtkTriangleFilter, vtkElevationFilter
+import math, sys, time
+from vtkmodules.vtkCommonCore import vtkFloatArray, vtkIdTypeArray, vtkLookupTable, vtkPoints
+from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData
+from vtkmodules.vtkFiltersCore import vtkPolyDataNormals
 from vtkmodules.vtkRenderingCore import vtkActor, vtkPolyDataMapper, vtkRenderer, vtkRenderWindow
 import vtkmodules.vtkRenderingOpenGL2  # noqa: F401 (the OpenGL back end)
 n = int(sys.argv[1])
 columns = 1
 while columns * columns * 2 < n:
     columns += 1
-plane = vtkPlaneSource()
-plane.SetOrigin(0, 0, 0)
-plane.SetPoint1(1, 0, 0)
-plane.SetPoint2(0, 1, 0)
-plane.SetResolution(columns, columns)
-triangles = vtkTriangleFilter()
-triangles.SetInputConnection(plane.GetOutputPort())
-field = vtkElevationFilter()
-field.SetInputConnection(triangles.GetOutputPort())
-field.SetLowPoint(0, 0, 0)
-field.SetHighPoint(0, 1, 0)
-field.Update()
+# The surface of vorn_bench_partdraw's lit rows, node for node and triangle
+# for triangle: the grid over [0, 1] x [0, 1] raised to CurvedHeight, two
+# triangles (a, b, c) and (a, c, d) per cell, the node's y as its scalar;
+# floats throughout, as ours.
+def height(x, y):
+    return (0.25 * (x - 0.5) * (y - 0.5) * 4.0 +
+            0.05 * math.sin(6.2831853 * x) * math.sin(6.2831853 * y))
+points = vtkPoints()
+points.SetDataTypeToFloat()
+points.SetNumberOfPoints((columns + 1) ** 2)
+scalars = vtkFloatArray()
+scalars.SetName("y")
+scalars.SetNumberOfValues((columns + 1) ** 2)
+k = 0
+for j in range(columns + 1):
+    y = j / columns
+    for i in range(columns + 1):
+        x = i / columns
+        points.SetPoint(k, x, y, height(x, y))
+        scalars.SetValue(k, y)
+        k += 1
+connectivity = vtkIdTypeArray()
+connectivity.SetNumberOfValues(6 * columns * columns)
+offsets = vtkIdTypeArray()
+offsets.SetNumberOfValues(2 * columns * columns + 1)
+c = 0
+for q in range(columns * columns):
+    a = (q // columns) * (columns + 1) + q % columns
+    for v in (a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1):
+        connectivity.SetValue(c, v)
+        c += 1
+for t in range(2 * columns * columns + 1):
+    offsets.SetValue(t, 3 * t)
+cells = vtkCellArray()
+cells.SetData(offsets, connectivity)
+mesh = vtkPolyData()
+mesh.SetPoints(points)
+mesh.SetPolys(cells)
+mesh.GetPointData().SetScalars(scalars)
+# Smooth node normals (floats), made once before drawing as ours are; the
+# mapper then gets a finished data set: no pipeline runs while frames are timed.
+normals = vtkPolyDataNormals()
+normals.SetInputData(mesh)
+normals.SplittingOff()
+normals.ConsistencyOff()
+normals.ComputeCellNormalsOff()
+normals.Update()
+surface = vtkPolyData()
+surface.ShallowCopy(normals.GetOutput())
+# Blue at 0 to red at 1, as the result legend.
+table = vtkLookupTable()
+table.SetHueRange(0.6667, 0.0)
+table.Build()
 mapper = vtkPolyDataMapper()
-mapper.SetInputConnection(field.GetOutputPort())
+mapper.SetInputData(surface)
+mapper.SetLookupTable(table)
 mapper.SetScalarRange(0, 1)
 mapper.InterpolateScalarsBeforeMappingOn()
+mapper.StaticOn()
 actor = vtkActor()
 actor.SetMapper(mapper)
+# The view's material and headlight: ambient 0.3, diffuse 0.6, specular 0.4
+# with shininess 10; two-sided lighting is the renderer's default.
+prop = actor.GetProperty()
+prop.SetAmbient(0.3)
+prop.SetDiffuse(0.6)
+prop.SetSpecular(0.4)
+prop.SetSpecularPower(10.0)
 renderer = vtkRenderer()
 renderer.AddActor(actor)
 window = vtkRenderWindow()
@@ -1340,8 +1563,12 @@ camera.SetFocalPoint(0.5, 0.5, 0.0)
 camera.SetViewUp(0.0, 0.0, 1.0)
 camera.SetViewAngle(40.0)
 renderer.ResetCameraClippingRange()
+# The first frame uploads the buffers and compiles the shaders: not timed,
+# as on our side.
 window.Render()
 window.WaitForCompletion()
+# Frames as vorn_bench_partdraw times them: at least three and a second, at
+# most fifty.
 times = []
 start = time.perf_counter()
 elapsed = 0.0
@@ -1356,64 +1583,87 @@ while len(times) < 3 or elapsed < 1.0:
 times.sort()
 k = len(times)
 median = times[k // 2] if k % 2 else 0.5 * (times[k // 2 - 1] + times[k // 2])
-print("%d %.3f %.3f %.3f %s" % (field.GetOutput().GetNumberOfCells(), k / elapsed, 1.0 / median, 1.0 / times[0],
+print("%d %.3f %.3f %.3f %s" % (surface.GetNumberOfCells(), k / elapsed, 1.0 / median, 1.0 / times[0],
                                 window.ReportCapabilities().split("OpenGL renderer string:")[-1].split("\n")[0].strip()))
 """
 
 
+def private_display():
+    """A private Xvfb for VTK's window when there is no DISPLAY: (its
+    process, the display name), or (None, the current display)."""
+    if os.environ.get("DISPLAY"):
+        return None, os.environ["DISPLAY"]
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                               "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start; VTK's window needs an X display")
+    return server, ":" + number
+
+
 def compare_draw(args, here):
     bench = find_bench(args, here, "vorn_bench_partdraw")
+    vtk_version()
     paths = ("view-lit-fringe", "view-lit-fringe-immediate", "opengl-reference-lit")
-    ours, theirs, loads = {}, {}, {}
-    renderer = ""
+    # The same llvmpipe thread count on both sides, printed.
+    threads = thread_count(args)
+    server, display = private_display()
+    vtk_env = dict(side_env(threads), DISPLAY=display)
+    sizes, renderer = [], []
 
-    def note_load(n):
-        load = os.getloadavg()[0]
-        lo, hi = loads.get(n, (load, load))
-        loads[n] = (min(lo, load), max(hi, load))
+    def note(table, n, side, figures):
+        if n not in sizes:
+            sizes.append(n)
+        for k, value in enumerate(figures):  # mean, median and best frame
+            table.add((n, side, k), value)
 
-    # Both sides take turns, so that the machine's load falls on both alike.
-    # Each side's run gives three figures: the mean over its frames, the
-    # median frame and the best frame; each is the best over the turns.
-    # With --before, an earlier vorn_bench_partdraw's default path takes its
-    # turn too (the row "before").
-    runs = [(bench, path, path) for path in paths]
-    if args.before:
-        runs.append((args.before, paths[0], "before"))
-    for _ in range(args.repeat):
-        for program, path, name in runs:
-            out = subprocess.run([program, "1000000", path], check=True, capture_output=True, text=True).stdout
-            for m in re.finditer(r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+median ([\d.]+) fps\s+"
-                                 r"best ([\d.]+) fps", out, re.M):
-                key = (int(m.group(1)), name)
-                figures = [float(m.group(i)) for i in (3, 4, 5)]
-                ours[key] = [max(a, b) for a, b in zip(ours.get(key, [0.0] * 3), figures)]
-                note_load(key[0])
-        for n in sorted({k[0] for k in ours}):
+    # Every side takes its turn in each of --repeat rounds, each turn a fresh
+    # process that draws one untimed frame first. With --before, an earlier
+    # vorn_bench_partdraw's default path takes its turns too (the row "before").
+    def ours(program, path, side):
+        def turn(table, _):
+            _, lines = bench_lines([program, "1000000", path], r"^(\d+)\s+triangles\s+(\S+)\s+([\d.]+) fps\s+"
+                                     r"median ([\d.]+) fps\s+best ([\d.]+) fps", threads)
+            for m in lines:
+                note(table, int(m.group(1)), side, [float(m.group(i)) for i in (3, 4, 5)])
+        return turn
+
+    def vtk(table, _):
+        for n in sorted(sizes):
             out = subprocess.run([sys.executable, "-c", VTK_DRAW, str(n)], check=True, capture_output=True,
-                                 text=True).stdout.split(None, 4)
+                                 text=True, env=vtk_env).stdout.split(None, 4)
             if int(out[0]) != n:
                 sys.exit("VTK drew %s triangles, ours %d" % (out[0], n))
-            figures = [float(v) for v in out[1:4]]
-            theirs[n] = [max(a, b) for a, b in zip(theirs.get(n, [0.0] * 3), figures)]
-            renderer = out[4].strip() if len(out) > 4 else ""
-            note_load(n)
-    print("lit grid part, textured fringe, 1024 x 768; frames per second, best of %d interleaved; VTK %s" % (
-        args.repeat, vtk_version()))
-    print("LP_NUM_THREADS=%s" % os.environ.get("LP_NUM_THREADS", "(unset)"))
-    for figure, title in enumerate(("mean of a run's frames (at most 50)", "median frame", "best frame")):
+            note(table, n, "vtk", [float(v) for v in out[1:4]])
+            renderer[:] = [out[4].strip() if len(out) > 4 else ""]
+
+    turns = [ours(bench, path, path) for path in paths]
+    if args.before:
+        turns.append(ours(args.before, paths[0], "before"))
+    try:
+        table = Rounds().run(args.repeat, turns + [vtk])
+    finally:
+        if server:
+            server.kill()
+            server.wait()
+    table.header("lit curved surface, per-node scalar through the colour map, 1024 x 768; frames per second, the "
+                 "median of %d interleaved rounds; VTK %s" % (args.repeat, vtk_version()),
+                 "LP_NUM_THREADS=%d on both sides; VTK renderer: %s" % (threads, renderer[0] if renderer else "?"))
+    for k, title in ((1, "median frame of each run"), (0, "mean of each run's frames (at most 50)"),
+                     (2, "best frame of each run")):
         print("by the %s:" % title)
-        print("%-10s %10s %10s %10s %10s %9s %9s%s  %s" % (
+        print("%-10s %10s %10s %10s %10s %9s %9s%s" % (
             "triangles", "ours", "immediate", "reference", "VTK", "ours/VTK", "ours/ref",
-            " %10s %9s" % ("before", "bef./ref") if args.before else "", "load (1 min)"))
-        for n in sorted({k[0] for k in ours}):
-            o, i, r = (ours.get((n, p), [0.0] * 3)[figure] for p in paths)
-            t = theirs.get(n, [0.0] * 3)[figure]
-            b = ours.get((n, "before"), [0.0] * 3)[figure]
-            print("%-10d %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f%s  %.1f-%.1f" % (
-                n, o, i, r, t, o / t if t else 0.0, o / r if r else 0.0,
-                " %10.2f %9.2f" % (b, b / r if r else 0.0) if args.before else "", loads[n][0], loads[n][1]))
-    print("VTK renderer: %s" % renderer)
+            " %10s %9s" % ("before", "bef./VTK") if args.before else ""))
+        for n in sorted(sizes):
+            o, i, r, t, b = (table.median((n, side, k)) for side in list(paths) + ["vtk", "before"])
+            print("%-10d %10s %10s %10s %10s %9s %9s%s" % (
+                n, figure(o), figure(i), figure(r), figure(t), ratio(o, t), ratio(o, r),
+                " %10s %9s" % (figure(b), ratio(b, t)) if args.before else ""))
     return 0
 
 
@@ -1428,12 +1678,12 @@ def vtk_version():
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    default_bench = os.path.join(here, "..", "build", "run", "bench", "vorn_bench_model")
-    if not os.path.exists(default_bench):
-        default_bench = os.path.join(here, "..", "build", "rel", "bench", "vorn_bench_model")
     parser.add_argument("--bench", default=None, help="the vorn_bench_model (or with --vtf vorn_bench_vtf) program")
     parser.add_argument("--n", type=int, default=100, help="cells along each side of the block (22, 46 or 100)")
-    parser.add_argument("--threads", type=int, default=0, help="threads on both sides (default: the machine's)")
+    parser.add_argument("--threads", type=int, default=0,
+                        help="threads on both sides (our workers, VTK's SMP threads, llvmpipe's); default: "
+                             "VORN_THREADS or LP_NUM_THREADS of the environment, else the processors this process "
+                             "may run on")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--vtf", action="store_true",
                         help="compare reading and writing a VTF file (vorn_bench_vtf, give it with --bench) "
@@ -1461,7 +1711,8 @@ def main():
                         help="with --cut: an earlier vorn_bench_model to time as well; with --draw: an earlier "
                              "vorn_bench_partdraw whose default path takes its turns too")
     parser.add_argument("--rounds", type=int, default=3,
-                        help="with --cut and --vtfx-export: rounds of both sides taking turns")
+                        help="rounds of the sides taking turns (every mode but --open and --draw, whose turns are "
+                             "--repeat, and --vtf)")
     parser.add_argument("--tools", action="store_true",
                         help="compare a frame's result tools (vorn_bench_tools) with VTK's filters")
     parser.add_argument("--draw", action="store_true",
@@ -1499,35 +1750,9 @@ def main():
         return compare_vtfx_export(args, here)
     if args.particles:
         return compare_particles(args, here)
-    if args.bench is None:
-        args.bench = default_bench
     if args.n not in (22, 46, 100):
         parser.error("--n must be 22, 46 or 100 (the sizes the benchmark runs)")
-
-    if not os.path.exists(args.bench):
-        parser.error("no benchmark program at %s (build it, e.g. with make run)" % args.bench)
-    ours, raw = our_figures(args.bench, args.n, args.threads, args.repeat)
-    theirs, what = vtk_figures(args.n, args.threads, args.repeat)
-    print(raw.rstrip())
-    print()
-    print_command()
-    print(load_text())
-    print("block of %d^3 = %d hexahedra; %s" % (args.n, args.n ** 3, what))
-    if theirs:
-        for name in ("vtkDataSetSurfaceFilter", "vtkGeometryFilter"):
-            print("VTK outer surface by %s: %.2f ms" % (name, theirs[name][0]))
-    print("%-20s %10s %10s %7s %14s %14s" % ("step", "ours ms", "VTK ms", "ratio", "our area", "VTK area"))
-    for step in ("neighbours+surface", "cut plane", "iso surface"):
-        o = ours.get(step)
-        t = theirs.get(step) if theirs else None
-        print("%-20s %10s %10s %7s %14s %14s" % (
-            step,
-            "%.2f" % o[0] if o else "-",
-            "%.2f" % t[0] if t else "-",
-            "%.2f" % (o[0] / t[0]) if o and t and t[0] > 0 else "-",
-            "%.3f" % o[2] if o else "-",
-            "%.3f" % t[2] if t else "-"))
-    return 0
+    return compare_model(args, here)
 
 
 if __name__ == "__main__":
