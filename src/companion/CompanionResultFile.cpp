@@ -160,6 +160,25 @@ const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
     return p;
 }
 
+// std::from_chars for a decimal int: the same value, end and error. A run
+// of one to ten digits, after an optional '-', is read here when its number
+// lies within int; no digits, a longer run (leading zeros, a number out of
+// range) or a number beyond int's limits is left to from_chars, which then
+// gives its error and end as before.
+std::from_chars_result DecimalInt(const char* b, const char* e, int& value) {
+    const char* p = b;
+    const bool negative = p != e && *p == '-';
+    p += negative;
+    const char* const start = p;
+    const char* const stop = e - start > 10 ? start + 10 : e;
+    std::uint64_t v = 0;
+    while (p != stop && IsDigit(*p)) v = 10 * v + static_cast<unsigned>(*p++ - '0');
+    if (p == start || (p != e && IsDigit(*p)) || v > 2147483647u + static_cast<unsigned>(negative))
+        return std::from_chars(b, e, value);
+    value = negative ? static_cast<int>(-static_cast<long long>(v)) : static_cast<int>(v);
+    return {p, std::errc()};
+}
+
 // std::from_chars (general format) for a double: the same value, end and
 // error. A plain decimal of up to 15 significant digits with a small
 // exponent is one exact integer times or divided by an exact power of ten,
@@ -214,7 +233,7 @@ public:
 
     bool Int(int& value) {
         const char* b = TokenStart();
-        return Ends(std::from_chars(b, m_e, value));
+        return Ends(DecimalInt(b, m_e, value));
     }
     bool Real(double& value) {
         const char* b = TokenStart();
@@ -1805,7 +1824,7 @@ bool ReadCompanionInt(std::string_view token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = std::from_chars(b, e, value);
+    const auto r = DecimalInt(b, e, value);
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
 

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "CompanionArraysValidator.h"
@@ -862,6 +863,61 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
             EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
             EXPECT_EQ(lazy.data.file.steps[0].values[0].items, eager.data.file.steps[0].values[0].items);
             EXPECT_EQ(lazy.data.file.steps[0].values[0].data, eager.data.file.steps[0].values[0].data);
+        }
+    }
+}
+
+// An integer of the text form reads as std::from_chars reads it: the same
+// value, refused where from_chars would not read the whole token or finds it
+// out of int's range; so in a record line (the node ID and an element's node
+// reference).
+TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
+{
+    std::vector<std::string> tokens = {
+        "", "+", "-", "+-1", "-+1", "--1", "++1", "0", "-0", "+0", "00", "-00", "7", "-7", "+7", "0007", "-0007",
+        "2147483647", "-2147483647", "2147483648", "-2147483648", "-2147483649", "02147483647", "-02147483648",
+        "000000000002147483647", "4294967295", "4294967296", "9999999999", "-9999999999", "99999999999",
+        "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1234567890",
+        "1e3", "1.0", "1.", ".1", "12a", "a12", "0x10", "1,5", " 1", "1 ", "\t1", "١", "5\x01",
+    };
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        // Digit runs of every length up to 12, signs and a stray byte now and then.
+        const int digits = 1 + static_cast<int>(random() % 12);
+        std::string token = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        for (int k = 0; k < digits; ++k) token += static_cast<char>('0' + random() % 10);
+        if (random() % 7 == 0) token.insert(random() % (token.size() + 1), 1, "x.e-+ "[random() % 6]);
+        tokens.push_back(token);
+    }
+    for (int limit : {2147483647, -2147483647 - 1})
+        for (int delta = -3; delta <= 3; ++delta) {
+            const long long v = static_cast<long long>(limit) + delta;
+            tokens.push_back(std::to_string(v));
+            tokens.push_back(v < 0 ? "-00" + std::to_string(-v) : "00" + std::to_string(v));
+        }
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const char* b = token.data();
+        const char* e = b + token.size();
+        if (b != e && *b == '+') ++b;
+        int expected = 0;
+        const auto r = std::from_chars(b, e, expected);
+        const bool read = r.ec == std::errc() && r.ptr == e && b != e;
+        int got = -12345;
+        ASSERT_EQ(ReadCompanionInt(token, got), read);
+        if (read) {
+            ASSERT_EQ(got, expected);
+        }
+        // The same as the ID of node 4 and as the last node of element 2;
+        // an ID of nodes 1 to 3 is refused as given twice.
+        if (token.find_first_of(" \t") != std::string::npos) continue;
+        OpenModel m;
+        const std::string file = Replace(Replace(kModelOnly, "\n4 0 1 0 0\n", "\n" + token + " 0 1 0 0\n"),
+                                         "2 SHELL 3 1 3 4 0", "2 SHELL 3 1 3 " + token + " 0");
+        ASSERT_EQ(m.Parse(file), read && (expected < 1 || expected > 3)) << m.error;
+        if (read && (expected < 1 || expected > 3)) {
+            ASSERT_EQ(m.data.file.nodes[3].id, expected);
+            ASSERT_EQ(m.data.file.ElementNodes(1)[2], 3);
         }
     }
 }
