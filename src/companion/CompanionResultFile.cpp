@@ -302,9 +302,9 @@ public:
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
-    // With `checkOnly`, ReadStepBlocks checks the displacement records as
-    // when reading them but keeps none (a step read for its values alone).
-    void CheckDisplacementsOnly(bool checkOnly) { m_checkDisplacementsOnly = checkOnly; }
+    // With `skip`, ReadStepBlocks passes over the displacement records as
+    // the open did, reading none of them (a step read for its values alone).
+    void SkipDisplacements(bool skip) { m_skipDisplacements = skip; }
     // With `chunks`, sections and step blocks of many records read from the
     // open file are shared out over threads (ReadRecordChunks).
     void ReadInChunks(bool chunks) { m_chunks = chunks; }
@@ -409,7 +409,7 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
-    bool m_checkDisplacementsOnly = false;
+    bool m_skipDisplacements = false;
     bool m_chunks = false;
     std::string_view m_text;  // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
@@ -1133,7 +1133,7 @@ void Parser::ReadVerifyTexts(int n) {
 
 void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
-    const bool keep = !m_checkDisplacementsOnly;
+    const bool keep = !m_skipDisplacements;
     if (keep) {
         ReserveWithHugePages(out, 3 * nodes);
         out.assign(3 * nodes, kUndefinedValue);
@@ -1177,7 +1177,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
 // marks a node first writes its vector.
 bool Parser::ReadDisplacementChunks(std::vector<double>& out) {
     const size_t nodes = m.nodes.size();
-    const bool keep = !m_checkDisplacementsOnly;
+    const bool keep = !m_skipDisplacements;
     constexpr int kShortest = 8;  // "1 0 0 0"
     if (nodes > static_cast<size_t>(std::numeric_limits<int>::max()) || Chunks(static_cast<int>(nodes), kShortest) < 2)
         return false;
@@ -1378,6 +1378,17 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index) {
         if (PeekKeyword("DISPLACEMENTS")) {
             DisplacementsHeader(index, seenDisplacements);
             seenDisplacements = true;
+            if (m_skipDisplacements) {
+                // Passed over as the open did; lines that no longer start
+                // as records are read, which names the fault.
+                const size_t pos = m_pos;
+                const int line = m_line;
+                const bool ended = m_endedWithNewline;
+                if (SkipRecords(static_cast<int>(m.nodes.size()))) continue;
+                m_pos = pos;
+                m_line = line;
+                m_endedWithNewline = ended;
+            }
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
             NextLine();
@@ -1783,7 +1794,7 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
             // Through the window: a step's bytes are parsed, never held.
             Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
-            parser.CheckDisplacementsOnly(!displacements);
+            parser.SkipDisplacements(!displacements);
             parser.ReadInChunks(chunks);
             try {
                 parser.ReadStepBlocks(read, index);

@@ -501,8 +501,9 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
     EXPECT_FALSE(m.data.file.steps[1].loaded);
     ASSERT_EQ(m.Query(1000, 1, {}, d), kOk) << m.error;
     EXPECT_EQ(d.reals[1], 20.0);
-    // Step 2 is broken: its queries and the ranges over every step fail with
-    // the fault's line; step 1 still answers.
+    // Step 2's displacements are broken: its queries, and the ranges over
+    // every step asked at step 2 (which read it), fail with the fault's
+    // line; step 1 still answers.
     for (int code : {202, 1000, 1001, 118}) {
         SCOPED_TRACE(code);
         m.error.clear();
@@ -511,6 +512,14 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
         EXPECT_TRUE(d.reals.empty());
     }
     EXPECT_EQ(m.Query(202, 1, {}, d), kOk) << m.error;
+    // The range asked at step 1 reads step 2's values alone, its
+    // displacements passed over as at open: it is found, and step 2 stays
+    // unread and refused as before.
+    ASSERT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
+    EXPECT_EQ(d.reals, (std::vector<double>{20.0, 30.0}));
+    EXPECT_FALSE(m.data.file.steps[1].loaded);
+    EXPECT_EQ(m.Query(202, 2, {}, d), kFileContent);
+    EXPECT_EQ(m.error, path + fault);
 }
 
 // A step's value records may come in any item order: read at once or on
