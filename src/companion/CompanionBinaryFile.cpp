@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unistd.h>
@@ -111,10 +112,12 @@ private:
     void ReadTextSection(size_t lineStart);
     void DuplicateIds(bool nodes);
 
-    static constexpr size_t kWindowBytes = size_t(1) << 20;
+    static constexpr size_t kWindowBytes = size_t(1) << 18;
     const char* m_memory = nullptr;
     int m_fd = -1;
-    std::vector<char> m_window;
+    // Left uninitialised: what is read into it is all that is ever read.
+    std::unique_ptr<char[]> m_window;
+    size_t m_windowBytes = 0;
     size_t m_windowStart = 0, m_windowLength = 0;
     size_t m_size;
     std::string m_file;
@@ -215,12 +218,17 @@ size_t BinaryReader::Block(int count, size_t record, const char* what) {
 const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (m_fd < 0) return m_memory + at;
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
-        return m_window.data() + (at - m_windowStart);
+        return m_window.get() + (at - m_windowStart);
     const size_t want = std::min(std::max(length, ahead), m_size - at);
-    if (m_window.size() < want) m_window.resize(want);
+    if (m_windowBytes < want) {
+        m_window.reset();
+        m_windowBytes = 0;
+        m_window.reset(new char[want]);
+        m_windowBytes = want;
+    }
     size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::pread(m_fd, m_window.data() + got, want - got, static_cast<off_t>(at + got));
+        const ssize_t r = ::pread(m_fd, m_window.get() + got, want - got, static_cast<off_t>(at + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
@@ -231,7 +239,7 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
         m_mark = at;
         Fail("the file ends at byte %zu: it changed while it was read", at + got);
     }
-    return m_window.data();
+    return m_window.get();
 }
 
 double BinaryReader::Finite(size_t at, const char* block, long long record) {

@@ -394,6 +394,9 @@ private:
     // The bytes [m_base, m_base + m_have) of the file are at m_data: all of
     // them when parsing bytes in memory, a window of them when reading `m_fd`.
     static constexpr size_t kWindowBytes = size_t(1) << 18;
+    // What a refill reads: 16 KiB (more than any line), doubled by each
+    // refill up to the window.
+    size_t m_refillBytes = size_t(1) << 14;
     std::unique_ptr<char[]> m_window;
     const char* m_data;
     size_t m_size;
@@ -479,7 +482,10 @@ void Parser::Refill() {
     if (m_fd < 0) Fail("internal: read outside the bytes given");
     m_base = m_pos;
     m_have = 0;
-    const size_t want = std::min(kWindowBytes, m_size - m_pos);
+    // The first reads are small, so that a short section (the binary form's
+    // text sections, a small file) does not read and touch the whole window.
+    const size_t want = std::min(m_refillBytes, m_size - m_pos);
+    m_refillBytes = std::min(2 * m_refillBytes, kWindowBytes);
     while (m_have < want) {
         const ssize_t r = ::pread(m_fd, m_window.get() + m_have, want - m_have, static_cast<off_t>(m_pos + m_have));
         if (r < 0 && errno == EINTR) continue;
