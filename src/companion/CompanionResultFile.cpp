@@ -302,9 +302,10 @@ public:
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
-    // With `skip`, ReadStepBlocks passes over the displacement records as
-    // the open did, reading none of them (a step read for its values alone).
-    void SkipDisplacements(bool skip) { m_skipDisplacements = skip; }
+    // With `indexed` (the file's step, indexed at open), ReadStepBlocks
+    // passes over the displacement records that the open found, reading none
+    // of them (a step read for its values alone).
+    void SkipDisplacements(const CompanionStep* indexed) { m_skipDisplacements = indexed; }
     // With `chunks`, sections and step blocks of many records read from the
     // open file are shared out over threads (ReadRecordChunks).
     void ReadInChunks(bool chunks) { m_chunks = chunks; }
@@ -379,7 +380,7 @@ private:
     int ValueLine(const CompanionResultEntry& r, size_t comps, double* data);
     int ValuesHeader(int stepNumber, int& count);
     void DisplacementsHeader(int index, bool seen);
-    bool SkipStepBlocks(int index);
+    bool SkipStepBlocks(CompanionStep& step, int index);
     bool SkipRecords(int count);
     int SkipPlainRecords(int most);
     void ReadEigenModes(int n);
@@ -412,7 +413,7 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
-    bool m_skipDisplacements = false;
+    const CompanionStep* m_skipDisplacements = nullptr;
     bool m_chunks = false;
     std::string_view m_text;  // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
@@ -1282,13 +1283,12 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
     ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
     if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
-    std::vector<double> record(comps);
+    values.data.resize(static_cast<size_t>(count) * comps);  // each record's values read in place
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
-        int item = ValueLine(r, comps, record.data());
-        if (item >= 0) {
-            values.data.insert(values.data.end(), record.begin(), record.end());
-        } else {
+        double* const record = values.data.data() + static_cast<size_t>(i) * comps;
+        int item = ValueLine(r, comps, record);
+        if (item < 0) {
             // Not a plain value record: token by token, to name the fault.
             Tokenize();
             if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
@@ -1305,7 +1305,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
                     item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
                 }
             }
-            for (size_t k = 0; k < comps; ++k) values.data.push_back(Real(keys + k, "value"));
+            for (size_t k = 0; k < comps; ++k) record[k] = Real(keys + k, "value");
         }
         if (!values.items.empty() && item <= values.items.back()) {
             if (item == values.items.back()) Fail("VALUES of entry %d gives one item twice", entry + 1);
@@ -1348,7 +1348,7 @@ void Parser::ReadSteps(int n) {
         if (m_lazySteps) {
             const size_t start = m_pos;
             const int line = m_line;
-            if (SkipStepBlocks(i)) {
+            if (SkipStepBlocks(step, i)) {
                 step.loaded = false;
                 step.blockStart = static_cast<long long>(start);
                 step.blockEnd = static_cast<long long>(m_pos);
@@ -1384,16 +1384,15 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index) {
         if (PeekKeyword("DISPLACEMENTS")) {
             DisplacementsHeader(index, seenDisplacements);
             seenDisplacements = true;
-            if (m_skipDisplacements) {
-                // Passed over as the open did; lines that no longer start
-                // as records are read, which names the fault.
-                const size_t pos = m_pos;
-                const int line = m_line;
-                const bool ended = m_endedWithNewline;
-                if (SkipRecords(static_cast<int>(m.nodes.size()))) continue;
-                m_pos = pos;
-                m_line = line;
-                m_endedWithNewline = ended;
+            const CompanionStep* indexed = m_skipDisplacements;
+            if (indexed && indexed->displacementLines > 0 &&
+                static_cast<long long>(m_pos) == indexed->displacementsStart) {
+                // The records' lines as the open found them, the last one
+                // ended by a line feed (the step's end follows).
+                m_pos = static_cast<size_t>(indexed->displacementsEnd);
+                m_line += indexed->displacementLines;
+                m_endedWithNewline = true;
+                continue;
             }
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
@@ -1410,14 +1409,19 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index) {
 // block lines are checked as when reading, their records only counted.
 // False when a record line starts as no record does (a count that disagrees
 // with its records).
-bool Parser::SkipStepBlocks(int index) {
+bool Parser::SkipStepBlocks(CompanionStep& step, int index) {
     m_seenValues.clear();
     bool displacements = false;
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
             DisplacementsHeader(index, displacements);
             displacements = true;
+            const size_t start = m_pos;
+            const int line = m_line;
             if (!SkipRecords(static_cast<int>(m.nodes.size()))) return false;
+            step.displacementsStart = static_cast<long long>(start);
+            step.displacementsEnd = static_cast<long long>(m_pos);
+            step.displacementLines = m_line - line;
         } else if (PeekKeyword("VALUES")) {
             NextLine();
             int count = 0;
@@ -1800,7 +1804,7 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
             // Through the window: a step's bytes are parsed, never held.
             Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
-            parser.SkipDisplacements(!displacements);
+            parser.SkipDisplacements(displacements ? nullptr : &step);
             parser.ReadInChunks(chunks);
             try {
                 parser.ReadStepBlocks(read, index);

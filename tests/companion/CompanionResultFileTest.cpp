@@ -795,6 +795,20 @@ TEST(CompanionFormat, StepRecordsPassedAtOpenReadAsTheirText)
         }
         EXPECT_FALSE(lazy.data.file.steps[1].loaded);
         CompanionData a, b;
+        // The range asked at step 1 reads step 2's values alone, passing over
+        // its displacement lines as the open found them: a value fault is
+        // named on its line, a displacement fault waits for the step.
+        {
+            OpenModel ranged;
+            ASSERT_TRUE(ranged.Read(path)) << ranged.error;
+            const bool valueFault = c.outcome == kStepRefused && c.text.find("forty") != std::string::npos;
+            ASSERT_EQ(ranged.Query(1001, 1, {}, b), valueFault ? kFileContent : kOk) << ranged.error;
+            if (valueFault)
+                EXPECT_EQ(ranged.error.substr(ranged.error.find(", line ")),
+                          eager.error.substr(eager.error.find(", line ")));
+            else if (c.outcome == kReads)
+                EXPECT_EQ(b.reals, (std::vector<double>{1.5, 80002.5}));
+        }
         if (c.outcome == kStepRefused) {
             ASSERT_EQ(lazy.Query(202, 1, {}, b), kOk) << lazy.error;
             EXPECT_EQ(lazy.Query(202, 2, {}, b), kFileContent);
