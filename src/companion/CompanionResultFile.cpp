@@ -153,9 +153,17 @@ std::string Text(std::string_view token) { return std::string(token); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The run of digits at `p` appended to `value` (value * 10^digits + the
-// run's number, exact while `value` holds at most 19 digits); the end of the
-// run.
-const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
+// run's number, modulo 2^64: exact while `value` holds at most 19 digits);
+// the end of the run, which stops at `e`. With `stopped`, the byte at `e` is
+// held and is no digit (a line's end), so the run needs no other bound.
+const char* AppendDigits(const char* p, const char* e, bool stopped, std::uint64_t& value) {
+    if (stopped) {
+        for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+            value = 10 * value + d;
+            ++p;
+        }
+        return p;
+    }
     while (p != e && IsDigit(*p)) value = 10 * value + static_cast<unsigned>(*p++ - '0');
     return p;
 }
@@ -164,16 +172,15 @@ const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
 // of one to ten digits, after an optional '-', is read here when its number
 // lies within int; no digits, a longer run (leading zeros, a number out of
 // range) or a number beyond int's limits is left to from_chars, which then
-// gives its error and end as before.
-std::from_chars_result DecimalInt(const char* b, const char* e, int& value) {
+// gives its error and end as before. `stopped` as for AppendDigits.
+std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, int& value) {
     const char* p = b;
     const bool negative = p != e && *p == '-';
     p += negative;
     const char* const start = p;
-    const char* const stop = e - start > 10 ? start + 10 : e;
     std::uint64_t v = 0;
-    while (p != stop && IsDigit(*p)) v = 10 * v + static_cast<unsigned>(*p++ - '0');
-    if (p == start || (p != e && IsDigit(*p)) || v > 2147483647u + static_cast<unsigned>(negative))
+    p = AppendDigits(p, e, stopped, v);
+    if (p == start || p - start > 10 || v > 2147483647u + static_cast<unsigned>(negative))
         return std::from_chars(b, e, value);
     value = negative ? static_cast<int>(-static_cast<long long>(v)) : static_cast<int>(v);
     return {p, std::errc()};
@@ -184,7 +191,8 @@ std::from_chars_result DecimalInt(const char* b, const char* e, int& value) {
 // exponent is one exact integer times or divided by an exact power of ten,
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
-std::from_chars_result DecimalReal(const char* b, const char* e, double& value) {
+// `stopped` as for AppendDigits.
+std::from_chars_result DecimalReal(const char* b, const char* e, bool stopped, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = b;
@@ -192,12 +200,12 @@ std::from_chars_result DecimalReal(const char* b, const char* e, double& value) 
     p += negative;
     const char* const start = p;
     std::uint64_t mantissa = 0;
-    p = AppendDigits(p, e, mantissa);
+    p = AppendDigits(p, e, stopped, mantissa);
     int digits = static_cast<int>(p - start);
     int exponent = 0;
     if (p != e && *p == '.') {
         const char* const fraction = ++p;
-        p = AppendDigits(p, e, mantissa);
+        p = AppendDigits(p, e, stopped, mantissa);
         exponent = -static_cast<int>(p - fraction);
         if (p == fraction)
             digits = 0;  // "1." is left to from_chars
@@ -229,15 +237,18 @@ std::from_chars_result DecimalReal(const char* b, const char* e, double& value) 
 // parse; the caller then reads the line token by token to name the fault.
 class RecordCursor {
 public:
-    explicit RecordCursor(std::string_view line) : m_p(line.data()), m_e(line.data() + line.size()) {}
+    // `held`: the end of the bytes held after the line; when the line ends
+    // before it, the byte at its end (a line end) stops every number.
+    RecordCursor(std::string_view line, const char* held)
+        : m_p(line.data()), m_e(line.data() + line.size()), m_stopped(m_e < held) {}
 
     bool Int(int& value) {
         const char* b = TokenStart();
-        return Ends(DecimalInt(b, m_e, value));
+        return Ends(DecimalInt(b, m_e, m_stopped, value));
     }
     bool Real(double& value) {
         const char* b = TokenStart();
-        return Ends(DecimalReal(b, m_e, value)) && std::isfinite(value);
+        return Ends(DecimalReal(b, m_e, m_stopped, value)) && std::isfinite(value);
     }
     bool Word(std::string_view& word) {
         SkipBlanks();
@@ -268,6 +279,7 @@ private:
 
     const char* m_p;
     const char* m_e;
+    bool m_stopped;
 };
 
 class Parser {
@@ -383,6 +395,8 @@ private:
     bool SkipStepBlocks(CompanionStep& step, int index);
     bool SkipRecords(int count);
     int SkipPlainRecords(int most);
+    // A cursor over the current line's numbers.
+    RecordCursor Cursor() const { return RecordCursor(m_text, m_data + m_have); }
     void ReadEigenModes(int n);
     void ReadHistory(int n);
     void ReadDynamic(int n);
@@ -795,7 +809,7 @@ int Parser::Chunks(int count, int shortest) const {
 // The node line just read, parsed straight from its bytes; false when it is
 // not a plain valid node line.
 bool Parser::ReadNodeLine(CompanionNode& node) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     return c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
            c.AtEnd();
 }
@@ -889,7 +903,7 @@ void Parser::ReadElements(int n) {
 // indices appended to `nodes`; false when it is not a plain valid element
 // line.
 bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     std::string_view type;
     if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
     if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1) return false;
@@ -1151,7 +1165,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     for (size_t i = 0; i < nodes; ++i) {
         ExpectRecord(what);
         {
-            RecordCursor c(m_text);
+            RecordCursor c = Cursor();
             int id = 0;
             double d[3];
             if (c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd()) {
@@ -1192,7 +1206,7 @@ bool Parser::ReadDisplacementChunks(std::vector<double>& out) {
     return ReadRecordChunks(static_cast<int>(nodes), kShortest, [&](Parser& p, int, int, int records) {
         for (int i = 0; i < records; ++i) {
             p.ExpectRecord("DISPLACEMENTS");
-            RecordCursor c(p.m_text);
+            RecordCursor c = p.Cursor();
             int id = 0;
             double d[3];
             if (!(c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd())) return false;
@@ -1218,7 +1232,7 @@ int Parser::ValuesHeader(int stepNumber, int& count) {
 // its `comps` values written to `data`; -1 when it is not a plain valid
 // record (`data` may then hold some of its values).
 int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     int id = 0;
     if (!c.Int(id)) return -1;
     int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
@@ -1845,7 +1859,7 @@ bool ReadCompanionInt(std::string_view token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = DecimalInt(b, e, value);
+    const auto r = DecimalInt(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
 
@@ -1853,7 +1867,7 @@ bool ReadCompanionReal(std::string_view token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = DecimalReal(b, e, value);
+    const auto r = DecimalReal(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(value);
 }
 
