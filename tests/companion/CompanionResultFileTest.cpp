@@ -978,13 +978,15 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
         if (read) {
             ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
         }
-        // The same inside a node line, as the records are read.
+        // The same inside a node line and at its end, as the records are read.
         OpenModel m;
-        const std::string file = Replace(kModelOnly, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n");
+        const std::string file = Replace(Replace(kModelOnly, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n"),
+                                         "\n3 1 1 0 0\n", "\n3 1 1 0 " + token + "\n");
         ASSERT_EQ(m.Parse(file), read) << m.error;
         if (read) {
-            const double x = m.data.file.nodes[1].x;
+            const double x = m.data.file.nodes[1].x, offset = m.data.file.nodes[2].labelOffset;
             ASSERT_EQ(std::memcmp(&x, &expected, sizeof x), 0);
+            ASSERT_EQ(std::memcmp(&offset, &expected, sizeof offset), 0);
         }
     }
 }
