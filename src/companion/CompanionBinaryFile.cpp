@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unistd.h>
@@ -67,9 +68,9 @@ public:
     void Run();
     // The blocks of step `index` (0-based), the bytes given being exactly them.
     // With `skip` the blocks are only passed over (indexed); with
-    // `checkDisplacementsOnly` the displacement records are checked as when
-    // read but not kept.
-    void ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly = false);
+    // `skipDisplacements` the displacement block alone is passed over (a
+    // step read for its values).
+    void ReadStepBlocks(CompanionStep& step, int index, bool skip, bool skipDisplacements = false);
     const std::string& ErrorText() const { return m_error; }
     bool AtEnd() const { return m_pos == m_size; }
 
@@ -95,8 +96,8 @@ private:
     // `v`, read at `at` as a value of record `record` of `block`, unless it
     // is not a finite number.
     double Finite(double v, size_t at, const char* block, long long record);
-    // The `count` reals from `at` on, each checked as by Finite, into `out`
-    // (when given); `perRecord` of them make a record.
+    // The `count` reals from `at` on, each checked as by Finite, into `out`;
+    // `perRecord` of them make a record.
     void FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord);
 
     void ReadHeader();
@@ -104,18 +105,19 @@ private:
     void ReadElements(int n, int references);
     void ReadPolygons(int n);
     void ReadSteps(int n);
-    // With `skip` the block is passed over; without `keep` its values are
-    // checked but `out` is left as it is.
-    void ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep = true);
+    // With `skip` the block is passed over.
+    void ReadVectors(std::vector<double>& out, const char* block, bool skip);
     void ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip);
     void ReadModes(int n);
     void ReadTextSection(size_t lineStart);
     void DuplicateIds(bool nodes);
 
-    static constexpr size_t kWindowBytes = size_t(1) << 20;
+    static constexpr size_t kWindowBytes = size_t(1) << 18;
     const char* m_memory = nullptr;
     int m_fd = -1;
-    std::vector<char> m_window;
+    // Left uninitialised: what is read into it is all that is ever read.
+    std::unique_ptr<char[]> m_window;
+    size_t m_windowBytes = 0;
     size_t m_windowStart = 0, m_windowLength = 0;
     size_t m_size;
     std::string m_file;
@@ -216,12 +218,17 @@ size_t BinaryReader::Block(int count, size_t record, const char* what) {
 const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (m_fd < 0) return m_memory + at;
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
-        return m_window.data() + (at - m_windowStart);
+        return m_window.get() + (at - m_windowStart);
     const size_t want = std::min(std::max(length, ahead), m_size - at);
-    if (m_window.size() < want) m_window.resize(want);
+    if (m_windowBytes < want) {
+        m_window.reset();
+        m_windowBytes = 0;
+        m_window.reset(new char[want]);
+        m_windowBytes = want;
+    }
     size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::pread(m_fd, m_window.data() + got, want - got, static_cast<off_t>(at + got));
+        const ssize_t r = ::pread(m_fd, m_window.get() + got, want - got, static_cast<off_t>(at + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
@@ -232,7 +239,7 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
         m_mark = at;
         Fail("the file ends at byte %zu: it changed while it was read", at + got);
     }
-    return m_window.data();
+    return m_window.get();
 }
 
 double BinaryReader::Finite(size_t at, const char* block, long long record) {
@@ -257,7 +264,7 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
         for (size_t j = 0; j < n; ++j) {
             const size_t i = k + j;
             const double v = Finite(F64(p + 8 * j), at + 8 * i, block, static_cast<long long>(i / perRecord + 1));
-            if (out) out[i] = v;
+            out[i] = v;
         }
         k += n;
     }
@@ -465,7 +472,7 @@ void BinaryReader::ReadSteps(int n) {
     }
 }
 
-void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool checkDisplacementsOnly) {
+void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, bool skipDisplacements) {
     std::vector<char> seenValues(m.results.size(), 0);
     bool seenDisplacements = false;
     while (true) {
@@ -478,7 +485,7 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, boo
                 Fail("DISPLACEMENTS count %d differs from the %zu nodes", count, m.nodes.size());
             if (seenDisplacements) Fail("second DISPLACEMENTS block in step %d", index + 1);
             seenDisplacements = true;
-            ReadVectors(step.displacements, "DISPLACEMENTS", skip, !checkDisplacementsOnly);
+            ReadVectors(step.displacements, "DISPLACEMENTS", skip || skipDisplacements);
         } else if (Token(0) == "VALUES") {
             ReadValues(step, index, seenValues, skip);
         } else {
@@ -490,12 +497,12 @@ void BinaryReader::ReadStepBlocks(CompanionStep& step, int index, bool skip, boo
 }
 
 // A node-ordered block of three reals per node.
-void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip, bool keep) {
+void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool skip) {
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
-    if (keep) out.resize(3 * static_cast<size_t>(nodes));
-    FiniteReals(at, 3 * static_cast<size_t>(nodes), keep ? out.data() : nullptr, block, 3);
+    out.resize(3 * static_cast<size_t>(nodes));
+    FiniteReals(at, 3 * static_cast<size_t>(nodes), out.data(), block, 3);
 }
 
 void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>& seen, bool skip) {

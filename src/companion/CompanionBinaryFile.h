@@ -39,7 +39,7 @@ bool ParseCompanionBinary(const char* data, std::size_t size, const std::string&
 // Reads the blocks of step `index` (0-based) of a file of the binary form,
 // indexed at open and checked unchanged since, into `read` (its values sized
 // to the result entries), for ReadCompanionStep; without `displacements`
-// the displacement records are checked but not kept. False with a message naming
+// the displacement block is passed over. False with a message naming
 // the file, the step, the block, the record and the byte offset.
 bool ReadCompanionBinaryStep(CompanionFile& file, const CompanionStep& step, int index, CompanionStep& read,
                              bool displacements, std::string& error);

@@ -139,6 +139,12 @@ struct CompanionStep {
     bool loaded = true;
     long long blockStart = 0, blockEnd = 0;
     int blockLine = 0;
+    // In the text form, the lines of the displacement records found then:
+    // the bytes [displacementsStart, displacementsEnd), displacementLines
+    // lines (0: none found), which a pass over the steps for their values
+    // steps over.
+    long long displacementsStart = 0, displacementsEnd = 0;
+    int displacementLines = 0;
 };
 
 // The opened file a reader keeps for steps read on demand.

@@ -239,13 +239,12 @@ bool Query::Range(int entry) {
 
 bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
                           double& low, double& high) {
-    // What a thread holds while it reads a step (the entry's values and a
-    // mark per node for the checked displacements): at most kHeldBytes of
-    // it at once over the threads, a few per cent of the model's arrays.
+    // What a thread holds while it reads a step (the entry's values; the
+    // displacements are passed over): at most kHeldBytes of it at once over
+    // the threads, a few per cent of the model's arrays.
     constexpr size_t kHeldBytes = size_t(4) << 20;
     const size_t stepBytes = static_cast<size_t>(m.MappedItemCount(r.mapping)) *
-                                 (sizeof(int) + sizeof(double) * static_cast<size_t>(r.Components())) +
-                             m.nodes.size();
+                             (sizeof(int) + sizeof(double) * static_cast<size_t>(r.Components()));
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min({unread.size(), std::min<size_t>(hardware, 8),
                                      std::max<size_t>(1, kHeldBytes / std::max<size_t>(stepBytes, 1))});

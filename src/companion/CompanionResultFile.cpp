@@ -153,11 +153,37 @@ std::string Text(std::string_view token) { return std::string(token); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The run of digits at `p` appended to `value` (value * 10^digits + the
-// run's number, exact while `value` holds at most 19 digits); the end of the
-// run.
-const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
+// run's number, modulo 2^64: exact while `value` holds at most 19 digits);
+// the end of the run, which stops at `e`. With `stopped`, the byte at `e` is
+// held and is no digit (a line's end), so the run needs no other bound.
+const char* AppendDigits(const char* p, const char* e, bool stopped, std::uint64_t& value) {
+    if (stopped) {
+        for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+            value = 10 * value + d;
+            ++p;
+        }
+        return p;
+    }
     while (p != e && IsDigit(*p)) value = 10 * value + static_cast<unsigned>(*p++ - '0');
     return p;
+}
+
+// std::from_chars for a decimal int: the same value, end and error. A run
+// of one to ten digits, after an optional '-', is read here when its number
+// lies within int; no digits, a longer run (leading zeros, a number out of
+// range) or a number beyond int's limits is left to from_chars, which then
+// gives its error and end as before. `stopped` as for AppendDigits.
+std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, int& value) {
+    const char* p = b;
+    const bool negative = p != e && *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t v = 0;
+    p = AppendDigits(p, e, stopped, v);
+    if (p == start || p - start > 10 || v > 2147483647u + static_cast<unsigned>(negative))
+        return std::from_chars(b, e, value);
+    value = negative ? static_cast<int>(-static_cast<long long>(v)) : static_cast<int>(v);
+    return {p, std::errc()};
 }
 
 // std::from_chars (general format) for a double: the same value, end and
@@ -165,7 +191,8 @@ const char* AppendDigits(const char* p, const char* e, std::uint64_t& value) {
 // exponent is one exact integer times or divided by an exact power of ten,
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
-std::from_chars_result DecimalReal(const char* b, const char* e, double& value) {
+// `stopped` as for AppendDigits.
+std::from_chars_result DecimalReal(const char* b, const char* e, bool stopped, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = b;
@@ -173,12 +200,12 @@ std::from_chars_result DecimalReal(const char* b, const char* e, double& value) 
     p += negative;
     const char* const start = p;
     std::uint64_t mantissa = 0;
-    p = AppendDigits(p, e, mantissa);
+    p = AppendDigits(p, e, stopped, mantissa);
     int digits = static_cast<int>(p - start);
     int exponent = 0;
     if (p != e && *p == '.') {
         const char* const fraction = ++p;
-        p = AppendDigits(p, e, mantissa);
+        p = AppendDigits(p, e, stopped, mantissa);
         exponent = -static_cast<int>(p - fraction);
         if (p == fraction)
             digits = 0;  // "1." is left to from_chars
@@ -210,15 +237,18 @@ std::from_chars_result DecimalReal(const char* b, const char* e, double& value) 
 // parse; the caller then reads the line token by token to name the fault.
 class RecordCursor {
 public:
-    explicit RecordCursor(std::string_view line) : m_p(line.data()), m_e(line.data() + line.size()) {}
+    // `held`: the end of the bytes held after the line; when the line ends
+    // before it, the byte at its end (a line end) stops every number.
+    RecordCursor(std::string_view line, const char* held)
+        : m_p(line.data()), m_e(line.data() + line.size()), m_stopped(m_e < held) {}
 
     bool Int(int& value) {
         const char* b = TokenStart();
-        return Ends(std::from_chars(b, m_e, value));
+        return Ends(DecimalInt(b, m_e, m_stopped, value));
     }
     bool Real(double& value) {
         const char* b = TokenStart();
-        return Ends(DecimalReal(b, m_e, value)) && std::isfinite(value);
+        return Ends(DecimalReal(b, m_e, m_stopped, value)) && std::isfinite(value);
     }
     bool Word(std::string_view& word) {
         SkipBlanks();
@@ -249,6 +279,7 @@ private:
 
     const char* m_p;
     const char* m_e;
+    bool m_stopped;
 };
 
 class Parser {
@@ -283,9 +314,10 @@ public:
 
     // Reads the blocks of step `index` (0-based) that follow its STEP line.
     void ReadStepBlocks(CompanionStep& step, int index);
-    // With `checkOnly`, ReadStepBlocks checks the displacement records as
-    // when reading them but keeps none (a step read for its values alone).
-    void CheckDisplacementsOnly(bool checkOnly) { m_checkDisplacementsOnly = checkOnly; }
+    // With `indexed` (the file's step, indexed at open), ReadStepBlocks
+    // passes over the displacement records that the open found, reading none
+    // of them (a step read for its values alone).
+    void SkipDisplacements(const CompanionStep* indexed) { m_skipDisplacements = indexed; }
     // With `chunks`, sections and step blocks of many records read from the
     // open file are shared out over threads (ReadRecordChunks).
     void ReadInChunks(bool chunks) { m_chunks = chunks; }
@@ -360,9 +392,11 @@ private:
     int ValueLine(const CompanionResultEntry& r, size_t comps, double* data);
     int ValuesHeader(int stepNumber, int& count);
     void DisplacementsHeader(int index, bool seen);
-    bool SkipStepBlocks(int index);
+    bool SkipStepBlocks(CompanionStep& step, int index);
     bool SkipRecords(int count);
     int SkipPlainRecords(int most);
+    // A cursor over the current line's numbers.
+    RecordCursor Cursor() const { return RecordCursor(m_text, m_data + m_have); }
     void ReadEigenModes(int n);
     void ReadHistory(int n);
     void ReadDynamic(int n);
@@ -375,6 +409,9 @@ private:
     // The bytes [m_base, m_base + m_have) of the file are at m_data: all of
     // them when parsing bytes in memory, a window of them when reading `m_fd`.
     static constexpr size_t kWindowBytes = size_t(1) << 18;
+    // What a refill reads: 16 KiB (more than any line), doubled by each
+    // refill up to the window.
+    size_t m_refillBytes = size_t(1) << 14;
     std::unique_ptr<char[]> m_window;
     const char* m_data;
     size_t m_size;
@@ -390,7 +427,7 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
     bool m_lazySteps = false;
-    bool m_checkDisplacementsOnly = false;
+    const CompanionStep* m_skipDisplacements = nullptr;
     bool m_chunks = false;
     std::string_view m_text;  // the current line, in the file's bytes
     std::vector<std::string_view> m_tokens;
@@ -460,7 +497,10 @@ void Parser::Refill() {
     if (m_fd < 0) Fail("internal: read outside the bytes given");
     m_base = m_pos;
     m_have = 0;
-    const size_t want = std::min(kWindowBytes, m_size - m_pos);
+    // The first reads are small, so that a short section (the binary form's
+    // text sections, a small file) does not read and touch the whole window.
+    const size_t want = std::min(m_refillBytes, m_size - m_pos);
+    m_refillBytes = std::min(2 * m_refillBytes, kWindowBytes);
     while (m_have < want) {
         const ssize_t r = ::pread(m_fd, m_window.get() + m_have, want - m_have, static_cast<off_t>(m_pos + m_have));
         if (r < 0 && errno == EINTR) continue;
@@ -769,7 +809,7 @@ int Parser::Chunks(int count, int shortest) const {
 // The node line just read, parsed straight from its bytes; false when it is
 // not a plain valid node line.
 bool Parser::ReadNodeLine(CompanionNode& node) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     return c.Int(node.id) && c.Real(node.x) && c.Real(node.y) && c.Real(node.z) && c.Real(node.labelOffset) &&
            c.AtEnd();
 }
@@ -863,7 +903,7 @@ void Parser::ReadElements(int n) {
 // indices appended to `nodes`; false when it is not a plain valid element
 // line.
 bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     std::string_view type;
     if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
     if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1) return false;
@@ -1114,7 +1154,7 @@ void Parser::ReadVerifyTexts(int n) {
 
 void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
-    const bool keep = !m_checkDisplacementsOnly;
+    const bool keep = !m_skipDisplacements;
     if (keep) {
         ReserveWithHugePages(out, 3 * nodes);
         out.assign(3 * nodes, kUndefinedValue);
@@ -1125,7 +1165,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     for (size_t i = 0; i < nodes; ++i) {
         ExpectRecord(what);
         {
-            RecordCursor c(m_text);
+            RecordCursor c = Cursor();
             int id = 0;
             double d[3];
             if (c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd()) {
@@ -1158,7 +1198,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
 // marks a node first writes its vector.
 bool Parser::ReadDisplacementChunks(std::vector<double>& out) {
     const size_t nodes = m.nodes.size();
-    const bool keep = !m_checkDisplacementsOnly;
+    const bool keep = !m_skipDisplacements;
     constexpr int kShortest = 8;  // "1 0 0 0"
     if (nodes > static_cast<size_t>(std::numeric_limits<int>::max()) || Chunks(static_cast<int>(nodes), kShortest) < 2)
         return false;
@@ -1166,7 +1206,7 @@ bool Parser::ReadDisplacementChunks(std::vector<double>& out) {
     return ReadRecordChunks(static_cast<int>(nodes), kShortest, [&](Parser& p, int, int, int records) {
         for (int i = 0; i < records; ++i) {
             p.ExpectRecord("DISPLACEMENTS");
-            RecordCursor c(p.m_text);
+            RecordCursor c = p.Cursor();
             int id = 0;
             double d[3];
             if (!(c.Int(id) && c.Real(d[0]) && c.Real(d[1]) && c.Real(d[2]) && c.AtEnd())) return false;
@@ -1192,7 +1232,7 @@ int Parser::ValuesHeader(int stepNumber, int& count) {
 // its `comps` values written to `data`; -1 when it is not a plain valid
 // record (`data` may then hold some of its values).
 int Parser::ValueLine(const CompanionResultEntry& r, size_t comps, double* data) {
-    RecordCursor c(m_text);
+    RecordCursor c = Cursor();
     int id = 0;
     if (!c.Int(id)) return -1;
     int item = r.mapping == kMapNode ? m.FindNode(id) : m.FindElement(id);
@@ -1257,13 +1297,12 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
     ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
     if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
-    std::vector<double> record(comps);
+    values.data.resize(static_cast<size_t>(count) * comps);  // each record's values read in place
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
-        int item = ValueLine(r, comps, record.data());
-        if (item >= 0) {
-            values.data.insert(values.data.end(), record.begin(), record.end());
-        } else {
+        double* const record = values.data.data() + static_cast<size_t>(i) * comps;
+        int item = ValueLine(r, comps, record);
+        if (item < 0) {
             // Not a plain value record: token by token, to name the fault.
             Tokenize();
             if (Tokens() > 0 && (SectionOf(Token(0)) != kNone || Token(0) == "STEP" || Token(0) == "VALUES" ||
@@ -1280,7 +1319,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
                     item = m.ElementNodeStart()[static_cast<size_t>(e)] + IntIn(1, 1, ends, "element end") - 1;
                 }
             }
-            for (size_t k = 0; k < comps; ++k) values.data.push_back(Real(keys + k, "value"));
+            for (size_t k = 0; k < comps; ++k) record[k] = Real(keys + k, "value");
         }
         if (!values.items.empty() && item <= values.items.back()) {
             if (item == values.items.back()) Fail("VALUES of entry %d gives one item twice", entry + 1);
@@ -1323,7 +1362,7 @@ void Parser::ReadSteps(int n) {
         if (m_lazySteps) {
             const size_t start = m_pos;
             const int line = m_line;
-            if (SkipStepBlocks(i)) {
+            if (SkipStepBlocks(step, i)) {
                 step.loaded = false;
                 step.blockStart = static_cast<long long>(start);
                 step.blockEnd = static_cast<long long>(m_pos);
@@ -1359,6 +1398,16 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index) {
         if (PeekKeyword("DISPLACEMENTS")) {
             DisplacementsHeader(index, seenDisplacements);
             seenDisplacements = true;
+            const CompanionStep* indexed = m_skipDisplacements;
+            if (indexed && indexed->displacementLines > 0 &&
+                static_cast<long long>(m_pos) == indexed->displacementsStart) {
+                // The records' lines as the open found them, the last one
+                // ended by a line feed (the step's end follows).
+                m_pos = static_cast<size_t>(indexed->displacementsEnd);
+                m_line += indexed->displacementLines;
+                m_endedWithNewline = true;
+                continue;
+            }
             ReadDisplacementBlock(step.displacements, "DISPLACEMENTS");
         } else if (PeekKeyword("VALUES")) {
             NextLine();
@@ -1374,14 +1423,19 @@ void Parser::ReadStepBlocks(CompanionStep& step, int index) {
 // block lines are checked as when reading, their records only counted.
 // False when a record line starts as no record does (a count that disagrees
 // with its records).
-bool Parser::SkipStepBlocks(int index) {
+bool Parser::SkipStepBlocks(CompanionStep& step, int index) {
     m_seenValues.clear();
     bool displacements = false;
     while (true) {
         if (PeekKeyword("DISPLACEMENTS")) {
             DisplacementsHeader(index, displacements);
             displacements = true;
+            const size_t start = m_pos;
+            const int line = m_line;
             if (!SkipRecords(static_cast<int>(m.nodes.size()))) return false;
+            step.displacementsStart = static_cast<long long>(start);
+            step.displacementsEnd = static_cast<long long>(m_pos);
+            step.displacementLines = m_line - line;
         } else if (PeekKeyword("VALUES")) {
             NextLine();
             int count = 0;
@@ -1764,7 +1818,7 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
             // Through the window: a step's bytes are parsed, never held.
             Parser parser(file.source->Descriptor(), static_cast<size_t>(step.blockStart),
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
-            parser.CheckDisplacementsOnly(!displacements);
+            parser.SkipDisplacements(displacements ? nullptr : &step);
             parser.ReadInChunks(chunks);
             try {
                 parser.ReadStepBlocks(read, index);
@@ -1805,7 +1859,7 @@ bool ReadCompanionInt(std::string_view token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = std::from_chars(b, e, value);
+    const auto r = DecimalInt(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
 
@@ -1813,7 +1867,7 @@ bool ReadCompanionReal(std::string_view token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
     if (b != e && *b == '+') ++b;
-    const auto r = DecimalReal(b, e, value);
+    const auto r = DecimalReal(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(value);
 }
 

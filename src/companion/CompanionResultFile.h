@@ -48,8 +48,9 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
 
 // Reads the blocks of step `index` (0-based) of a file read from disk into
 // `read`, leaving the file's step as it is (for a pass over the steps that
-// keeps none of them); without `displacements` the displacement records are
-// checked as when read and `read` holds none. False with a message as above.
+// keeps none of them); without `displacements` the displacement block is
+// passed over as the open passed it (its records are read, and checked, when
+// the step is loaded) and `read` holds none. False with a message as above.
 // Read on the calling thread alone (callers read several steps at once).
 bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error);
 

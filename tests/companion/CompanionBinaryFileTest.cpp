@@ -328,6 +328,30 @@ TEST(CompanionBinaryFormat, StepFaultsFoundWhenTheStepIsRead)
     EXPECT_NE(m.error.find("step 2 cannot be read: the file changed"), std::string::npos) << m.error;
 }
 
+// The range over every step reads the values of the steps not read yet and
+// passes over their displacements, as the open did: a displacement that is
+// no finite number is refused when its step is read, not by the range.
+TEST(CompanionBinaryFormat, RangeReadsOnlyTheValuesOfUnreadSteps)
+{
+    vorntest::TempDir dir;
+    const std::string path = dir.File("cube.raf");
+    std::string bytes = CubeFile(3);
+    const size_t bad = After(bytes, "DISPLACEMENTS 8") - After(bytes, "STEP 1 1 1 Load step") +
+                       After(bytes, "STEP 3 1 3 Load step") + 3 * 8 + 16;
+    PutF64(bytes, bad, std::numeric_limits<double>::infinity());  // record 2's z
+    ASSERT_TRUE(vorntest::WriteFile(path, bytes));
+    OpenModel m;
+    ASSERT_TRUE(m.Read(path)) << m.error;
+    CompanionData d;
+    ASSERT_EQ(m.Query(ResultRangeCode(0), 1, {}, d), kOk) << m.error;
+    EXPECT_EQ(d.reals, (std::vector<double>{10.0, 37.0}));
+    EXPECT_FALSE(m.data.file.steps[2].loaded);
+    EXPECT_EQ(m.Query(ResultValueCode(0), 3, {}, d), kFileContent);
+    EXPECT_EQ(m.error, path + ": step 3: DISPLACEMENTS record 2 holds a value that is not a finite number (byte offset " +
+                           std::to_string(bad) + ")");
+    EXPECT_EQ(m.Query(kQueryDisplacements, 2, {}, d), kOk) << m.error;
+}
+
 // Broken files: each refused with a message naming what and where, whether
 // read from disk (steps indexed) or from bytes (steps read at once).
 TEST(CompanionBinaryFormat, BrokenFiles)

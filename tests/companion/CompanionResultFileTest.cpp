@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "CompanionArraysValidator.h"
@@ -500,8 +501,9 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
     EXPECT_FALSE(m.data.file.steps[1].loaded);
     ASSERT_EQ(m.Query(1000, 1, {}, d), kOk) << m.error;
     EXPECT_EQ(d.reals[1], 20.0);
-    // Step 2 is broken: its queries and the ranges over every step fail with
-    // the fault's line; step 1 still answers.
+    // Step 2's displacements are broken: its queries, and the ranges over
+    // every step asked at step 2 (which read it), fail with the fault's
+    // line; step 1 still answers.
     for (int code : {202, 1000, 1001, 118}) {
         SCOPED_TRACE(code);
         m.error.clear();
@@ -510,6 +512,14 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
         EXPECT_TRUE(d.reals.empty());
     }
     EXPECT_EQ(m.Query(202, 1, {}, d), kOk) << m.error;
+    // The range asked at step 1 reads step 2's values alone, its
+    // displacements passed over as at open: it is found, and step 2 stays
+    // unread and refused as before.
+    ASSERT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
+    EXPECT_EQ(d.reals, (std::vector<double>{20.0, 30.0}));
+    EXPECT_FALSE(m.data.file.steps[1].loaded);
+    EXPECT_EQ(m.Query(202, 2, {}, d), kFileContent);
+    EXPECT_EQ(m.error, path + fault);
 }
 
 // A step's value records may come in any item order: read at once or on
@@ -785,6 +795,20 @@ TEST(CompanionFormat, StepRecordsPassedAtOpenReadAsTheirText)
         }
         EXPECT_FALSE(lazy.data.file.steps[1].loaded);
         CompanionData a, b;
+        // The range asked at step 1 reads step 2's values alone, passing over
+        // its displacement lines as the open found them: a value fault is
+        // named on its line, a displacement fault waits for the step.
+        {
+            OpenModel ranged;
+            ASSERT_TRUE(ranged.Read(path)) << ranged.error;
+            const bool valueFault = c.outcome == kStepRefused && c.text.find("forty") != std::string::npos;
+            ASSERT_EQ(ranged.Query(1001, 1, {}, b), valueFault ? kFileContent : kOk) << ranged.error;
+            if (valueFault)
+                EXPECT_EQ(ranged.error.substr(ranged.error.find(", line ")),
+                          eager.error.substr(eager.error.find(", line ")));
+            else if (c.outcome == kReads)
+                EXPECT_EQ(b.reals, (std::vector<double>{1.5, 80002.5}));
+        }
         if (c.outcome == kStepRefused) {
             ASSERT_EQ(lazy.Query(202, 1, {}, b), kOk) << lazy.error;
             EXPECT_EQ(lazy.Query(202, 2, {}, b), kFileContent);
@@ -866,6 +890,61 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
     }
 }
 
+// An integer of the text form reads as std::from_chars reads it: the same
+// value, refused where from_chars would not read the whole token or finds it
+// out of int's range; so in a record line (the node ID and an element's node
+// reference).
+TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
+{
+    std::vector<std::string> tokens = {
+        "", "+", "-", "+-1", "-+1", "--1", "++1", "0", "-0", "+0", "00", "-00", "7", "-7", "+7", "0007", "-0007",
+        "2147483647", "-2147483647", "2147483648", "-2147483648", "-2147483649", "02147483647", "-02147483648",
+        "000000000002147483647", "4294967295", "4294967296", "9999999999", "-9999999999", "99999999999",
+        "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1234567890",
+        "1e3", "1.0", "1.", ".1", "12a", "a12", "0x10", "1,5", " 1", "1 ", "\t1", "١", "5\x01",
+    };
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        // Digit runs of every length up to 12, signs and a stray byte now and then.
+        const int digits = 1 + static_cast<int>(random() % 12);
+        std::string token = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+        for (int k = 0; k < digits; ++k) token += static_cast<char>('0' + random() % 10);
+        if (random() % 7 == 0) token.insert(random() % (token.size() + 1), 1, "x.e-+ "[random() % 6]);
+        tokens.push_back(token);
+    }
+    for (int limit : {2147483647, -2147483647 - 1})
+        for (int delta = -3; delta <= 3; ++delta) {
+            const long long v = static_cast<long long>(limit) + delta;
+            tokens.push_back(std::to_string(v));
+            tokens.push_back(v < 0 ? "-00" + std::to_string(-v) : "00" + std::to_string(v));
+        }
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        const char* b = token.data();
+        const char* e = b + token.size();
+        if (b != e && *b == '+') ++b;
+        int expected = 0;
+        const auto r = std::from_chars(b, e, expected);
+        const bool read = r.ec == std::errc() && r.ptr == e && b != e;
+        int got = -12345;
+        ASSERT_EQ(ReadCompanionInt(token, got), read);
+        if (read) {
+            ASSERT_EQ(got, expected);
+        }
+        // The same as the ID of node 4 and as the last node of element 2;
+        // an ID of nodes 1 to 3 is refused as given twice.
+        if (token.find_first_of(" \t") != std::string::npos) continue;
+        OpenModel m;
+        const std::string file = Replace(Replace(kModelOnly, "\n4 0 1 0 0\n", "\n" + token + " 0 1 0 0\n"),
+                                         "2 SHELL 3 1 3 4 0", "2 SHELL 3 1 3 " + token + " 0");
+        ASSERT_EQ(m.Parse(file), read && (expected < 1 || expected > 3)) << m.error;
+        if (read && (expected < 1 || expected > 3)) {
+            ASSERT_EQ(m.data.file.nodes[3].id, expected);
+            ASSERT_EQ(m.data.file.ElementNodes(1)[2], 3);
+        }
+    }
+}
+
 // A number of the text form reads as std::from_chars reads it, bit for bit,
 // and is refused where from_chars would not read the whole token or gives no
 // finite value.
@@ -899,13 +978,15 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
         if (read) {
             ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
         }
-        // The same inside a node line, as the records are read.
+        // The same inside a node line and at its end, as the records are read.
         OpenModel m;
-        const std::string file = Replace(kModelOnly, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n");
+        const std::string file = Replace(Replace(kModelOnly, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n"),
+                                         "\n3 1 1 0 0\n", "\n3 1 1 0 " + token + "\n");
         ASSERT_EQ(m.Parse(file), read) << m.error;
         if (read) {
-            const double x = m.data.file.nodes[1].x;
+            const double x = m.data.file.nodes[1].x, offset = m.data.file.nodes[2].labelOffset;
             ASSERT_EQ(std::memcmp(&x, &expected, sizeof x), 0);
+            ASSERT_EQ(std::memcmp(&offset, &expected, sizeof offset), 0);
         }
     }
 }
