@@ -803,11 +803,12 @@ TEST(CompanionFormat, StepRecordsPassedAtOpenReadAsTheirText)
             ASSERT_TRUE(ranged.Read(path)) << ranged.error;
             const bool valueFault = c.outcome == kStepRefused && c.text.find("forty") != std::string::npos;
             ASSERT_EQ(ranged.Query(1001, 1, {}, b), valueFault ? kFileContent : kOk) << ranged.error;
-            if (valueFault)
+            if (valueFault) {
                 EXPECT_EQ(ranged.error.substr(ranged.error.find(", line ")),
                           eager.error.substr(eager.error.find(", line ")));
-            else if (c.outcome == kReads)
+            } else if (c.outcome == kReads) {
                 EXPECT_EQ(b.reals, (std::vector<double>{1.5, 80002.5}));
+            }
         }
         if (c.outcome == kStepRefused) {
             ASSERT_EQ(lazy.Query(202, 1, {}, b), kOk) << lazy.error;
