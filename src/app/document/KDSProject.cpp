@@ -885,8 +885,7 @@ VTDataFEMGeometry* KDSProject::BuildGeometry() {
             // Every element end has a vertex of its own; the vertices of one
             // analysis node are one point of the surface for its edges, so
             // the outline is the border of the part, not of each element.
-            ok = SetEdgeNodeKeys(pieces.part);
-            ok = geometry->AddPart(pieces.part) >= 0;
+            ok = SetEdgeNodeKeys(pieces.part) && geometry->AddPart(pieces.part) >= 0;
         }
     }
     delete[] vertexMap;

@@ -62,6 +62,8 @@ void VTDataFEMPart::SetElements(VTDataFEMElements* elements) {
 }
 
 void VTDataFEMPart::SetNodes(VTNodes* nodes) {
+    // Keys stand for the nodes they were given for, not for others in their place.
+    if (nodes != m_pNodes) SetEdgeNodeKeys(nullptr);
     ReplaceCounted(m_pNodes, nodes);
     ++m_iNodeChangeCount;
 }

@@ -63,7 +63,8 @@ public:
     // results differ on either side of it (values per element end), share a
     // key; the surface's outline and mesh edges pair polygon edges by the
     // keys of their ends. The part owns the array (one key per node); null,
-    // or a count other than the node count, pairs edges by node index.
+    // or a count other than the node count, pairs edges by node index. Other
+    // nodes set in place of the nodes drop the keys.
     void SetEdgeNodeKeys(VTIntArray* keys);
     const VTIntArray* GetEdgeNodeKeys() const;
 

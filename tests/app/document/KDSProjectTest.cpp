@@ -577,6 +577,40 @@ TEST_F(KDSProjectTest, GeometryBuildFailsCleanlyWhenMemoryRunsOut) {
     EXPECT_TRUE(built);
 }
 
+// Two triangles whose element ends have vertices of their own: the part's
+// nodes pair their edges by the model node each vertex stands for (a vertex
+// without one by a key of its own). A geometry is built with its keys or
+// not at all, however short memory runs.
+TEST_F(KDSProjectTest, BuiltPartsPairTheirEdgesByModelNode) {
+    TestProject p;
+    GiveSurface(p, {{1, 2, 3}, {4, 5, 6}}, 6);
+    // Vertices 2 and 4 are model node 2, vertices 3 and 5 node 3; vertex 6
+    // has no node.
+    const std::vector<int> vertexNodes = {1, 2, 3, 3, 2, 0};
+    std::vector<int> items;
+    for (int node : vertexNodes) items.insert(items.end(), {node, 1, 0, 0, 0});
+    p.m_vertexItems = TestProject::Copy(items);
+    const std::vector<int> expected = {0, 1, 2, 2, 1, -2 - 5};
+    bool built = false;
+    for (int skip = 0; skip < 200 && !built; ++skip) {
+        SCOPED_TRACE(skip);
+        p.ClearError();
+        VTTestSetAllocFailures(1, skip);
+        Built geometry(p.BuildGeometry());
+        VTTestSetAllocFailures(0);
+        if (!geometry.geometry) {
+            EXPECT_EQ(p.GetErrorCode(), 1002);
+            continue;
+        }
+        built = true;
+        const VTIntArray* keys = geometry.geometry->GetPart(0)->GetEdgeNodeKeys();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_EQ(keys->GetNumItems(), 6);
+        for (int n = 0; n < 6; ++n) EXPECT_EQ((*keys)[n], expected[n]) << n;
+    }
+    EXPECT_TRUE(built);
+}
+
 // ---------------------------------------------------------------------------
 // Result identifiers and metadata
 // ---------------------------------------------------------------------------

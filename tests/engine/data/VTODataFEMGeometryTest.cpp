@@ -153,6 +153,31 @@ TEST(VTDataFEMPart, SettersCountChangesAndHoldReferences) {
     for (int i = 0; i < VTDataFEMPart::NUM_SOURCE_BLOCKS; ++i) EXPECT_EQ(part->GetSourceBlock(i), -1);
 }
 
+// The edge keys belong to the nodes they were given for: kept while those
+// nodes stay (moved in place and set again), dropped when other nodes, even
+// as many, take their place.
+TEST(VTDataFEMPart, EdgeNodeKeysGoWithTheirNodes) {
+    Held<VTDataFEMPart> part;
+    Held<VTNodes> nodes;
+    for (int i = 0; i < 3; ++i) nodes->AddNode(VTVector(float(i), 0, 0));
+    part->SetNodes(nodes.p);
+    VTIntArray* keys = new VTIntArray;
+    const int values[] = {7, 8, 7};
+    ASSERT_TRUE(keys->SetValues(values, 3));
+    part->SetEdgeNodeKeys(keys);
+    EXPECT_EQ(part->GetEdgeNodeKeys(), keys);
+    (*nodes->GetCoordinates())[0].x = -1.0f;
+    part->SetNodes(nodes.p);
+    EXPECT_EQ(part->GetEdgeNodeKeys(), keys);
+
+    VTNodes* others = new VTNodes;
+    for (int i = 0; i < 3; ++i) others->AddNode(VTVector(0, float(i), 0));
+    part->SetNodes(others);
+    EXPECT_EQ(part->GetEdgeNodeKeys(), nullptr);
+    part->SetNodes(nodes.p);
+    EXPECT_EQ(part->GetEdgeNodeKeys(), nullptr);
+}
+
 TEST(VTDataFEMPart, GetNodeWithoutNodesIsADebugError) {
     datatest::ConsoleCapture console;
     Held<VTDataFEMPart> part;
