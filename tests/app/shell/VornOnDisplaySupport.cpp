@@ -333,20 +333,52 @@ Window DeepestWindowAt(Display* display, Window top, int x, int y, int* tx, int*
     return target;
 }
 
-// The viewable children of the root window.
-std::set<Window> ViewableTopLevels(Display* display) {
-    std::set<Window> out;
+// The viewable top-level windows, bottom of the stack first; false when they
+// cannot be listed.
+bool ListViewableTopLevels(Display* display, std::vector<Window>* windows) {
+    windows->clear();
     Window rootReturn, parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return out;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return false;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width > 20 && attributes.height > 20)
-            out.insert(children[i]);
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            windows->push_back(children[i]);
     }
     if (children) XFree(children);
+    return true;
+}
+
+// The 32-bit items of a window's property of the type; empty when it has none.
+std::vector<unsigned long> PropertyItems(Display* display, Window window, const char* name, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const unsigned long* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + items);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+// The viewable children of the root window larger than 20 x 20 pixels.
+std::set<Window> ViewableTopLevels(Display* display) {
+    std::vector<Window> windows;
+    ListViewableTopLevels(display, &windows);
+    std::set<Window> out;
+    for (Window window : windows) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 20 && attributes.height > 20)
+            out.insert(window);
+    }
     return out;
 }
 
@@ -581,34 +613,16 @@ namespace {
 // The viewable top-level windows typed as a menu (Qt types the menu bar's
 // popups as drop-down menus and the others as popup menus).
 std::vector<Window> MenuWindows(Display* display) {
-    std::vector<Window> menus;
-    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dropDown = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
     const Atom popup = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return menus;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], typeAtom, 0, 16, False, XA_ATOM, &type, &format, &items, &after,
-                               &data) == Success &&
-            data) {
-            const Atom* types = reinterpret_cast<const Atom*>(data);
-            for (unsigned long t = 0; t < items; ++t)
-                if (types[t] == dropDown || types[t] == popup) {
-                    menus.push_back(children[i]);
-                    break;
-                }
-            XFree(data);
-        }
-    }
-    if (children) XFree(children);
+    std::vector<Window> windows, menus;
+    ListViewableTopLevels(display, &windows);
+    for (Window window : windows)
+        for (unsigned long type : PropertyItems(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM))
+            if (type == dropDown || type == popup) {
+                menus.push_back(window);
+                break;
+            }
     return menus;
 }
 
@@ -677,17 +691,8 @@ bool WaitUntil(const std::function<bool()>& done) {
 }
 
 int ViewableTopLevelWindows(Display* display) {
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
-    int viewable = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-    }
-    if (children) XFree(children);
-    return viewable;
+    std::vector<Window> windows;
+    return ListViewableTopLevels(display, &windows) ? static_cast<int>(windows.size()) : -1;
 }
 
 std::vector<Window> FindWindows(Display* display, const std::string& title) {
@@ -724,29 +729,14 @@ std::string SettingsText(const vorntest::TempDir& config) {
 // The viewable top-level windows of the process (Qt marks its windows with
 // the process ID); -1 when the windows cannot be listed.
 int TopLevelWindowsOf(Display* display, pid_t pid) {
-    Window rootReturn, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) return -1;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    int windows = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data) == Success &&
-            data) {
-            if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-                ++windows;
-            XFree(data);
-        }
+    std::vector<Window> windows;
+    if (!ListViewableTopLevels(display, &windows)) return -1;
+    int count = 0;
+    for (Window window : windows) {
+        const std::vector<unsigned long> owner = PropertyItems(display, window, "_NET_WM_PID", XA_CARDINAL);
+        if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) ++count;
     }
-    if (children) XFree(children);
-    return windows;
+    return count;
 }
 
 PrivateXServer::PrivateXServer(const std::string& screenSize) {
