@@ -1001,6 +1001,8 @@ def run(path, name):
     return surface.GetOutput()
 
 
+# Its own peak helpers, not compare_vtk.py's: importing that module would
+# add its imports to the resident set VTK's peak is taken from.
 def peak_mb():
     return [float(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmHWM:")][0] / 1024.0
 
