@@ -192,6 +192,30 @@ const VTBoundingBox* CachedBox(const VTNodes& nodes, VTBoundingBox& box) {
     return &box;
 }
 
+void SetValues(VTDataPartScalarResult* data, VTFloatArray* values) { data->SetValueArray(values); }
+void SetValues(VTDataPartVectorResult* data, VTVectorArray* values) { data->SetVectorArray(values); }
+
+// A part result (Result over its data, Data) that takes the value array
+// over (set to null) with the mapping, its range worked out and the ID set;
+// null when an allocation fails, the array then staying with the caller.
+template <class Result, class Data, class Array>
+Result* TakeOverValues(Array*& values, int mapping, const VTResultID& id) {
+    Data* data = VTNew<Data>();
+    Result* result = VTNew<Result>();
+    if (!data || !result) {
+        VTRefCountClass::Release(result);
+        VTRefCountClass::Release(data);
+        return nullptr;
+    }
+    SetValues(data, values);
+    values = nullptr;
+    data->SetMapping(mapping);
+    data->UpdateRange();
+    result->SetResultID(id);
+    result->SetDataResult(data);
+    return result;
+}
+
 // Hands the values carried by a cut over to its part as results: the
 // colours, the contour lines' values and the vectors (each array taken over
 // is set to null). False when an allocation fails; what was not taken over
@@ -200,53 +224,27 @@ bool AttachCutResults(VTPart* target, const VTSurfaceIntersector& intersector, V
                       VTFloatArray*& seconds, VTVectorArray*& vectors) {
     const int mappingA = intersector.GetMappingA();
     if (scalars) {
-        VTDataPartScalarResult* scalarData = VTNew<VTDataPartScalarResult>();
-        VTPartScalarResult* scalarResult = VTNew<VTPartScalarResult>();
-        if (!scalarData || !scalarResult) {
-            VTRefCountClass::Release(scalarResult);
-            VTRefCountClass::Release(scalarData);
-            return false;
-        }
-        scalarData->SetValueArray(scalars);
-        scalars = nullptr;
-        scalarData->SetMapping(mappingA == 2 ? 6 : mappingA == 3 ? 7 : 1);
-        scalarData->UpdateRange();
-        scalarResult->SetResultID(intersector.GetResultIDA());
-        scalarResult->SetDataResult(scalarData);
-        target->SetPartScalarResult(scalarResult);
+        VTPartScalarResult* result =
+            TakeOverValues<VTPartScalarResult, VTDataPartScalarResult>(scalars,
+                                                                       mappingA == 2   ? 6
+                                                                       : mappingA == 3 ? 7
+                                                                                       : 1,
+                                                                       intersector.GetResultIDA());
+        if (!result) return false;
+        target->SetPartScalarResult(result);
     }
     if (seconds) {
-        VTDataPartScalarResult* secondData = VTNew<VTDataPartScalarResult>();
-        VTPartContourLines* contourLines = VTNew<VTPartContourLines>();
-        if (!secondData || !contourLines) {
-            VTRefCountClass::Release(contourLines);
-            VTRefCountClass::Release(secondData);
-            return false;
-        }
-        secondData->SetValueArray(seconds);
-        seconds = nullptr;
-        secondData->SetMapping(1);
-        secondData->UpdateRange();
-        contourLines->SetResultID(intersector.GetResultIDB());
-        contourLines->SetDataResult(secondData);
+        VTPartContourLines* contourLines =
+            TakeOverValues<VTPartContourLines, VTDataPartScalarResult>(seconds, 1, intersector.GetResultIDB());
+        if (!contourLines) return false;
         target->SetPartContourLines(contourLines);
     }
     if (vectors) {
-        VTDataPartVectorResult* vectorData = VTNew<VTDataPartVectorResult>();
-        VTPartVectorResult* vectorResult = VTNew<VTPartVectorResult>();
-        if (!vectorData || !vectorResult) {
-            VTRefCountClass::Release(vectorResult);
-            VTRefCountClass::Release(vectorData);
-            return false;
-        }
-        vectorData->SetVectorArray(vectors);
-        vectors = nullptr;
-        vectorData->SetMapping(1);
-        vectorData->UpdateRange();
-        vectorResult->SetResultID(intersector.GetResultIDVectors());
-        vectorResult->SetDataResult(vectorData);
-        if (target->AddVectorResult(vectorResult) < 0) {
-            VTRefCountClass::Release(vectorResult);
+        VTPartVectorResult* result =
+            TakeOverValues<VTPartVectorResult, VTDataPartVectorResult>(vectors, 1, intersector.GetResultIDVectors());
+        if (!result) return false;
+        if (target->AddVectorResult(result) < 0) {
+            VTRefCountClass::Release(result);
             return false;
         }
     }
@@ -359,35 +357,14 @@ VTPart* IsoVolumeFaces::MakePart(bool withScalars, int mapping, const VTResultID
         return partFailure(__LINE__);
 
     if (withScalars && scalars->GetNumItems() > 0) {
-        VTDataPartScalarResult* data = VTNew<VTDataPartScalarResult>();
-        VTPartScalarResult* result = VTNew<VTPartScalarResult>();
-        if (!data || !result) {
-            VTRefCountClass::Release(data);
-            VTRefCountClass::Release(result);
-            return partFailure(__LINE__);
-        }
-        data->SetValueArray(scalars);
-        scalars = nullptr;
-        data->SetMapping(mapping);
-        data->UpdateRange();
-        result->SetResultID(scalarID);
-        result->SetDataResult(data);
+        VTPartScalarResult* result =
+            TakeOverValues<VTPartScalarResult, VTDataPartScalarResult>(scalars, mapping, scalarID);
+        if (!result) return partFailure(__LINE__);
         part->SetPartScalarResult(result);
     }
     if (withVectors && vectors->GetNumItems() > 0) {
-        VTDataPartVectorResult* data = VTNew<VTDataPartVectorResult>();
-        VTPartVectorResult* result = VTNew<VTPartVectorResult>();
-        if (!data || !result) {
-            VTRefCountClass::Release(data);
-            VTRefCountClass::Release(result);
-            return partFailure(__LINE__);
-        }
-        data->SetVectorArray(vectors);
-        vectors = nullptr;
-        data->SetMapping(1);
-        data->UpdateRange();
-        result->SetResultID(vectorID);
-        result->SetDataResult(data);
+        VTPartVectorResult* result = TakeOverValues<VTPartVectorResult, VTDataPartVectorResult>(vectors, 1, vectorID);
+        if (!result) return partFailure(__LINE__);
         if (part->AddVectorResult(result) < 0) {
             VTRefCountClass::Release(result);
             return partFailure(__LINE__);
