@@ -251,6 +251,28 @@ bool AttachCutResults(VTPart* target, const VTSurfaceIntersector& intersector, V
     return true;
 }
 
+// A part of the kind filled with the surface the intersector cuts (the
+// intersector is deleted); null without a polygon, or with the error reported
+// at the function and line when an allocation failed.
+template <class Settings>
+VTPart* IntersectionPart(VTDataFEMPart& data, VTSurfaceIntersector* intersector, int kind, const Settings& settings,
+                         const VTUbyteArray* elementFlags, const char* function, int line) {
+    VTPart* part = VTNew<VTPart>((VTubyte)kind);
+    if (!intersector || !part) {
+        delete intersector;
+        delete part;
+        VTAllocError(function, kGeometrySource, line);
+        return nullptr;
+    }
+    if (!data.ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
+                                         settings.GetSetFilterValue())) {
+        delete part;
+        part = nullptr;
+    }
+    delete intersector;
+    return part;
+}
+
 // A failed allocation of the iso volume's part: reported, and no part.
 VTPart* IsoVolumeAllocFailure(int line) {
     VTAllocError("VTDataFEMPart::CreateIsoVolumePart()", kGeometrySource, line);
@@ -540,20 +562,8 @@ VTPart* VTDataFEMPart::CreateCutPlanePart(const VTCutPlaneSettings& settings, in
     const VTBoundingBox* cached = CachedBox(*nodes, box);
     VTPlaneIntersector* intersector = VTNew<VTPlaneIntersector>(
         settings, scalarValues, scalarMapping, vectors, secondValues, secondMapping, nodes->GetCoordinates(), cached);
-    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_PLANE);
-    if (!intersector || !part) {
-        delete intersector;
-        delete part;
-        VTAllocError("VTDataFEMPart::CreateCutPlanePart()", kGeometrySource, __LINE__);
-        return nullptr;
-    }
-    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
-                                    settings.GetSetFilterValue())) {
-        delete part;
-        part = nullptr;
-    }
-    delete intersector;
-    return part;
+    return IntersectionPart(*this, intersector, VT_INTERSECTOR_PLANE, settings, elementFlags,
+                            "VTDataFEMPart::CreateCutPlanePart()", __LINE__);
 }
 
 VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings, int scalarMapping, VTNodes* nodes,
@@ -567,20 +577,8 @@ VTPart* VTDataFEMPart::CreateIsoSurfacePart(const VTIsoSurfaceSettings& settings
     VTIsoSurfaceIntersector* intersector =
         VTNew<VTIsoSurfaceIntersector>(settings, isoValues, scalarValues, scalarMapping, vectors, secondValues,
                                        secondMapping, nodes->GetCoordinates(), cached);
-    VTPart* part = VTNew<VTPart>((VTubyte)VT_INTERSECTOR_ISO_SURFACE);
-    if (!intersector || !part) {
-        delete intersector;
-        delete part;
-        VTAllocError("VTDataFEMPart::CreateIsoSurfacePart()", kGeometrySource, __LINE__);
-        return nullptr;
-    }
-    if (!ComputeIntersectionSurface(part, *intersector, elementFlags, settings.GetSetFilterMask(),
-                                    settings.GetSetFilterValue())) {
-        delete part;
-        part = nullptr;
-    }
-    delete intersector;
-    return part;
+    return IntersectionPart(*this, intersector, VT_INTERSECTOR_ISO_SURFACE, settings, elementFlags,
+                            "VTDataFEMPart::CreateIsoSurfacePart()", __LINE__);
 }
 
 VTPart* VTDataFEMPart::CreateIsoVolumePart(const VTIsoVolumeSettings& settings, int mode, int mapping, VTNodes& nodes,
