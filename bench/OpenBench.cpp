@@ -9,8 +9,14 @@
 //                                          fringe command does) and loads
 //                                          state 1 with the scalar and the
 //                                          displacements
+//   vorn_bench_open --warm PATH            the same after one untimed open in
+//                                          this process (as VTK's side is
+//                                          timed), from a new resident peak;
+//                                          OPENBENCH_LOOPS=K opens K times
+//                                          (for a profiler) and prints the last
 // The second form prints "open ms", "range ms", "state ms" and the process's peak
 // memory; run it in a fresh process per figure (bench/compare_vtk.py --open).
+// With --warm the line ends with the first, untimed open's total and peak.
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBlock.h"
 #include "KDSProject.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODatabase.h"
@@ -201,25 +208,26 @@ double PeakMegabytes() {
     return kilobytes / 1024.0;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) return WriteBlock(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]) ? 0 : 1;
-    if (argc == 6 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[2], "--binary") == 0)
-        return WriteBlockBinary(std::atoi(argv[3]), std::atoi(argv[4]), argv[5]) ? 0 : 1;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vorn_bench_open --write [--binary] N STEPS PATH | vorn_bench_open PATH\n");
-        return 2;
-    }
+// One open to the first fringed state: the document, the fringe's range over
+// every step (as the fringe command asks for it) and state 1.
+struct OpenFigures {
+    double open = 0, range = 0, state = 0, peak = 0, openPeak = 0;
+    int nodes = 0, elements = 0, steps = 0;
+    VTFloatRange valueRange;
+    double Total() const { return open + range + state; }
+};
+
+bool OpenOnce(const char* path, OpenFigures* figures) {
     const auto start = std::chrono::steady_clock::now();
     KDSProject project;
     VTErrorBase errors;
-    if (!project.OpenRaf(argv[1], &errors)) {
-        std::fprintf(stderr, "%s did not open\n", argv[1]);
-        return 1;
+    if (!project.OpenRaf(path, &errors)) {
+        std::fprintf(stderr, "%s did not open\n", path);
+        return false;
     }
-    const double open = Seconds(start);
-    const double openPeak = PeakMegabytes();
+    figures->open = Seconds(start);
+    figures->openPeak = PeakMegabytes();
     const VTDatabaseMetaData* meta = project.GetMetaData();
     VTResultIDArray scalars;
     for (int i = 0; meta && i < meta->m_apScalarInfo.GetNumItems(); ++i) {
@@ -235,26 +243,55 @@ int main(int argc, char** argv) {
     VTStateLoadRequest request;
     request.pScalarResultIDs = &scalars;
     request.pDisplacementIDs = &displacements;
-    // The fringe's range over every step first, as the fringe command asks
-    // for it, then the state.
     const auto rangeStart = std::chrono::steady_clock::now();
-    const VTFloatRange range =
+    figures->valueRange =
         scalars.GetNumItems() == 1 ? project.GetResultValuesRange(scalars.Get(0).resultID) : VTFloatRange();
-    if (!range.IsValid()) {
+    if (!figures->valueRange.IsValid()) {
         std::fprintf(stderr, "no range of the fringe\n");
-        return 1;
+        return false;
     }
-    const double ranged = Seconds(rangeStart);
+    figures->range = Seconds(rangeStart);
     const auto stateStart = std::chrono::steady_clock::now();
     if (!project.AddState(1, request, false, nullptr)) {
         std::fprintf(stderr, "state 1 did not load\n");
-        return 1;
+        return false;
     }
-    const double state = Seconds(stateStart);
+    figures->state = Seconds(stateStart);
+    figures->peak = PeakMegabytes();
+    figures->nodes = project.GetNodeCount();
+    figures->elements = project.GetElementCount();
+    figures->steps = project.m_stepCount;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) return WriteBlock(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]) ? 0 : 1;
+    if (argc == 6 && std::strcmp(argv[1], "--write") == 0 && std::strcmp(argv[2], "--binary") == 0)
+        return WriteBlockBinary(std::atoi(argv[3]), std::atoi(argv[4]), argv[5]) ? 0 : 1;
+    const bool warm = argc == 3 && std::strcmp(argv[1], "--warm") == 0;
+    if (argc != 2 && !warm) {
+        std::fprintf(stderr, "usage: vorn_bench_open --write [--binary] N STEPS PATH | vorn_bench_open [--warm] PATH\n");
+        return 2;
+    }
+    const char* path = argv[argc - 1];
+    OpenFigures cold;
+    if (!OpenOnce(path, &cold)) return 1;
+    OpenFigures f = cold;
+    if (warm) {
+        // As VTK's side is timed: after one untimed run in the same process,
+        // from a new resident peak.
+        vornbench::ResetPeak();
+        const char* loops = std::getenv("OPENBENCH_LOOPS");
+        for (int i = 0, n = loops ? std::atoi(loops) : 1; i < n; ++i)
+            if (!OpenOnce(path, &f)) return 1;
+    }
     std::printf("open %.1f ms  range %.1f ms  state %.1f ms  total %.1f ms  peak %.0f MB  (open %.0f MB)  nodes %d"
-                "  elements %d  steps %d  range %g %g\n",
-                open * 1e3, ranged * 1e3, state * 1e3, (open + ranged + state) * 1e3, PeakMegabytes(), openPeak,
-                project.GetNodeCount(), project.GetElementCount(), project.m_stepCount, double(range.min),
-                double(range.max));
+                "  elements %d  steps %d  range %g %g",
+                f.open * 1e3, f.range * 1e3, f.state * 1e3, f.Total() * 1e3, f.peak, f.openPeak, f.nodes,
+                f.elements, f.steps, double(f.valueRange.min), double(f.valueRange.max));
+    if (warm) std::printf("  cold total %.1f ms  cold peak %.0f MB", cold.Total() * 1e3, cold.peak);
+    std::printf("\n");
     return 0;
 }

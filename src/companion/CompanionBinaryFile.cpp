@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CompanionResultFile.h"
+#include "CompanionThreads.h"
 
 namespace vorncompanion {
 
@@ -29,6 +30,8 @@ constexpr size_t kPolygonRecord = 6 * 4;          // part, element ID, four ends
 constexpr size_t kVectorRecord = 3 * 8;           // a node's three components
 constexpr size_t kMaxLineBytes = 1200;            // a text line, as the text form allows
 constexpr int kMaxCount = 1 << 30;
+// The fewest records a chunk read on a thread of its own gets.
+constexpr int kChunkRecords = 16384;
 
 int32_t I32(const char* p) {
     uint32_t v;
@@ -102,7 +105,26 @@ private:
 
     void ReadHeader();
     void ReadNodes(int n);
+    // Record i of the NODES or POLYGONS block at `block` into the model.
+    void DecodeNode(int i, size_t block);
+    void DecodePolygon(int i, size_t block);
     void ReadElements(int n, int references);
+    // Record i of the ELEMENTS block at `block` into the model, its position
+    // flag into `given`; its number of ends.
+    int DecodeElement(int i, size_t block, char* given);
+    // The node references of element i, from `at` (the file's offset of its
+    // first one) into `nodes`; its centre unless its record gave one.
+    void ReadElementNodes(int i, size_t at, int* nodes, bool given);
+    // The records and then the node references shared out in chunks of
+    // elements, each on a thread with a reader of its own; false when they
+    // are too few to share or a chunk found a fault (the caller then reads
+    // them one by one, which names it).
+    bool ReadElementChunks(int n, int references, size_t block, size_t ids, char* given);
+    // A reader of the same bytes for a chunk of records on another thread.
+    BinaryReader ChunkReader() const {
+        return m_fd >= 0 ? BinaryReader(m_fd, 0, m_size, m_file, m, false)
+                         : BinaryReader(m_memory, m_size, m_file, m, false);
+    }
     void ReadPolygons(int n);
     void ReadSteps(int n);
     // With `skip` the block is passed over.
@@ -344,20 +366,70 @@ void BinaryReader::DuplicateIds(bool nodes) {
         Fail("%s ID %d given twice in %s", nodes ? "node" : "element", id, nodes ? "NODES" : "ELEMENTS");
 }
 
+void BinaryReader::DecodeNode(int i, size_t block) {
+    const size_t at = block + kNodeRecord * static_cast<size_t>(i);
+    const char* p = Bytes(at, kNodeRecord);
+    CompanionNode& node = m.nodes[static_cast<size_t>(i)];
+    node.id = I32(p);
+    node.x = Finite(F64(p + 4), at + 4, "NODES", i + 1);
+    node.y = Finite(F64(p + 12), at + 12, "NODES", i + 1);
+    node.z = Finite(F64(p + 20), at + 20, "NODES", i + 1);
+    node.labelOffset = Finite(F64(p + 28), at + 28, "NODES", i + 1);
+}
+
 void BinaryReader::ReadNodes(int n) {
     const size_t block = Block(n, kNodeRecord, "NODES");
     m.nodes.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const size_t at = block + kNodeRecord * static_cast<size_t>(i);
-        const char* p = Bytes(at, kNodeRecord);
-        CompanionNode& node = m.nodes[static_cast<size_t>(i)];
-        node.id = I32(p);
-        node.x = Finite(F64(p + 4), at + 4, "NODES", i + 1);
-        node.y = Finite(F64(p + 12), at + 12, "NODES", i + 1);
-        node.z = Finite(F64(p + 20), at + 20, "NODES", i + 1);
-        node.labelOffset = Finite(F64(p + 28), at + 28, "NODES", i + 1);
+    const int chunks = CompanionChunks(n, kChunkRecords);
+    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
+        BinaryReader reader = ChunkReader();
+        for (long long i = first; i < last; ++i) reader.DecodeNode(static_cast<int>(i), block);
+    });
+    if (!shared)
+        for (int i = 0; i < n; ++i) DecodeNode(i, block);
+    if (!m.BuildNodeLookup()) DuplicateIds(true);
+}
+
+int BinaryReader::DecodeElement(int i, size_t block, char* given) {
+    const size_t at = block + kElementRecord * static_cast<size_t>(i);
+    m_mark = at;
+    const char* p = Bytes(at, kElementRecord);
+    CompanionElement& e = m.elements[static_cast<size_t>(i)];
+    e.id = I32(p);
+    const int type = I32(p + 4);
+    e.code = I32(p + 8);
+    e.labelFlag = I32(p + 12);
+    const int position = I32(p + 16);
+    if (type < 0 || type > 5)
+        Fail("ELEMENTS record %d: element type %d is outside 0 to 5 (BEAM, TRUSS, SHELL, SOLID, SPRING, MASS)", i + 1,
+             type);
+    e.type = static_cast<CompanionElementType>(type);
+    if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1)
+        Fail("ELEMENTS record %d: element code %d is outside 1 to 99999999 or has no element ends", i + 1, e.code);
+    if (e.labelFlag != 0 && e.labelFlag != 1) Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
+    if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
+    given[i] = static_cast<char>(position);
+    if (position) {
+        e.x = Finite(at + 20, "ELEMENTS", i + 1);
+        e.y = Finite(at + 28, "ELEMENTS", i + 1);
+        e.z = Finite(at + 36, "ELEMENTS", i + 1);
     }
-    if (!m.BuildLookups()) DuplicateIds(true);
+    return e.code % 10;
+}
+
+void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes, bool given) {
+    CompanionElement& e = m.elements[static_cast<size_t>(i)];
+    const int ends = e.code % 10;
+    const char* references = Bytes(at, 4 * static_cast<size_t>(ends));
+    for (int k = 0; k < ends; ++k) {
+        const int id = I32(references + 4 * k);
+        nodes[k] = m.FindNode(id);
+        if (nodes[k] < 0) {
+            m_mark = at + 4 * static_cast<size_t>(k);
+            Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
+        }
+    }
+    if (!given) m.SetElementCentre(e, nodes);
 }
 
 void BinaryReader::ReadElements(int n, int references) {
@@ -365,90 +437,98 @@ void BinaryReader::ReadElements(int n, int references) {
     const size_t ids = Block(references, 4, "ELEMENTS node reference");
     m.elements.resize(static_cast<size_t>(n));
     m.elementNodes.resize(static_cast<size_t>(references));
-    // The records, then their node references: each read in file order.
     std::vector<char> given(static_cast<size_t>(n), 0);
-    int used = 0;
-    for (int i = 0; i < n; ++i) {
-        const size_t at = block + kElementRecord * static_cast<size_t>(i);
-        m_mark = at;
-        const char* p = Bytes(at, kElementRecord);
-        CompanionElement& e = m.elements[static_cast<size_t>(i)];
-        e.id = I32(p);
-        const int type = I32(p + 4);
-        e.code = I32(p + 8);
-        e.labelFlag = I32(p + 12);
-        const int position = I32(p + 16);
-        if (type < 0 || type > 5)
-            Fail("ELEMENTS record %d: element type %d is outside 0 to 5 (BEAM, TRUSS, SHELL, SOLID, SPRING, MASS)",
-                 i + 1, type);
-        e.type = static_cast<CompanionElementType>(type);
-        if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1)
-            Fail("ELEMENTS record %d: element code %d is outside 1 to 99999999 or has no element ends", i + 1, e.code);
-        if (e.labelFlag != 0 && e.labelFlag != 1)
-            Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
-        if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
-        const int ends = e.code % 10;
-        if (ends > references - used)
-            Fail("ELEMENTS record %d: its %d node references run past the %d the header gives", i + 1, ends,
-                 references);
-        used += ends;
-        given[static_cast<size_t>(i)] = static_cast<char>(position);
-        if (position) {
-            e.x = Finite(at + 20, "ELEMENTS", i + 1);
-            e.y = Finite(at + 28, "ELEMENTS", i + 1);
-            e.z = Finite(at + 36, "ELEMENTS", i + 1);
+    if (!ReadElementChunks(n, references, block, ids, given.data())) {
+        // The records, then their node references: each read in file order.
+        int used = 0;
+        for (int i = 0; i < n; ++i) {
+            const int ends = DecodeElement(i, block, given.data());
+            if (ends > references - used)
+                Fail("ELEMENTS record %d: its %d node references run past the %d the header gives", i + 1, ends,
+                     references);
+            used += ends;
+        }
+        m_mark = ids;
+        if (used != references)
+            Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
+        used = 0;
+        for (int i = 0; i < n; ++i) {
+            ReadElementNodes(i, ids + 4 * static_cast<size_t>(used), m.elementNodes.data() + used,
+                             given[static_cast<size_t>(i)] != 0);
+            used += m.elements[static_cast<size_t>(i)].code % 10;
         }
     }
-    m_mark = ids;
-    if (used != references)
-        Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
-    used = 0;
-    for (int i = 0; i < n; ++i) {
-        CompanionElement& e = m.elements[static_cast<size_t>(i)];
-        const int ends = e.code % 10;
-        int* nodes = m.elementNodes.data() + used;
-        const char* references = Bytes(ids + 4 * static_cast<size_t>(used), 4 * static_cast<size_t>(ends));
-        for (int k = 0; k < ends; ++k) {
-            const size_t at = ids + 4 * static_cast<size_t>(used + k);
-            const int id = I32(references + 4 * k);
-            nodes[k] = m.FindNode(id);
-            m_mark = at;
-            if (nodes[k] < 0) Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
-        }
-        used += ends;
-        if (given[static_cast<size_t>(i)]) continue;
-        m.SetElementCentre(e, nodes);
+    if (!m.BuildElementLookups()) DuplicateIds(false);
+}
+
+bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t ids, char* given) {
+    const int chunks = CompanionChunks(n, kChunkRecords);
+    if (chunks < 2) return false;
+    // Each chunk reads through a reader of its own (a window of its own);
+    // what it writes, its elements' fields and references, no other chunk
+    // writes or reads. The node references of chunk c start at used[c].
+    std::vector<int> used(static_cast<size_t>(chunks) + 1, 0);
+    const bool records = CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
+        BinaryReader reader = ChunkReader();
+        int ends = 0;
+        for (long long i = first; i < last; ++i) ends += reader.DecodeElement(static_cast<int>(i), block, given);
+        used[static_cast<size_t>(c) + 1] = ends;
+    });
+    if (!records) return false;
+    for (int c = 0; c < chunks; ++c) {
+        // At most 9 ends an element: no chunk's sum overflows; the running
+        // sum is checked against the header's count as it goes.
+        if (used[static_cast<size_t>(c) + 1] > references - used[static_cast<size_t>(c)]) return false;
+        used[static_cast<size_t>(c) + 1] += used[static_cast<size_t>(c)];
     }
-    if (!m.BuildLookups()) DuplicateIds(false);
+    if (used[static_cast<size_t>(chunks)] != references) return false;
+    return CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
+        BinaryReader reader = ChunkReader();
+        int at = used[static_cast<size_t>(c)];
+        for (long long i = first; i < last; ++i) {
+            reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at),
+                                    m.elementNodes.data() + at, given[i] != 0);
+            at += m.elements[static_cast<size_t>(i)].code % 10;
+        }
+    });
+}
+
+void BinaryReader::DecodePolygon(int i, size_t block) {
+    m_mark = block + kPolygonRecord * static_cast<size_t>(i);
+    const char* p = Bytes(m_mark, kPolygonRecord);
+    CompanionPolygon& polygon = m.polygons[static_cast<size_t>(i)];
+    polygon = CompanionPolygon();
+    const int parts = static_cast<int>(m.parts.size());
+    polygon.part = I32(p) - 1;
+    if (polygon.part < 0 || polygon.part >= parts)
+        Fail("POLYGONS record %d: part number %d is outside 1 to %d", i + 1, polygon.part + 1, parts);
+    const int id = I32(p + 4);
+    polygon.element = m.FindElement(id);
+    if (polygon.element < 0) Fail("POLYGONS record %d: unknown element %d", i + 1, id);
+    const int ends = m.elements[static_cast<size_t>(polygon.element)].code % 10;
+    for (int k = 0; k < 4; ++k) {
+        const int end = I32(p + 8 + 4 * k);
+        if (end == 0 && k >= 2) {
+            if (k == 2 && I32(p + 20) != 0) Fail("POLYGONS record %d: a fourth end after no third", i + 1);
+            break;
+        }
+        if (end < 1 || end > ends) Fail("POLYGONS record %d: element end %d is outside 1 to %d", i + 1, end, ends);
+        if (std::find(polygon.ends.begin(), polygon.ends.end(), end) != polygon.ends.end())
+            Fail("POLYGONS record %d: element end %d given twice in one polygon", i + 1, end);
+        polygon.ends.push_back(end);
+    }
 }
 
 void BinaryReader::ReadPolygons(int n) {
     const size_t block = Block(n, kPolygonRecord, "POLYGONS");
     m.polygons.resize(static_cast<size_t>(n));
-    const int parts = static_cast<int>(m.parts.size());
-    for (int i = 0; i < n; ++i) {
-        m_mark = block + kPolygonRecord * static_cast<size_t>(i);
-        const char* p = Bytes(m_mark, kPolygonRecord);
-        CompanionPolygon& polygon = m.polygons[static_cast<size_t>(i)];
-        polygon.part = I32(p) - 1;
-        if (polygon.part < 0 || polygon.part >= parts)
-            Fail("POLYGONS record %d: part number %d is outside 1 to %d", i + 1, polygon.part + 1, parts);
-        const int id = I32(p + 4);
-        polygon.element = m.FindElement(id);
-        if (polygon.element < 0) Fail("POLYGONS record %d: unknown element %d", i + 1, id);
-        const int ends = m.elements[static_cast<size_t>(polygon.element)].code % 10;
-        for (int k = 0; k < 4; ++k) {
-            const int end = I32(p + 8 + 4 * k);
-            if (end == 0 && k >= 2) {
-                if (k == 2 && I32(p + 20) != 0) Fail("POLYGONS record %d: a fourth end after no third", i + 1);
-                break;
-            }
-            if (end < 1 || end > ends) Fail("POLYGONS record %d: element end %d is outside 1 to %d", i + 1, end, ends);
-            if (std::find(polygon.ends.begin(), polygon.ends.end(), end) != polygon.ends.end())
-                Fail("POLYGONS record %d: element end %d given twice in one polygon", i + 1, end);
-            polygon.ends.push_back(end);
-        }
-    }
+    const int chunks = CompanionChunks(n, kChunkRecords);
+    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
+        BinaryReader reader = ChunkReader();
+        for (long long i = first; i < last; ++i) reader.DecodePolygon(static_cast<int>(i), block);
+    });
+    if (!shared)
+        for (int i = 0; i < n; ++i) DecodePolygon(i, block);
 }
 
 void BinaryReader::ReadSteps(int n) {

@@ -724,7 +724,7 @@ private:
 // The ends (1-based corner positions) of a face, a repeated node taken once;
 // false when fewer than `least` distinct nodes remain.
 bool DistinctEnds(const CardElement& e, const CardElementType& type, const int* corners, int count, int least,
-                  std::vector<int>& ends, FaceKey* key) {
+                  CompanionPolygonEnds& ends, FaceKey* key) {
     ends.clear();
     int nodes[4] = {-1, -1, -1, -1};
     int distinct = 0;
@@ -843,7 +843,7 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
     std::vector<std::pair<int, int>> exterior;  // (element, face), in element order
     {
         FaceTableHash owner(solidFaces);
-        std::vector<int> ends;
+        CompanionPolygonEnds ends;
         for (size_t i = 0; i < model.elements.size(); ++i) {
             const CardElement& e = model.elements[i];
             const CardElementType& type = *FindCardElementType(e.type);

@@ -1,6 +1,7 @@
 #include "CompanionFile.h"
 
 #include "CompanionHugePages.h"
+#include "CompanionThreads.h"
 
 #include <algorithm>
 #include <climits>
@@ -132,8 +133,16 @@ void CompanionFile::SetElementCentre(CompanionElement& e, const int* endNodes) c
 }
 
 bool CompanionFile::BuildLookups() {
-    bool unique = m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
-    unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; }) && unique;
+    const bool unique = BuildNodeLookup();
+    return BuildElementLookups() && unique;
+}
+
+bool CompanionFile::BuildNodeLookup() {
+    return m_nodeIdIndex.Build(nodes, [](const CompanionNode& n) { return n.id; });
+}
+
+bool CompanionFile::BuildElementLookups() {
+    const bool unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; });
     ReserveWithHugePages(m_elementNodeStart, elements.size() + 1);
     m_elementNodeStart.assign(elements.size() + 1, 0);
     for (size_t i = 0; i < elements.size(); ++i)
@@ -171,26 +180,33 @@ std::string GroupName(const CompanionIdList& group) { return std::to_string(grou
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
 // The node and element arrays of the delivered model, written into arrays
-// of the node and element counts.
+// of the node and element counts; a big model's shared out to threads (each
+// writes its own stretch of the arrays, whose fresh pages it faults in).
 void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t) {
-    for (size_t i = 0; i < file.nodes.size(); ++i) {
-        const CompanionNode& n = file.nodes[i];
-        t.nodeIds[i] = n.id;
-        t.nodePositions[3 * i] = n.x;
-        t.nodePositions[3 * i + 1] = n.y;
-        t.nodePositions[3 * i + 2] = n.z;
-        t.nodeLabelOffsets[i] = n.labelOffset;
-    }
-    for (size_t i = 0; i < file.elements.size(); ++i) {
-        const CompanionElement& e = file.elements[i];
-        t.elementIds[i] = e.id;
-        t.elementCodes[i] = e.code;
-        t.elementLabelFlags[i] = e.labelFlag;
-        t.elementPositions[3 * i] = e.x;
-        t.elementPositions[3 * i + 1] = e.y;
-        t.elementPositions[3 * i + 2] = e.z;
-        t.elementLabelOffsets[i] = 0.0;
-    }
+    constexpr long long kChunkItems = 32768;
+    const long long items = static_cast<long long>(file.nodes.size() + file.elements.size());
+    CompanionShareOut(items, CompanionChunks(items, kChunkItems), [&](int, long long first, long long last) {
+        const size_t nodes = file.nodes.size();
+        for (size_t i = static_cast<size_t>(first); i < std::min(static_cast<size_t>(last), nodes); ++i) {
+            const CompanionNode& n = file.nodes[i];
+            t.nodeIds[i] = n.id;
+            t.nodePositions[3 * i] = n.x;
+            t.nodePositions[3 * i + 1] = n.y;
+            t.nodePositions[3 * i + 2] = n.z;
+            t.nodeLabelOffsets[i] = n.labelOffset;
+        }
+        for (size_t i = static_cast<size_t>(std::max<long long>(first, static_cast<long long>(nodes))) - nodes;
+             i < static_cast<size_t>(last) - std::min(static_cast<size_t>(last), nodes); ++i) {
+            const CompanionElement& e = file.elements[i];
+            t.elementIds[i] = e.id;
+            t.elementCodes[i] = e.code;
+            t.elementLabelFlags[i] = e.labelFlag;
+            t.elementPositions[3 * i] = e.x;
+            t.elementPositions[3 * i + 1] = e.y;
+            t.elementPositions[3 * i + 2] = e.z;
+            t.elementLabelOffsets[i] = 0.0;
+        }
+    });
 }
 
 }  // namespace
@@ -306,8 +322,10 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
                 surface.vertexNode.push_back(node);
                 surface.vertexElement.push_back(p.element);
                 surface.vertexEnd.push_back(end);
-                a.vertexPositions.insert(a.vertexPositions.end(), {n.x, n.y, n.z});
-                a.vertexItems.insert(a.vertexItems.end(), {node + 1, p.element + 1, end, 1, 1});
+                // One value at a time: a range insert of a few values calls
+                // memcpy for each vertex.
+                for (double c : {n.x, n.y, n.z}) a.vertexPositions.push_back(c);
+                for (int item : {node + 1, p.element + 1, end, 1, 1}) a.vertexItems.push_back(item);
             }
             a.polygonVertices.push_back(p.ownVertices ? static_cast<int>(surface.vertexNode.size())
                                                       : vertexOf[item] + 1);

@@ -3,6 +3,7 @@
 // CompanionModel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,10 +95,33 @@ struct CompanionPart {
     std::string name;
 };
 
+// A polygon's element ends, at most four, held in place: a model has a
+// polygon per outer face, and a heap block each would cost more than the
+// ends themselves.
+class CompanionPolygonEnds {
+public:
+    static constexpr size_t kCapacity = 4;
+    // An end past the fourth is not kept (the readers allow four).
+    void push_back(int end) {
+        if (m_count < kCapacity) m_ends[m_count++] = end;
+    }
+    void clear() { m_count = 0; }
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    int operator[](size_t i) const { return m_ends[i]; }
+    const int* begin() const { return m_ends; }
+    const int* end() const { return m_ends + m_count; }
+    bool operator==(const CompanionPolygonEnds& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    int m_ends[kCapacity] = {0, 0, 0, 0};
+    size_t m_count = 0;
+};
+
 struct CompanionPolygon {
     int part = 0;               // part index (0-based)
     int element = 0;            // element index (0-based)
-    std::vector<int> ends;      // element ends (1-based), 2 to 4
+    CompanionPolygonEnds ends;  // element ends (1-based), 2 to 4
     // The polygon's corners get surface vertices of their own instead of
     // sharing them with the element's other polygons (so that the faces of
     // a solid stay flat).
@@ -268,8 +292,12 @@ public:
 
     // Builds the ID lookups and the element-node starts; called by the reader
     // once the model section is read. False when a node or an element ID is
-    // given twice (the lookups then find one of them).
+    // given twice (the lookups then find one of them). The node lookup alone
+    // (read the nodes) and the element lookups alone (then the elements) do
+    // the same in two steps.
     bool BuildLookups();
+    bool BuildNodeLookup();
+    bool BuildElementLookups();
     // The smallest node (`nodes`) or element ID given more than once, for
     // the message when BuildLookups finds one; false when there is none.
     bool RepeatedId(bool nodes, int& id) const;

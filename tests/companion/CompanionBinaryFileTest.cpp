@@ -73,10 +73,10 @@ struct Writer {
     }
 };
 
-// A block of n^3 unit solids (the faces of the first as the surface) with a
-// nodal scalar over `steps` steps: node k (0-based) moves by (step, 0, k)
-// and has the value 10 step + k.
-std::string BlockFile(int n, int steps)
+// A block of n^3 unit solids (the faces of the first as the surface, or with
+// `everyElement` the bottom face of each) with a nodal scalar over `steps`
+// steps: node k (0-based) moves by (step, 0, k) and has the value 10 step + k.
+std::string BlockFile(int n, int steps, bool everyElement = false)
 {
     const int p = n + 1, nodes = p * p * p;
     auto node = [p](int i, int j, int k) { return 1 + i + p * (j + p * k); };
@@ -103,12 +103,13 @@ std::string BlockFile(int n, int steps)
                     w.I32(id);
     w.Line("PARTS 1");
     w.Line("1 0 200 200 200 1 1 Cube");
-    w.Line("POLYGONS 6");
     const int faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
-    for (const auto& f : faces) {
+    const int polygons = everyElement ? n * n * n : 6;
+    w.Line("POLYGONS " + std::to_string(polygons));
+    for (int i = 0; i < polygons; ++i) {
         w.I32(1);
-        w.I32(1);
-        for (int e : f) w.I32(e);
+        w.I32(everyElement ? i + 1 : 1);
+        for (int e : faces[everyElement ? 0 : i]) w.I32(e);
     }
     w.Line("RESULTS 1");
     w.Line("1 1 1 NODE 0 Temperature");
@@ -298,6 +299,70 @@ TEST(CompanionBinaryFormat, FileLargerThanTheReadWindow)
     EXPECT_EQ(read.data.file.steps[1].values[0].data.back(), 20.0 + 29790);
     EXPECT_EQ(read.data.file.steps[1].displacements.back(), 29790.0);
     ExpectSameFile(parsed.data.file, read.data.file);
+}
+
+// A model big enough to be read in chunks on threads reads as one read one
+// record at a time, from a file and from memory; a fault in any chunk is
+// named as the one-by-one read names it (the first in file order).
+TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
+{
+    const int n = 33;  // 35937 elements and polygons, 39304 nodes: two chunks of each
+    const std::string bytes = BlockFile(n, 1, true);
+    const size_t nodes = After(bytes, "NODES 39304");
+    const size_t elements = After(bytes, "ELEMENTS 35937 287496");
+    const size_t references = elements + 35937 * 44;
+    const size_t polygons = After(bytes, "POLYGONS 35937");
+    vorntest::TempDir dir;
+    auto read = [&](const std::string& b, const char* threads, OpenModel& model) {
+        vorntest::ScopedEnv env("VORN_THREADS", threads);
+        const std::string path = dir.File(std::string("block") + threads + ".raf");
+        EXPECT_TRUE(vorntest::WriteFile(path, b));
+        OpenModel parsed;
+        const bool ok = model.Read(path);
+        EXPECT_EQ(parsed.Parse(b), ok);
+        EXPECT_EQ(parsed.failure.text, model.failure.text);
+        return ok;
+    };
+    OpenModel one, shared;
+    ASSERT_TRUE(read(bytes, "1", one)) << one.error;
+    ASSERT_TRUE(read(bytes, "4", shared)) << shared.error;
+    ASSERT_EQ(shared.data.file.polygons.size(), 35937u);
+    EXPECT_EQ(shared.data.file.elements.back().x, n - 0.5);
+    ExpectSameFile(one.data.file, shared.data.file);
+
+    auto patchI32 = [](std::string b, size_t at, int32_t v) {
+        PutI32(b, at, v);
+        return b;
+    };
+    std::string nan = bytes;
+    PutF64(nan, nodes + 36 * 39000 + 20, std::nan(""));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"coordinate of the second chunk", nan, "NODES record 39001 holds a value that is not a finite number"},
+        {"element type of the second chunk", patchI32(bytes, elements + 44 * 30000 + 4, 9),
+         "ELEMENTS record 30001: element type 9 is outside 0 to 5"},
+        {"unknown node of the last element", patchI32(bytes, references + 4 * (287496 - 1), 0),
+         "ELEMENTS record 35937 (element 35937): unknown node 0"},
+        {"faults in both chunks", patchI32(patchI32(bytes, elements + 44 * 30000 + 4, 9), elements + 44 * 100 + 12, 5),
+         "ELEMENTS record 101: label flag 5 is not 0 or 1"},
+        {"more references than the header gives",
+         ReplaceLine(bytes, "ELEMENTS 35937 287496", "ELEMENTS 35937 287495"),
+         "ELEMENTS record 35937: its 8 node references run past the 287495 the header gives"},
+        {"polygon of the second chunk", patchI32(bytes, polygons + 24 * 35000 + 4, 99999),
+         "POLYGONS record 35001: unknown element 99999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenModel byOne, byChunks;
+        EXPECT_FALSE(read(c.bytes, "1", byOne));
+        EXPECT_FALSE(read(c.bytes, "4", byChunks));
+        EXPECT_NE(byChunks.failure.text.find(c.message), std::string::npos) << byChunks.failure.text;
+        EXPECT_EQ(byChunks.failure.text, byOne.failure.text);
+    }
 }
 
 // A step's records are checked when read: a value that is no finite number

@@ -1,5 +1,5 @@
-// Shared helpers of the test programs: private temporary folders and
-// captured console output.
+// Shared helpers of the test programs: private temporary folders, captured
+// console output and environment variables set for a scope.
 #pragma once
 
 #include <string>
@@ -51,6 +51,21 @@ private:
     int m_saved = -1;
     std::string m_file;
     bool m_active = false;
+};
+
+// Sets an environment variable for the scope (the value it had, or none,
+// comes back).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
 };
 
 }  // namespace vorntest

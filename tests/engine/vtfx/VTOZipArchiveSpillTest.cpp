@@ -92,28 +92,6 @@ bool ReadsBack(VTZipArchive& archive, int k) {
     return same;
 }
 
-// Sets an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
 // Files of this process take no more than the bytes while the object lives,
 // as on a disk that is full: a write past them fails (EFBIG) instead of
 // raising SIGXFSZ.
@@ -194,7 +172,7 @@ TEST(VTZipArchiveSpill, InMemoryArchiveSpillsToTheTemporaryFolderOrKeepsTheEntri
     const FolderCase cases[] = {{dir.Path(), true}, {dir.Path() + "/missing", false}};
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.folder);
-        ScopedEnv temporary("TMPDIR", c.folder);
+        vorntest::ScopedEnv temporary("TMPDIR", c.folder);
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);

@@ -1,0 +1,60 @@
+// How the library's readers share work out to threads: as many as the
+// environment's VORN_THREADS asks for (a number from 1; the program's own
+// worker threads take it the same way), else one per processor up to eight.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace vorncompanion {
+
+inline int CompanionWorkerThreads() {
+    if (const char* env = std::getenv("VORN_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 1) return n > 256 ? 256 : static_cast<int>(n);
+    }
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware < 1 ? 1 : hardware > 8 ? 8 : static_cast<int>(hardware);
+}
+
+// The chunks `count` items are shared out in, at least `least` items each:
+// one per worker thread at most, 1 when the items are too few to share.
+inline int CompanionChunks(long long count, long long least) {
+    return static_cast<int>(std::max(1LL, std::min<long long>(CompanionWorkerThreads(), count / std::max(1LL, least))));
+}
+
+// Calls work(c, first, last) for the `chunks` consecutive ranges [first,
+// last) that share [0, count) out, the first on this thread and each other
+// on a thread of its own (here, when no thread can be started). True when
+// no call threw; what a call that threw had done is the caller's to redo.
+template <class Work>
+bool CompanionShareOut(long long count, int chunks, Work work) {
+    chunks = std::max(1, chunks);
+    std::unique_ptr<char[]> done(new char[static_cast<size_t>(chunks)]());
+    auto run = [&](int c) {
+        try {
+            work(c, count * c / chunks, count * (c + 1) / chunks);
+            done[static_cast<size_t>(c)] = 1;
+        } catch (...) {
+            // Left undone: the caller sees false.
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int c = 1; c < chunks; ++c) {
+        try {
+            threads.emplace_back(run, c);
+        } catch (const std::system_error&) {
+            run(c);
+        }
+    }
+    run(0);
+    for (std::thread& t : threads) t.join();
+    return std::all_of(done.get(), done.get() + chunks, [](char d) { return d != 0; });
+}
+
+}  // namespace vorncompanion
