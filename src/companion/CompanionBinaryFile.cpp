@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CompanionHugePages.h"
 #include "CompanionResultFile.h"
 #include "CompanionThreads.h"
 
@@ -102,6 +103,8 @@ private:
     // The `count` reals from `at` on, each checked as by Finite, into `out`;
     // `perRecord` of them make a record.
     void FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord);
+    // The same, read in order on this thread.
+    void ReadReals(size_t at, size_t count, double* out, const char* block, size_t perRecord);
 
     void ReadHeader();
     void ReadNodes(int n);
@@ -277,6 +280,19 @@ double BinaryReader::Finite(double v, size_t at, const char* block, long long re
 }
 
 void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char* block, size_t perRecord) {
+    // A big block in chunks on threads; where one finds a fault, the whole
+    // block is read again in order, which names the first.
+    constexpr long long kChunkReals = 65536;
+    const int chunks = CompanionChunks(static_cast<long long>(count), kChunkReals);
+    if (chunks > 1 && CompanionShareOut(static_cast<long long>(count), chunks, [&](int, long long first, long long last) {
+            ChunkReader().ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first),
+                                    out + first, block, perRecord);
+        }))
+        return;
+    ReadReals(at, count, out, block, perRecord);
+}
+
+void BinaryReader::ReadReals(size_t at, size_t count, double* out, const char* block, size_t perRecord) {
     // The reals the window holds at a time, not a window lookup per real (a
     // real past the file's end fails in Bytes as when read alone).
     for (size_t k = 0; k < count;) {
@@ -379,7 +395,7 @@ void BinaryReader::DecodeNode(int i, size_t block) {
 
 void BinaryReader::ReadNodes(int n) {
     const size_t block = Block(n, kNodeRecord, "NODES");
-    m.nodes.resize(static_cast<size_t>(n));
+    ResizeWithHugePages(m.nodes, static_cast<size_t>(n));
     const int chunks = CompanionChunks(n, kChunkRecords);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
         BinaryReader reader = ChunkReader();
@@ -435,8 +451,8 @@ void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes, bool given) {
 void BinaryReader::ReadElements(int n, int references) {
     const size_t block = Block(n, kElementRecord, "ELEMENTS");
     const size_t ids = Block(references, 4, "ELEMENTS node reference");
-    m.elements.resize(static_cast<size_t>(n));
-    m.elementNodes.resize(static_cast<size_t>(references));
+    ResizeWithHugePages(m.elements, static_cast<size_t>(n));
+    ResizeWithHugePages(m.elementNodes, static_cast<size_t>(references));
     std::vector<char> given(static_cast<size_t>(n), 0);
     if (!ReadElementChunks(n, references, block, ids, given.data())) {
         // The records, then their node references: each read in file order.
@@ -521,7 +537,7 @@ void BinaryReader::DecodePolygon(int i, size_t block) {
 
 void BinaryReader::ReadPolygons(int n) {
     const size_t block = Block(n, kPolygonRecord, "POLYGONS");
-    m.polygons.resize(static_cast<size_t>(n));
+    ResizeWithHugePages(m.polygons, static_cast<size_t>(n));
     const int chunks = CompanionChunks(n, kChunkRecords);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
         BinaryReader reader = ChunkReader();
@@ -581,7 +597,7 @@ void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
-    out.resize(3 * static_cast<size_t>(nodes));
+    ResizeWithHugePages(out, 3 * static_cast<size_t>(nodes));
     FiniteReals(at, 3 * static_cast<size_t>(nodes), out.data(), block, 3);
 }
 
@@ -597,7 +613,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     const size_t block = Block(count, 4 * keys + 8 * comps, "VALUES");
     if (skip) return;
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
-    values.items.resize(static_cast<size_t>(count));
+    ResizeWithHugePages(values.items, static_cast<size_t>(count));
     // The IDs, the ends and the values, each read in file order; the IDs
     // that the window holds at a time.
     for (int i = 0; i < count;) {
@@ -632,7 +648,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
                  i + 1, i);
     }
     const size_t data = block + 4 * keys * static_cast<size_t>(count);
-    values.data.resize(static_cast<size_t>(count) * comps);
+    ResizeWithHugePages(values.data, static_cast<size_t>(count) * comps);
     FiniteReals(data, values.data.size(), values.data.data(), "VALUES", comps);
 }
 

@@ -1,6 +1,7 @@
 #include "CompanionFileQueries.h"
 
 #include "CompanionResultFile.h"
+#include "CompanionThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -57,6 +59,7 @@ private:
     bool Range(int entry);
     bool RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
                        double& low, double& high);
+    void VertexVectors(const std::vector<double>& d);
     bool Displacements();
     bool ModeShape();
     bool MasterNodes();
@@ -245,8 +248,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     constexpr size_t kHeldBytes = size_t(4) << 20;
     const size_t stepBytes = static_cast<size_t>(m.MappedItemCount(r.mapping)) *
                              (sizeof(int) + sizeof(double) * static_cast<size_t>(r.Components()));
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min({unread.size(), std::min<size_t>(hardware, 8),
+    const size_t threads = std::min({unread.size(), static_cast<size_t>(CompanionWorkerThreads()),
                                      std::max<size_t>(1, kHeldBytes / std::max<size_t>(stepBytes, 1))});
     struct Worker {
         double low = kUndefinedValue, high = -kUndefinedValue;
@@ -257,6 +259,8 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     auto work = [&](Worker& w) {
+        // Steps side by side: each step's blocks read on its own thread alone.
+        std::unique_ptr<CompanionSharedWork> share(threads > 1 ? new CompanionSharedWork : nullptr);
         CompanionStep read;
         for (size_t k = next++; k < unread.size() && !stop; k = next++) {
             if (!ReadCompanionStep(m_file, unread[k], read, false, w.error)) {
@@ -292,12 +296,23 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     return true;
 }
 
+// The vectors `d` (three per node) of the surface vertices' nodes, as a
+// query's answer.
+void Query::VertexVectors(const std::vector<double>& d) {
+    m_out.type = 2;
+    m_out.reals.resize(3 * a.vertexNode.size());
+    double* out = m_out.reals.data();
+    for (int node : a.vertexNode) {
+        const double* v = d.data() + 3 * static_cast<size_t>(node);
+        *out++ = v[0];
+        *out++ = v[1];
+        *out++ = v[2];
+    }
+}
+
 bool Query::Displacements() {
     if (!ResultStep()) return false;
-    const std::vector<double>& d = StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]);
-    m_out.type = 2;
-    m_out.reals.reserve(3 * a.vertexNode.size());
-    for (int node : a.vertexNode) m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    VertexVectors(StepDisplacements(m.steps[static_cast<size_t>(m_step - 1)]));
     return true;
 }
 
@@ -306,10 +321,7 @@ bool Query::ModeShape() {
     const int mode = I(0);
     if (mode < 1 || mode > static_cast<int>(m.modes.size()))
         return Fail("Query %d: mode %d is not in the file (%zu modes)", m_code, mode, m.modes.size());
-    const std::vector<double>& d = m.modes[static_cast<size_t>(mode - 1)].shape;
-    m_out.type = 2;
-    m_out.reals.reserve(3 * a.vertexNode.size());
-    for (int node : a.vertexNode) m_out.reals.insert(m_out.reals.end(), d.begin() + 3 * node, d.begin() + 3 * node + 3);
+    VertexVectors(m.modes[static_cast<size_t>(mode - 1)].shape);
     return true;
 }
 

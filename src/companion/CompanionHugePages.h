@@ -14,6 +14,8 @@
 
 #include <sys/mman.h>
 
+#include "CompanionThreads.h"
+
 namespace vorncompanion {
 
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
@@ -74,6 +76,29 @@ void ReserveWithHugePages(std::vector<T>& v, std::size_t n) {
     if (n <= v.capacity()) return;
     v.reserve(n);
     AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
+// resize(n) of an array about to be written whole, with huge pages; a big
+// one's fresh pages are faulted in by the worker threads side by side first
+// (the system clears each page it gives), so that the resize's own clearing
+// and the writes that follow meet pages already there.
+template <class T>
+void ResizeWithHugePages(std::vector<T>& v, std::size_t n) {
+    const std::size_t had = v.size();
+    ReserveWithHugePages(v, n);
+#ifdef MADV_POPULATE_WRITE
+    constexpr long long kSliceBytes = 4LL << 20;
+    std::uintptr_t first = 0, last = 0;
+    if (n > had) HugePageInterior(reinterpret_cast<std::uintptr_t>(v.data() + had), (n - had) * sizeof(T), first, last);
+    const long long pages = static_cast<long long>((last - first) / kHugePageBytes);
+    const int chunks = CompanionChunks(pages * static_cast<long long>(kHugePageBytes), kSliceBytes);
+    if (chunks > 1)
+        CompanionShareOut(pages, chunks, [first](int, long long from, long long to) {
+            (void)::madvise(reinterpret_cast<void*>(first + static_cast<std::uintptr_t>(from) * kHugePageBytes),
+                            static_cast<std::size_t>(to - from) * kHugePageBytes, MADV_POPULATE_WRITE);
+        });
+#endif
+    v.resize(n);
 }
 
 }  // namespace vorncompanion

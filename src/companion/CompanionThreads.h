@@ -22,9 +22,30 @@ inline int CompanionWorkerThreads() {
     return hardware < 1 ? 1 : hardware > 8 ? 8 : static_cast<int>(hardware);
 }
 
+// True on a thread while it does its share of work shared out: what it does
+// is not shared out again (no threads of threads).
+inline bool& CompanionInSharedWork() {
+    thread_local bool inside = false;
+    return inside;
+}
+
+// Marks this thread as doing its share of shared-out work while it lives.
+class CompanionSharedWork {
+public:
+    CompanionSharedWork() : m_was(CompanionInSharedWork()) { CompanionInSharedWork() = true; }
+    ~CompanionSharedWork() { CompanionInSharedWork() = m_was; }
+    CompanionSharedWork(const CompanionSharedWork&) = delete;
+    CompanionSharedWork& operator=(const CompanionSharedWork&) = delete;
+
+private:
+    bool m_was;
+};
+
 // The chunks `count` items are shared out in, at least `least` items each:
-// one per worker thread at most, 1 when the items are too few to share.
+// one per worker thread at most, 1 when the items are too few to share or
+// this thread does a share of work shared out already.
 inline int CompanionChunks(long long count, long long least) {
+    if (CompanionInSharedWork()) return 1;
     return static_cast<int>(std::max(1LL, std::min<long long>(CompanionWorkerThreads(), count / std::max(1LL, least))));
 }
 
@@ -37,6 +58,7 @@ bool CompanionShareOut(long long count, int chunks, Work work) {
     chunks = std::max(1, chunks);
     std::unique_ptr<char[]> done(new char[static_cast<size_t>(chunks)]());
     auto run = [&](int c) {
+        CompanionSharedWork share;
         try {
             work(c, count * c / chunks, count * (c + 1) / chunks);
             done[static_cast<size_t>(c)] = 1;

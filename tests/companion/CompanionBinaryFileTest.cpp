@@ -306,62 +306,79 @@ TEST(CompanionBinaryFormat, FileLargerThanTheReadWindow)
 // named as the one-by-one read names it (the first in file order).
 TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
 {
-    const int n = 33;  // 35937 elements and polygons, 39304 nodes: two chunks of each
+    // 42875 elements and polygons, 46656 nodes, 139968 displacement reals:
+    // two chunks of each.
+    const int n = 35, nodeCount = 46656, elementCount = 42875, referenceCount = 8 * 42875;
     const std::string bytes = BlockFile(n, 1, true);
-    const size_t nodes = After(bytes, "NODES 39304");
-    const size_t elements = After(bytes, "ELEMENTS 35937 287496");
-    const size_t references = elements + 35937 * 44;
-    const size_t polygons = After(bytes, "POLYGONS 35937");
+    const size_t nodes = After(bytes, "NODES " + std::to_string(nodeCount));
+    const size_t elements =
+        After(bytes, "ELEMENTS " + std::to_string(elementCount) + " " + std::to_string(referenceCount));
+    const size_t references = elements + 44 * static_cast<size_t>(elementCount);
+    const size_t polygons = After(bytes, "POLYGONS " + std::to_string(elementCount));
+    const size_t displacements = After(bytes, "DISPLACEMENTS " + std::to_string(nodeCount));
     vorntest::TempDir dir;
-    auto read = [&](const std::string& b, const char* threads, OpenModel& model) {
+    // Read with `threads` worker threads; the step's blocks too. False with
+    // the failure's text in `text`.
+    auto read = [&](const std::string& b, const char* threads, OpenModel& model, std::string& text) {
         vorntest::ScopedEnv env("VORN_THREADS", threads);
-        const std::string path = dir.File(std::string("block") + threads + ".raf");
+        const std::string path = dir.File("block.raf");
         EXPECT_TRUE(vorntest::WriteFile(path, b));
+        text = model.failure.text;
+        const bool ok = model.Read(path) && LoadCompanionSteps(model.data.file, 0, 1, text);
+        // From memory, the steps are read with the model.
         OpenModel parsed;
-        const bool ok = model.Read(path);
         EXPECT_EQ(parsed.Parse(b), ok);
-        EXPECT_EQ(parsed.failure.text, model.failure.text);
+        if (!ok) EXPECT_NE((text + model.failure.text).find(parsed.failure.text), std::string::npos);
+        if (text.empty()) text = model.failure.text;
         return ok;
     };
     OpenModel one, shared;
-    ASSERT_TRUE(read(bytes, "1", one)) << one.error;
-    ASSERT_TRUE(read(bytes, "4", shared)) << shared.error;
-    ASSERT_EQ(shared.data.file.polygons.size(), 35937u);
+    std::string text;
+    ASSERT_TRUE(read(bytes, "1", one, text)) << text;
+    ASSERT_TRUE(read(bytes, "4", shared, text)) << text;
+    ASSERT_EQ(shared.data.file.polygons.size(), static_cast<size_t>(elementCount));
     EXPECT_EQ(shared.data.file.elements.back().x, n - 0.5);
+    EXPECT_EQ(shared.data.file.steps[0].displacements.back(), nodeCount - 1.0);
     ExpectSameFile(one.data.file, shared.data.file);
 
     auto patchI32 = [](std::string b, size_t at, int32_t v) {
         PutI32(b, at, v);
         return b;
     };
-    std::string nan = bytes;
-    PutF64(nan, nodes + 36 * 39000 + 20, std::nan(""));
+    auto patchNan = [](std::string b, size_t at) {
+        PutF64(b, at, std::nan(""));
+        return b;
+    };
     struct Case {
         const char* name;
         std::string bytes;
         const char* message;
     };
     const Case cases[] = {
-        {"coordinate of the second chunk", nan, "NODES record 39001 holds a value that is not a finite number"},
+        {"coordinate of the second chunk", patchNan(bytes, nodes + 36 * 46000 + 20),
+         "NODES record 46001 holds a value that is not a finite number"},
         {"element type of the second chunk", patchI32(bytes, elements + 44 * 30000 + 4, 9),
          "ELEMENTS record 30001: element type 9 is outside 0 to 5"},
-        {"unknown node of the last element", patchI32(bytes, references + 4 * (287496 - 1), 0),
-         "ELEMENTS record 35937 (element 35937): unknown node 0"},
+        {"unknown node of the last element", patchI32(bytes, references + 4 * (referenceCount - 1), 0),
+         "ELEMENTS record 42875 (element 42875): unknown node 0"},
         {"faults in both chunks", patchI32(patchI32(bytes, elements + 44 * 30000 + 4, 9), elements + 44 * 100 + 12, 5),
          "ELEMENTS record 101: label flag 5 is not 0 or 1"},
         {"more references than the header gives",
-         ReplaceLine(bytes, "ELEMENTS 35937 287496", "ELEMENTS 35937 287495"),
-         "ELEMENTS record 35937: its 8 node references run past the 287495 the header gives"},
-        {"polygon of the second chunk", patchI32(bytes, polygons + 24 * 35000 + 4, 99999),
-         "POLYGONS record 35001: unknown element 99999"},
+         ReplaceLine(bytes, "ELEMENTS 42875 343000", "ELEMENTS 42875 342999"),
+         "ELEMENTS record 42875: its 8 node references run past the 342999 the header gives"},
+        {"polygon of the second chunk", patchI32(bytes, polygons + 24 * 40000 + 4, 99999),
+         "POLYGONS record 40001: unknown element 99999"},
+        {"displacement of the second chunk", patchNan(bytes, displacements + 24 * 45000 + 16),
+         "DISPLACEMENTS record 45001 holds a value that is not a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenModel byOne, byChunks;
-        EXPECT_FALSE(read(c.bytes, "1", byOne));
-        EXPECT_FALSE(read(c.bytes, "4", byChunks));
-        EXPECT_NE(byChunks.failure.text.find(c.message), std::string::npos) << byChunks.failure.text;
-        EXPECT_EQ(byChunks.failure.text, byOne.failure.text);
+        std::string oneText, chunksText;
+        EXPECT_FALSE(read(c.bytes, "1", byOne, oneText));
+        EXPECT_FALSE(read(c.bytes, "4", byChunks, chunksText));
+        EXPECT_NE(chunksText.find(c.message), std::string::npos) << chunksText;
+        EXPECT_EQ(chunksText, oneText);
     }
 }
 
