@@ -275,13 +275,20 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // vertices of its own: one per corner).
     const int parts = static_cast<int>(model.parts.size());
     a.partCount = parts;
-    std::vector<int> order(model.polygons.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        return model.polygons[static_cast<size_t>(l)].part < model.polygons[static_cast<size_t>(r)].part;
-    });
-    a.polygonCount = static_cast<int>(order.size());
+    // The polygons in part order, file order within a part (counted into
+    // place: the parts are few, the polygons many).
     a.partPolygonStart.assign(static_cast<size_t>(parts) + 1, 0);
+    for (const auto& p : model.polygons) a.partPolygonStart[static_cast<size_t>(p.part) + 1]++;
+    std::vector<int> order(model.polygons.size());
+    {
+        std::vector<size_t> next(static_cast<size_t>(parts) + 1, 0);
+        for (int i = 0; i < parts; ++i)
+            next[static_cast<size_t>(i) + 1] = next[static_cast<size_t>(i)] +
+                                               static_cast<size_t>(a.partPolygonStart[static_cast<size_t>(i) + 1]);
+        for (size_t i = 0; i < model.polygons.size(); ++i)
+            order[next[static_cast<size_t>(model.polygons[i].part)]++] = static_cast<int>(i);
+    }
+    a.polygonCount = static_cast<int>(order.size());
     // The shared vertex of each end of the elements the polygons lie on:
     // slots of an element from vertexSlot[element] on (only elements with
     // polygons get slots).
@@ -295,15 +302,11 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     a.polygonElements.reserve(2 * polygons);
     a.polygonVertexStart.reserve(polygons + 1);
     a.polygonVertices.reserve(vertexBound);
-    for (std::vector<int>* v : {&surface.vertexNode, &surface.vertexElement, &surface.vertexEnd})
-        ReserveWithHugePages(*v, vertexBound);
-    ReserveWithHugePages(a.vertexPositions, 3 * vertexBound);
-    ReserveWithHugePages(a.vertexItems, 5 * vertexBound);
+    for (std::vector<int>* v : {&surface.vertexElement, &surface.vertexEnd}) ReserveWithHugePages(*v, vertexBound);
     a.polygonVertexStart.push_back(1);
     for (size_t k = 0; k < order.size(); ++k) {
         const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
         a.partPolygons.push_back(static_cast<int>(k) + 1);
-        a.partPolygonStart[static_cast<size_t>(p.part) + 1]++;
         const CompanionElement& e = model.elements[static_cast<size_t>(p.element)];
         a.polygonElements.push_back(p.element + 1);
         a.polygonElements.push_back(e.code);
@@ -315,27 +318,45 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         for (int end : p.ends) {
             const size_t item = static_cast<size_t>(slot + end - 1);
             if (p.ownVertices || vertexOf[item] < 0) {
-                const int vertex = static_cast<int>(surface.vertexNode.size());
+                const int vertex = static_cast<int>(surface.vertexElement.size());
                 if (!p.ownVertices) vertexOf[item] = vertex;
-                const int node = model.ElementNodes(static_cast<size_t>(p.element))[end - 1];
-                const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
-                surface.vertexNode.push_back(node);
                 surface.vertexElement.push_back(p.element);
                 surface.vertexEnd.push_back(end);
-                // One value at a time: a range insert of a few values calls
-                // memcpy for each vertex.
-                for (double c : {n.x, n.y, n.z}) a.vertexPositions.push_back(c);
-                for (int item : {node + 1, p.element + 1, end, 1, 1}) a.vertexItems.push_back(item);
             }
-            a.polygonVertices.push_back(p.ownVertices ? static_cast<int>(surface.vertexNode.size())
+            a.polygonVertices.push_back(p.ownVertices ? static_cast<int>(surface.vertexElement.size())
                                                       : vertexOf[item] + 1);
         }
         a.polygonVertexStart.push_back(static_cast<int>(a.polygonVertices.size()) + 1);
     }
+    // Each vertex's node, position and items, once the vertices are known:
+    // a big surface's shared out to threads.
+    const size_t vertices = surface.vertexElement.size();
+    ResizeWithHugePages(surface.vertexNode, vertices);
+    ResizeWithHugePages(a.vertexPositions, 3 * vertices);
+    ResizeWithHugePages(a.vertexItems, 5 * vertices);
+    constexpr long long kChunkVertices = 32768;
+    CompanionShareOut(static_cast<long long>(vertices), CompanionChunks(static_cast<long long>(vertices), kChunkVertices),
+                      [&](int, long long first, long long last) {
+                          for (size_t v = static_cast<size_t>(first); v < static_cast<size_t>(last); ++v) {
+                              const int element = surface.vertexElement[v], end = surface.vertexEnd[v];
+                              const int node = model.ElementNodes(static_cast<size_t>(element))[end - 1];
+                              const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
+                              surface.vertexNode[v] = node;
+                              double* position = a.vertexPositions.data() + 3 * v;
+                              position[0] = n.x;
+                              position[1] = n.y;
+                              position[2] = n.z;
+                              int* items = a.vertexItems.data() + 5 * v;
+                              items[0] = node + 1;
+                              items[1] = element + 1;
+                              items[2] = end;
+                              items[3] = items[4] = 1;
+                          }
+                      });
     a.partPolygonStart[0] = 1;
     for (int i = 0; i < parts; ++i)
         a.partPolygonStart[static_cast<size_t>(i) + 1] += a.partPolygonStart[static_cast<size_t>(i)];
-    a.vertexCount = static_cast<int>(surface.vertexNode.size());
+    a.vertexCount = static_cast<int>(vertices);
     a.polygonVertexCount = static_cast<int>(a.polygonVertices.size());
 
     // Element groups.

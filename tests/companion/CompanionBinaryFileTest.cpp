@@ -302,8 +302,9 @@ TEST(CompanionBinaryFormat, FileLargerThanTheReadWindow)
 }
 
 // A model big enough to be read in chunks on threads reads as one read one
-// record at a time, from a file and from memory; a fault in any chunk is
-// named as the one-by-one read names it (the first in file order).
+// record at a time, from a file and from memory, and makes the same surface;
+// a fault in any chunk is named as the one-by-one read names it (the first
+// in file order).
 TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
 {
     // 42875 elements and polygons, 46656 nodes, 139968 displacement reals:
@@ -340,6 +341,12 @@ TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
     EXPECT_EQ(shared.data.file.elements.back().x, n - 0.5);
     EXPECT_EQ(shared.data.file.steps[0].displacements.back(), nodeCount - 1.0);
     ExpectSameFile(one.data.file, shared.data.file);
+    // The surface's vertices: one per element end of a polygon.
+    ASSERT_EQ(shared.arrays.vertexCount, 4 * elementCount);
+    EXPECT_EQ(shared.arrays.vertexPositions, one.arrays.vertexPositions);
+    EXPECT_EQ(shared.arrays.vertexItems, one.arrays.vertexItems);
+    EXPECT_EQ(shared.arrays.polygonVertices, one.arrays.polygonVertices);
+    EXPECT_EQ(shared.data.surface.vertexNode, one.data.surface.vertexNode);
 
     auto patchI32 = [](std::string b, size_t at, int32_t v) {
         PutI32(b, at, v);
