@@ -1056,7 +1056,15 @@ def write_vtu(n, path):
 def one_run(cmd, pattern, threads):
     """One run of the command with the thread count: (ms, peak MB) from its
     output."""
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True, env=side_env(threads)).stdout.strip()
+    return figures_of(cmd, run_output(cmd, threads), pattern)
+
+
+def run_output(cmd, threads):
+    return subprocess.run(cmd, check=True, capture_output=True, text=True, env=side_env(threads)).stdout.strip()
+
+
+def figures_of(cmd, out, pattern):
+    """(ms, peak MB[, name]) of the command's output `out`."""
     m = re.search(pattern, out)
     if not m:
         sys.exit("unexpected output of %s: %s" % (cmd[0], out))
@@ -1065,20 +1073,25 @@ def one_run(cmd, pattern, threads):
 
 def compare_open(args, here):
     bench = find_bench(args, here, "vorn_bench_open")
-    ours_pattern = r"total ([\d.]+) ms\s+peak ([\d.]+) MB"
+    # Ours first opened untimed and then timed in the same process, as VTK's
+    # side is timed: the first open's figures ("cold") are the table's, the
+    # second's ("warm") stand beside them.
+    ours_pattern = r"cold total ([\d.]+) ms\s+cold peak ([\d.]+) MB"
+    warm_pattern = r" total ([\d.]+) ms\s+peak ([\d.]+) MB"
     vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
     sizes = [int(v) for v in args.sizes.split(",")]
     many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
     threads = thread_count(args)
     print_command()
     print("open to the first fringed state; ours: document open, the fringe's range over every step, state 1 "
-          "(scalar and displacements), fresh process each; VTK %s: .vtu read (32-bit points and fields) + the "
+          "(scalar and displacements), fresh process each, its first open timed (ours ms, ours MB) and then a "
+          "second in the same process (warm ms); VTK %s: .vtu read (32-bit points and fields) + the "
           "faster of %s, fresh process each, timed after one untimed run; medians of %d interleaved turns; "
-          "drawing left out on both sides; VTK's SMP threads %d (ours: the text reader's, up to 8 by the machine's "
-          "processors)" % (vtk_version(), args.surface, args.repeat, threads))
-    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %9s %9s  %s" % (
-        "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "ms/1 step",
-        "MB/1 step", "load (1 min) before, after"))
+          "drawing left out on both sides; threads %d on both sides (VTK's SMP threads, our readers' "
+          "VORN_THREADS)" % (vtk_version(), args.surface, args.repeat, threads))
+    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %10s %7s %9s %9s  %s" % (
+        "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "warm ms", "ratio",
+        "ms/1 step", "MB/1 step", "load (1 min) before, after"))
     for n in sizes:
         vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
         write_vtu(n, vtu)
@@ -1097,7 +1110,10 @@ def compare_open(args, here):
         for _ in range(args.repeat):
             theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern, threads))
             for key, raf in rafs:
-                ours.setdefault(key, []).append(one_run([bench, raf], ours_pattern, threads))
+                cmd = [bench, "--warm", raf]
+                out = run_output(cmd, threads)
+                cold, warm = figures_of(cmd, out, ours_pattern), figures_of(cmd, out, warm_pattern)
+                ours.setdefault(key, []).append((cold[0], cold[1], warm[0]))
         load_after = os.getloadavg()[0]
         os.remove(vtu)
         vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
@@ -1105,13 +1121,13 @@ def compare_open(args, here):
         figures = {}
         for key, raf in rafs:
             os.remove(raf)
-            figures[key] = (median([o[0] for o in ours[key]]), median([o[1] for o in ours[key]]))
+            figures[key] = tuple(median([o[k] for o in ours[key]]) for k in range(3))
         for (steps, form), _ in rafs:
-            ms, mb = figures[(steps, form)]
+            ms, mb, warm_ms = figures[(steps, form)]
             one = figures[(1, form)]
-            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %9.2f %9.2f  %.1f, %.1f" % (
-                n ** 3, steps, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, ms / one[0], mb / one[1],
-                load_before, load_after))
+            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %10.1f %7.2f %9.2f %9.2f  %.1f, %.1f" % (
+                n ** 3, steps, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, warm_ms, warm_ms / vtk_ms,
+                ms / one[0], mb / one[1], load_before, load_after))
         print("%-10d VTK's faster surface filter: %s" % (n ** 3, " / ".join(filters)))
     return 0
 

@@ -125,8 +125,10 @@ private:
     bool ReadElementChunks(int n, int references, size_t block, size_t ids, char* given);
     // A reader of the same bytes for a chunk of records on another thread.
     BinaryReader ChunkReader() const {
-        return m_fd >= 0 ? BinaryReader(m_fd, 0, m_size, m_file, m, false)
-                         : BinaryReader(m_memory, m_size, m_file, m, false);
+        BinaryReader reader = m_fd >= 0 ? BinaryReader(m_fd, 0, m_size, m_file, m, false)
+                                        : BinaryReader(m_memory, m_size, m_file, m, false);
+        reader.m_threadWindow = true;
+        return reader;
     }
     void ReadPolygons(int n);
     void ReadSteps(int n);
@@ -141,8 +143,12 @@ private:
     const char* m_memory = nullptr;
     int m_fd = -1;
     // Left uninitialised: what is read into it is all that is ever read.
-    std::unique_ptr<char[]> m_window;
+    std::unique_ptr<char[]> m_ownWindow;
+    char* m_window = nullptr;
     size_t m_windowBytes = 0;
+    // A chunk reader's window is its thread's, kept from one chunk to the
+    // next (a fresh one each time would be fresh pages each time).
+    bool m_threadWindow = false;
     size_t m_windowStart = 0, m_windowLength = 0;
     size_t m_size;
     std::string m_file;
@@ -242,18 +248,29 @@ size_t BinaryReader::Block(int count, size_t record, const char* what) {
 
 const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (m_fd < 0) return m_memory + at;
-    if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength)
-        return m_window.get() + (at - m_windowStart);
+    if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength) return m_window + (at - m_windowStart);
     const size_t want = std::min(std::max(length, ahead), m_size - at);
     if (m_windowBytes < want) {
-        m_window.reset();
-        m_windowBytes = 0;
-        m_window.reset(new char[want]);
-        m_windowBytes = want;
+        struct Kept {
+            std::unique_ptr<char[]> bytes;
+            size_t size = 0;
+        };
+        thread_local Kept kept;
+        Kept own;
+        Kept& window = m_threadWindow ? kept : own;
+        if (window.size < want) {
+            window.bytes.reset();
+            window.size = 0;
+            window.bytes.reset(new char[want]);
+            window.size = want;
+        }
+        m_window = window.bytes.get();
+        m_windowBytes = window.size;
+        if (!m_threadWindow) m_ownWindow = std::move(own.bytes);
     }
     size_t got = 0;
     while (got < want) {
-        const ssize_t r = ::pread(m_fd, m_window.get() + got, want - got, static_cast<off_t>(at + got));
+        const ssize_t r = ::pread(m_fd, m_window + got, want - got, static_cast<off_t>(at + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<size_t>(r);
@@ -264,7 +281,7 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
         m_mark = at;
         Fail("the file ends at byte %zu: it changed while it was read", at + got);
     }
-    return m_window.get();
+    return m_window;
 }
 
 double BinaryReader::Finite(size_t at, const char* block, long long record) {
@@ -284,9 +301,10 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
     // block is read again in order, which names the first.
     constexpr long long kChunkReals = 65536;
     const int chunks = CompanionChunks(static_cast<long long>(count), kChunkReals);
-    if (chunks > 1 && CompanionShareOut(static_cast<long long>(count), chunks, [&](int, long long first, long long last) {
-            ChunkReader().ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first),
-                                    out + first, block, perRecord);
+    if (chunks > 1 &&
+        CompanionShareOut(static_cast<long long>(count), chunks, [&](int, long long first, long long last) {
+            ChunkReader().ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first), out + first,
+                                    block, perRecord);
         }))
         return;
     ReadReals(at, count, out, block, perRecord);
@@ -398,9 +416,9 @@ void BinaryReader::ReadNodes(int n) {
     ResizeWithHugePages(m.nodes, static_cast<size_t>(n));
     const int chunks = CompanionChunks(n, kChunkRecords);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
-        BinaryReader reader = ChunkReader();
-        for (long long i = first; i < last; ++i) reader.DecodeNode(static_cast<int>(i), block);
-    });
+                            BinaryReader reader = ChunkReader();
+                            for (long long i = first; i < last; ++i) reader.DecodeNode(static_cast<int>(i), block);
+                        });
     if (!shared)
         for (int i = 0; i < n; ++i) DecodeNode(i, block);
     if (!m.BuildNodeLookup()) DuplicateIds(true);
@@ -422,7 +440,8 @@ int BinaryReader::DecodeElement(int i, size_t block, char* given) {
     e.type = static_cast<CompanionElementType>(type);
     if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1)
         Fail("ELEMENTS record %d: element code %d is outside 1 to 99999999 or has no element ends", i + 1, e.code);
-    if (e.labelFlag != 0 && e.labelFlag != 1) Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
+    if (e.labelFlag != 0 && e.labelFlag != 1)
+        Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
     if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
     given[i] = static_cast<char>(position);
     if (position) {
@@ -502,8 +521,8 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
         BinaryReader reader = ChunkReader();
         int at = used[static_cast<size_t>(c)];
         for (long long i = first; i < last; ++i) {
-            reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at),
-                                    m.elementNodes.data() + at, given[i] != 0);
+            reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at), m.elementNodes.data() + at,
+                                    given[i] != 0);
             at += m.elements[static_cast<size_t>(i)].code % 10;
         }
     });
@@ -540,9 +559,9 @@ void BinaryReader::ReadPolygons(int n) {
     ResizeWithHugePages(m.polygons, static_cast<size_t>(n));
     const int chunks = CompanionChunks(n, kChunkRecords);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
-        BinaryReader reader = ChunkReader();
-        for (long long i = first; i < last; ++i) reader.DecodePolygon(static_cast<int>(i), block);
-    });
+                            BinaryReader reader = ChunkReader();
+                            for (long long i = first; i < last; ++i) reader.DecodePolygon(static_cast<int>(i), block);
+                        });
     if (!shared)
         for (int i = 0; i < n; ++i) DecodePolygon(i, block);
 }

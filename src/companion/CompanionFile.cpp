@@ -283,8 +283,8 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     {
         std::vector<size_t> next(static_cast<size_t>(parts) + 1, 0);
         for (int i = 0; i < parts; ++i)
-            next[static_cast<size_t>(i) + 1] = next[static_cast<size_t>(i)] +
-                                               static_cast<size_t>(a.partPolygonStart[static_cast<size_t>(i) + 1]);
+            next[static_cast<size_t>(i) + 1] =
+                next[static_cast<size_t>(i)] + static_cast<size_t>(a.partPolygonStart[static_cast<size_t>(i) + 1]);
         for (size_t i = 0; i < model.polygons.size(); ++i)
             order[next[static_cast<size_t>(model.polygons[i].part)]++] = static_cast<int>(i);
     }
@@ -335,7 +335,8 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     ResizeWithHugePages(a.vertexPositions, 3 * vertices);
     ResizeWithHugePages(a.vertexItems, 5 * vertices);
     constexpr long long kChunkVertices = 32768;
-    CompanionShareOut(static_cast<long long>(vertices), CompanionChunks(static_cast<long long>(vertices), kChunkVertices),
+    CompanionShareOut(static_cast<long long>(vertices),
+                      CompanionChunks(static_cast<long long>(vertices), kChunkVertices),
                       [&](int, long long first, long long last) {
                           for (size_t v = static_cast<size_t>(first); v < static_cast<size_t>(last); ++v) {
                               const int element = surface.vertexElement[v], end = surface.vertexEnd[v];

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -49,15 +50,21 @@ inline int CompanionChunks(long long count, long long least) {
     return static_cast<int>(std::max(1LL, std::min<long long>(CompanionWorkerThreads(), count / std::max(1LL, least))));
 }
 
+// Calls run(c) for every c in [0, chunks), run(0) on this thread and the
+// others on the library's kept worker threads; false, having called none,
+// when those are busy with another share-out. `run` must not throw.
+bool CompanionPoolRun(int chunks, const std::function<void(int)>& run);
+
 // Calls work(c, first, last) for the `chunks` consecutive ranges [first,
-// last) that share [0, count) out, the first on this thread and each other
-// on a thread of its own (here, when no thread can be started). True when
-// no call threw; what a call that threw had done is the caller's to redo.
+// last) that share [0, count) out, the first on this thread and the others
+// on worker threads (threads of their own when the kept ones are busy; here,
+// when no thread can be started). True when no call threw; what a call that
+// threw had done is the caller's to redo.
 template <class Work>
 bool CompanionShareOut(long long count, int chunks, Work work) {
     chunks = std::max(1, chunks);
     std::unique_ptr<char[]> done(new char[static_cast<size_t>(chunks)]());
-    auto run = [&](int c) {
+    const std::function<void(int)> run = [&](int c) {
         CompanionSharedWork share;
         try {
             work(c, count * c / chunks, count * (c + 1) / chunks);
@@ -66,16 +73,20 @@ bool CompanionShareOut(long long count, int chunks, Work work) {
             // Left undone: the caller sees false.
         }
     };
-    std::vector<std::thread> threads;
-    for (int c = 1; c < chunks; ++c) {
-        try {
-            threads.emplace_back(run, c);
-        } catch (const std::system_error&) {
-            run(c);
+    if (chunks == 1) {
+        run(0);
+    } else if (!CompanionPoolRun(chunks, run)) {
+        std::vector<std::thread> threads;
+        for (int c = 1; c < chunks; ++c) {
+            try {
+                threads.emplace_back(run, c);
+            } catch (const std::system_error&) {
+                run(c);
+            }
         }
+        run(0);
+        for (std::thread& t : threads) t.join();
     }
-    run(0);
-    for (std::thread& t : threads) t.join();
     return std::all_of(done.get(), done.get() + chunks, [](char d) { return d != 0; });
 }
 

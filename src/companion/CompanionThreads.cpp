@@ -1,0 +1,84 @@
+#include "CompanionThreads.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace vorncompanion {
+
+namespace {
+
+// Worker threads kept from one share-out to the next: starting threads (and
+// the memory each new one first touches) costs more than a chunk of a
+// middle-sized model takes to read. One share-out at a time uses them.
+class Pool {
+public:
+    bool Run(int chunks, const std::function<void(int)>& run) {
+        std::unique_lock<std::mutex> one(m_busy, std::try_to_lock);
+        if (!one.owns_lock()) return false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (static_cast<int>(m_threads) < chunks - 1 && Start()) {
+        }
+        m_job = &run;
+        m_next = 1;
+        m_end = chunks;
+        m_pending = chunks - 1;
+        lock.unlock();
+        m_wake.notify_all();
+        run(0);
+        lock.lock();
+        // The chunks no worker has taken yet (fewer workers than chunks):
+        // done here.
+        while (m_next < m_end) {
+            const int c = m_next++;
+            lock.unlock();
+            run(c);
+            lock.lock();
+            --m_pending;
+        }
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_job = nullptr;
+        return true;
+    }
+
+private:
+    // A worker more, waiting for work; false when none can be started.
+    bool Start() {
+        try {
+            std::thread([this] { Work(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        ++m_threads;
+        return true;
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_next < m_end; });
+            const int c = m_next++;
+            const std::function<void(int)>* job = m_job;
+            lock.unlock();
+            (*job)(c);
+            lock.lock();
+            if (--m_pending == 0) m_done.notify_all();
+        }
+    }
+
+    std::mutex m_busy;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_job = nullptr;
+    int m_next = 0, m_end = 0, m_pending = 0;
+    size_t m_threads = 0;
+};
+
+}  // namespace
+
+bool CompanionPoolRun(int chunks, const std::function<void(int)>& run) {
+    // Never destroyed: its threads wait for work until the process ends.
+    static Pool* pool = new Pool;
+    return pool->Run(chunks, run);
+}
+
+}  // namespace vorncompanion
