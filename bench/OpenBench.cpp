@@ -29,6 +29,7 @@
 
 #include "BenchBlock.h"
 #include "KDSProject.h"
+#include "VTOAlloc.h"
 #include "VTODatabaseMetaData.h"
 #include "VTODatabase.h"
 #include "VTOTypes.h"
@@ -275,6 +276,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vorn_bench_open --write [--binary] N STEPS PATH | vorn_bench_open [--warm] PATH\n");
         return 2;
     }
+    // The heap as the program sets it up before it opens a file (at its
+    // first rendering context).
+    VTKeepHeapForVertexStreams();
     const char* path = argv[argc - 1];
     OpenFigures cold;
     if (!OpenOnce(path, &cold)) return 1;
