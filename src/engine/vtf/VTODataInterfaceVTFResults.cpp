@@ -104,15 +104,19 @@ bool ValuePositions(const VTDataFEMPart& part, VTFResultBlock& block, int count,
         partIDs = part.GetElements() ? part.GetElements()->GetElementIDs() : nullptr;
     const bool byID = withIDs && partIDs && partIDs->GetNumItems() >= count;
     const VTIntArray* sources = part.GetNodes() ? part.GetNodes()->GetSourceIndices() : nullptr;
-    for (int i = 0; i < count; ++i) {
-        int k;
-        if (byID)
-            k = block.GetIndexOfID((*partIDs)[i]);
-        else if (mapping == VTFResultBlock::PER_NODE)
-            k = (sources && i < sources->GetNumItems()) ? (*sources)[i] : -1;
-        else
-            k = i;
-        positions[static_cast<size_t>(i)] = (k >= 0 && k < available) ? k : -1;
+    int* out = positions.data();
+    // Within [0, available) as one unsigned comparison (available >= 0).
+    const unsigned int limit = available > 0 ? static_cast<unsigned int>(available) : 0u;
+    auto within = [limit](int k) { return static_cast<unsigned int>(k) < limit ? k : -1; };
+    if (byID) {
+        for (int i = 0; i < count; ++i) out[i] = within(block.GetIndexOfID((*partIDs)[i]));
+    } else if (mapping == VTFResultBlock::PER_NODE) {
+        const int numSources = sources ? sources->GetNumItems() : 0;
+        const int* source = numSources > 0 ? sources->GetData() : nullptr;
+        const int mapped = count < numSources ? count : numSources;
+        for (int i = 0; i < mapped; ++i) out[i] = within(source[i]);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = within(i);
     }
     return byID;
 }
@@ -220,16 +224,29 @@ bool VTDataVTFInterface::ApplyScalarResultBlock(VTDataFEMGeometry* geometry, VTF
             result->SetPartResult(p, partResult);
         }
         const int count = PartValueCount(*part, mapping);
-        if (partResult->GetNumValues() != count && !partResult->SetNumResults(count, true))
-            return SetAllocError(Loc(function, __LINE__));
+        // A new array: every entry written below, those without a value as undefined.
+        const bool fresh = partResult->GetNumValues() != count;
+        if (fresh && !partResult->SetNumResults(count, false)) return SetAllocError(Loc(function, __LINE__));
         if (block->HasIDs() && mapping != VTFResultBlock::PER_NODE && mapping != VTFResultBlock::PER_ELEMENT)
             return SetError(Loc(function, __LINE__), 1007, "ID mapped results not supported for %s mapping (*RESULTS block %d)",
                             MappingName(mapping), block->GetID());
         ValuePositions(*part, *block, count, available, positions);
         VTFloatArray* values = partResult->GetValueArray();
-        for (int i = 0; i < count; ++i) {
+        const float* from = source->GetData();
+        // Within the array's items the values go straight in; Set grows it
+        // for any beyond.
+        const int held = values->GetNumItems() < count ? values->GetNumItems() : count;
+        float* to = values->GetData();
+        for (int i = 0; i < held; ++i) {
             const int k = positions[static_cast<size_t>(i)];
-            if (k >= 0) values->Set(i, (*source)[k]);
+            if (k >= 0)
+                to[i] = from[k];
+            else if (fresh)
+                to[i] = FLT_MAX;
+        }
+        for (int i = held; i < count; ++i) {
+            const int k = positions[static_cast<size_t>(i)];
+            if (k >= 0) values->Set(i, from[k]);
         }
         partResult->SetMapping(VTFResultMappingToEngine(mapping));
     }
