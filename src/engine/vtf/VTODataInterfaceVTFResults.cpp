@@ -9,6 +9,7 @@
 // releases it.
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "VTOAlloc.h"
@@ -444,6 +445,22 @@ static bool ApplyStepDataBlocks(VTDataVTFInterface& reader, const char* function
     const std::vector<int> ids = StepIDs(stepBlock, stateIndex);
     VTFParser* parser = reader.GetParser();
     const int count = static_cast<int>(ids.size());
+    // A compressed file's data blocks of the step (one per part, say) are
+    // expanded ahead, side by side.
+    if (count > 1 && parser->GetCompression()) {
+        std::vector<VTFBlock*> blocks;
+        try {
+            for (int id : ids)
+                if (VTFBlock* data = parser->FindBlock(dataType, id)) blocks.push_back(data);
+        } catch (const std::bad_alloc&) {
+            blocks.clear();  // each read on its own
+        }
+        parser->PrefetchSections(blocks.data(), static_cast<int>(blocks.size()));
+    }
+    struct Dropper {
+        VTFParser* parser;
+        ~Dropper() { parser->DropPrefetchedSections(); }
+    } dropper{parser};
     for (int i = 0; i < count; ++i) {
         VTProgressSetStep(progress, i, count);
         VTFBlock* data = parser->FindBlock(dataType, ids[static_cast<size_t>(i)]);

@@ -10,6 +10,7 @@
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOElementExpansion.h"
 #include "VTOFrameSetPartAttributes.h"
@@ -644,6 +645,60 @@ TEST(VTFReaderGeometry, PartsOfOneNodeBlockEachGetTheirNodes) {
             }
     VTSetNumWorkerThreads(0);
     VTTestSetParallelMinimum(0);
+}
+
+// A result of two parts, one *RESULTS block each: the compressed file's
+// blocks are expanded ahead side by side, and every form gives each part
+// its own values.
+TEST(VTFReaderGeometry, AResultOfTwoPartsReadsAlikeInEveryForm) {
+    const int n = 1100;  // sections long enough to be compressed
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ReaderFixture f;
+        const std::string path = f.WriteForm(form, [&](VTFParser& writer) {
+            std::vector<int> beams;
+            for (int i = 0; i + 1 < n; ++i) beams.insert(beams.end(), {i, i + 1});
+            for (int p = 0; p < 2; ++p) {
+                WriteNodes(writer, 1 + p, n);
+                WriteElements(writer, 3 + p, 1 + p, {{VT_ELEMENT_BEAM, beams}});
+                VTFResultBlock values(&writer, 10 + p);
+                values.SetDimension(1);
+                values.SetMapToBlock(1 + p);
+                values.SetMapping(VTFResultBlock::PER_NODE);
+                VTFloatArray v;
+                for (int i = 0; i < n; ++i) v.Set(i, 100.0f * p + 0.5f * i);
+                ASSERT_TRUE(values.SetScalarValues(v, nullptr));
+                ASSERT_TRUE(values.WriteBlock()) << vtftest::BlockErrorText(values);
+            }
+            VTFDArireScalarBlock scalar(&writer, 20);
+            auto* step = new VTFDArireStep;
+            step->m_iStepNumber = 1;
+            step->m_ids.Add(10);
+            step->m_ids.Add(11);
+            ASSERT_TRUE(scalar.AddStep(step));
+            ASSERT_TRUE(scalar.WriteBlock()) << vtftest::BlockErrorText(scalar);
+            GeometryStepSpec geometryStep;
+            geometryStep.elements = {3, 4};
+            WriteGeometry(writer, {geometryStep});
+        });
+        ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+        StateGeometry g(f, 1);
+        ASSERT_TRUE(g.ok) << f.ErrorText();
+        VTDataScalarResult* result = new VTDataScalarResult;
+        VTRefCountClass::AddRef(result);
+        VTFEMResultSpec wanted;
+        wanted.stateID = 1;
+        wanted.resultID = VTResultID(20, -1);
+        wanted.SetGeometry(g.geometry);
+        EXPECT_TRUE(f.reader->GetScalar(wanted, result, nullptr)) << f.ErrorText();
+        for (int p = 0; p < 2 && result->GetNumParts() == 2; ++p) {
+            const VTFloatArray* values = result->GetPartResult(p)->GetValueArray();
+            ASSERT_EQ(values->GetNumItems(), n) << "part " << p;
+            for (int i = 0; i < n; ++i) ASSERT_EQ((*values)[i], 100.0f * p + 0.5f * i) << "part " << p;
+        }
+        EXPECT_EQ(result->GetNumParts(), 2);
+        VTRefCountClass::Release(result);
+    }
 }
 
 // The references are checked in parts on the threads: the first one past
