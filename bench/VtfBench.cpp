@@ -54,7 +54,6 @@
 #include <vector>
 
 #include "BenchBlock.h"
-#include "VTOAlloc.h"
 #include "VTOAPIInstance.h"
 #include "VTODataManager.h"
 #include "VTOInfoHandler.h"
@@ -590,10 +589,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap as the program sets it up before the user opens a file (its
-    // first rendering context does), so that the arrays of one open are
-    // reused by the next as they are there.
-    VTKeepHeapForVertexStreams();
     int n = 100, repeat = 3;
     std::string folder = "/tmp";
     bool keep = false, vtfxOnly = false, exportOnly = false;
