@@ -39,7 +39,9 @@
 //                       [--level 1-9] [--parts P]
 // (--vtfx-only: the VTFx stages alone; --export-only: the stage "vtfx
 // export" alone; --level: the deflated archive's zlib level, 6 when not
-// given; --parts: the parts of the exported model, 10 when not given)
+// given; --parts: the parts of the exported model, 10 when not given;
+// VORN_BENCH_VTF_OPEN=text, plain or compressed in the environment: that
+// form's "open + result" alone, for a profiler)
 #include <bzlib.h>
 
 #include <algorithm>
@@ -280,6 +282,10 @@ bool BareDecompress(const std::string& path, long long& expanded) {
     bool ok = true;
     for (int type : {0, 6, 8}) {
         VTFBlock* block = p.GetBlock(type, 0);
+        if (!block || block->GetDataSize() < 4) {
+            ok = false;
+            break;
+        }
         // The section follows the header record, whose size is its first value.
         int header = 0;
         std::fseek(f, static_cast<long>(block->GetFilePos()), SEEK_SET);
@@ -287,8 +293,14 @@ bool BareDecompress(const std::string& path, long long& expanded) {
         std::fseek(f, static_cast<long>(block->GetFilePos()) + header, SEEK_SET);
         std::vector<char> section(static_cast<size_t>(block->GetDataSize()));
         ok = ok && std::fread(section.data(), 1, section.size(), f) == section.size();
+        if (!ok) break;
         int stored = 0;
         std::memcpy(&stored, section.data(), 4);
+        if (stored < 0) {
+            // Too short to be worth compressing: stored raw behind the size -1.
+            expanded += static_cast<long long>(section.size()) - 4;
+            continue;
+        }
         std::vector<char> out(static_cast<size_t>(stored));
         unsigned int length = static_cast<unsigned int>(stored);
         ok = ok && BZ2_bzBuffToBuffDecompress(out.data(), &length, section.data() + 4,
@@ -610,6 +622,25 @@ int main(int argc, char** argv) {
     const double dataMB = (model.xyz.size() + model.connects.size() + model.scalar.size()) * 4 / 1048576.0;
     std::printf("block of %d^3 = %d hexahedra, %zu nodes, one node scalar: %.1f MB of data\n", n, n * n * n,
                 model.scalar.size(), dataMB);
+
+    // VORN_BENCH_VTF_OPEN=text, plain or compressed: that form's file is
+    // written once and only its "open + result" runs, --repeat times (for a
+    // profiler; the other stages left out).
+    if (const char* only = std::getenv("VORN_BENCH_VTF_OPEN")) {
+        const std::string form = only;
+        if (form != "text" && form != "plain" && form != "compressed") {
+            std::fprintf(stderr, "VORN_BENCH_VTF_OPEN is text, plain or compressed\n");
+            return 2;
+        }
+        const std::string path = folder + "/vorn_bench_vtf_" + form + ".vtf";
+        BenchDatabase database(model);
+        if (!WriteFile(database, path, form != "text", form == "compressed")) return 1;
+        const Stage opened = Time(repeat, [&] { return OpenFirstState(model, path, false); });
+        Line(form.c_str(), "open + result", opened, FileSize(path) / 1048576.0);
+        const bool same = OpenFirstState(model, path, true, form == "text");
+        if (!keep) std::remove(path.c_str());
+        return same ? 0 : 1;
+    }
 
     if (!vtfxOnly && !exportOnly) {
         // The text form: written, and opened to the first state as a user

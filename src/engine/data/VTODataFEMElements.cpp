@@ -1,10 +1,13 @@
 // Element connectivity of a finite-element part.
 #include "VTODataFEMElements.h"
 
+#include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "VTOAlloc.h"
 #include "VTOElementExpansion.h"
+#include "VTOParallel.h"
 
 namespace {
 
@@ -267,23 +270,44 @@ bool VTDataFEMElements::CheckConnectivity(int iNumNodes, int* piBadElement) cons
     {
         const int* piStarts = m_elementStarts.GetData();
         bool bOk = true;
-        for (int i = 0; bOk && i < n; i++) {
+        if (!m_piElementTypes && n > 0) {
+            // One type: the smallest and the largest start bound them all
+            // (no branch per element, so vector instructions serve).
+            const int iType = m_iElementType;
+            bOk = iType >= 0 && iType < VT_NUM_ELEMENT_TYPES;
+            int iLow = INT_MAX, iHigh = INT_MIN;
+            for (int i = 0; i < n; i++) {
+                iLow = piStarts[i] < iLow ? piStarts[i] : iLow;
+                iHigh = piStarts[i] > iHigh ? piStarts[i] : iHigh;
+            }
+            bOk = bOk && iLow >= 0 &&
+                  iHigh + static_cast<long long>(VTElementTypeTable[iType].iNumNodes) <= iNumConnects;
+        }
+        for (int i = 0; m_piElementTypes && bOk && i < n; i++) {
             const int iType = GetElementType(i);
             bOk = iType >= 0 && iType < VT_NUM_ELEMENT_TYPES && piStarts[i] >= 0 &&
                   piStarts[i] + static_cast<long long>(VTElementTypeTable[iType].iNumNodes) <= iNumConnects;
         }
-        unsigned int uOutside = 0;
         const unsigned int uNumNodes = iNumNodes > 0 ? static_cast<unsigned int>(iNumNodes) : 0u;
-        long long k = 0;
-        // Runs of 16 entries let the compiler use vector instructions.
-        for (; k + 16 <= iNumConnects; k += 16) {
-            unsigned int uRun = 0;
-            for (int j = 0; j < 16; j++)
-                uRun |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k + j]) >= uNumNodes);
-            uOutside |= uRun;
-        }
-        for (; k < iNumConnects; k++)
-            uOutside |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k]) >= uNumNodes);
+        // The entries in parts on the worker threads.
+        const int iParts = bOk && iNumConnects <= INT_MAX ? VTGetNumParallelParts(iNumConnects) : 1;
+        std::atomic<unsigned int> outside{0};
+        VTRunParallel(iParts, [&](int iPart) {
+            const long long iEnd = iNumConnects * (iPart + 1) / iParts;
+            long long k = iNumConnects * iPart / iParts;
+            unsigned int uOutside = 0;
+            // Runs of 16 entries let the compiler use vector instructions.
+            for (; k + 16 <= iEnd; k += 16) {
+                unsigned int uRun = 0;
+                for (int j = 0; j < 16; j++)
+                    uRun |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k + j]) >= uNumNodes);
+                uOutside |= uRun;
+            }
+            for (; k < iEnd; k++)
+                uOutside |= static_cast<unsigned int>(static_cast<unsigned int>(piConnects[k]) >= uNumNodes);
+            if (uOutside) outside.store(1, std::memory_order_relaxed);
+        });
+        const unsigned int uOutside = outside.load(std::memory_order_relaxed);
         if (bOk && !uOutside) return true;
     }
     for (int i = 0; i < n; i++) {

@@ -31,12 +31,51 @@ void ComputeLengthRange(const VTVectorArray* vectors, VTIndexedFloatRange& range
     TakeRootsOfRange(range);
 }
 
+// As range.Include(v[i], i) for every value in turn (undefined values are
+// ignored, equal values keep the earlier index), in two passes that need no
+// branch per value: the least and the largest value in eight lanes, then
+// the first index of each. A bound that no value passed strictly stays as
+// it was set, without an index.
 void ComputeValueRange(const VTFloatArray* values, VTIndexedFloatRange& range) {
     range.SetUndefined();
     if (!values) return;
     const float* v = values->GetData();
     const int n = values->GetNumItems();
-    for (int i = 0; i < n; ++i) range.Include(v[i], i);  // undefined values are ignored
+    const float limit = VTValueRules::UNDEFINED_LIMIT;
+    float low[8], high[8];
+    for (int j = 0; j < 8; ++j) {
+        low[j] = range.min;
+        high[j] = range.max;
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) {
+            const float x = v[i + j];
+            // An undefined value is above the empty minimum: it never passes the first test.
+            low[j] = x < low[j] ? x : low[j];
+            high[j] = x > high[j] && !(x > limit) ? x : high[j];
+        }
+    float least = range.min, largest = range.max;
+    for (int j = 0; j < 8; ++j) {
+        least = low[j] < least ? low[j] : least;
+        largest = high[j] > largest ? high[j] : largest;
+    }
+    for (; i < n; ++i) {
+        least = v[i] < least ? v[i] : least;
+        largest = v[i] > largest && !(v[i] > limit) ? v[i] : largest;
+    }
+    if (least < range.min) {
+        int k = 0;
+        while (!(v[k] == least)) ++k;
+        range.min = v[k];
+        range.minIndex = k;
+    }
+    if (largest > range.max) {
+        int k = 0;
+        while (!(v[k] == largest)) ++k;
+        range.max = v[k];
+        range.maxIndex = k;
+    }
 }
 
 }  // namespace

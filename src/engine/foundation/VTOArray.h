@@ -193,6 +193,8 @@ public:
     bool CompactIndices(int maxValue, VTIntArray& map, int* highest);
     int GetNextFreeValue(int start, bool sorted) const;
 
+    // Exchanges the whole storage (items, capacity, buffer) with the other array.
+    void SwapContents(VTIntArray& other) { SwapStorage(other); }
     // Hands the buffer to the caller (VTMemFree); the array is left empty.
     int* Detach();
     // Takes ownership of a VTMemAlloc buffer of n items.
@@ -468,6 +470,8 @@ public:
         return ResizePlain(n, growBy, setCount, sizeof(VTVector));
     }
     void Free() override { FreePlain(); }
+    // Exchanges the whole storage (items, capacity, buffer) with the other array.
+    void SwapContents(VTVectorArray& other) { SwapStorage(other); }
 
     VTVector* GetData() { return static_cast<VTVector*>(m_pData); }
     const VTVector* GetData() const { return static_cast<const VTVector*>(m_pData); }

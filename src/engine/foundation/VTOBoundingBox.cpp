@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "VTOArray.h"
 #include "VTONumeric.h"
@@ -132,12 +133,40 @@ bool VTBoundingBox::Include(const VTBoundingBox& other) {
 }
 
 bool VTBoundingBox::Include(const VTVectorArray& points) {
-    bool changed = false;
     const VTVector* p = points.GetData();
-    int n = points.GetNumItems();
-    for (int i = 0; i < n; ++i) {
-        if (Include(p[i])) changed = true;
+    const int n = points.GetNumItems();
+    // Four points (twelve reals) at a time into twelve running minima and
+    // maxima, one per component and lane, with no branch: the compiler
+    // makes vector min and max of them. "a < b ? a : b" passes over NaN as
+    // the comparison per point did; the box changed when its corners did (bit
+    // for bit).
+    float low[12], high[12];
+    for (int j = 0; j < 12; ++j) {
+        low[j] = min[j % 3];
+        high[j] = max[j % 3];
     }
+    int i = 0;
+    if (n >= 4) {
+        const float* values = &p[0].x;
+        static_assert(sizeof(VTVector) == 3 * sizeof(float), "points are packed reals");
+        for (; i + 4 <= n; i += 4) {
+            const float* q = values + 3 * static_cast<size_t>(i);
+            for (int j = 0; j < 12; ++j) {
+                low[j] = q[j] < low[j] ? q[j] : low[j];
+                high[j] = q[j] > high[j] ? q[j] : high[j];
+            }
+        }
+    }
+    VTBoundingBox box(*this);
+    for (int j = 0; j < 12; ++j) {
+        const int c = j % 3;
+        if (low[j] < box.min[c]) box.min[c] = low[j];
+        if (high[j] > box.max[c]) box.max[c] = high[j];
+    }
+    for (; i < n; ++i) box.Include(p[i]);
+    const bool changed = std::memcmp(&box.min, &min, sizeof min) != 0 || std::memcmp(&box.max, &max, sizeof max) != 0;
+    min = box.min;
+    max = box.max;
     return changed;
 }
 

@@ -153,8 +153,11 @@ public:
     VTFParser* GetParser() const { return m_pParser; }
 
     // --- geometry and parts ------------------------------------------------------
-    VTDataFEMPart* CreateFEMPart(VTFElementBlock* block, int partID);
-    VTDataFEMPart* CreateFEMPart(VTFIndexedFaceSetBlock* block, int partID);
+    // A part of the block's items and the nodes they use. takeNodes: no
+    // later part reads the node block, so the part may take its arrays
+    // over instead of copying them (the block is then left not loaded).
+    VTDataFEMPart* CreateFEMPart(VTFElementBlock* block, int partID, bool takeNodes = false);
+    VTDataFEMPart* CreateFEMPart(VTFIndexedFaceSetBlock* block, int partID, bool takeNodes = false);
     bool CreateFEMElementExpansions(VTDataFEMElements* elements, VTFElementBlock* block);
     bool ReadElementProperties(VTDataFEMElements* elements, int elementBlockID);
 

@@ -1,8 +1,11 @@
 // The VTF reader's geometry: the parts of a state built from the element and
 // face-set blocks that the geometry step in effect lists, each holding only
 // the nodes it uses; beam cross sections and element properties.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
@@ -12,6 +15,7 @@
 #include "VTOElementExpansion.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
+#include "VTOParallel.h"
 #include "VTOProgress.h"
 #include "VTOScopedRef.h"
 #include "VTOVTFBlocks.h"
@@ -36,32 +40,45 @@ void FreeBlocksOfType(VTFParser& parser, int type) {
 }
 
 // The node set of a part: the marked nodes of the node block (mark >= 0 is
-// the node's new number), with coordinates, node IDs when the block has
-// them, and node-block indices. Null when memory runs out.
-VTNodes* MakeCompactNodes(VTFNodeBlock& nodeBlock, const int* marks, int used) {
+// the node's new number; no marks: every node, in its order), with
+// coordinates, node IDs when the block has them, and node-block indices.
+// With `take` and every node used, the block's arrays are taken over rather
+// than copied and the block is left not loaded. Null when memory runs out.
+VTNodes* MakeCompactNodes(VTFNodeBlock& nodeBlock, const int* marks, int used, bool take) {
     VTVectorArray& coordinates = nodeBlock.GetCoordinates();
     VTIntArray& ids = nodeBlock.GetIDs();
     const int numNodes = coordinates.GetNumItems();
     const bool withIDs = ids.GetNumItems() >= numNodes && ids.GetNumItems() > 0;
     VTNodes* nodes = VTNew<VTNodes>(withIDs, true);
     if (!nodes) return nullptr;
+    const bool every = !marks && used == numNodes;
+    // Taken over, the block's arrays are the part's: only the source indices are new.
+    const bool takeOver = take && every && (!withIDs || ids.GetNumItems() == numNodes);
     if (!nodes->GetCoordinates() || !nodes->GetSourceIndices() || (withIDs && !nodes->GetNodeIDs()) ||
-        !nodes->SetNumNodes(used)) {
+        (takeOver ? !nodes->GetSourceIndices()->Alloc(used, -1, true) : !nodes->SetNumNodes(used))) {
         delete nodes;
         return nullptr;
     }
-    VTVector* targetXYZ = nodes->GetCoordinates()->GetData();
-    int* targetIDs = withIDs ? nodes->GetNodeIDs()->GetData() : nullptr;
     int* targetSource = nodes->GetSourceIndices()->GetData();
-    const VTVector* sourceXYZ = coordinates.GetData();
-    if (used == numNodes) {
+    if (every) {
         // Every node of the block, in its order.
-        std::memcpy(targetXYZ, sourceXYZ, sizeof(VTVector) * static_cast<size_t>(numNodes));
-        if (targetIDs) std::memcpy(targetIDs, ids.GetData(), sizeof(int) * static_cast<size_t>(numNodes));
+        if (takeOver) {
+            nodes->GetCoordinates()->SwapContents(coordinates);
+            if (withIDs) nodes->GetNodeIDs()->SwapContents(ids);
+            nodeBlock.FreeBlock();
+        } else {
+            std::memcpy(nodes->GetCoordinates()->GetData(), coordinates.GetData(),
+                        sizeof(VTVector) * static_cast<size_t>(numNodes));
+            if (withIDs)
+                std::memcpy(nodes->GetNodeIDs()->GetData(), ids.GetData(), sizeof(int) * static_cast<size_t>(numNodes));
+        }
         for (int i = 0; i < numNodes; ++i) targetSource[i] = i;
         nodes->ComputeBoundingBox();
         return nodes;
     }
+    VTVector* targetXYZ = nodes->GetCoordinates()->GetData();
+    int* targetIDs = withIDs ? nodes->GetNodeIDs()->GetData() : nullptr;
+    const VTVector* sourceXYZ = coordinates.GetData();
     for (int i = 0; i < numNodes; ++i) {
         const int k = marks[i];
         if (k < 0) continue;
@@ -73,31 +90,67 @@ VTNodes* MakeCompactNodes(VTFNodeBlock& nodeBlock, const int* marks, int used) {
     return nodes;
 }
 
+const int kMaxMarkParts = 64;
+
+// Marks the node of each reference in [begin, end) (node indices) with a 1
+// in mark; the first reference outside [0, numNodes) is returned before it
+// is marked, -1 when there is none. Parts on other threads may mark the
+// same nodes at once: the bytes are stored atomically (a plain byte store).
+int MarkReferences(const int* references, int begin, int end, int numNodes, VTubyte* mark) {
+    const unsigned int limit = static_cast<unsigned int>(numNodes);
+    auto outside = [&](int r) { return static_cast<unsigned int>(references[r]) >= limit; };
+    int r = begin;
+    // Runs of 16 are checked whole first (vector instructions, no branch
+    // per reference); a run with a reference outside is searched again.
+    for (; r + 16 <= end; r += 16) {
+        unsigned int run = 0;
+        for (int j = 0; j < 16; ++j) run |= static_cast<unsigned int>(outside(r + j));
+        if (run) break;
+        for (int j = 0; j < 16; ++j) __atomic_store_n(mark + references[r + j], VTubyte(1), __ATOMIC_RELAXED);
+    }
+    for (; r < end; ++r) {
+        if (outside(r)) return r;
+        __atomic_store_n(mark + references[r], VTubyte(1), __ATOMIC_RELAXED);
+    }
+    return -1;
+}
+
 // The part-local numbering of a part's node references: each reference (a
 // node index, or else looked up in the node block) is replaced by the number
 // of its node among the used nodes, numbered 0, 1, 2 ... in node-block
-// order. marks gets one int per node of the block: the node's new number, or
-// -1 for an unused node. False when the marks cannot be had (bad stays -1)
-// or when reference `bad` names no node of the block; that reference keeps
-// its value, the references before it are left half rewritten.
+// order. When some node of the block is unused, marks gets one int per node
+// of the block: the node's new number, or -1 for an unused node; with every
+// node used the new numbers are the node indices and marks stays empty.
+// False when memory runs out (bad stays -1) or when reference `bad` names
+// no node of the block; that reference keeps its value, the references
+// before it are left half rewritten.
 bool RenumberReferences(VTFNodeBlock& nodeBlock, bool asIndices, int* references, int count, VTIntArray& marks,
                         int& used, int& bad) {
     bad = -1;
     used = 0;
+    marks.Free();
     const int numNodes = nodeBlock.GetCoordinates().GetNumItems();
-    if (numNodes > 0 && !marks.Alloc(numNodes, -1, true)) return false;
-    int* mark = marks.GetData();
-    for (int i = 0; i < numNodes; ++i) mark[i] = -1;
+    // One byte per node of the block: whether a reference names it.
+    VTUbyteArray seen;
+    if (numNodes > 0 && !seen.Alloc(numNodes, -1, true)) return false;
+    seen.SetAll(0);
+    VTubyte* mark = seen.GetData();
     // The node index of each reference, kept in place until the renumbering.
     if (asIndices) {
-        for (int r = 0; r < count; ++r) {
-            const int value = references[r];
-            if (static_cast<unsigned int>(value) >= static_cast<unsigned int>(numNodes)) {
-                bad = r;
+        // In parts on the worker threads; the first part with a reference
+        // outside holds the first such reference.
+        const int wanted = VTGetNumParallelParts(count);
+        const int parts = wanted < kMaxMarkParts ? wanted : kMaxMarkParts;
+        int firstBad[kMaxMarkParts];
+        VTRunParallel(parts, [&](int part) {
+            firstBad[part] = MarkReferences(references, VTParallelPartStart(count, parts, part),
+                                            VTParallelPartStart(count, parts, part + 1), numNodes, mark);
+        });
+        for (int part = 0; part < parts; ++part)
+            if (firstBad[part] >= 0) {
+                bad = firstBad[part];
                 return false;
             }
-            mark[value] = 1;
-        }
     } else {
         for (int r = 0; r < count; ++r) {
             const int index = nodeBlock.GetNodeIndex(references[r]);
@@ -109,11 +162,19 @@ bool RenumberReferences(VTFNodeBlock& nodeBlock, bool asIndices, int* references
             mark[index] = 1;
         }
     }
-    for (int i = 0; i < numNodes; ++i)
-        if (mark[i] >= 0) mark[i] = used++;
+    int marked = 0;
+    for (int i = 0; i < numNodes; ++i) marked += mark[i];
+    used = marked;
     // With every node used the new numbers are the node indices.
     if (used == numNodes) return true;
-    for (int r = 0; r < count; ++r) references[r] = mark[references[r]];
+    if (!marks.Alloc(numNodes, -1, true)) {
+        used = 0;
+        return false;
+    }
+    int* number = marks.GetData();
+    int next = 0;
+    for (int i = 0; i < numNodes; ++i) number[i] = mark[i] ? next++ : -1;
+    for (int r = 0; r < count; ++r) references[r] = number[references[r]];
     return true;
 }
 
@@ -162,6 +223,39 @@ bool VTDataVTFInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMG
     if (!target->SetNumParts(numParts)) return SetAllocError(Location(function, __LINE__));
     VTProgressMessage(progress, "%s", "Getting geometry...");
 
+    // Whether each part is the last one of its node block, which may then
+    // hand its arrays over to the part (a missing block counts as node block -1).
+    // The data sections of the parts' blocks and their node blocks are
+    // expanded ahead, side by side, when the file is compressed.
+    std::vector<char> lastOfNodeBlock;
+    std::vector<VTFBlock*> sections;
+    try {
+        std::vector<std::pair<int, int>> byNodeBlock;  // (node block ID, part)
+        byNodeBlock.reserve(static_cast<size_t>(numParts));
+        for (int g = 0; g < numParts; ++g) {
+            VTFBlock* found = g < numFaceSets
+                                  ? m_pParser->FindBlock(VTF_TYPE_IFS, geometry->GetIFSBlockID(stateIndex, g))
+                                  : m_pParser->FindBlock(VTF_TYPE_ELEMENTS, geometry->GetElementBlockID(stateIndex, g));
+            const auto* faceSet = g < numFaceSets ? dynamic_cast<VTFIndexedFaceSetBlock*>(found) : nullptr;
+            const auto* elements = g < numFaceSets ? nullptr : dynamic_cast<VTFElementBlock*>(found);
+            const int nodeBlockID = faceSet ? faceSet->GetNodeBlockID() : elements ? elements->GetNodeBlockID() : -1;
+            byNodeBlock.emplace_back(nodeBlockID, g);
+            if (m_pParser->GetCompression() && (faceSet || elements)) {
+                sections.push_back(found);
+                if (VTFBlock* nodes = m_pParser->FindBlock(VTF_TYPE_NODES, nodeBlockID)) sections.push_back(nodes);
+            }
+        }
+        std::sort(byNodeBlock.begin(), byNodeBlock.end());
+        lastOfNodeBlock.assign(static_cast<size_t>(numParts), 0);
+        for (size_t i = 0; i < byNodeBlock.size(); ++i)
+            if (i + 1 == byNodeBlock.size() || byNodeBlock[i + 1].first != byNodeBlock[i].first)
+                lastOfNodeBlock[static_cast<size_t>(byNodeBlock[i].second)] = 1;
+    } catch (const std::bad_alloc&) {
+        return SetAllocError(Location(function, __LINE__));
+    }
+    auto lastUse = [&](int g) { return lastOfNodeBlock[static_cast<size_t>(g)] != 0; };
+    if (sections.size() > 1) m_pParser->PrefetchSections(sections.data(), static_cast<int>(sections.size()));
+
     bool built = true;
     for (int g = 0; g < numParts && built; ++g) {
         VTDataFEMPart* part = nullptr;
@@ -174,7 +268,7 @@ bool VTDataVTFInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMG
                 built = false;
                 break;
             }
-            part = CreateFEMPart(block, block->GetPartID() >= 0 ? block->GetPartID() : g + 1);
+            part = CreateFEMPart(block, block->GetPartID() >= 0 ? block->GetPartID() : g + 1, lastUse(g));
         } else {
             const int id = geometry->GetElementBlockID(stateIndex, g);
             auto* block = dynamic_cast<VTFElementBlock*>(m_pParser->FindBlock(VTF_TYPE_ELEMENTS, id));
@@ -184,7 +278,7 @@ bool VTDataVTFInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMG
                 built = false;
                 break;
             }
-            part = CreateFEMPart(block, block->GetPartID() >= 0 ? block->GetPartID() : g + 1);
+            part = CreateFEMPart(block, block->GetPartID() >= 0 ? block->GetPartID() : g + 1, lastUse(g));
         }
         if (!part) {
             built = false;
@@ -200,6 +294,7 @@ bool VTDataVTFInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMG
     // after a failure); the blocks are read again for another state.
     FreeBlocksOfType(*m_pParser, VTF_TYPE_ELEMENTS);
     FreeBlocksOfType(*m_pParser, VTF_TYPE_NODES);
+    m_pParser->DropPrefetchedSections();
     if (!built) {
         FreeBlocksOfType(*m_pParser, VTF_TYPE_IFS);
         // The caller owns the geometry and releases it; it is left without
@@ -214,7 +309,7 @@ bool VTDataVTFInterface::GetGeometry(const VTFEMGeometrySpec& wanted, VTDataFEMG
 // ===========================================================================
 // Parts from element blocks
 
-VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int partID) {
+VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int partID, bool takeNodes) {
     const char* const function = "VTDataVTFInterface::CreateFEMPart()";
     if (!block) {
         SetError(Location(function, __LINE__), 1003, "%s", "No element block");
@@ -307,7 +402,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
         }
         return nullptr;
     }
-    VTNodes* nodes = MakeCompactNodes(*nodeBlock, marks.GetData(), used);
+    VTNodes* nodes = MakeCompactNodes(*nodeBlock, marks.GetData(), used, takeNodes);
     if (!nodes) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;
@@ -320,7 +415,7 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFElementBlock* block, int par
 // ===========================================================================
 // Parts from indexed face sets
 
-VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, int partID) {
+VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, int partID, bool takeNodes) {
     const char* const function = "VTDataVTFInterface::CreateFEMPart()";
     if (!block) {
         SetError(Location(function, __LINE__), 1003, "%s", "No face-set block");
@@ -381,7 +476,9 @@ VTDataFEMPart* VTDataVTFInterface::CreateFEMPart(VTFIndexedFaceSetBlock* block, 
         }
         return nullptr;
     }
-    VTNodes* nodes = marks.GetNumItems() > 0 ? MakeCompactNodes(*nodeBlock, marks.GetData(), used) : VTNew<VTNodes>();
+    VTNodes* nodes = nodeBlock->GetCoordinates().GetNumItems() > 0
+                         ? MakeCompactNodes(*nodeBlock, marks.GetData(), used, takeNodes)
+                         : VTNew<VTNodes>();
     if (!nodes) {
         SetAllocError(Location(function, __LINE__));
         return nullptr;

@@ -9,6 +9,7 @@
 // releases it.
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "VTOAlloc.h"
@@ -104,15 +105,19 @@ bool ValuePositions(const VTDataFEMPart& part, VTFResultBlock& block, int count,
         partIDs = part.GetElements() ? part.GetElements()->GetElementIDs() : nullptr;
     const bool byID = withIDs && partIDs && partIDs->GetNumItems() >= count;
     const VTIntArray* sources = part.GetNodes() ? part.GetNodes()->GetSourceIndices() : nullptr;
-    for (int i = 0; i < count; ++i) {
-        int k;
-        if (byID)
-            k = block.GetIndexOfID((*partIDs)[i]);
-        else if (mapping == VTFResultBlock::PER_NODE)
-            k = (sources && i < sources->GetNumItems()) ? (*sources)[i] : -1;
-        else
-            k = i;
-        positions[static_cast<size_t>(i)] = (k >= 0 && k < available) ? k : -1;
+    int* out = positions.data();
+    // Within [0, available) as one unsigned comparison (available >= 0).
+    const unsigned int limit = available > 0 ? static_cast<unsigned int>(available) : 0u;
+    auto within = [limit](int k) { return static_cast<unsigned int>(k) < limit ? k : -1; };
+    if (byID) {
+        for (int i = 0; i < count; ++i) out[i] = within(block.GetIndexOfID((*partIDs)[i]));
+    } else if (mapping == VTFResultBlock::PER_NODE) {
+        const int numSources = sources ? sources->GetNumItems() : 0;
+        const int* source = numSources > 0 ? sources->GetData() : nullptr;
+        const int mapped = count < numSources ? count : numSources;
+        for (int i = 0; i < mapped; ++i) out[i] = within(source[i]);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = within(i);
     }
     return byID;
 }
@@ -220,16 +225,29 @@ bool VTDataVTFInterface::ApplyScalarResultBlock(VTDataFEMGeometry* geometry, VTF
             result->SetPartResult(p, partResult);
         }
         const int count = PartValueCount(*part, mapping);
-        if (partResult->GetNumValues() != count && !partResult->SetNumResults(count, true))
-            return SetAllocError(Loc(function, __LINE__));
+        // A new array: every entry written below, those without a value as undefined.
+        const bool fresh = partResult->GetNumValues() != count;
+        if (fresh && !partResult->SetNumResults(count, false)) return SetAllocError(Loc(function, __LINE__));
         if (block->HasIDs() && mapping != VTFResultBlock::PER_NODE && mapping != VTFResultBlock::PER_ELEMENT)
             return SetError(Loc(function, __LINE__), 1007, "ID mapped results not supported for %s mapping (*RESULTS block %d)",
                             MappingName(mapping), block->GetID());
         ValuePositions(*part, *block, count, available, positions);
         VTFloatArray* values = partResult->GetValueArray();
-        for (int i = 0; i < count; ++i) {
+        const float* from = source->GetData();
+        // Within the array's items the values go straight in; Set grows it
+        // for any beyond.
+        const int held = values->GetNumItems() < count ? values->GetNumItems() : count;
+        float* to = values->GetData();
+        for (int i = 0; i < held; ++i) {
             const int k = positions[static_cast<size_t>(i)];
-            if (k >= 0) values->Set(i, (*source)[k]);
+            if (k >= 0)
+                to[i] = from[k];
+            else if (fresh)
+                to[i] = FLT_MAX;
+        }
+        for (int i = held; i < count; ++i) {
+            const int k = positions[static_cast<size_t>(i)];
+            if (k >= 0) values->Set(i, from[k]);
         }
         partResult->SetMapping(VTFResultMappingToEngine(mapping));
     }
@@ -427,6 +445,22 @@ static bool ApplyStepDataBlocks(VTDataVTFInterface& reader, const char* function
     const std::vector<int> ids = StepIDs(stepBlock, stateIndex);
     VTFParser* parser = reader.GetParser();
     const int count = static_cast<int>(ids.size());
+    // A compressed file's data blocks of the step (one per part, say) are
+    // expanded ahead, side by side.
+    if (count > 1 && parser->GetCompression()) {
+        std::vector<VTFBlock*> blocks;
+        try {
+            for (int id : ids)
+                if (VTFBlock* data = parser->FindBlock(dataType, id)) blocks.push_back(data);
+        } catch (const std::bad_alloc&) {
+            blocks.clear();  // each read on its own
+        }
+        parser->PrefetchSections(blocks.data(), static_cast<int>(blocks.size()));
+    }
+    struct Dropper {
+        VTFParser* parser;
+        ~Dropper() { parser->DropPrefetchedSections(); }
+    } dropper{parser};
     for (int i = 0; i < count; ++i) {
         VTProgressSetStep(progress, i, count);
         VTFBlock* data = parser->FindBlock(dataType, ids[static_cast<size_t>(i)]);

@@ -33,9 +33,10 @@ namespace {
 const uint64_t kBlockMarker = 0x314159265359ULL;
 const uint64_t kEndMarker = 0x177245385090ULL;
 const uint64_t kMarkerMask = (1ULL << 48) - 1;
-// Smaller streams are not worth the threads (a block is 900 kB at most
-// before compression).
-const unsigned int kParallelMinimum = 1u << 18;
+// Smaller streams are not worth the scan for their blocks (a block is
+// 900 kB at most before compression, and a stream of one block is expanded
+// whole).
+const unsigned int kParallelMinimum = 1u << 14;
 
 struct Marker {
     uint64_t bit;  // position of the marker's first bit in the stream
@@ -221,19 +222,31 @@ bool ExpandStream(std::vector<unsigned char>& stream, BlockMemory& memory, Piece
     return done;
 }
 
-// The stream expanded block by block on the worker threads into precisely
-// *destinationLength bytes; false (the destination's content undefined)
-// when the stream is not taken apart cleanly.
-bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const unsigned char* source,
-                     unsigned int sourceLength) {
-    if (sourceLength < kParallelMinimum || VTGetNumWorkerThreads() < 2 || !destination) return false;
-    if (source[0] != 'B' || source[1] != 'Z' || source[2] != 'h' || source[3] < '1' || source[3] > '9') return false;
-    const int level = source[3] - '0';
-    const size_t length = sourceLength;
-    const uint64_t totalBits = 8 * uint64_t(length);
-    const size_t capacity = *destinationLength;
+// A stream taken apart into its blocks: the markers found, and the blocks'
+// expanded bytes put together in block order as they come.
+struct StreamPlan {
+    VTFBZ2Stream* stream = nullptr;
+    int level = 0;
+    std::vector<Marker> markers;  // empty: the stream goes to libbzip2 whole
+    size_t numBlocks = 0;
+    std::vector<Piece> pending;
+    std::vector<char> finished;
+    size_t placed = 0, offset = 0;
+    size_t finishedBytes = 0;  // of all finished blocks: never beyond the destination
+    bool failed = false;
+};
 
-    std::vector<Marker> markers;
+// The markers of a stream that is worth taking apart (more than one block),
+// checked against the stream's CRC of all blocks; false otherwise.
+bool PlanStream(StreamPlan& plan) {
+    const VTFBZ2Stream& stream = *plan.stream;
+    const auto* source = reinterpret_cast<const unsigned char*>(stream.source);
+    if (stream.sourceLength < kParallelMinimum || !stream.destination) return false;
+    if (source[0] != 'B' || source[1] != 'Z' || source[2] != 'h' || source[3] < '1' || source[3] > '9') return false;
+    plan.level = source[3] - '0';
+    const size_t length = stream.sourceLength;
+    const uint64_t totalBits = 8 * uint64_t(length);
+    std::vector<Marker>& markers = plan.markers;
     try {
         // The scan in pieces on the threads, put together in stream order.
         const MarkerScan scan;
@@ -253,87 +266,95 @@ bool ExpandOnThreads(char* destination, unsigned int* destinationLength, const u
             if (failedPiece) return false;
         for (const auto& piece : found) markers.insert(markers.end(), piece.begin(), piece.end());
     } catch (const std::bad_alloc&) {
+        markers.clear();
         return false;
     }
-    // Blocks from bit 32, one end marker after the last with its CRC in the stream.
-    if (markers.size() < 2 || markers[0].bit != 32 || markers[0].end || !markers.back().end ||
-        markers.back().bit + 80 > totalBits)
+    // Blocks from bit 32, one end marker after the last with its CRC in the
+    // stream; a single block gains nothing from being taken apart.
+    if (markers.size() < 3 || markers[0].bit != 32 || markers[0].end || !markers.back().end ||
+        markers.back().bit + 80 > totalBits) {
+        markers.clear();
         return false;
+    }
     const size_t numBlocks = markers.size() - 1;
     uint32_t combined = 0;
     for (size_t b = 0; b < numBlocks; ++b) {
-        if (markers[b].end || markers[b + 1].bit < markers[b].bit + 80) return false;
+        if (markers[b].end || markers[b + 1].bit < markers[b].bit + 80) {
+            markers.clear();
+            return false;
+        }
         combined = ((combined << 1) | (combined >> 31)) ^ GetBits(source, markers[b].bit + 48, 32);
     }
-    if (combined != GetBits(source, markers.back().bit + 48, 32)) return false;
-
-    // Each block through libbzip2 on its own; a finished block goes into the
-    // destination as soon as the blocks before it are there.
-    std::vector<Piece> pending(numBlocks);
-    std::vector<char> finished(numBlocks, 0);
-    std::mutex lock;
-    size_t placed = 0, offset = 0;
-    size_t finishedBytes = 0;  // of all finished blocks: never beyond the destination
-    bool failed = false;
-    // Each thread takes the next block in turn and keeps its decoder's
-    // memory from block to block.
-    int numThreads = VTGetNumWorkerThreads();
-    if (static_cast<size_t>(numThreads) > numBlocks) numThreads = static_cast<int>(numBlocks);
-    std::vector<BlockMemory> memories;
-    try {
-        memories = std::vector<BlockMemory>(static_cast<size_t>(numThreads));
-        for (BlockMemory& memory : memories) memory.Reserve();
-    } catch (const std::bad_alloc&) {
+    if (combined != GetBits(source, markers.back().bit + 48, 32)) {
+        markers.clear();
         return false;
     }
-    std::atomic<size_t> next{0};
-    auto expandBlock = [&](size_t b, BlockMemory& memory) {
-        Piece out;
-        bool expanded = false;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (failed) return;
-        }
-        try {
-            std::vector<unsigned char> stream;
-            const uint64_t from = markers[b].bit, to = markers[b + 1].bit;
-            stream.reserve(static_cast<size_t>((to - from) / 8 + 32));
-            BitWriter writer(stream);
-            writer.Put('B', 8);
-            writer.Put('Z', 8);
-            writer.Put('h', 8);
-            writer.Put(static_cast<uint64_t>('0' + level), 8);
-            writer.Copy(source, from, to);  // marker, CRC, block
-            writer.Put(kEndMarker, 48);
-            writer.Put(GetBits(source, from + 48, 32), 32);
-            expanded = ExpandStream(stream, memory, out, capacity, static_cast<size_t>(level) * 100000 + 1024);
-        } catch (const std::bad_alloc&) {
-            expanded = false;
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        if (!expanded || out.size > capacity - finishedBytes) failed = true;
-        if (failed) return;
-        finishedBytes += out.size;
-        pending[b] = std::move(out);
-        finished[b] = 1;
-        while (placed < numBlocks && finished[placed]) {
-            Piece& piece = pending[placed];
-            if (piece.size > capacity - offset) {
-                failed = true;
-                return;
-            }
-            if (piece.size) std::memcpy(destination + offset, piece.bytes.get(), piece.size);
-            offset += piece.size;
-            piece = Piece();
-            ++placed;
-        }
-    };
-    VTRunParallel(numThreads, [&](int thread) {
-        for (size_t b = next++; b < numBlocks; b = next++) expandBlock(b, memories[static_cast<size_t>(thread)]);
-    });
-    if (failed || placed != numBlocks) return false;
-    *destinationLength = static_cast<unsigned int>(offset);
+    try {
+        plan.pending = std::vector<Piece>(numBlocks);
+        plan.finished.assign(numBlocks, 0);
+    } catch (const std::bad_alloc&) {
+        markers.clear();
+        return false;
+    }
+    plan.numBlocks = numBlocks;
     return true;
+}
+
+// The whole stream through libbzip2 into precisely its destination.
+bool ExpandWhole(VTFBZ2Stream& stream) {
+    char spare = 0;  // bzip2 wants a buffer even for an empty result
+    unsigned int length = stream.destinationLength;
+    const bool ok = BZ2_bzBuffToBuffDecompress(stream.destination ? stream.destination : &spare, &length,
+                                               const_cast<char*>(stream.source), stream.sourceLength, 0,
+                                               0) == BZ_OK;
+    if (ok) stream.destinationLength = length;
+    return ok;
+}
+
+// Expands one block of a planned stream on the calling thread and places
+// what is finished in order.
+void ExpandBlock(StreamPlan& plan, size_t b, BlockMemory& memory, std::mutex& lock) {
+    const auto* source = reinterpret_cast<const unsigned char*>(plan.stream->source);
+    const size_t capacity = plan.stream->destinationLength;
+    Piece out;
+    bool expanded = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (plan.failed) return;
+    }
+    try {
+        std::vector<unsigned char> stream;
+        const uint64_t from = plan.markers[b].bit, to = plan.markers[b + 1].bit;
+        stream.reserve(static_cast<size_t>((to - from) / 8 + 32));
+        BitWriter writer(stream);
+        writer.Put('B', 8);
+        writer.Put('Z', 8);
+        writer.Put('h', 8);
+        writer.Put(static_cast<uint64_t>('0' + plan.level), 8);
+        writer.Copy(source, from, to);  // marker, CRC, block
+        writer.Put(kEndMarker, 48);
+        writer.Put(GetBits(source, from + 48, 32), 32);
+        expanded = ExpandStream(stream, memory, out, capacity, static_cast<size_t>(plan.level) * 100000 + 1024);
+    } catch (const std::bad_alloc&) {
+        expanded = false;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (!expanded || out.size > capacity - plan.finishedBytes) plan.failed = true;
+    if (plan.failed) return;
+    plan.finishedBytes += out.size;
+    plan.pending[b] = std::move(out);
+    plan.finished[b] = 1;
+    while (plan.placed < plan.numBlocks && plan.finished[plan.placed]) {
+        Piece& piece = plan.pending[plan.placed];
+        if (piece.size > capacity - plan.offset) {
+            plan.failed = true;
+            return;
+        }
+        if (piece.size) std::memcpy(plan.stream->destination + plan.offset, piece.bytes.get(), piece.size);
+        plan.offset += piece.size;
+        piece = Piece();
+        ++plan.placed;
+    }
 }
 
 }  // namespace
@@ -351,13 +372,79 @@ bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const ch
 bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
                       unsigned int sourceLength) {
     if (!destinationLength || (!source && sourceLength > 0)) return false;
-    unsigned int length = *destinationLength;
-    if (ExpandOnThreads(destination, &length, reinterpret_cast<const unsigned char*>(source), sourceLength)) {
-        *destinationLength = length;
-        return true;
+    VTFBZ2Stream stream{destination, *destinationLength, source, sourceLength, false};
+    VTFBZ2DecompressStreams(&stream, 1);
+    if (stream.expanded) *destinationLength = stream.destinationLength;
+    return stream.expanded;
+}
+
+void VTFBZ2DecompressStreams(VTFBZ2Stream* streams, int count) {
+    if (!streams || count < 1) return;
+    // Every block of a stream that is taken apart, and every other stream
+    // whole, is one task for the worker threads, which take them in turn:
+    // the whole streams first (most are one block of their own, and none is
+    // shorter than a block of another stream).
+    std::vector<StreamPlan> plans;
+    std::vector<std::pair<int, size_t>> tasks;  // (plan, block), block -1 for a whole stream
+    try {
+        plans.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            VTFBZ2Stream& stream = streams[i];
+            stream.expanded = false;
+            plans[static_cast<size_t>(i)].stream = &stream;
+            if (!stream.source && stream.sourceLength > 0) continue;
+            if (!(VTGetNumWorkerThreads() >= 2 && PlanStream(plans[static_cast<size_t>(i)])))
+                tasks.emplace_back(i, static_cast<size_t>(-1));
+        }
+        for (int i = 0; i < count; ++i)
+            for (size_t b = 0; b < plans[static_cast<size_t>(i)].numBlocks; ++b) tasks.emplace_back(i, b);
+    } catch (const std::bad_alloc&) {
+        // One stream after the other, each whole.
+        for (int i = 0; i < count; ++i)
+            streams[i].expanded = (streams[i].source || streams[i].sourceLength == 0) && ExpandWhole(streams[i]);
+        return;
     }
-    char spare = 0;  // bzip2 wants a buffer even for an empty result
-    const int result = BZ2_bzBuffToBuffDecompress(destination ? destination : &spare, destinationLength,
-                                                  const_cast<char*>(source), sourceLength, 0, 0);
-    return result == BZ_OK;
+    std::mutex lock;
+    std::vector<char> whole(static_cast<size_t>(count), 0);
+    int numThreads = VTGetNumWorkerThreads();
+    if (static_cast<size_t>(numThreads) > tasks.size()) numThreads = static_cast<int>(tasks.size());
+    if (numThreads < 1) numThreads = 1;
+    // Each thread keeps its decoder's memory from block to block.
+    std::vector<BlockMemory> memories;
+    bool threads = numThreads > 1;
+    try {
+        memories = std::vector<BlockMemory>(static_cast<size_t>(numThreads));
+        for (BlockMemory& memory : memories) memory.Reserve();
+    } catch (const std::bad_alloc&) {
+        threads = false;
+    }
+    std::atomic<size_t> next{0};
+    auto run = [&](size_t t, BlockMemory* memory) {
+        const StreamPlan& plan = plans[static_cast<size_t>(tasks[t].first)];
+        if (tasks[t].second == static_cast<size_t>(-1)) {
+            whole[static_cast<size_t>(tasks[t].first)] = ExpandWhole(*plan.stream) ? 1 : 0;
+        } else if (memory) {
+            ExpandBlock(plans[static_cast<size_t>(tasks[t].first)], tasks[t].second, *memory, lock);
+        }
+    };
+    if (threads) {
+        VTRunParallel(numThreads, [&](int thread) {
+            for (size_t t = next++; t < tasks.size(); t = next++) run(t, &memories[static_cast<size_t>(thread)]);
+        });
+    } else {
+        for (size_t t = 0; t < tasks.size(); ++t) run(t, nullptr);
+    }
+    for (int i = 0; i < count; ++i) {
+        StreamPlan& plan = plans[static_cast<size_t>(i)];
+        VTFBZ2Stream& stream = streams[i];
+        if (plan.numBlocks == 0) {
+            stream.expanded = whole[static_cast<size_t>(i)] != 0;
+        } else if (threads && !plan.failed && plan.placed == plan.numBlocks) {
+            stream.destinationLength = static_cast<unsigned int>(plan.offset);
+            stream.expanded = true;
+        } else {
+            // Not taken apart cleanly: libbzip2 gives the answer.
+            stream.expanded = ExpandWhole(stream);
+        }
+    }
 }

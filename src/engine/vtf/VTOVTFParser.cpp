@@ -132,6 +132,7 @@ void VTFParser::Reset() {
     m_bByteSwap = false;
     m_iBytesRead = 0;
     FreeMemory();
+    DropPrefetchedSections();
     m_bQuickScan = true;
     m_compression = 0;
     m_inputLength = 0;

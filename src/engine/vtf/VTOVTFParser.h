@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VTOAlloc.h"
 #include "VTOArray.h"
@@ -74,6 +76,21 @@ bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const ch
                     unsigned int sourceLength, bool* outputFull);
 bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
                       unsigned int sourceLength);
+// One bzip2 stream to expand: into the destination of destinationLength
+// bytes, which becomes the expanded length; `expanded` tells success.
+struct VTFBZ2Stream {
+    char* destination;
+    unsigned int destinationLength;
+    const char* source;
+    unsigned int sourceLength;
+    bool expanded;
+};
+// Expands the streams side by side: the blocks of each (a stream is a row
+// of independent blocks) and the streams of one block are shared out to the
+// worker threads, so streams too short to keep every thread busy on their
+// own are expanded at once. Each stream succeeds or fails as VTFBZ2Decompress
+// would on it alone.
+void VTFBZ2DecompressStreams(VTFBZ2Stream* streams, int count);
 
 // The buffer of one data section. Large blocks come straight from the system,
 // with huge pages where it offers them (VTMemAllocLarge): a section is filled
@@ -269,6 +286,16 @@ public:
     // The uncompressed size stored before the section last finished for
     // writing (-1: stored raw).
     int GetUncompressedSize() const { return m_iUncompressedSize; }
+    // Compressed binary input: the data sections of the blocks (parsed
+    // ones, each at most once) expanded at once, side by side on the worker
+    // threads, and kept until StartReadDataBlock comes to each (it then takes
+    // the kept bytes instead of reading and expanding the section again).
+    // A section that cannot be read or does not expand cleanly is left out,
+    // so that its own read meets the fault as before. The file position is
+    // kept. Nothing for other input.
+    void PrefetchSections(VTFBlock* const* blocks, int count);
+    // Drops the sections prefetched and not read (Reset drops them too).
+    void DropPrefetchedSections();
 
 private:
     // Records a read (1105) or write (1106) failure and counts it.
@@ -312,4 +339,12 @@ private:
     int m_iFailures;
     int64_t m_outputBytes;  // bytes written to the output file
     int64_t m_inputLength;  // size of the input file when it was opened
+    // A data section expanded ahead: where its stored size stands in the
+    // file, the section's size there, its expanded bytes.
+    struct PrefetchedSection {
+        int64_t position;
+        int dataSize;
+        VTFSectionBuffer bytes;
+    };
+    std::vector<std::unique_ptr<PrefetchedSection>> m_prefetched;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "VTOVTFBlock.h"
 #include "VTOVTFParser.h"
 
 namespace {
@@ -357,10 +358,93 @@ void VTFParser::FreeMemory() {
     m_iSectionInFile = -1;
 }
 
+void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
+    DropPrefetchedSections();
+    FILE* file = m_input.GetFile();
+    int64_t start = 0;
+    if (!m_bBinary || !m_compression || m_bMemoryMode || !file || count < 1 || !GetFilePos(start)) return;
+    // Read with the file's own calls: nothing here records an error.
+    auto readInt = [&](int& value) {
+        if (std::fread(&value, 4, 1, file) != 1) return false;
+        if (m_bByteSwap) VTSwapBytes(&value, 4, 1);
+        return true;
+    };
+    std::vector<std::unique_ptr<VTFSectionBuffer>> packed;
+    std::vector<VTFBZ2Stream> streams;
+    // The expanded sections held at once stay within a bound (the first
+    // is taken whatever its size).
+    const int64_t kBudget = int64_t(256) << 20;
+    int64_t held = 0;
+    try {
+        packed.reserve(static_cast<size_t>(count));
+        streams.reserve(static_cast<size_t>(count));
+        for (int b = 0; b < count; ++b) {
+            VTFBlock* block = blocks[b];
+            if (!block || !block->IsParsed() || block->IsLoaded() || block->GetDataSize() < 4) continue;
+            // The header record's size is its first value; the section follows it.
+            int headerSize = 0, stored = 0;
+            int64_t position = 0;
+            if (SetFilePos(block->GetFilePos()) != 0 || !readInt(headerSize) || headerSize < 8 ||
+                headerSize > VTF_MAX_HEADER_SIZE || !VTSeekRelative(file, headerSize - 4) || !GetFilePos(position))
+                continue;
+            bool listed = false;
+            for (auto& section : m_prefetched) listed = listed || section->position == position;
+            const int raw = block->GetDataSize() - 4;
+            if (listed || block->GetDataSize() > GetInputBytesLeft() || !readInt(stored) || stored < 0 ||
+                stored > VTF_MAX_SECTION_SIZE || (held > 0 && held + stored > kBudget))
+                continue;
+            std::unique_ptr<PrefetchedSection> section(new PrefetchedSection{position, block->GetDataSize(), {}});
+            std::unique_ptr<VTFSectionBuffer> input(new VTFSectionBuffer);
+            if ((raw > 0 && !input->Alloc(raw)) || (stored > 0 && !section->bytes.Alloc(stored)) ||
+                (raw > 0 && std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
+                continue;
+            m_prefetched.push_back(std::move(section));
+            held += stored;
+            packed.push_back(std::move(input));
+            streams.push_back({reinterpret_cast<char*>(m_prefetched.back()->bytes.GetData()),
+                               static_cast<unsigned int>(stored),
+                               reinterpret_cast<const char*>(packed.back()->GetData()),
+                               static_cast<unsigned int>(raw), false});
+        }
+    } catch (const std::bad_alloc&) {
+        DropPrefetchedSections();
+        SetFilePos(start);
+        return;
+    }
+    VTFBZ2DecompressStreams(streams.data(), static_cast<int>(streams.size()));
+    // Only sections that expanded to precisely their stored size are kept.
+    for (size_t i = streams.size(); i-- > 0;)
+        if (!streams[i].expanded ||
+            streams[i].destinationLength != static_cast<unsigned int>(m_prefetched[i]->bytes.GetNumItems()))
+            m_prefetched.erase(m_prefetched.begin() + static_cast<std::ptrdiff_t>(i));
+    SetFilePos(start);
+}
+
+void VTFParser::DropPrefetchedSections() { m_prefetched.clear(); }
+
 bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace) {
     if (payloadSize) *payloadSize = 0;
     if (!m_bBinary) return true;
     FreeMemory();
+    int64_t here = 0;
+    if (!m_prefetched.empty() && dataSize >= 4 && GetFilePos(here)) {
+        for (size_t i = 0; i < m_prefetched.size(); ++i) {
+            PrefetchedSection& section = *m_prefetched[i];
+            if (section.position != here || section.dataSize != dataSize) continue;
+            // Expanded ahead: the kept bytes, the section passed over.
+            m_memory.Swap(section.bytes);
+            m_prefetched.erase(m_prefetched.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!VTSeekRelative(m_input.GetFile(), dataSize)) {
+                FreeMemory();
+                SetFilePos(here);
+                break;  // read as it stands, which meets the fault
+            }
+            if (payloadSize) *payloadSize = m_memory.GetNumItems();
+            m_bMemoryMode = true;
+            m_iMemoryOffset = 0;
+            return true;
+        }
+    }
     if (dataSize <= 0) {
         // An empty section: reads from it fail instead of reaching into the
         // bytes after it.

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "DataTestSupport.h"
 #include "VTOAlloc.h"
@@ -72,6 +76,35 @@ TEST(DataResultsTest, ScalarRangesSkipUndefinedValuesAndKeepTheFirstIndexOfEqual
     container.GetPartResult(1)->SetFixedRange(true);
     container.UpdateRange();
     ExpectRange(container.GetRange(), 10.0f, 10.0f, 7, 7);
+}
+
+// A long array's range is found in lanes: it is the range of the values
+// taken one by one (bit for bit, with their indices) for every length
+// around the lane count, whatever the place of the extremes, their ties,
+// signed zeros, NaN, undefined values and values above the empty minimum.
+TEST(DataResultsTest, ScalarRangeOfAnyLengthIsThatOfTheValuesOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> fill = {0.0f, -0.0f, 2.0f, FLT_MAX, nan, 2.0e30f, -2.0f, 1.0e30f, -0.0f};
+    for (int n = 0; n <= 21; ++n) {
+        for (int at = -1; at < n; ++at) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", extremes at " + std::to_string(at));
+            VTDataPartScalarResult result;
+            result.SetNumResults(n, false);
+            float* v = result.GetValueArray()->GetData();
+            for (int i = 0; i < n; ++i) v[i] = fill[static_cast<size_t>((i * 5) % fill.size())];
+            // A new least value and a tie of the largest after it.
+            if (at >= 0) v[at] = -7.5f;
+            if (at >= 0 && at + 3 < n) v[at + 3] = 2.0f;
+            VTIndexedFloatRange expected;
+            for (int i = 0; i < n; ++i) expected.Include(v[i], i);
+            result.UpdateRange();
+            const VTIndexedFloatRange& range = result.GetRange();
+            EXPECT_EQ(std::memcmp(&range.min, &expected.min, sizeof(float)), 0) << range.min << " " << expected.min;
+            EXPECT_EQ(std::memcmp(&range.max, &expected.max, sizeof(float)), 0) << range.max << " " << expected.max;
+            EXPECT_EQ(range.minIndex, expected.minIndex);
+            EXPECT_EQ(range.maxIndex, expected.maxIndex);
+        }
+    }
 }
 
 TEST(DataResultsTest, ScalarRangeByMappingFollowsTheFirstPartResult) {

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "VTOArray.h"
 #include "VTOBoundingBox.h"
@@ -63,6 +65,39 @@ TEST(VTOBoundingBox, ResetIncludeAndDirtyFlag) {
     EXPECT_TRUE(box.Include(positions, indices, 2));
     EXPECT_EQ(box.min.x, -7.0f);
     EXPECT_EQ(box.max.z, 5.0f);
+}
+
+// An array is taken in runs of points: the box and the "changed" answer
+// are those of the points taken one by one, for every length around the
+// run's size, with NaN coordinates passed over and extremes in any place.
+TEST(VTOBoundingBox, ArrayAgreesWithItsPointsOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n = 0; n <= 13; ++n) {
+        for (int extreme = -1; extreme < n; ++extreme) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", extreme at " + std::to_string(extreme));
+            VTVectorArray points;
+            for (int i = 0; i < n; ++i) {
+                // Inside the start box, a NaN here and there, one point far out.
+                VTVector p(0.5f * (i % 3), -0.25f * (i % 5), i % 4 == 1 ? nan : 0.1f * i);
+                if (i == extreme) p = VTVector(-40.0f - i, 30.0f + i, i % 2 ? nan : 50.0f);
+                points.Set(i, p);
+            }
+            VTBoundingBox expected(-1, -2, -3, 2, 1, 3), box(expected);
+            bool changed = false;
+            for (int i = 0; i < n; ++i) changed = expected.Include(points[i]) || changed;
+            EXPECT_EQ(box.Include(points), changed);
+            EXPECT_EQ(box.min, expected.min);
+            EXPECT_EQ(box.max, expected.max);
+        }
+    }
+    // From the reset box, the points' own extent.
+    VTVectorArray points;
+    for (int i = 0; i < 9; ++i) points.Set(i, VTVector(float(i), float(-i), i == 8 ? -0.5f : 0.0f));
+    VTBoundingBox box;
+    box.Reset();
+    EXPECT_TRUE(box.Include(points));
+    EXPECT_EQ(box.min, VTVector(0, -8, -0.5f));
+    EXPECT_EQ(box.max, VTVector(8, 0, 0));
 }
 
 TEST(VTOBoundingBox, MeasuresExtentRadiusCentreAndContainment) {

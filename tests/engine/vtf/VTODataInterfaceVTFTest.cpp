@@ -10,11 +10,13 @@
 #include "VTOAlloc.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
+#include "VTODataResults.h"
 #include "VTODatabaseMetaData.h"
 #include "VTOElementExpansion.h"
 #include "VTOFrameSetPartAttributes.h"
 #include "VTOIFSGeometry.h"
 #include "VTONodes.h"
+#include "VTOParallel.h"
 
 using namespace vtfblockfiles;
 using namespace vtfreaderfiles;
@@ -55,6 +57,13 @@ std::vector<std::pair<int, std::string>> Table(const VTDataVTFInterface& reader)
     for (int i = 0; i < reader.GetNumStateEntries(); ++i)
         table.emplace_back(reader.GetStateEntry(i).stateID, reader.GetStateEntry(i).name.GetStr());
     return table;
+}
+
+// Node references written from `base` as the part's node indices.
+std::vector<int> PartIndices(const std::vector<int>& references, int base) {
+    std::vector<int> indices;
+    for (int r : references) indices.push_back(r - base);
+    return indices;
 }
 
 std::vector<int> Ints(const VTIntArray* values) {
@@ -578,6 +587,149 @@ TEST(VTFReaderGeometry, AReferencePastTheNodesFailsAndLeavesNothingLoaded) {
     EXPECT_FALSE(f.Block(ELEMENTS, 2)->IsLoaded());
     EXPECT_FALSE(f.Block(ELEMENTS, 3)->IsLoaded());
     EXPECT_FALSE(f.Block(NODES, 1)->IsLoaded());
+}
+
+// Parts of one node block: each gets its own nodes whether it uses every
+// node of the block (the last such part takes the block's arrays over, the
+// earlier ones copy them) or some; in every form (the compressed file's
+// sections expanded ahead, side by side), with node indices or IDs, on one
+// thread or several, and again when the geometry is read a second time.
+TEST(VTFReaderGeometry, PartsOfOneNodeBlockEachGetTheirNodes) {
+    const int n = 600;  // sections long enough to be compressed
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM})
+        for (bool withIDs : {false, true})
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(std::string(FormName(form)) + (withIDs ? ", node IDs, " : ", node indices, ") +
+                             std::to_string(threads) + " threads");
+                VTSetNumWorkerThreads(threads);
+                VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
+                const int base = withIDs ? 1000 : 0;
+                std::vector<int> forward, backward;
+                for (int i = 0; i + 1 < n; ++i) {
+                    forward.insert(forward.end(), {base + i, base + i + 1});
+                    backward.insert(backward.end(), {base + n - 1 - i, base + n - 2 - i});
+                }
+                ReaderFixture f;
+                const std::string path = f.WriteForm(form, [&](VTFParser& writer) {
+                    WriteNodes(writer, 1, n, withIDs);
+                    WriteElements(writer, 2, 1, {{VT_ELEMENT_BEAM, forward}}, -1, withIDs);
+                    WriteElements(writer, 3, 1, {{VT_ELEMENT_BEAM, {base + 7, base + 3}}}, -1, withIDs);
+                    WriteElements(writer, 4, 1, {{VT_ELEMENT_BEAM, backward}}, -1, withIDs);
+                    GeometryStepSpec step;
+                    step.elements = {2, 3, 4};
+                    WriteGeometry(writer, {step});
+                });
+                ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+                for (int pass = 0; pass < 2; ++pass) {
+                    SCOPED_TRACE(pass);
+                    StateGeometry g(f, 1);
+                    ASSERT_TRUE(g.ok) << f.ErrorText();
+                    for (int p : {0, 2}) {
+                        const VTNodes* nodes = g.Part(p)->GetNodes();
+                        ASSERT_EQ(nodes->GetNumNodes(), n) << "part " << p;
+                        const VTVector* xyz = nodes->GetCoordinates()->GetData();
+                        for (int i = 0; i < n; ++i) {
+                            ASSERT_EQ((*nodes->GetSourceIndices())[i], i) << "part " << p;
+                            ASSERT_EQ(xyz[i], VTVector(0.5f * i, 2.0f * i, 3.0f * i + 0.25f)) << "part " << p;
+                            if (withIDs) ASSERT_EQ((*nodes->GetNodeIDs())[i], 1000 + i) << "part " << p;
+                        }
+                        if (!withIDs) EXPECT_EQ(nodes->GetNodeIDs(), nullptr);
+                        EXPECT_EQ(nodes->GetCachedBoundingBox(nullptr)->max, xyz[n - 1]);
+                    }
+                    EXPECT_EQ(Ints(&g.Part(0)->GetElements()->GetConnects()), PartIndices(forward, base));
+                    EXPECT_EQ(Ints(&g.Part(2)->GetElements()->GetConnects()), PartIndices(backward, base));
+                    EXPECT_EQ(Ints(g.Part(1)->GetNodes()->GetSourceIndices()), (std::vector<int>{3, 7}));
+                    EXPECT_EQ(Ints(&g.Part(1)->GetElements()->GetConnects()), (std::vector<int>{1, 0}));
+                    EXPECT_FALSE(f.Block(NODES, 1)->IsLoaded());
+                }
+            }
+    VTSetNumWorkerThreads(0);
+    VTTestSetParallelMinimum(0);
+}
+
+// A result of two parts, one *RESULTS block each: the compressed file's
+// blocks are expanded ahead side by side, and every form gives each part
+// its own values.
+TEST(VTFReaderGeometry, AResultOfTwoPartsReadsAlikeInEveryForm) {
+    const int n = 1100;  // sections long enough to be compressed
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ReaderFixture f;
+        const std::string path = f.WriteForm(form, [&](VTFParser& writer) {
+            std::vector<int> beams;
+            for (int i = 0; i + 1 < n; ++i) beams.insert(beams.end(), {i, i + 1});
+            for (int p = 0; p < 2; ++p) {
+                WriteNodes(writer, 1 + p, n);
+                WriteElements(writer, 3 + p, 1 + p, {{VT_ELEMENT_BEAM, beams}});
+                VTFResultBlock values(&writer, 10 + p);
+                values.SetDimension(1);
+                values.SetMapToBlock(1 + p);
+                values.SetMapping(VTFResultBlock::PER_NODE);
+                VTFloatArray v;
+                for (int i = 0; i < n; ++i) v.Set(i, 100.0f * p + 0.5f * i);
+                ASSERT_TRUE(values.SetScalarValues(v, nullptr));
+                ASSERT_TRUE(values.WriteBlock()) << vtftest::BlockErrorText(values);
+            }
+            VTFDArireScalarBlock scalar(&writer, 20);
+            auto* step = new VTFDArireStep;
+            step->m_iStepNumber = 1;
+            step->m_ids.Add(10);
+            step->m_ids.Add(11);
+            ASSERT_TRUE(scalar.AddStep(step));
+            ASSERT_TRUE(scalar.WriteBlock()) << vtftest::BlockErrorText(scalar);
+            GeometryStepSpec geometryStep;
+            geometryStep.elements = {3, 4};
+            WriteGeometry(writer, {geometryStep});
+        });
+        ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+        StateGeometry g(f, 1);
+        ASSERT_TRUE(g.ok) << f.ErrorText();
+        VTDataScalarResult* result = new VTDataScalarResult;
+        VTRefCountClass::AddRef(result);
+        VTFEMResultSpec wanted;
+        wanted.stateID = 1;
+        wanted.resultID = VTResultID(20, -1);
+        wanted.SetGeometry(g.geometry);
+        EXPECT_TRUE(f.reader->GetScalar(wanted, result, nullptr)) << f.ErrorText();
+        for (int p = 0; p < 2 && result->GetNumParts() == 2; ++p) {
+            const VTFloatArray* values = result->GetPartResult(p)->GetValueArray();
+            ASSERT_EQ(values->GetNumItems(), n) << "part " << p;
+            for (int i = 0; i < n; ++i) ASSERT_EQ((*values)[i], 100.0f * p + 0.5f * i) << "part " << p;
+        }
+        EXPECT_EQ(result->GetNumParts(), 2);
+        VTRefCountClass::Release(result);
+    }
+}
+
+// The references are checked in parts on the threads: the first one past
+// the nodes is the one named, wherever the parts split them.
+TEST(VTFReaderGeometry, TheFirstReferencePastTheNodesIsNamedOnEveryThreadCount) {
+    std::vector<int> beams;
+    for (int i = 0; i < 400; ++i) beams.insert(beams.end(), {i % 50, (i + 1) % 50});
+    beams[301] = 77;  // element 150
+    beams[601] = 60;
+    beams[602] = 99;
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        VTSetNumWorkerThreads(threads);
+        VTTestSetParallelMinimum(threads > 1 ? 1 : 0);
+        ReaderFixture f;
+        const std::string path = f.WriteForm(BINARY_FORM, [&](VTFParser& writer) {
+            WriteNodes(writer, 1, 50);
+            WriteElements(writer, 2, 1, {{VT_ELEMENT_BEAM, beams}});
+            GeometryStepSpec step;
+            step.elements = {2};
+            WriteGeometry(writer, {step});
+        });
+        ASSERT_TRUE(f.Open(path)) << f.ErrorText();
+        StateGeometry g(f, 1);
+        EXPECT_FALSE(g.ok);
+        EXPECT_NE(f.ErrorText().find("Element block 2 with Node block 1 has a reference to node 78 which does not exist."),
+                  std::string::npos)
+            << f.ErrorText();
+    }
+    VTSetNumWorkerThreads(0);
+    VTTestSetParallelMinimum(0);
 }
 
 TEST(VTFReaderGeometry, BrokenReferencesOfAPartFailWithTheirTexts) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "VTFTestFiles.h"
@@ -237,6 +238,62 @@ TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
             if (!expanded || !c.expands) continue;
             EXPECT_EQ(length, payload.size()) << c.name << " on " << threads << " threads";
             EXPECT_TRUE(out.compare(0, payload.size(), payload) == 0) << c.name << " on " << threads << " threads";
+        }
+    }
+    VTSetNumWorkerThreads(0);
+}
+
+// Streams expanded side by side (the blocks of long streams and short
+// streams whole, shared out to the threads together) give each what it
+// gives alone: its bytes, or a failure for a damaged block or too little
+// room that leaves the other streams whole.
+TEST(VTFDataSection, StreamsExpandSideBySideAsEachAlone) {
+    auto pack = [](const std::string& payload) {
+        std::string packed(payload.size() * 11 / 10 + 600, '\0');
+        unsigned int length = static_cast<unsigned int>(packed.size());
+        EXPECT_TRUE(VTFBZ2Compress(&packed[0], &length, payload.data(), static_cast<unsigned int>(payload.size()),
+                                   nullptr));
+        packed.resize(length);
+        return packed;
+    };
+    const std::string large = RandomBytes(2000000) + PatternBytes(700000);
+    const std::string small = PatternBytes(300000);
+    const std::string noise = RandomBytes(100000);  // one block, longer to expand than its size says
+    const std::string packedLarge = pack(large), packedSmall = pack(small), packedNoise = pack(noise);
+    std::string damaged = packedLarge;
+    damaged[damaged.size() / 3] ^= 0x04;
+    struct Case {
+        const char* name;
+        const std::string* payload;
+        const std::string* stream;
+        size_t room;
+        bool expands;
+    };
+    const Case cases[] = {
+        {"a long stream", &large, &packedLarge, large.size(), true},
+        {"a short stream", &small, &packedSmall, small.size(), true},
+        {"a damaged block", &large, &damaged, large.size(), false},
+        {"noise", &noise, &packedNoise, noise.size(), true},
+        {"one byte short", &small, &packedSmall, small.size() - 1, false},
+        {"room to spare", &large, &packedLarge, large.size() + 9, true},
+    };
+    const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+    for (int threads : {1, 2, 5}) {
+        VTSetNumWorkerThreads(threads);
+        std::vector<std::string> out;
+        std::vector<VTFBZ2Stream> streams;
+        for (const Case& c : cases) out.emplace_back(c.room, '\0');
+        for (int i = 0; i < count; ++i)
+            streams.push_back({&out[static_cast<size_t>(i)][0], static_cast<unsigned int>(cases[i].room),
+                               cases[i].stream->data(), static_cast<unsigned int>(cases[i].stream->size()), false});
+        VTFBZ2DecompressStreams(streams.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads) + " threads");
+            EXPECT_EQ(streams[static_cast<size_t>(i)].expanded, c.expands);
+            if (!c.expands || !streams[static_cast<size_t>(i)].expanded) continue;
+            EXPECT_EQ(streams[static_cast<size_t>(i)].destinationLength, c.payload->size());
+            EXPECT_TRUE(out[static_cast<size_t>(i)].compare(0, c.payload->size(), *c.payload) == 0);
         }
     }
     VTSetNumWorkerThreads(0);
