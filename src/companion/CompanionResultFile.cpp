@@ -192,9 +192,10 @@ std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, in
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
 // `stopped` as for AppendDigits.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 std::from_chars_result DecimalReal(const char* b, const char* e, bool stopped, double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = b;
     const bool negative = p != e && *p == '-';
     p += negative;
@@ -243,10 +244,49 @@ public:
         : m_p(line.data()), m_e(line.data() + line.size()), m_stopped(m_e < held) {}
 
     bool Int(int& value) {
+        if (m_stopped) {
+            // The common number, one to nine digits without a sign, read
+            // here at once; any other token as DecimalInt reads it.
+            const char* p = m_p;
+            while (p != m_e && IsBlank(*p)) ++p;
+            const char* const first = p;
+            unsigned v = 0;
+            for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+                v = 10 * v + d;
+                ++p;
+            }
+            if (p != first && p - first <= 9 && (p == m_e || IsBlank(*p))) {
+                value = static_cast<int>(v);
+                m_p = p;
+                return true;
+            }
+        }
         const char* b = TokenStart();
         return Ends(DecimalInt(b, m_e, m_stopped, value));
     }
     bool Real(double& value) {
+        if (m_stopped) {
+            // The common number, digits with or without a fraction and an
+            // optional '-', up to 15 digits, read here at once as
+            // DecimalReal reads it; any other token as DecimalReal reads it.
+            const char* p = m_p;
+            while (p != m_e && IsBlank(*p)) ++p;
+            const bool negative = *p == '-';
+            p += negative;
+            const char* const first = p;
+            std::uint64_t mantissa = 0;
+            p = Digits(p, mantissa);
+            const char* const point = p;
+            if (*p == '.' && p != first) p = Digits(p + 1, mantissa);
+            const int fraction = p == point ? 0 : static_cast<int>(p - point) - 1;
+            if (p != first && (p == point || fraction > 0) && p - first - (p != point) <= 15 &&
+                (p == m_e || IsBlank(*p))) {
+                const double v = static_cast<double>(mantissa) / kPowers[fraction];  // exact, one rounding
+                value = negative ? -v : v;
+                m_p = p;
+                return true;
+            }
+        }
         const char* b = TokenStart();
         return Ends(DecimalReal(b, m_e, m_stopped, value)) && std::isfinite(value);
     }
@@ -263,6 +303,17 @@ public:
     }
 
 private:
+    // The digits at `p` appended to `value`; the byte after them, which a
+    // line's end stops (m_stopped).
+    static const char* Digits(const char* p, std::uint64_t& value) {
+        std::uint64_t v = value;
+        for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+            v = 10 * v + d;
+            ++p;
+        }
+        value = v;
+        return p;
+    }
     void SkipBlanks() {
         while (m_p != m_e && IsBlank(*m_p)) ++m_p;
     }
@@ -374,6 +425,8 @@ private:
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
+    bool ElementTypeOfWord(std::string_view word, CompanionElementType& type);
+    bool ReadPolygonLine(CompanionPolygon& polygon);
     bool ReadDisplacementChunks(std::vector<double>& out);
     bool ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count);
     void ReadElementTokens(CompanionElement& e, bool& given);
@@ -438,6 +491,9 @@ private:
     std::set<std::pair<int, std::vector<int>>> m_seenSeries;
     std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
     std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
+    // The element type of the last element line and its name.
+    CompanionElementType m_lastType = CompanionElementType::Beam;
+    std::string_view m_lastTypeName;
     std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
@@ -905,7 +961,7 @@ void Parser::ReadElements(int n) {
 bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
     RecordCursor c = Cursor();
     std::string_view type;
-    if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
+    if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfWord(type, e.type) && c.Int(e.code))) return false;
     if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1) return false;
     for (int k = e.code % 10; k > 0; --k) {
         int id = 0;
@@ -918,6 +974,19 @@ bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>&
     if (c.AtEnd()) return true;
     given = true;
     return c.Real(e.x) && c.Real(e.y) && c.Real(e.z) && c.AtEnd();
+}
+
+// ElementTypeOfName, the type of the element line before tried first (a
+// model's elements are mostly of a few types, in runs).
+bool Parser::ElementTypeOfWord(std::string_view word, CompanionElementType& type) {
+    if (!m_lastTypeName.empty() && word == m_lastTypeName) {
+        type = m_lastType;
+        return true;
+    }
+    if (!ElementTypeOfName(word, type)) return false;
+    m_lastType = type;
+    m_lastTypeName = ElementTypeName(type);
+    return true;
 }
 
 // The element line just read and split into tokens; fails with the fault.
@@ -967,10 +1036,16 @@ void Parser::ReadPolygons(int n) {
     if (n < 1) Fail("a model needs at least one polygon");
     m.polygons.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        ExpectLine("POLYGONS");
+        ExpectRecord("POLYGONS");
+        CompanionPolygon p;
+        if (ReadPolygonLine(p)) {
+            m.polygons.push_back(std::move(p));
+            continue;
+        }
+        // Not a plain polygon line: token by token, to name the fault.
+        Tokenize();
         CheckRecordLine(kPolygons, i, n);
         NeedTokens(4, 6, "a polygon (part, element ID and 2 to 4 element ends)");
-        CompanionPolygon p;
         p.part = IntIn(0, 1, static_cast<int>(m.parts.size()), "part number") - 1;
         p.element = ElementIndex(1);
         const int ends = m.elements[static_cast<size_t>(p.element)].code % 10;
@@ -982,6 +1057,30 @@ void Parser::ReadPolygons(int n) {
         }
         m.polygons.push_back(std::move(p));
     }
+}
+
+// The polygon line just read, parsed straight from its bytes; false when it
+// is not a plain valid polygon line.
+bool Parser::ReadPolygonLine(CompanionPolygon& polygon) {
+    RecordCursor c = Cursor();
+    int part = 0, id = 0;
+    if (!c.Int(part) || part < 1 || part > static_cast<int>(m.parts.size()) || !c.Int(id)) return false;
+    const int element = m.FindElement(id);
+    if (element < 0) return false;
+    const int ends = m.elements[static_cast<size_t>(element)].code % 10;
+    int corners[4];
+    int count = 0;
+    while (!c.AtEnd()) {
+        int end = 0;
+        if (count == 4 || !c.Int(end) || end < 1 || end > ends || std::find(corners, corners + count, end) != corners + count)
+            return false;
+        corners[count++] = end;
+    }
+    if (count < 2) return false;
+    polygon.part = part - 1;
+    polygon.element = element;
+    for (int k = 0; k < count; ++k) polygon.ends.push_back(corners[k]);
+    return true;
 }
 
 void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out) {
