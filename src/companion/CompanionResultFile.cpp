@@ -2,6 +2,7 @@
 
 #include "CompanionBinaryFile.h"
 #include "CompanionHugePages.h"
+#include "CompanionThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -851,15 +852,15 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
 }
 
 // The chunks ReadRecordChunks shares `count` records out to: at least
-// kChunkRecords each, one per processor up to eight; 1 when not shared, and
+// kChunkRecords each, one per worker thread (CompanionChunks) up to eight; 1
+// when not shared, and
 // when the bytes left cannot hold that many lines of `shortest` bytes (a
 // count a broken file cannot back up makes no room for its records
 // resident).
 int Parser::Chunks(int count, int shortest) const {
     constexpr int kChunkRecords = 16384;
     if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining()) return 1;
-    const int hardware = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    return std::max(1, std::min(hardware, count / kChunkRecords));
+    return std::min(8, CompanionChunks(count, kChunkRecords));
 }
 
 // The node line just read, parsed straight from its bytes; false when it is
@@ -1909,7 +1910,12 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
                     " cannot be read: the file changed after it was opened";
             return false;
         }
-        read.values.assign(file.results.size(), CompanionValues());
+        // Emptied, their room kept for the next step read into `read`.
+        read.values.resize(file.results.size());
+        for (CompanionValues& values : read.values) {
+            values.items.clear();
+            values.data.clear();
+        }
         read.displacements.clear();
         if (file.binary) {
             if (!ReadCompanionBinaryStep(file, step, index, read, displacements, error)) return false;

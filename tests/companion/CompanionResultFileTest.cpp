@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "CompanionArraysValidator.h"
@@ -522,6 +524,35 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
     EXPECT_EQ(m.error, path + fault);
 }
 
+// The range's pass over the steps reads one step after another into the
+// same arrays: each read gives that step's own blocks, none of the step
+// read before it (step 2 lists fewer records and entries than step 1).
+TEST(CompanionFormat, StepsReadInTurnIntoOneArrayGiveTheirOwnBlocks)
+{
+    const std::string text = ReadText(FixturePath("two-elements.raf"));
+    vorntest::TempDir dir;
+    const std::string path = dir.File("steps.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel eager, lazy;
+    ASSERT_TRUE(eager.Parse(text)) << eager.error;
+    ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+    CompanionStep read;
+    for (int index : {0, 1, 0, 1}) {
+        SCOPED_TRACE(index);
+        for (bool displacements : {true, false}) {
+            std::string error;
+            ASSERT_TRUE(ReadCompanionStep(lazy.data.file, index, read, displacements, error)) << error;
+            const CompanionStep& expected = eager.data.file.steps[static_cast<size_t>(index)];
+            EXPECT_EQ(read.displacements, displacements ? expected.displacements : std::vector<double>());
+            ASSERT_EQ(read.values.size(), expected.values.size());
+            for (size_t e = 0; e < expected.values.size(); ++e) {
+                EXPECT_EQ(read.values[e].items, expected.values[e].items) << e;
+                EXPECT_EQ(read.values[e].data, expected.values[e].data) << e;
+            }
+        }
+    }
+}
+
 // A step's value records may come in any item order: read at once or on
 // demand, they give the values of their items; an item given twice is
 // refused on its own line.
@@ -843,6 +874,8 @@ std::string RotatedValues(const std::string& text)
 // shows to be out of order or repeated.
 TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
 {
+    // Two pieces of each block, whatever thread count the environment gives.
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");
     const std::string good = LongChainFile(40000);
     const struct { const char* what; std::string text; } cases[] = {
         {"a node given twice far apart", Replace(good, "\n39000 39000.125", "\n3 39000.125")},
