@@ -12,11 +12,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string_view>
@@ -423,6 +425,7 @@ private:
     template <class ReadChunk>
     bool ReadRecordChunks(int count, int shortest, ReadChunk read);
     int Chunks(int count, int shortest) const;
+    static constexpr int kMostChunks = 32;
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
@@ -785,25 +788,28 @@ void Parser::ReadHeading(int n) {
 }
 
 // The room of `n` records the section is about to write in full: its pages
-// fault in beside the parse. Only when the bytes left can hold that many
-// lines of the shortest record ("1 0 0 0 0"), so that a count the file
-// cannot back up (a broken file) makes no memory resident.
+// fault in beside the parse, on a thread of their own where the reader
+// may take more than one (CompanionWorkerThreads). Only when the bytes left
+// can hold that many lines of the shortest record ("1 0 0 0 0"), so that a
+// count the file cannot back up (a broken file) makes no memory resident.
 template <class Record>
 void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
-    if (static_cast<long long>(n) * 10 <= Remaining())
+    if (static_cast<long long>(n) * 10 <= Remaining() && CompanionWorkerThreads() > 1)
         m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
 }
 
 // Reads the `count` record lines that follow in chunks of consecutive
-// records, each on a thread of its own through a window of its own:
-// `read(parser, chunk, first, records)` reads records first to first +
-// records - 1 with the chunk's parser, false at a record that is not a plain
-// valid one. The chunks' lines are found as SkipRecords passes them, each
-// chunk's thread started as soon as its lines are known. False, with the
-// position as it was, when the records are too few to share, a line starts
-// as no record does, or a chunk was false: the caller then reads the records
-// one by one, which names the fault. Every record is read as one by one, so
-// the result is the same for any number of threads.
+// records, each through a window of its own: `read(parser, chunk, first,
+// records)` reads records first to first + records - 1 with the chunk's
+// parser, false at a record that is not a plain valid one. The chunks' lines
+// are found as SkipRecords passes them; threads (CompanionWorkerThreads, this
+// one among them once every chunk is found) take the chunks in turn as soon
+// as their lines are known, so that more chunks than threads leave little to
+// read after the last one is found. False, with the position as it was, when
+// the records are too few to share, a line starts as no record does, or a
+// chunk was false: the caller then reads the records one by one, which names
+// the fault. Every record is read as one by one, so the result is the same
+// for any number of threads.
 template <class ReadChunk>
 bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const int chunks = Chunks(count, shortest);
@@ -811,56 +817,99 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const size_t pos = m_pos;
     const int line = m_line;
     const bool ended = m_endedWithNewline;
+    struct Piece {
+        size_t start = 0, end = 0;
+        int firstLine = 0, first = 0, records = 0;
+    };
+    std::vector<Piece> pieces(static_cast<size_t>(chunks));
     std::unique_ptr<std::atomic<bool>[]> plain(new std::atomic<bool>[static_cast<size_t>(chunks)]());
-    auto run = [&](int c, size_t start, size_t end, int firstLine, int first, int records) {
+    std::mutex mutex;
+    std::condition_variable found;
+    int known = 0;      // the chunks whose lines are found
+    int taken = 0;      // the chunks a thread took
+    bool last = false;  // no more chunks will be found
+    auto run = [&](int c) {
+        const Piece& piece = pieces[static_cast<size_t>(c)];
         bool ok = false;
         try {
-            Parser chunk(m_fd, start, end, firstLine, m_file, m);
-            ok = read(chunk, c, first, records);
+            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m);
+            ok = read(chunk, c, piece.first, piece.records);
         } catch (...) {
             // A fault or no memory: the records are read one by one.
         }
         plain[static_cast<size_t>(c)] = ok;
     };
-    std::vector<std::thread> threads;
-    bool found = true;
-    for (int c = 0, first = 0; c < chunks && found; ++c) {
-        const int records = count / chunks + (c < count % chunks ? 1 : 0);
-        const size_t start = m_pos;
-        const int firstLine = m_line;
-        found = SkipRecords(records);
-        if (!found) break;
-        if (c + 1 == chunks) {
-            run(c, start, m_pos, firstLine, first, records);
-        } else {
-            try {
-                threads.emplace_back(run, c, start, m_pos, firstLine, first, records);
-            } catch (const std::system_error&) {
-                run(c, start, m_pos, firstLine, first, records);  // no thread: read here
-            }
+    auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            found.wait(lock, [&] { return taken < known || last; });
+            if (taken == known) return;
+            const int c = taken++;
+            lock.unlock();
+            run(c);
+            lock.lock();
         }
-        first += records;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min({8, CompanionWorkerThreads(), chunks}); ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one reads the rest
+        }
     }
+    bool lines = true;
+    try {
+        for (int c = 0, first = 0; c < chunks && lines; ++c) {
+            Piece& piece = pieces[static_cast<size_t>(c)];
+            piece.records = count / chunks + (c < count % chunks ? 1 : 0);
+            piece.start = m_pos;
+            piece.firstLine = m_line;
+            piece.first = first;
+            lines = SkipRecords(piece.records);
+            if (!lines) break;
+            piece.end = m_pos;
+            first += piece.records;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                known = c + 1;
+            }
+            found.notify_one();
+        }
+    } catch (...) {
+        // A fault passing the lines (a line too long): once the threads
+        // end, the records are read one by one, which names the first fault.
+        lines = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        last = true;
+        if (!lines) taken = known;  // the records are read one by one anyway
+    }
+    found.notify_all();
+    work();
     for (std::thread& t : threads) t.join();
-    for (int c = 0; c < chunks && found; ++c) found = plain[static_cast<size_t>(c)];
-    if (!found) {
+    bool chunked = lines;
+    for (int c = 0; c < chunks && chunked; ++c) chunked = plain[static_cast<size_t>(c)];
+    if (!chunked) {
         m_pos = pos;
         m_line = line;
         m_endedWithNewline = ended;
     }
-    return found;
+    return chunked;
 }
 
 // The chunks ReadRecordChunks shares `count` records out to: at least
-// kChunkRecords each, one per worker thread (CompanionChunks) up to eight; 1
-// when not shared, and
-// when the bytes left cannot hold that many lines of `shortest` bytes (a
+// kChunkRecords each, at most kMostChunks; 1 when not shared (one worker
+// thread, CompanionChunks), and when the bytes left cannot hold that many lines of `shortest` bytes (a
 // count a broken file cannot back up makes no room for its records
 // resident).
 int Parser::Chunks(int count, int shortest) const {
     constexpr int kChunkRecords = 16384;
-    if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining()) return 1;
-    return std::min(8, CompanionChunks(count, kChunkRecords));
+    if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining() ||
+        CompanionChunks(count, kChunkRecords) < 2)  // one thread, or records too few to share
+        return 1;
+    return std::min(kMostChunks, count / kChunkRecords);
 }
 
 // The node line just read, parsed straight from its bytes; false when it is
@@ -913,7 +962,7 @@ void Parser::ReadElements(int n) {
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
     if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
     // Each chunk's node indices apart, appended in order afterwards.
-    std::vector<std::vector<int>> chunkNodes(8);
+    std::vector<std::vector<int>> chunkNodes(static_cast<size_t>(kMostChunks));
     const bool chunked =
         ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
             std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];

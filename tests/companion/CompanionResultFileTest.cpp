@@ -924,6 +924,57 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
     }
 }
 
+// Blocks in more pieces than threads (the threads take the pieces in turn)
+// read as their text, and a fault in a late piece, or one met while the
+// pieces' lines are found, is named as reading the records one by one names
+// it.
+TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");  // four pieces of each block, two threads
+    const std::string good = LongChainFile(70000);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a plain file", good},
+        {"a node given twice in the last piece", Replace(good, "\n69000 69000.125", "\n3 69000.125")},
+        {"displacements of one node in two pieces", Replace(good, "\n69000 1e-3 0", "\n20000 1e-3 0")},
+        // Longer than the read window: met while the pieces' lines are found.
+        {"a node line too long late in the block",
+         Replace(good, "\n69000 69000.125 0.5 -0.25 0", "\n69000 69000.125 0.5 -0.25 0" + std::string(300000, ' '))},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("pieces.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel eager, lazy;
+        const bool parsed = eager.Parse(c.text);
+        if (!lazy.Read(path)) {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        // A fault in a step's block is met when the step is read.
+        if (parsed) {
+            ASSERT_EQ(lazy.data.file.nodes.size(), eager.data.file.nodes.size());
+            for (size_t i = 0; i < eager.data.file.nodes.size(); ++i)
+                ASSERT_EQ(lazy.data.file.nodes[i].x, eager.data.file.nodes[i].x) << "node " << i;
+            EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
+        }
+        for (int code : {202, 1000}) {
+            SCOPED_TRACE(code);
+            CompanionData a, b;
+            const int got = lazy.Query(code, 1, {}, b);
+            ASSERT_EQ(got == kOk, parsed) << lazy.error;
+            if (!parsed) {
+                EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")),
+                          eager.error.substr(eager.error.find(", line ")));
+                break;
+            }
+            ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
+            EXPECT_EQ(a.reals, b.reals);
+        }
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
