@@ -269,7 +269,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
                 return;
             }
             TakeRange(r, component, read.values[static_cast<size_t>(entry)], w.low, w.high);
-            read.values.clear();
+            // `read` keeps its arrays' room for the next step.
         }
     };
     std::vector<std::thread> running;

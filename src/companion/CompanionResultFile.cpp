@@ -2,6 +2,7 @@
 
 #include "CompanionBinaryFile.h"
 #include "CompanionHugePages.h"
+#include "CompanionThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +12,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string_view>
@@ -192,9 +195,10 @@ std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, in
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
 // `stopped` as for AppendDigits.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 std::from_chars_result DecimalReal(const char* b, const char* e, bool stopped, double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = b;
     const bool negative = p != e && *p == '-';
     p += negative;
@@ -243,10 +247,49 @@ public:
         : m_p(line.data()), m_e(line.data() + line.size()), m_stopped(m_e < held) {}
 
     bool Int(int& value) {
+        if (m_stopped) {
+            // The common number, one to nine digits without a sign, read
+            // here at once; any other token as DecimalInt reads it.
+            const char* p = m_p;
+            while (p != m_e && IsBlank(*p)) ++p;
+            const char* const first = p;
+            unsigned v = 0;
+            for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+                v = 10 * v + d;
+                ++p;
+            }
+            if (p != first && p - first <= 9 && (p == m_e || IsBlank(*p))) {
+                value = static_cast<int>(v);
+                m_p = p;
+                return true;
+            }
+        }
         const char* b = TokenStart();
         return Ends(DecimalInt(b, m_e, m_stopped, value));
     }
     bool Real(double& value) {
+        if (m_stopped) {
+            // The common number, digits with or without a fraction and an
+            // optional '-', up to 15 digits, read here at once as
+            // DecimalReal reads it; any other token as DecimalReal reads it.
+            const char* p = m_p;
+            while (p != m_e && IsBlank(*p)) ++p;
+            const bool negative = *p == '-';
+            p += negative;
+            const char* const first = p;
+            std::uint64_t mantissa = 0;
+            p = Digits(p, mantissa);
+            const char* const point = p;
+            if (*p == '.' && p != first) p = Digits(p + 1, mantissa);
+            const int fraction = p == point ? 0 : static_cast<int>(p - point) - 1;
+            if (p != first && (p == point || fraction > 0) && p - first - (p != point) <= 15 &&
+                (p == m_e || IsBlank(*p))) {
+                const double v = static_cast<double>(mantissa) / kPowers[fraction];  // exact, one rounding
+                value = negative ? -v : v;
+                m_p = p;
+                return true;
+            }
+        }
         const char* b = TokenStart();
         return Ends(DecimalReal(b, m_e, m_stopped, value)) && std::isfinite(value);
     }
@@ -263,6 +306,17 @@ public:
     }
 
 private:
+    // The digits at `p` appended to `value`; the byte after them, which a
+    // line's end stops (m_stopped).
+    static const char* Digits(const char* p, std::uint64_t& value) {
+        std::uint64_t v = value;
+        for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
+            v = 10 * v + d;
+            ++p;
+        }
+        value = v;
+        return p;
+    }
     void SkipBlanks() {
         while (m_p != m_e && IsBlank(*m_p)) ++m_p;
     }
@@ -371,9 +425,12 @@ private:
     template <class ReadChunk>
     bool ReadRecordChunks(int count, int shortest, ReadChunk read);
     int Chunks(int count, int shortest) const;
+    static constexpr int kMostChunks = 32;
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
     bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
+    bool ElementTypeOfWord(std::string_view word, CompanionElementType& type);
+    bool ReadPolygonLine(CompanionPolygon& polygon);
     bool ReadDisplacementChunks(std::vector<double>& out);
     bool ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count);
     void ReadElementTokens(CompanionElement& e, bool& given);
@@ -438,6 +495,9 @@ private:
     std::set<std::pair<int, std::vector<int>>> m_seenSeries;
     std::set<std::tuple<int, int, int, int, int, int>> m_seenCurves;
     std::set<int> m_seenElementTexts, m_seenNodeTexts, m_seenValues;
+    // The element type of the last element line and its name.
+    CompanionElementType m_lastType = CompanionElementType::Beam;
+    std::string_view m_lastTypeName;
     std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
@@ -728,25 +788,28 @@ void Parser::ReadHeading(int n) {
 }
 
 // The room of `n` records the section is about to write in full: its pages
-// fault in beside the parse. Only when the bytes left can hold that many
-// lines of the shortest record ("1 0 0 0 0"), so that a count the file
-// cannot back up (a broken file) makes no memory resident.
+// fault in beside the parse, on a thread of their own where the reader
+// may take more than one (CompanionWorkerThreads). Only when the bytes left
+// can hold that many lines of the shortest record ("1 0 0 0 0"), so that a
+// count the file cannot back up (a broken file) makes no memory resident.
 template <class Record>
 void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
-    if (static_cast<long long>(n) * 10 <= Remaining())
+    if (static_cast<long long>(n) * 10 <= Remaining() && CompanionWorkerThreads() > 1)
         m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
 }
 
 // Reads the `count` record lines that follow in chunks of consecutive
-// records, each on a thread of its own through a window of its own:
-// `read(parser, chunk, first, records)` reads records first to first +
-// records - 1 with the chunk's parser, false at a record that is not a plain
-// valid one. The chunks' lines are found as SkipRecords passes them, each
-// chunk's thread started as soon as its lines are known. False, with the
-// position as it was, when the records are too few to share, a line starts
-// as no record does, or a chunk was false: the caller then reads the records
-// one by one, which names the fault. Every record is read as one by one, so
-// the result is the same for any number of threads.
+// records, each through a window of its own: `read(parser, chunk, first,
+// records)` reads records first to first + records - 1 with the chunk's
+// parser, false at a record that is not a plain valid one. The chunks' lines
+// are found as SkipRecords passes them; threads (CompanionWorkerThreads, this
+// one among them once every chunk is found) take the chunks in turn as soon
+// as their lines are known, so that more chunks than threads leave little to
+// read after the last one is found. False, with the position as it was, when
+// the records are too few to share, a line starts as no record does, or a
+// chunk was false: the caller then reads the records one by one, which names
+// the fault. Every record is read as one by one, so the result is the same
+// for any number of threads.
 template <class ReadChunk>
 bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const int chunks = Chunks(count, shortest);
@@ -754,56 +817,99 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const size_t pos = m_pos;
     const int line = m_line;
     const bool ended = m_endedWithNewline;
+    struct Piece {
+        size_t start = 0, end = 0;
+        int firstLine = 0, first = 0, records = 0;
+    };
+    std::vector<Piece> pieces(static_cast<size_t>(chunks));
     std::unique_ptr<std::atomic<bool>[]> plain(new std::atomic<bool>[static_cast<size_t>(chunks)]());
-    auto run = [&](int c, size_t start, size_t end, int firstLine, int first, int records) {
+    std::mutex mutex;
+    std::condition_variable found;
+    int known = 0;      // the chunks whose lines are found
+    int taken = 0;      // the chunks a thread took
+    bool last = false;  // no more chunks will be found
+    auto run = [&](int c) {
+        const Piece& piece = pieces[static_cast<size_t>(c)];
         bool ok = false;
         try {
-            Parser chunk(m_fd, start, end, firstLine, m_file, m);
-            ok = read(chunk, c, first, records);
+            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m);
+            ok = read(chunk, c, piece.first, piece.records);
         } catch (...) {
             // A fault or no memory: the records are read one by one.
         }
         plain[static_cast<size_t>(c)] = ok;
     };
-    std::vector<std::thread> threads;
-    bool found = true;
-    for (int c = 0, first = 0; c < chunks && found; ++c) {
-        const int records = count / chunks + (c < count % chunks ? 1 : 0);
-        const size_t start = m_pos;
-        const int firstLine = m_line;
-        found = SkipRecords(records);
-        if (!found) break;
-        if (c + 1 == chunks) {
-            run(c, start, m_pos, firstLine, first, records);
-        } else {
-            try {
-                threads.emplace_back(run, c, start, m_pos, firstLine, first, records);
-            } catch (const std::system_error&) {
-                run(c, start, m_pos, firstLine, first, records);  // no thread: read here
-            }
+    auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            found.wait(lock, [&] { return taken < known || last; });
+            if (taken == known) return;
+            const int c = taken++;
+            lock.unlock();
+            run(c);
+            lock.lock();
         }
-        first += records;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::min({8, CompanionWorkerThreads(), chunks}); ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one reads the rest
+        }
     }
+    bool lines = true;
+    try {
+        for (int c = 0, first = 0; c < chunks && lines; ++c) {
+            Piece& piece = pieces[static_cast<size_t>(c)];
+            piece.records = count / chunks + (c < count % chunks ? 1 : 0);
+            piece.start = m_pos;
+            piece.firstLine = m_line;
+            piece.first = first;
+            lines = SkipRecords(piece.records);
+            if (!lines) break;
+            piece.end = m_pos;
+            first += piece.records;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                known = c + 1;
+            }
+            found.notify_one();
+        }
+    } catch (...) {
+        // A fault passing the lines (a line too long): once the threads
+        // end, the records are read one by one, which names the first fault.
+        lines = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        last = true;
+        if (!lines) taken = known;  // the records are read one by one anyway
+    }
+    found.notify_all();
+    work();
     for (std::thread& t : threads) t.join();
-    for (int c = 0; c < chunks && found; ++c) found = plain[static_cast<size_t>(c)];
-    if (!found) {
+    bool chunked = lines;
+    for (int c = 0; c < chunks && chunked; ++c) chunked = plain[static_cast<size_t>(c)];
+    if (!chunked) {
         m_pos = pos;
         m_line = line;
         m_endedWithNewline = ended;
     }
-    return found;
+    return chunked;
 }
 
 // The chunks ReadRecordChunks shares `count` records out to: at least
-// kChunkRecords each, one per processor up to eight; 1 when not shared, and
-// when the bytes left cannot hold that many lines of `shortest` bytes (a
+// kChunkRecords each, at most kMostChunks; 1 when not shared (one worker
+// thread, CompanionChunks), and when the bytes left cannot hold that many lines of `shortest` bytes (a
 // count a broken file cannot back up makes no room for its records
 // resident).
 int Parser::Chunks(int count, int shortest) const {
     constexpr int kChunkRecords = 16384;
-    if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining()) return 1;
-    const int hardware = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    return std::max(1, std::min(hardware, count / kChunkRecords));
+    if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining() ||
+        CompanionChunks(count, kChunkRecords) < 2)  // one thread, or records too few to share
+        return 1;
+    return std::min(kMostChunks, count / kChunkRecords);
 }
 
 // The node line just read, parsed straight from its bytes; false when it is
@@ -856,7 +962,7 @@ void Parser::ReadElements(int n) {
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
     if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
     // Each chunk's node indices apart, appended in order afterwards.
-    std::vector<std::vector<int>> chunkNodes(8);
+    std::vector<std::vector<int>> chunkNodes(static_cast<size_t>(kMostChunks));
     const bool chunked =
         ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
             std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];
@@ -905,7 +1011,7 @@ void Parser::ReadElements(int n) {
 bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
     RecordCursor c = Cursor();
     std::string_view type;
-    if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfName(type, e.type) && c.Int(e.code))) return false;
+    if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfWord(type, e.type) && c.Int(e.code))) return false;
     if (e.code < 1 || e.code > 99999999 || e.code % 10 < 1) return false;
     for (int k = e.code % 10; k > 0; --k) {
         int id = 0;
@@ -918,6 +1024,19 @@ bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>&
     if (c.AtEnd()) return true;
     given = true;
     return c.Real(e.x) && c.Real(e.y) && c.Real(e.z) && c.AtEnd();
+}
+
+// ElementTypeOfName, the type of the element line before tried first (a
+// model's elements are mostly of a few types, in runs).
+bool Parser::ElementTypeOfWord(std::string_view word, CompanionElementType& type) {
+    if (!m_lastTypeName.empty() && word == m_lastTypeName) {
+        type = m_lastType;
+        return true;
+    }
+    if (!ElementTypeOfName(word, type)) return false;
+    m_lastType = type;
+    m_lastTypeName = ElementTypeName(type);
+    return true;
 }
 
 // The element line just read and split into tokens; fails with the fault.
@@ -967,10 +1086,16 @@ void Parser::ReadPolygons(int n) {
     if (n < 1) Fail("a model needs at least one polygon");
     m.polygons.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        ExpectLine("POLYGONS");
+        ExpectRecord("POLYGONS");
+        CompanionPolygon p;
+        if (ReadPolygonLine(p)) {
+            m.polygons.push_back(std::move(p));
+            continue;
+        }
+        // Not a plain polygon line: token by token, to name the fault.
+        Tokenize();
         CheckRecordLine(kPolygons, i, n);
         NeedTokens(4, 6, "a polygon (part, element ID and 2 to 4 element ends)");
-        CompanionPolygon p;
         p.part = IntIn(0, 1, static_cast<int>(m.parts.size()), "part number") - 1;
         p.element = ElementIndex(1);
         const int ends = m.elements[static_cast<size_t>(p.element)].code % 10;
@@ -982,6 +1107,30 @@ void Parser::ReadPolygons(int n) {
         }
         m.polygons.push_back(std::move(p));
     }
+}
+
+// The polygon line just read, parsed straight from its bytes; false when it
+// is not a plain valid polygon line.
+bool Parser::ReadPolygonLine(CompanionPolygon& polygon) {
+    RecordCursor c = Cursor();
+    int part = 0, id = 0;
+    if (!c.Int(part) || part < 1 || part > static_cast<int>(m.parts.size()) || !c.Int(id)) return false;
+    const int element = m.FindElement(id);
+    if (element < 0) return false;
+    const int ends = m.elements[static_cast<size_t>(element)].code % 10;
+    int corners[4];
+    int count = 0;
+    while (!c.AtEnd()) {
+        int end = 0;
+        if (count == 4 || !c.Int(end) || end < 1 || end > ends || std::find(corners, corners + count, end) != corners + count)
+            return false;
+        corners[count++] = end;
+    }
+    if (count < 2) return false;
+    polygon.part = part - 1;
+    polygon.element = element;
+    for (int k = 0; k < count; ++k) polygon.ends.push_back(corners[k]);
+    return true;
 }
 
 void Parser::ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out) {
@@ -1810,7 +1959,12 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
                     " cannot be read: the file changed after it was opened";
             return false;
         }
-        read.values.assign(file.results.size(), CompanionValues());
+        // Emptied, their room kept for the next step read into `read`.
+        read.values.resize(file.results.size());
+        for (CompanionValues& values : read.values) {
+            values.items.clear();
+            values.data.clear();
+        }
         read.displacements.clear();
         if (file.binary) {
             if (!ReadCompanionBinaryStep(file, step, index, read, displacements, error)) return false;

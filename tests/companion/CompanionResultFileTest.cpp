@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "CompanionArraysValidator.h"
@@ -522,6 +524,35 @@ TEST(CompanionFormat, StepsAreReadWhenFirstAskedFor)
     EXPECT_EQ(m.error, path + fault);
 }
 
+// The range's pass over the steps reads one step after another into the
+// same arrays: each read gives that step's own blocks, none of the step
+// read before it (step 2 lists fewer records and entries than step 1).
+TEST(CompanionFormat, StepsReadInTurnIntoOneArrayGiveTheirOwnBlocks)
+{
+    const std::string text = ReadText(FixturePath("two-elements.raf"));
+    vorntest::TempDir dir;
+    const std::string path = dir.File("steps.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel eager, lazy;
+    ASSERT_TRUE(eager.Parse(text)) << eager.error;
+    ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+    CompanionStep read;
+    for (int index : {0, 1, 0, 1}) {
+        SCOPED_TRACE(index);
+        for (bool displacements : {true, false}) {
+            std::string error;
+            ASSERT_TRUE(ReadCompanionStep(lazy.data.file, index, read, displacements, error)) << error;
+            const CompanionStep& expected = eager.data.file.steps[static_cast<size_t>(index)];
+            EXPECT_EQ(read.displacements, displacements ? expected.displacements : std::vector<double>());
+            ASSERT_EQ(read.values.size(), expected.values.size());
+            for (size_t e = 0; e < expected.values.size(); ++e) {
+                EXPECT_EQ(read.values[e].items, expected.values[e].items) << e;
+                EXPECT_EQ(read.values[e].data, expected.values[e].data) << e;
+            }
+        }
+    }
+}
+
 // A step's value records may come in any item order: read at once or on
 // demand, they give the values of their items; an item given twice is
 // refused on its own line.
@@ -843,6 +874,8 @@ std::string RotatedValues(const std::string& text)
 // shows to be out of order or repeated.
 TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
 {
+    // Two pieces of each block, whatever thread count the environment gives.
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");
     const std::string good = LongChainFile(40000);
     const struct { const char* what; std::string text; } cases[] = {
         {"a node given twice far apart", Replace(good, "\n39000 39000.125", "\n3 39000.125")},
@@ -887,6 +920,57 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
             EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
             EXPECT_EQ(lazy.data.file.steps[0].values[0].items, eager.data.file.steps[0].values[0].items);
             EXPECT_EQ(lazy.data.file.steps[0].values[0].data, eager.data.file.steps[0].values[0].data);
+        }
+    }
+}
+
+// Blocks in more pieces than threads (the threads take the pieces in turn)
+// read as their text, and a fault in a late piece, or one met while the
+// pieces' lines are found, is named as reading the records one by one names
+// it.
+TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");  // four pieces of each block, two threads
+    const std::string good = LongChainFile(70000);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a plain file", good},
+        {"a node given twice in the last piece", Replace(good, "\n69000 69000.125", "\n3 69000.125")},
+        {"displacements of one node in two pieces", Replace(good, "\n69000 1e-3 0", "\n20000 1e-3 0")},
+        // Longer than the read window: met while the pieces' lines are found.
+        {"a node line too long late in the block",
+         Replace(good, "\n69000 69000.125 0.5 -0.25 0", "\n69000 69000.125 0.5 -0.25 0" + std::string(300000, ' '))},
+    };
+    vorntest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("pieces.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel eager, lazy;
+        const bool parsed = eager.Parse(c.text);
+        if (!lazy.Read(path)) {
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            continue;
+        }
+        // A fault in a step's block is met when the step is read.
+        if (parsed) {
+            ASSERT_EQ(lazy.data.file.nodes.size(), eager.data.file.nodes.size());
+            for (size_t i = 0; i < eager.data.file.nodes.size(); ++i)
+                ASSERT_EQ(lazy.data.file.nodes[i].x, eager.data.file.nodes[i].x) << "node " << i;
+            EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
+        }
+        for (int code : {202, 1000}) {
+            SCOPED_TRACE(code);
+            CompanionData a, b;
+            const int got = lazy.Query(code, 1, {}, b);
+            ASSERT_EQ(got == kOk, parsed) << lazy.error;
+            if (!parsed) {
+                EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")),
+                          eager.error.substr(eager.error.find(", line ")));
+                break;
+            }
+            ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
+            EXPECT_EQ(a.reals, b.reals);
         }
     }
 }
