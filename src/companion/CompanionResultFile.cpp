@@ -951,7 +951,7 @@ void Parser::ReadNodes(int n) {
         m.nodes.push_back(node);
     }
     int repeated = 0;
-    if (!m.BuildLookups() && m.RepeatedId(true, repeated)) Fail("node ID %d given twice in NODES", repeated);
+    if (!m.BuildNodeLookup() && m.RepeatedId(true, repeated)) Fail("node ID %d given twice in NODES", repeated);
 }
 
 void Parser::ReadElements(int n) {
@@ -1002,7 +1002,8 @@ void Parser::ReadElements(int n) {
         m.elements.push_back(std::move(e));
     }
     int repeated = 0;
-    if (!m.BuildLookups() && m.RepeatedId(false, repeated)) Fail("element ID %d given twice in ELEMENTS", repeated);
+    if (!m.BuildElementLookups() && m.RepeatedId(false, repeated))
+        Fail("element ID %d given twice in ELEMENTS", repeated);
 }
 
 // The element line just read, parsed straight from its bytes, its node
@@ -1122,7 +1123,8 @@ bool Parser::ReadPolygonLine(CompanionPolygon& polygon) {
     int count = 0;
     while (!c.AtEnd()) {
         int end = 0;
-        if (count == 4 || !c.Int(end) || end < 1 || end > ends || std::find(corners, corners + count, end) != corners + count)
+        if (count == 4 || !c.Int(end) || end < 1 || end > ends ||
+            std::find(corners, corners + count, end) != corners + count)
             return false;
         corners[count++] = end;
     }
