@@ -111,6 +111,11 @@ private:
     // Record i of the NODES or POLYGONS block at `block` into the model.
     void DecodeNode(int i, size_t block);
     void DecodePolygon(int i, size_t block);
+    // Records [0, n) of the block at `block`, each by `decode`: shared out
+    // in chunks, each on a thread with a reader of its own, when they are
+    // many; read again in order when a chunk found a fault (which names the
+    // first).
+    void DecodeRecords(int n, size_t block, void (BinaryReader::*decode)(int, size_t));
     void ReadElements(int n, int references);
     // Record i of the ELEMENTS block at `block` into the model, its position
     // flag into `given`; its number of ends.
@@ -400,6 +405,16 @@ void BinaryReader::DuplicateIds(bool nodes) {
         Fail("%s ID %d given twice in %s", nodes ? "node" : "element", id, nodes ? "NODES" : "ELEMENTS");
 }
 
+void BinaryReader::DecodeRecords(int n, size_t block, void (BinaryReader::*decode)(int, size_t)) {
+    const int chunks = CompanionChunks(n, kChunkRecords);
+    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
+                            BinaryReader reader = ChunkReader();
+                            for (long long i = first; i < last; ++i) (reader.*decode)(static_cast<int>(i), block);
+                        });
+    if (!shared)
+        for (int i = 0; i < n; ++i) (this->*decode)(i, block);
+}
+
 void BinaryReader::DecodeNode(int i, size_t block) {
     const size_t at = block + kNodeRecord * static_cast<size_t>(i);
     const char* p = Bytes(at, kNodeRecord);
@@ -414,13 +429,7 @@ void BinaryReader::DecodeNode(int i, size_t block) {
 void BinaryReader::ReadNodes(int n) {
     const size_t block = Block(n, kNodeRecord, "NODES");
     ResizeWithHugePages(m.nodes, static_cast<size_t>(n));
-    const int chunks = CompanionChunks(n, kChunkRecords);
-    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
-                            BinaryReader reader = ChunkReader();
-                            for (long long i = first; i < last; ++i) reader.DecodeNode(static_cast<int>(i), block);
-                        });
-    if (!shared)
-        for (int i = 0; i < n; ++i) DecodeNode(i, block);
+    DecodeRecords(n, block, &BinaryReader::DecodeNode);
     if (!m.BuildNodeLookup()) DuplicateIds(true);
 }
 
@@ -557,13 +566,7 @@ void BinaryReader::DecodePolygon(int i, size_t block) {
 void BinaryReader::ReadPolygons(int n) {
     const size_t block = Block(n, kPolygonRecord, "POLYGONS");
     ResizeWithHugePages(m.polygons, static_cast<size_t>(n));
-    const int chunks = CompanionChunks(n, kChunkRecords);
-    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
-                            BinaryReader reader = ChunkReader();
-                            for (long long i = first; i < last; ++i) reader.DecodePolygon(static_cast<int>(i), block);
-                        });
-    if (!shared)
-        for (int i = 0; i < n; ++i) DecodePolygon(i, block);
+    DecodeRecords(n, block, &BinaryReader::DecodePolygon);
 }
 
 void BinaryReader::ReadSteps(int n) {

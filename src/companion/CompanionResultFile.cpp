@@ -253,11 +253,8 @@ public:
             const char* p = m_p;
             while (p != m_e && IsBlank(*p)) ++p;
             const char* const first = p;
-            unsigned v = 0;
-            for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
-                v = 10 * v + d;
-                ++p;
-            }
+            std::uint64_t v = 0;
+            p = AppendDigits(p, m_e, true, v);
             if (p != first && p - first <= 9 && (p == m_e || IsBlank(*p))) {
                 value = static_cast<int>(v);
                 m_p = p;
@@ -278,9 +275,9 @@ public:
             p += negative;
             const char* const first = p;
             std::uint64_t mantissa = 0;
-            p = Digits(p, mantissa);
+            p = AppendDigits(p, m_e, true, mantissa);
             const char* const point = p;
-            if (*p == '.' && p != first) p = Digits(p + 1, mantissa);
+            if (*p == '.' && p != first) p = AppendDigits(p + 1, m_e, true, mantissa);
             const int fraction = p == point ? 0 : static_cast<int>(p - point) - 1;
             if (p != first && (p == point || fraction > 0) && p - first - (p != point) <= 15 &&
                 (p == m_e || IsBlank(*p))) {
@@ -306,17 +303,6 @@ public:
     }
 
 private:
-    // The digits at `p` appended to `value`; the byte after them, which a
-    // line's end stops (m_stopped).
-    static const char* Digits(const char* p, std::uint64_t& value) {
-        std::uint64_t v = value;
-        for (unsigned d = static_cast<unsigned char>(*p) - '0'; d < 10; d = static_cast<unsigned char>(*p) - '0') {
-            v = 10 * v + d;
-            ++p;
-        }
-        value = v;
-        return p;
-    }
     void SkipBlanks() {
         while (m_p != m_e && IsBlank(*m_p)) ++m_p;
     }

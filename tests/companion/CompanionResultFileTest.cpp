@@ -868,6 +868,44 @@ std::string RotatedValues(const std::string& text)
     return text.substr(0, block) + text.substr(half, end - half) + text.substr(block, half - block) + text.substr(end);
 }
 
+// `text` read from a file, its blocks in pieces, and read in one pass
+// agree: the same nodes, element references and first step (read when first
+// asked for), or the same fault named on the same line.
+void ExpectPiecesReadAsText(const std::string& text)
+{
+    vorntest::TempDir dir;
+    const std::string path = dir.File("pieces.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, text));
+    OpenModel eager, lazy;
+    const bool parsed = eager.Parse(text);
+    if (!lazy.Read(path)) {
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+        return;
+    }
+    // A fault in a step's block is met when the step is read.
+    if (parsed) {
+        ASSERT_EQ(lazy.data.file.nodes.size(), eager.data.file.nodes.size());
+        for (size_t i = 0; i < eager.data.file.nodes.size(); ++i)
+            ASSERT_EQ(lazy.data.file.nodes[i].x, eager.data.file.nodes[i].x) << "node " << i;
+        EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
+    }
+    for (int code : {202, 1000}) {
+        SCOPED_TRACE(code);
+        CompanionData a, b;
+        const int got = lazy.Query(code, 1, {}, b);
+        ASSERT_EQ(got == kOk, parsed) << lazy.error;
+        if (!parsed) {
+            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
+            return;
+        }
+        ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
+        EXPECT_EQ(a.reals, b.reals);
+    }
+    EXPECT_EQ(lazy.data.file.steps[0].values[0].items, eager.data.file.steps[0].values[0].items);
+    EXPECT_EQ(lazy.data.file.steps[0].values[0].data, eager.data.file.steps[0].values[0].data);
+}
+
 // A model section or step block of many records is read in pieces at once;
 // what it gives, or the fault it names, is what reading the bytes in one
 // pass gives: faults far into a block and records that only a later piece
@@ -890,37 +928,9 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
         {"a value item twice far apart", Replace(good, "\n39999 39999.5\n", "\n2 39999.5\n")},
         {"a value with a bad number late in the block", Replace(good, "\n39999 39999.5\n", "\n39999 3.9.5\n")},
     };
-    vorntest::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir.File("pieces.raf");
-        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
-        OpenModel eager, lazy;
-        const bool parsed = eager.Parse(c.text);
-        if (!lazy.Read(path)) {
-            ASSERT_FALSE(parsed);
-            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
-            continue;
-        }
-        // The first step: read when first asked for.
-        CompanionData a, b;
-        for (int code : {202, 1000}) {
-            SCOPED_TRACE(code);
-            const int got = lazy.Query(code, 1, {}, b);
-            ASSERT_EQ(got == kOk, parsed) << lazy.error;
-            if (!parsed) {
-                EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")),
-                          eager.error.substr(eager.error.find(", line ")));
-                break;
-            }
-            ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
-            EXPECT_EQ(a.reals, b.reals);
-        }
-        if (parsed) {
-            EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
-            EXPECT_EQ(lazy.data.file.steps[0].values[0].items, eager.data.file.steps[0].values[0].items);
-            EXPECT_EQ(lazy.data.file.steps[0].values[0].data, eager.data.file.steps[0].values[0].data);
-        }
+        ExpectPiecesReadAsText(c.text);
     }
 }
 
@@ -940,38 +950,9 @@ TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
         {"a node line too long late in the block",
          Replace(good, "\n69000 69000.125 0.5 -0.25 0", "\n69000 69000.125 0.5 -0.25 0" + std::string(300000, ' '))},
     };
-    vorntest::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir.File("pieces.raf");
-        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
-        OpenModel eager, lazy;
-        const bool parsed = eager.Parse(c.text);
-        if (!lazy.Read(path)) {
-            ASSERT_FALSE(parsed);
-            EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")), eager.error.substr(eager.error.find(", line ")));
-            continue;
-        }
-        // A fault in a step's block is met when the step is read.
-        if (parsed) {
-            ASSERT_EQ(lazy.data.file.nodes.size(), eager.data.file.nodes.size());
-            for (size_t i = 0; i < eager.data.file.nodes.size(); ++i)
-                ASSERT_EQ(lazy.data.file.nodes[i].x, eager.data.file.nodes[i].x) << "node " << i;
-            EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
-        }
-        for (int code : {202, 1000}) {
-            SCOPED_TRACE(code);
-            CompanionData a, b;
-            const int got = lazy.Query(code, 1, {}, b);
-            ASSERT_EQ(got == kOk, parsed) << lazy.error;
-            if (!parsed) {
-                EXPECT_EQ(lazy.error.substr(lazy.error.find(", line ")),
-                          eager.error.substr(eager.error.find(", line ")));
-                break;
-            }
-            ASSERT_EQ(eager.Query(code, 1, {}, a), kOk) << eager.error;
-            EXPECT_EQ(a.reals, b.reals);
-        }
+        ExpectPiecesReadAsText(c.text);
     }
 }
 

@@ -164,6 +164,18 @@ bool VTBoundingBox::Include(const VTVectorArray& points) {
         if (high[j] > box.max[c]) box.max[c] = high[j];
     }
     for (; i < n; ++i) box.Include(p[i]);
+    // Zeros of both signs compare equal, so the runs may end on either: a
+    // bound the points moved to zero is the zero of the first point there,
+    // as when the points are taken one by one.
+    auto firstZero = [&](int c) {
+        int k = 0;
+        while (!(p[k][c] == 0.0f)) ++k;
+        return p[k][c];
+    };
+    for (int c = 0; c < 3; ++c) {
+        if (box.min[c] == 0.0f && box.min[c] < min[c]) box.min[c] = firstZero(c);
+        if (box.max[c] == 0.0f && box.max[c] > max[c]) box.max[c] = firstZero(c);
+    }
     const bool changed = std::memcmp(&box.min, &min, sizeof min) != 0 || std::memcmp(&box.max, &max, sizeof max) != 0;
     min = box.min;
     max = box.max;

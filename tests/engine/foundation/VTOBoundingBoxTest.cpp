@@ -100,6 +100,34 @@ TEST(VTOBoundingBox, ArrayAgreesWithItsPointsOneByOne) {
     EXPECT_EQ(box.max, VTVector(8, 0, 0));
 }
 
+// Zeros of both signs compare equal: the array's box keeps, bit for bit,
+// the zero of the first point that reached the bound, as the points taken
+// one by one do, wherever the two zeros stand among the runs.
+TEST(VTOBoundingBox, ArrayKeepsTheFirstZeroOfABound) {
+    const int n = 11;
+    for (int negative = 0; negative < n; ++negative)
+        for (int positive = 0; positive < n; ++positive) {
+            if (negative == positive) continue;
+            SCOPED_TRACE("-0 at " + std::to_string(negative) + ", +0 at " + std::to_string(positive));
+            VTVectorArray points;
+            for (int i = 0; i < n; ++i) {
+                // x: zero the least, y: zero the largest, z: zero both.
+                const float zero = i == negative ? -0.0f : 0.0f;
+                const bool atZero = i == negative || i == positive;
+                points.Set(i, VTVector(atZero ? zero : 1.0f + i, atZero ? zero : -1.0f - i, atZero ? zero : 0.0f));
+            }
+            VTBoundingBox expected, box;
+            expected.Reset();
+            box.Reset();
+            for (int i = 0; i < n; ++i) expected.Include(points[i]);
+            box.Include(points);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(std::signbit(box.min[c]), std::signbit(expected.min[c])) << "min " << c;
+                EXPECT_EQ(std::signbit(box.max[c]), std::signbit(expected.max[c])) << "max " << c;
+            }
+        }
+}
+
 TEST(VTOBoundingBox, MeasuresExtentRadiusCentreAndContainment) {
     VTBoundingBox box(0, 0, 0, 1, 3, 2);
     EXPECT_EQ(box.GetMaxExtent(), 3.0f);
