@@ -837,7 +837,13 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 1; t < std::min({8, CompanionWorkerThreads(), chunks}); ++t) {
+    const int workers = std::min({8, CompanionWorkerThreads(), chunks});
+    try {
+        threads.reserve(static_cast<size_t>(workers) - 1);
+    } catch (const std::bad_alloc&) {
+        // No room for the list: this thread reads every piece.
+    }
+    for (int t = 1; t < workers && threads.size() < threads.capacity(); ++t) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -77,7 +78,17 @@ bool CompanionShareOut(long long count, int chunks, Work work) {
         run(0);
     } else if (!CompanionPoolRun(chunks, run)) {
         std::vector<std::thread> threads;
+        try {
+            threads.reserve(static_cast<size_t>(chunks) - 1);
+        } catch (const std::bad_alloc&) {
+            // No room for the list: every chunk is done here, as when no
+            // thread can be started.
+        }
         for (int c = 1; c < chunks; ++c) {
+            if (threads.size() == threads.capacity()) {
+                run(c);
+                continue;
+            }
             try {
                 threads.emplace_back(run, c);
             } catch (const std::system_error&) {

@@ -329,7 +329,9 @@ TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
         // From memory, the steps are read with the model.
         OpenModel parsed;
         EXPECT_EQ(parsed.Parse(b), ok);
-        if (!ok) EXPECT_NE((text + model.failure.text).find(parsed.failure.text), std::string::npos);
+        if (!ok) {
+            EXPECT_NE((text + model.failure.text).find(parsed.failure.text), std::string::npos);
+        }
         if (text.empty()) text = model.failure.text;
         return ok;
     };
