@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -204,7 +205,15 @@ TEST_F(ShellTest, DialogsOfTheMenusOpenWithTheirTextsWhole) {
         {"SlotShowUtilities", nullptr},
         {"SlotStepRange", nullptr},
         {"SlotAboutBox", nullptr},
-        {"SlotSaveAnimation", nullptr},
+        // The file name holds the sample's temporary folder, whose random
+        // letters would decide the width it needs: a fixed name of the same
+        // length in their place.
+        {"SlotSaveAnimation",
+         [](QWidget* dialog) {
+             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("m_lineEditFileName")))
+                 edit->setText(edit->text().replace(QRegularExpression(QStringLiteral("vorntest-[^/]*")),
+                                                    QStringLiteral("vorntest-abcdef")));
+         }},
         {"SlotLabelsDialog", nullptr},
         {"slot_ClipDialog", nullptr},
         // The transparency value at its widest, "[255]".
