@@ -58,28 +58,21 @@ int LinePixels(Display* display, const std::string& file, const std::string& sty
 
 using namespace drawstylese2e;
 
-TEST_F(VornOnDisplay, HiddenLinesOfAFlatPlateSeenFromAboveShowEveryEdge) {
+// The 4 x 2 shell plate seen from above, against its drawing as lines:
+// hidden lines show every edge (nothing hides an edge of a flat plate); the
+// outline shows its border, 12 of its 22 units of edge, not the edges between
+// the shells, although every shell end has a surface vertex of its own.
+TEST_F(VornOnDisplay, FlatPlateHiddenLinesShowEveryEdgeAndItsOutlineTheBorder) {
     vorntest::TempDir folder;
     const std::string plate = folder.File("plate.raf");
     ASSERT_TRUE(vorntest::WriteFile(plate, PlateFile()));
     const int lines = LinePixels(display, plate, "lines");
     ASSERT_GT(lines, 0) << "the plate was not drawn as lines";
     const int hidden = LinePixels(display, plate, "hiddenlines");
-    EXPECT_GE(hidden, lines * 9 / 10) << "nothing hides an edge of a flat plate seen from above; lines " << lines;
-    EXPECT_LE(hidden, lines * 11 / 10);
-}
-
-// The plate's border is 12 of its 22 units of edge: the outline shows it and
-// not the edges between the shells, although every shell end has a surface
-// vertex of its own.
-TEST_F(VornOnDisplay, OutlineOfAFlatPlateIsItsBorder) {
-    vorntest::TempDir folder;
-    const std::string plate = folder.File("plate.raf");
-    ASSERT_TRUE(vorntest::WriteFile(plate, PlateFile()));
-    const int lines = LinePixels(display, plate, "lines");
-    ASSERT_GT(lines, 0) << "the plate was not drawn as lines";
+    EXPECT_GE(hidden, lines * 9 / 10) << "hidden lines " << hidden << ", lines " << lines;
+    EXPECT_LE(hidden, lines * 11 / 10) << "hidden lines " << hidden << ", lines " << lines;
     const int outline = LinePixels(display, plate, "outline");
     ASSERT_GT(outline, 0) << "the plate was not drawn as its outline";
-    EXPECT_GE(outline, lines * 12 / 22 * 8 / 10) << "lines " << lines;
-    EXPECT_LE(outline, lines * 12 / 22 * 12 / 10) << "lines " << lines;
+    EXPECT_GE(outline, lines * 12 / 22 * 8 / 10) << "outline " << outline << ", lines " << lines;
+    EXPECT_LE(outline, lines * 12 / 22 * 12 / 10) << "outline " << outline << ", lines " << lines;
 }
