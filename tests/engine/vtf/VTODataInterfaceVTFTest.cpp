@@ -631,9 +631,13 @@ TEST(VTFReaderGeometry, PartsOfOneNodeBlockEachGetTheirNodes) {
                         for (int i = 0; i < n; ++i) {
                             ASSERT_EQ((*nodes->GetSourceIndices())[i], i) << "part " << p;
                             ASSERT_EQ(xyz[i], VTVector(0.5f * i, 2.0f * i, 3.0f * i + 0.25f)) << "part " << p;
-                            if (withIDs) ASSERT_EQ((*nodes->GetNodeIDs())[i], 1000 + i) << "part " << p;
+                            if (withIDs) {
+                                ASSERT_EQ((*nodes->GetNodeIDs())[i], 1000 + i) << "part " << p;
+                            }
                         }
-                        if (!withIDs) EXPECT_EQ(nodes->GetNodeIDs(), nullptr);
+                        if (!withIDs) {
+                            EXPECT_EQ(nodes->GetNodeIDs(), nullptr);
+                        }
                         EXPECT_EQ(nodes->GetCachedBoundingBox(nullptr)->max, xyz[n - 1]);
                     }
                     EXPECT_EQ(Ints(&g.Part(0)->GetElements()->GetConnects()), PartIndices(forward, base));
