@@ -836,51 +836,65 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
             lock.lock();
         }
     };
-    std::vector<std::thread> threads;
-    const int workers = std::min({8, CompanionWorkerThreads(), chunks});
-    try {
-        threads.reserve(static_cast<size_t>(workers) - 1);
-    } catch (const std::bad_alloc&) {
-        // No room for the list: this thread reads every piece.
-    }
-    for (int t = 1; t < workers && threads.size() < threads.capacity(); ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: this one reads the rest
-        }
-    }
+    // This thread finds the pieces' lines and then reads pieces as the
+    // others do.
     bool lines = true;
-    try {
-        for (int c = 0, first = 0; c < chunks && lines; ++c) {
-            Piece& piece = pieces[static_cast<size_t>(c)];
-            piece.records = count / chunks + (c < count % chunks ? 1 : 0);
-            piece.start = m_pos;
-            piece.firstLine = m_line;
-            piece.first = first;
-            lines = SkipRecords(piece.records);
-            if (!lines) break;
-            piece.end = m_pos;
-            first += piece.records;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                known = c + 1;
+    auto findLines = [&] {
+        try {
+            for (int c = 0, first = 0; c < chunks && lines; ++c) {
+                Piece& piece = pieces[static_cast<size_t>(c)];
+                piece.records = count / chunks + (c < count % chunks ? 1 : 0);
+                piece.start = m_pos;
+                piece.firstLine = m_line;
+                piece.first = first;
+                lines = SkipRecords(piece.records);
+                if (!lines) break;
+                piece.end = m_pos;
+                first += piece.records;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    known = c + 1;
+                }
+                found.notify_one();
             }
-            found.notify_one();
+        } catch (...) {
+            // A fault passing the lines (a line too long): once the threads
+            // end, the records are read one by one, which names the first
+            // fault.
+            lines = false;
         }
-    } catch (...) {
-        // A fault passing the lines (a line too long): once the threads
-        // end, the records are read one by one, which names the first fault.
-        lines = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            last = true;
+            if (!lines) taken = known;  // the records are read one by one anyway
+        }
+        found.notify_all();
+    };
+    const std::function<void(int)> share = [&](int t) {
+        CompanionSharedWork inside;
+        if (t == 0) findLines();
+        work();
+    };
+    // On the library's kept workers (starting threads costs about as much
+    // as a piece takes to read); on threads of their own when those are busy.
+    const int workers = std::min({8, CompanionWorkerThreads(), chunks});
+    if (!CompanionPoolRun(workers, share)) {
+        std::vector<std::thread> threads;
+        try {
+            threads.reserve(static_cast<size_t>(workers) - 1);
+        } catch (const std::bad_alloc&) {
+            // No room for the list: this thread reads every piece.
+        }
+        for (int t = 1; t < workers && threads.size() < threads.capacity(); ++t) {
+            try {
+                threads.emplace_back(share, t);
+            } catch (const std::system_error&) {
+                break;  // fewer threads: this one reads the rest
+            }
+        }
+        share(0);
+        for (std::thread& t : threads) t.join();
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        last = true;
-        if (!lines) taken = known;  // the records are read one by one anyway
-    }
-    found.notify_all();
-    work();
-    for (std::thread& t : threads) t.join();
     bool chunked = lines;
     for (int c = 0; c < chunks && chunked; ++c) chunked = plain[static_cast<size_t>(c)];
     if (!chunked) {
@@ -897,7 +911,7 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
 // count a broken file cannot back up makes no room for its records
 // resident).
 int Parser::Chunks(int count, int shortest) const {
-    constexpr int kChunkRecords = 16384;
+    constexpr int kChunkRecords = 2048;
     if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining() ||
         CompanionChunks(count, kChunkRecords) < 2)  // one thread, or records too few to share
         return 1;
@@ -957,7 +971,11 @@ void Parser::ReadElements(int n) {
     std::vector<std::vector<int>> chunkNodes(static_cast<size_t>(kMostChunks));
     const bool chunked =
         ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
-            std::vector<int>& nodes = chunkNodes[static_cast<size_t>(chunk)];
+            // Gathered in a list of this thread's own and handed over at
+            // the end: the chunks' lists lie side by side, and a list's end
+            // written at every node by threads side by side would share
+            // their cache lines.
+            std::vector<int> nodes;
             nodes.reserve(8 * static_cast<size_t>(records));
             for (int i = first; i < first + records; ++i) {
                 p.ExpectRecord("ELEMENTS");
@@ -967,6 +985,7 @@ void Parser::ReadElements(int n) {
                 if (!p.ReadElementLine(e, given, nodes)) return false;
                 if (!given) m.SetElementCentre(e, nodes.data() + from);
             }
+            chunkNodes[static_cast<size_t>(chunk)].swap(nodes);
             return true;
         });
     if (chunked) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CompanionArraysValidator.h"
@@ -912,7 +913,8 @@ void ExpectPiecesReadAsText(const std::string& text)
 // shows to be out of order or repeated.
 TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
 {
-    // Two pieces of each block, whatever thread count the environment gives.
+    // Each block in pieces on two threads, whatever thread count the
+    // environment gives.
     const vorntest::ScopedEnv threads("VORN_THREADS", "2");
     const std::string good = LongChainFile(40000);
     const struct { const char* what; std::string text; } cases[] = {
@@ -940,7 +942,7 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
 // it.
 TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
 {
-    const vorntest::ScopedEnv threads("VORN_THREADS", "2");  // four pieces of each block, two threads
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");  // many pieces of each block, two threads
     const std::string good = LongChainFile(70000);
     const struct { const char* what; std::string text; } cases[] = {
         {"a plain file", good},
@@ -953,6 +955,21 @@ TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectPiecesReadAsText(c.text);
+    }
+}
+
+// Two files read at once: one reader's pieces go to the library's kept
+// workers, the other's, finding them busy, to threads of its own; each reads
+// as its text, a fault late in a block named as one by one.
+TEST(CompanionFormat, FilesReadSideBySideReadAsTheirText)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "3");
+    const std::string good = LongChainFile(40000);
+    const std::string broken = Replace(good, "\n39000 39000.125", "\n39000 x");
+    for (int round = 0; round < 3; ++round) {
+        std::thread other([&] { ExpectPiecesReadAsText(broken); });
+        ExpectPiecesReadAsText(good);
+        other.join();
     }
 }
 
