@@ -248,8 +248,13 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     constexpr size_t kHeldBytes = size_t(4) << 20;
     const size_t stepBytes = static_cast<size_t>(m.MappedItemCount(r.mapping)) *
                              (sizeof(int) + sizeof(double) * static_cast<size_t>(r.Components()));
-    const size_t threads = std::min({unread.size(), static_cast<size_t>(CompanionWorkerThreads()),
-                                     std::max<size_t>(1, kHeldBytes / std::max<size_t>(stepBytes, 1))});
+    const size_t most = static_cast<size_t>(CompanionWorkerThreads());
+    size_t threads = std::min({unread.size(), most, std::max<size_t>(1, kHeldBytes / std::max<size_t>(stepBytes, 1))});
+    // Steps of the text form too big for every thread to hold one are read
+    // one after another, each in pieces on every thread: parsing, not
+    // reading the bytes, is what takes the time there.
+    const bool inPieces = !m.binary && most > 1 && threads < std::min(unread.size(), most);
+    if (inPieces) threads = 1;
     struct Worker {
         double low = kUndefinedValue, high = -kUndefinedValue;
         std::string error;
@@ -263,7 +268,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
         std::unique_ptr<CompanionSharedWork> share(threads > 1 ? new CompanionSharedWork : nullptr);
         CompanionStep read;
         for (size_t k = next++; k < unread.size() && !stop; k = next++) {
-            if (!ReadCompanionStep(m_file, unread[k], read, false, w.error)) {
+            if (!ReadCompanionStep(m_file, unread[k], read, false, w.error, inPieces)) {
                 w.failedStep = unread[k];
                 stop = true;
                 return;

@@ -2004,9 +2004,9 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
 
 }  // namespace
 
-bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error) {
-    // The range's pass over the steps reads several at once on threads.
-    return ReadStep(file, index, read, displacements, false, error);
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error,
+                       bool inPieces) {
+    return ReadStep(file, index, read, displacements, inPieces, error);
 }
 
 bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& error) {

@@ -51,8 +51,11 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
 // keeps none of them); without `displacements` the displacement block is
 // passed over as the open passed it (its records are read, and checked, when
 // the step is loaded) and `read` holds none. False with a message as above.
-// Read on the calling thread alone (callers read several steps at once).
-bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error);
+// Read on the calling thread alone (callers read several steps at once),
+// or with `inPieces` a step of the text form in pieces on threads, as the
+// file's sections are (for a caller that reads one step at a time).
+bool ReadCompanionStep(CompanionFile& file, int index, CompanionStep& read, bool displacements, std::string& error,
+                       bool inPieces = false);
 
 // Reads the whole regular file at `path` as bytes; on failure false with
 // `error` filled as above (kCannotOpenFile, kFileContent for a file over the

@@ -973,6 +973,40 @@ TEST(CompanionFormat, FilesReadSideBySideReadAsTheirText)
     }
 }
 
+// A step read for the range in pieces on threads (steps too big for each
+// thread to hold one) gives what reading it on one thread gives: its values,
+// or the fault, named on its line.
+TEST(CompanionFormat, AStepReadInPiecesReadsAsOnOneThread)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");
+    const std::string good = LongChainFile(40000);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a plain file", good},
+        {"a bad number late in the values", Replace(good, "\n39999 79998.5\n", "\n39999 7.9.5\n")},
+        {"a value item twice far apart", Replace(good, "\n39999 79998.5\n", "\n2 79998.5\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorntest::TempDir dir;
+        const std::string path = dir.File("steps.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel lazy;
+        ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+        CompanionStep one, pieces;
+        std::string oneError, piecesError;
+        const bool read = ReadCompanionStep(lazy.data.file, 1, one, false, oneError);
+        ASSERT_EQ(ReadCompanionStep(lazy.data.file, 1, pieces, false, piecesError, true), read);
+        EXPECT_EQ(piecesError, oneError);
+        if (read) {
+            EXPECT_EQ(pieces.values[0].items, one.values[0].items);
+            EXPECT_EQ(pieces.values[0].data, one.values[0].data);
+            EXPECT_EQ(one.values[0].data[39998], 79998.5);
+        } else {
+            EXPECT_NE(oneError.find(", line "), std::string::npos) << oneError;
+        }
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
