@@ -967,34 +967,42 @@ void Parser::ReadElements(int n) {
     PrefaultRecords(m.elements, n);       // not the node indices: their room is the most an element may take
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
     if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
-    // Each chunk's node indices apart, appended in order afterwards.
+    // Each chunk's node indices apart, appended in order: a chunk's list
+    // goes into the model's as soon as those of the chunks before it are in,
+    // and is freed then, so that besides the model's list only those of
+    // chunks still being read (or waiting for one before them) are held.
+    const size_t nodesBefore = m.elementNodes.size();
     std::vector<std::vector<int>> chunkNodes(static_cast<size_t>(kMostChunks));
-    const bool chunked =
-        ReadRecordChunks(n, kShortestElement, [this, &chunkNodes](Parser& p, int chunk, int first, int records) {
-            // Gathered in a list of this thread's own and handed over at
-            // the end: the chunks' lists lie side by side, and a list's end
-            // written at every node by threads side by side would share
-            // their cache lines.
-            std::vector<int> nodes;
-            nodes.reserve(8 * static_cast<size_t>(records));
-            for (int i = first; i < first + records; ++i) {
-                p.ExpectRecord("ELEMENTS");
-                CompanionElement& e = m.elements[static_cast<size_t>(i)];
-                const size_t from = nodes.size();
-                bool given = false;
-                if (!p.ReadElementLine(e, given, nodes)) return false;
-                if (!given) m.SetElementCentre(e, nodes.data() + from);
-            }
-            chunkNodes[static_cast<size_t>(chunk)].swap(nodes);
-            return true;
-        });
-    if (chunked) {
-        for (std::vector<int>& nodes : chunkNodes) {
-            m.elementNodes.insert(m.elementNodes.end(), nodes.begin(), nodes.end());
-            std::vector<int>().swap(nodes);
+    std::vector<char> finished(static_cast<size_t>(kMostChunks), 0);
+    std::mutex appending;
+    size_t appended = 0;  // the chunks whose lists are in the model's
+    const bool chunked = ReadRecordChunks(n, kShortestElement, [&](Parser& p, int chunk, int first, int records) {
+        // Gathered in a list of this thread's own: the chunks' lists lie side
+        // by side, and a list's end written at every node by threads side by
+        // side would share their cache lines.
+        std::vector<int> nodes;
+        nodes.reserve(8 * static_cast<size_t>(records));
+        for (int i = first; i < first + records; ++i) {
+            p.ExpectRecord("ELEMENTS");
+            CompanionElement& e = m.elements[static_cast<size_t>(i)];
+            const size_t from = nodes.size();
+            bool given = false;
+            if (!p.ReadElementLine(e, given, nodes)) return false;
+            if (!given) m.SetElementCentre(e, nodes.data() + from);
         }
-    } else {
+        std::lock_guard<std::mutex> lock(appending);
+        chunkNodes[static_cast<size_t>(chunk)].swap(nodes);
+        finished[static_cast<size_t>(chunk)] = 1;
+        for (; appended < finished.size() && finished[appended]; ++appended) {
+            std::vector<int>& done = chunkNodes[appended];
+            m.elementNodes.insert(m.elementNodes.end(), done.begin(), done.end());
+            std::vector<int>().swap(done);
+        }
+        return true;
+    });
+    if (!chunked) {
         m.elements.clear();
+        m.elementNodes.resize(nodesBefore);
     }
     for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("ELEMENTS");
