@@ -61,24 +61,67 @@ int CompanionValues::Find(int item) const {
     return static_cast<int>(it - items.begin());
 }
 
+namespace {
+
+// Items shared out for the lookups: a chunk each this many at least.
+constexpr long long kLookupChunkItems = 32768;
+
+}  // namespace
+
 template <class Items, class Id>
 bool CompanionFile::IdTable::Build(const Items& items, Id id) {
     m_dense.clear();
     m_sorted.clear();
     m_base = 0;
     if (items.empty()) return true;
-    long long low = id(items[0]), high = low;
-    for (const auto& item : items) {
-        low = std::min<long long>(low, id(item));
-        high = std::max<long long>(high, id(item));
+    // Many items: their IDs' bounds, and the flat table's slots, written on
+    // threads.
+    const long long count = static_cast<long long>(items.size());
+    const int chunks = CompanionChunks(count, kLookupChunkItems);
+    std::vector<std::pair<long long, long long>> bounds(static_cast<size_t>(chunks));
+    CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+        long long low = id(items[static_cast<size_t>(first)]), high = low;
+        for (long long i = first; i < last; ++i) {
+            low = std::min<long long>(low, id(items[static_cast<size_t>(i)]));
+            high = std::max<long long>(high, id(items[static_cast<size_t>(i)]));
+        }
+        bounds[static_cast<size_t>(c)] = {low, high};
+    });
+    long long low = bounds[0].first, high = bounds[0].second;
+    for (const auto& b : bounds) {
+        low = std::min(low, b.first);
+        high = std::max(high, b.second);
     }
     const long long span = high - low + 1;
     bool unique = true;
     // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
-    if (span <= 2 * static_cast<long long>(items.size()) + 1024) {
+    if (span <= 2 * count + 1024) {
         m_base = low;
         ReserveWithHugePages(m_dense, static_cast<size_t>(span));
         m_dense.assign(static_cast<size_t>(span), -1);
+        if (chunks > 1) {
+            // Each chunk writes its items' slots, then checks that each slot
+            // holds its item: an ID given twice leaves one of its items
+            // unseen. Only then is the table written again in order below,
+            // so that an ID's first item is the one it finds.
+            int* const dense = m_dense.data();
+            std::vector<char> repeated(static_cast<size_t>(chunks), 0);
+            CompanionShareOut(count, chunks, [&](int, long long first, long long last) {
+                for (long long i = first; i < last; ++i)
+                    __atomic_store_n(&dense[id(items[static_cast<size_t>(i)]) - low], static_cast<int>(i),
+                                     __ATOMIC_RELAXED);
+            });
+            CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+                for (long long i = first; i < last; ++i)
+                    if (__atomic_load_n(&dense[id(items[static_cast<size_t>(i)]) - low], __ATOMIC_RELAXED) !=
+                        static_cast<int>(i)) {
+                        repeated[static_cast<size_t>(c)] = 1;
+                        return;
+                    }
+            });
+            if (std::find(repeated.begin(), repeated.end(), 1) == repeated.end()) return true;
+            std::fill(m_dense.begin(), m_dense.end(), -1);
+        }
         for (size_t i = 0; i < items.size(); ++i) {
             int& slot = m_dense[static_cast<size_t>(id(items[i]) - low)];
             if (slot >= 0)
@@ -143,10 +186,27 @@ bool CompanionFile::BuildNodeLookup() {
 
 bool CompanionFile::BuildElementLookups() {
     const bool unique = m_elementIdIndex.Build(elements, [](const CompanionElement& e) { return e.id; });
+    // The running sum of the elements' ends: each chunk's sum, then each
+    // chunk's stretch from the sum of those before it.
+    const long long count = static_cast<long long>(elements.size());
+    const int chunks = CompanionChunks(count, kLookupChunkItems);
     ReserveWithHugePages(m_elementNodeStart, elements.size() + 1);
     m_elementNodeStart.assign(elements.size() + 1, 0);
-    for (size_t i = 0; i < elements.size(); ++i)
-        m_elementNodeStart[i + 1] = m_elementNodeStart[i] + elements[i].code % 10;
+    std::vector<int> before(static_cast<size_t>(chunks) + 1, 0);
+    if (chunks > 1)
+        CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+            int ends = 0;
+            for (long long i = first; i < last; ++i) ends += elements[static_cast<size_t>(i)].code % 10;
+            before[static_cast<size_t>(c) + 1] = ends;
+        });
+    for (int c = 0; c < chunks; ++c) before[static_cast<size_t>(c) + 1] += before[static_cast<size_t>(c)];
+    CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+        int at = before[static_cast<size_t>(c)];
+        for (long long i = first; i < last; ++i) {
+            at += elements[static_cast<size_t>(i)].code % 10;
+            m_elementNodeStart[static_cast<size_t>(i) + 1] = at;
+        }
+    });
     return unique;
 }
 

@@ -947,6 +947,7 @@ TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
     const struct { const char* what; std::string text; } cases[] = {
         {"a plain file", good},
         {"a node given twice in the last piece", Replace(good, "\n69000 69000.125", "\n3 69000.125")},
+        {"an element given twice in the last piece", Replace(good, "\n69990 BEAM 12", "\n7 BEAM 12")},
         {"displacements of one node in two pieces", Replace(good, "\n69000 1e-3 0", "\n20000 1e-3 0")},
         // Longer than the read window: met while the pieces' lines are found.
         {"a node line too long late in the block",

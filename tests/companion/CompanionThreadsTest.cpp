@@ -1,7 +1,7 @@
 // How the library's readers share work out to threads: the thread count the
 // environment asks for, every chunk done once (on the kept worker threads, or
 // on threads of their own when those are busy), a chunk that throws reported,
-// and no threads of threads.
+// no threads of threads, and a model's lookups built on threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "CompanionFile.h"
 #include "CompanionThreads.h"
 #include "TestSupport.h"
 
@@ -72,6 +73,50 @@ TEST(CompanionThreads, AChunkThatThrowsIsReported)
     EXPECT_EQ(done, 2);
     EXPECT_TRUE(CompanionShareOut(30, 3, [&](int, long long, long long) { ++done; }));
     EXPECT_EQ(done, 5);
+}
+
+// The ID lookups and the elements' first node references, built on threads
+// for a big model, are those of one thread: every ID found at its item, an ID
+// given twice reported and found at its first item, the running sum of the
+// elements' ends.
+TEST(CompanionThreads, LookupsBuiltOnThreadsAreThoseOfOneThread)
+{
+    constexpr int kItems = 100000;
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        vorntest::ScopedEnv env("VORN_THREADS", threads);
+        CompanionFile f;
+        f.nodes.resize(kItems);
+        f.elements.resize(kItems);
+        int ends = 0;
+        for (int i = 0; i < kItems; ++i) {
+            f.nodes[static_cast<size_t>(i)].id = 2 * (kItems - i) + 7;  // descending, every other ID
+            f.elements[static_cast<size_t>(i)].id = i + 1;
+            f.elements[static_cast<size_t>(i)].code = 10 * i + i % 9 + 1;
+        }
+        ASSERT_TRUE(f.BuildLookups());
+        for (int i = 0; i < kItems; ++i) {
+            ASSERT_EQ(f.FindNode(2 * (kItems - i) + 7), i);
+            ASSERT_EQ(f.FindElement(i + 1), i);
+            ASSERT_EQ(f.ElementNodeStart()[static_cast<size_t>(i)], ends);
+            ends += i % 9 + 1;
+        }
+        EXPECT_EQ(f.ElementNodeStart().back(), ends);
+        EXPECT_EQ(f.FindNode(8), -1);
+        EXPECT_EQ(f.FindElement(kItems + 1), -1);
+        // An ID given twice, in the same chunk or far apart: reported, and
+        // found at its first item.
+        for (int second : {5, kItems - 1}) {
+            SCOPED_TRACE(second);
+            CompanionFile twice = f;
+            twice.nodes[static_cast<size_t>(second)].id = twice.nodes[3].id;
+            twice.elements[static_cast<size_t>(second)].id = 4;
+            EXPECT_FALSE(twice.BuildNodeLookup());
+            EXPECT_FALSE(twice.BuildElementLookups());
+            EXPECT_EQ(twice.FindNode(twice.nodes[3].id), 3);
+            EXPECT_EQ(twice.FindElement(4), 3);
+        }
+    }
 }
 
 }  // namespace companionthreadstest
