@@ -52,8 +52,10 @@ inline int CompanionChunks(long long count, long long least) {
 }
 
 // Calls run(c) for every c in [0, chunks), run(0) on this thread and the
-// others on the library's kept worker threads; false, having called none,
-// when those are busy with another share-out. `run` must not throw.
+// others on the library's kept worker threads (those no worker takes, on
+// this thread once run(0) has returned: a run(c) may wait for what run(0)
+// does); false, having called none, when those are busy with another
+// share-out. `run` must not throw.
 bool CompanionPoolRun(int chunks, const std::function<void(int)>& run);
 
 // Calls work(c, first, last) for the `chunks` consecutive ranges [first,
