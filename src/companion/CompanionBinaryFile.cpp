@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CompanionHugePages.h"
+#include "CompanionPrefault.h"
 #include "CompanionResultFile.h"
 #include "CompanionThreads.h"
 
@@ -428,7 +428,7 @@ void BinaryReader::DecodeNode(int i, size_t block) {
 
 void BinaryReader::ReadNodes(int n) {
     const size_t block = Block(n, kNodeRecord, "NODES");
-    ResizeWithHugePages(m.nodes, static_cast<size_t>(n));
+    ResizePrefaulted(m.nodes, static_cast<size_t>(n));
     DecodeRecords(n, block, &BinaryReader::DecodeNode);
     if (!m.BuildNodeLookup()) DuplicateIds(true);
 }
@@ -479,8 +479,8 @@ void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes, bool given) {
 void BinaryReader::ReadElements(int n, int references) {
     const size_t block = Block(n, kElementRecord, "ELEMENTS");
     const size_t ids = Block(references, 4, "ELEMENTS node reference");
-    ResizeWithHugePages(m.elements, static_cast<size_t>(n));
-    ResizeWithHugePages(m.elementNodes, static_cast<size_t>(references));
+    ResizePrefaulted(m.elements, static_cast<size_t>(n));
+    ResizePrefaulted(m.elementNodes, static_cast<size_t>(references));
     std::vector<char> given(static_cast<size_t>(n), 0);
     if (!ReadElementChunks(n, references, block, ids, given.data())) {
         // The records, then their node references: each read in file order.
@@ -565,7 +565,7 @@ void BinaryReader::DecodePolygon(int i, size_t block) {
 
 void BinaryReader::ReadPolygons(int n) {
     const size_t block = Block(n, kPolygonRecord, "POLYGONS");
-    ResizeWithHugePages(m.polygons, static_cast<size_t>(n));
+    ResizePrefaulted(m.polygons, static_cast<size_t>(n));
     DecodeRecords(n, block, &BinaryReader::DecodePolygon);
 }
 
@@ -619,7 +619,7 @@ void BinaryReader::ReadVectors(std::vector<double>& out, const char* block, bool
     const int nodes = static_cast<int>(m.nodes.size());
     const size_t at = Block(nodes, kVectorRecord, block);
     if (skip) return;
-    ResizeWithHugePages(out, 3 * static_cast<size_t>(nodes));
+    ResizePrefaulted(out, 3 * static_cast<size_t>(nodes));
     FiniteReals(at, 3 * static_cast<size_t>(nodes), out.data(), block, 3);
 }
 
@@ -635,7 +635,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
     const size_t block = Block(count, 4 * keys + 8 * comps, "VALUES");
     if (skip) return;
     CompanionValues& values = step.values[static_cast<size_t>(entry)];
-    ResizeWithHugePages(values.items, static_cast<size_t>(count));
+    ResizePrefaulted(values.items, static_cast<size_t>(count));
     // The IDs, the ends and the values, each read in file order; the IDs
     // that the window holds at a time.
     for (int i = 0; i < count;) {
@@ -670,7 +670,7 @@ void BinaryReader::ReadValues(CompanionStep& step, int index, std::vector<char>&
                  i + 1, i);
     }
     const size_t data = block + 4 * keys * static_cast<size_t>(count);
-    ResizeWithHugePages(values.data, static_cast<size_t>(count) * comps);
+    ResizePrefaulted(values.data, static_cast<size_t>(count) * comps);
     FiniteReals(data, values.data.size(), values.data.data(), "VALUES", comps);
 }
 

@@ -1,6 +1,6 @@
 #include "CompanionFile.h"
 
-#include "CompanionHugePages.h"
+#include "CompanionPrefault.h"
 #include "CompanionThreads.h"
 
 #include <algorithm>
@@ -97,7 +97,7 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id) {
     // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
     if (span <= 2 * count + 1024) {
         m_base = low;
-        ReserveWithHugePages(m_dense, static_cast<size_t>(span));
+        m_dense.reserve(static_cast<size_t>(span));
         m_dense.assign(static_cast<size_t>(span), -1);
         if (chunks > 1) {
             // Each chunk writes its items' slots, then checks that each slot
@@ -190,7 +190,7 @@ bool CompanionFile::BuildElementLookups() {
     // chunk's stretch from the sum of those before it.
     const long long count = static_cast<long long>(elements.size());
     const int chunks = CompanionChunks(count, kLookupChunkItems);
-    ReserveWithHugePages(m_elementNodeStart, elements.size() + 1);
+    m_elementNodeStart.reserve(elements.size() + 1);
     m_elementNodeStart.assign(elements.size() + 1, 0);
     std::vector<int> before(static_cast<size_t>(chunks) + 1, 0);
     if (chunks > 1)
@@ -353,7 +353,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // slots of an element from vertexSlot[element] on (only elements with
     // polygons get slots).
     std::vector<int> vertexSlot;
-    ReserveWithHugePages(vertexSlot, model.elements.size());
+    vertexSlot.reserve(model.elements.size());
     vertexSlot.assign(model.elements.size(), -1);
     std::vector<int> vertexOf;
     // Sized once from the polygons' counts: no copies while they grow.
@@ -362,7 +362,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     a.polygonElements.reserve(2 * polygons);
     a.polygonVertexStart.reserve(polygons + 1);
     a.polygonVertices.reserve(vertexBound);
-    for (std::vector<int>* v : {&surface.vertexElement, &surface.vertexEnd}) ReserveWithHugePages(*v, vertexBound);
+    for (std::vector<int>* v : {&surface.vertexElement, &surface.vertexEnd}) v->reserve(vertexBound);
     a.polygonVertexStart.push_back(1);
     for (size_t k = 0; k < order.size(); ++k) {
         const CompanionPolygon& p = model.polygons[static_cast<size_t>(order[k])];
@@ -391,9 +391,9 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // Each vertex's node, position and items, once the vertices are known:
     // a big surface's shared out to threads.
     const size_t vertices = surface.vertexElement.size();
-    ResizeWithHugePages(surface.vertexNode, vertices);
-    ResizeWithHugePages(a.vertexPositions, 3 * vertices);
-    ResizeWithHugePages(a.vertexItems, 5 * vertices);
+    ResizePrefaulted(surface.vertexNode, vertices);
+    ResizePrefaulted(a.vertexPositions, 3 * vertices);
+    ResizePrefaulted(a.vertexItems, 5 * vertices);
     constexpr long long kChunkVertices = 32768;
     CompanionShareOut(static_cast<long long>(vertices),
                       CompanionChunks(static_cast<long long>(vertices), kChunkVertices),
@@ -495,9 +495,9 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         AppendName(a.partNames, p.name, L);
         a.partAttributeRows.insert(a.partAttributeRows.end(), p.attributes, p.attributes + kPartAttributeWidth);
     }
-    ReserveWithHugePages(a.nodeExtras, static_cast<size_t>(nodes));
+    a.nodeExtras.reserve(static_cast<size_t>(nodes));
     a.nodeExtras.assign(static_cast<size_t>(nodes), 0);
-    ReserveWithHugePages(a.elementExtras, static_cast<size_t>(elements) + 1);
+    a.elementExtras.reserve(static_cast<size_t>(elements) + 1);
     a.elementExtras.assign(static_cast<size_t>(elements) + 1, 0);
 
     // Node sets and boundary conditions.

@@ -1,7 +1,7 @@
 #include "CompanionResultFile.h"
 
 #include "CompanionBinaryFile.h"
-#include "CompanionHugePages.h"
+#include "CompanionPrefault.h"
 #include "CompanionThreads.h"
 
 #include <algorithm>
@@ -781,7 +781,7 @@ void Parser::ReadHeading(int n) {
 template <class Record>
 void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
     if (static_cast<long long>(n) * 10 <= Remaining() && CompanionWorkerThreads() > 1)
-        m_prefaults.push_back(PrefaultHugePages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
+        m_prefaults.push_back(PrefaultPages(records.data(), static_cast<size_t>(n) * sizeof(Record)));
 }
 
 // Reads the `count` record lines that follow in chunks of consecutive
@@ -928,7 +928,7 @@ bool Parser::ReadNodeLine(CompanionNode& node) {
 
 void Parser::ReadNodes(int n) {
     if (n < 1) Fail("a model needs at least one node");
-    ReserveWithHugePages(m.nodes, static_cast<size_t>(n));
+    m.nodes.reserve(static_cast<size_t>(n));
     PrefaultRecords(m.nodes, n);
     constexpr int kShortestNode = 10;  // "1 0 0 0 0"
     if (Chunks(n, kShortestNode) > 1) m.nodes.resize(static_cast<size_t>(n));
@@ -962,8 +962,8 @@ void Parser::ReadNodes(int n) {
 
 void Parser::ReadElements(int n) {
     if (n < 1) Fail("a model needs at least one element");
-    ReserveWithHugePages(m.elements, static_cast<size_t>(n));
-    ReserveWithHugePages(m.elementNodes, 8 * static_cast<size_t>(n));  // untouched beyond the ends read
+    m.elements.reserve(static_cast<size_t>(n));
+    m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
     PrefaultRecords(m.elements, n);       // not the node indices: their room is the most an element may take
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
     if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
@@ -1326,7 +1326,7 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
     const bool keep = !m_skipDisplacements;
     if (keep) {
-        ReserveWithHugePages(out, 3 * nodes);
+        out.reserve(3 * nodes);
         out.assign(3 * nodes, kUndefinedValue);
     }
     if (ReadDisplacementChunks(out)) return;
@@ -1463,8 +1463,8 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
     const size_t keys = r.mapping == kMapElementNode ? 2 : 1;
     // The records go straight into the step's arrays; only records that are
     // not in ascending item order are sorted afterwards.
-    ReserveWithHugePages(values.items, static_cast<size_t>(count));
-    ReserveWithHugePages(values.data, static_cast<size_t>(count) * comps);
+    values.items.reserve(static_cast<size_t>(count));
+    values.data.reserve(static_cast<size_t>(count) * comps);
     if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
     values.data.resize(static_cast<size_t>(count) * comps);  // each record's values read in place

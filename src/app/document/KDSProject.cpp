@@ -51,8 +51,6 @@ bool AllocArray(T*& p, int64_t n, bool zeroFill = true) {
     if (n > INT_MAX) return false;
     p = new (std::nothrow) T[static_cast<size_t>(n)];
     if (!p) return false;
-    // Huge pages before the first write (the fill or the fetch).
-    VTAdviseHugePages(p, static_cast<size_t>(n) * sizeof(T));
     if (zeroFill) std::fill(p, p + n, T());
     return true;
 }

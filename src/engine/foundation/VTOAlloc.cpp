@@ -40,35 +40,14 @@ void VTTestSetAllocFailures(int count, int skip) {
     g_allocInjecting.store(g_allocFailures > 0, std::memory_order_release);
 }
 
-namespace {
-const size_t kHugePage = size_t(2) << 20;
-}  // namespace
-
-void VTAdviseHugePages(void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    const uintptr_t address = reinterpret_cast<uintptr_t>(data);
-    if (!data || bytes < kHugePage || address > UINTPTR_MAX - bytes) return;
-    const uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (address + bytes) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 void* VTMemAlloc(size_t bytes) {
     if (VTAllocShouldFail()) return nullptr;
-    void* block = std::malloc(bytes ? bytes : 1);
-    VTAdviseHugePages(block, bytes);
-    return block;
+    return std::malloc(bytes ? bytes : 1);
 }
 
 void* VTMemRealloc(void* block, size_t bytes) {
     if (VTAllocShouldFail()) return nullptr;
-    void* grown = std::realloc(block, bytes ? bytes : 1);
-    VTAdviseHugePages(grown, bytes);
-    return grown;
+    return std::realloc(block, bytes ? bytes : 1);
 }
 
 void VTMemFree(void* block) { std::free(block); }
@@ -77,9 +56,7 @@ void* VTMemAllocLarge(size_t bytes) {
     if (VTAllocShouldFail()) return nullptr;
     if (bytes < ((size_t)4 << 20)) return std::malloc(bytes ? bytes : 1);
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    VTAdviseHugePages(block, bytes);
-    return block;
+    return block == MAP_FAILED ? nullptr : block;
 }
 
 void VTMemFreeLarge(void* block, size_t bytes) {

@@ -13,17 +13,12 @@ void* VTMemAlloc(size_t bytes);
 void* VTMemRealloc(void* block, size_t bytes);
 void VTMemFree(void* block);
 
-// Asks the system for transparent huge pages over the whole 2 MiB pages
-// inside a block that is not written yet, so that its first write faults
-// once per 2 MiB instead of once per 4 KiB (a block that holds no whole
-// 2 MiB page is left as it is); where the system offers no huge pages
-// nothing changes.
-// VTMemAlloc and VTMemRealloc do it for the blocks they return.
-void VTAdviseHugePages(void* data, size_t bytes);
-
 // Large scratch blocks (tables of a search over a whole model): mapped
-// straight from the system and, where it offers them, backed by huge pages,
-// which saves most of the page faults of a first pass over fresh memory.
+// straight from the system and given back to it when freed, so that a pass's
+// megabytes do not stay in the heap. No block is asked for transparent huge
+// pages: on virtual machines whose host backs memory lazily, a 2 MiB page
+// took tens of milliseconds to fault in, against a few microseconds for each
+// of its 512 small pages.
 // Null on failure (and when a failure is injected); free with VTMemFreeLarge
 // and the same size.
 void* VTMemAllocLarge(size_t bytes);

@@ -92,8 +92,8 @@ struct VTFBZ2Stream {
 // would on it alone.
 void VTFBZ2DecompressStreams(VTFBZ2Stream* streams, int count);
 
-// The buffer of one data section. Large blocks come straight from the system,
-// with huge pages where it offers them (VTMemAllocLarge): a section is filled
+// The buffer of one data section. Large blocks come straight from the system
+// (VTMemAllocLarge): a section is filled
 // once and dropped, so its page faults are most of what it costs beyond the
 // read itself.
 class VTFSectionBuffer {

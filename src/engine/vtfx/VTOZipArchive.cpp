@@ -51,9 +51,6 @@ bool InFolder(const VTString& folderPath, const VTString& folder) {
     return folderPath.GetLength() == n || folderPath.GetStr()[n] == '\\';
 }
 
-// Entries from this size on start on a huge-page boundary.
-const std::size_t kHugePage = std::size_t(2) << 20;
-
 // A deflated entry expands at most about 1032 times: a declared size within
 // that bound (or a stored entry's own size) is sized at once; any other size
 // is grown while the data comes. The compressed size is only declared too, so
@@ -951,7 +948,6 @@ bool VTZipArchive::ReadEntryInto(int index, const VTString& name, unsigned char*
     }
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
     if (!file) return SetErrorText(VT_LOC(function), 1105, VTString(kLibraryFailure) + zip_strerror(m_pZip));
-    VTAdviseHugePages(target, static_cast<std::size_t>(size));
     std::uint64_t total = 0;
     VTString failure = ReadSpan(file, name, target, &total, size);
     if (failure.IsEmpty()) failure = CheckEnd(file, name);
@@ -1236,17 +1232,10 @@ bool VTZipArchive::AddEntry(const VTString& name, const void* data, std::uint64_
         // Straight from the caller's bytes: no copy is made.
         entry->spill = spill;
     } else if (size) {
-        // Large entries start on a 2 MiB boundary so that their pages can be huge ones.
         const std::size_t bytes = static_cast<std::size_t>(size);
-        void* block = nullptr;
-        if (bytes >= 2 * kHugePage) {
-            if (::posix_memalign(&block, kHugePage, bytes) != 0) block = nullptr;
-        } else {
-            block = std::malloc(bytes);
-        }
+        void* block = std::malloc(bytes);
         if (!block) return false;
         entry->data = static_cast<unsigned char*>(block);
-        VTAdviseHugePages(block, bytes);
         std::memcpy(block, data, bytes);
     }
     entry->size = size;

@@ -1,0 +1,85 @@
+// Fresh pages of the library's big arrays (a model's records, a step's
+// displacements and values) faulted in on other threads. The system clears
+// every page it hands out at its first write; a fresh array of tens of
+// megabytes written on one thread spends much of its time there, and the
+// clearing shares out to threads as the work does.
+//
+// The arrays are not asked for transparent huge pages: on virtual machines
+// whose host backs memory lazily, a 2 MiB page took tens of milliseconds to
+// fault in, against a few microseconds for each of its 512 small pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <system_error>
+#include <vector>
+
+#include <sys/mman.h>
+
+#include "CompanionThreads.h"
+
+namespace vorncompanion {
+
+constexpr std::size_t kPrefaultPageBytes = std::size_t(4) << 10;
+
+// The whole pages inside the `bytes` bytes at `address`, as [first, last);
+// empty (first == last) when the block holds none.
+inline void PageInterior(std::uintptr_t address, std::size_t bytes, std::uintptr_t& first, std::uintptr_t& last) {
+    first = last = 0;
+    if (address == 0 || bytes < kPrefaultPageBytes || address > UINTPTR_MAX - bytes) return;
+    const std::uintptr_t begin = (address + kPrefaultPageBytes - 1) & ~(kPrefaultPageBytes - 1);
+    const std::uintptr_t end = (address + bytes) & ~(kPrefaultPageBytes - 1);
+    if (end > begin) {
+        first = begin;
+        last = end;
+    }
+}
+
+// Faults the whole pages of a block not yet written in on another thread,
+// so that the system's clearing of fresh pages runs beside the work that
+// fills them; the block's bytes stay what they are (zero). The result is to
+// be waited for (or destroyed, which waits) before the block is freed.
+inline std::future<void> PrefaultPages(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    std::uintptr_t first = 0, last = 0;
+    PageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
+    if (last > first) {
+        try {
+            return std::async(std::launch::async, [first, last] {
+                (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the pages fault in as they are written.
+        }
+    }
+#else
+    (void)data;
+    (void)bytes;
+#endif
+    return std::future<void>();
+}
+
+// resize(n) of an array about to be written whole; a big one's fresh pages
+// are faulted in by the worker threads side by side first, so that the
+// resize's own clearing and the writes that follow meet pages already there.
+template <class T>
+void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
+    const std::size_t had = v.size();
+    if (n > v.capacity()) v.reserve(n);
+#ifdef MADV_POPULATE_WRITE
+    constexpr long long kSliceBytes = 4LL << 20;
+    std::uintptr_t first = 0, last = 0;
+    if (n > had) PageInterior(reinterpret_cast<std::uintptr_t>(v.data() + had), (n - had) * sizeof(T), first, last);
+    const long long pages = static_cast<long long>((last - first) / kPrefaultPageBytes);
+    const int chunks = CompanionChunks(static_cast<long long>(last - first), kSliceBytes);
+    if (chunks > 1)
+        CompanionShareOut(pages, chunks, [first](int, long long from, long long to) {
+            (void)::madvise(reinterpret_cast<void*>(first + static_cast<std::uintptr_t>(from) * kPrefaultPageBytes),
+                            static_cast<std::size_t>(to - from) * kPrefaultPageBytes, MADV_POPULATE_WRITE);
+        });
+#endif
+    v.resize(n);
+}
+
+}  // namespace vorncompanion
