@@ -438,6 +438,9 @@ private:
     bool SkipStepBlocks(CompanionStep& step, int index);
     bool SkipRecords(int count);
     int SkipPlainRecords(int most);
+    void SummarizeLineBlocks();
+    int JumpRecords(int most);
+    bool Hold(size_t from, size_t to);
     // A cursor over the current line's numbers.
     RecordCursor Cursor() const { return RecordCursor(m_text, m_data + m_have); }
     void ReadEigenModes(int n);
@@ -484,6 +487,15 @@ private:
     // The element type of the last element line and its name.
     CompanionElementType m_lastType = CompanionElementType::Beam;
     std::string_view m_lastTypeName;
+    // The steps' bytes as blocks of kLineBlockBytes from m_lineBlocksStart
+    // on, summed up on threads when the steps are only indexed: each block's
+    // line feeds, and whether one of them is followed by a byte no record
+    // starts with (the byte after the block included). SkipRecords passes
+    // whole blocks of record lines at a time over them.
+    static constexpr size_t kLineBlockBytes = size_t(1) << 16;
+    size_t m_lineBlocksStart = 0;
+    std::vector<int> m_lineBlockEnds;
+    std::vector<char> m_lineBlockOther;
     std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
@@ -1516,6 +1528,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
 
 void Parser::ReadSteps(int n) {
     m.steps.reserve(static_cast<size_t>(n));
+    if (m_lazySteps) SummarizeLineBlocks();
     for (int i = 0; i < n; ++i) {
         ExpectLine("STEPS");
         if (Tokens() < 1 || Token(0) != "STEP") {
@@ -1621,6 +1634,7 @@ bool Parser::SkipRecords(int count) {
     for (int i = 0; i < count;) {
         // The last record is always taken line by line, so a count that is
         // too small meets its next record as a line that is no block line.
+        i += JumpRecords(count - 1 - i);
         i += SkipPlainRecords(count - 1 - i);
         if (m_pos >= m_size) return false;
         ++m_line;
@@ -1668,6 +1682,109 @@ int Parser::SkipPlainRecords(int most) {
     m_line += lines;
     m_endedWithNewline = true;
     return lines;
+}
+
+// The line summary of the bytes from m_pos to the end, for steps indexed
+// from an open file with threads to spare and bytes enough to be worth them:
+// every whole block with a byte after it (the last block of the file is left
+// out). A block that could not be read is marked as holding a line that is
+// no record line, so it is passed as before; when the threads could not run,
+// there is no summary.
+void Parser::SummarizeLineBlocks() {
+    constexpr size_t kLeastBytes = size_t(16) << 20;
+    constexpr long long kLeastBlocksAThread = 64;
+    m_lineBlockEnds.clear();
+    m_lineBlockOther.clear();
+    if (m_fd < 0 || m_size - m_pos < kLeastBytes) return;
+    const long long blocks = static_cast<long long>((m_size - m_pos - 1) / kLineBlockBytes);
+    const int chunks = CompanionChunks(blocks, kLeastBlocksAThread);
+    if (chunks < 2) return;
+    std::vector<int> ends(static_cast<size_t>(blocks), 0);
+    std::vector<char> other(static_cast<size_t>(blocks), 1);
+    const size_t start = m_pos;
+    const int fd = m_fd;
+    const bool done = CompanionShareOut(blocks, chunks, [&](int, long long first, long long last) {
+        std::unique_ptr<char[]> bytes(new char[kLineBlockBytes + 1]);
+        for (long long j = first; j < last; ++j) {
+            const size_t at = start + static_cast<size_t>(j) * kLineBlockBytes;
+            size_t got = 0;
+            while (got < kLineBlockBytes + 1) {
+                const ssize_t r = ::pread(fd, bytes.get() + got, kLineBlockBytes + 1 - got, static_cast<off_t>(at + got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                got += static_cast<size_t>(r);
+            }
+            if (got < kLineBlockBytes + 1) continue;
+            int blockEnds = 0;
+            bool blockOther = false;
+            for (size_t k = 0; k < kLineBlockBytes; k += 64) {
+                int e = 0;
+                bool o = false;
+                LineEndsIn64(bytes.get() + k, e, o);
+                blockEnds += e;
+                blockOther |= o;
+            }
+            ends[static_cast<size_t>(j)] = blockEnds;
+            other[static_cast<size_t>(j)] = blockOther;
+        }
+    });
+    if (!done) return;
+    m_lineBlocksStart = start;
+    m_lineBlockEnds = std::move(ends);
+    m_lineBlockOther = std::move(other);
+}
+
+// The window moved, when it must, to hold the bytes [from, to); false when
+// it cannot hold them all.
+bool Parser::Hold(size_t from, size_t to) {
+    if (from >= m_base && to <= m_base + m_have) return true;
+    if (to - from > kWindowBytes || to > m_size) return false;
+    const size_t pos = m_pos;
+    m_pos = from;
+    m_refillBytes = kWindowBytes;
+    Refill();
+    m_pos = pos;
+    return to <= m_base + m_have;
+}
+
+// Passes up to `most` record lines from m_pos on as SkipPlainRecords does,
+// but whole summed-up blocks at a time: the lines up to the next block
+// bound, then every block after it whose lines all start as records do and
+// whose line feeds the count still allows. Passes none where that does not
+// hold for the lines before the bound or the first block; the count of
+// lines passed.
+int Parser::JumpRecords(int most) {
+    if (m_lineBlockEnds.empty() || most <= 0 || m_pos < m_lineBlocksStart) return 0;
+    const size_t first = (m_pos - m_lineBlocksStart + kLineBlockBytes - 1) / kLineBlockBytes;
+    if (first >= m_lineBlockEnds.size() || m_lineBlockOther[first]) return 0;
+    const size_t bound = m_lineBlocksStart + first * kLineBlockBytes;
+    if (!Hold(m_pos, bound + 1)) return 0;
+    const char* const p = m_data + (m_pos - m_base);
+    const char* const top = p + (bound - m_pos);
+    if (!StartsRecord(*p)) return 0;
+    long long before = 0;  // line feeds before the bound
+    for (const char* f = p; (f = static_cast<const char*>(std::memchr(f, '\n', static_cast<size_t>(top - f)))); ++f) {
+        if (!StartsRecord(f[1])) return 0;
+        ++before;
+    }
+    long long lines = before;
+    size_t last = first;  // blocks [first, last) passed
+    while (last < m_lineBlockEnds.size() && !m_lineBlockOther[last] && m_lineBlockEnds[last] <= most - lines)
+        lines += m_lineBlockEnds[last++];
+    // Back to the last line feed passed.
+    while (last > first && m_lineBlockEnds[last - 1] == 0) --last;
+    if (last == first) return 0;
+    lines = before;
+    for (size_t j = first; j < last; ++j) lines += m_lineBlockEnds[j];
+    const size_t block = m_lineBlocksStart + (last - 1) * kLineBlockBytes;
+    if (!Hold(block, block + kLineBlockBytes)) return 0;
+    const char* b = m_data + (block - m_base);
+    const char* lineFeed = static_cast<const char*>(memrchr(b, '\n', kLineBlockBytes));
+    if (!lineFeed) return 0;
+    m_pos = block + static_cast<size_t>(lineFeed - b) + 1;
+    m_line += static_cast<int>(lines);
+    m_endedWithNewline = true;
+    return static_cast<int>(lines);
 }
 
 void Parser::ReadEigenModes(int n) {

@@ -1008,6 +1008,85 @@ TEST(CompanionFormat, AStepReadInPiecesReadsAsOnOneThread)
     }
 }
 
+// A file of many big steps: `nodes` nodes in a chain, each step their
+// displacements and a value per node.
+std::string ManyStepsFile(int nodes, int steps)
+{
+    std::string t = "VORNSTD 1\nNODES " + std::to_string(nodes) + "\n";
+    for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(i) + ".5 0 0 0\n";
+    t += "ELEMENTS " + std::to_string(nodes - 1) + "\n";
+    for (int i = 1; i < nodes; ++i) t += std::to_string(i) + " BEAM 12 " + std::to_string(i) + " " + std::to_string(i + 1) + " 0\n";
+    t += "PARTS 1\n1 0 10 20 30 1 0 Chain\nPOLYGONS 1\n1 1 1 2\nRESULTS 1\n1 1 1 NODE 0 Temperature\nSTEPS " +
+         std::to_string(steps) + "\n";
+    for (int s = 1; s <= steps; ++s) {
+        t += "STEP " + std::to_string(s) + " 1 " + std::to_string(s) + " Step\nDISPLACEMENTS " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(s) + "e-3 0.000125 -" + std::to_string(i) + "e-6\n";
+        t += "VALUES 1 " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(s * i) + ".25\n";
+    }
+    return t + "END\n";
+}
+
+// The steps of a big file are indexed on threads (the lines of its blocks
+// summed up side by side) as on one thread: the same blocks and lines, the
+// same values read from them, and the same fault on the same line where a
+// count disagrees with its records or lines that are no records stand among
+// them.
+TEST(CompanionFormat, StepsIndexedOnThreadsAsOnOneThread)
+{
+    const std::string good = ManyStepsFile(6000, 90);
+    ASSERT_GT(good.size(), 20u << 20);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a plain file", good},
+        {"a comment and a blank line among displacement records",
+         Replace(good, "\n3000 40e-3", "\n# a note\n\n3000 40e-3")},
+        {"a value count one too small", Replace(good, "VALUES 1 6000\n1 40.25\n", "VALUES 1 5999\n1 40.25\n")},
+        {"a value line too few in a step", Replace(good, "\n5999 419930.25\n", "\n")},
+        {"a value line too many in a step",
+         Replace(good, "\n5999 419930.25\n", "\n5999 419930.25\n5999 419930.25\n")},
+        {"a line that starts as no record does", Replace(good, "\n3000 70e-3", "\nx3000 70e-3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorntest::TempDir dir;
+        const std::string path = dir.File("steps.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        OpenModel one, threads;
+        bool readOne = false, readThreads = false;
+        {
+            const vorntest::ScopedEnv env("VORN_THREADS", "1");
+            readOne = one.Read(path);
+        }
+        {
+            const vorntest::ScopedEnv env("VORN_THREADS", "4");
+            readThreads = threads.Read(path);
+        }
+        ASSERT_EQ(readThreads, readOne) << one.error << threads.error;
+        if (!readOne) {
+            EXPECT_EQ(threads.error, one.error);
+            continue;
+        }
+        const auto& a = one.data.file.steps;
+        const auto& b = threads.data.file.steps;
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            ASSERT_EQ(b[k].loaded, a[k].loaded) << k;
+            ASSERT_EQ(b[k].blockStart, a[k].blockStart) << k;
+            ASSERT_EQ(b[k].blockEnd, a[k].blockEnd) << k;
+            ASSERT_EQ(b[k].blockLine, a[k].blockLine) << k;
+            ASSERT_EQ(b[k].displacementsStart, a[k].displacementsStart) << k;
+            ASSERT_EQ(b[k].displacementsEnd, a[k].displacementsEnd) << k;
+            ASSERT_EQ(b[k].displacementLines, a[k].displacementLines) << k;
+        }
+        // A late step's values, read from where the index says.
+        CompanionStep late;
+        std::string error;
+        ASSERT_TRUE(ReadCompanionStep(threads.data.file, 79, late, false, error)) << error;
+        ASSERT_EQ(late.values[0].data.size(), 6000u);
+        EXPECT_EQ(late.values[0].data[5999], 80 * 6000 + 0.25);
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
