@@ -187,8 +187,54 @@ bool Query::Values(int entry) {
 
 // Widens [low, high] by the defined values of one step's block of entry r:
 // the vector lengths, component `component`, or every component (-1).
+// Widens [low, high] by the defined ones of `count` reals `stride` apart
+// from `d`: four running bounds side by side, not one chain of compares.
+void WidenOverColumn(const double* d, size_t count, size_t stride, double& low, double& high) {
+    double lows[4] = {low, low, low, low}, highs[4] = {high, high, high, high};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t k = 0; k < 4; ++k) {
+            const double x = d[(i + k) * stride];
+            const bool defined = std::fabs(x) <= kUndefinedLimit;
+            lows[k] = defined && x < lows[k] ? x : lows[k];
+            highs[k] = defined && highs[k] < x ? x : highs[k];
+        }
+    for (; i < count; ++i) {
+        const double x = d[i * stride];
+        const bool defined = std::fabs(x) <= kUndefinedLimit;
+        lows[0] = defined && x < lows[0] ? x : lows[0];
+        highs[0] = defined && highs[0] < x ? x : highs[0];
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        low = std::min(low, lows[k]);
+        high = std::max(high, highs[k]);
+    }
+}
+
 void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low, double& high) {
     const size_t comps = static_cast<size_t>(r.Components());
+    if (r.format == 1 && (component >= 0 || comps == 1)) {
+        // One column: a big step's in chunks on the threads.
+        constexpr long long kChunkItems = 65536;
+        const long long count = static_cast<long long>(values.items.size());
+        const size_t column = component >= 0 ? static_cast<size_t>(component) : 0;
+        const double* const d = values.data.data() + column;
+        const int chunks = CompanionChunks(count, kChunkItems);
+        std::vector<std::pair<double, double>> bounds(static_cast<size_t>(chunks), {low, high});
+        if (chunks > 1 && CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+                auto& b = bounds[static_cast<size_t>(c)];
+                WidenOverColumn(d + static_cast<size_t>(first) * comps, static_cast<size_t>(last - first), comps,
+                                b.first, b.second);
+            })) {
+            for (const auto& b : bounds) {
+                low = std::min(low, b.first);
+                high = std::max(high, b.second);
+            }
+            return;
+        }
+        WidenOverColumn(d, values.items.size(), comps, low, high);
+        return;
+    }
     auto take = [&](double x) {
         if (std::fabs(x) > kUndefinedLimit) return;
         low = std::min(low, x);

@@ -1087,6 +1087,40 @@ TEST(CompanionFormat, StepsIndexedOnThreadsAsOnOneThread)
     }
 }
 
+// The range of a big step's values, taken in chunks on threads, is the
+// range of its defined values wherever its lowest and highest stand; the
+// undefined ones (beyond the limit, either sign) are left out.
+TEST(CompanionFormat, RangeOfABigStepIsThatOfItsDefinedValues)
+{
+    const int nodes = 140000;
+    const struct { const char* what; int low, high; } cases[] = {
+        {"bounds in the first and the last chunk", 3, nodes - 2},
+        {"bounds side by side in the middle", 70001, 70002},
+        {"bounds in the last items", nodes - 1, nodes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string t = "VORNSTD 1\nNODES " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(i) + " 0 0 0\n";
+        t += "ELEMENTS 1\n1 BEAM 12 1 2 0\nPARTS 1\n1 0 10 20 30 1 0 P\nPOLYGONS 1\n1 1 1 2\n"
+             "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1 S\nVALUES 1 " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i) {
+            const char* value = i == c.low ? "-7.5" : i == c.high ? "9.25" : i % 1000 == 0 ? "-3.4e38" : i % 777 == 0 ? "3.4e38" : "1";
+            t += std::to_string(i) + " " + value + "\n";
+        }
+        t += "END\n";
+        OpenModel m;
+        ASSERT_TRUE(m.Parse(t)) << m.error;
+        CompanionData d;
+        for (const char* threads : {"1", "4"}) {
+            const vorntest::ScopedEnv env("VORN_THREADS", threads);
+            m.data.file.valueRanges.clear();
+            ASSERT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
+            EXPECT_EQ(d.reals, (std::vector<double>{-7.5, 9.25})) << threads;
+        }
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
