@@ -215,7 +215,7 @@ void TakeRange(const CompanionResultEntry& r, int component, const CompanionValu
     const size_t comps = static_cast<size_t>(r.Components());
     if (r.format == 1 && (component >= 0 || comps == 1)) {
         // One column: a big step's in chunks on the threads.
-        constexpr long long kChunkItems = 65536;
+        constexpr long long kChunkItems = 16384;
         const long long count = static_cast<long long>(values.items.size());
         const size_t column = component >= 0 ? static_cast<size_t>(component) : 0;
         const double* const d = values.data.data() + column;
