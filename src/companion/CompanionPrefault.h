@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -81,5 +82,37 @@ void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
 #endif
     v.resize(n);
 }
+
+// Room of 256 KiB or more straight from the system's pages, given back
+// to the system when freed: for the lists a worker thread fills and hands
+// over, whose room would otherwise stay in that thread's own heap, resident
+// and of no use to the arrays the calling thread makes afterwards.
+template <class T>
+struct SystemPagesAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLeastBytes = std::size_t(256) << 10;
+    SystemPagesAllocator() = default;
+    template <class U>
+    SystemPagesAllocator(const SystemPagesAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLeastBytes) return static_cast<T*>(::operator new(bytes));
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLeastBytes)
+            ::operator delete(p);
+        else
+            (void)::munmap(p, bytes);
+    }
+    template <class U>
+    bool operator==(const SystemPagesAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const SystemPagesAllocator<U>&) const { return false; }
+};
 
 }  // namespace vorncompanion

@@ -414,7 +414,8 @@ private:
     static constexpr int kMostChunks = 32;
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
-    bool ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes);
+    template <class Nodes>
+    bool ReadElementLine(CompanionElement& e, bool& given, Nodes& nodes);
     bool ElementTypeOfWord(std::string_view word, CompanionElementType& type);
     bool ReadPolygonLine(CompanionPolygon& polygon);
     bool ReadDisplacementChunks(std::vector<double>& out);
@@ -984,7 +985,10 @@ void Parser::ReadElements(int n) {
     // and is freed then, so that besides the model's list only those of
     // chunks still being read (or waiting for one before them) are held.
     const size_t nodesBefore = m.elementNodes.size();
-    std::vector<std::vector<int>> chunkNodes(static_cast<size_t>(kMostChunks));
+    // A list's room goes back to the system when it is freed: filled on the
+    // workers, it would otherwise stay resident in their heaps.
+    using ChunkNodes = std::vector<int, SystemPagesAllocator<int>>;
+    std::vector<ChunkNodes> chunkNodes(static_cast<size_t>(kMostChunks));
     std::vector<char> finished(static_cast<size_t>(kMostChunks), 0);
     std::mutex appending;
     size_t appended = 0;  // the chunks whose lists are in the model's
@@ -992,7 +996,7 @@ void Parser::ReadElements(int n) {
         // Gathered in a list of this thread's own: the chunks' lists lie side
         // by side, and a list's end written at every node by threads side by
         // side would share their cache lines.
-        std::vector<int> nodes;
+        ChunkNodes nodes;
         nodes.reserve(8 * static_cast<size_t>(records));
         for (int i = first; i < first + records; ++i) {
             p.ExpectRecord("ELEMENTS");
@@ -1006,9 +1010,9 @@ void Parser::ReadElements(int n) {
         chunkNodes[static_cast<size_t>(chunk)].swap(nodes);
         finished[static_cast<size_t>(chunk)] = 1;
         for (; appended < finished.size() && finished[appended]; ++appended) {
-            std::vector<int>& done = chunkNodes[appended];
+            ChunkNodes& done = chunkNodes[appended];
             m.elementNodes.insert(m.elementNodes.end(), done.begin(), done.end());
-            std::vector<int>().swap(done);
+            ChunkNodes().swap(done);
         }
         return true;
     });
@@ -1040,7 +1044,8 @@ void Parser::ReadElements(int n) {
 // The element line just read, parsed straight from its bytes, its node
 // indices appended to `nodes`; false when it is not a plain valid element
 // line.
-bool Parser::ReadElementLine(CompanionElement& e, bool& given, std::vector<int>& nodes) {
+template <class Nodes>
+bool Parser::ReadElementLine(CompanionElement& e, bool& given, Nodes& nodes) {
     RecordCursor c = Cursor();
     std::string_view type;
     if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfWord(type, e.type) && c.Int(e.code))) return false;

@@ -2,8 +2,14 @@
 // faulted in ahead of their first write, and the resize that does it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "CompanionPrefault.h"
 
@@ -53,6 +59,32 @@ TEST(CompanionPrefault, ResizeKeepsTheArray)
     v.back() = 7.0;
     vorncompanion::ResizePrefaulted(v, 5);
     EXPECT_EQ(v, (std::vector<double>{1.5, -2.5, 7.0, 0.0, 0.0}));
+}
+
+// A list whose room comes straight from the system's pages keeps what it
+// holds as it grows, and a big one's room is no longer mapped once freed
+// (a small one's comes from the heap as any other). The heap set up as the
+// program sets it, which keeps blocks of this size.
+TEST(CompanionPrefault, BigListsGiveTheirRoomBack)
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+    using List = std::vector<int, vorncompanion::SystemPagesAllocator<int>>;
+    List list;
+    for (int i = 0; i < 3000000; ++i) list.push_back(i);
+    ASSERT_EQ(list.size(), 3000000u);
+    for (int i = 0; i < 3000000; i += 999) ASSERT_EQ(list[static_cast<size_t>(i)], i);
+    const std::uintptr_t page = (reinterpret_cast<std::uintptr_t>(list.data()) + kPage - 1) & ~(kPage - 1);
+    unsigned char resident = 0;
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(page), kPage, &resident), 0);
+    List().swap(list);
+    errno = 0;
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(page), kPage, &resident), -1);
+    EXPECT_EQ(errno, ENOMEM);
+    List small = {1, 2, 3};
+    small.push_back(4);
+    EXPECT_EQ(small, (List{1, 2, 3, 4}));
 }
 
 }  // namespace prefaulttest
