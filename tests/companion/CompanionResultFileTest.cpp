@@ -1121,6 +1121,44 @@ TEST(CompanionFormat, RangeOfABigStepIsThatOfItsDefinedValues)
     }
 }
 
+// A range bound of zero is the first zero of the step, -0 or 0, as one pass
+// over the values in order finds it, on one thread or in chunks on several.
+TEST(CompanionFormat, AZeroRangeBoundKeepsTheSignOfTheFirstZero)
+{
+    const int nodes = 40000;
+    const struct { const char* what; const char* others; int first, second; const char *firstZero, *secondZero; } cases[] = {
+        {"low: -0 then 0, side by side", "1", 2, 5, "-0", "0"},
+        {"low: 0 then -0, side by side", "1", 2, 5, "0", "-0"},
+        {"low: -0 then 0, chunks apart", "1", 3, 30000, "-0", "0"},
+        {"high: -0 then 0, side by side", "-1", 2, 5, "-0", "0"},
+        {"high: 0 then -0, chunks apart", "-1", 3, 30000, "0", "-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string t = "VORNSTD 1\nNODES " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(i) + " 0 0 0\n";
+        t += "ELEMENTS 1\n1 BEAM 12 1 2 0\nPARTS 1\n1 0 10 20 30 1 0 P\nPOLYGONS 1\n1 1 1 2\n"
+             "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1 S\nVALUES 1 " + std::to_string(nodes) + "\n";
+        for (int i = 1; i <= nodes; ++i)
+            t += std::to_string(i) + " " + (i == c.first ? c.firstZero : i == c.second ? c.secondZero : c.others) + "\n";
+        t += "END\n";
+        OpenModel m;
+        ASSERT_TRUE(m.Parse(t)) << m.error;
+        const bool low = c.others[0] != '-';
+        CompanionData d;
+        for (const char* threads : {"1", "4"}) {
+            const vorntest::ScopedEnv env("VORN_THREADS", threads);
+            m.data.file.valueRanges.clear();
+            ASSERT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
+            ASSERT_EQ(d.reals.size(), 2u);
+            const double bound = low ? d.reals[0] : d.reals[1];
+            EXPECT_EQ(bound, 0.0) << threads;
+            EXPECT_EQ(std::signbit(bound), c.firstZero[0] == '-') << threads;
+            EXPECT_EQ(low ? d.reals[1] : d.reals[0], low ? 1.0 : -1.0) << threads;
+        }
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
