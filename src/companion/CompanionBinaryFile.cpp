@@ -274,12 +274,7 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
         if (!m_threadWindow) m_ownWindow = std::move(own.bytes);
     }
     size_t got = 0;
-    while (got < want) {
-        const ssize_t r = ::pread(m_fd, m_window + got, want - got, static_cast<off_t>(at + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
+    (void)CompanionReadAt(m_fd, m_window, want, at, got);  // an error reads as the file's end
     m_windowStart = at;
     m_windowLength = got;
     if (got < length) {

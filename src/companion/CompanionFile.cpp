@@ -4,6 +4,7 @@
 #include "CompanionThreads.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <cstdio>
@@ -30,6 +31,18 @@ bool CompanionSource::Unchanged() const {
     return m_size >= 0 && fstat(m_fd, &st) == 0 && static_cast<long long>(st.st_size) == m_size &&
            static_cast<long long>(st.st_mtim.tv_sec) == m_mtimeSec &&
            static_cast<long long>(st.st_mtim.tv_nsec) == m_mtimeNsec;
+}
+
+bool CompanionReadAt(int fd, char* to, size_t length, size_t at, size_t& got) {
+    got = 0;
+    while (got < length) {
+        const ssize_t r = ::pread(fd, to + got, length - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return true;
 }
 
 namespace {

@@ -192,6 +192,11 @@ private:
     long long m_mtimeSec = 0, m_mtimeNsec = 0;
 };
 
+// Reads up to `length` bytes at offset `at` of the open file `fd` into `to`
+// (fewer where the file ends), retrying interrupted reads; `got`: the bytes
+// read. False on a read error (errno tells which).
+bool CompanionReadAt(int fd, char* to, std::size_t length, std::size_t at, std::size_t& got);
+
 struct CompanionMode {
     double period = 0;
     std::vector<double> shape;                      // 3 per node

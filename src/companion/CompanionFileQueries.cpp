@@ -185,11 +185,12 @@ bool Query::Values(int entry) {
     return true;
 }
 
-// Widens [low, high] by the defined values of one step's block of entry r:
-// the vector lengths, component `component`, or every component (-1).
 // Widens [low, high] by the defined ones of `count` reals `stride` apart
 // from `d`: four running bounds side by side, not one chain of compares.
+// The bounds are those of one pass in order, a zero's sign included: a bound
+// stays where a later value equals it, so a zero bound is the first zero.
 void WidenOverColumn(const double* d, size_t count, size_t stride, double& low, double& high) {
+    const double lowBefore = low, highBefore = high;
     double lows[4] = {low, low, low, low}, highs[4] = {high, high, high, high};
     size_t i = 0;
     for (; i + 4 <= count; i += 4)
@@ -209,8 +210,18 @@ void WidenOverColumn(const double* d, size_t count, size_t stride, double& low, 
         low = std::min(low, lows[k]);
         high = std::max(high, highs[k]);
     }
+    // Side by side, the running bounds met the zeros out of order: -0 and 0
+    // are equal, so a zero bound new here is the first zero of the column.
+    if ((low == 0 && lowBefore != 0) || (high == 0 && highBefore != 0)) {
+        size_t zero = 0;
+        while (d[zero * stride] != 0) ++zero;
+        if (low == 0 && lowBefore != 0) low = d[zero * stride];
+        if (high == 0 && highBefore != 0) high = d[zero * stride];
+    }
 }
 
+// Widens [low, high] by the defined values of one step's block of entry r:
+// the vector lengths, component `component`, or every component (-1).
 void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low, double& high) {
     const size_t comps = static_cast<size_t>(r.Components());
     if (r.format == 1 && (component >= 0 || comps == 1)) {

@@ -560,13 +560,8 @@ void Parser::Refill() {
     // text sections, a small file) does not read and touch the whole window.
     const size_t want = std::min(m_refillBytes, m_size - m_pos);
     m_refillBytes = std::min(2 * m_refillBytes, kWindowBytes);
-    while (m_have < want) {
-        const ssize_t r = ::pread(m_fd, m_window.get() + m_have, want - m_have, static_cast<off_t>(m_pos + m_have));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) Fail("cannot read the file: %s", std::strerror(errno));
-        if (r == 0) break;
-        m_have += static_cast<size_t>(r);
-    }
+    if (!CompanionReadAt(m_fd, m_window.get(), want, m_pos, m_have))
+        Fail("cannot read the file: %s", std::strerror(errno));
     // A file that shrank while it was read ends where its bytes end.
     if (m_have < want) m_size = m_pos + m_have;
     m_plainBytes = -1;
@@ -1713,13 +1708,7 @@ void Parser::SummarizeLineBlocks() {
         for (long long j = first; j < last; ++j) {
             const size_t at = start + static_cast<size_t>(j) * kLineBlockBytes;
             size_t got = 0;
-            while (got < kLineBlockBytes + 1) {
-                const ssize_t r = ::pread(fd, bytes.get() + got, kLineBlockBytes + 1 - got, static_cast<off_t>(at + got));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                got += static_cast<size_t>(r);
-            }
-            if (got < kLineBlockBytes + 1) continue;
+            if (!CompanionReadAt(fd, bytes.get(), kLineBlockBytes + 1, at, got) || got < kLineBlockBytes + 1) continue;
             int blockEnds = 0;
             bool blockOther = false;
             for (size_t k = 0; k < kLineBlockBytes; k += 64) {

@@ -1087,6 +1087,36 @@ TEST(CompanionFormat, StepsIndexedOnThreadsAsOnOneThread)
     }
 }
 
+// A file of `nodes` nodes and one step of a value per node, the text of
+// node i's value value(i).
+template <class Value>
+std::string OneValueStepFile(int nodes, Value value)
+{
+    std::string t = "VORNSTD 1\nNODES " + std::to_string(nodes) + "\n";
+    for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(i) + " 0 0 0\n";
+    t += "ELEMENTS 1\n1 BEAM 12 1 2 0\nPARTS 1\n1 0 10 20 30 1 0 P\nPOLYGONS 1\n1 1 1 2\n"
+         "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1 S\nVALUES 1 " + std::to_string(nodes) + "\n";
+    for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + value(i) + "\n";
+    return t + "END\n";
+}
+
+// The range of the value of a file's one step, taken afresh on one thread
+// and on four: {low, high} for each.
+std::vector<std::vector<double>> RangesOnOneAndFourThreads(const std::string& text)
+{
+    OpenModel m;
+    EXPECT_TRUE(m.Parse(text)) << m.error;
+    std::vector<std::vector<double>> ranges;
+    for (const char* threads : {"1", "4"}) {
+        const vorntest::ScopedEnv env("VORN_THREADS", threads);
+        m.data.file.valueRanges.clear();
+        CompanionData d;
+        EXPECT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
+        ranges.push_back(d.reals);
+    }
+    return ranges;
+}
+
 // The range of a big step's values, taken in chunks on threads, is the
 // range of its defined values wherever its lowest and highest stand; the
 // undefined ones (beyond the limit, either sign) are left out.
@@ -1100,23 +1130,37 @@ TEST(CompanionFormat, RangeOfABigStepIsThatOfItsDefinedValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string t = "VORNSTD 1\nNODES " + std::to_string(nodes) + "\n";
-        for (int i = 1; i <= nodes; ++i) t += std::to_string(i) + " " + std::to_string(i) + " 0 0 0\n";
-        t += "ELEMENTS 1\n1 BEAM 12 1 2 0\nPARTS 1\n1 0 10 20 30 1 0 P\nPOLYGONS 1\n1 1 1 2\n"
-             "RESULTS 1\n1 1 1 NODE 0 T\nSTEPS 1\nSTEP 1 1 1 S\nVALUES 1 " + std::to_string(nodes) + "\n";
-        for (int i = 1; i <= nodes; ++i) {
-            const char* value = i == c.low ? "-7.5" : i == c.high ? "9.25" : i % 1000 == 0 ? "-3.4e38" : i % 777 == 0 ? "3.4e38" : "1";
-            t += std::to_string(i) + " " + value + "\n";
-        }
-        t += "END\n";
-        OpenModel m;
-        ASSERT_TRUE(m.Parse(t)) << m.error;
-        CompanionData d;
-        for (const char* threads : {"1", "4"}) {
-            const vorntest::ScopedEnv env("VORN_THREADS", threads);
-            m.data.file.valueRanges.clear();
-            ASSERT_EQ(m.Query(1001, 1, {}, d), kOk) << m.error;
-            EXPECT_EQ(d.reals, (std::vector<double>{-7.5, 9.25})) << threads;
+        const std::string t = OneValueStepFile(nodes, [&](int i) {
+            return i == c.low ? "-7.5" : i == c.high ? "9.25" : i % 1000 == 0 ? "-3.4e38" : i % 777 == 0 ? "3.4e38" : "1";
+        });
+        for (const std::vector<double>& range : RangesOnOneAndFourThreads(t))
+            EXPECT_EQ(range, (std::vector<double>{-7.5, 9.25}));
+    }
+}
+
+// A range bound of zero is the first zero of the step, -0 or 0, as one pass
+// over the values in order finds it, on one thread or in chunks on several.
+TEST(CompanionFormat, AZeroRangeBoundKeepsTheSignOfTheFirstZero)
+{
+    const struct { const char* what; const char* others; int first, second; const char *firstZero, *secondZero; } cases[] = {
+        {"low: -0 then 0, side by side", "1", 2, 5, "-0", "0"},
+        {"low: 0 then -0, side by side", "1", 2, 5, "0", "-0"},
+        {"low: -0 then 0, chunks apart", "1", 3, 30000, "-0", "0"},
+        {"high: -0 then 0, side by side", "-1", 2, 5, "-0", "0"},
+        {"high: 0 then -0, chunks apart", "-1", 3, 30000, "0", "-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string t = OneValueStepFile(40000, [&](int i) {
+            return i == c.first ? c.firstZero : i == c.second ? c.secondZero : c.others;
+        });
+        const bool low = c.others[0] != '-';
+        for (const std::vector<double>& range : RangesOnOneAndFourThreads(t)) {
+            ASSERT_EQ(range.size(), 2u);
+            const double bound = low ? range[0] : range[1];
+            EXPECT_EQ(bound, 0.0);
+            EXPECT_EQ(std::signbit(bound), c.firstZero[0] == '-');
+            EXPECT_EQ(low ? range[1] : range[0], low ? 1.0 : -1.0);
         }
     }
 }
