@@ -110,7 +110,6 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id) {
     // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
     if (span <= 2 * count + 1024) {
         m_base = low;
-        m_dense.reserve(static_cast<size_t>(span));
         m_dense.assign(static_cast<size_t>(span), -1);
         if (chunks > 1) {
             // Each chunk writes its items' slots, then checks that each slot
@@ -203,7 +202,6 @@ bool CompanionFile::BuildElementLookups() {
     // chunk's stretch from the sum of those before it.
     const long long count = static_cast<long long>(elements.size());
     const int chunks = CompanionChunks(count, kLookupChunkItems);
-    m_elementNodeStart.reserve(elements.size() + 1);
     m_elementNodeStart.assign(elements.size() + 1, 0);
     std::vector<int> before(static_cast<size_t>(chunks) + 1, 0);
     if (chunks > 1)
@@ -366,7 +364,6 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // slots of an element from vertexSlot[element] on (only elements with
     // polygons get slots).
     std::vector<int> vertexSlot;
-    vertexSlot.reserve(model.elements.size());
     vertexSlot.assign(model.elements.size(), -1);
     std::vector<int> vertexOf;
     // Sized once from the polygons' counts: no copies while they grow.
@@ -508,9 +505,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         AppendName(a.partNames, p.name, L);
         a.partAttributeRows.insert(a.partAttributeRows.end(), p.attributes, p.attributes + kPartAttributeWidth);
     }
-    a.nodeExtras.reserve(static_cast<size_t>(nodes));
     a.nodeExtras.assign(static_cast<size_t>(nodes), 0);
-    a.elementExtras.reserve(static_cast<size_t>(elements) + 1);
     a.elementExtras.assign(static_cast<size_t>(elements) + 1, 0);
 
     // Node sets and boundary conditions.

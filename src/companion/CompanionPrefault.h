@@ -39,12 +39,14 @@ inline void PageInterior(std::uintptr_t address, std::size_t bytes, std::uintptr
 
 // Faults the whole pages of a block not yet written in on another thread,
 // so that the system's clearing of fresh pages runs beside the work that
-// fills them; the block's bytes stay what they are (zero). The result is to
+// fills them; the block's bytes stay what they are (zero). A block below
+// 2 MiB is left alone: a thread costs more than its pages. The result is to
 // be waited for (or destroyed, which waits) before the block is freed.
 inline std::future<void> PrefaultPages(const void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kLeastBytes = std::size_t(2) << 20;
     std::uintptr_t first = 0, last = 0;
-    PageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
+    if (bytes >= kLeastBytes) PageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
     if (last > first) {
         try {
             return std::async(std::launch::async, [first, last] {
