@@ -121,8 +121,8 @@ bool VTFBlock::ReadTextRecords(ValueKind kind, int* ids, void* values, int k, in
     int* ints = static_cast<int*>(values);
     float* floats = static_cast<float*>(values);
     for (int r = 0; r < n; ++r) {
-        const VTString line = m_pParser->ReadLine();
-        if (line.IsEmpty())
+        const char* const text = m_pParser->ReadLineText();
+        if (!*text)
             return m_pParser->RaiseReadError(VTStringFormat("The input ends after %d of %d records", r, n));
         const int base = r * k;
         if (scan) {
@@ -130,7 +130,7 @@ bool VTFBlock::ReadTextRecords(ValueKind kind, int* ids, void* values, int k, in
                 floats[base] = FLT_MAX;
                 if (ids) ids[r] = -1;
             }
-            const char* p = line.GetStr();
+            const char* p = text;
             if (ids && !ScanInt(p, ids[r])) continue;
             for (int j = 0; j < k; ++j) {
                 const bool scanned = kind == INT_VALUES ? ScanInt(p, ints[base + j]) : ScanFloat(p, floats[base + j]);
@@ -138,7 +138,7 @@ bool VTFBlock::ReadTextRecords(ValueKind kind, int* ids, void* values, int k, in
             }
             continue;
         }
-        const std::vector<VTString> words = SplitWords(line);
+        const std::vector<VTString> words = SplitWords(VTString(text));
         size_t w = 0;
         if (ids && w < words.size()) ids[r] = words[w++].ToInt(kind == FLOAT_PRESET ? -1 : 0);
         for (int j = 0; j < k && w < words.size(); ++j, ++w) {

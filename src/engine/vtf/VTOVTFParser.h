@@ -161,6 +161,9 @@ public:
     // The next line that is neither blank nor a comment, with its line end;
     // an empty text at the end of the input (and after a read error).
     virtual VTString ReadLine();
+    // ReadLine without a copy of the line: its text, held until the next
+    // line is read.
+    const char* ReadLineText();
     virtual void WriteLine(const VTString& text);
     virtual void WriteLineFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
     virtual bool Write(const void* bytes, int n);

@@ -54,7 +54,7 @@ bool VTFParser::ReadPhysicalLine(VTString& line) {
         text += static_cast<char>(c);
         if (c == '\n') break;
     }
-    if (std::ferror(file))
+    if (ferror_unlocked(file))
         return Fail("VTFParser::ReadLine()", __LINE__, 1105, "Error reading from file %s", m_inputFileName.GetStr());
     if (length == 0) return false;
     if (kept != std::string::npos) text.resize(kept);
@@ -64,21 +64,24 @@ bool VTFParser::ReadPhysicalLine(VTString& line) {
 }
 
 VTString VTFParser::ReadLine() {
+    ReadLineText();
+    return m_currentLine;
+}
+
+const char* VTFParser::ReadLineText() {
     if (m_bPushBack) {
         m_bPushBack = false;
-        return m_currentLine;
+        return m_currentLine.GetStr();
     }
-    VTString line;
     for (;;) {
-        if (!ReadPhysicalLine(line)) {
+        // Straight into the current line: a record's line is copied once.
+        if (!ReadPhysicalLine(m_currentLine)) {
             m_currentLine = "";
-            return m_currentLine;
+            return m_currentLine.GetStr();
         }
         ++m_iLineNumber;
-        if (!IsCommentOrBlank(line)) break;
+        if (!IsCommentOrBlank(m_currentLine)) return m_currentLine.GetStr();
     }
-    m_currentLine = line;
-    return m_currentLine;
 }
 
 // ---------------------------------------------------------------------------
