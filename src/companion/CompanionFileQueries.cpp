@@ -231,17 +231,19 @@ void TakeRange(const CompanionResultEntry& r, int component, const CompanionValu
         const size_t column = component >= 0 ? static_cast<size_t>(component) : 0;
         const double* const d = values.data.data() + column;
         const int chunks = CompanionChunks(count, kChunkItems);
-        std::vector<std::pair<double, double>> bounds(static_cast<size_t>(chunks), {low, high});
-        if (chunks > 1 && CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
-                auto& b = bounds[static_cast<size_t>(c)];
-                WidenOverColumn(d + static_cast<size_t>(first) * comps, static_cast<size_t>(last - first), comps,
-                                b.first, b.second);
-            })) {
-            for (const auto& b : bounds) {
-                low = std::min(low, b.first);
-                high = std::max(high, b.second);
+        if (chunks > 1) {
+            std::vector<std::pair<double, double>> bounds(static_cast<size_t>(chunks), {low, high});
+            if (CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
+                    auto& b = bounds[static_cast<size_t>(c)];
+                    WidenOverColumn(d + static_cast<size_t>(first) * comps, static_cast<size_t>(last - first), comps,
+                                    b.first, b.second);
+                })) {
+                for (const auto& b : bounds) {
+                    low = std::min(low, b.first);
+                    high = std::max(high, b.second);
+                }
+                return;
             }
-            return;
         }
         WidenOverColumn(d, values.items.size(), comps, low, high);
         return;

@@ -69,7 +69,7 @@ inline std::future<void> PrefaultPages(const void* data, std::size_t bytes) {
 template <class T>
 void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
     const std::size_t had = v.size();
-    if (n > v.capacity()) v.reserve(n);
+    v.reserve(n);
 #ifdef MADV_POPULATE_WRITE
     constexpr long long kSliceBytes = 4LL << 20;
     std::uintptr_t first = 0, last = 0;

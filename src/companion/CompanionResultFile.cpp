@@ -1338,7 +1338,6 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
     const bool keep = !m_skipDisplacements;
     if (keep) {
-        out.reserve(3 * nodes);
         out.assign(3 * nodes, kUndefinedValue);
     }
     if (ReadDisplacementChunks(out)) return;
@@ -1765,11 +1764,9 @@ int Parser::JumpRecords(int most) {
     size_t last = first;  // blocks [first, last) passed
     while (last < m_lineBlockEnds.size() && !m_lineBlockOther[last] && m_lineBlockEnds[last] <= most - lines)
         lines += m_lineBlockEnds[last++];
-    // Back to the last line feed passed.
+    // Back to the last line feed passed (the blocks left hold none).
     while (last > first && m_lineBlockEnds[last - 1] == 0) --last;
     if (last == first) return 0;
-    lines = before;
-    for (size_t j = first; j < last; ++j) lines += m_lineBlockEnds[j];
     const size_t block = m_lineBlocksStart + (last - 1) * kLineBlockBytes;
     if (!Hold(block, block + kLineBlockBytes)) return 0;
     const char* b = m_data + (block - m_base);

@@ -93,9 +93,8 @@ struct VTFBZ2Stream {
 void VTFBZ2DecompressStreams(VTFBZ2Stream* streams, int count);
 
 // The buffer of one data section. Large blocks come straight from the system
-// (VTMemAllocLarge): a section is filled
-// once and dropped, so its page faults are most of what it costs beyond the
-// read itself.
+// (VTMemAllocLarge): a section is filled once and dropped, so its page faults
+// are most of what it costs beyond the read itself.
 class VTFSectionBuffer {
 public:
     VTFSectionBuffer() {}
