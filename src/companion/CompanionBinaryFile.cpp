@@ -121,8 +121,11 @@ private:
     // flag into `given`; its number of ends.
     int DecodeElement(int i, size_t block, char* given);
     // The node references of element i, from `at` (the file's offset of its
-    // first one) into `nodes`; its centre unless its record gave one.
-    void ReadElementNodes(int i, size_t at, int* nodes, bool given);
+    // first one) into `nodes`.
+    void ReadElementNodes(int i, size_t at, int* nodes);
+    // The reference positions of the records whose flag in `given` is set
+    // (checked as they were decoded), once every record is decoded.
+    void GiveElementPositions(int n, size_t block, const char* given);
     // The records and then the node references shared out in chunks of
     // elements, each on a thread with a reader of its own; false when they
     // are too few to share or a chunk found a fault (the caller then reads
@@ -448,15 +451,23 @@ int BinaryReader::DecodeElement(int i, size_t block, char* given) {
         Fail("ELEMENTS record %d: label flag %d is not 0 or 1", i + 1, e.labelFlag);
     if (position != 0 && position != 1) Fail("ELEMENTS record %d: position flag %d is not 0 or 1", i + 1, position);
     given[i] = static_cast<char>(position);
-    if (position) {
-        e.x = Finite(at + 20, "ELEMENTS", i + 1);
-        e.y = Finite(at + 28, "ELEMENTS", i + 1);
-        e.z = Finite(at + 36, "ELEMENTS", i + 1);
-    }
+    e.positionGiven = false;  // until GiveElementPositions
+    if (position)
+        for (size_t k = 0; k < 3; ++k) (void)Finite(at + 20 + 8 * k, "ELEMENTS", i + 1);
     return e.code % 10;
 }
 
-void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes, bool given) {
+void BinaryReader::GiveElementPositions(int n, size_t block, const char* given) {
+    m.givenElementPositions.clear();
+    for (int i = 0; i < n; ++i) {
+        if (!given[i]) continue;
+        const char* p = Bytes(block + kElementRecord * static_cast<size_t>(i) + 20, 24);
+        const double xyz[3] = {F64(p), F64(p + 8), F64(p + 16)};
+        m.GiveElementPosition(static_cast<size_t>(i), xyz);
+    }
+}
+
+void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes) {
     CompanionElement& e = m.elements[static_cast<size_t>(i)];
     const int ends = e.code % 10;
     const char* references = Bytes(at, 4 * static_cast<size_t>(ends));
@@ -468,7 +479,6 @@ void BinaryReader::ReadElementNodes(int i, size_t at, int* nodes, bool given) {
             Fail("ELEMENTS record %d (element %d): unknown node %d", i + 1, e.id, id);
         }
     }
-    if (!given) m.SetElementCentre(e, nodes);
 }
 
 void BinaryReader::ReadElements(int n, int references) {
@@ -490,10 +500,10 @@ void BinaryReader::ReadElements(int n, int references) {
         m_mark = ids;
         if (used != references)
             Fail("ELEMENTS: the elements have %d node references, the header gives %d", used, references);
+        GiveElementPositions(n, block, given.data());
         used = 0;
         for (int i = 0; i < n; ++i) {
-            ReadElementNodes(i, ids + 4 * static_cast<size_t>(used), m.elementNodes.data() + used,
-                             given[static_cast<size_t>(i)] != 0);
+            ReadElementNodes(i, ids + 4 * static_cast<size_t>(used), m.elementNodes.data() + used);
             used += m.elements[static_cast<size_t>(i)].code % 10;
         }
     }
@@ -521,12 +531,12 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
         used[static_cast<size_t>(c) + 1] += used[static_cast<size_t>(c)];
     }
     if (used[static_cast<size_t>(chunks)] != references) return false;
+    GiveElementPositions(n, block, given);
     return CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
         BinaryReader reader = ChunkReader();
         int at = used[static_cast<size_t>(c)];
         for (long long i = first; i < last; ++i) {
-            reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at), m.elementNodes.data() + at,
-                                    given[i] != 0);
+            reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at), m.elementNodes.data() + at);
             at += m.elements[static_cast<size_t>(i)].code % 10;
         }
     });

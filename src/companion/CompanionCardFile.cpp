@@ -811,6 +811,7 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
 
     // Elements with their corners as ends, the reference position their mean.
     file.elements.reserve(model.elements.size());
+    std::vector<double> positions(3 * model.elements.size(), 0.0);
     for (const CardElement& e : model.elements) {
         const CardElementType* type = FindCardElementType(e.type);
         if (!type || e.nodes.size() != static_cast<size_t>(type->nodeCount)) {
@@ -822,16 +823,19 @@ bool BuildCardSurface(const CardModel& model, const std::string& fileName, Compa
         element.type = type->kind;
         element.code = type->cornerCount;
         element.labelFlag = 1;
+        element.positionGiven = true;
+        double* position = &positions[3 * file.elements.size()];
         for (int k = 0; k < type->cornerCount; ++k) {
             const int node = e.nodes[static_cast<size_t>(type->corners[k] - 1)];
             file.elementNodes.push_back(node);
             const CompanionNode& n = file.nodes[static_cast<size_t>(node)];
-            element.x += n.x / type->cornerCount;
-            element.y += n.y / type->cornerCount;
-            element.z += n.z / type->cornerCount;
+            position[0] += n.x / type->cornerCount;
+            position[1] += n.y / type->cornerCount;
+            position[2] += n.z / type->cornerCount;
         }
         file.elements.push_back(std::move(element));
     }
+    file.givenElementPositions = std::move(positions);
 
     // Solid faces by their sorted distinct corner nodes: a face is exterior
     // when no other element has one with the same nodes.

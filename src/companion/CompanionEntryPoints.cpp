@@ -626,10 +626,12 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
             if (!SameCount(session, count.first, count.second.first, count.second.second, result))
                 return result;
         Delivery d(call, session);
-        // The node and element arrays: copied when the model holds them, else
-        // written by the reader from its records straight into the caller's.
+        // The node, element and vertex arrays: copied when the model holds
+        // them, else written by the reader from its records straight into the
+        // caller's.
         const bool held = m.nodeElementArraysHeld;
-        auto ints = [&](int position, const char* name, int* target, const std::vector<int>& source, int length) {
+        auto ints = [&](int position, const char* name, int* target, const std::vector<int>& source,
+                        long long length) {
             if (held)
                 d.Ints(position, name, target, source);
             else
@@ -661,11 +663,11 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
         d.Ints(42, "partPolygonStart", partPolygonStart, m.partPolygonStart);
         d.Ints(43, "polygonVertices", polygonVertices, m.polygonVertices);
         d.Ints(44, "polygonVertexStart", polygonVertexStart, m.polygonVertexStart);
-        d.Reals(45, "vertexPositions", vertexPositions, m.vertexPositions);
+        reals(45, "vertexPositions", vertexPositions, m.vertexPositions, 3LL * m.vertexCount);
         d.Ints(46, "groupMembers", groupMembers, m.groupMembers);
         d.Ints(47, "groupMemberStart", groupMemberStart, m.groupMemberStart);
         d.Chars(48, "groupNames", groupNames, groupNamesLength, m.groupNames);
-        d.Ints(50, "vertexItems", vertexItems, m.vertexItems);
+        ints(50, "vertexItems", vertexItems, m.vertexItems, 5LL * m.vertexCount);
         d.Ints(51, "polygonElements", polygonElements, m.polygonElements);
         ints(52, "elementLabelFlags", elementLabelFlags, m.elementLabelFlags, m.elementCount);
         ints(53, "nodeIds", nodeIds, m.nodeIds, m.nodeCount);
@@ -675,7 +677,7 @@ VORN_API void VornGetModel(int* iwa, double* rwa, const int* nodeCount, const in
             d.SetWriter([&] {
                 m.extension->WriteNodeElementArrays({nodeIds, nodePositions, nodeLabelOffsets, elementIds,
                                                      elementCodes, elementLabelFlags, elementPositions,
-                                                     elementLabelOffsets});
+                                                     elementLabelOffsets, vertexPositions, vertexItems});
             });
         return d.Run();
     }));

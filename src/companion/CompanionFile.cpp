@@ -110,7 +110,7 @@ bool CompanionFile::IdTable::Build(const Items& items, Id id) {
     // Numbered 1..n or nearly so: a flat table; spread-out IDs: a sorted list.
     if (span <= 2 * count + 1024) {
         m_base = low;
-        m_dense.assign(static_cast<size_t>(span), -1);
+        AssignPrefaulted(m_dense, static_cast<size_t>(span), -1);
         if (chunks > 1) {
             // Each chunk writes its items' slots, then checks that each slot
             // holds its item: an ID given twice leaves one of its items
@@ -173,18 +173,30 @@ int CompanionFile::MappedItemCount(CompanionMapping mapping) const {
     return 0;
 }
 
-void CompanionFile::SetElementCentre(CompanionElement& e, const int* endNodes) const {
-    const int ends = e.code % 10;
-    e.x = e.y = e.z = 0;
+void CompanionFile::ElementPosition(size_t e, double* xyz) const {
+    const CompanionElement& element = elements[e];
+    if (element.positionGiven) {
+        std::copy_n(givenElementPositions.data() + 3 * e, 3, xyz);
+        return;
+    }
+    const int ends = element.code % 10;
+    const int* endNodes = ElementNodes(e);
+    double x = 0, y = 0, z = 0;
     for (int k = 0; k < ends; ++k) {
         const CompanionNode& node = nodes[static_cast<size_t>(endNodes[k])];
-        e.x += node.x;
-        e.y += node.y;
-        e.z += node.z;
+        x += node.x;
+        y += node.y;
+        z += node.z;
     }
-    e.x /= ends;
-    e.y /= ends;
-    e.z /= ends;
+    xyz[0] = x / ends;
+    xyz[1] = y / ends;
+    xyz[2] = z / ends;
+}
+
+void CompanionFile::GiveElementPosition(size_t e, const double* xyz) {
+    if (givenElementPositions.size() != 3 * elements.size()) givenElementPositions.assign(3 * elements.size(), 0.0);
+    std::copy_n(xyz, 3, givenElementPositions.data() + 3 * e);
+    elements[e].positionGiven = true;
 }
 
 bool CompanionFile::BuildLookups() {
@@ -202,7 +214,7 @@ bool CompanionFile::BuildElementLookups() {
     // chunk's stretch from the sum of those before it.
     const long long count = static_cast<long long>(elements.size());
     const int chunks = CompanionChunks(count, kLookupChunkItems);
-    m_elementNodeStart.assign(elements.size() + 1, 0);
+    AssignPrefaulted(m_elementNodeStart, elements.size() + 1, 0);
     std::vector<int> before(static_cast<size_t>(chunks) + 1, 0);
     if (chunks > 1)
         CompanionShareOut(count, chunks, [&](int c, long long first, long long last) {
@@ -250,15 +262,25 @@ std::string GroupName(const CompanionIdList& group) { return std::to_string(grou
 
 void AppendCount(size_t& longest, const std::string& s) { longest = std::max(longest, s.size()); }
 
-// The node and element arrays of the delivered model, written into arrays
-// of the node and element counts; a big model's shared out to threads (each
-// writes its own stretch of the arrays, whose fresh pages it faults in).
-void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t) {
+// The node, element and surface-vertex arrays of the delivered model,
+// written into arrays of the node, element and vertex counts; a big model's
+// shared out to threads (each writes its own stretch of the arrays, whose
+// fresh pages it faults in).
+void WriteNodeElements(const CompanionFile& file, const CompanionSurfaceMap& surface, const NodeElementTargets& t) {
     constexpr long long kChunkItems = 32768;
-    const long long items = static_cast<long long>(file.nodes.size() + file.elements.size());
+    const size_t nodes = file.nodes.size(), elements = file.elements.size(), vertices = surface.vertexNode.size();
+    const long long items = static_cast<long long>(nodes + elements + vertices);
     CompanionShareOut(items, CompanionChunks(items, kChunkItems), [&](int, long long first, long long last) {
-        const size_t nodes = file.nodes.size();
-        for (size_t i = static_cast<size_t>(first); i < std::min(static_cast<size_t>(last), nodes); ++i) {
+        // The items are the nodes, then the elements, then the vertices: the
+        // part of [first, last) among the `count` items from `begin` on.
+        auto within = [first, last](size_t begin, size_t count, size_t& from, size_t& to) {
+            const long long b = static_cast<long long>(begin), c = static_cast<long long>(count);
+            from = static_cast<size_t>(std::min(std::max(first - b, 0LL), c));
+            to = static_cast<size_t>(std::min(std::max(last - b, 0LL), c));
+        };
+        size_t from = 0, to = 0;
+        within(0, nodes, from, to);
+        for (size_t i = from; i < to; ++i) {
             const CompanionNode& n = file.nodes[i];
             t.nodeIds[i] = n.id;
             t.nodePositions[3 * i] = n.x;
@@ -266,16 +288,28 @@ void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t) {
             t.nodePositions[3 * i + 2] = n.z;
             t.nodeLabelOffsets[i] = n.labelOffset;
         }
-        for (size_t i = static_cast<size_t>(std::max<long long>(first, static_cast<long long>(nodes))) - nodes;
-             i < static_cast<size_t>(last) - std::min(static_cast<size_t>(last), nodes); ++i) {
+        within(nodes, elements, from, to);
+        for (size_t i = from; i < to; ++i) {
             const CompanionElement& e = file.elements[i];
             t.elementIds[i] = e.id;
             t.elementCodes[i] = e.code;
             t.elementLabelFlags[i] = e.labelFlag;
-            t.elementPositions[3 * i] = e.x;
-            t.elementPositions[3 * i + 1] = e.y;
-            t.elementPositions[3 * i + 2] = e.z;
+            file.ElementPosition(i, t.elementPositions + 3 * i);
             t.elementLabelOffsets[i] = 0.0;
+        }
+        within(nodes + elements, vertices, from, to);
+        for (size_t v = from; v < to; ++v) {
+            const int node = surface.vertexNode[v];
+            const CompanionNode& n = file.nodes[static_cast<size_t>(node)];
+            double* position = t.vertexPositions + 3 * v;
+            position[0] = n.x;
+            position[1] = n.y;
+            position[2] = n.z;
+            int* vertexItems = t.vertexItems + 5 * v;
+            vertexItems[0] = node + 1;
+            vertexItems[1] = surface.vertexElement[v] + 1;
+            vertexItems[2] = surface.vertexEnd[v];
+            vertexItems[3] = vertexItems[4] = 1;
         }
     });
 }
@@ -283,7 +317,7 @@ void WriteNodeElements(const CompanionFile& file, const NodeElementTargets& t) {
 }  // namespace
 
 void CompanionFileData::WriteNodeElementArrays(const NodeElementTargets& targets) const {
-    WriteNodeElements(file, targets);
+    WriteNodeElements(file, surface, targets);
 }
 
 bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, CompanionSurfaceMap& surface,
@@ -327,19 +361,6 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     a.nodeCount = nodes;
     a.elementCount = elements;
     a.nodeElementArraysHeld = holdNodeElementArrays;
-    if (holdNodeElementArrays) {
-        a.nodeIds.resize(model.nodes.size());
-        a.nodePositions.resize(3 * model.nodes.size());
-        a.nodeLabelOffsets.resize(model.nodes.size());
-        a.elementIds.resize(model.elements.size());
-        a.elementCodes.resize(model.elements.size());
-        a.elementLabelFlags.resize(model.elements.size());
-        a.elementPositions.resize(3 * model.elements.size());
-        a.elementLabelOffsets.resize(model.elements.size());
-        WriteNodeElements(model, {a.nodeIds.data(), a.nodePositions.data(), a.nodeLabelOffsets.data(),
-                                  a.elementIds.data(), a.elementCodes.data(), a.elementLabelFlags.data(),
-                                  a.elementPositions.data(), a.elementLabelOffsets.data()});
-    }
 
     // Surface: polygons grouped by part (file order kept within a part), one
     // vertex per element-node pair in order of first use (a polygon with
@@ -364,7 +385,7 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
     // slots of an element from vertexSlot[element] on (only elements with
     // polygons get slots).
     std::vector<int> vertexSlot;
-    vertexSlot.assign(model.elements.size(), -1);
+    AssignPrefaulted(vertexSlot, model.elements.size(), -1);
     std::vector<int> vertexOf;
     // Sized once from the polygons' counts: no copies while they grow.
     const size_t polygons = model.polygons.size();
@@ -398,32 +419,34 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         }
         a.polygonVertexStart.push_back(static_cast<int>(a.polygonVertices.size()) + 1);
     }
-    // Each vertex's node, position and items, once the vertices are known:
-    // a big surface's shared out to threads.
+    // Each vertex's node, once the vertices are known: a big surface's
+    // shared out to threads.
     const size_t vertices = surface.vertexElement.size();
     ResizePrefaulted(surface.vertexNode, vertices);
-    ResizePrefaulted(a.vertexPositions, 3 * vertices);
-    ResizePrefaulted(a.vertexItems, 5 * vertices);
     constexpr long long kChunkVertices = 32768;
     CompanionShareOut(static_cast<long long>(vertices),
                       CompanionChunks(static_cast<long long>(vertices), kChunkVertices),
                       [&](int, long long first, long long last) {
-                          for (size_t v = static_cast<size_t>(first); v < static_cast<size_t>(last); ++v) {
-                              const int element = surface.vertexElement[v], end = surface.vertexEnd[v];
-                              const int node = model.ElementNodes(static_cast<size_t>(element))[end - 1];
-                              const CompanionNode& n = model.nodes[static_cast<size_t>(node)];
-                              surface.vertexNode[v] = node;
-                              double* position = a.vertexPositions.data() + 3 * v;
-                              position[0] = n.x;
-                              position[1] = n.y;
-                              position[2] = n.z;
-                              int* items = a.vertexItems.data() + 5 * v;
-                              items[0] = node + 1;
-                              items[1] = element + 1;
-                              items[2] = end;
-                              items[3] = items[4] = 1;
-                          }
+                          for (size_t v = static_cast<size_t>(first); v < static_cast<size_t>(last); ++v)
+                              surface.vertexNode[v] = model.ElementNodes(static_cast<size_t>(surface.vertexElement[v]))
+                                  [surface.vertexEnd[v] - 1];
                       });
+    if (holdNodeElementArrays) {
+        a.nodeIds.resize(model.nodes.size());
+        a.nodePositions.resize(3 * model.nodes.size());
+        a.nodeLabelOffsets.resize(model.nodes.size());
+        a.elementIds.resize(model.elements.size());
+        a.elementCodes.resize(model.elements.size());
+        a.elementLabelFlags.resize(model.elements.size());
+        a.elementPositions.resize(3 * model.elements.size());
+        a.elementLabelOffsets.resize(model.elements.size());
+        a.vertexPositions.resize(3 * vertices);
+        a.vertexItems.resize(5 * vertices);
+        WriteNodeElements(model, surface,
+                          {a.nodeIds.data(), a.nodePositions.data(), a.nodeLabelOffsets.data(), a.elementIds.data(),
+                           a.elementCodes.data(), a.elementLabelFlags.data(), a.elementPositions.data(),
+                           a.elementLabelOffsets.data(), a.vertexPositions.data(), a.vertexItems.data()});
+    }
     a.partPolygonStart[0] = 1;
     for (int i = 0; i < parts; ++i)
         a.partPolygonStart[static_cast<size_t>(i) + 1] += a.partPolygonStart[static_cast<size_t>(i)];
@@ -505,8 +528,8 @@ bool BuildCompanionArrays(const CompanionFile& model, CompanionModel& a, Compani
         AppendName(a.partNames, p.name, L);
         a.partAttributeRows.insert(a.partAttributeRows.end(), p.attributes, p.attributes + kPartAttributeWidth);
     }
-    a.nodeExtras.assign(static_cast<size_t>(nodes), 0);
-    a.elementExtras.assign(static_cast<size_t>(elements) + 1, 0);
+    AssignPrefaulted(a.nodeExtras, static_cast<size_t>(nodes), 0);
+    AssignPrefaulted(a.elementExtras, static_cast<size_t>(elements) + 1, 0);
 
     // Node sets and boundary conditions.
     a.nodeSetCount = static_cast<int>(model.nodeSets.size());

@@ -71,7 +71,10 @@ struct CompanionElement {
     int code = 0;               // code % 10 = number of element ends
     int labelFlag = 0;
     CompanionElementType type = CompanionElementType::Beam;
-    double x = 0, y = 0, z = 0; // reference position
+    // The record gives the reference position (CompanionFile::
+    // givenElementPositions); otherwise it is the mean of the element's ends'
+    // nodes, worked out when asked for (CompanionFile::ElementPosition).
+    bool positionGiven = false;
 };
 
 struct CompanionIdList {
@@ -260,6 +263,10 @@ public:
     // The node indices (0-based) of every element's ends, element after
     // element: one flat array, not a vector per element.
     std::vector<int> elementNodes;
+    // The reference positions the element records give, three per element
+    // (those of elements without positionGiven unused); empty when no record
+    // gives one, as in most files.
+    std::vector<double> givenElementPositions;
     std::vector<CompanionPart> parts;
     std::vector<CompanionPolygon> polygons;         // in file order
     std::vector<CompanionIdList> groups;
@@ -291,9 +298,13 @@ public:
     // The nodes of element `e`'s ends (code % 10 of them), once the lookups
     // are built.
     const int* ElementNodes(size_t e) const { return elementNodes.data() + m_elementNodeStart[e]; }
-    // Puts an element whose record gives no reference position at the mean
-    // of its ends' nodes (`endNodes`: node indices, code % 10 of them).
-    void SetElementCentre(CompanionElement& e, const int* endNodes) const;
+    // Element `e`'s reference position (x, y, z into `xyz`): the one its
+    // record gives, else the mean of its ends' nodes (once the lookups are
+    // built).
+    void ElementPosition(size_t e, double* xyz) const;
+    // Sets the given reference position of element `e` (allocating
+    // givenElementPositions at the first).
+    void GiveElementPosition(size_t e, const double* xyz);
 
     // Builds the ID lookups and the element-node starts; called by the reader
     // once the model section is read. False when a node or an element ID is
@@ -345,7 +356,7 @@ struct CompanionFileData : ModelExtension {
 // Fills the delivered arrays of a read file (counts, widths, 1-based start
 // arrays and numbers, fixed-width blank-padded names). Returns false with a
 // message when the model is too large for the library's int counts. Without
-// `holdNodeElementArrays` the node and element arrays are left to
+// `holdNodeElementArrays` the node, element and vertex arrays are left to
 // CompanionFileData::WriteNodeElementArrays at the fetch.
 bool BuildCompanionArrays(const CompanionFile& file, CompanionModel& model, CompanionSurfaceMap& surface,
                           std::string& error, bool holdNodeElementArrays = true);

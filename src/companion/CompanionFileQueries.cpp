@@ -1,5 +1,6 @@
 #include "CompanionFileQueries.h"
 
+#include "CompanionPrefault.h"
 #include "CompanionResultFile.h"
 #include "CompanionThreads.h"
 
@@ -86,7 +87,7 @@ private:
 
 const std::vector<double>& Query::StepDisplacements(const CompanionStep& step) {
     if (!step.displacements.empty()) return step.displacements;
-    if (m_undeformed.empty()) m_undeformed.assign(3 * m.nodes.size(), 0.0);
+    if (m_undeformed.empty()) AssignPrefaulted(m_undeformed, 3 * m.nodes.size(), 0.0);
     return m_undeformed;
 }
 
@@ -166,7 +167,7 @@ bool Query::Values(int entry) {
     const size_t width = r.format == 1 ? 1 : 3;
     const std::vector<int>& enStart = m.ElementNodeStart();
     m_out.type = 2;
-    m_out.reals.assign(width * a.vertexNode.size(), kUndefinedValue);
+    AssignPrefaulted(m_out.reals, width * a.vertexNode.size(), kUndefinedValue);
     for (size_t v = 0; v < a.vertexNode.size(); ++v) {
         int item = 0;
         switch (r.mapping) {
@@ -364,7 +365,7 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
 // query's answer.
 void Query::VertexVectors(const std::vector<double>& d) {
     m_out.type = 2;
-    m_out.reals.resize(3 * a.vertexNode.size());
+    ResizePrefaulted(m_out.reals, 3 * a.vertexNode.size());
     double* out = m_out.reals.data();
     for (int node : a.vertexNode) {
         const double* v = d.data() + 3 * static_cast<size_t>(node);

@@ -49,7 +49,7 @@ std::string CompanionModel::CheckShape() const {
             return c.problem;
 
     if (!nodeElementArraysHeld && !(extension && extension->WritesNodeElementArrays()))
-        return "the node and element arrays are neither held nor written by the reader";
+        return "the node, element and vertex arrays are neither held nor written by the reader";
     // Arrays the extension writes at the fetch are not held.
     auto NodeElementLength = [this](ShapeCheck& check, const char* name, const auto& array, int64_t expected) {
         check.Length(name, array, nodeElementArraysHeld ? expected : 0);
@@ -74,11 +74,11 @@ std::string CompanionModel::CheckShape() const {
     c.Length("partPolygonStart", partPolygonStart, int64_t(partCount) + 1);
     c.Length("polygonVertices", polygonVertices, polygonVertexCount);
     c.Length("polygonVertexStart", polygonVertexStart, int64_t(polygonCount) + 1);
-    c.Length("vertexPositions", vertexPositions, Times(vertexCount, 3));
+    NodeElementLength(c, "vertexPositions", vertexPositions, Times(vertexCount, 3));
     c.Length("groupMembers", groupMembers, groupMemberCount);
     c.Length("groupMemberStart", groupMemberStart, int64_t(groupCount) + 1);
     c.Length("groupNames", groupNames, Times(groupCount, nl));
-    c.Length("vertexItems", vertexItems, Times(vertexCount, 5));
+    NodeElementLength(c, "vertexItems", vertexItems, Times(vertexCount, 5));
     c.Length("polygonElements", polygonElements, Times(polygonCount, 2));
     NodeElementLength(c, "elementLabelFlags", elementLabelFlags, elementCount);
     NodeElementLength(c, "nodeIds", nodeIds, nodeCount);
@@ -117,9 +117,10 @@ long long CompanionModel::WordCount() const {
         chars += static_cast<long long>(a->size());
     if (!nodeElementArraysHeld) {
         // Counted as delivered: node IDs; element IDs, codes and label flags;
-        // node positions and label offsets; element positions and label offsets.
-        ints += nodeCount + 3LL * elementCount;
-        doubles += 4LL * nodeCount + 4LL * elementCount;
+        // node positions and label offsets; element positions and label
+        // offsets; vertex items and positions.
+        ints += nodeCount + 3LL * elementCount + 5LL * vertexCount;
+        doubles += 4LL * nodeCount + 4LL * elementCount + 3LL * vertexCount;
     }
     return ints + 2 * doubles + (chars + 3) / 4;
 }

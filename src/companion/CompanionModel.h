@@ -13,7 +13,7 @@
 
 namespace vorncompanion {
 
-// The caller's node and element arrays of VornGetModel.
+// The caller's node, element and surface-vertex arrays of VornGetModel.
 struct NodeElementTargets {
     int* nodeIds;
     double* nodePositions;
@@ -23,14 +23,17 @@ struct NodeElementTargets {
     int* elementLabelFlags;
     double* elementPositions;
     double* elementLabelOffsets;
+    double* vertexPositions;
+    int* vertexItems;
 };
 
 // Data a file reader keeps beside the delivered arrays (results per step,
 // plot curves, texts); query handlers find it again with dynamic_cast.
 struct ModelExtension {
     virtual ~ModelExtension() = default;
-    // Whether the reader writes the model's node and element arrays straight
-    // from its own records into the caller's (WriteNodeElementArrays).
+    // Whether the reader writes the model's node, element and surface-vertex
+    // arrays straight from its own records into the caller's
+    // (WriteNodeElementArrays).
     virtual bool WritesNodeElementArrays() const { return false; }
     virtual void WriteNodeElementArrays(const NodeElementTargets& targets) const;
 };
@@ -117,11 +120,12 @@ struct CompanionModel {
     // The reader's own data, for the query handlers.
     std::shared_ptr<ModelExtension> extension;
 
-    // False when the node and element arrays of VornGetModel (node IDs,
-    // positions and label offsets; element IDs, codes, label flags, positions
-    // and label offsets) are not held here: the extension writes them into
-    // the caller's arrays at the fetch from the records it keeps anyway, so
-    // that a big model is not held twice.
+    // False when the node, element and surface-vertex arrays of VornGetModel
+    // (node IDs, positions and label offsets; element IDs, codes, label
+    // flags, positions and label offsets; vertex positions and items) are not
+    // held here: the extension writes them into the caller's arrays at the
+    // fetch from the records it keeps anyway, so that a big model is not held
+    // twice.
     bool nodeElementArraysHeld = true;
 
     // Empty when every count is at least 0 and every array has exactly the

@@ -63,17 +63,17 @@ inline std::future<void> PrefaultPages(const void* data, std::size_t bytes) {
     return std::future<void>();
 }
 
-// resize(n) of an array about to be written whole; a big one's fresh pages
-// are faulted in by the worker threads side by side first, so that the
-// resize's own clearing and the writes that follow meet pages already there.
-template <class T>
-void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
-    const std::size_t had = v.size();
-    v.reserve(n);
+// Faults in the whole pages of [first, last) (page bounds from
+// PageInterior) that are about to be written whole: a big block's on the
+// worker threads side by side, a smaller one's in one call on this thread.
+// One call for a run of pages costs about half of what a fault per page does
+// on virtual machines, where each fault also exits to the host; a block
+// under 64 KiB is left to its faults.
+inline void FaultInPages(std::uintptr_t first, std::uintptr_t last) {
 #ifdef MADV_POPULATE_WRITE
     constexpr long long kSliceBytes = 4LL << 20;
-    std::uintptr_t first = 0, last = 0;
-    if (n > had) PageInterior(reinterpret_cast<std::uintptr_t>(v.data() + had), (n - had) * sizeof(T), first, last);
+    constexpr std::uintptr_t kLeastBytes = std::uintptr_t(64) << 10;
+    if (last <= first || last - first < kLeastBytes) return;
     const long long pages = static_cast<long long>((last - first) / kPrefaultPageBytes);
     const int chunks = CompanionChunks(static_cast<long long>(last - first), kSliceBytes);
     if (chunks > 1)
@@ -81,8 +81,36 @@ void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
             (void)::madvise(reinterpret_cast<void*>(first + static_cast<std::uintptr_t>(from) * kPrefaultPageBytes),
                             static_cast<std::size_t>(to - from) * kPrefaultPageBytes, MADV_POPULATE_WRITE);
         });
+    else
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)first;
+    (void)last;
 #endif
+}
+
+// resize(n) of an array about to be written whole, its fresh pages faulted
+// in first (FaultInPages), so that the resize's own clearing and the writes
+// that follow meet pages already there.
+template <class T>
+void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
+    const std::size_t had = v.size();
+    v.reserve(n);
+    std::uintptr_t first = 0, last = 0;
+    if (n > had) PageInterior(reinterpret_cast<std::uintptr_t>(v.data() + had), (n - had) * sizeof(T), first, last);
+    FaultInPages(first, last);
     v.resize(n);
+}
+
+// assign(n, value), its pages faulted in first as ResizePrefaulted's.
+template <class T>
+void AssignPrefaulted(std::vector<T>& v, std::size_t n, const T& value) {
+    v.clear();
+    v.reserve(n);
+    std::uintptr_t first = 0, last = 0;
+    PageInterior(reinterpret_cast<std::uintptr_t>(v.data()), n * sizeof(T), first, last);
+    FaultInPages(first, last);
+    v.assign(n, value);
 }
 
 // Room of 256 KiB or more straight from the system's pages, given back

@@ -415,12 +415,12 @@ private:
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
     template <class Nodes>
-    bool ReadElementLine(CompanionElement& e, bool& given, Nodes& nodes);
+    bool ReadElementLine(CompanionElement& e, double* position, Nodes& nodes);
     bool ElementTypeOfWord(std::string_view word, CompanionElementType& type);
     bool ReadPolygonLine(CompanionPolygon& polygon);
     bool ReadDisplacementChunks(std::vector<double>& out);
     bool ReadValueChunks(const CompanionResultEntry& r, CompanionValues& values, int count);
-    void ReadElementTokens(CompanionElement& e, bool& given);
+    void ReadElementTokens(CompanionElement& e, double* position);
     void ReadParts(int n);
     void ReadPolygons(int n);
     void ReadIdLists(int n, bool elements, std::vector<CompanionIdList>& out);
@@ -987,21 +987,29 @@ void Parser::ReadElements(int n) {
     std::vector<char> finished(static_cast<size_t>(kMostChunks), 0);
     std::mutex appending;
     size_t appended = 0;  // the chunks whose lists are in the model's
+    // The reference positions the lines give (few files give any), set once
+    // every element is read.
+    struct GivenPosition {
+        int element;
+        double xyz[3];
+    };
+    std::vector<GivenPosition> given;
     const bool chunked = ReadRecordChunks(n, kShortestElement, [&](Parser& p, int chunk, int first, int records) {
         // Gathered in a list of this thread's own: the chunks' lists lie side
         // by side, and a list's end written at every node by threads side by
         // side would share their cache lines.
         ChunkNodes nodes;
         nodes.reserve(8 * static_cast<size_t>(records));
+        std::vector<GivenPosition> positions;
         for (int i = first; i < first + records; ++i) {
             p.ExpectRecord("ELEMENTS");
             CompanionElement& e = m.elements[static_cast<size_t>(i)];
-            const size_t from = nodes.size();
-            bool given = false;
-            if (!p.ReadElementLine(e, given, nodes)) return false;
-            if (!given) m.SetElementCentre(e, nodes.data() + from);
+            GivenPosition position{i, {0, 0, 0}};
+            if (!p.ReadElementLine(e, position.xyz, nodes)) return false;
+            if (e.positionGiven) positions.push_back(position);
         }
         std::lock_guard<std::mutex> lock(appending);
+        given.insert(given.end(), positions.begin(), positions.end());
         chunkNodes[static_cast<size_t>(chunk)].swap(nodes);
         finished[static_cast<size_t>(chunk)] = 1;
         for (; appended < finished.size() && finished[appended]; ++appended) {
@@ -1014,23 +1022,26 @@ void Parser::ReadElements(int n) {
     if (!chunked) {
         m.elements.clear();
         m.elementNodes.resize(nodesBefore);
+        given.clear();
     }
     for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("ELEMENTS");
         CompanionElement e;
         const size_t first = m.elementNodes.size();
-        bool given = false;  // the line gives the reference position
-        if (!ReadElementLine(e, given, m.elementNodes)) {
+        GivenPosition position{i, {0, 0, 0}};
+        if (!ReadElementLine(e, position.xyz, m.elementNodes)) {
             // Not a plain element line: token by token, to name the fault.
             m.elementNodes.resize(first);
             e = CompanionElement();
             Tokenize();
             CheckRecordLine(kElements, i, n);
-            ReadElementTokens(e, given);
+            ReadElementTokens(e, position.xyz);
         }
-        if (!given) m.SetElementCentre(e, m.elementNodes.data() + first);
+        if (e.positionGiven) given.push_back(position);
         m.elements.push_back(std::move(e));
     }
+    m.givenElementPositions.clear();
+    for (const GivenPosition& g : given) m.GiveElementPosition(static_cast<size_t>(g.element), g.xyz);
     int repeated = 0;
     if (!m.BuildElementLookups() && m.RepeatedId(false, repeated))
         Fail("element ID %d given twice in ELEMENTS", repeated);
@@ -1040,7 +1051,7 @@ void Parser::ReadElements(int n) {
 // indices appended to `nodes`; false when it is not a plain valid element
 // line.
 template <class Nodes>
-bool Parser::ReadElementLine(CompanionElement& e, bool& given, Nodes& nodes) {
+bool Parser::ReadElementLine(CompanionElement& e, double* position, Nodes& nodes) {
     RecordCursor c = Cursor();
     std::string_view type;
     if (!(c.Int(e.id) && c.Word(type) && ElementTypeOfWord(type, e.type) && c.Int(e.code))) return false;
@@ -1053,9 +1064,8 @@ bool Parser::ReadElementLine(CompanionElement& e, bool& given, Nodes& nodes) {
         nodes.push_back(node);
     }
     if (!c.Int(e.labelFlag) || (e.labelFlag != 0 && e.labelFlag != 1)) return false;
-    if (c.AtEnd()) return true;
-    given = true;
-    return c.Real(e.x) && c.Real(e.y) && c.Real(e.z) && c.AtEnd();
+    e.positionGiven = !c.AtEnd();
+    return !e.positionGiven || (c.Real(position[0]) && c.Real(position[1]) && c.Real(position[2]) && c.AtEnd());
 }
 
 // ElementTypeOfName, the type of the element line before tried first (a
@@ -1072,7 +1082,7 @@ bool Parser::ElementTypeOfWord(std::string_view word, CompanionElementType& type
 }
 
 // The element line just read and split into tokens; fails with the fault.
-void Parser::ReadElementTokens(CompanionElement& e, bool& given) {
+void Parser::ReadElementTokens(CompanionElement& e, double* position) {
     if (Tokens() < 3) Fail("an element needs ID, type, code, node IDs and label flag");
     e.id = Int(0, "element ID");
     if (!ElementTypeOfName(Token(1), e.type))
@@ -1086,11 +1096,11 @@ void Parser::ReadElementTokens(CompanionElement& e, bool& given) {
              e.code, ends, Tokens());
     for (int k = 0; k < ends; ++k) m.elementNodes.push_back(NodeIndex(3 + static_cast<size_t>(k)));
     e.labelFlag = IntIn(base - 1, 0, 1, "label flag");
-    given = Tokens() == base + 3;
-    if (given) {
-        e.x = Real(base, "x");
-        e.y = Real(base + 1, "y");
-        e.z = Real(base + 2, "z");
+    e.positionGiven = Tokens() == base + 3;
+    if (e.positionGiven) {
+        position[0] = Real(base, "x");
+        position[1] = Real(base + 1, "y");
+        position[2] = Real(base + 2, "z");
     }
 }
 
@@ -1338,10 +1348,10 @@ void Parser::ReadDisplacementBlock(std::vector<double>& out, const char* what) {
     const size_t nodes = m.nodes.size();
     const bool keep = !m_skipDisplacements;
     if (keep) {
-        out.assign(3 * nodes, kUndefinedValue);
+        AssignPrefaulted(out, 3 * nodes, kUndefinedValue);
     }
     if (ReadDisplacementChunks(out)) return;
-    if (keep) out.assign(3 * nodes, kUndefinedValue);
+    if (keep) AssignPrefaulted(out, 3 * nodes, kUndefinedValue);
     std::vector<char> seen(nodes, 0);
     for (size_t i = 0; i < nodes; ++i) {
         ExpectRecord(what);
@@ -1435,8 +1445,8 @@ bool Parser::ReadValueChunks(const CompanionResultEntry& r, CompanionValues& val
     const size_t comps = static_cast<size_t>(r.Components());
     const int shortest = static_cast<int>(std::min<size_t>(2 + 2 * comps, 1 << 20));  // "1 0"
     if (Chunks(count, shortest) < 2) return false;
-    values.items.resize(static_cast<size_t>(count));
-    values.data.resize(static_cast<size_t>(count) * comps);
+    ResizePrefaulted(values.items, static_cast<size_t>(count));
+    ResizePrefaulted(values.data, static_cast<size_t>(count) * comps);
     const size_t pos = m_pos;
     const int line = m_line;
     const bool ended = m_endedWithNewline;
@@ -1478,7 +1488,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
     values.data.reserve(static_cast<size_t>(count) * comps);
     if (ReadValueChunks(r, values, count)) return;
     bool ascending = true;
-    values.data.resize(static_cast<size_t>(count) * comps);  // each record's values read in place
+    ResizePrefaulted(values.data, static_cast<size_t>(count) * comps);  // each record's values read in place
     for (int i = 0; i < count; ++i) {
         ExpectRecord("VALUES");
         double* const record = values.data.data() + static_cast<size_t>(i) * comps;

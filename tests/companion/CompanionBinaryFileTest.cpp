@@ -144,8 +144,11 @@ void ExpectSameFile(const CompanionFile& a, const CompanionFile& b)
     ASSERT_EQ(a.elements.size(), b.elements.size());
     for (size_t i = 0; i < a.elements.size(); ++i) {
         const auto &p = a.elements[i], &q = b.elements[i];
+        double pAt[3], qAt[3];
+        a.ElementPosition(i, pAt);
+        b.ElementPosition(i, qAt);
         EXPECT_TRUE(p.id == q.id && p.code == q.code && p.labelFlag == q.labelFlag && p.type == q.type &&
-                    p.x == q.x && p.y == q.y && p.z == q.z)
+                    p.positionGiven == q.positionGiven && std::equal(pAt, pAt + 3, qAt))
             << "element " << i;
     }
     EXPECT_EQ(a.elementNodes, b.elementNodes);
@@ -340,7 +343,9 @@ TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
     ASSERT_TRUE(read(bytes, "1", one, text)) << text;
     ASSERT_TRUE(read(bytes, "4", shared, text)) << text;
     ASSERT_EQ(shared.data.file.polygons.size(), static_cast<size_t>(elementCount));
-    EXPECT_EQ(shared.data.file.elements.back().x, n - 0.5);
+    double centre[3];
+    shared.data.file.ElementPosition(shared.data.file.elements.size() - 1, centre);
+    EXPECT_EQ(centre[0], n - 0.5);
     EXPECT_EQ(shared.data.file.steps[0].displacements.back(), nodeCount - 1.0);
     ExpectSameFile(one.data.file, shared.data.file);
     // The surface's vertices: one per element end of a polygon.

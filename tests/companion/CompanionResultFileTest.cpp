@@ -84,8 +84,9 @@ TEST(CompanionFormat, AcceptedFilesPassTheValidator)
     }
 }
 
-// A model read from a file need not hold its node and element arrays: the
-// file's records write them into the caller's arrays, the same values, and
+// A model read from a file need not hold its node, element and vertex
+// arrays: the file's records write them into the caller's arrays, the same
+// values (a given element position and a worked-out centre among them), and
 // the model's shape and size (the unit rule) are those of the held arrays.
 TEST(CompanionFormat, NodeAndElementArraysWrittenFromTheRecords)
 {
@@ -98,18 +99,20 @@ TEST(CompanionFormat, NodeAndElementArraysWrittenFromTheRecords)
     ASSERT_TRUE(BuildCompanionArrays(data->file, m, data->surface, problem, false)) << problem;
     EXPECT_FALSE(m.nodeElementArraysHeld);
     EXPECT_TRUE(m.nodeIds.empty() && m.nodePositions.empty() && m.elementCodes.empty() &&
-                m.elementPositions.empty());
+                m.elementPositions.empty() && m.vertexPositions.empty() && m.vertexItems.empty());
     EXPECT_NE(m.CheckShape(), "");  // nothing would write them
     m.extension = data;
     EXPECT_EQ(m.CheckShape(), "");
     EXPECT_EQ(m.WordCount(), held.arrays.WordCount());
 
-    const size_t nodes = static_cast<size_t>(m.nodeCount), elements = static_cast<size_t>(m.elementCount);
-    std::vector<int> nodeIds(nodes), elementIds(elements), codes(elements), flags(elements);
+    const size_t nodes = static_cast<size_t>(m.nodeCount), elements = static_cast<size_t>(m.elementCount),
+                 vertices = static_cast<size_t>(m.vertexCount);
+    std::vector<int> nodeIds(nodes), elementIds(elements), codes(elements), flags(elements), vertexItems(5 * vertices);
     std::vector<double> nodePositions(3 * nodes), nodeOffsets(nodes), elementPositions(3 * elements),
-        elementOffsets(elements, -1.0);
+        elementOffsets(elements, -1.0), vertexPositions(3 * vertices);
     m.extension->WriteNodeElementArrays({nodeIds.data(), nodePositions.data(), nodeOffsets.data(), elementIds.data(),
-                                         codes.data(), flags.data(), elementPositions.data(), elementOffsets.data()});
+                                         codes.data(), flags.data(), elementPositions.data(), elementOffsets.data(),
+                                         vertexPositions.data(), vertexItems.data()});
     EXPECT_EQ(nodeIds, held.arrays.nodeIds);
     EXPECT_EQ(nodePositions, held.arrays.nodePositions);
     EXPECT_EQ(nodeOffsets, held.arrays.nodeLabelOffsets);
@@ -117,7 +120,12 @@ TEST(CompanionFormat, NodeAndElementArraysWrittenFromTheRecords)
     EXPECT_EQ(codes, held.arrays.elementCodes);
     EXPECT_EQ(flags, held.arrays.elementLabelFlags);
     EXPECT_EQ(elementPositions, held.arrays.elementPositions);
+    EXPECT_EQ(elementPositions, (std::vector<double>{0.5, 0.5, 0, 1.5, 1, 0.25}));
     EXPECT_EQ(elementOffsets, held.arrays.elementLabelOffsets);
+    EXPECT_EQ(vertexPositions, held.arrays.vertexPositions);
+    EXPECT_EQ(vertexItems, held.arrays.vertexItems);
+    ASSERT_EQ(vertices, 6u);
+    EXPECT_EQ(std::vector<int>(vertexItems.end() - 5, vertexItems.end()), (std::vector<int>{5, 2, 2, 1, 1}));
 }
 
 TEST(CompanionFormat, TwoElementArrays)
@@ -354,11 +362,16 @@ TEST(CompanionFormat, RecordLinesWrittenAnyWayReadAsTheirNumbers)
     ASSERT_EQ(f.elements.size(), 2u);
     EXPECT_EQ(f.elementNodes, (std::vector<int>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(f.elements[0].labelFlag, 1);
-    EXPECT_DOUBLE_EQ(f.elements[0].x, 2.5 / 3);  // the nodes' centre
-    EXPECT_DOUBLE_EQ(f.elements[0].y, 1.0 / 3);
+    double at[3];
+    f.ElementPosition(0, at);
+    EXPECT_FALSE(f.elements[0].positionGiven);
+    EXPECT_DOUBLE_EQ(at[0], 2.5 / 3);  // the nodes' centre
+    EXPECT_DOUBLE_EQ(at[1], 1.0 / 3);
     EXPECT_EQ(f.elements[1].labelFlag, 0);
-    EXPECT_EQ(f.elements[1].x, -1.5);  // given on the line
-    EXPECT_EQ(f.elements[1].z, 0.3);
+    f.ElementPosition(1, at);
+    EXPECT_TRUE(f.elements[1].positionGiven);
+    EXPECT_EQ(at[0], -1.5);  // given on the line
+    EXPECT_EQ(at[2], 0.3);
     ASSERT_EQ(f.steps.size(), 1u);
     EXPECT_EQ(f.steps[0].displacements, (std::vector<double>{0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, -4}));
     EXPECT_EQ(f.steps[0].values[0].items, (std::vector<int>{1, 3}));
