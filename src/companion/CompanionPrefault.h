@@ -63,17 +63,26 @@ inline std::future<void> PrefaultPages(const void* data, std::size_t bytes) {
     return std::future<void>();
 }
 
+// Whether the page at `address` (page-aligned) is resident.
+inline bool PageResident(std::uintptr_t address) {
+    unsigned char resident = 0;
+    return ::mincore(reinterpret_cast<void*>(address), kPrefaultPageBytes, &resident) == 0 && (resident & 1) != 0;
+}
+
 // Faults in the whole pages of [first, last) (page bounds from
 // PageInterior) that are about to be written whole: a big block's on the
 // worker threads side by side, a smaller one's in one call on this thread.
 // One call for a run of pages costs about half of what a fault per page does
-// on virtual machines, where each fault also exits to the host; a block
-// under 64 KiB is left to its faults.
+// on virtual machines, where each fault also exits to the host. A block
+// under 64 KiB is left to its faults, and so is one whose first and last
+// pages are resident already (room the heap had used before, whose walk
+// would cost more than the faults it saves).
 inline void FaultInPages(std::uintptr_t first, std::uintptr_t last) {
 #ifdef MADV_POPULATE_WRITE
     constexpr long long kSliceBytes = 4LL << 20;
     constexpr std::uintptr_t kLeastBytes = std::uintptr_t(64) << 10;
     if (last <= first || last - first < kLeastBytes) return;
+    if (PageResident(first) && PageResident(last - kPrefaultPageBytes)) return;
     const long long pages = static_cast<long long>((last - first) / kPrefaultPageBytes);
     const int chunks = CompanionChunks(static_cast<long long>(last - first), kSliceBytes);
     if (chunks > 1)
