@@ -39,7 +39,7 @@ void FreeArray(T*& p) {
 
 // For AllocArray: an array the library fills in full before anything reads
 // it is left unfilled, so that its pages are first written by the fetch (a
-// model's node and element arrays are its largest).
+// model's node, element and vertex arrays are its largest).
 constexpr bool kFilledByFetch = false;
 
 // An array of n items, zero-filled unless `zeroFill` is false; null (and
@@ -475,8 +475,8 @@ bool KDSProject::AllocateModelArrays() {
            AllocArray(m_polygonVertexStart, int64_t(m_polygonCount) + 1) &&
            AllocArray(m_polygonElements, 2 * int64_t(m_polygonCount)) &&
            AllocArray(m_polygonPart, m_polygonCount) && AllocArray(m_polygonPartElement, m_polygonCount) &&
-           AllocArray(m_vertexPositions, 3 * int64_t(m_vertexCount)) &&
-           AllocArray(m_vertexItems, 5 * int64_t(m_vertexCount)) &&
+           AllocArray(m_vertexPositions, 3 * int64_t(m_vertexCount), kFilledByFetch) &&
+           AllocArray(m_vertexItems, 5 * int64_t(m_vertexCount), kFilledByFetch) &&
            AllocArray(m_groupMembers, m_groupMemberCount) &&
            AllocArray(m_groupMemberStart, int64_t(m_groupCount) + 1) && AllocNames(m_groupNames, m_groupCount, len) &&
            AllocArray(m_stepNumbers, 2 * int64_t(steps)) && AllocArray(m_stepValues, steps) &&
