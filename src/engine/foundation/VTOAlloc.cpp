@@ -1,9 +1,12 @@
 #include "VTOAlloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+
+#include "VTOParallel.h"
 
 #include <sys/mman.h>
 
@@ -65,6 +68,33 @@ void VTMemFreeLarge(void* block, size_t bytes) {
         std::free(block);
     else
         munmap(block, bytes);
+}
+
+void VTFaultInPages(void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096, kLeast = std::uintptr_t(64) << 10;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(block);
+    if (!block || bytes < kLeast || address > UINTPTR_MAX - bytes) return;
+    const std::uintptr_t first = (address + kPage - 1) & ~(kPage - 1), last = (address + bytes) & ~(kPage - 1);
+    if (last <= first || last - first < kLeast) return;
+    auto resident = [](std::uintptr_t page) {
+        unsigned char in = 0;
+        return mincore(reinterpret_cast<void*>(page), kPage, &in) == 0 && (in & 1) != 0;
+    };
+    if (resident(first) && resident(last - kPage)) return;
+    // A big block's pages on the workers side by side, slices of 4 MiB.
+    constexpr long long kSlice = 4LL << 20;
+    const long long pages = static_cast<long long>((last - first) / kPage);
+    const int parts = std::max(1, std::min(VTGetNumWorkerThreads(), static_cast<int>((last - first) / kSlice)));
+    VTRunParallel(parts, [&](int part) {
+        const long long from = pages * part / parts, to = pages * (part + 1) / parts;
+        (void)madvise(reinterpret_cast<void*>(first + static_cast<std::uintptr_t>(from) * kPage),
+                      static_cast<size_t>(to - from) * kPage, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 void VTKeepHeapForVertexStreams() {

@@ -24,6 +24,14 @@ void VTMemFree(void* block);
 void* VTMemAllocLarge(size_t bytes);
 void VTMemFreeLarge(void* block, size_t bytes);
 
+// Faults in, with one call, the whole pages of a block of 64 KiB or more
+// that is about to be written whole (a section read from a file straight
+// into its array): on virtual machines every page fault also exits to the
+// host, and one call for a run of pages costs about two thirds of a fault a
+// page. Blocks whose first and last pages are resident already are left
+// alone. Changes no byte; does nothing where the system cannot do it.
+void VTFaultInPages(void* block, size_t bytes);
+
 // Sets the C library's heap up for the program's large passes, once (later
 // calls do nothing). Immediate-mode drawing makes the OpenGL library
 // allocate and free large vertex blocks every frame, and the model passes

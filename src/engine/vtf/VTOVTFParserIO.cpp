@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "VTOAlloc.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFParser.h"
 
@@ -229,6 +230,9 @@ bool VTFParser::ReadRecords(int* ids, void* values, int k, int n) {
     const VTubyte* source = nullptr;
     VTUbyteArray fromFile;
     char* out = static_cast<char*>(values);
+    // The arrays are written whole: their fresh pages faulted in first.
+    VTFaultInPages(values, static_cast<size_t>(k) * 4 * static_cast<size_t>(n));
+    if (ids) VTFaultInPages(ids, 4 * static_cast<size_t>(n));
     if (m_bMemoryMode && m_iSectionInFile < 0) {
         source = m_memory.GetData() + m_iMemoryOffset;
         m_iMemoryOffset += static_cast<int>(bytes);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include "VTOAlloc.h"
 
+#include <vector>
+
+#include <sys/mman.h>
+
 TEST(VTOAlloc, InjectedFailuresHitTheChosenAllocations) {
     VTTestSetAllocFailures(2, 1);
     void* a = VTMemAlloc(8);   // skipped: succeeds
@@ -20,4 +24,29 @@ TEST(VTOAlloc, InjectedFailuresHitTheChosenAllocations) {
     EXPECT_EQ(VTMemRealloc(e, 1000), nullptr);  // old block stays valid
     VTMemFree(e);
     VTTestSetAllocFailures(0);
+}
+
+// Faulting a block's pages in changes none of its bytes; a fresh block's
+// whole pages are resident afterwards (a big one's faulted in on the
+// workers); blocks too small, or none, are left alone.
+TEST(VTOAlloc, FaultInPagesKeepsTheBytes) {
+    const size_t bytes = size_t(24) << 20, page = 4096;
+    char* block = static_cast<char*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    block[0] = 'a';
+    block[bytes - 1] = 'z';
+    VTFaultInPages(block + 16, bytes - 32);
+    EXPECT_EQ(block[0], 'a');
+    EXPECT_EQ(block[bytes - 1], 'z');
+    std::vector<unsigned char> resident(bytes / page);
+    ASSERT_EQ(mincore(block, bytes, resident.data()), 0);
+    size_t in = 0;
+    for (unsigned char r : resident) in += r & 1;
+#ifdef MADV_POPULATE_WRITE
+    EXPECT_EQ(in, resident.size());
+#endif
+    for (size_t i = page; i < bytes - page; i += 4093) ASSERT_EQ(block[i], 0) << i;
+    VTFaultInPages(nullptr, bytes);
+    VTFaultInPages(block, 100);
+    munmap(block, bytes);
 }
