@@ -355,6 +355,36 @@ TEST(CompanionBinaryFormat, ChunksOnThreadsReadAsOneByOne)
     EXPECT_EQ(shared.arrays.polygonVertices, one.arrays.polygonVertices);
     EXPECT_EQ(shared.data.surface.vertexNode, one.data.surface.vertexNode);
 
+    // Records that give their reference position, in either chunk: each
+    // keeps its own, read one by one or in chunks, and the record before it
+    // (after the first) stays its nodes' centre.
+    std::string givenBytes = bytes;
+    const size_t givenRecords[] = {0, elementCount / 2, elementCount - 1};
+    for (size_t r : givenRecords) {
+        PutI32(givenBytes, elements + 44 * r + 16, 1);
+        for (size_t k = 0; k < 3; ++k) PutF64(givenBytes, elements + 44 * r + 20 + 8 * k, -double(r) - 0.25 * k);
+    }
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        OpenModel given;
+        ASSERT_TRUE(read(givenBytes, threads, given, text)) << text;
+        const CompanionFile& f = given.data.file;
+        for (size_t r : givenRecords) {
+            double at[3];
+            f.ElementPosition(r, at);
+            EXPECT_TRUE(f.elements[r].positionGiven) << r;
+            EXPECT_EQ(std::vector<double>(at, at + 3),
+                      (std::vector<double>{-double(r), -double(r) - 0.25, -double(r) - 0.5}))
+                << r;
+            const size_t other = r == 0 ? 1 : r - 1;
+            double neighbour[3], centre[3];
+            f.ElementPosition(other, neighbour);
+            one.data.file.ElementPosition(other, centre);
+            EXPECT_FALSE(f.elements[other].positionGiven) << other;
+            EXPECT_TRUE(std::equal(neighbour, neighbour + 3, centre)) << other;
+        }
+    }
+
     auto patchI32 = [](std::string b, size_t at, int32_t v) {
         PutI32(b, at, v);
         return b;

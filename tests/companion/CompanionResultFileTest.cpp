@@ -972,6 +972,49 @@ TEST(CompanionFormat, MorePiecesThanThreadsReadAsTheirText)
     }
 }
 
+// Element lines that give their reference position, a few in every piece of
+// a block read on threads: each position stays with its own element and the
+// others are their ends' centre, read from a file or from memory.
+TEST(CompanionFormat, GivenElementPositionsStayWithTheirElements)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");  // many pieces, two threads
+    const int n = 70000;
+    std::string good = LongChainFile(n);
+    auto line = [](int i) {
+        return "\n" + std::to_string(i) + " BEAM 12 " + std::to_string(i) + " " + std::to_string(i + 1) + " 0";
+    };
+    std::vector<int> given;
+    for (int i = 5; i <= n; i += 6997) {
+        given.push_back(i);
+        good = Replace(good, line(i) + "\n", line(i) + " -" + std::to_string(i) + " 0.75 2.5\n");
+    }
+    vorntest::TempDir dir;
+    const std::string path = dir.File("given.raf");
+    ASSERT_TRUE(vorntest::WriteFile(path, good));
+    OpenModel read, parsed;
+    ASSERT_TRUE(read.Read(path)) << read.error;
+    ASSERT_TRUE(parsed.Parse(good)) << parsed.error;
+    for (const OpenModel* m : {&read, &parsed}) {
+        SCOPED_TRACE(m == &read ? "read" : "parsed");
+        const CompanionFile& f = m->data.file;
+        ASSERT_EQ(f.elements.size(), static_cast<size_t>(n));
+        size_t next = 0;  // in `given`
+        for (int i = 1; i <= n; ++i) {
+            const size_t e = static_cast<size_t>(i) - 1;
+            const bool isGiven = next < given.size() && given[next] == i;
+            double at[3];
+            f.ElementPosition(e, at);
+            const CompanionNode &a = f.nodes[e], &b = f.nodes[e + 1];
+            const double expected[3] = {isGiven ? -double(i) : (a.x + b.x) / 2, isGiven ? 0.75 : (a.y + b.y) / 2,
+                                        isGiven ? 2.5 : (a.z + b.z) / 2};
+            ASSERT_EQ(f.elements[e].positionGiven, isGiven) << "element " << i;
+            ASSERT_TRUE(std::equal(at, at + 3, expected))
+                << "element " << i << ": " << at[0] << " " << at[1] << " " << at[2];
+            next += isGiven;
+        }
+    }
+}
+
 // Two files read at once: one reader's pieces go to the library's kept
 // workers, the other's, finding them busy, to threads of its own; each reads
 // as its text, a fault late in a block named as one by one.
