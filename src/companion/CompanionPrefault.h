@@ -69,18 +69,20 @@ inline bool PageResident(std::uintptr_t address) {
     return ::mincore(reinterpret_cast<void*>(address), kPrefaultPageBytes, &resident) == 0 && (resident & 1) != 0;
 }
 
-// Faults in the whole pages of [first, last) (page bounds from
-// PageInterior) that are about to be written whole: a big block's on the
-// worker threads side by side, a smaller one's in one call on this thread.
+// Faults in the whole pages inside the `bytes` bytes at `data`, which are
+// about to be written whole: a big block's on the worker threads side by
+// side, a smaller one's in one call on this thread.
 // One call for a run of pages costs about half of what a fault per page does
 // on virtual machines, where each fault also exits to the host. A block
 // under 64 KiB is left to its faults, and so is one whose first and last
 // pages are resident already (room the heap had used before, whose walk
 // would cost more than the faults it saves).
-inline void FaultInPages(std::uintptr_t first, std::uintptr_t last) {
+inline void FaultInPages(const void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     constexpr long long kSliceBytes = 4LL << 20;
     constexpr std::uintptr_t kLeastBytes = std::uintptr_t(64) << 10;
+    std::uintptr_t first = 0, last = 0;
+    PageInterior(reinterpret_cast<std::uintptr_t>(data), bytes, first, last);
     if (last <= first || last - first < kLeastBytes) return;
     if (PageResident(first) && PageResident(last - kPrefaultPageBytes)) return;
     const long long pages = static_cast<long long>((last - first) / kPrefaultPageBytes);
@@ -93,8 +95,8 @@ inline void FaultInPages(std::uintptr_t first, std::uintptr_t last) {
     else
         (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
-    (void)first;
-    (void)last;
+    (void)data;
+    (void)bytes;
 #endif
 }
 
@@ -105,9 +107,7 @@ template <class T>
 void ResizePrefaulted(std::vector<T>& v, std::size_t n) {
     const std::size_t had = v.size();
     v.reserve(n);
-    std::uintptr_t first = 0, last = 0;
-    if (n > had) PageInterior(reinterpret_cast<std::uintptr_t>(v.data() + had), (n - had) * sizeof(T), first, last);
-    FaultInPages(first, last);
+    if (n > had) FaultInPages(v.data() + had, (n - had) * sizeof(T));
     v.resize(n);
 }
 
@@ -116,9 +116,7 @@ template <class T>
 void AssignPrefaulted(std::vector<T>& v, std::size_t n, const T& value) {
     v.clear();
     v.reserve(n);
-    std::uintptr_t first = 0, last = 0;
-    PageInterior(reinterpret_cast<std::uintptr_t>(v.data()), n * sizeof(T), first, last);
-    FaultInPages(first, last);
+    FaultInPages(v.data(), n * sizeof(T));
     v.assign(n, value);
 }
 
