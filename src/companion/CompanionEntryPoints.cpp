@@ -64,7 +64,8 @@ Session* Use(const int* iwa, int& status) {
         break;
     case kStaleHeader:
         Fail(nullptr, kStaleHeader,
-             "The work area's state was released (its area was opened again, or more than " +
+             "The work area's state was released (its area was opened again, or its memory handed to "
+             "another open, or more than " +
                  std::to_string(kMaxLiveStates) + " work areas were opened after it)");
         break;
     default:
@@ -172,10 +173,9 @@ int Open(Call& call, SessionKind kind, int* iwa, double* rwa, const int* units, 
          const int* nameLengthPlusOne, const int* mode, int* neededUnits, int neededPosition) {
     if (!iwa)
         return Fail(nullptr, kNullArgument, "The work area is a null pointer");
-    // Any open of an area replaces the state it held.
-    const Lookup previous = Reg().Find(iwa);
-    if (previous.session)
-        Reg().Release(previous.session->handle);
+    // Any open of an area replaces the state it held, and the states of
+    // areas freed where it lies; their memory is then the new model's.
+    Reg().ReleaseAt(iwa, units ? *units : 0);
     if (!rwa || !units || !neededUnits || (kind == SessionKind::Model && (!nameLengthPlusOne || !mode)))
         return Fail(nullptr, kNullArgument, "A null argument was passed to the open");
     if (*units < 1)
@@ -1060,9 +1060,7 @@ VORN_API void VornCommandsInit(int* iwa, double* rwa, const int* units, int* sta
     call.Done(Guarded([&] {
         if (!iwa)
             return Fail(nullptr, kNullArgument, "The work area is a null pointer");
-        const Lookup previous = Reg().Find(iwa);
-        if (previous.session)
-            Reg().Release(previous.session->handle);
+        Reg().ReleaseAt(iwa, units ? *units : 0);
         if (!rwa || !units)
             return Fail(nullptr, kNullArgument, "A null argument was passed to VornCommandsInit");
         if (*units < 1)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 
 namespace vorncompanion {
@@ -124,6 +125,7 @@ Lookup Registry::Find(const int* iwa) {
     }
     for (auto& session : m_sessions)
         if (session->handle == handle) {
+            session->area = iwa;
             result.session = session.get();
             return result;
         }
@@ -132,14 +134,13 @@ Lookup Registry::Find(const int* iwa) {
 }
 
 Session& Registry::Create(int* iwa, SessionKind kind) {
-    const Lookup previous = Find(iwa);
-    if (previous.session)
-        Release(previous.session->handle);
+    ReleaseAt(iwa, 0);
     while (static_cast<int>(m_sessions.size()) >= kMaxLiveStates)
         m_sessions.erase(m_sessions.begin());
     auto session = std::make_unique<Session>();
     session->handle = m_nextHandle;
     session->kind = kind;
+    session->area = iwa;
     m_nextHandle = m_nextHandle == INT32_MAX ? 1 : m_nextHandle + 1;
     iwa[0] = kHeaderMarker;
     iwa[1] = kHeaderLayout;
@@ -147,6 +148,33 @@ Session& Registry::Create(int* iwa, SessionKind kind) {
     iwa[3] = CheckValue(session->handle);
     m_sessions.push_back(std::move(session));
     return *m_sessions.back();
+}
+
+namespace {
+
+// The bytes [first, last) of a work area of `units` million words at
+// `area`, its header alone when `units` is below 1.
+void AreaBytes(const int* area, int units, uintptr_t& first, uintptr_t& last) {
+    const uint64_t words = units < 1 ? uint64_t(kHeaderWords) : uint64_t(units) * 1000000u;
+    first = reinterpret_cast<uintptr_t>(area);
+    const uint64_t bytes = words * sizeof(int);
+    last = first > UINTPTR_MAX - bytes ? UINTPTR_MAX : first + static_cast<uintptr_t>(bytes);
+}
+
+}  // namespace
+
+void Registry::ReleaseAt(const int* iwa, int units) {
+    const Lookup named = Find(iwa);
+    const int32_t handle = named.session ? named.session->handle : 0;
+    uintptr_t first = 0, last = 0;
+    AreaBytes(iwa, units, first, last);
+    m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
+                                    [first, last, handle](const std::unique_ptr<Session>& s) {
+                                        uintptr_t from = 0, to = 0;
+                                        AreaBytes(s->area, s->units, from, to);
+                                        return s->handle == handle || (s->area && from < last && first < to);
+                                    }),
+                     m_sessions.end());
 }
 
 void Registry::Release(int32_t handle) {

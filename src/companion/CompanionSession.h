@@ -85,6 +85,7 @@ struct Session {
     int32_t handle = 0;
     SessionKind kind = SessionKind::Result;
     int units = 0;           // the work-area size the caller last told
+    const int* area = nullptr;  // where the header was last written or found
     std::string path;        // the file opened, empty for the command interpreter
     bool opened = false;     // false when the open failed (the state then only keeps its message)
     bool initiated = false;  // VornInitiate was called
@@ -102,6 +103,11 @@ constexpr int32_t kHeaderLayout = 1;
 // Live states; beyond this many the oldest is released (the application frees
 // its work areas without telling the library).
 constexpr int kMaxLiveStates = 8;
+// A state is also released when a work area is opened that overlaps its own
+// (where its header was last found, of the units last told): its area was
+// freed and the memory handed out again, since two areas in use never
+// overlap. A caller that moves its work area tells the library with
+// VornResizeIwa at the new place before it opens another one.
 
 // Result of looking a work area up.
 struct Lookup {
@@ -116,10 +122,14 @@ public:
 
     // The state the header of `iwa` names. A null `iwa` gives kNullArgument.
     Lookup Find(const int* iwa);
-    // A new state written into the header of `iwa`; the state the header named
-    // before, if live, is released first; the oldest is released when the
-    // table is full.
+    // A new state written into the header of `iwa`; the states ReleaseAt
+    // finds are released first; the oldest is released when the table is
+    // full.
     Session& Create(int* iwa, SessionKind kind);
+    // Releases the state the header of `iwa` names and every state whose
+    // work area overlaps the `units` million words at `iwa` (its header
+    // alone when `units` is below 1).
+    void ReleaseAt(const int* iwa, int units);
     void Release(int32_t handle);
     void ReleaseAll();
     int LiveCount() const { return static_cast<int>(m_sessions.size()); }

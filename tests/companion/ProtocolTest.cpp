@@ -1,6 +1,7 @@
 // The data protocol: prepare, size and fetch; the failures of each step give a
 // negative status with a message, and caller buffers are written only within
 // their counts.
+#include <algorithm>
 #include <climits>
 
 #include "CompanionFixture.h"
@@ -348,6 +349,57 @@ TEST_F(ProtocolTest, NewOpenReplacesTheStateAndLiveStatesAreBounded) {
     EXPECT_NE(std::string::npos, MessageOf(area.iwa(), status).find("was released"));
     VornInitiate(areas[0].iwa(), areas[0].rwa(), &status);
     EXPECT_EQ(0, status);
+}
+
+// A work area freed and handed out again to the next open holds no header
+// (fresh memory), and a heap may hand it out a few words off: an open of an
+// area that overlaps a state's releases that state, so the library does not
+// keep closed documents' models. A state whose area moved, and was found at
+// its new place, is kept.
+TEST_F(ProtocolTest, AnOpenOverAFreedAreaReleasesItsState) {
+    WorkArea memory(2);  // room for areas of one unit at a few offsets
+    const std::string path = "model.raf";
+    auto openAt = [&](size_t offset) {
+        std::fill(memory.words.begin(), memory.words.end(), 0);  // freed and handed out again
+        int units = 1, needed = 0, status = 99;
+        VornOpenRaf(memory.iwa() + offset, memory.rwa(), &units, path.data(), static_cast<int>(path.size()),
+                    &needed, &status);
+        return status;
+    };
+    VornTestModelShape shape = SmallShape();
+    VornTestSetModel(&shape);
+    ASSERT_EQ(0, openAt(8));
+    ASSERT_EQ(0, openAt(8));
+    EXPECT_EQ(1, VornTestLiveStates());
+    ASSERT_EQ(0, openAt(0));  // the same memory, a few words before
+    EXPECT_EQ(1, VornTestLiveStates());
+    ASSERT_EQ(0, openAt(999000));  // overlaps the end of the last
+    EXPECT_EQ(1, VornTestLiveStates());
+
+    // Moved: the header copied to a new block, the library told there.
+    WorkArea area;
+    ASSERT_EQ(0, OpenSynthetic(area));
+    WorkArea moved;
+    std::copy(area.words.begin(), area.words.begin() + 4, moved.words.begin());
+    int units = moved.units, status = 99;
+    VornResizeIwa(moved.iwa(), &units, &status);
+    ASSERT_EQ(0, status);
+    std::fill(area.words.begin(), area.words.end(), 0);
+    ASSERT_EQ(0, OpenSynthetic(area));
+    EXPECT_EQ(3, VornTestLiveStates());
+    VornInitiate(moved.iwa(), moved.rwa(), &status);
+    EXPECT_EQ(0, status);
+
+    // Moved without telling the library, and the old place opened again:
+    // the state is gone, and the message says why it may be.
+    WorkArea silent;
+    std::copy(moved.words.begin(), moved.words.begin() + 4, silent.words.begin());
+    std::fill(moved.words.begin(), moved.words.end(), 0);
+    ASSERT_EQ(0, OpenSynthetic(moved));
+    EXPECT_EQ(3, VornTestLiveStates());
+    VornInitiate(silent.iwa(), silent.rwa(), &status);
+    EXPECT_EQ(-3, status);
+    EXPECT_NE(std::string::npos, MessageOf(silent.iwa(), status).find("memory handed to another open"));
 }
 
 TEST_F(ProtocolTest, PathsAreBoundedByTheirLengthAndNeverCut) {
