@@ -915,11 +915,13 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
 
 // The chunks ReadRecordChunks shares `count` records out to: at least
 // kChunkRecords each, at most kMostChunks; 1 when not shared (one worker
-// thread, CompanionChunks), and when the bytes left cannot hold that many lines of `shortest` bytes (a
-// count a broken file cannot back up makes no room for its records
-// resident).
+// thread, CompanionChunks), and when the bytes left cannot hold that many
+// lines of `shortest` bytes (a count a broken file cannot back up makes no
+// room for its records resident). Chunks of a few hundred records (some
+// tens of kilobytes) let a small model's sections use every thread; a chunk
+// costs a window and a few reads of its own.
 int Parser::Chunks(int count, int shortest) const {
-    constexpr int kChunkRecords = 2048;
+    constexpr int kChunkRecords = 512;
     if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining() ||
         CompanionChunks(count, kChunkRecords) < 2)  // one thread, or records too few to share
         return 1;
