@@ -493,5 +493,28 @@ TEST_F(ProtocolTest, WritingAModelNeedsAnOpenModelWithElementNodes) {
         << MessageOf(area.iwa(), status);
 }
 
+// An area told a smaller size keeps its state when the memory it gave back
+// is opened, up to the last word it still holds.
+TEST_F(ProtocolTest, AShrunkAreaKeepsItsStateBesideAnOpenInTheMemoryItGaveBack) {
+    WorkArea memory(3);
+    const std::string path = "model.raf";
+    VornTestModelShape shape = SmallShape();
+    VornTestSetModel(&shape);
+    auto openAt = [&](size_t offset, int units) {
+        int needed = 0, status = 99;
+        VornOpenRaf(memory.iwa() + offset, memory.rwa(), &units, path.data(), static_cast<int>(path.size()),
+                    &needed, &status);
+        return status;
+    };
+    ASSERT_EQ(0, openAt(0, 2));
+    int units = 1, status = 99;
+    VornResizeIwa(memory.iwa(), &units, &status);
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(0, openAt(1000000, 2));  // right after its last word
+    EXPECT_EQ(2, VornTestLiveStates());
+    VornInitiate(memory.iwa(), memory.rwa(), &status);
+    EXPECT_EQ(0, status);
+}
+
 }  // namespace
 }  // namespace companiontest
