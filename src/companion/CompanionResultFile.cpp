@@ -1129,7 +1129,17 @@ void Parser::ReadParts(int n) {
 void Parser::ReadPolygons(int n) {
     if (n < 1) Fail("a model needs at least one polygon");
     m.polygons.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    constexpr int kShortestPolygon = 8;  // "1 1 1 2"
+    if (Chunks(n, kShortestPolygon) > 1) m.polygons.resize(static_cast<size_t>(n));
+    const bool chunked = ReadRecordChunks(n, kShortestPolygon, [this](Parser& p, int, int first, int records) {
+        for (int i = first; i < first + records; ++i) {
+            p.ExpectRecord("POLYGONS");
+            if (!p.ReadPolygonLine(m.polygons[static_cast<size_t>(i)])) return false;
+        }
+        return true;
+    });
+    if (!chunked) m.polygons.clear();
+    for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("POLYGONS");
         CompanionPolygon p;
         if (ReadPolygonLine(p)) {

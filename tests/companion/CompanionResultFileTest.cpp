@@ -684,7 +684,8 @@ TEST(CompanionFormat, StepOfAFileRewrittenInPlaceIsRefused)
 // A chain of `n` beams over n + 1 nodes with two steps (displacements and a
 // nodal value), comments and CR LF line ends mixed in: a file many times the
 // reader's window of blocks, so that lines straddle the window's ends.
-std::string LongChainFile(int n)
+// With `polygonEach`, every element has a polygon of its own.
+std::string LongChainFile(int n, bool polygonEach = false)
 {
     std::string t = "VORNSTD 1\r\n# a long chain\nNODES " + std::to_string(n + 1) + "\n";
     for (int i = 1; i <= n + 1; ++i) {
@@ -693,7 +694,14 @@ std::string LongChainFile(int n)
     }
     t += "ELEMENTS " + std::to_string(n) + "\n";
     for (int i = 1; i <= n; ++i) t += std::to_string(i) + " BEAM 12 " + std::to_string(i) + " " + std::to_string(i + 1) + " 0\n";
-    t += "PARTS 1\n1 0 10 20 30 1 0 Chain\nPOLYGONS 1\n1 1 1 2\nRESULTS 1\n1 1 1 NODE 0 Temperature\nSTEPS 2\n";
+    t += "PARTS 1\n1 0 10 20 30 1 0 Chain\n";
+    if (polygonEach) {
+        t += "POLYGONS " + std::to_string(n) + "\n";
+        for (int i = 1; i <= n; ++i) t += "1 " + std::to_string(i) + (i % 2 ? " 1 2\n" : " 2 1\n");
+    } else {
+        t += "POLYGONS 1\n1 1 1 2\n";
+    }
+    t += "RESULTS 1\n1 1 1 NODE 0 Temperature\nSTEPS 2\n";
     for (int s = 1; s <= 2; ++s) {
         t += "STEP " + std::to_string(s) + " 1 " + std::to_string(s) + " Step\nDISPLACEMENTS " + std::to_string(n + 1) + "\n";
         for (int i = 1; i <= n + 1; ++i) t += std::to_string(i) + " " + std::to_string(s) + "e-3 0 " + std::to_string(i) + "e-6\n";
@@ -903,6 +911,11 @@ void ExpectPiecesReadAsText(const std::string& text)
         for (size_t i = 0; i < eager.data.file.nodes.size(); ++i)
             ASSERT_EQ(lazy.data.file.nodes[i].x, eager.data.file.nodes[i].x) << "node " << i;
         EXPECT_EQ(lazy.data.file.elementNodes, eager.data.file.elementNodes);
+        ASSERT_EQ(lazy.data.file.polygons.size(), eager.data.file.polygons.size());
+        for (size_t i = 0; i < eager.data.file.polygons.size(); ++i) {
+            const CompanionPolygon &a = eager.data.file.polygons[i], &b = lazy.data.file.polygons[i];
+            ASSERT_TRUE(a.part == b.part && a.element == b.element && a.ends == b.ends) << "polygon " << i;
+        }
     }
     for (int code : {202, 1000}) {
         SCOPED_TRACE(code);
@@ -942,6 +955,26 @@ TEST(CompanionFormat, BlocksReadInPiecesReadAsTheirText)
         {"values in two ascending runs", RotatedValues(good)},
         {"a value item twice far apart", Replace(good, "\n39999 39999.5\n", "\n2 39999.5\n")},
         {"a value with a bad number late in the block", Replace(good, "\n39999 39999.5\n", "\n39999 3.9.5\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectPiecesReadAsText(c.text);
+    }
+}
+
+// A polygon section of many records is read in pieces too, with the same
+// polygons, or the same fault on the same line, as in one pass.
+TEST(CompanionFormat, PolygonsReadInPiecesReadAsTheirText)
+{
+    const vorntest::ScopedEnv threads("VORN_THREADS", "2");
+    const std::string good = LongChainFile(40000, true);
+    const struct { const char* what; std::string text; } cases[] = {
+        {"a plain file", good},
+        {"a polygon of an unknown element late in the block", Replace(good, "\n1 39001 1 2\n", "\n1 49001 1 2\n")},
+        {"an element end out of range late in the block", Replace(good, "\n1 39001 1 2\n", "\n1 39001 1 3\n")},
+        {"an end given twice late in the block", Replace(good, "\n1 39002 2 1\n", "\n1 39002 2 2\n")},
+        {"a polygon line with a word late in the block", Replace(good, "\n1 39002 2 1\n", "\n1 39002 x 1\n")},
+        {"a part out of range late in the block", Replace(good, "\n1 39002 2 1\n", "\n2 39002 2 1\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
