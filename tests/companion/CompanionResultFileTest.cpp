@@ -975,6 +975,10 @@ TEST(CompanionFormat, PolygonsReadInPiecesReadAsTheirText)
         {"an end given twice late in the block", Replace(good, "\n1 39002 2 1\n", "\n1 39002 2 2\n")},
         {"a polygon line with a word late in the block", Replace(good, "\n1 39002 2 1\n", "\n1 39002 x 1\n")},
         {"a part out of range late in the block", Replace(good, "\n1 39002 2 1\n", "\n2 39002 2 1\n")},
+        // Met while the pieces' lines are found, or not met in pieces at all.
+        {"comment and blank lines inside the block", Replace(good, "\n1 20001 1 2\n", "\n# half way\n\n \t\r\n1 20001 1 2\n")},
+        {"a count one above its lines", Replace(good, "POLYGONS 40000\n", "POLYGONS 40001\n")},
+        {"a count one below its lines", Replace(good, "POLYGONS 40000\n", "POLYGONS 39999\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
