@@ -411,6 +411,8 @@ private:
     template <class ReadChunk>
     bool ReadRecordChunks(int count, int shortest, ReadChunk read);
     int Chunks(int count, int shortest) const;
+    template <class Record, class ReadLine>
+    bool ReadPlainRecordChunks(std::vector<Record>& records, int n, int shortest, const char* what, ReadLine readLine);
     static constexpr int kMostChunks = 32;
     bool ReadNodeLine(CompanionNode& node);
     void ReadElements(int n);
@@ -928,6 +930,26 @@ int Parser::Chunks(int count, int shortest) const {
     return std::min(kMostChunks, count / kChunkRecords);
 }
 
+// The `n` record lines that follow, each a plain valid one that
+// `readLine(parser, record)` reads, read into `records` in pieces on
+// threads (ReadRecordChunks); false, with `records` empty, when they were
+// not read so: the caller then reads them one by one, which names the
+// fault.
+template <class Record, class ReadLine>
+bool Parser::ReadPlainRecordChunks(std::vector<Record>& records, int n, int shortest, const char* what,
+                                   ReadLine readLine) {
+    if (Chunks(n, shortest) > 1) records.resize(static_cast<size_t>(n));
+    const bool chunked = ReadRecordChunks(n, shortest, [&](Parser& p, int, int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            p.ExpectRecord(what);
+            if (!readLine(p, records[static_cast<size_t>(i)])) return false;
+        }
+        return true;
+    });
+    if (!chunked) records.clear();
+    return chunked;
+}
+
 // The node line just read, parsed straight from its bytes; false when it is
 // not a plain valid node line.
 bool Parser::ReadNodeLine(CompanionNode& node) {
@@ -941,15 +963,8 @@ void Parser::ReadNodes(int n) {
     m.nodes.reserve(static_cast<size_t>(n));
     PrefaultRecords(m.nodes, n);
     constexpr int kShortestNode = 10;  // "1 0 0 0 0"
-    if (Chunks(n, kShortestNode) > 1) m.nodes.resize(static_cast<size_t>(n));
-    const bool chunked = ReadRecordChunks(n, kShortestNode, [this](Parser& p, int, int first, int records) {
-        for (int i = first; i < first + records; ++i) {
-            p.ExpectRecord("NODES");
-            if (!p.ReadNodeLine(m.nodes[static_cast<size_t>(i)])) return false;
-        }
-        return true;
-    });
-    if (!chunked) m.nodes.clear();
+    const bool chunked = ReadPlainRecordChunks(m.nodes, n, kShortestNode, "NODES",
+                                               [](Parser& p, CompanionNode& node) { return p.ReadNodeLine(node); });
     for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("NODES");
         CompanionNode node;
@@ -1130,15 +1145,9 @@ void Parser::ReadPolygons(int n) {
     if (n < 1) Fail("a model needs at least one polygon");
     m.polygons.reserve(static_cast<size_t>(n));
     constexpr int kShortestPolygon = 8;  // "1 1 1 2"
-    if (Chunks(n, kShortestPolygon) > 1) m.polygons.resize(static_cast<size_t>(n));
-    const bool chunked = ReadRecordChunks(n, kShortestPolygon, [this](Parser& p, int, int first, int records) {
-        for (int i = first; i < first + records; ++i) {
-            p.ExpectRecord("POLYGONS");
-            if (!p.ReadPolygonLine(m.polygons[static_cast<size_t>(i)])) return false;
-        }
-        return true;
-    });
-    if (!chunked) m.polygons.clear();
+    const bool chunked =
+        ReadPlainRecordChunks(m.polygons, n, kShortestPolygon, "POLYGONS",
+                              [](Parser& p, CompanionPolygon& polygon) { return p.ReadPolygonLine(polygon); });
     for (int i = 0; !chunked && i < n; ++i) {
         ExpectRecord("POLYGONS");
         CompanionPolygon p;
