@@ -31,6 +31,7 @@ VTRenderContextWin::VTRenderContextWin()
       m_acceleration(0),
       m_pbuffer(nullptr),
       m_display(nullptr),
+      m_glxWindow(0),
       m_bitmapSurface(nullptr) {
     SetClassTag("VTRenderContextWin");
 }
@@ -77,6 +78,22 @@ bool VTRenderContextWin::Create(VTXDisplay* display, VTWindowHandle window, int 
     m_display = display;
     m_window = window;
     m_windowContext = true;
+    // The context draws through a GLX window of its own, which GLX keeps
+    // until Destroy has destroyed the context. Drawn through the X window
+    // itself, the window's drawable went with the context's last release,
+    // and the software renderer used it again while it destroyed the context
+    // (a crash when the program closed a view). A server that refuses the
+    // GLX window leaves the X window to be drawn as before.
+    if (GLXFBConfig config = static_cast<GLXFBConfig>(VTGetPixelFormatConfig(&dc, m_pixelFormat))) {
+        VTXErrorTrap trap(display);
+        const GLXWindow glxWindow = glXCreateWindow(display, config, window, nullptr);
+        if (trap.Finish() == 0) {
+            m_glxWindow = glxWindow;
+        } else if (glxWindow) {
+            VTXErrorTrap destroyTrap(display);
+            glXDestroyWindow(display, glxWindow);
+        }
+    }
     InitAfterCreate();
     return true;
 }
@@ -305,7 +322,7 @@ bool VTRenderContextWin::MakeCurrent() {
         m_windowDC.SetPixelFormat(m_pixelFormat);
         m_deviceContext = &m_windowDC;
         VTXErrorTrap trap(m_display);
-        const bool made = glXMakeCurrent(m_display, m_window, static_cast<GLXContext>(m_glContext)) == True;
+        const bool made = glXMakeCurrent(m_display, Drawable(), static_cast<GLXContext>(m_glContext)) == True;
         if (trap.Finish() != 0 || !made) {
             if (made) glXMakeCurrent(m_display, None, nullptr);
             m_deviceContext = nullptr;
@@ -343,7 +360,7 @@ void VTRenderContextWin::SwapBuffers(bool finishWhenSingleBuffered) {
         // The hosting widget may have lost its window under the context: the
         // X error of that swap must not end the program.
         VTXErrorTrap trap(m_display);
-        glXSwapBuffers(m_display, m_window);
+        glXSwapBuffers(m_display, Drawable());
         trap.Finish();
     } else if (m_bitmapSurface) {
         // The bitmap form's picture reaches the bitmap here, as drawing into a
@@ -422,6 +439,11 @@ void VTRenderContextWin::Destroy() {
         DoneCurrent();
         if (m_display) {
             glXDestroyContext(m_display, static_cast<GLXContext>(m_glContext));
+            if (m_glxWindow) {
+                // Its X window may be gone already, and the GLX window with it.
+                VTXErrorTrap trap(m_display);
+                glXDestroyWindow(m_display, m_glxWindow);
+            }
         } else if (EGLDisplay display = EglDisplay()) {
             eglDestroyContext(display, static_cast<EGLContext>(m_glContext));
             if (m_pbuffer) eglDestroySurface(display, m_pbuffer);
@@ -429,6 +451,7 @@ void VTRenderContextWin::Destroy() {
         }
     }
     m_window = 0;
+    m_glxWindow = 0;
     m_display = nullptr;
     m_deviceContext = nullptr;
     m_glContext = nullptr;

@@ -60,6 +60,9 @@ private:
     // Hands the picture to the bitmap of the bitmap form.
     void CopyToBitmap();
     void ReadFormatInfo(VTDeviceContext* dc);
+    // What the window form makes current and swaps: its GLX window, else the
+    // X window.
+    unsigned long Drawable() const { return m_glxWindow ? m_glxWindow : m_window; }
 
     VTWindowHandle m_window;
     void* m_glContext;  // GLXContext (window form) or EGLContext
@@ -70,6 +73,9 @@ private:
     void* m_pbuffer;  // EGLSurface of the p-buffer form
 
     VTXDisplay* m_display;        // window form
+    // The GLX window the window form draws through (an XID), 0 when it draws
+    // through the X window itself.
+    unsigned long m_glxWindow;
     void* m_bitmapSurface;        // EGLSurface behind the bitmap form
     VTDeviceContext m_windowDC;   // the window's device context while current
     VTDeviceContext m_pbufferDC;  // the p-buffer's device context

@@ -9,6 +9,7 @@
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -312,4 +313,37 @@ TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
     EXPECT_EQ(nullptr, rc.GetDeviceContext());
     rc.Destroy();
     EXPECT_FALSE(rc.IsValid());
+}
+
+TEST_F(WindowContextOnDisplay, AWindowIsDrawnThroughAGlxWindowDestroyedAfterTheContext) {
+    // The window form draws through a GLX window of its own, not through the
+    // X window: GLX then keeps the window's drawable while the context is
+    // destroyed (drawn through the X window, the drawable went with the
+    // context's release, and destroying the context used it again). Destroy
+    // destroys the GLX window after the context.
+    VTRenderContextWin rc;
+    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(rc);
+    ASSERT_TRUE(rc.MakeCurrent());
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    EXPECT_NE(0u, drawable);
+    EXPECT_NE(m_window, drawable);
+    unsigned width = 0;
+    glXQueryDrawable(m_display, drawable, GLX_WIDTH, &width);
+    EXPECT_EQ(64u, width);
+
+    // A second context on the same window, whose GLX window the server may
+    // refuse, still draws into the window.
+    VTRenderContextWin other;
+    ASSERT_TRUE(other.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(other);
+    ASSERT_TRUE(other.MakeCurrent());
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    other.Destroy();
+
+    ASSERT_TRUE(rc.MakeCurrent());
+    rc.Destroy();
+    EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
+    VTXErrorTrap trap(m_display);
+    glXQueryDrawable(m_display, drawable, GLX_WIDTH, &width);
+    EXPECT_NE(0, trap.Finish());
 }
