@@ -11,12 +11,77 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #define VT_RC_LOCATION(function) VTErrorLocation("VTORenderContextWin", function, __LINE__)
 
 namespace {
 
 EGLDisplay EglDisplay() { return static_cast<EGLDisplay>(VTGetEGLDisplay()); }
+
+// The GLX windows the window contexts draw through, one for each X window
+// of a connection, shared by the contexts on that window: the server files
+// a GLX window under its X window too, and a second one there would leave
+// it two entries, either of which the first destroyed removes.
+struct SharedGlxWindow {
+    VTXDisplay* display;
+    VTWindowHandle window;
+    GLXFBConfig config;
+    GLXWindow glxWindow;
+    int users;
+};
+std::mutex g_glxWindowsMutex;
+std::vector<SharedGlxWindow> g_glxWindows;
+
+// The GLX window of `window` for one more context of `config`: the one
+// shared there, else a new one; 0 when the server refuses one or the
+// window's is of another configuration (the context then draws through
+// the X window itself).
+GLXWindow AcquireGlxWindow(VTXDisplay* display, VTWindowHandle window, GLXFBConfig config) {
+    std::lock_guard<std::mutex> lock(g_glxWindowsMutex);
+    for (SharedGlxWindow& shared : g_glxWindows)
+        if (shared.display == display && shared.window == window) {
+            if (shared.config != config) return 0;
+            ++shared.users;
+            return shared.glxWindow;
+        }
+    try {
+        g_glxWindows.reserve(g_glxWindows.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    VTXErrorTrap trap(display);
+    const GLXWindow created = glXCreateWindow(display, config, window, nullptr);
+    if (trap.Finish() != 0 || !created) {
+        if (created) {
+            VTXErrorTrap destroyTrap(display);
+            glXDestroyWindow(display, created);
+        }
+        return 0;
+    }
+    g_glxWindows.push_back({display, window, config, created, 1});
+    return created;
+}
+
+// One context less on the GLX window; the last destroys it (its X window may
+// be gone already, and the GLX window with it).
+void ReleaseGlxWindow(VTXDisplay* display, GLXWindow glxWindow) {
+    std::lock_guard<std::mutex> lock(g_glxWindowsMutex);
+    for (size_t i = 0; i < g_glxWindows.size(); ++i) {
+        SharedGlxWindow& shared = g_glxWindows[i];
+        if (shared.display != display || shared.glxWindow != glxWindow) continue;
+        if (--shared.users == 0) {
+            VTXErrorTrap trap(display);
+            glXDestroyWindow(display, glxWindow);
+            trap.Finish();
+            g_glxWindows.erase(g_glxWindows.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+}
 
 unsigned EglErrorCode() { return static_cast<unsigned>(eglGetError()); }
 
@@ -78,22 +143,14 @@ bool VTRenderContextWin::Create(VTXDisplay* display, VTWindowHandle window, int 
     m_display = display;
     m_window = window;
     m_windowContext = true;
-    // The context draws through a GLX window of its own, which GLX keeps
-    // until Destroy has destroyed the context. Drawn through the X window
-    // itself, the window's drawable went with the context's last release,
-    // and the software renderer used it again while it destroyed the context
-    // (a crash when the program closed a view). A server that refuses the
-    // GLX window leaves the X window to be drawn as before.
-    if (GLXFBConfig config = static_cast<GLXFBConfig>(VTGetPixelFormatConfig(&dc, m_pixelFormat))) {
-        VTXErrorTrap trap(display);
-        const GLXWindow glxWindow = glXCreateWindow(display, config, window, nullptr);
-        if (trap.Finish() == 0) {
-            m_glxWindow = glxWindow;
-        } else if (glxWindow) {
-            VTXErrorTrap destroyTrap(display);
-            glXDestroyWindow(display, glxWindow);
-        }
-    }
+    // The context draws through a GLX window, which GLX keeps until Destroy
+    // has destroyed the context. Drawn through the X window itself, the
+    // window's drawable went with the context's last release, and the
+    // software renderer used it again while it destroyed the context (a
+    // crash when the program closed a view). Without a GLX window the X
+    // window is drawn as before.
+    if (GLXFBConfig config = static_cast<GLXFBConfig>(VTGetPixelFormatConfig(&dc, m_pixelFormat)))
+        m_glxWindow = AcquireGlxWindow(display, window, config);
     InitAfterCreate();
     return true;
 }
@@ -439,11 +496,7 @@ void VTRenderContextWin::Destroy() {
         DoneCurrent();
         if (m_display) {
             glXDestroyContext(m_display, static_cast<GLXContext>(m_glContext));
-            if (m_glxWindow) {
-                // Its X window may be gone already, and the GLX window with it.
-                VTXErrorTrap trap(m_display);
-                glXDestroyWindow(m_display, m_glxWindow);
-            }
+            if (m_glxWindow) ReleaseGlxWindow(m_display, m_glxWindow);
         } else if (EGLDisplay display = EglDisplay()) {
             eglDestroyContext(display, static_cast<EGLContext>(m_glContext));
             if (m_pbuffer) eglDestroySurface(display, m_pbuffer);

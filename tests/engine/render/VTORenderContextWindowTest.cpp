@@ -316,14 +316,15 @@ TEST_F(WindowContextOnDisplay, WindowGoneUnderTheContextEndsNothing) {
 }
 
 TEST_F(WindowContextOnDisplay, AWindowIsDrawnThroughAGlxWindowDestroyedAfterTheContext) {
-    // The window form draws through a GLX window of its own, not through the
-    // X window: GLX then keeps the window's drawable while the context is
-    // destroyed (drawn through the X window, the drawable went with the
-    // context's release, and destroying the context used it again). Destroy
-    // destroys the GLX window after the context.
-    VTRenderContextWin rc;
-    ASSERT_TRUE(rc.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(rc);
-    ASSERT_TRUE(rc.MakeCurrent());
+    // The window form draws through a GLX window, not through the X window:
+    // GLX then keeps the window's drawable while the context is destroyed
+    // (drawn through the X window, the drawable went with the context's
+    // release, and destroying the context used it again). Two contexts on
+    // one window share its GLX window, in whichever order they go; the last
+    // destroys it after its context.
+    VTRenderContextWin first, second;
+    ASSERT_TRUE(first.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(first);
+    ASSERT_TRUE(first.MakeCurrent());
     const GLXDrawable drawable = glXGetCurrentDrawable();
     EXPECT_NE(0u, drawable);
     EXPECT_NE(m_window, drawable);
@@ -331,19 +332,29 @@ TEST_F(WindowContextOnDisplay, AWindowIsDrawnThroughAGlxWindowDestroyedAfterTheC
     glXQueryDrawable(m_display, drawable, GLX_WIDTH, &width);
     EXPECT_EQ(64u, width);
 
-    // A second context on the same window, whose GLX window the server may
-    // refuse, still draws into the window.
-    VTRenderContextWin other;
-    ASSERT_TRUE(other.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(other);
-    ASSERT_TRUE(other.MakeCurrent());
+    ASSERT_TRUE(second.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(second);
+    ASSERT_TRUE(second.MakeCurrent());
+    EXPECT_EQ(drawable, glXGetCurrentDrawable());
+    first.Destroy();
+    ASSERT_TRUE(second.MakeCurrent()) << MessageOf(second);
+    EXPECT_EQ(drawable, glXGetCurrentDrawable());
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    other.Destroy();
-
-    ASSERT_TRUE(rc.MakeCurrent());
-    rc.Destroy();
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(255, pixel[1]);
+    second.SwapBuffers(true);
+    second.Destroy();
     EXPECT_EQ(nullptr, VTGetCurrentRenderContext());
     VTXErrorTrap trap(m_display);
     glXQueryDrawable(m_display, drawable, GLX_WIDTH, &width);
     EXPECT_NE(0, trap.Finish());
+
+    // A new context on the window gets a GLX window afresh.
+    VTRenderContextWin third;
+    ASSERT_TRUE(third.Create(m_display, m_window, 32, 24, true, false, false)) << MessageOf(third);
+    ASSERT_TRUE(third.MakeCurrent());
+    EXPECT_NE(m_window, glXGetCurrentDrawable());
+    third.Destroy();
 }
