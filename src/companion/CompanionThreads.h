@@ -20,7 +20,8 @@ inline int CompanionWorkerThreads() {
         const long n = std::strtol(env, &end, 10);
         if (end != env && *end == '\0' && n >= 1) return n > 256 ? 256 : static_cast<int>(n);
     }
-    const unsigned hardware = std::thread::hardware_concurrency();
+    // The processors, asked once: the system answers from a file each time.
+    static const unsigned hardware = std::thread::hardware_concurrency();
     return hardware < 1 ? 1 : hardware > 8 ? 8 : static_cast<int>(hardware);
 }
 

@@ -20,7 +20,8 @@ int DefaultThreads() {
         const long n = std::strtol(env, &end, 10);
         if (end != env && *end == '\0' && n >= 1) return n > 256 ? 256 : (int)n;
     }
-    const unsigned hw = std::thread::hardware_concurrency();
+    // The processors, asked once: the system answers from a file each time.
+    static const unsigned hw = std::thread::hardware_concurrency();
     return hw >= 1 ? (hw > 256 ? 256 : (int)hw) : 1;
 }
 
