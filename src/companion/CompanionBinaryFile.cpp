@@ -131,11 +131,24 @@ private:
     // are too few to share or a chunk found a fault (the caller then reads
     // them one by one, which names it).
     bool ReadElementChunks(int n, int references, size_t block, size_t ids, char* given);
-    // A reader of the same bytes for a chunk of records on another thread.
-    BinaryReader ChunkReader() const {
+    // The windows of `chunks` chunk readers (none when the bytes are in
+    // memory), made by the thread that shares the chunks out: a worker that
+    // took its own from the heap would set up a heap of its own for it,
+    // fresh pages and all, where these come from the calling thread's heap
+    // that one open hands the next.
+    std::unique_ptr<char[]> ChunkWindows(int chunks) const {
+        if (m_fd < 0) return nullptr;
+        return std::unique_ptr<char[]>(new (std::nothrow) char[static_cast<size_t>(chunks) * kWindowBytes]);
+    }
+    // A reader of the same bytes for chunk `c` of records on another thread,
+    // through its window among `windows` (ChunkWindows; else one of its own).
+    BinaryReader ChunkReader(char* windows, int c) const {
         BinaryReader reader = m_fd >= 0 ? BinaryReader(m_fd, 0, m_size, m_file, m, false)
                                         : BinaryReader(m_memory, m_size, m_file, m, false);
-        reader.m_threadWindow = true;
+        if (windows) {
+            reader.m_window = windows + static_cast<size_t>(c) * kWindowBytes;
+            reader.m_windowBytes = kWindowBytes;
+        }
         return reader;
     }
     void ReadPolygons(int n);
@@ -154,12 +167,9 @@ private:
     std::unique_ptr<char[]> m_ownWindow;
     char* m_window = nullptr;
     size_t m_windowBytes = 0;
-    // A chunk reader's window is its thread's, kept from one chunk to the
-    // next (a fresh one each time would be fresh pages each time).
-    bool m_threadWindow = false;
     size_t m_windowStart = 0, m_windowLength = 0;
     size_t m_size;
-    std::string m_file;
+    const std::string& m_file;  // the caller's, which outlives the reader
     CompanionFile& m;
     bool m_lazySteps;
     size_t m_pos = 0;
@@ -259,22 +269,11 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength) return m_window + (at - m_windowStart);
     const size_t want = std::min(std::max(length, ahead), m_size - at);
     if (m_windowBytes < want) {
-        struct Kept {
-            std::unique_ptr<char[]> bytes;
-            size_t size = 0;
-        };
-        thread_local Kept kept;
-        Kept own;
-        Kept& window = m_threadWindow ? kept : own;
-        if (window.size < want) {
-            window.bytes.reset();
-            window.size = 0;
-            window.bytes.reset(new char[want]);
-            window.size = want;
-        }
-        m_window = window.bytes.get();
-        m_windowBytes = window.size;
-        if (!m_threadWindow) m_ownWindow = std::move(own.bytes);
+        m_ownWindow.reset();
+        m_windowBytes = 0;
+        m_ownWindow.reset(new char[want]);
+        m_window = m_ownWindow.get();
+        m_windowBytes = want;
     }
     size_t got = 0;
     (void)CompanionReadAt(m_fd, m_window, want, at, got);  // an error reads as the file's end
@@ -304,9 +303,10 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
     // block is read again in order, which names the first.
     constexpr long long kChunkReals = 65536;
     const int chunks = CompanionChunks(static_cast<long long>(count), kChunkReals);
+    const std::unique_ptr<char[]> windows = chunks > 1 ? ChunkWindows(chunks) : nullptr;
     if (chunks > 1 &&
-        CompanionShareOut(static_cast<long long>(count), chunks, [&](int, long long first, long long last) {
-            ChunkReader().ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first), out + first,
+        CompanionShareOut(static_cast<long long>(count), chunks, [&](int c, long long first, long long last) {
+            ChunkReader(windows.get(), c).ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first), out + first,
                                     block, perRecord);
         }))
         return;
@@ -405,8 +405,9 @@ void BinaryReader::DuplicateIds(bool nodes) {
 
 void BinaryReader::DecodeRecords(int n, size_t block, void (BinaryReader::*decode)(int, size_t)) {
     const int chunks = CompanionChunks(n, kChunkRecords);
-    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int, long long first, long long last) {
-                            BinaryReader reader = ChunkReader();
+    const std::unique_ptr<char[]> windows = chunks > 1 ? ChunkWindows(chunks) : nullptr;
+    const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
+                            BinaryReader reader = ChunkReader(windows.get(), c);
                             for (long long i = first; i < last; ++i) (reader.*decode)(static_cast<int>(i), block);
                         });
     if (!shared)
@@ -517,8 +518,9 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
     // what it writes, its elements' fields and references, no other chunk
     // writes or reads. The node references of chunk c start at used[c].
     std::vector<int> used(static_cast<size_t>(chunks) + 1, 0);
+    const std::unique_ptr<char[]> windows = ChunkWindows(chunks);
     const bool records = CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
-        BinaryReader reader = ChunkReader();
+        BinaryReader reader = ChunkReader(windows.get(), c);
         int ends = 0;
         for (long long i = first; i < last; ++i) ends += reader.DecodeElement(static_cast<int>(i), block, given);
         used[static_cast<size_t>(c) + 1] = ends;
@@ -533,7 +535,7 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
     if (used[static_cast<size_t>(chunks)] != references) return false;
     GiveElementPositions(n, block, given);
     return CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
-        BinaryReader reader = ChunkReader();
+        BinaryReader reader = ChunkReader(windows.get(), c);
         int at = used[static_cast<size_t>(c)];
         for (long long i = first; i < last; ++i) {
             reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at), m.elementNodes.data() + at);

@@ -333,17 +333,21 @@ public:
     // so that only the lines being parsed are held, never the whole file.
     Parser(int fd, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
         : m_window(new char[kWindowBytes]),
-          m_data(m_window.get()),
+          m_windowBytes(m_window.get()),
+          m_data(m_windowBytes),
           m_size(size),
           m_fd(fd),
           m_file(file),
           m(model),
           m_lazySteps(lazySteps) {}
     // Reads the bytes [start, end) of the open file `fd` through the window;
-    // `firstLine`: the lines before `start`.
-    Parser(int fd, size_t start, size_t end, int firstLine, const std::string& file, CompanionFile& model)
-        : m_window(new char[kWindowBytes]),
-          m_data(m_window.get()),
+    // `firstLine`: the lines before `start`. `window`: kWindowBytes of room
+    // the caller lends for the window (else the parser makes its own).
+    Parser(int fd, size_t start, size_t end, int firstLine, const std::string& file, CompanionFile& model,
+           char* window = nullptr)
+        : m_window(window ? nullptr : new char[kWindowBytes]),
+          m_windowBytes(window ? window : m_window.get()),
+          m_data(m_windowBytes),
           m_size(end),
           m_base(start),
           m_fd(fd),
@@ -461,7 +465,8 @@ private:
     // What a refill reads: 16 KiB (more than any line), doubled by each
     // refill up to the window.
     size_t m_refillBytes = size_t(1) << 14;
-    std::unique_ptr<char[]> m_window;
+    std::unique_ptr<char[]> m_window;  // the window's room when the parser made it
+    char* m_windowBytes = nullptr;
     const char* m_data;
     size_t m_size;
     size_t m_base = 0;
@@ -471,7 +476,7 @@ private:
     // Whether the bytes held have no control byte but tabs and line feeds:
     // 1 or 0, -1 not looked at yet.
     int m_plainBytes = -1;
-    std::string m_file;
+    const std::string& m_file;  // the caller's, which outlives the parser
     CompanionFile& m;
     size_t m_pos = 0;
     int m_line = 0;
@@ -562,7 +567,7 @@ void Parser::Refill() {
     // text sections, a small file) does not read and touch the whole window.
     const size_t want = std::min(m_refillBytes, m_size - m_pos);
     m_refillBytes = std::min(2 * m_refillBytes, kWindowBytes);
-    if (!CompanionReadAt(m_fd, m_window.get(), want, m_pos, m_have))
+    if (!CompanionReadAt(m_fd, m_windowBytes, want, m_pos, m_have))
         Fail("cannot read the file: %s", std::strerror(errno));
     // A file that shrank while it was read ends where its bytes end.
     if (m_have < want) m_size = m_pos + m_have;
@@ -824,25 +829,32 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     int known = 0;      // the chunks whose lines are found
     int taken = 0;      // the chunks a thread took
     bool last = false;  // no more chunks will be found
-    auto run = [&](int c) {
+    // On the library's kept workers (starting threads costs about as much
+    // as a piece takes to read); on threads of their own when those are busy.
+    const int workers = std::min({8, CompanionWorkerThreads(), chunks});
+    // The threads' windows, made here: a worker that took its own from the
+    // heap would set up a heap of its own for it, fresh pages and all.
+    std::unique_ptr<char[]> windows(new (std::nothrow) char[static_cast<size_t>(workers) * kWindowBytes]);
+    auto run = [&](int c, int t) {
         const Piece& piece = pieces[static_cast<size_t>(c)];
         bool ok = false;
         try {
-            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m);
+            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m,
+                         windows ? windows.get() + static_cast<size_t>(t) * kWindowBytes : nullptr);
             ok = read(chunk, c, piece.first, piece.records);
         } catch (...) {
             // A fault or no memory: the records are read one by one.
         }
         plain[static_cast<size_t>(c)] = ok;
     };
-    auto work = [&] {
+    auto work = [&](int t) {
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
             found.wait(lock, [&] { return taken < known || last; });
             if (taken == known) return;
             const int c = taken++;
             lock.unlock();
-            run(c);
+            run(c, t);
             lock.lock();
         }
     };
@@ -883,11 +895,8 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const std::function<void(int)> share = [&](int t) {
         CompanionSharedWork inside;
         if (t == 0) findLines();
-        work();
+        work(t);
     };
-    // On the library's kept workers (starting threads costs about as much
-    // as a piece takes to read); on threads of their own when those are busy.
-    const int workers = std::min({8, CompanionWorkerThreads(), chunks});
     if (!CompanionPoolRun(workers, share)) {
         std::vector<std::thread> threads;
         try {
@@ -991,7 +1000,8 @@ void Parser::ReadElements(int n) {
     m.elementNodes.reserve(8 * static_cast<size_t>(n));  // untouched beyond the ends read
     PrefaultRecords(m.elements, n);       // not the node indices: their room is the most an element may take
     constexpr int kShortestElement = 13;  // "1 MASS 1 1 0"
-    if (Chunks(n, kShortestElement) > 1) m.elements.resize(static_cast<size_t>(n));
+    const int chunks = Chunks(n, kShortestElement);
+    if (chunks > 1) m.elements.resize(static_cast<size_t>(n));
     // Each chunk's node indices apart, appended in order: a chunk's list
     // goes into the model's as soon as those of the chunks before it are in,
     // and is freed then, so that besides the model's list only those of
@@ -1001,6 +1011,13 @@ void Parser::ReadElements(int n) {
     // workers, it would otherwise stay resident in their heaps.
     using ChunkNodes = std::vector<int, SystemPagesAllocator<int>>;
     std::vector<ChunkNodes> chunkNodes(static_cast<size_t>(kMostChunks));
+    // A small list's room made here, as ReadRecordChunks makes the windows:
+    // taken from a worker's heap, it would set that heap up first.
+    auto room = [n, chunks](int chunk) {
+        return 8 * static_cast<size_t>(n / chunks + (chunk < n % chunks ? 1 : 0));
+    };
+    for (int c = 0; chunks > 1 && c < chunks && room(c) * sizeof(int) < SystemPagesAllocator<int>::kLeastBytes; ++c)
+        chunkNodes[static_cast<size_t>(c)].reserve(room(c));
     std::vector<char> finished(static_cast<size_t>(kMostChunks), 0);
     std::mutex appending;
     size_t appended = 0;  // the chunks whose lists are in the model's
@@ -1016,6 +1033,7 @@ void Parser::ReadElements(int n) {
         // by side, and a list's end written at every node by threads side by
         // side would share their cache lines.
         ChunkNodes nodes;
+        nodes.swap(chunkNodes[static_cast<size_t>(chunk)]);  // the room made for it, if any
         nodes.reserve(8 * static_cast<size_t>(records));
         std::vector<GivenPosition> positions;
         for (int i = first; i < first + records; ++i) {
@@ -1032,7 +1050,13 @@ void Parser::ReadElements(int n) {
         for (; appended < finished.size() && finished[appended]; ++appended) {
             ChunkNodes& done = chunkNodes[appended];
             m.elementNodes.insert(m.elementNodes.end(), done.begin(), done.end());
-            ChunkNodes().swap(done);
+            // A big list's room goes back to the system now; a small one's
+            // is freed by this function's thread at its end (freeing on a
+            // worker, too, would set up a heap of the worker's own).
+            if (done.capacity() * sizeof(int) >= SystemPagesAllocator<int>::kLeastBytes)
+                ChunkNodes().swap(done);
+            else
+                done.clear();
         }
         return true;
     });
@@ -1733,18 +1757,21 @@ void Parser::SummarizeLineBlocks() {
     std::vector<char> other(static_cast<size_t>(blocks), 1);
     const size_t start = m_pos;
     const int fd = m_fd;
-    const bool done = CompanionShareOut(blocks, chunks, [&](int, long long first, long long last) {
-        std::unique_ptr<char[]> bytes(new char[kLineBlockBytes + 1]);
+    // The chunks' buffers made here, as ReadRecordChunks makes its windows.
+    std::unique_ptr<char[]> buffers(new (std::nothrow) char[static_cast<size_t>(chunks) * (kLineBlockBytes + 1)]);
+    if (!buffers) return;  // no summary: the lines are counted as they are read
+    const bool done = CompanionShareOut(blocks, chunks, [&](int chunk, long long first, long long last) {
+        char* bytes = buffers.get() + static_cast<size_t>(chunk) * (kLineBlockBytes + 1);
         for (long long j = first; j < last; ++j) {
             const size_t at = start + static_cast<size_t>(j) * kLineBlockBytes;
             size_t got = 0;
-            if (!CompanionReadAt(fd, bytes.get(), kLineBlockBytes + 1, at, got) || got < kLineBlockBytes + 1) continue;
+            if (!CompanionReadAt(fd, bytes, kLineBlockBytes + 1, at, got) || got < kLineBlockBytes + 1) continue;
             int blockEnds = 0;
             bool blockOther = false;
             for (size_t k = 0; k < kLineBlockBytes; k += 64) {
                 int e = 0;
                 bool o = false;
-                LineEndsIn64(bytes.get() + k, e, o);
+                LineEndsIn64(bytes + k, e, o);
                 blockEnds += e;
                 blockOther |= o;
             }
