@@ -72,7 +72,10 @@ bool CutRanges::Plan() {
     numElements = elements.GetNumElements();
     const int n = numElements;
     blocks = (int)(((long long)n + kBlock - 1) / kBlock);
-    parts = VTGetNumParallelParts(n);
+    // An element costs the passes some tens of nanoseconds, several times
+    // what the usual minimum counts an item at: a block of ten thousand
+    // elements is worth the threads.
+    parts = VTGetNumParallelParts(8LL * n);
     tasks = n / 4096;
     if (tasks < parts * 4) tasks = parts * 4;
     if (tasks > 65536) tasks = 65536;
