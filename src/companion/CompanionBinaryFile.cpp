@@ -131,22 +131,18 @@ private:
     // are too few to share or a chunk found a fault (the caller then reads
     // them one by one, which names it).
     bool ReadElementChunks(int n, int references, size_t block, size_t ids, char* given);
-    // The windows of `chunks` chunk readers (none when the bytes are in
-    // memory), made by the thread that shares the chunks out: a worker that
-    // took its own from the heap would set up a heap of its own for it,
-    // fresh pages and all, where these come from the calling thread's heap
-    // that one open hands the next.
-    std::unique_ptr<char[]> ChunkWindows(int chunks) const {
-        if (m_fd < 0) return nullptr;
-        return std::unique_ptr<char[]>(new (std::nothrow) char[static_cast<size_t>(chunks) * kWindowBytes]);
+    // The windows of `chunks` chunk readers, made by the thread that shares
+    // the chunks out (CompanionSlotRoom); none when the bytes are in memory.
+    CompanionSlotRoom ChunkWindows(int chunks) const {
+        return CompanionSlotRoom(m_fd < 0 ? 0 : static_cast<size_t>(chunks), kWindowBytes);
     }
     // A reader of the same bytes for chunk `c` of records on another thread,
-    // through its window among `windows` (ChunkWindows; else one of its own).
-    BinaryReader ChunkReader(char* windows, int c) const {
+    // through its window among `windows` (else one of its own).
+    BinaryReader ChunkReader(const CompanionSlotRoom& windows, int c) const {
         BinaryReader reader = m_fd >= 0 ? BinaryReader(m_fd, 0, m_size, m_file, m, false)
                                         : BinaryReader(m_memory, m_size, m_file, m, false);
-        if (windows) {
-            reader.m_window = windows + static_cast<size_t>(c) * kWindowBytes;
+        if (char* window = windows.Slot(c)) {
+            reader.m_window = window;
             reader.m_windowBytes = kWindowBytes;
         }
         return reader;
@@ -269,9 +265,9 @@ const char* BinaryReader::Bytes(size_t at, size_t length, size_t ahead) {
     if (at >= m_windowStart && at + length <= m_windowStart + m_windowLength) return m_window + (at - m_windowStart);
     const size_t want = std::min(std::max(length, ahead), m_size - at);
     if (m_windowBytes < want) {
-        m_ownWindow.reset();
-        m_windowBytes = 0;
-        m_ownWindow.reset(new char[want]);
+        // Made before the old one goes: a failure leaves the reader as it was.
+        std::unique_ptr<char[]> window(new char[want]);
+        m_ownWindow = std::move(window);
         m_window = m_ownWindow.get();
         m_windowBytes = want;
     }
@@ -303,11 +299,11 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
     // block is read again in order, which names the first.
     constexpr long long kChunkReals = 65536;
     const int chunks = CompanionChunks(static_cast<long long>(count), kChunkReals);
-    const std::unique_ptr<char[]> windows = chunks > 1 ? ChunkWindows(chunks) : nullptr;
+    const CompanionSlotRoom windows = ChunkWindows(chunks > 1 ? chunks : 0);
     if (chunks > 1 &&
         CompanionShareOut(static_cast<long long>(count), chunks, [&](int c, long long first, long long last) {
-            ChunkReader(windows.get(), c).ReadReals(at + 8 * static_cast<size_t>(first), static_cast<size_t>(last - first), out + first,
-                                    block, perRecord);
+            ChunkReader(windows, c).ReadReals(at + 8 * static_cast<size_t>(first),
+                                              static_cast<size_t>(last - first), out + first, block, perRecord);
         }))
         return;
     ReadReals(at, count, out, block, perRecord);
@@ -405,9 +401,9 @@ void BinaryReader::DuplicateIds(bool nodes) {
 
 void BinaryReader::DecodeRecords(int n, size_t block, void (BinaryReader::*decode)(int, size_t)) {
     const int chunks = CompanionChunks(n, kChunkRecords);
-    const std::unique_ptr<char[]> windows = chunks > 1 ? ChunkWindows(chunks) : nullptr;
+    const CompanionSlotRoom windows = ChunkWindows(chunks > 1 ? chunks : 0);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
-                            BinaryReader reader = ChunkReader(windows.get(), c);
+                            BinaryReader reader = ChunkReader(windows, c);
                             for (long long i = first; i < last; ++i) (reader.*decode)(static_cast<int>(i), block);
                         });
     if (!shared)
@@ -518,9 +514,9 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
     // what it writes, its elements' fields and references, no other chunk
     // writes or reads. The node references of chunk c start at used[c].
     std::vector<int> used(static_cast<size_t>(chunks) + 1, 0);
-    const std::unique_ptr<char[]> windows = ChunkWindows(chunks);
+    const CompanionSlotRoom windows = ChunkWindows(chunks);
     const bool records = CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
-        BinaryReader reader = ChunkReader(windows.get(), c);
+        BinaryReader reader = ChunkReader(windows, c);
         int ends = 0;
         for (long long i = first; i < last; ++i) ends += reader.DecodeElement(static_cast<int>(i), block, given);
         used[static_cast<size_t>(c) + 1] = ends;
@@ -535,7 +531,7 @@ bool BinaryReader::ReadElementChunks(int n, int references, size_t block, size_t
     if (used[static_cast<size_t>(chunks)] != references) return false;
     GiveElementPositions(n, block, given);
     return CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
-        BinaryReader reader = ChunkReader(windows.get(), c);
+        BinaryReader reader = ChunkReader(windows, c);
         int at = used[static_cast<size_t>(c)];
         for (long long i = first; i < last; ++i) {
             reader.ReadElementNodes(static_cast<int>(i), ids + 4 * static_cast<size_t>(at), m.elementNodes.data() + at);

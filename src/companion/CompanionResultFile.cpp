@@ -333,8 +333,8 @@ public:
     // so that only the lines being parsed are held, never the whole file.
     Parser(int fd, size_t size, const std::string& file, CompanionFile& model, bool lazySteps)
         : m_window(new char[kWindowBytes]),
-          m_windowBytes(m_window.get()),
-          m_data(m_windowBytes),
+          m_windowRoom(m_window.get()),
+          m_data(m_windowRoom),
           m_size(size),
           m_fd(fd),
           m_file(file),
@@ -346,8 +346,8 @@ public:
     Parser(int fd, size_t start, size_t end, int firstLine, const std::string& file, CompanionFile& model,
            char* window = nullptr)
         : m_window(window ? nullptr : new char[kWindowBytes]),
-          m_windowBytes(window ? window : m_window.get()),
-          m_data(m_windowBytes),
+          m_windowRoom(window ? window : m_window.get()),
+          m_data(m_windowRoom),
           m_size(end),
           m_base(start),
           m_fd(fd),
@@ -415,6 +415,9 @@ private:
     template <class ReadChunk>
     bool ReadRecordChunks(int count, int shortest, ReadChunk read);
     int Chunks(int count, int shortest) const;
+    // The records of chunk `c` of the `chunks` that ReadRecordChunks shares
+    // `count` records out to.
+    static int ChunkRecords(int count, int chunks, int c) { return count / chunks + (c < count % chunks ? 1 : 0); }
     template <class Record, class ReadLine>
     bool ReadPlainRecordChunks(std::vector<Record>& records, int n, int shortest, const char* what, ReadLine readLine);
     static constexpr int kMostChunks = 32;
@@ -466,7 +469,7 @@ private:
     // refill up to the window.
     size_t m_refillBytes = size_t(1) << 14;
     std::unique_ptr<char[]> m_window;  // the window's room when the parser made it
-    char* m_windowBytes = nullptr;
+    char* m_windowRoom = nullptr;
     const char* m_data;
     size_t m_size;
     size_t m_base = 0;
@@ -567,7 +570,7 @@ void Parser::Refill() {
     // text sections, a small file) does not read and touch the whole window.
     const size_t want = std::min(m_refillBytes, m_size - m_pos);
     m_refillBytes = std::min(2 * m_refillBytes, kWindowBytes);
-    if (!CompanionReadAt(m_fd, m_windowBytes, want, m_pos, m_have))
+    if (!CompanionReadAt(m_fd, m_windowRoom, want, m_pos, m_have))
         Fail("cannot read the file: %s", std::strerror(errno));
     // A file that shrank while it was read ends where its bytes end.
     if (m_have < want) m_size = m_pos + m_have;
@@ -800,7 +803,8 @@ void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
 }
 
 // Reads the `count` record lines that follow in chunks of consecutive
-// records, each through a window of its own: `read(parser, chunk, first,
+// records, each with a parser of its own through its thread's window:
+// `read(parser, chunk, first,
 // records)` reads records first to first + records - 1 with the chunk's
 // parser, false at a record that is not a plain valid one. The chunks' lines
 // are found as SkipRecords passes them; threads (CompanionWorkerThreads, this
@@ -832,15 +836,12 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     // On the library's kept workers (starting threads costs about as much
     // as a piece takes to read); on threads of their own when those are busy.
     const int workers = std::min({8, CompanionWorkerThreads(), chunks});
-    // The threads' windows, made here: a worker that took its own from the
-    // heap would set up a heap of its own for it, fresh pages and all.
-    std::unique_ptr<char[]> windows(new (std::nothrow) char[static_cast<size_t>(workers) * kWindowBytes]);
+    const CompanionSlotRoom windows(static_cast<size_t>(workers), kWindowBytes);  // thread t's is Slot(t)
     auto run = [&](int c, int t) {
         const Piece& piece = pieces[static_cast<size_t>(c)];
         bool ok = false;
         try {
-            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m,
-                         windows ? windows.get() + static_cast<size_t>(t) * kWindowBytes : nullptr);
+            Parser chunk(m_fd, piece.start, piece.end, piece.firstLine, m_file, m, windows.Slot(t));
             ok = read(chunk, c, piece.first, piece.records);
         } catch (...) {
             // A fault or no memory: the records are read one by one.
@@ -865,7 +866,7 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
         try {
             for (int c = 0, first = 0; c < chunks && lines; ++c) {
                 Piece& piece = pieces[static_cast<size_t>(c)];
-                piece.records = count / chunks + (c < count % chunks ? 1 : 0);
+                piece.records = ChunkRecords(count, chunks, c);
                 piece.start = m_pos;
                 piece.firstLine = m_line;
                 piece.first = first;
@@ -930,7 +931,7 @@ bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
 // lines of `shortest` bytes (a count a broken file cannot back up makes no
 // room for its records resident). Chunks of a few hundred records (some
 // tens of kilobytes) let a small model's sections use every thread; a chunk
-// costs a window and a few reads of its own.
+// costs a parser and a few reads of its own.
 int Parser::Chunks(int count, int shortest) const {
     constexpr int kChunkRecords = 512;
     if (!m_chunks || m_fd < 0 || static_cast<long long>(count) * shortest > Remaining() ||
@@ -1003,21 +1004,27 @@ void Parser::ReadElements(int n) {
     const int chunks = Chunks(n, kShortestElement);
     if (chunks > 1) m.elements.resize(static_cast<size_t>(n));
     // Each chunk's node indices apart, appended in order: a chunk's list
-    // goes into the model's as soon as those of the chunks before it are in,
-    // and is freed then, so that besides the model's list only those of
-    // chunks still being read (or waiting for one before them) are held.
+    // goes into the model's as soon as those of the chunks before it are in.
+    // A big list is freed then, so that besides the model's list only those
+    // of chunks still being read (or waiting for one before them) are held;
+    // small lists (under 256 KiB each) are held until the chunks are read.
     const size_t nodesBefore = m.elementNodes.size();
-    // A list's room goes back to the system when it is freed: filled on the
-    // workers, it would otherwise stay resident in their heaps.
+    // A big list's room goes back to the system when it is freed: filled on
+    // the workers, it would otherwise stay resident in their heaps.
     using ChunkNodes = std::vector<int, SystemPagesAllocator<int>>;
     std::vector<ChunkNodes> chunkNodes(static_cast<size_t>(kMostChunks));
-    // A small list's room made here, as ReadRecordChunks makes the windows:
-    // taken from a worker's heap, it would set that heap up first.
-    auto room = [n, chunks](int chunk) {
-        return 8 * static_cast<size_t>(n / chunks + (chunk < n % chunks ? 1 : 0));
-    };
-    for (int c = 0; chunks > 1 && c < chunks && room(c) * sizeof(int) < SystemPagesAllocator<int>::kLeastBytes; ++c)
-        chunkNodes[static_cast<size_t>(c)].reserve(room(c));
+    // A small list's room is made here (CompanionSlotRoom says why) and
+    // freed here once the chunks are read; a big one's, the system's own
+    // pages, by the chunk's thread and when its list is in the model's.
+    try {
+        for (int c = 0; chunks > 1 && c < chunks; ++c) {
+            const size_t room = 8 * static_cast<size_t>(ChunkRecords(n, chunks, c));
+            if (room * sizeof(int) < SystemPagesAllocator<int>::kLeastBytes)
+                chunkNodes[static_cast<size_t>(c)].reserve(room);
+        }
+    } catch (const std::bad_alloc&) {
+        // The chunks not given their room make it themselves.
+    }
     std::vector<char> finished(static_cast<size_t>(kMostChunks), 0);
     std::mutex appending;
     size_t appended = 0;  // the chunks whose lists are in the model's
@@ -1050,9 +1057,7 @@ void Parser::ReadElements(int n) {
         for (; appended < finished.size() && finished[appended]; ++appended) {
             ChunkNodes& done = chunkNodes[appended];
             m.elementNodes.insert(m.elementNodes.end(), done.begin(), done.end());
-            // A big list's room goes back to the system now; a small one's
-            // is freed by this function's thread at its end (freeing on a
-            // worker, too, would set up a heap of the worker's own).
+            // A small list's room is freed by this function's thread.
             if (done.capacity() * sizeof(int) >= SystemPagesAllocator<int>::kLeastBytes)
                 ChunkNodes().swap(done);
             else
@@ -1060,6 +1065,7 @@ void Parser::ReadElements(int n) {
         }
         return true;
     });
+    std::vector<ChunkNodes>().swap(chunkNodes);
     if (!chunked) {
         m.elements.clear();
         m.elementNodes.resize(nodesBefore);
@@ -1757,11 +1763,10 @@ void Parser::SummarizeLineBlocks() {
     std::vector<char> other(static_cast<size_t>(blocks), 1);
     const size_t start = m_pos;
     const int fd = m_fd;
-    // The chunks' buffers made here, as ReadRecordChunks makes its windows.
-    std::unique_ptr<char[]> buffers(new (std::nothrow) char[static_cast<size_t>(chunks) * (kLineBlockBytes + 1)]);
-    if (!buffers) return;  // no summary: the lines are counted as they are read
+    const CompanionSlotRoom buffers(static_cast<size_t>(chunks), kLineBlockBytes + 1);
+    if (!buffers.Made()) return;  // no summary: the lines are counted as they are read
     const bool done = CompanionShareOut(blocks, chunks, [&](int chunk, long long first, long long last) {
-        char* bytes = buffers.get() + static_cast<size_t>(chunk) * (kLineBlockBytes + 1);
+        char* bytes = buffers.Slot(chunk);
         for (long long j = first; j < last; ++j) {
             const size_t at = start + static_cast<size_t>(j) * kLineBlockBytes;
             size_t got = 0;

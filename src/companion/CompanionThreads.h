@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -51,6 +52,24 @@ inline int CompanionChunks(long long count, long long least) {
     if (CompanionInSharedWork()) return 1;
     return static_cast<int>(std::max(1LL, std::min<long long>(CompanionWorkerThreads(), count / std::max(1LL, least))));
 }
+
+// Room of `slots` slots of `bytes` bytes each (the windows or buffers of a
+// share-out's threads or chunks), made by the thread that shares the work
+// out: a worker that took its own from the heap, or freed it there, would
+// first set up a heap of its own, fresh pages and all, where this comes
+// from the calling thread's heap, which one open hands the next. Without
+// memory for it, Slot answers null and each user makes its own.
+class CompanionSlotRoom {
+public:
+    CompanionSlotRoom(std::size_t slots, std::size_t bytes)
+        : m_bytes(bytes), m_room(slots > 0 ? new (std::nothrow) char[slots * bytes] : nullptr) {}
+    char* Slot(int i) const { return m_room ? m_room.get() + static_cast<std::size_t>(i) * m_bytes : nullptr; }
+    bool Made() const { return m_room != nullptr; }
+
+private:
+    std::size_t m_bytes;
+    std::unique_ptr<char[]> m_room;
+};
 
 // Calls run(c) for every c in [0, chunks), run(0) on this thread and the
 // others on the library's kept worker threads (those no worker takes, on

@@ -73,8 +73,8 @@ bool CutRanges::Plan() {
     const int n = numElements;
     blocks = (int)(((long long)n + kBlock - 1) / kBlock);
     // An element costs the passes some tens of nanoseconds, several times
-    // what the usual minimum counts an item at: a block of ten thousand
-    // elements is worth the threads.
+    // what the usual minimum counts an item at: from a few thousand elements
+    // on a block is worth the threads.
     parts = VTGetNumParallelParts(8LL * n);
     tasks = n / 4096;
     if (tasks < parts * 4) tasks = parts * 4;
