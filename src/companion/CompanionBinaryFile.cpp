@@ -132,9 +132,10 @@ private:
     // them one by one, which names it).
     bool ReadElementChunks(int n, int references, size_t block, size_t ids, char* given);
     // The windows of `chunks` chunk readers, made by the thread that shares
-    // the chunks out (CompanionSlotRoom); none when the bytes are in memory.
+    // the chunks out (CompanionSlotRoom); none when the bytes are in memory
+    // or nothing is shared out.
     CompanionSlotRoom ChunkWindows(int chunks) const {
-        return CompanionSlotRoom(m_fd < 0 ? 0 : static_cast<size_t>(chunks), kWindowBytes);
+        return CompanionSlotRoom(m_fd < 0 || chunks < 2 ? 0 : static_cast<size_t>(chunks), kWindowBytes);
     }
     // A reader of the same bytes for chunk `c` of records on another thread,
     // through its window among `windows` (else one of its own).
@@ -299,7 +300,7 @@ void BinaryReader::FiniteReals(size_t at, size_t count, double* out, const char*
     // block is read again in order, which names the first.
     constexpr long long kChunkReals = 65536;
     const int chunks = CompanionChunks(static_cast<long long>(count), kChunkReals);
-    const CompanionSlotRoom windows = ChunkWindows(chunks > 1 ? chunks : 0);
+    const CompanionSlotRoom windows = ChunkWindows(chunks);
     if (chunks > 1 &&
         CompanionShareOut(static_cast<long long>(count), chunks, [&](int c, long long first, long long last) {
             ChunkReader(windows, c).ReadReals(at + 8 * static_cast<size_t>(first),
@@ -401,7 +402,7 @@ void BinaryReader::DuplicateIds(bool nodes) {
 
 void BinaryReader::DecodeRecords(int n, size_t block, void (BinaryReader::*decode)(int, size_t)) {
     const int chunks = CompanionChunks(n, kChunkRecords);
-    const CompanionSlotRoom windows = ChunkWindows(chunks > 1 ? chunks : 0);
+    const CompanionSlotRoom windows = ChunkWindows(chunks);
     const bool shared = chunks > 1 && CompanionShareOut(n, chunks, [&](int c, long long first, long long last) {
                             BinaryReader reader = ChunkReader(windows, c);
                             for (long long i = first; i < last; ++i) (reader.*decode)(static_cast<int>(i), block);
