@@ -448,7 +448,7 @@ private:
     bool SkipStepBlocks(CompanionStep& step, int index);
     bool SkipRecords(int count);
     int SkipPlainRecords(int most);
-    void SummarizeLineBlocks();
+    void SummarizeLineBlocks(size_t leastBytes);
     int JumpRecords(int most);
     bool Hold(size_t from, size_t to);
     // A cursor over the current line's numbers.
@@ -498,12 +498,17 @@ private:
     // The element type of the last element line and its name.
     CompanionElementType m_lastType = CompanionElementType::Beam;
     std::string_view m_lastTypeName;
-    // The steps' bytes as blocks of kLineBlockBytes from m_lineBlocksStart
-    // on, summed up on threads when the steps are only indexed: each block's
-    // line feeds, and whether one of them is followed by a byte no record
-    // starts with (the byte after the block included). SkipRecords passes
-    // whole blocks of record lines at a time over them.
-    static constexpr size_t kLineBlockBytes = size_t(1) << 16;
+    // The bytes as blocks of m_lineBlockBytes from m_lineBlocksStart on,
+    // summed up on threads (SummarizeLineBlocks): each block's line feeds,
+    // and whether one of them is followed by a byte no record starts with
+    // (the byte after the block included). SkipRecords passes whole blocks
+    // of record lines at a time over them. A file read in pieces is summed
+    // up from its start (from kLeastSummedBytes, and only when the threads
+    // each have blocks enough: about a megabyte on eight), the steps of one
+    // only indexed from 16 MB.
+    static constexpr size_t kLeastSummedBytes = size_t(1) << 18;
+    static constexpr size_t kLeastSummedStepBytes = size_t(16) << 20;
+    size_t m_lineBlockBytes = 0;
     size_t m_lineBlocksStart = 0;
     std::vector<int> m_lineBlockEnds;
     std::vector<char> m_lineBlockOther;
@@ -725,6 +730,8 @@ void Parser::ReadHeader() {
 
 void Parser::Run() {
     ReadHeader();
+    // The pieces' lines are found passing whole blocks of them.
+    if (m_chunks) SummarizeLineBlocks(kLeastSummedBytes);
     Section last = kNone;
     while (true) {
         if (!NextLine()) Fail("the file ends without its END line (truncated file)");
@@ -1588,7 +1595,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
 
 void Parser::ReadSteps(int n) {
     m.steps.reserve(static_cast<size_t>(n));
-    if (m_lazySteps) SummarizeLineBlocks();
+    if (m_lazySteps && m_lineBlockEnds.empty()) SummarizeLineBlocks(kLeastSummedStepBytes);
     for (int i = 0; i < n; ++i) {
         ExpectLine("STEPS");
         if (Tokens() < 1 || Token(0) != "STEP") {
@@ -1744,47 +1751,62 @@ int Parser::SkipPlainRecords(int most) {
     return lines;
 }
 
-// The line summary of the bytes from m_pos to the end, for steps indexed
-// from an open file with threads to spare and bytes enough to be worth them:
-// every whole block with a byte after it (the last block of the file is left
-// out). A block that could not be read is marked as holding a line that is
-// no record line, so it is passed as before; when the threads could not run,
-// there is no summary.
-void Parser::SummarizeLineBlocks() {
-    constexpr size_t kLeastBytes = size_t(16) << 20;
+// The line summary of the bytes from m_pos to the end of an open file, when
+// there are threads to spare and at least `leastBytes` bytes: every whole
+// block with a byte after it (the last block is left out). About a thousand
+// blocks, of 2 to 64 KiB: a piece's lines are then found passing little more
+// than one block's bytes one by one. A block that could not be read is marked
+// as holding a line that is no record line, so it is passed as before; when
+// the threads could not run, there is no summary.
+void Parser::SummarizeLineBlocks(size_t leastBytes) {
+    constexpr size_t kLeastBlockBytes = size_t(1) << 11;
+    constexpr size_t kMostBlockBytes = size_t(1) << 16;
     constexpr long long kLeastBlocksAThread = 64;
     m_lineBlockEnds.clear();
     m_lineBlockOther.clear();
-    if (m_fd < 0 || m_size - m_pos < kLeastBytes) return;
-    const long long blocks = static_cast<long long>((m_size - m_pos - 1) / kLineBlockBytes);
+    if (m_fd < 0 || m_pos >= m_size || m_size - m_pos < leastBytes) return;
+    size_t blockBytes = kLeastBlockBytes;
+    while (blockBytes < kMostBlockBytes && blockBytes * 1024 < m_size - m_pos) blockBytes *= 2;
+    const long long blocks = static_cast<long long>((m_size - m_pos - 1) / blockBytes);
+    // Only when the threads (up to eight) each have blocks enough: starting
+    // them costs about what a few hundred kilobytes of lines take to find on
+    // one.
     const int chunks = CompanionChunks(blocks, kLeastBlocksAThread);
-    if (chunks < 2) return;
+    if (chunks < 2 || chunks < std::min(CompanionWorkerThreads(), 8)) return;
     std::vector<int> ends(static_cast<size_t>(blocks), 0);
     std::vector<char> other(static_cast<size_t>(blocks), 1);
     const size_t start = m_pos;
     const int fd = m_fd;
-    const CompanionSlotRoom buffers(static_cast<size_t>(chunks), kLineBlockBytes + 1);
+    // A thread reads its blocks 64 KiB at a time (and the byte after them).
+    const long long spanBlocks = static_cast<long long>(kMostBlockBytes / blockBytes);
+    const CompanionSlotRoom buffers(static_cast<size_t>(chunks), kMostBlockBytes + 1);
     if (!buffers.Made()) return;  // no summary: the lines are counted as they are read
     const bool done = CompanionShareOut(blocks, chunks, [&](int chunk, long long first, long long last) {
         char* bytes = buffers.Slot(chunk);
-        for (long long j = first; j < last; ++j) {
-            const size_t at = start + static_cast<size_t>(j) * kLineBlockBytes;
+        for (long long j = first; j < last; j += spanBlocks) {
+            const long long span = std::min(last - j, spanBlocks);
             size_t got = 0;
-            if (!CompanionReadAt(fd, bytes, kLineBlockBytes + 1, at, got) || got < kLineBlockBytes + 1) continue;
-            int blockEnds = 0;
-            bool blockOther = false;
-            for (size_t k = 0; k < kLineBlockBytes; k += 64) {
-                int e = 0;
-                bool o = false;
-                LineEndsIn64(bytes + k, e, o);
-                blockEnds += e;
-                blockOther |= o;
+            if (!CompanionReadAt(fd, bytes, static_cast<size_t>(span) * blockBytes + 1,
+                                 start + static_cast<size_t>(j) * blockBytes, got))
+                continue;
+            for (long long b = 0; b < span && static_cast<size_t>(b + 1) * blockBytes < got; ++b) {
+                const char* block = bytes + static_cast<size_t>(b) * blockBytes;
+                int blockEnds = 0;
+                bool blockOther = false;
+                for (size_t k = 0; k < blockBytes; k += 64) {
+                    int e = 0;
+                    bool o = false;
+                    LineEndsIn64(block + k, e, o);
+                    blockEnds += e;
+                    blockOther |= o;
+                }
+                ends[static_cast<size_t>(j + b)] = blockEnds;
+                other[static_cast<size_t>(j + b)] = blockOther;
             }
-            ends[static_cast<size_t>(j)] = blockEnds;
-            other[static_cast<size_t>(j)] = blockOther;
         }
     });
     if (!done) return;
+    m_lineBlockBytes = blockBytes;
     m_lineBlocksStart = start;
     m_lineBlockEnds = std::move(ends);
     m_lineBlockOther = std::move(other);
@@ -1797,7 +1819,9 @@ bool Parser::Hold(size_t from, size_t to) {
     if (to - from > kWindowBytes || to > m_size) return false;
     const size_t pos = m_pos;
     m_pos = from;
-    m_refillBytes = kWindowBytes;
+    // No more than is asked for (and a few kilobytes): the bytes jumped over
+    // are not read.
+    m_refillBytes = std::max(to - from, size_t(1) << 14);
     Refill();
     m_pos = pos;
     return to <= m_base + m_have;
@@ -1811,9 +1835,10 @@ bool Parser::Hold(size_t from, size_t to) {
 // lines passed.
 int Parser::JumpRecords(int most) {
     if (m_lineBlockEnds.empty() || most <= 0 || m_pos < m_lineBlocksStart) return 0;
-    const size_t first = (m_pos - m_lineBlocksStart + kLineBlockBytes - 1) / kLineBlockBytes;
+    const size_t blockBytes = m_lineBlockBytes;
+    const size_t first = (m_pos - m_lineBlocksStart + blockBytes - 1) / blockBytes;
     if (first >= m_lineBlockEnds.size() || m_lineBlockOther[first]) return 0;
-    const size_t bound = m_lineBlocksStart + first * kLineBlockBytes;
+    const size_t bound = m_lineBlocksStart + first * blockBytes;
     if (!Hold(m_pos, bound + 1)) return 0;
     const char* const p = m_data + (m_pos - m_base);
     const char* const top = p + (bound - m_pos);
@@ -1830,10 +1855,10 @@ int Parser::JumpRecords(int most) {
     // Back to the last line feed passed (the blocks left hold none).
     while (last > first && m_lineBlockEnds[last - 1] == 0) --last;
     if (last == first) return 0;
-    const size_t block = m_lineBlocksStart + (last - 1) * kLineBlockBytes;
-    if (!Hold(block, block + kLineBlockBytes)) return 0;
+    const size_t block = m_lineBlocksStart + (last - 1) * blockBytes;
+    if (!Hold(block, block + blockBytes)) return 0;
     const char* b = m_data + (block - m_base);
-    const char* lineFeed = static_cast<const char*>(memrchr(b, '\n', kLineBlockBytes));
+    const char* lineFeed = static_cast<const char*>(memrchr(b, '\n', blockBytes));
     if (!lineFeed) return 0;
     m_pos = block + static_cast<size_t>(lineFeed - b) + 1;
     m_line += static_cast<int>(lines);
