@@ -72,7 +72,9 @@ displacements (32-bit reals, as ours holds them) from a .vtu (appended raw
 binary) and extracts the outer surface, also in a fresh process: each of
 --surface's filters (by default vtkDataSetSurfaceFilter and
 vtkGeometryFilter) runs once untimed (VTK warm, the file's pages read), then
-each is timed, and the faster run is VTK's figure. Time and peak memory
+each is timed, and the faster run is VTK's figure; the process's first run
+(the first filter's, untimed for that figure) stands beside our first open
+as "VTK 1st", each side's first open in a fresh process. Time and peak memory
 (VmHWM, the peak resident set of the process image; VTK's started anew
 before its timed run) of both, medians of the repeats, VTK's read and ours
 taking turns; a many-step row also gives its time and peak
@@ -1017,11 +1019,16 @@ def new_peak():
 
 # VTK's threads as ours; each surface filter once untimed (VTK's first
 # pipeline runs, the file's pages), then each timed from a new resident peak:
-# the faster is printed.
+# the faster is printed, and beside it the process's first run (the first
+# filter's), which meets what our first open in a fresh process meets.
 vtkSMPTools.Initialize(int(os.environ["VORN_THREADS"]))
 names = sys.argv[2].split(",")
+first_ms = None
 for name in names:
+    t0 = time.perf_counter()
     out = run(sys.argv[1], name)
+    if first_ms is None:
+        first_ms = (time.perf_counter() - t0) * 1e3
     del out
 best = None
 for name in names:
@@ -1033,7 +1040,7 @@ for name in names:
     figure = (ms, peak_mb(), out.GetNumberOfCells(), name)
     del out
     best = figure if best is None or figure[0] < best[0] else best
-print("%.1f %.0f %d %s" % best)
+print("%.1f %.0f %d %s first %.1f" % (best + (first_ms,)))
 """
 
 
@@ -1051,12 +1058,6 @@ def write_vtu(n, path):
     calc.SetResultArrayType(10)  # float
     calc.Update()
     vtu_writer(calc.GetOutput(), path, None).Write()
-
-
-def one_run(cmd, pattern, threads):
-    """One run of the command with the thread count: (ms, peak MB) from its
-    output."""
-    return figures_of(cmd, run_output(cmd, threads), pattern)
 
 
 def run_output(cmd, threads):
@@ -1079,6 +1080,7 @@ def compare_open(args, here):
     ours_pattern = r"cold total ([\d.]+) ms\s+cold peak ([\d.]+) MB"
     warm_pattern = r" total ([\d.]+) ms\s+peak ([\d.]+) MB"
     vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
+    vtk_first_pattern = r" first ([\d.]+)$"
     sizes = [int(v) for v in args.sizes.split(",")]
     many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
     threads = thread_count(args)
@@ -1086,12 +1088,14 @@ def compare_open(args, here):
     print("open to the first fringed state; ours: document open, the fringe's range over every step, state 1 "
           "(scalar and displacements), fresh process each, its first open timed (ours ms, ours MB) and then a "
           "second in the same process (warm ms); VTK %s: .vtu read (32-bit points and fields) + the "
-          "faster of %s, fresh process each, timed after one untimed run; medians of %d interleaved turns; "
+          "faster of %s, fresh process each, timed after one untimed run, and that process's first run "
+          "(the first filter's) beside our first open (VTK 1st, ratio ours ms / VTK 1st); medians of %d "
+          "interleaved turns; "
           "drawing left out on both sides; threads %d on both sides (VTK's SMP threads, our readers' "
           "VORN_THREADS)" % (vtk_version(), args.surface, args.repeat, threads))
-    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %10s %7s %9s %9s  %s" % (
+    print("%-10s %6s %-6s %10s %10s %7s %10s %10s %7s %10s %7s %10s %7s %9s %9s  %s" % (
         "cells", "steps", "form", "ours ms", "VTK ms", "ratio", "ours MB", "VTK MB", "ratio", "warm ms", "ratio",
-        "ms/1 step", "MB/1 step", "load (1 min) before, after"))
+        "VTK 1st", "ratio", "ms/1 step", "MB/1 step", "load (1 min) before, after"))
     for n in sizes:
         vtu = os.path.join(args.folder, "vorn_open_%d.vtu" % n)
         write_vtu(n, vtu)
@@ -1108,7 +1112,11 @@ def compare_open(args, here):
         theirs = []
         ours = {}
         for _ in range(args.repeat):
-            theirs.append(one_run([sys.executable, "-c", VTK_OPEN, vtu, args.surface], vtk_pattern, threads))
+            vtk_out = run_output([sys.executable, "-c", VTK_OPEN, vtu, args.surface], threads)
+            vtk_first = re.search(vtk_first_pattern, vtk_out)
+            if not vtk_first:
+                sys.exit("unexpected output of VTK's open: %s" % vtk_out)
+            theirs.append(figures_of(["VTK"], vtk_out, vtk_pattern) + (float(vtk_first.group(1)),))
             for key, raf in rafs:
                 cmd = [bench, "--warm", raf]
                 out = run_output(cmd, threads)
@@ -1117,6 +1125,7 @@ def compare_open(args, here):
         load_after = os.getloadavg()[0]
         os.remove(vtu)
         vtk_ms, vtk_mb = median([t[0] for t in theirs]), median([t[1] for t in theirs])
+        vtk_first_ms = median([t[3] for t in theirs])
         filters = sorted({t[2] for t in theirs})
         figures = {}
         for key, raf in rafs:
@@ -1125,9 +1134,10 @@ def compare_open(args, here):
         for (steps, form), _ in rafs:
             ms, mb, warm_ms = figures[(steps, form)]
             one = figures[(1, form)]
-            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %10.1f %7.2f %9.2f %9.2f  %.1f, %.1f" % (
-                n ** 3, steps, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, warm_ms, warm_ms / vtk_ms,
-                ms / one[0], mb / one[1], load_before, load_after))
+            print("%-10d %6d %-6s %10.1f %10.1f %7.2f %10.0f %10.0f %7.2f %10.1f %7.2f %10.1f %7.2f %9.2f %9.2f  "
+                  "%.1f, %.1f" % (
+                      n ** 3, steps, form, ms, vtk_ms, ms / vtk_ms, mb, vtk_mb, mb / vtk_mb, warm_ms, warm_ms / vtk_ms,
+                      vtk_first_ms, ms / vtk_first_ms, ms / one[0], mb / one[1], load_before, load_after))
         print("%-10d VTK's faster surface filter: %s" % (n ** 3, " / ".join(filters)))
     return 0
 
