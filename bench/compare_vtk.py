@@ -1003,6 +1003,13 @@ def run(path, name):
     return surface.GetOutput()
 
 
+# run() of the file named on the command line, and its time in ms.
+def timed_run(name):
+    t0 = time.perf_counter()
+    out = run(sys.argv[1], name)
+    return out, (time.perf_counter() - t0) * 1e3
+
+
 # Its own peak helpers, not compare_vtk.py's: importing that module would
 # add its imports to the resident set VTK's peak is taken from.
 def peak_mb():
@@ -1025,17 +1032,13 @@ vtkSMPTools.Initialize(int(os.environ["VORN_THREADS"]))
 names = sys.argv[2].split(",")
 first_ms = None
 for name in names:
-    t0 = time.perf_counter()
-    out = run(sys.argv[1], name)
-    if first_ms is None:
-        first_ms = (time.perf_counter() - t0) * 1e3
+    out, ms = timed_run(name)
+    first_ms = ms if first_ms is None else first_ms
     del out
 best = None
 for name in names:
     new_peak()
-    t0 = time.perf_counter()
-    out = run(sys.argv[1], name)
-    ms = (time.perf_counter() - t0) * 1e3
+    out, ms = timed_run(name)
     assert out.GetPointData().GetArray("f") is not None and out.GetNumberOfCells() > 0
     figure = (ms, peak_mb(), out.GetNumberOfCells(), name)
     del out
@@ -1065,11 +1068,12 @@ def run_output(cmd, threads):
 
 
 def figures_of(cmd, out, pattern):
-    """(ms, peak MB[, name]) of the command's output `out`."""
+    """(ms, peak MB[, name[, more figures]]) of the command's output `out`."""
     m = re.search(pattern, out)
     if not m:
         sys.exit("unexpected output of %s: %s" % (cmd[0], out))
-    return float(m.group(1)), float(m.group(2)), m.group(3) if m.lastindex >= 3 else ""
+    return (float(m.group(1)), float(m.group(2)), m.group(3) if m.lastindex >= 3 else "") + tuple(
+        float(g) for g in m.groups()[3:])
 
 
 def compare_open(args, here):
@@ -1079,8 +1083,7 @@ def compare_open(args, here):
     # second's ("warm") stand beside them.
     ours_pattern = r"cold total ([\d.]+) ms\s+cold peak ([\d.]+) MB"
     warm_pattern = r" total ([\d.]+) ms\s+peak ([\d.]+) MB"
-    vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+)"
-    vtk_first_pattern = r" first ([\d.]+)$"
+    vtk_pattern = r"^([\d.]+) ([\d.]+) \d+ (\w+) first ([\d.]+)"
     sizes = [int(v) for v in args.sizes.split(",")]
     many = dict((int(a), int(b)) for a, b in (item.split(":") for item in args.many_steps.split(",") if item))
     threads = thread_count(args)
@@ -1112,11 +1115,8 @@ def compare_open(args, here):
         theirs = []
         ours = {}
         for _ in range(args.repeat):
-            vtk_out = run_output([sys.executable, "-c", VTK_OPEN, vtu, args.surface], threads)
-            vtk_first = re.search(vtk_first_pattern, vtk_out)
-            if not vtk_first:
-                sys.exit("unexpected output of VTK's open: %s" % vtk_out)
-            theirs.append(figures_of(["VTK"], vtk_out, vtk_pattern) + (float(vtk_first.group(1)),))
+            cmd = [sys.executable, "-c", VTK_OPEN, vtu, args.surface]
+            theirs.append(figures_of(cmd, run_output(cmd, threads), vtk_pattern))
             for key, raf in rafs:
                 cmd = [bench, "--warm", raf]
                 out = run_output(cmd, threads)

@@ -502,12 +502,12 @@ private:
     // summed up on threads (SummarizeLineBlocks): each block's line feeds,
     // and whether one of them is followed by a byte no record starts with
     // (the byte after the block included). SkipRecords passes whole blocks
-    // of record lines at a time over them. A file read in pieces is summed
-    // up from its start (from kLeastSummedBytes, and only when the threads
-    // each have blocks enough: about a megabyte on eight), the steps of one
-    // only indexed from 16 MB.
-    static constexpr size_t kLeastSummedBytes = size_t(1) << 18;
+    // of record lines at a time over them. A whole file read in pieces
+    // (m_sumLines) is summed up from its first section shared out on (when
+    // the threads each have blocks enough: a megabyte or so on eight), the
+    // steps of one only indexed from 16 MB.
     static constexpr size_t kLeastSummedStepBytes = size_t(16) << 20;
+    bool m_sumLines = false;
     size_t m_lineBlockBytes = 0;
     size_t m_lineBlocksStart = 0;
     std::vector<int> m_lineBlockEnds;
@@ -550,7 +550,6 @@ bool Parser::ReadPhysical() {
 }
 
 size_t Parser::LineEnd() {
-    bool moved = false;
     while (true) {
         const size_t top = m_base + m_have;
         if (m_pos >= m_base && m_pos <= top) {
@@ -558,12 +557,14 @@ size_t Parser::LineEnd() {
             const void* lineFeed = std::memchr(from, '\n', top - m_pos);
             if (lineFeed) return m_pos + static_cast<size_t>(static_cast<const char*>(lineFeed) - from);
             if (top >= m_size) return m_size;
-            // A window starting at the line holds no line feed: the line is
-            // longer than any this format has.
-            if (moved) Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
+            // A whole window starting at the line holds no line feed: the
+            // line is longer than any this format has. Whatever the reads
+            // before, so that a line is taken or refused alike on any
+            // number of threads.
+            if (m_pos == m_base && m_have >= kWindowBytes) Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
+            if (m_pos == m_base) m_refillBytes = kWindowBytes;
         }
         Refill();
-        moved = true;
     }
 }
 
@@ -729,9 +730,8 @@ void Parser::ReadHeader() {
 }
 
 void Parser::Run() {
+    m_sumLines = m_chunks;
     ReadHeader();
-    // The pieces' lines are found passing whole blocks of them.
-    if (m_chunks) SummarizeLineBlocks(kLeastSummedBytes);
     Section last = kNone;
     while (true) {
         if (!NextLine()) Fail("the file ends without its END line (truncated file)");
@@ -826,6 +826,12 @@ template <class ReadChunk>
 bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const int chunks = Chunks(count, shortest);
     if (chunks < 2) return false;
+    if (m_sumLines) {
+        // The pieces' lines, this section's and every later one's, are
+        // found passing whole blocks of them.
+        m_sumLines = false;
+        SummarizeLineBlocks(0);
+    }
     const size_t pos = m_pos;
     const int line = m_line;
     const bool ended = m_endedWithNewline;
@@ -1801,7 +1807,10 @@ void Parser::SummarizeLineBlocks(size_t leastBytes) {
                     blockOther |= o;
                 }
                 ends[static_cast<size_t>(j + b)] = blockEnds;
-                other[static_cast<size_t>(j + b)] = blockOther;
+                // A block without a line feed lies inside a line longer
+                // than any this format has: not passed, so that the lines
+                // read one by one refuse it as on one thread.
+                other[static_cast<size_t>(j + b)] = blockOther || blockEnds == 0;
             }
         }
     });

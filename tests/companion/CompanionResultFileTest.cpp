@@ -1120,6 +1120,42 @@ std::string ManyStepsFile(int nodes, int steps)
     return t + "END\n";
 }
 
+// The file at `path` opened on one thread and on `threads`: the same
+// outcome and fault, and when both read it the same step index and lines.
+// True when both read it (`onThreads` the one read on threads).
+bool ExpectIndexedAsOnOneThread(const std::string& path, const char* threads, OpenModel& onThreads)
+{
+    OpenModel one;
+    bool readOne = false, readThreads = false;
+    {
+        const vorntest::ScopedEnv env("VORN_THREADS", "1");
+        readOne = one.Read(path);
+    }
+    {
+        const vorntest::ScopedEnv env("VORN_THREADS", threads);
+        readThreads = onThreads.Read(path);
+    }
+    EXPECT_EQ(readThreads, readOne) << one.error << onThreads.error;
+    if (!readOne || !readThreads) {
+        EXPECT_EQ(onThreads.error, one.error);
+        return false;
+    }
+    const auto& a = one.data.file.steps;
+    const auto& b = onThreads.data.file.steps;
+    EXPECT_EQ(b.size(), a.size());
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        EXPECT_EQ(b[k].loaded, a[k].loaded) << k;
+        EXPECT_EQ(b[k].blockStart, a[k].blockStart) << k;
+        EXPECT_EQ(b[k].blockEnd, a[k].blockEnd) << k;
+        EXPECT_EQ(b[k].blockLine, a[k].blockLine) << k;
+        EXPECT_EQ(b[k].displacementsStart, a[k].displacementsStart) << k;
+        EXPECT_EQ(b[k].displacementsEnd, a[k].displacementsEnd) << k;
+        EXPECT_EQ(b[k].displacementLines, a[k].displacementLines) << k;
+    }
+    EXPECT_EQ(onThreads.data.file.lineCount, one.data.file.lineCount);
+    return b.size() == a.size();
+}
+
 // The steps of a big file are indexed on threads (the lines of its blocks
 // summed up side by side) as on one thread: the same blocks and lines, the
 // same values read from them, and the same fault on the same line where a
@@ -1144,39 +1180,43 @@ TEST(CompanionFormat, StepsIndexedOnThreadsAsOnOneThread)
         vorntest::TempDir dir;
         const std::string path = dir.File("steps.raf");
         ASSERT_TRUE(vorntest::WriteFile(path, c.text));
-        OpenModel one, threads;
-        bool readOne = false, readThreads = false;
-        {
-            const vorntest::ScopedEnv env("VORN_THREADS", "1");
-            readOne = one.Read(path);
-        }
-        {
-            const vorntest::ScopedEnv env("VORN_THREADS", "4");
-            readThreads = threads.Read(path);
-        }
-        ASSERT_EQ(readThreads, readOne) << one.error << threads.error;
-        if (!readOne) {
-            EXPECT_EQ(threads.error, one.error);
-            continue;
-        }
-        const auto& a = one.data.file.steps;
-        const auto& b = threads.data.file.steps;
-        ASSERT_EQ(b.size(), a.size());
-        for (size_t k = 0; k < a.size(); ++k) {
-            ASSERT_EQ(b[k].loaded, a[k].loaded) << k;
-            ASSERT_EQ(b[k].blockStart, a[k].blockStart) << k;
-            ASSERT_EQ(b[k].blockEnd, a[k].blockEnd) << k;
-            ASSERT_EQ(b[k].blockLine, a[k].blockLine) << k;
-            ASSERT_EQ(b[k].displacementsStart, a[k].displacementsStart) << k;
-            ASSERT_EQ(b[k].displacementsEnd, a[k].displacementsEnd) << k;
-            ASSERT_EQ(b[k].displacementLines, a[k].displacementLines) << k;
-        }
+        OpenModel threads;
+        if (!ExpectIndexedAsOnOneThread(path, "4", threads)) continue;
         // A late step's values, read from where the index says.
         CompanionStep late;
         std::string error;
         ASSERT_TRUE(ReadCompanionStep(threads.data.file, 79, late, false, error)) << error;
         ASSERT_EQ(late.values[0].data.size(), 6000u);
         EXPECT_EQ(late.values[0].data[5999], 80 * 6000 + 0.25);
+    }
+}
+
+// A file of a few megabytes read in pieces has its lines summed up on the
+// threads from its first big section on. Its steps are indexed as on one
+// thread, and a record line far longer than any this format has is passed
+// or refused at the open as on one thread, wherever the blocks passed at
+// once end.
+TEST(CompanionFormat, LinesSummedUpOnThreadsReadAsOnOneThread)
+{
+    const std::string good = LongChainFile(40000);
+    const std::string record = "\n30000 2e-3 0 30000e-6\n";
+    const struct { const char* what; std::string text; bool reads; } cases[] = {
+        {"a plain file", good, true},
+        // Longer than a refill after a jump, shorter than the window.
+        {"a displacement line of 40 KiB", Replace(good, record, "\n30000 " + std::string(40 << 10, '5') + "\n"), true},
+        {"a displacement line longer than the window",
+         Replace(good, record, "\n30000 " + std::string(300 << 10, '5') + "\n"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorntest::TempDir dir;
+        const std::string path = dir.File("chain.raf");
+        ASSERT_TRUE(vorntest::WriteFile(path, c.text));
+        for (const char* threads : {"2", "4", "8"}) {
+            SCOPED_TRACE(threads);
+            OpenModel model;
+            EXPECT_EQ(ExpectIndexedAsOnOneThread(path, threads, model), c.reads) << model.error;
+        }
     }
 }
 
