@@ -501,7 +501,7 @@ private:
     // The bytes as blocks of m_lineBlockBytes from m_lineBlocksStart on,
     // summed up on threads (SummarizeLineBlocks): each block's line feeds,
     // and whether one of them is followed by a byte no record starts with
-    // (the byte after the block included). SkipRecords passes whole blocks
+    // (the byte after the block included) or it holds none. SkipRecords passes whole blocks
     // of record lines at a time over them. A whole file read in pieces
     // (m_sumLines) is summed up from its first section shared out on (when
     // the threads each have blocks enough: a megabyte or so on eight), the
@@ -558,11 +558,14 @@ size_t Parser::LineEnd() {
             if (lineFeed) return m_pos + static_cast<size_t>(static_cast<const char*>(lineFeed) - from);
             if (top >= m_size) return m_size;
             // A whole window starting at the line holds no line feed: the
-            // line is longer than any this format has. Whatever the reads
-            // before, so that a line is taken or refused alike on any
-            // number of threads.
-            if (m_pos == m_base && m_have >= kWindowBytes) Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
-            if (m_pos == m_base) m_refillBytes = kWindowBytes;
+            // line is longer than any this format has. A smaller read
+            // starting at it is followed by a whole window first, so that a
+            // line is taken or refused alike whatever the reads before (and
+            // on any number of threads).
+            if (m_pos == m_base && m_have > 0) {
+                if (m_have >= kWindowBytes) Fail("line longer than %d bytes", kMaxTextLineBytes + 200);
+                m_refillBytes = kWindowBytes;
+            }
         }
         Refill();
     }
@@ -1861,8 +1864,6 @@ int Parser::JumpRecords(int most) {
     size_t last = first;  // blocks [first, last) passed
     while (last < m_lineBlockEnds.size() && !m_lineBlockOther[last] && m_lineBlockEnds[last] <= most - lines)
         lines += m_lineBlockEnds[last++];
-    // Back to the last line feed passed (the blocks left hold none).
-    while (last > first && m_lineBlockEnds[last - 1] == 0) --last;
     if (last == first) return 0;
     const size_t block = m_lineBlocksStart + (last - 1) * blockBytes;
     if (!Hold(block, block + blockBytes)) return 0;
