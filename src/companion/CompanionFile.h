@@ -249,6 +249,19 @@ struct CompanionAxisTitles {
     std::string x, y;
 };
 
+// The line feeds of a text file's bytes summed up per block of `blockBytes`
+// from byte `start` on: each block's line feeds, and whether one of them is
+// followed by a byte no record starts with (the byte after the block
+// included) or it holds none. Made on threads when the file is opened, and
+// kept for the steps read later, whose record lines are then found passing
+// whole blocks.
+struct CompanionLineBlocks {
+    size_t blockBytes = 0;
+    size_t start = 0;
+    std::vector<int> ends;
+    std::vector<char> other;
+};
+
 // The read file.
 class CompanionFile {
 public:
@@ -256,6 +269,7 @@ public:
     int version = 0;
     int lineCount = 0;                              // lines of the file
     std::shared_ptr<const CompanionSource> source;  // for steps not yet read
+    std::shared_ptr<const CompanionLineBlocks> lineBlocks;  // of the text form, when summed up
     bool binary = false;                            // read from the binary form
     std::vector<std::string> heading;
     std::vector<CompanionNode> nodes;

@@ -365,6 +365,9 @@ public:
     // With `chunks`, sections and step blocks of many records read from the
     // open file are shared out over threads (ReadRecordChunks).
     void ReadInChunks(bool chunks) { m_chunks = chunks; }
+    // The line blocks this parser summed up, or is to pass over.
+    const std::shared_ptr<const CompanionLineBlocks>& LineBlocks() const { return m_blocks; }
+    void UseLineBlocks(std::shared_ptr<const CompanionLineBlocks> blocks) { m_blocks = std::move(blocks); }
     // The lines of the file once Run has read it to its end.
     int TotalLines() const { return m_line + (m_endedWithNewline ? 1 : 0); }
 
@@ -498,20 +501,15 @@ private:
     // The element type of the last element line and its name.
     CompanionElementType m_lastType = CompanionElementType::Beam;
     std::string_view m_lastTypeName;
-    // The bytes as blocks of m_lineBlockBytes from m_lineBlocksStart on,
-    // summed up on threads (SummarizeLineBlocks): each block's line feeds,
-    // and whether one of them is followed by a byte no record starts with
-    // (the byte after the block included) or it holds none. SkipRecords passes whole blocks
+    // The bytes as blocks summed up on threads (SummarizeLineBlocks), or
+    // those of the open file a step is read from. SkipRecords passes whole blocks
     // of record lines at a time over them. A whole file read in pieces
     // (m_sumLines) is summed up from its first section shared out on (when
     // the threads each have blocks enough: a megabyte or so on eight), the
     // steps of one only indexed from 16 MB.
     static constexpr size_t kLeastSummedStepBytes = size_t(16) << 20;
     bool m_sumLines = false;
-    size_t m_lineBlockBytes = 0;
-    size_t m_lineBlocksStart = 0;
-    std::vector<int> m_lineBlockEnds;
-    std::vector<char> m_lineBlockOther;
+    std::shared_ptr<const CompanionLineBlocks> m_blocks;
     std::vector<std::future<void>> m_prefaults;  // last: waited for first when the parser ends
 };
 
@@ -1604,7 +1602,7 @@ void Parser::ReadValues(CompanionStep& step, int stepNumber) {
 
 void Parser::ReadSteps(int n) {
     m.steps.reserve(static_cast<size_t>(n));
-    if (m_lazySteps && m_lineBlockEnds.empty()) SummarizeLineBlocks(kLeastSummedStepBytes);
+    if (m_lazySteps && !m_blocks) SummarizeLineBlocks(kLeastSummedStepBytes);
     for (int i = 0; i < n; ++i) {
         ExpectLine("STEPS");
         if (Tokens() < 1 || Token(0) != "STEP") {
@@ -1771,8 +1769,7 @@ void Parser::SummarizeLineBlocks(size_t leastBytes) {
     constexpr size_t kLeastBlockBytes = size_t(1) << 11;
     constexpr size_t kMostBlockBytes = size_t(1) << 16;
     constexpr long long kLeastBlocksAThread = 64;
-    m_lineBlockEnds.clear();
-    m_lineBlockOther.clear();
+    m_blocks.reset();
     if (m_fd < 0 || m_pos >= m_size || m_size - m_pos < leastBytes) return;
     size_t blockBytes = kLeastBlockBytes;
     while (blockBytes < kMostBlockBytes && blockBytes * 1024 < m_size - m_pos) blockBytes *= 2;
@@ -1818,10 +1815,12 @@ void Parser::SummarizeLineBlocks(size_t leastBytes) {
         }
     });
     if (!done) return;
-    m_lineBlockBytes = blockBytes;
-    m_lineBlocksStart = start;
-    m_lineBlockEnds = std::move(ends);
-    m_lineBlockOther = std::move(other);
+    auto blocksMade = std::make_shared<CompanionLineBlocks>();
+    blocksMade->blockBytes = blockBytes;
+    blocksMade->start = start;
+    blocksMade->ends = std::move(ends);
+    blocksMade->other = std::move(other);
+    m_blocks = std::move(blocksMade);
 }
 
 // The window moved, when it must, to hold the bytes [from, to); false when
@@ -1846,11 +1845,16 @@ bool Parser::Hold(size_t from, size_t to) {
 // hold for the lines before the bound or the first block; the count of
 // lines passed.
 int Parser::JumpRecords(int most) {
-    if (m_lineBlockEnds.empty() || most <= 0 || m_pos < m_lineBlocksStart) return 0;
-    const size_t blockBytes = m_lineBlockBytes;
-    const size_t first = (m_pos - m_lineBlocksStart + blockBytes - 1) / blockBytes;
-    if (first >= m_lineBlockEnds.size() || m_lineBlockOther[first]) return 0;
-    const size_t bound = m_lineBlocksStart + first * blockBytes;
+    if (!m_blocks || most <= 0 || m_pos < m_blocks->start) return 0;
+    const size_t blockBytes = m_blocks->blockBytes;
+    const std::vector<int>& ends = m_blocks->ends;
+    const std::vector<char>& other = m_blocks->other;
+    const size_t first = (m_pos - m_blocks->start + blockBytes - 1) / blockBytes;
+    // Worth it over passing the lines 64 bytes at a time only when the lines
+    // asked for are several blocks' (a jump reads the blocks at its two ends
+    // and takes the lines before the first bound one by one).
+    if (first >= ends.size() || other[first] || most < 4LL * ends[first]) return 0;
+    const size_t bound = m_blocks->start + first * blockBytes;
     if (!Hold(m_pos, bound + 1)) return 0;
     const char* const p = m_data + (m_pos - m_base);
     const char* const top = p + (bound - m_pos);
@@ -1862,10 +1866,9 @@ int Parser::JumpRecords(int most) {
     }
     long long lines = before;
     size_t last = first;  // blocks [first, last) passed
-    while (last < m_lineBlockEnds.size() && !m_lineBlockOther[last] && m_lineBlockEnds[last] <= most - lines)
-        lines += m_lineBlockEnds[last++];
+    while (last < ends.size() && !other[last] && ends[last] <= most - lines) lines += ends[last++];
     if (last == first) return 0;
-    const size_t block = m_lineBlocksStart + (last - 1) * blockBytes;
+    const size_t block = m_blocks->start + (last - 1) * blockBytes;
     if (!Hold(block, block + blockBytes)) return 0;
     const char* b = m_data + (block - m_base);
     const char* lineFeed = static_cast<const char*>(memrchr(b, '\n', blockBytes));
@@ -2076,6 +2079,8 @@ bool ParseText(const char* data, std::size_t size, int fd, const std::string& fi
         try {
             parser.Run();
             file.lineCount = parser.TotalLines();
+            // Kept for the steps read when first asked for.
+            if (lazySteps) file.lineBlocks = parser.LineBlocks();
             return true;
         } catch (const ParseFailure&) {
             text = parser.ErrorText();
@@ -2201,6 +2206,7 @@ bool ReadStep(CompanionFile& file, int index, CompanionStep& read, bool displace
                           static_cast<size_t>(step.blockEnd), step.blockLine, file.fileName, file);
             parser.SkipDisplacements(displacements ? nullptr : &step);
             parser.ReadInChunks(chunks);
+            parser.UseLineBlocks(file.lineBlocks);
             try {
                 parser.ReadStepBlocks(read, index);
             } catch (const ParseFailure&) {
