@@ -502,11 +502,11 @@ private:
     CompanionElementType m_lastType = CompanionElementType::Beam;
     std::string_view m_lastTypeName;
     // The bytes as blocks summed up on threads (SummarizeLineBlocks), or
-    // those of the open file a step is read from. SkipRecords passes whole blocks
-    // of record lines at a time over them. A whole file read in pieces
-    // (m_sumLines) is summed up from its first section shared out on (when
-    // the threads each have blocks enough: a megabyte or so on eight), the
-    // steps of one only indexed from 16 MB.
+    // those of the open file a step is read from: SkipRecords passes whole
+    // blocks of record lines at a time over them. A whole file read in
+    // pieces (m_sumLines) is summed up from its first section shared out on
+    // (when the threads each have blocks enough: a megabyte or so on eight),
+    // the steps of one only indexed from 16 MB.
     static constexpr size_t kLeastSummedStepBytes = size_t(16) << 20;
     bool m_sumLines = false;
     std::shared_ptr<const CompanionLineBlocks> m_blocks;
@@ -812,12 +812,11 @@ void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
 
 // Reads the `count` record lines that follow in chunks of consecutive
 // records, each with a parser of its own through its thread's window:
-// `read(parser, chunk, first,
-// records)` reads records first to first + records - 1 with the chunk's
-// parser, false at a record that is not a plain valid one. The chunks' lines
-// are found as SkipRecords passes them; threads (CompanionWorkerThreads, this
-// one among them once every chunk is found) take the chunks in turn as soon
-// as their lines are known, so that more chunks than threads leave little to
+// `read(parser, chunk, first, records)` reads records first to
+// first + records - 1 with the chunk's parser, false at a record that is not
+// a plain valid one. The chunks' lines are found as SkipRecords passes them;
+// threads (CompanionWorkerThreads, this one among them once every chunk is
+// found) take the chunks in turn as soon as their lines are known, so that more chunks than threads leave little to
 // read after the last one is found. False, with the position as it was, when
 // the records are too few to share, a line starts as no record does, or a
 // chunk was false: the caller then reads the records one by one, which names
