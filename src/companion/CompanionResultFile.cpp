@@ -816,12 +816,12 @@ void Parser::PrefaultRecords(const std::vector<Record>& records, int n) {
 // first + records - 1 with the chunk's parser, false at a record that is not
 // a plain valid one. The chunks' lines are found as SkipRecords passes them;
 // threads (CompanionWorkerThreads, this one among them once every chunk is
-// found) take the chunks in turn as soon as their lines are known, so that more chunks than threads leave little to
-// read after the last one is found. False, with the position as it was, when
-// the records are too few to share, a line starts as no record does, or a
-// chunk was false: the caller then reads the records one by one, which names
-// the fault. Every record is read as one by one, so the result is the same
-// for any number of threads.
+// found) take the chunks in turn as soon as their lines are known, so that
+// more chunks than threads leave little to read after the last one is found.
+// False, with the position as it was, when the records are too few to share,
+// a line starts as no record does, or a chunk was false: the caller then
+// reads the records one by one, which names the fault. Every record is read
+// as one by one, so the result is the same for any number of threads.
 template <class ReadChunk>
 bool Parser::ReadRecordChunks(int count, int shortest, ReadChunk read) {
     const int chunks = Chunks(count, shortest);
