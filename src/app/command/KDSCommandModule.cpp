@@ -1,11 +1,59 @@
 #include "KDSCommandModule.h"
 
+#include "VTOCommandItem.h"
 #include "VTOFrameSet.h"
 #include "VTOParamParser.h"
 
 KDSCommandModule::KDSCommandModule() { SetClassTag("KDSCommandModule"); }
 
 KDSCommandModule::~KDSCommandModule() {}
+
+namespace {
+
+// Parameter `number` (1 for the first) of the parser's text as typed; empty
+// when it is blank or absent.
+VTString TypedParameter(const VTParamParser& parser, int number) {
+    VTParamParser reader(static_cast<const VTString&>(parser));
+    reader.SetSeparator(parser.GetSeparator());
+    reader.SetQuoted(parser.GetQuoted());
+    VTString text;
+    for (int i = 1; i <= number; ++i) {
+        text = VTString();
+        reader.GetNextParam(text, false, VTParamParser::MODE_PARAM);
+    }
+    return text;
+}
+
+}  // namespace
+
+int KDSCommandModule::Execute(VTCommandItem* item, VTParamParser* parser) {
+    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+    const Action action = Prepare(item, parser);
+    if (!action) return VT_CMD_RESULT_NOT_MINE;
+
+    // A parameter that was typed but could not be read stops the command:
+    // running with the default in its place would report success for
+    // something nobody asked for. One that is missing keeps its default.
+    VTError error;
+    if (!parser->GetError(error)) return action();
+    VTString message;
+    if (error.GetCode() == VTParamParser::ERROR_ILLEGAL) {
+        message = error.GetMessage();
+    } else {
+        // A required read found the parameter incomplete (a colour of fewer
+        // than three numbers).
+        const VTString typed = TypedParameter(*parser, parser->GetParamNumber());
+        if (typed.IsBlank()) return action();
+        message.Format("Error parsing parameter number %d.\n\"%s\" is not a valid value.", parser->GetParamNumber(),
+                       typed.GetStr());
+        if (!item->GetSyntax().IsBlank()) message += VTStringFormat(" Syntax: %s", item->GetSyntax().GetStr());
+    }
+    VTCommandHandlerCount scope(GetHandler());
+    ReportCommandID(item->GetID());
+    return PrintError("%s", message.GetStr());
+}
+
+KDSCommandModule::Action KDSCommandModule::Prepare(VTCommandItem*, VTParamParser*) { return Action(); }
 
 void KDSCommandModule::ReportCommandID(int id) {
     if (m_pHandler) m_pHandler->SetCurrentCommandID(id);

@@ -9,11 +9,14 @@
 //   called by another command keeps the caller's keyword for errors and logs;
 // - it answers 256 when done, 16 after an error message, 17 when it failed
 //   without a message, 32 for a command that is not the module's;
-// - parameters that are missing, not numbers or out of range keep their
-//   defaults without a message;
+// - a parameter that is missing keeps its default without a message; one
+//   that is given but is not a number or out of range stops the command
+//   before it runs, with the parser's error (Execute, for every module);
 // - on/off parameters are read with ReadOnOffParam and applied with
 //   ResolveOnOff or ResolvePartsAttribute.
 #pragma once
+
+#include <functional>
 
 #include "VTOCommandHandler.h"
 #include "VTOTypes.h"
@@ -30,8 +33,14 @@ public:
     KDSCommandModule();
     ~KDSCommandModule() override;
 
+    // What running a command does, its parameters read: the result code.
+    using Action = std::function<int()>;
+
     // The result code of the command; 32 when the item is not this module's.
-    virtual int Execute(VTCommandItem* item, VTParamParser* parser) = 0;
+    // The module reads the parameters (Prepare); a parameter that was given
+    // but could not be read (not a number, out of range) is reported with
+    // the parser's error and the command does not run (16).
+    virtual int Execute(VTCommandItem* item, VTParamParser* parser);
 
     // Reports the running command's ID to the handler (kept only by the
     // outermost command). Call it right after opening the command scope.
@@ -54,6 +63,11 @@ public:
     static const char* OnOffText(bool on) { return on ? "on" : "off"; }
     // Sets a boolean part attribute on all parts of the frame set to the value
     // ResolvePartsAttribute gives; that value is returned in `result`.
-    static bool SetAllPartsBool(VTFrameSet* frameSet, int propertyID, int onOff, bool valueWhenMixed,
-                                bool* result);
+    static bool SetAllPartsBool(VTFrameSet* frameSet, int propertyID, int onOff, bool valueWhenMixed, bool* result);
+
+protected:
+    // Reads the item's parameters with their defaults and gives what running
+    // the command does; an empty action for an item that is not this
+    // module's. Nothing may happen here but reading.
+    virtual Action Prepare(VTCommandItem* item, VTParamParser* parser);
 };

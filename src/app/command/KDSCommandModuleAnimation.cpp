@@ -15,23 +15,22 @@ KDSCommandModuleAnimation::KDSCommandModuleAnimation() { SetClassTag("KDSCommand
 
 KDSCommandModuleAnimation::~KDSCommandModuleAnimation() {}
 
-int KDSCommandModuleAnimation::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleAnimation::Prepare(VTCommandItem* item, VTParamParser* parser) {
     switch (item->GetID()) {
-        case CMD_ANIM_PLAY: return Play();
-        case CMD_ANIM_STOP: return Stop();
-        case CMD_ANIM_PAUSE: return Pause();
-        case CMD_ANIM_PLAY_BACKWARD: return PlayBackward();
-        case CMD_ANIM_STEP_FORWARD: return StepForward();
-        case CMD_ANIM_STEP_BACKWARD: return StepBackward();
+        case CMD_ANIM_PLAY: return [this] { return Play(); };
+        case CMD_ANIM_STOP: return [this] { return Stop(); };
+        case CMD_ANIM_PAUSE: return [this] { return Pause(); };
+        case CMD_ANIM_PLAY_BACKWARD: return [this] { return PlayBackward(); };
+        case CMD_ANIM_STEP_FORWARD: return [this] { return StepForward(); };
+        case CMD_ANIM_STEP_BACKWARD: return [this] { return StepBackward(); };
         case CMD_ANIM_MAX_FPS: {
             float framesPerSecond = 20.0f;
             parser->GetFirstParam(framesPerSecond, VTParamParser::MODE_OPTIONAL);
-            return SetMaxFps(framesPerSecond);
+            return [this, framesPerSecond] { return SetMaxFps(framesPerSecond); };
         }
         default: break;
     }
-    return VT_CMD_RESULT_NOT_MINE;
+    return Action();
 }
 
 int KDSCommandModuleAnimation::InternalError() { return PrintError("Internal error."); }

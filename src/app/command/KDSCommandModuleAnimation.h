@@ -20,8 +20,6 @@ public:
     KDSCommandModuleAnimation();
     ~KDSCommandModuleAnimation() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     int Play();
     int Stop();
     int Pause();
@@ -36,4 +34,7 @@ public:
 private:
     int Start(int commandId, int direction);
     int StepOnce(int commandId, bool forward);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

@@ -20,7 +20,9 @@ void Redraw() {
     if (KDSView* view = KDSGetCurrentView()) view->Redraw(false);
 }
 
-void Regenerate(KDSFrameSet* frameSet) { frameSet->GetFrameGenerator()->GenerateDisplayModel(nullptr, -1, false, false); }
+void Regenerate(KDSFrameSet* frameSet) {
+    frameSet->GetFrameGenerator()->GenerateDisplayModel(nullptr, -1, false, false);
+}
 
 }  // namespace
 
@@ -28,26 +30,22 @@ KDSCommandModuleClip::KDSCommandModuleClip() { SetClassTag("KDSCommandModuleClip
 
 KDSCommandModuleClip::~KDSCommandModuleClip() {}
 
-int KDSCommandModuleClip::Execute(VTCommandItem* item, VTParamParser* parser) {
-    // Without its handler or a parser the module takes no command.
-    if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleClip::Prepare(VTCommandItem* item, VTParamParser* parser) {
+    // Without its handler the module takes no command.
+    if (!GetHandler()) return Action();
     switch (item->GetID()) {
         case CMD_CLIP_ADD:
         case CMD_CLIP_REMOVE: {
             int elementId = -1;
             parser->GetFirstParam(elementId, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == CMD_CLIP_ADD ? Add(elementId) : Remove(elementId);
+            if (item->GetID() == CMD_CLIP_ADD) return [this, elementId] { return Add(elementId); };
+            return [this, elementId] { return Remove(elementId); };
         }
-        case CMD_CLIP_UNDO_ELEMENT_REMOVE:
-            return UndoElementRemove();
-        case CMD_CLIP_RESET:
-            return Reset();
-        case CMD_CLIP_SHOW_COMPLEMENT:
-            return ShowComplement();
-        case CMD_CLIP_SHOW_CLIPPED:
-            return ShowClipped();
-        default:
-            return VT_CMD_RESULT_NOT_MINE;
+        case CMD_CLIP_UNDO_ELEMENT_REMOVE: return [this] { return UndoElementRemove(); };
+        case CMD_CLIP_RESET: return [this] { return Reset(); };
+        case CMD_CLIP_SHOW_COMPLEMENT: return [this] { return ShowComplement(); };
+        case CMD_CLIP_SHOW_CLIPPED: return [this] { return ShowClipped(); };
+        default: return Action();
     }
 }
 

@@ -24,8 +24,6 @@ public:
     KDSCommandModuleClip();
     ~KDSCommandModuleClip() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     int Add(int elementId);
     int Remove(int elementId);
     int UndoElementRemove();
@@ -54,4 +52,7 @@ private:
     // Add (true) or remove one element by ID.
     int ChangeElement(int commandId, int elementId, bool add);
     int SwitchComplement(int commandId, bool complement);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

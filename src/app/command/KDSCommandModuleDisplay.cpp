@@ -50,10 +50,8 @@ KDSCommandModuleDisplay::KDSCommandModuleDisplay() { SetClassTag("KDSCommandModu
 
 KDSCommandModuleDisplay::~KDSCommandModuleDisplay() {}
 
-int KDSCommandModuleDisplay::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleDisplay::Prepare(VTCommandItem* item, VTParamParser* parser) {
     const int id = item->GetID();
-    if (id < CMD_DISPLAY_SURFACE || id > CMD_DISPLAY_HIDE_PARTS) return VT_CMD_RESULT_NOT_MINE;
     switch (id) {
         case CMD_DISPLAY_SURFACE:
         case CMD_DISPLAY_LINES:
@@ -66,42 +64,53 @@ int KDSCommandModuleDisplay::Execute(VTCommandItem* item, VTParamParser* parser)
             int from = 0, to = -1;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
-            if (id == CMD_DISPLAY_SHOW_PARTS) return ShowParts(from, to);
-            if (id == CMD_DISPLAY_HIDE_PARTS) return HideParts(from, to);
-            return SetPartsDisplayMode(from, to, id - CMD_DISPLAY_SURFACE, id);
+            if (id == CMD_DISPLAY_SHOW_PARTS) return [this, from, to] { return ShowParts(from, to); };
+            if (id == CMD_DISPLAY_HIDE_PARTS) return [this, from, to] { return HideParts(from, to); };
+            return [this, from, to, id] { return SetPartsDisplayMode(from, to, id - CMD_DISPLAY_SURFACE, id); };
         }
-        case CMD_DISPLAY_LEGEND: return Legend(ReadOnOffParam(parser));
-        case CMD_DISPLAY_ELEMENT_NUMBERS: return ElementNumbers(ReadOnOffParam(parser));
-        case CMD_DISPLAY_NODE_NUMBERS: return NodeNumbers(ReadOnOffParam(parser));
-        case CMD_DISPLAY_BOUNDARY_CONDITIONS: return BoundaryConditions(ReadOnOffParam(parser));
+        case CMD_DISPLAY_LEGEND:
+        case CMD_DISPLAY_ELEMENT_NUMBERS:
+        case CMD_DISPLAY_NODE_NUMBERS:
+        case CMD_DISPLAY_BOUNDARY_CONDITIONS:
+        case CMD_DISPLAY_MESH: {
+            const VTubyte onOff = ReadOnOffParam(parser);
+            switch (id) {
+                case CMD_DISPLAY_LEGEND: return [this, onOff] { return Legend(onOff); };
+                case CMD_DISPLAY_ELEMENT_NUMBERS: return [this, onOff] { return ElementNumbers(onOff); };
+                case CMD_DISPLAY_NODE_NUMBERS: return [this, onOff] { return NodeNumbers(onOff); };
+                case CMD_DISPLAY_BOUNDARY_CONDITIONS: return [this, onOff] { return BoundaryConditions(onOff); };
+                default: return [this, onOff] { return Mesh(onOff); };
+            }
+        }
         case CMD_DISPLAY_HIGHLIGHT_ELEMENT:
         case CMD_DISPLAY_HIGHLIGHT_NODE: {
             VTString text;
             parser->GetFirstParam(text, false, VTParamParser::MODE_PARAM);
-            return id == CMD_DISPLAY_HIGHLIGHT_ELEMENT ? HighlightElement(text) : HighlightNode(text);
+            if (id == CMD_DISPLAY_HIGHLIGHT_ELEMENT) return [this, text] { return HighlightElement(text); };
+            return [this, text] { return HighlightNode(text); };
         }
-        case CMD_DISPLAY_MESH: return Mesh(ReadOnOffParam(parser));
         case CMD_DISPLAY_BG_COLOR:
         case CMD_DISPLAY_MESH_COLOR:
         case CMD_DISPLAY_PART_COLOR: {
             VTColorUbyte color;
             if (!parser->GetFirstParam(color.red, color.green, color.blue, true)) color = VTColorUbyte();
-            if (id == CMD_DISPLAY_BG_COLOR) return BgColor(color);
-            if (id == CMD_DISPLAY_MESH_COLOR) return MeshColor(color);
+            if (id == CMD_DISPLAY_BG_COLOR) return [this, color] { return BgColor(color); };
+            if (id == CMD_DISPLAY_MESH_COLOR) return [this, color] { return MeshColor(color); };
             int from = 0, to = -1;
             parser->GetNextParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
-            return PartColor(from, to, color);
+            return [this, from, to, color] { return PartColor(from, to, color); };
         }
         case CMD_DISPLAY_SHOW_PART:
         case CMD_DISPLAY_HIDE_PART: {
             int partId = -1;
             parser->GetFirstParam(partId, VTParamParser::MODE_REQUIRED);
-            return id == CMD_DISPLAY_SHOW_PART ? ShowPart(partId) : HidePart(partId);
+            if (id == CMD_DISPLAY_SHOW_PART) return [this, partId] { return ShowPart(partId); };
+            return [this, partId] { return HidePart(partId); };
         }
         default: break;
     }
-    return VT_CMD_RESULT_NOT_MINE;
+    return Action();
 }
 
 // --- draw style and colours of parts ------------------------------------------------
@@ -259,8 +268,8 @@ int KDSCommandModuleDisplay::Highlight(int commandId, int id, bool off, bool ele
         return PrintError(element ? "There is no master element with ID %d." : "There is no master node with ID %d.",
                           id);
     RedrawView();
-    return PrintMessage(element ? "Master element with ID %d is highlighted." : "Master node with ID %d is highlighted.",
-                        id);
+    return PrintMessage(
+        element ? "Master element with ID %d is highlighted." : "Master node with ID %d is highlighted.", id);
 }
 
 int KDSCommandModuleDisplay::HighlightText(int commandId, const VTString& parameter, bool element) {

@@ -38,8 +38,6 @@ public:
     KDSCommandModuleDisplay();
     ~KDSCommandModuleDisplay() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // Draw style (0 surface, 1 lines, 2 points, 3 outline, 4 hidden lines,
     // 5 hidden) on a range of 1-based part numbers; the given command ID is
     // the one reported.
@@ -76,4 +74,7 @@ private:
     int Highlight(int commandId, int id, bool off, bool element);
     int HighlightText(int commandId, const VTString& parameter, bool element);
     int PartsVisibilityByNumber(int commandId, int fromPart, int toPart, bool visible);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

@@ -17,22 +17,22 @@ KDSCommandModuleExport::KDSCommandModuleExport() { SetClassTag("KDSCommandModule
 
 KDSCommandModuleExport::~KDSCommandModuleExport() {}
 
-int KDSCommandModuleExport::Execute(VTCommandItem* item, VTParamParser* parser) {
-    switch (item ? item->GetID() : -1) {
+KDSCommandModule::Action KDSCommandModuleExport::Prepare(VTCommandItem* item, VTParamParser* parser) {
+    switch (item->GetID()) {
         case CMD_EXPORT_VTF: {
             VTString path, which;
             parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
             parser->GetNextParam(which, false, VTParamParser::MODE_PARAM);
             which.MakeUpper();
-            return ExportVtf(path, which.Compare("CURRENT") != 0);
+            const bool allStates = which.Compare("CURRENT") != 0;
+            return [this, path, allStates] { return ExportVtf(path, allStates); };
         }
         case CMD_EXPORT_VTFX: {
             VTString path;
             parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
-            return ExportVtfx(path);
+            return [this, path] { return ExportVtfx(path); };
         }
-        default:
-            return VT_CMD_RESULT_NOT_MINE;
+        default: return Action();
     }
 }
 
@@ -77,8 +77,7 @@ int KDSCommandModuleExport::ExportVtf(const VTString& path, bool allStates) {
         if (KDSView* view = KDSGetCurrentView()) view->Redraw(true);
     }
     // The exporter's error chain tells what went wrong.
-    if (!exported)
-        return PrintErrorWithObjectError(exporter, "Error exporting to VTF file %s", path.GetStr());
+    if (!exported) return PrintErrorWithObjectError(exporter, "Error exporting to VTF file %s", path.GetStr());
     return PrintMessage("Exported %s to file %s.", allStates ? "all states" : "current state", path.GetStr());
 }
 

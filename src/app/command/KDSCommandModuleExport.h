@@ -9,15 +9,10 @@
 
 class KDSCommandModuleExport : public KDSCommandModule {
 public:
-    enum {
-        CMD_EXPORT_VTF = 94,
-        CMD_EXPORT_VTFX = 95
-    };
+    enum { CMD_EXPORT_VTF = 94, CMD_EXPORT_VTFX = 95 };
 
     KDSCommandModuleExport();
     ~KDSCommandModuleExport() override;
-
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
 
     // "export vtf": the document's states of the step range (all states) or
     // the state on screen into a VTF file. An all-states export leaves the
@@ -25,4 +20,7 @@ public:
     int ExportVtf(const VTString& path, bool allStates);
     // "export vtfx" with the file path, also called by the main window.
     int ExportVtfx(const VTString& path);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

@@ -36,9 +36,7 @@ namespace {
 
 bool ContainsUpper(const VTString& path, const char* text) { return path.Upper().Find(text) >= 0; }
 
-VTDataManager* DataManagerOf(VTDArireAPIInstance* instance) {
-    return instance ? instance->GetDataManager() : nullptr;
-}
+VTDataManager* DataManagerOf(VTDArireAPIInstance* instance) { return instance ? instance->GetDataManager() : nullptr; }
 
 VTFrameSetManager* FrameSetManagerOf(VTDArireAPIInstance* instance) {
     VTDisplayManager* display = instance ? instance->GetDisplayManager() : nullptr;
@@ -58,28 +56,21 @@ KDSCommandModuleFile::KDSCommandModuleFile() { SetClassTag("KDSCommandModuleFile
 
 KDSCommandModuleFile::~KDSCommandModuleFile() {}
 
-int KDSCommandModuleFile::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleFile::Prepare(VTCommandItem* item, VTParamParser* parser) {
     const int id = item->GetID();
-    if (id < CMD_OPEN || id > CMD_LOAD_LABELS) return VT_CMD_RESULT_NOT_MINE;
+    if (id < CMD_OPEN || id > CMD_LOAD_LABELS) return Action();
     VTString path;
     parser->GetFirstParam(path, true, VTParamParser::MODE_PARAM);
     // A quoted name keeps its blanks and commas; the quotes are not part of it.
     if (path.GetLength() >= 2 && path.GetStr()[0] == '"' && path.GetStr()[path.GetLength() - 1] == '"')
         path = path.SubString(1, path.GetLength() - 2);
     switch (id) {
-        case CMD_OPEN:
-            return Open(path);
-        case CMD_OPEN_RAF:
-            return OpenRaf(path, false);
-        case CMD_OPEN_FEM:
-            return OpenFem(path);
-        case CMD_SAVE_VIEW_ATTRIBUTES:
-            return SaveViewAttributes(path);
-        case CMD_LOAD_VIEW_ATTRIBUTES:
-            return LoadViewAttributes(path);
-        default:
-            return LoadLabels(path);
+        case CMD_OPEN: return [this, path] { return Open(path); };
+        case CMD_OPEN_RAF: return [this, path] { return OpenRaf(path, false); };
+        case CMD_OPEN_FEM: return [this, path] { return OpenFem(path); };
+        case CMD_SAVE_VIEW_ATTRIBUTES: return [this, path] { return SaveViewAttributes(path); };
+        case CMD_LOAD_VIEW_ATTRIBUTES: return [this, path] { return LoadViewAttributes(path); };
+        default: return [this, path] { return LoadLabels(path); };
     }
 }
 
@@ -127,7 +118,9 @@ int KDSCommandModuleFile::Open(const VTString& path, bool* openedDocument) {
         text += QStringLiteral("\nWould you like to open the file in a text editor?");
         const int choice = KDSGetDialogService()->ShowMessageBox(mainWindow, KDSDialogService::INFORMATION,
                                                                  QStringLiteral("Open File"), text,
-                                                                 QStringList() << "Yes" << "No", 1);
+                                                                 QStringList() << "Yes"
+                                                                               << "No",
+                                                                 1);
         if (choice != 0) return VT_CMD_RESULT_FAILED;
         if (mainWindow) mainWindow->OpenInTextEditor(path);
         result = VT_CMD_RESULT_DONE;
@@ -232,11 +225,12 @@ bool KDSCommandModuleFile::InitDisplayAfterOpen(const VTString& path, VTErrorBas
     VTFrameSetManager* frameSets = FrameSetManagerOf(m_pAPIInstance);
     VTFrameSet* frameSet = frameSets ? frameSets->m_apFrameSets.FindByID(KDSProject::PROJECT_FRAME_SET_ID) : nullptr;
     VTDataManager* dataManager = DataManagerOf(m_pAPIInstance);
-    KDSProject* project = dataManager ? dynamic_cast<KDSProject*>(dataManager->m_apDatabases.FindByID(
-                                            KDSProject::PROJECT_DATABASE_ID))
-                                      : nullptr;
+    KDSProject* project =
+        dataManager ? dynamic_cast<KDSProject*>(dataManager->m_apDatabases.FindByID(KDSProject::PROJECT_DATABASE_ID))
+                    : nullptr;
     if (!frameSet || !project) {
-        if (error) error->SetError("KDSCommandModuleFile::InitDisplayAfterOpen", 1001, "No document and frame set to display");
+        if (error)
+            error->SetError("KDSCommandModuleFile::InitDisplayAfterOpen", 1001, "No document and frame set to display");
         return false;
     }
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
@@ -283,8 +277,7 @@ void KDSCommandModuleFile::SaveRetainedViewState() {
         VTFrameGenerator* generator = frameSet->GetFrameGenerator();
         if (generator->GetFringeResultID().resultID != -1) state.SetId(generator->GetFringeResultID().resultID);
         const VTFloatRange& range = frameSet->GetUserScalarRange();
-        if (range.min <= range.max && range.min < 1e30f && range.max > -1e30f)
-            state.SetPair(range);
+        if (range.min <= range.max && range.min < 1e30f && range.max > -1e30f) state.SetPair(range);
         VTIntArray states;
         if (generator->GetStateIDs(states) && states.GetNumItems() == 1) state.SetStep(states[0]);
         KDSView* view = KDSGetCurrentView();
@@ -342,7 +335,8 @@ void KDSCommandModuleFile::SyncAnalysisControl(bool keepView) {
         return;
     }
     VTLookAtSpec current;
-    if (view->GetNavigationHandler() && view->GetNavigationHandler()->GetLookAt(current)) control->SetViewpoint(current);
+    if (view->GetNavigationHandler() && view->GetNavigationHandler()->GetLookAt(current))
+        control->SetViewpoint(current);
 }
 
 // --- labels, model writing and closing ---------------------------------------------
@@ -407,7 +401,8 @@ int KDSCommandModuleFile::SaveViewAttributes(const VTString& path) {
     if (!KDSGetCurrentProject() || !view) return PrintError("No project open");
 
     VTASCIIFile file;
-    if (!file.Open(path, VT_FILE_WRITE | VT_FILE_TEXT)) return PrintError("Couldn't open file %s for writing.", path.GetStr());
+    if (!file.Open(path, VT_FILE_WRITE | VT_FILE_TEXT))
+        return PrintError("Couldn't open file %s for writing.", path.GetStr());
     bool written = view->IsPerspectiveProjection()
                        ? file.WriteLine(VTStringFormat("PERSPECTIVE_FOV %g", view->GetPerspectiveAngle()))
                        : file.WriteLine(VTStringFormat("PARALLEL_FRUSTUM_HEIGHT %g", view->GetOrthoZoom()));
@@ -430,7 +425,8 @@ int KDSCommandModuleFile::LoadViewAttributes(const VTString& path) {
     // Text files only: a folder or a character device is refused like an
     // unreadable file.
     VTASCIIFile file;
-    if (!file.Open(path, VT_FILE_READ | VT_FILE_TEXT)) return PrintError("Couldn't open file %s for reading.", path.GetStr());
+    if (!file.Open(path, VT_FILE_READ | VT_FILE_TEXT))
+        return PrintError("Couldn't open file %s for reading.", path.GetStr());
 
     enum { NONE, PERSPECTIVE, PARALLEL };
     VTLookAtSpec lookAt;
@@ -448,12 +444,12 @@ int KDSCommandModuleFile::LoadViewAttributes(const VTString& path) {
                 file.Close();
                 return PrintError("Bad view specification");
             }
-            lookAt.eye = VTVector(static_cast<float>(values[0]), static_cast<float>(values[1]),
-                                  static_cast<float>(values[2]));
-            lookAt.reference = VTVector(static_cast<float>(values[3]), static_cast<float>(values[4]),
-                                        static_cast<float>(values[5]));
-            lookAt.up = VTVector(static_cast<float>(values[6]), static_cast<float>(values[7]),
-                                 static_cast<float>(values[8]));
+            lookAt.eye =
+                VTVector(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]));
+            lookAt.reference =
+                VTVector(static_cast<float>(values[3]), static_cast<float>(values[4]), static_cast<float>(values[5]));
+            lookAt.up =
+                VTVector(static_cast<float>(values[6]), static_cast<float>(values[7]), static_cast<float>(values[8]));
         } else if (keyword.Compare("PERSPECTIVE_FOV") == 0 || keyword.Compare("PARALLEL_FRUSTUM_HEIGHT") == 0) {
             if (ReadNumbers(rest.GetStr(), values, 1, &finite) < 1) continue;
             if (!finite) {

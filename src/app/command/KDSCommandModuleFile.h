@@ -29,8 +29,6 @@ public:
     KDSCommandModuleFile();
     ~KDSCommandModuleFile() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // Opens by name: a name holding ".RAF" opens as result file, ".FEM" or
     // ".STD" as model file (in any case, anywhere in the name), ".PFF" runs as
     // command file; for any other name the user is asked whether to open it
@@ -79,4 +77,7 @@ private:
     int OpenDocument(int commandID, const VTString& path, bool modelFile, bool keepView);
     static bool FileExists(const VTString& path);
     void RedrawView();
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

@@ -30,36 +30,34 @@ KDSCommandModuleMisc::KDSCommandModuleMisc() { SetClassTag("KDSCommandModuleMisc
 
 KDSCommandModuleMisc::~KDSCommandModuleMisc() {}
 
-int KDSCommandModuleMisc::Execute(VTCommandItem* item, VTParamParser* parser) {
-    switch (item ? item->GetID() : -1) {
-        case CMD_PCH_TEST: {
-            VTString parameter;
-            parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
-            VTCommandHandlerCount scope(GetHandler());
-            GetHandler()->SetCurrentCommandID(CMD_PCH_TEST);
-            return PrintError("Unknown parameters.");
-        }
+KDSCommandModule::Action KDSCommandModuleMisc::Prepare(VTCommandItem* item, VTParamParser* parser) {
+    switch (item->GetID()) {
+        case CMD_PCH_TEST:
+            return [this] {
+                VTCommandHandlerCount scope(GetHandler());
+                ReportCommandID(CMD_PCH_TEST);
+                return PrintError("Unknown parameters.");
+            };
         case CMD_SP_TEST: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
-            return SpTest(parameter);
+            return [this, parameter] { return SpTest(parameter); };
         }
         case CMD_VERIFY_NODE:
         case CMD_VERIFY_ELEMENT: {
             int id = -1;
             parser->GetFirstParam(id, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == CMD_VERIFY_NODE ? VerifyNode(id) : VerifyElement(id);
+            if (item->GetID() == CMD_VERIFY_NODE) return [this, id] { return VerifyNode(id); };
+            return [this, id] { return VerifyElement(id); };
         }
         case CMD_VERIFY_GENERAL: {
-            int values[6] = {-1, -1, -1, -1, -1, -1};
-            parser->GetFirstParam(values[0], VTParamParser::MODE_OPTIONAL);
-            for (int i = 1; i < 6; ++i) parser->GetNextParam(values[i], VTParamParser::MODE_OPTIONAL);
-            return VerifyGeneral(values[0], values[1], values[2], values[3], values[4], values[5]);
+            int v[6] = {-1, -1, -1, -1, -1, -1};
+            parser->GetFirstParam(v[0], VTParamParser::MODE_OPTIONAL);
+            for (int i = 1; i < 6; ++i) parser->GetNextParam(v[i], VTParamParser::MODE_OPTIONAL);
+            return [this, v] { return VerifyGeneral(v[0], v[1], v[2], v[3], v[4], v[5]); };
         }
-        case CMD_QUIT:
-            return Quit();
-        default:
-            return VT_CMD_RESULT_NOT_MINE;
+        case CMD_QUIT: return [this] { return Quit(); };
+        default: return Action();
     }
 }
 

@@ -20,8 +20,6 @@ public:
     KDSCommandModuleMisc();
     ~KDSCommandModuleMisc() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // "close" closes the document, "pwd" prints the working folder (trimmed,
     // without regard to case).
     int SpTest(const VTString& parameter);
@@ -31,4 +29,7 @@ public:
     // shown state.
     int VerifyGeneral(int textInfoId, int elementId, int end, int nodeId, int dof, int groupId);
     int Quit();
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

@@ -35,16 +35,19 @@ KDSCommandModuleNavigation::KDSCommandModuleNavigation() { SetClassTag("KDSComma
 
 KDSCommandModuleNavigation::~KDSCommandModuleNavigation() {}
 
-int KDSCommandModuleNavigation::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleNavigation::Prepare(VTCommandItem* item, VTParamParser* parser) {
     const int id = item->GetID();
-    if (id < CMD_ROTATE_RIGHT || id > CMD_PERSPECTIVE_OFF) return VT_CMD_RESULT_NOT_MINE;
+    if (id < CMD_ROTATE_RIGHT || id > CMD_PERSPECTIVE_OFF) return Action();
     float value = -1.0f;
     // The rotations and zooms take a value, which the two defaults require.
     if (id <= CMD_ROTATE_SET_DEFAULT)
         parser->GetFirstParam(value, id == CMD_ZOOM_SET_DEFAULT || id == CMD_ROTATE_SET_DEFAULT
                                          ? VTParamParser::MODE_REQUIRED
                                          : VTParamParser::MODE_OPTIONAL);
+    return [this, id, value] { return Run(id, value); };
+}
+
+int KDSCommandModuleNavigation::Run(int id, float value) {
     switch (id) {
         case CMD_ROTATE_RIGHT: return RotateRight(value);
         case CMD_ROTATE_LEFT: return RotateLeft(value);

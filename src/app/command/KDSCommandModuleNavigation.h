@@ -43,8 +43,6 @@ public:
     KDSCommandModuleNavigation();
     ~KDSCommandModuleNavigation() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // Degrees; a negative angle means the frame set's default.
     int RotateRight(float degrees);
     int RotateLeft(float degrees);
@@ -88,4 +86,9 @@ private:
     int AxisView(int commandId, float a, float b, float c, const char* message);
     int OctantView(int commandId, const VTVector& direction, const char* ordinal);
     int Projection(int commandId, bool perspective);
+    // The command `id` with its value (-1 when it takes none or none was given).
+    int Run(int id, float value);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

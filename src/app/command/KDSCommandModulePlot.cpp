@@ -25,14 +25,10 @@ enum { KIND_HISTORY = 0, KIND_DYNAMIC = 1, KIND_MATERIAL = 2, KIND_VERIFICATION 
 bool GetEntries(KDSProject* project, int kind, VTStringArray& names, VTIntArray& ids, VTIntArray& kinds,
                 VTIntArray& flags) {
     switch (kind) {
-        case KIND_HISTORY:
-            return project->GetHistoryPlotItems(names, ids, kinds, flags);
-        case KIND_DYNAMIC:
-            return project->GetDynamicPlotItems(names, ids);
-        case KIND_MATERIAL:
-            return project->GetMaterialPlotItems(names, ids);
-        default:
-            return project->GetVerificationPlotItems(names, ids);
+        case KIND_HISTORY: return project->GetHistoryPlotItems(names, ids, kinds, flags);
+        case KIND_DYNAMIC: return project->GetDynamicPlotItems(names, ids);
+        case KIND_MATERIAL: return project->GetMaterialPlotItems(names, ids);
+        default: return project->GetVerificationPlotItems(names, ids);
     }
 }
 
@@ -46,8 +42,7 @@ KDSCommandModulePlot::KDSCommandModulePlot() { SetClassTag("KDSCommandModulePlot
 
 KDSCommandModulePlot::~KDSCommandModulePlot() {}
 
-int KDSCommandModulePlot::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModulePlot::Prepare(VTCommandItem* item, VTParamParser* parser) {
     switch (item->GetID()) {
         case CMD_PLOT_HISTORY: {
             VTString xName, yName;
@@ -56,49 +51,44 @@ int KDSCommandModulePlot::Execute(VTCommandItem* item, VTParamParser* parser) {
             for (int& value : x) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(yName, false, VTParamParser::MODE_PARAM);
             for (int& value : y) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
-            return PlotHistory(xName, x[0], x[1], x[2], yName, y[0], y[1], y[2]);
+            return [this, xName, x, yName, y] { return PlotHistory(xName, x[0], x[1], x[2], yName, y[0], y[1], y[2]); };
         }
         case CMD_PLOT_DYNAMIC: {
             VTString name, domain;
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
             parser->GetNextParam(domain, false, VTParamParser::MODE_PARAM);
-            return PlotDynamic(name, domain);
+            return [this, name, domain] { return PlotDynamic(name, domain); };
         }
         case CMD_PLOT_MATERIAL_MODEL: {
             VTString name;
-            int values[4] = {-1, -1, -1, -1};
+            int v[4] = {-1, -1, -1, -1};
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
-            for (int& value : values) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
-            return PlotMaterialModel(name, values[0], values[1], values[2], values[3]);
+            for (int& value : v) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
+            return [this, name, v] { return PlotMaterialModel(name, v[0], v[1], v[2], v[3]); };
         }
         case CMD_PLOT_VERIFICATION: {
             VTString name;
-            int values[2] = {-1, -1};
+            int v[2] = {-1, -1};
             parser->GetFirstParam(name, false, VTParamParser::MODE_PARAM);
-            for (int& value : values) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
-            return PlotVerification(name, values[0], values[1]);
+            for (int& value : v) parser->GetNextParam(value, VTParamParser::MODE_OPTIONAL);
+            return [this, name, v] { return PlotVerification(name, v[0], v[1]); };
         }
-        case CMD_PLOT_LIST_HISTORY:
-            return ListHistory();
-        case CMD_PLOT_LIST_DYNAMIC:
-            return ListDynamic();
-        case CMD_PLOT_LIST_MATERIAL_MODEL:
-            return ListMaterialModel();
-        case CMD_PLOT_LIST_VERIFICATION:
-            return ListVerification();
+        case CMD_PLOT_LIST_HISTORY: return [this] { return ListHistory(); };
+        case CMD_PLOT_LIST_DYNAMIC: return [this] { return ListDynamic(); };
+        case CMD_PLOT_LIST_MATERIAL_MODEL: return [this] { return ListMaterialModel(); };
+        case CMD_PLOT_LIST_VERIFICATION: return [this] { return ListVerification(); };
         case CMD_PLOT_SAVE: {
             VTString fileName, type;
             parser->GetFirstParam(fileName, false, VTParamParser::MODE_PARAM);
             parser->GetNextParam(type, false, VTParamParser::MODE_PARAM);
-            return Save(fileName, type);
+            return [this, fileName, type] { return Save(fileName, type); };
         }
         case CMD_PLOT_SAVE_DATA: {
             VTString fileName;
             parser->GetFirstParam(fileName, false, VTParamParser::MODE_PARAM);
-            return SaveData(fileName);
+            return [this, fileName] { return SaveData(fileName); };
         }
-        default:
-            return VT_CMD_RESULT_NOT_MINE;
+        default: return Action();
     }
 }
 
@@ -106,14 +96,14 @@ int KDSCommandModulePlot::FindPlotIndex(const VTString& text, const VTStringArra
     const char* start = text.GetStr();
     char* end = nullptr;
     const long number = std::strtol(start, &end, 10);
-    if (end != start && *end == '\0' && number >= 1 && number <= names.GetNumItems()) return static_cast<int>(number) - 1;
+    if (end != start && *end == '\0' && number >= 1 && number <= names.GetNumItems())
+        return static_cast<int>(number) - 1;
     for (int i = 0; i < names.GetNumItems(); ++i)
         if (names[i].Find(text, 0, true, false) >= 0) return i;
     return -1;
 }
 
-bool KDSCommandModulePlot::CheckHistoryItem(KDSProject* project, int kind, int item, int endOrSection,
-                                            int dofOrPoint) {
+bool KDSCommandModulePlot::CheckHistoryItem(KDSProject* project, int kind, int item, int endOrSection, int dofOrPoint) {
     if (kind == 1) {
         if (project->GetNodeIndex(item) >= 0) return true;
         PrintErrorWithObjectError(*project, "Node %d doesn't exist", item);
@@ -181,8 +171,8 @@ int KDSCommandModulePlot::PlotHistory(const VTString& xName, int xItem, int xEnd
     return PrintMessage("Plot updated");
 }
 
-int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSection, int xDofOrPoint,
-                                            int yPlotId, int yItem, int yEndOrSection, int yDofOrPoint) {
+int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSection, int xDofOrPoint, int yPlotId,
+                                            int yItem, int yEndOrSection, int yDofOrPoint) {
     VTCommandHandlerCount scope(GetHandler());
     if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_PLOT_HISTORY);
     KDSProject* project = KDSGetCurrentProject();
@@ -212,8 +202,8 @@ int KDSCommandModulePlot::CreateHistoryPlot(int xPlotId, int xItem, int xEndOrSe
 // --- dynamic, material model, verification by name ------------------------------------
 
 int KDSCommandModulePlot::FindNamedPlot(const VTString& name,
-                                        bool (KDSProject::*list)(VTStringArray&, VTIntArray&) const,
-                                        const char* kind, KDSProject*& project, int& plotId, VTString& plotName) {
+                                        bool (KDSProject::*list)(VTStringArray&, VTIntArray&) const, const char* kind,
+                                        KDSProject*& project, int& plotId, VTString& plotName) {
     VTString trimmed(name);
     trimmed.Trim();
     if (trimmed.IsEmpty()) return PrintError("No name given");
@@ -416,7 +406,8 @@ int KDSCommandModulePlot::Save(const VTString& fileName, const VTString& type) {
     if (!plot) return PrintError("There is no current plot.");
     if (!manager->FindImageFormat(QString::fromLatin1(format.GetStr())))
         return PrintError("Invalid file type for export from plot: %s", format.GetStr());
-    if (!plot->SaveImage(fileName, format)) return PrintError("Error saving plot to image file '%s'.", fileName.GetStr());
+    if (!plot->SaveImage(fileName, format))
+        return PrintError("Error saving plot to image file '%s'.", fileName.GetStr());
     VTString upper(format);
     upper.MakeUpper();
     LogCommand("%s,%s", VTGetFileName(fileName).GetStr(), upper.GetStr());

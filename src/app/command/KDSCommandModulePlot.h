@@ -29,8 +29,6 @@ public:
     KDSCommandModulePlot();
     ~KDSCommandModulePlot() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // By name or number of the entry.
     int PlotHistory(const VTString& xName, int xItem, int xEndOrSection, int xDofOrPoint, const VTString& yName,
                     int yItem, int yEndOrSection, int yDofOrPoint);
@@ -66,4 +64,7 @@ private:
     // `name`: VT_CMD_RESULT_DONE with its ID and name, else the error printed.
     int FindNamedPlot(const VTString& name, bool (KDSProject::*list)(VTStringArray&, VTIntArray&) const,
                       const char* kind, KDSProject*& project, int& plotId, VTString& plotName);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

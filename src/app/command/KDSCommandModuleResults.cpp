@@ -59,55 +59,62 @@ KDSCommandModuleResults::KDSCommandModuleResults() { SetClassTag("KDSCommandModu
 
 KDSCommandModuleResults::~KDSCommandModuleResults() {}
 
-int KDSCommandModuleResults::Execute(VTCommandItem* item, VTParamParser* parser) {
-    if (!item || !parser) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleResults::Prepare(VTCommandItem* item, VTParamParser* parser) {
     switch (item->GetID()) {
         case CMD_RESULTS_STEP: {
             int step = -1;
             parser->GetFirstParam(step, VTParamParser::MODE_OPTIONAL);
-            return SetStep(step);
+            return [this, step] { return SetStep(step); };
         }
         case CMD_RESULTS_STEP_RANGE: {
             int from = 0, to = 0;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
-            return SetStepRange(from, to);
+            return [this, from, to] { return SetStepRange(from, to); };
         }
-        case CMD_RESULTS_SHOW_FRINGES: return ShowFringes(ReadOnOffParam(parser));
+        case CMD_RESULTS_SHOW_FRINGES: {
+            const VTubyte onOff = ReadOnOffParam(parser);
+            return [this, onOff] { return ShowFringes(onOff); };
+        }
         case CMD_RESULTS_FRINGE: {
             VTString names[4];
             parser->GetFirstParam(names[0], false, VTParamParser::MODE_PARAM);
             for (int i = 1; i < 4; ++i) parser->GetNextParam(names[i], false, VTParamParser::MODE_PARAM);
-            int resultId = -1;
-            const int found = FindFringeResult(names[0], names[1], names[2], names[3], &resultId);
-            if (found < VT_CMD_RESULT_DONE) return found;
-            return SelectFringe(resultId);
+            return [this, names] {
+                int resultId = -1;
+                const int found = FindFringeResult(names[0], names[1], names[2], names[3], &resultId);
+                if (found < VT_CMD_RESULT_DONE) return found;
+                return SelectFringe(resultId);
+            };
         }
         case CMD_RESULTS_FRINGE_RANGE: {
             float from = 0.0f, to = 0.0f;
             parser->GetFirstParam(from, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(to, VTParamParser::MODE_OPTIONAL);
-            return SetFringeRange(from, to);
+            return [this, from, to] { return SetFringeRange(from, to); };
         }
-        case CMD_RESULTS_DISPLACEMENTS: return Displacements(ReadOnOffParam(parser));
+        case CMD_RESULTS_DISPLACEMENTS: {
+            const VTubyte onOff = ReadOnOffParam(parser);
+            return [this, onOff] { return Displacements(onOff); };
+        }
         case CMD_RESULTS_SCALE_DISPLACEMENTS: {
             float factor = 1.0f;
             parser->GetFirstParam(factor, VTParamParser::MODE_OPTIONAL);
-            return ScaleDisplacements(factor);
+            return [this, factor] { return ScaleDisplacements(factor); };
         }
-        case CMD_RESULTS_LIST_EIGENPERIODS: return ListEigenperiods();
+        case CMD_RESULTS_LIST_EIGENPERIODS: return [this] { return ListEigenperiods(); };
         case CMD_RESULTS_MODE_SHAPE: {
             int index = 0, steps = 10;
             parser->GetFirstParam(index, VTParamParser::MODE_OPTIONAL);
             parser->GetNextParam(steps, VTParamParser::MODE_OPTIONAL);
-            return ModeShape(index, steps);
+            return [this, index, steps] { return ModeShape(index, steps); };
         }
-        case CMD_RESULTS_ANIMATE: return Animate();
+        case CMD_RESULTS_ANIMATE: return [this] { return Animate(); };
         // CMD_RESULTS_VECTOR and CMD_RESULTS_SHOW_VECTORS are the results
         // window's and the toolbar's only.
         default: break;
     }
-    return VT_CMD_RESULT_NOT_MINE;
+    return Action();
 }
 
 int KDSCommandModuleResults::FindIndexOfID(const VTIntArray& ids, int id) {
@@ -147,8 +154,7 @@ int KDSCommandModuleResults::SetStepRange(int from, int to) {
     KDSProject* project = KDSGetCurrentProject();
     if (!project) return PrintError("No current project data");
     if (!project->SetStepRange(from, to))
-        return PrintError("Invalid step range. Range must be within [%d, %d].", 1,
-                          StateIDs(project).GetNumItems());
+        return PrintError("Invalid step range. Range must be within [%d, %d].", 1, StateIDs(project).GetNumItems());
     KDSGUIServices::RefreshDefaultControlPlot(KDSGetGUIServices());
     return PrintMessage("Step range set to [%d, %d].", project->GetFirstStep(), project->GetLastStep());
 }
@@ -178,8 +184,8 @@ int KDSCommandModuleResults::ShowFringes(int onOff) {
     return PrintMessage("Fringes turned %s", OnOffText(on));
 }
 
-int KDSCommandModuleResults::FindFringeResult(const VTString& category, const VTString& location,
-                                              const VTString& entry, const VTString& subResult, int* resultId) {
+int KDSCommandModuleResults::FindFringeResult(const VTString& category, const VTString& location, const VTString& entry,
+                                              const VTString& subResult, int* resultId) {
     VTCommandHandlerCount scope(GetHandler());
     if (GetHandler()) GetHandler()->SetCurrentCommandID(CMD_RESULTS_FRINGE);
     KDSWaitCursor wait;
@@ -214,8 +220,7 @@ int KDSCommandModuleResults::SelectFringe(int resultId) {
                 return PrintError("Fringe result with ID %d does not exist", resultId);
             const VTFloatRange range = project->GetResultValuesRange(resultId);
             if (!range.IsValid())
-                return PrintErrorWithObjectError(*project, "Could not get valid range for fringe result %d",
-                                                 resultId);
+                return PrintErrorWithObjectError(*project, "Could not get valid range for fringe result %d", resultId);
             frameSet->SetUserScalarRange(range);
             generator->SetFringeResultID(VTResultID(resultId, -1));
             Regenerate(frameSet, false);
@@ -278,8 +283,7 @@ int KDSCommandModuleResults::SelectVector(int resultId, int onOff) {
     KDSProject* project = dynamic_cast<KDSProject*>(frameSet->GetDatabase());
     if (!project) return PrintError("No current project data");
     const int kind = resultId >= 0 ? project->GetResultKind(resultId) : 0;
-    if (resultId >= 0 && kind != 2 && kind != 3)
-        return PrintError("Vector result with ID %d does not exist", resultId);
+    if (resultId >= 0 && kind != 2 && kind != 3) return PrintError("Vector result with ID %d does not exist", resultId);
 
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     const bool on = onOff != ONOFF_OFF;

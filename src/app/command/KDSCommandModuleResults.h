@@ -32,8 +32,6 @@ public:
     KDSCommandModuleResults();
     ~KDSCommandModuleResults() override;
 
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
-
     // A state ID of the database.
     int SetStep(int step);
     // 1-based positions in the list of states.
@@ -61,4 +59,7 @@ public:
     void UpdatePartResultAttributes();
     // The position of the ID in the list; -1 when absent.
     static int FindIndexOfID(const VTIntArray& ids, int id);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

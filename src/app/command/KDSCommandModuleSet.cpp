@@ -26,27 +26,25 @@ KDSCommandModuleSet::KDSCommandModuleSet() { SetClassTag("KDSCommandModuleSet");
 
 KDSCommandModuleSet::~KDSCommandModuleSet() {}
 
-int KDSCommandModuleSet::Execute(VTCommandItem* item, VTParamParser* parser) {
-    // Without its handler or a parser the module takes no command.
-    if (!item || !parser || !GetHandler()) return VT_CMD_RESULT_NOT_MINE;
+KDSCommandModule::Action KDSCommandModuleSet::Prepare(VTCommandItem* item, VTParamParser* parser) {
+    // Without its handler the module takes no command.
+    if (!GetHandler()) return Action();
     switch (item->GetID()) {
         case CMD_SET_COLORS: {
             VTString parameter;
             parser->GetFirstParam(parameter, false, VTParamParser::MODE_PARAM);
-            return Colors(parameter);
+            return [this, parameter] { return Colors(parameter); };
         }
-        case CMD_SET_LIST:
-            return List();
+        case CMD_SET_LIST: return [this] { return List(); };
         case CMD_SET_SHOW:
         case CMD_SET_HIDE: {
             int setId = -1;
             parser->GetFirstParam(setId, VTParamParser::MODE_OPTIONAL);
-            return item->GetID() == CMD_SET_SHOW ? Show(setId) : Hide(setId);
+            if (item->GetID() == CMD_SET_SHOW) return [this, setId] { return Show(setId); };
+            return [this, setId] { return Hide(setId); };
         }
-        case CMD_SET_ENTIRE_MODEL:
-            return EntireModel();
-        default:
-            return VT_CMD_RESULT_NOT_MINE;
+        case CMD_SET_ENTIRE_MODEL: return [this] { return EntireModel(); };
+        default: return Action();
     }
 }
 

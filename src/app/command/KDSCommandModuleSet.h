@@ -10,18 +10,10 @@
 
 class KDSCommandModuleSet : public KDSCommandModule {
 public:
-    enum {
-        CMD_SET_COLORS = 83,
-        CMD_SET_LIST = 84,
-        CMD_SET_SHOW = 85,
-        CMD_SET_HIDE = 86,
-        CMD_SET_ENTIRE_MODEL = 87
-    };
+    enum { CMD_SET_COLORS = 83, CMD_SET_LIST = 84, CMD_SET_SHOW = 85, CMD_SET_HIDE = 86, CMD_SET_ENTIRE_MODEL = 87 };
 
     KDSCommandModuleSet();
     ~KDSCommandModuleSet() override;
-
-    int Execute(VTCommandItem* item, VTParamParser* parser) override;
 
     // "off" in any case switches set colours off, anything else on; 257 when
     // the state was already so.
@@ -41,4 +33,7 @@ private:
     // Shows (hides) the listed sets; `expandAll` lets -1 stand for every
     // group on the whole model.
     int ChangeSets(const VTIntArray& setIds, bool show, bool expandAll);
+
+protected:
+    Action Prepare(VTCommandItem* item, VTParamParser* parser) override;
 };

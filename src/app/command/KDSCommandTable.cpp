@@ -80,7 +80,7 @@ const KDSCommandRecord kBuiltinCommands[] = {
     {KDSCommandModuleResults::CMD_RESULTS_DISPLACEMENTS, "results displacements", 1, 0, "[on | off]", "Toggle or set displacements", ""},
     {KDSCommandModuleResults::CMD_RESULTS_SCALE_DISPLACEMENTS, "results scaledisplacements", 1, 1, "<factor>", "Scale displacements", ""},
     {KDSCommandModuleResults::CMD_RESULTS_LIST_EIGENPERIODS, "results list eigenperiods", 1, 0, "", "List eigen periods", ""},
-    {KDSCommandModuleResults::CMD_RESULTS_MODE_SHAPE, "results modeshape", 1, 1, "<eigen period number> [steps]", "Set up mode shape animation for eigen period given by index", ""},
+    {KDSCommandModuleResults::CMD_RESULTS_MODE_SHAPE, "results modeshape", 1, 1, "<eigen period number>[, steps]", "Set up mode shape animation for eigen period given by index", ""},
     {KDSCommandModuleResults::CMD_RESULTS_ANIMATE, "results animate", 1, 0, "", "", ""},
     {KDSCommandModuleAnimation::CMD_ANIM_PLAY, "anim play", 1, 0, "", "Play animation", ""},
     {KDSCommandModuleAnimation::CMD_ANIM_STOP, "anim stop", 1, 0, "", "Stop animation", ""},

@@ -79,7 +79,7 @@ bool VTParamParser::FetchNextParamAsString(VTString& text, bool required, bool h
     }
     if (!present || piece.IsBlank()) {
         if (required)
-            SetParamError("VTParamParser::FetchNextParamAsString()", __LINE__, 1003, VTString(kMissing));
+            SetParamError("VTParamParser::FetchNextParamAsString()", __LINE__, ERROR_MISSING, VTString(kMissing));
         return false;
     }
     text = piece;
@@ -93,7 +93,7 @@ bool VTParamParser::GetNextParam(VTString& text, bool required, int mode, bool* 
     if (mode == MODE_REST_OF_LINE) {
         VTString rest = GetRemainder();
         if (rest.IsBlank()) {
-            if (required) SetParamError("VTParamParser::GetNextParam", __LINE__, 1003, VTString(kMissing));
+            if (required) SetParamError("VTParamParser::GetNextParam", __LINE__, ERROR_MISSING, VTString(kMissing));
             return false;
         }
         text = rest;
@@ -114,7 +114,7 @@ bool VTParamParser::FetchNumberText(VTString& piece, int mode) {
         m_iParamNumber = savedNumber;
         return false;
     }
-    return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
+    return SetParamError("VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
                          VTStringFormat("Numerical parameter expected. \"%s\" is not a number.", piece.GetStr()));
 }
 
@@ -126,13 +126,13 @@ bool VTParamParser::GetNextParam(int& value, int mode, int minimum, int maximum)
     if (!ReadInt(piece, v)) {
         // Beyond the int range: refused rather than wrapped.
         const bool ranged = minimum != NO_INT_RANGE;
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
+        return SetParamError("VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
                              VTStringFormat("Parameter out of range. Value: %s. Legal range: %d - %d", piece.GetStr(),
                                             ranged ? minimum : INT_MIN, ranged ? maximum : INT_MAX));
     }
     if (minimum != NO_INT_RANGE && (v < minimum || v > maximum)) {
         return SetParamError(
-            "VTParamParser::GetNextParam()", __LINE__, 1004,
+            "VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
             VTStringFormat("Parameter out of range. Value: %d. Legal range: %d - %d", v, minimum, maximum));
     }
     value = v;
@@ -147,13 +147,13 @@ bool VTParamParser::GetNextParam(float& value, int mode, float minimum, float ma
     float v = 0.0f;
     if (!ReadFloat(piece, v)) {
         // Beyond the float range: refused rather than made infinite.
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
-                             VTStringFormat("Parameter out of range. Value: %s. Legal range: %g - %g", piece.GetStr(),
-                                            ranged ? double(minimum) : -double(FLT_MAX),
-                                            ranged ? double(maximum) : double(FLT_MAX)));
+        return SetParamError(
+            "VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
+            VTStringFormat("Parameter out of range. Value: %s. Legal range: %g - %g", piece.GetStr(),
+                           ranged ? double(minimum) : -double(FLT_MAX), ranged ? double(maximum) : double(FLT_MAX)));
     }
     if (ranged && (v < minimum || v > maximum)) {
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
+        return SetParamError("VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
                              VTStringFormat("Parameter out of range. Value: %g. Legal range: %g - %g", double(v),
                                             double(minimum), double(maximum)));
     }
@@ -174,12 +174,13 @@ bool VTParamParser::GetNextParam(VTubyte& red, VTubyte& green, VTubyte& blue, bo
     }
     if (words[0].IsBlank() || words[1].IsBlank() || words[2].IsBlank()) {
         if (!required) return true;
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1003, VTString(kMissing));
+        return SetParamError("VTParamParser::GetNextParam()", __LINE__, ERROR_MISSING, VTString(kMissing));
     }
     if (!words[0].IsNumber() || !words[1].IsNumber() || !words[2].IsNumber()) {
-        return SetParamError("VTParamParser::GetNextParam()", __LINE__, 1004,
-                             VTStringFormat("Numerical color parameter expected. \"<%s %s %s>\" is not a numerical color.",
-                                            words[0].GetStr(), words[1].GetStr(), words[2].GetStr()));
+        return SetParamError(
+            "VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
+            VTStringFormat("Numerical color parameter expected. \"<%s %s %s>\" is not a numerical color.",
+                           words[0].GetStr(), words[1].GetStr(), words[2].GetStr()));
     }
     int v[3];
     bool inRange = true;
@@ -189,7 +190,7 @@ bool VTParamParser::GetNextParam(VTubyte& red, VTubyte& green, VTubyte& blue, bo
     }
     if (!inRange) {
         return SetParamError(
-            "VTParamParser::GetNextParam()", __LINE__, 1004,
+            "VTParamParser::GetNextParam()", __LINE__, ERROR_ILLEGAL,
             VTStringFormat("Parameter out of range. Value: <%d %d %d>. Legal range: 0 - 255", v[0], v[1], v[2]));
     }
     red = static_cast<VTubyte>(v[0]);

@@ -21,6 +21,9 @@ public:
     enum { MODE_PARAM = 0, MODE_PARAM_QUOTED = 1, MODE_REST_OF_LINE = 2 };
     // An integer minimum that switches the range check off.
     enum { NO_INT_RANGE = 2147483647 };
+    // The codes of the recorded errors: a required parameter absent or blank;
+    // a parameter given that is not a number or out of range.
+    enum { ERROR_MISSING = 1003, ERROR_ILLEGAL = 1004 };
 
     explicit VTParamParser(const VTString& parameters);
     ~VTParamParser() override;

@@ -89,7 +89,7 @@ const Expected kExpected[] = {
     {61, "results displacements", 1, 0, "[on | off]", "Toggle or set displacements"},
     {62, "results scaledisplacements", 1, 1, "<factor>", "Scale displacements"},
     {63, "results list eigenperiods", 1, 0, "", "List eigen periods"},
-    {64, "results modeshape", 1, 1, "<eigen period number> [steps]", "Set up mode shape animation for eigen period given by index"},
+    {64, "results modeshape", 1, 1, "<eigen period number>[, steps]", "Set up mode shape animation for eigen period given by index"},
     {65, "results animate", 1, 0, "", ""},
     {66, "anim play", 1, 0, "", "Play animation"},
     {67, "anim stop", 1, 0, "", "Stop animation"},

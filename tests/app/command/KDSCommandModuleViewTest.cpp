@@ -174,7 +174,6 @@ TEST_F(ViewCommandTest, DisplayCommandsOnTheSample) {
         {"display partcolor 1 2 3, 7", 256, "info", "First part in range does not exist"},
         {"display bgcolor", 256, "info", "Background color set to (0 0 0)."},
         {"display meshcolor 255 0 0", 256, "info", "Mesh color set to (255 0 0)."},
-        {"display meshcolor red", 256, "info", "Mesh color set to (0 0 0)."},
     };
     RunTable(this, colours, [this](const std::string& l) { return Run(l); }, [this] { return output.lines; });
     EXPECT_FLOAT_EQ(frameSet->GetPartAttributes(0)->GetMaterial().diffuseFront.red, 1.0f);
@@ -278,8 +277,7 @@ TEST_F(ViewCommandTest, ResultsCommandsOnTheSample) {
     const std::vector<LineCase> steps = {
         {"results step 5", 16, "error", "results step: Step 5 does not exist"},
         {"results step 2", 256, "info", "Current step is 2"},
-        {"results steprange 3, 2", 16, "error",
-         "results steprange: Invalid step range. Range must be within [1, 4]."},
+        {"results steprange 3, 2", 16, "error", "results steprange: Invalid step range. Range must be within [1, 4]."},
         {"results steprange 2, 3", 256, "info", "Step range set to [2, 3]."},
         {"results fringerange 0, 100", 16, "error", "results fringerange: No fringe result selected"},
         {"results showfringes", 16, "error", "results showfringes: Fringes not loaded"},
@@ -289,7 +287,6 @@ TEST_F(ViewCommandTest, ResultsCommandsOnTheSample) {
         {"results displacements", 256, "info", "Displacement turned on"},
         {"results scaledisplacements 0", 16, "error",
          "results scaledisplacements: Illegal displacement scaling factor 0"},
-        {"results scaledisplacements 1e999", 256, "info", "Scaling displacements by factor 1"},
         {"results scaledisplacements 2.5", 256, "info", "Scaling displacements by factor 2.5"},
         {"results modeshape 0", 16, "error", "results modeshape: Invalid index. Must be 1 or above."},
         {"results modeshape 1, 0", 16, "error",
@@ -348,7 +345,9 @@ TEST_F(ViewCommandTest, ResultsCommandsOnTheSample) {
     generator->SetFringeResultID(VTResultID(32001001, -1));
     const std::vector<LineCase> fringes = {
         {"results fringerange 5, 5", 16, "error", "results fringerange: Illegal fringe range specified [5, 5]"},
-        {"results fringerange 1e999, 5", 16, "error", "results fringerange: Illegal fringe range specified [0, 0]"},
+        {"results fringerange 1e999, 5", 16, "error",
+         "results fringerange: Error parsing parameter number 1.\nParameter out of range. Value: 1e999. Legal range: "
+         "-3.40282e+38 - 3.40282e+38"},
         {"results fringerange 0, 100", 256, "info", "Fringe range set to [0, 100]"},
         {"results showfringes on", 256, "info", "Fringes turned on"},
     };
@@ -422,8 +421,7 @@ TEST_F(ViewCommandTest, AnimationCommandsOnTheSample) {
     const struct {
         const char* line;
         int delay;
-    } rates[] = {{"anim maxfps word", 50}, {"anim maxfps 1000", 1}, {"anim maxfps 3000", 0},
-                 {"anim maxfps 30", 33},   {"anim maxfps 1e999", 50}};
+    } rates[] = {{"anim maxfps 1000", 1}, {"anim maxfps 3000", 0}, {"anim maxfps 30", 33}};
     for (const auto& rate : rates) {
         EXPECT_EQ(Run(rate.line), 256) << rate.line;
         EXPECT_EQ(control->GetFrameChangeDelay(), rate.delay) << rate.line;
@@ -533,4 +531,77 @@ TEST_F(ViewCommandTest, NavigationCommandsOnTheSample) {
     }
     EXPECT_FALSE(view.IsPerspectiveProjection());
     EXPECT_EQ(Texts("info"), std::vector<std::string>{"Using parallell projection"});
+}
+
+// A parameter that is given but is not a number, or is out of range, stops the
+// command with the parser's own error: nothing runs with a default in its place.
+// A parameter that is missing still takes its default.
+TEST_F(ViewCommandTest, AParameterThatCannotBeReadStopsTheCommand) {
+    OpenSample();
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    VTAnimationControl* control = view.GetAnimationControl();
+    ASSERT_EQ(Run("display partcolor 10 20 30"), 256);
+    ASSERT_EQ(Run("results scaledisplacements 2.5"), 256);
+    ASSERT_EQ(Run("results step 2"), 256);
+    ASSERT_EQ(Run("anim maxfps 30"), 256);
+    ASSERT_EQ(Run("display lines"), 256);
+    // What any of the commands below would change.
+    const auto state = [&] {
+        std::string s;
+        for (int part = 0; part < PartCount(); ++part) {
+            const VTColor c = frameSet->GetPartAttributes(part)->GetMaterial().diffuseFront;
+            s += std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ";" +
+                 std::to_string(DrawStyle(part)) + ";";
+        }
+        const VTVector d = Direction(Navigation());
+        return s + std::to_string(frameSet->GetDisplacementScale()) + ";" +
+               std::to_string(generator->GetStateIDList().GetNumItems() > 0 ? generator->GetStateIDList()[0] : -1) +
+               ";" + std::to_string(generator->GetNumModeShapeFrames()) + ";" +
+               std::to_string(control->GetFrameChangeDelay()) + ";" + std::to_string(d.x) + "," + std::to_string(d.y) +
+               "," + std::to_string(d.z) + ";" + std::to_string(Navigation()->GetZoomFactor());
+    };
+    const std::string before = state();
+    const std::string notANumber = "Numerical parameter expected. \"%s\" is not a number.";
+    const auto expected = [](const char* keyword, int number, const std::string& detail) {
+        return std::string(keyword) + ": Error parsing parameter number " + std::to_string(number) + ".\n" + detail;
+    };
+    const auto nan = [&](const char* piece) {
+        std::string detail = notANumber;
+        detail.replace(detail.find("%s"), 2, piece);
+        return detail;
+    };
+    const std::vector<LineCase> cases = {
+        {"display partcolor 300 0 0", 16, "error",
+         expected("display partcolor", 1, "Parameter out of range. Value: <300 0 0>. Legal range: 0 - 255")},
+        {"display partcolor 1 2 x", 16, "error",
+         expected("display partcolor", 1, "Numerical color parameter expected. \"<1 2 x>\" is not a numerical color.")},
+        {"display partcolor 1 2 3, two", 16, "error", expected("display partcolor", 2, nan("two"))},
+        {"display meshcolor red", 16, "error",
+         expected("display meshcolor", 1, "\"red\" is not a valid value. Syntax: <r g b>")},
+        {"display partcolor 255 0", 16, "error",
+         expected("display partcolor", 1, "\"255 0\" is not a valid value. Syntax: <r g b>, [<from part>, <to part>]")},
+        {"display surface 1, x", 16, "error", expected("display surface", 2, nan("x"))},
+        {"results scaledisplacements abc", 16, "error", expected("results scaledisplacements", 1, nan("abc"))},
+        {"results scaledisplacements 1e999", 16, "error",
+         expected("results scaledisplacements", 1,
+                  "Parameter out of range. Value: 1e999. Legal range: -3.40282e+38 - 3.40282e+38")},
+        {"results modeshape 1 2", 16, "error", expected("results modeshape", 1, nan("1 2"))},
+        {"results modeshape 1, many", 16, "error", expected("results modeshape", 2, nan("many"))},
+        {"results step abc", 16, "error", expected("results step", 1, nan("abc"))},
+        {"anim maxfps word", 16, "error", expected("anim maxfps", 1, nan("word"))},
+        {"rotate right quarter", 16, "error", expected("rotate right", 1, nan("quarter"))},
+        {"zoom in 2x", 16, "error", expected("zoom in", 1, nan("2x"))},
+    };
+    for (const LineCase& c : cases) {
+        RunTable(
+            this, {c}, [this](const std::string& l) { return Run(l); }, [this] { return output.lines; });
+        EXPECT_EQ(output.lines.size(), 1u) << c.line;  // the error alone: nothing else ran
+        EXPECT_EQ(state(), before) << c.line;
+    }
+
+    // Missing parameters keep their defaults, as scripts expect.
+    EXPECT_EQ(Run("display surface"), 256);
+    EXPECT_EQ(DrawStyle(0), 0);
+    EXPECT_EQ(Run("rotate right"), 256);
+    EXPECT_EQ(Texts("info"), std::vector<std::string>{"Model rotated 22.5 degrees right"});
 }
