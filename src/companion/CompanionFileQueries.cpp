@@ -222,8 +222,10 @@ void WidenOverColumn(const double* d, size_t count, size_t stride, double& low, 
 }
 
 // Widens [low, high] by the defined values of one step's block of entry r:
-// the vector lengths, component `component`, or every component (-1).
+// the vector lengths, component `component`, or every component (-1). A
+// step that lists no values for the entry leaves them as they are.
 void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low, double& high) {
+    if (values.items.empty()) return;
     const size_t comps = static_cast<size_t>(r.Components());
     if (r.format == 1 && (component >= 0 || comps == 1)) {
         // One column: a big step's in chunks on the threads.

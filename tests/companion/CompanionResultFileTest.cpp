@@ -235,6 +235,32 @@ TEST(CompanionFormat, QueryTable)
     }
 }
 
+// Step 2 of the two-element fixture lists no values of the element-node
+// stress: the range over the steps passes over it and is that of step 1,
+// for each sub-result and for both, asked at either step, the file read
+// from disk (step 2 read for the range alone, or kept when asked at it) or
+// read at once.
+TEST(CompanionFormat, RangeOverStepsPassesOverAStepWithoutValues) {
+    const struct {
+        std::vector<int> ints;
+        std::vector<double> range;
+    } cases[] = {{{0}, {1, 5}}, {{1}, {2, 6}}, {{}, {1, 6}}};
+    for (bool fromDisk : {true, false}) {
+        for (int step : {1, 2}) {
+            SCOPED_TRACE(std::string(fromDisk ? "read from disk" : "read at once") + ", step " + std::to_string(step));
+            OpenModel m;
+            ASSERT_TRUE(fromDisk ? m.Read(FixturePath("two-elements.raf"))
+                                 : m.Parse(ReadText(FixturePath("two-elements.raf"))))
+                << m.error;
+            for (const auto& c : cases) {
+                CompanionData d;
+                ASSERT_EQ(m.Query(ResultRangeCode(2), step, c.ints, d), kOk) << m.error;
+                EXPECT_EQ(d.reals, c.range);
+            }
+        }
+    }
+}
+
 // A mode, step, item, ID or parameter the file lacks is refused, never
 // answered with zeros.
 TEST(CompanionFormat, QueriesTheFileCannotAnswer)
