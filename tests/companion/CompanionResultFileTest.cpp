@@ -1324,6 +1324,43 @@ TEST(CompanionFormat, AZeroRangeBoundKeepsTheSignOfTheFirstZero)
     }
 }
 
+// The range over the steps of a file read from disk, its unread steps read
+// side by side on threads, is that of one pass over the steps in order,
+// whatever the thread count and whichever step asks it: a zero bound is the
+// first zero of the steps. The fixture, in the text and the binary form, has
+// a node scalar of 5, then 0 at step 2 and -0 at steps 3 to 16, and a second
+// one of -5, then -0 at step 2 and 0 after it. Asked again and again, as the
+// threads take the steps in a different order each time (on eight threads,
+// one pass in the order the threads took the steps gave the later zero in
+// about every other run).
+TEST(CompanionFormat, RangeOverStepsOnThreadsIsThatOfOnePassInStepOrder) {
+    for (const char* name : {"signed-zero-steps.raf", "signed-zero-steps-binary.raf"}) {
+        for (const char* threads : {"1", "2", "8"}) {
+            const vorntest::ScopedEnv env("VORN_THREADS", threads);
+            for (int step : {1, 16}) {
+                SCOPED_TRACE(std::string(name) + ", " + threads + " threads, asked at step " + std::to_string(step));
+                OpenModel m;
+                ASSERT_TRUE(m.Read(FixturePath(name))) << m.error;
+                ASSERT_EQ(m.data.file.steps.size(), 16u);
+                for (int run = 0; run < 12; ++run) {
+                    m.data.file.valueRanges.clear();
+                    CompanionData first, second;
+                    ASSERT_EQ(m.Query(ResultRangeCode(0), step, {}, first), kOk) << m.error;
+                    ASSERT_EQ(m.Query(ResultRangeCode(1), step, {}, second), kOk) << m.error;
+                    ASSERT_EQ(first.reals.size(), 2u);
+                    ASSERT_EQ(second.reals.size(), 2u);
+                    ASSERT_EQ(first.reals[0], 0.0);
+                    ASSERT_FALSE(std::signbit(first.reals[0])) << "run " << run;
+                    ASSERT_EQ(first.reals[1], 5.0);
+                    ASSERT_EQ(second.reals[0], -5.0);
+                    ASSERT_EQ(second.reals[1], 0.0);
+                    ASSERT_TRUE(std::signbit(second.reals[1])) << "run " << run;
+                }
+            }
+        }
+    }
+}
+
 // An integer of the text form reads as std::from_chars reads it: the same
 // value, refused where from_chars would not read the whole token or finds it
 // out of int's range; so in a record line (the node ID and an element's node
