@@ -1361,10 +1361,10 @@ TEST(CompanionFormat, RangeOverStepsOnThreadsIsThatOfOnePassInStepOrder) {
     }
 }
 
-// An integer of the text form reads as std::from_chars reads it: the same
-// value, refused where from_chars would not read the whole token or finds it
-// out of int's range; so in a record line (the node ID and an element's node
-// reference).
+// An integer of the text form reads as std::from_chars reads it (after a
+// leading '+' that no other sign follows): the same value, refused where
+// from_chars would not read the whole token or finds it out of int's range;
+// so in a record line (the node ID and an element's node reference).
 TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
 {
     std::vector<std::string> tokens = {
@@ -1393,7 +1393,7 @@ TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
         SCOPED_TRACE(token);
         const char* b = token.data();
         const char* e = b + token.size();
-        if (b != e && *b == '+') ++b;
+        if (b != e && *b == '+' && (b + 1 == e || (b[1] != '-' && b[1] != '+'))) ++b;
         int expected = 0;
         const auto r = std::from_chars(b, e, expected);
         const bool read = r.ec == std::errc() && r.ptr == e && b != e;
@@ -1416,9 +1416,9 @@ TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
     }
 }
 
-// A number of the text form reads as std::from_chars reads it, bit for bit,
-// and is refused where from_chars would not read the whole token or gives no
-// finite value.
+// A number of the text form reads as std::from_chars reads it (after a
+// leading '+' that no other sign follows), bit for bit, and is refused where
+// from_chars would not read the whole token or gives no finite value.
 TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
 {
     std::vector<std::string> tokens = {
@@ -1440,7 +1440,7 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
         SCOPED_TRACE(token);
         const char* b = token.data();
         const char* e = b + token.size();
-        if (b != e && *b == '+') ++b;
+        if (b != e && *b == '+' && (b + 1 == e || (b[1] != '-' && b[1] != '+'))) ++b;
         double expected = 0;
         const auto r = std::from_chars(b, e, expected, std::chars_format::general);
         const bool read = r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(expected);
@@ -1458,6 +1458,100 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
             const double x = m.data.file.nodes[1].x, offset = m.data.file.nodes[2].labelOffset;
             ASSERT_EQ(std::memcmp(&x, &expected, sizeof x), 0);
             ASSERT_EQ(std::memcmp(&offset, &expected, sizeof offset), 0);
+        }
+    }
+}
+
+// A number has one sign at most, and so has its exponent, as strtod reads
+// it: two signs are refused wherever a number is read, with the error any
+// other malformed number of that line gets, in a node line (an ID and a
+// coordinate) and in a value record (read at once, or from disk when its
+// step is asked for). One sign of either kind is read.
+TEST(CompanionFormat, ANumberWithTwoSignsIsRefused) {
+    const struct {
+        const char* token;
+        bool read;
+        double value;
+    } cases[] = {
+        {"+-1", false, 0},    {"-+1", false, 0},    {"--1", false, 0},    {"++1", false, 0},
+        {"+-0", false, 0},    {"1e+-5", false, 0},  {"1e-+5", false, 0},  {"1e--5", false, 0},
+        {"1e++5", false, 0},  {"+-1e5", false, 0},  {"+1", true, 1},      {"-1", true, -1},
+        {"1e-5", true, 1e-5}, {"1E+05", true, 1e5}, {"+1e+5", true, 1e5}, {"-1e-5", true, -1e-5},
+    };
+    const std::string fixture = ReadText(FixturePath("two-elements.raf"));
+    // The files with `token` as node 2's x, as node 5's ID (and so as the
+    // second end of element 20), and as node 5's value of the temperature
+    // at step 1; "7x" stands for any other malformed number.
+    auto inNodeLine = [&](const std::string& token) {
+        return Replace(fixture, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n");
+    };
+    auto asNodeId = [&](const std::string& token) {
+        return Replace(fixture, "\n5 2 1 0 0\n", "\n" + token + " 2 1 0 0\n");
+    };
+    auto inValueRecord = [&](const std::string& token) { return Replace(fixture, "\n5 25\n", "\n5 " + token + "\n"); };
+    auto usualError = [](const std::string& error, const std::string& token) {
+        const size_t at = error.find("'7x'");
+        return at == std::string::npos ? error : error.substr(0, at) + "'" + token + "'" + error.substr(at + 4);
+    };
+    OpenModel malformed;
+    ASSERT_FALSE(malformed.Parse(inNodeLine("7x")));
+    const std::string nodeLineError = malformed.error;
+    ASSERT_FALSE(malformed.Parse(inValueRecord("7x")));
+    const std::string valueRecordError = malformed.error;
+    EXPECT_NE(nodeLineError.find("Bad number '7x'"), std::string::npos) << nodeLineError;
+    EXPECT_NE(valueRecordError.find("Bad number '7x'"), std::string::npos) << valueRecordError;
+
+    vorntest::TempDir dir;
+    const std::string path = dir.File("signs.raf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        double real = 12345;
+        EXPECT_EQ(ReadCompanionReal(c.token, real), c.read);
+        if (c.read) {
+            EXPECT_EQ(real, c.value);
+        }
+        const bool integer = std::string(c.token).find_first_of("eE") == std::string::npos;
+        if (integer) {
+            int value = 12345;
+            EXPECT_EQ(ReadCompanionInt(c.token, value), c.read);
+            if (c.read) {
+                EXPECT_EQ(value, static_cast<int>(c.value));
+            }
+        }
+
+        OpenModel node;
+        EXPECT_EQ(node.Parse(inNodeLine(c.token)), c.read);
+        if (c.read) {
+            EXPECT_EQ(node.data.file.nodes[1].x, c.value);
+        } else {
+            EXPECT_EQ(node.error, usualError(nodeLineError, c.token));
+        }
+        if (integer && !c.read) {
+            // The ID's error names its own field: that of "7x" there.
+            OpenModel id, other;
+            EXPECT_FALSE(id.Parse(asNodeId(c.token)));
+            EXPECT_FALSE(other.Parse(asNodeId("7x")));
+            EXPECT_EQ(id.error, usualError(other.error, c.token));
+        }
+
+        OpenModel values;
+        EXPECT_EQ(values.Parse(inValueRecord(c.token)), c.read);
+        if (c.read) {
+            EXPECT_EQ(values.data.file.steps[0].values[0].data[2], c.value);
+        } else {
+            EXPECT_EQ(values.error, usualError(valueRecordError, c.token));
+        }
+        // From disk, the step's values are read when it is asked for.
+        ASSERT_TRUE(vorntest::WriteFile(path, inValueRecord(c.token)));
+        OpenModel lazy;
+        ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+        CompanionData d;
+        if (c.read) {
+            ASSERT_EQ(lazy.Query(ResultValueCode(0), 1, {}, d), kOk) << lazy.error;
+            EXPECT_EQ(d.reals.back(), c.value);
+        } else {
+            EXPECT_EQ(lazy.Query(ResultValueCode(0), 1, {}, d), kFileContent);
+            EXPECT_EQ(lazy.error, path + usualError(valueRecordError, c.token).substr(std::string("test.raf").size()));
         }
     }
 }
