@@ -59,7 +59,7 @@ private:
     bool Values(int entry);
     bool Range(int entry);
     bool RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
-                       double& low, double& high);
+                       std::vector<std::pair<double, double>>& stepBounds);
     void VertexVectors(const std::vector<double>& d);
     bool Displacements();
     bool ModeShape();
@@ -222,8 +222,10 @@ void WidenOverColumn(const double* d, size_t count, size_t stride, double& low, 
 }
 
 // Widens [low, high] by the defined values of one step's block of entry r:
-// the vector lengths, component `component`, or every component (-1).
+// the vector lengths, component `component`, or every component (-1). A
+// step that lists no values for the entry leaves them as they are.
 void TakeRange(const CompanionResultEntry& r, int component, const CompanionValues& values, double& low, double& high) {
+    if (values.items.empty()) return;
     const size_t comps = static_cast<size_t>(r.Components());
     if (r.format == 1 && (component >= 0 || comps == 1)) {
         // One column: a big step's in chunks on the threads.
@@ -269,6 +271,10 @@ void TakeRange(const CompanionResultEntry& r, int component, const CompanionValu
 // Steps not read yet, other than the queried one, are read for their values
 // (a few at a time on threads when a step's values are small) and dropped,
 // so that the range over many steps keeps no more than the steps shown.
+// Each step's bounds are taken on their own and merged in step order, so the
+// range is that of one pass over the steps in order (a zero bound the first
+// zero, -0 or 0), whichever steps were read before and on however many
+// threads.
 bool Query::Range(int entry) {
     const CompanionResultEntry& r = m.results[static_cast<size_t>(entry)];
     int component = 0;
@@ -283,15 +289,22 @@ bool Query::Range(int entry) {
             m_out = CompanionData();
             return false;
         }
-        double low = kUndefinedValue, high = -kUndefinedValue;
+        std::vector<std::pair<double, double>> stepBounds(m.steps.size(), {kUndefinedValue, -kUndefinedValue});
         std::vector<int> unread;
         for (size_t i = 0; i < m.steps.size(); ++i) {
             if (m.steps[i].loaded)
-                TakeRange(r, component, m.steps[i].values[static_cast<size_t>(entry)], low, high);
+                TakeRange(r, component, m.steps[i].values[static_cast<size_t>(entry)], stepBounds[i].first,
+                          stepBounds[i].second);
             else
                 unread.push_back(static_cast<int>(i));
         }
-        if (!unread.empty() && !RangeOfUnread(r, entry, component, unread, low, high)) return false;
+        if (!unread.empty() && !RangeOfUnread(r, entry, component, unread, stepBounds)) return false;
+        double low = kUndefinedValue, high = -kUndefinedValue;
+        for (const auto& b : stepBounds) {
+            // An equal bound stays: of a -0 and a 0, the earlier step's.
+            low = std::min(low, b.first);
+            high = std::max(high, b.second);
+        }
         if (low > high) low = high = kUndefinedValue;  // nothing defined
         known = m_file.valueRanges.emplace(key, std::make_pair(low, high)).first;
     }
@@ -300,8 +313,9 @@ bool Query::Range(int entry) {
     return true;
 }
 
+// The bounds of the steps `unread` into their places of `stepBounds`.
 bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int component, const std::vector<int>& unread,
-                          double& low, double& high) {
+                          std::vector<std::pair<double, double>>& stepBounds) {
     // What a thread holds while it reads a step (the entry's values; the
     // displacements are passed over): at most kHeldBytes of it at once over
     // the threads, a few per cent of the model's arrays.
@@ -316,7 +330,6 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     const bool inPieces = !m.binary && most > 1 && threads < std::min(unread.size(), most);
     if (inPieces) threads = 1;
     struct Worker {
-        double low = kUndefinedValue, high = -kUndefinedValue;
         std::string error;
         int failedStep = -1;  // the step whose read failed
     };
@@ -333,7 +346,8 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
                 stop = true;
                 return;
             }
-            TakeRange(r, component, read.values[static_cast<size_t>(entry)], w.low, w.high);
+            auto& b = stepBounds[static_cast<size_t>(unread[k])];
+            TakeRange(r, component, read.values[static_cast<size_t>(entry)], b.first, b.second);
             // `read` keeps its arrays' room for the next step.
         }
     };
@@ -347,11 +361,8 @@ bool Query::RangeOfUnread(const CompanionResultEntry& r, int entry, int componen
     for (std::thread& t : running) t.join();
     // Of the broken steps the threads met, the lowest is named.
     const Worker* failed = nullptr;
-    for (const Worker& w : workers) {
+    for (const Worker& w : workers)
         if (w.failedStep >= 0 && (!failed || w.failedStep < failed->failedStep)) failed = &w;
-        low = std::min(low, w.low);
-        high = std::max(high, w.high);
-    }
     if (failed) {
         m_error = failed->error;
         m_status = kFileContent;

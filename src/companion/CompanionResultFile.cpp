@@ -171,12 +171,22 @@ const char* AppendDigits(const char* p, const char* e, bool stopped, std::uint64
     return p;
 }
 
-// std::from_chars for a decimal int: the same value, end and error. A run
-// of one to ten digits, after an optional '-', is read here when its number
-// lies within int; no digits, a longer run (leading zeros, a number out of
-// range) or a number beyond int's limits is left to from_chars, which then
-// gives its error and end as before. `stopped` as for AppendDigits.
+// Passes over a leading '+', which strtod takes and from_chars does not. A
+// number has one sign at most: false for a '+' that another sign follows.
+bool PassPlus(const char*& b, const char* e) {
+    if (b == e || *b != '+') return true;
+    ++b;
+    return b == e || (*b != '-' && *b != '+');
+}
+
+// std::from_chars for a decimal int, a leading '+' taken too (PassPlus): the
+// same value, end and error. A run of one to ten digits, after an optional
+// sign, is read here when its number lies within int; no digits, a longer run
+// (leading zeros, a number out of range) or a number beyond int's limits is
+// left to from_chars, which then gives its error and end as before. `stopped`
+// as for AppendDigits.
 std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, int& value) {
+    if (!PassPlus(b, e)) return {b, std::errc::invalid_argument};
     const char* p = b;
     const bool negative = p != e && *p == '-';
     p += negative;
@@ -189,8 +199,8 @@ std::from_chars_result DecimalInt(const char* b, const char* e, bool stopped, in
     return {p, std::errc()};
 }
 
-// std::from_chars (general format) for a double: the same value, end and
-// error. A plain decimal of up to 15 significant digits with a small
+// std::from_chars (general format) for a double, a leading '+' taken too
+// (PassPlus): the same value, end and error. A plain decimal of up to 15 significant digits with a small
 // exponent is one exact integer times or divided by an exact power of ten,
 // a single correctly rounded operation, so it gives the correctly rounded
 // value that from_chars gives; every other number is read by from_chars.
@@ -199,6 +209,7 @@ constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 std::from_chars_result DecimalReal(const char* b, const char* e, bool stopped, double& value) {
+    if (!PassPlus(b, e)) return {b, std::errc::invalid_argument};
     const char* p = b;
     const bool negative = p != e && *p == '-';
     p += negative;
@@ -308,7 +319,6 @@ private:
     }
     const char* TokenStart() {
         SkipBlanks();
-        if (m_p != m_e && *m_p == '+') ++m_p;
         return m_p;
     }
     bool Ends(std::from_chars_result r) {
@@ -2244,7 +2254,6 @@ bool LoadCompanionSteps(CompanionFile& file, int first, int last, std::string& e
 bool ReadCompanionInt(std::string_view token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
-    if (b != e && *b == '+') ++b;
     const auto r = DecimalInt(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e;
 }
@@ -2252,7 +2261,6 @@ bool ReadCompanionInt(std::string_view token, int& value) {
 bool ReadCompanionReal(std::string_view token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
-    if (b != e && *b == '+') ++b;
     const auto r = DecimalReal(b, e, false, value);
     return r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(value);
 }

@@ -1,8 +1,10 @@
-// The fuzz target's body under the test build (AddressSanitizer): mutated
-// fixtures and sample, cut, spliced and with bytes flipped, are read clean.
+// The fuzz target's body under the test build (AddressSanitizer): the kept
+// inputs (the fixtures, the target's corpus) and the sample are read clean,
+// and so are they mutated: cut, spliced and with bytes flipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "CompanionTestSupport.h"
@@ -12,6 +14,19 @@
 namespace readerfuzztest {
 
 using namespace formattest;
+
+TEST(CompanionReaderFuzz, EveryKeptInputIsReadClean) {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("tests/companion/fixtures"))) {
+        SCOPED_TRACE(entry.path().string());
+        const std::string bytes = vorntest::ReadFile(entry.path().string());
+        EXPECT_TRUE(RunCompanionReaderOnce(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 7);
+    const std::string sample = vorntest::ReadFile(SamplePath());
+    EXPECT_TRUE(RunCompanionReaderOnce(reinterpret_cast<const unsigned char*>(sample.data()), sample.size()));
+}
 
 TEST(CompanionReaderFuzz, MutatedFilesAreReadClean)
 {

@@ -235,6 +235,32 @@ TEST(CompanionFormat, QueryTable)
     }
 }
 
+// Step 2 of the two-element fixture lists no values of the element-node
+// stress: the range over the steps passes over it and is that of step 1,
+// for each sub-result and for both, asked at either step, the file read
+// from disk (step 2 read for the range alone, or kept when asked at it) or
+// read at once.
+TEST(CompanionFormat, RangeOverStepsPassesOverAStepWithoutValues) {
+    const struct {
+        std::vector<int> ints;
+        std::vector<double> range;
+    } cases[] = {{{0}, {1, 5}}, {{1}, {2, 6}}, {{}, {1, 6}}};
+    for (bool fromDisk : {true, false}) {
+        for (int step : {1, 2}) {
+            SCOPED_TRACE(std::string(fromDisk ? "read from disk" : "read at once") + ", step " + std::to_string(step));
+            OpenModel m;
+            ASSERT_TRUE(fromDisk ? m.Read(FixturePath("two-elements.raf"))
+                                 : m.Parse(ReadText(FixturePath("two-elements.raf"))))
+                << m.error;
+            for (const auto& c : cases) {
+                CompanionData d;
+                ASSERT_EQ(m.Query(ResultRangeCode(2), step, c.ints, d), kOk) << m.error;
+                EXPECT_EQ(d.reals, c.range);
+            }
+        }
+    }
+}
+
 // A mode, step, item, ID or parameter the file lacks is refused, never
 // answered with zeros.
 TEST(CompanionFormat, QueriesTheFileCannotAnswer)
@@ -1298,10 +1324,47 @@ TEST(CompanionFormat, AZeroRangeBoundKeepsTheSignOfTheFirstZero)
     }
 }
 
-// An integer of the text form reads as std::from_chars reads it: the same
-// value, refused where from_chars would not read the whole token or finds it
-// out of int's range; so in a record line (the node ID and an element's node
-// reference).
+// The range over the steps of a file read from disk, its unread steps read
+// side by side on threads, is that of one pass over the steps in order,
+// whatever the thread count and whichever step asks it: a zero bound is the
+// first zero of the steps. The fixture, in the text and the binary form, has
+// a node scalar of 5, then 0 at step 2 and -0 at steps 3 to 16, and a second
+// one of -5, then -0 at step 2 and 0 after it. Asked again and again, as the
+// threads take the steps in a different order each time (on eight threads,
+// one pass in the order the threads took the steps gave the later zero in
+// about every other run).
+TEST(CompanionFormat, RangeOverStepsOnThreadsIsThatOfOnePassInStepOrder) {
+    for (const char* name : {"signed-zero-steps.raf", "signed-zero-steps-binary.raf"}) {
+        for (const char* threads : {"1", "2", "8"}) {
+            const vorntest::ScopedEnv env("VORN_THREADS", threads);
+            for (int step : {1, 16}) {
+                SCOPED_TRACE(std::string(name) + ", " + threads + " threads, asked at step " + std::to_string(step));
+                OpenModel m;
+                ASSERT_TRUE(m.Read(FixturePath(name))) << m.error;
+                ASSERT_EQ(m.data.file.steps.size(), 16u);
+                for (int run = 0; run < 12; ++run) {
+                    m.data.file.valueRanges.clear();
+                    CompanionData first, second;
+                    ASSERT_EQ(m.Query(ResultRangeCode(0), step, {}, first), kOk) << m.error;
+                    ASSERT_EQ(m.Query(ResultRangeCode(1), step, {}, second), kOk) << m.error;
+                    ASSERT_EQ(first.reals.size(), 2u);
+                    ASSERT_EQ(second.reals.size(), 2u);
+                    ASSERT_EQ(first.reals[0], 0.0);
+                    ASSERT_FALSE(std::signbit(first.reals[0])) << "run " << run;
+                    ASSERT_EQ(first.reals[1], 5.0);
+                    ASSERT_EQ(second.reals[0], -5.0);
+                    ASSERT_EQ(second.reals[1], 0.0);
+                    ASSERT_TRUE(std::signbit(second.reals[1])) << "run " << run;
+                }
+            }
+        }
+    }
+}
+
+// An integer of the text form reads as std::from_chars reads it (after a
+// leading '+' that no other sign follows): the same value, refused where
+// from_chars would not read the whole token or finds it out of int's range;
+// so in a record line (the node ID and an element's node reference).
 TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
 {
     std::vector<std::string> tokens = {
@@ -1330,7 +1393,7 @@ TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
         SCOPED_TRACE(token);
         const char* b = token.data();
         const char* e = b + token.size();
-        if (b != e && *b == '+') ++b;
+        if (b != e && *b == '+' && (b + 1 == e || (b[1] != '-' && b[1] != '+'))) ++b;
         int expected = 0;
         const auto r = std::from_chars(b, e, expected);
         const bool read = r.ec == std::errc() && r.ptr == e && b != e;
@@ -1353,9 +1416,9 @@ TEST(CompanionFormat, IntegersReadAsFromCharsReadsThem)
     }
 }
 
-// A number of the text form reads as std::from_chars reads it, bit for bit,
-// and is refused where from_chars would not read the whole token or gives no
-// finite value.
+// A number of the text form reads as std::from_chars reads it (after a
+// leading '+' that no other sign follows), bit for bit, and is refused where
+// from_chars would not read the whole token or gives no finite value.
 TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
 {
     std::vector<std::string> tokens = {
@@ -1377,7 +1440,7 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
         SCOPED_TRACE(token);
         const char* b = token.data();
         const char* e = b + token.size();
-        if (b != e && *b == '+') ++b;
+        if (b != e && *b == '+' && (b + 1 == e || (b[1] != '-' && b[1] != '+'))) ++b;
         double expected = 0;
         const auto r = std::from_chars(b, e, expected, std::chars_format::general);
         const bool read = r.ec == std::errc() && r.ptr == e && b != e && std::isfinite(expected);
@@ -1395,6 +1458,100 @@ TEST(CompanionFormat, RealsReadAsFromCharsReadsThem)
             const double x = m.data.file.nodes[1].x, offset = m.data.file.nodes[2].labelOffset;
             ASSERT_EQ(std::memcmp(&x, &expected, sizeof x), 0);
             ASSERT_EQ(std::memcmp(&offset, &expected, sizeof offset), 0);
+        }
+    }
+}
+
+// A number has one sign at most, and so has its exponent, as strtod reads
+// it: two signs are refused wherever a number is read, with the error any
+// other malformed number of that line gets, in a node line (an ID and a
+// coordinate) and in a value record (read at once, or from disk when its
+// step is asked for). One sign of either kind is read.
+TEST(CompanionFormat, ANumberWithTwoSignsIsRefused) {
+    const struct {
+        const char* token;
+        bool read;
+        double value;
+    } cases[] = {
+        {"+-1", false, 0},    {"-+1", false, 0},    {"--1", false, 0},    {"++1", false, 0},
+        {"+-0", false, 0},    {"1e+-5", false, 0},  {"1e-+5", false, 0},  {"1e--5", false, 0},
+        {"1e++5", false, 0},  {"+-1e5", false, 0},  {"+1", true, 1},      {"-1", true, -1},
+        {"1e-5", true, 1e-5}, {"1E+05", true, 1e5}, {"+1e+5", true, 1e5}, {"-1e-5", true, -1e-5},
+    };
+    const std::string fixture = ReadText(FixturePath("two-elements.raf"));
+    // The files with `token` as node 2's x, as node 5's ID (and so as the
+    // second end of element 20), and as node 5's value of the temperature
+    // at step 1; "7x" stands for any other malformed number.
+    auto inNodeLine = [&](const std::string& token) {
+        return Replace(fixture, "\n2 1 0 0 0\n", "\n2 " + token + " 0 0 0\n");
+    };
+    auto asNodeId = [&](const std::string& token) {
+        return Replace(fixture, "\n5 2 1 0 0\n", "\n" + token + " 2 1 0 0\n");
+    };
+    auto inValueRecord = [&](const std::string& token) { return Replace(fixture, "\n5 25\n", "\n5 " + token + "\n"); };
+    auto usualError = [](const std::string& error, const std::string& token) {
+        const size_t at = error.find("'7x'");
+        return at == std::string::npos ? error : error.substr(0, at) + "'" + token + "'" + error.substr(at + 4);
+    };
+    OpenModel malformed;
+    ASSERT_FALSE(malformed.Parse(inNodeLine("7x")));
+    const std::string nodeLineError = malformed.error;
+    ASSERT_FALSE(malformed.Parse(inValueRecord("7x")));
+    const std::string valueRecordError = malformed.error;
+    EXPECT_NE(nodeLineError.find("Bad number '7x'"), std::string::npos) << nodeLineError;
+    EXPECT_NE(valueRecordError.find("Bad number '7x'"), std::string::npos) << valueRecordError;
+
+    vorntest::TempDir dir;
+    const std::string path = dir.File("signs.raf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        double real = 12345;
+        EXPECT_EQ(ReadCompanionReal(c.token, real), c.read);
+        if (c.read) {
+            EXPECT_EQ(real, c.value);
+        }
+        const bool integer = std::string(c.token).find_first_of("eE") == std::string::npos;
+        if (integer) {
+            int value = 12345;
+            EXPECT_EQ(ReadCompanionInt(c.token, value), c.read);
+            if (c.read) {
+                EXPECT_EQ(value, static_cast<int>(c.value));
+            }
+        }
+
+        OpenModel node;
+        EXPECT_EQ(node.Parse(inNodeLine(c.token)), c.read);
+        if (c.read) {
+            EXPECT_EQ(node.data.file.nodes[1].x, c.value);
+        } else {
+            EXPECT_EQ(node.error, usualError(nodeLineError, c.token));
+        }
+        if (integer && !c.read) {
+            // The ID's error names its own field: that of "7x" there.
+            OpenModel id, other;
+            EXPECT_FALSE(id.Parse(asNodeId(c.token)));
+            EXPECT_FALSE(other.Parse(asNodeId("7x")));
+            EXPECT_EQ(id.error, usualError(other.error, c.token));
+        }
+
+        OpenModel values;
+        EXPECT_EQ(values.Parse(inValueRecord(c.token)), c.read);
+        if (c.read) {
+            EXPECT_EQ(values.data.file.steps[0].values[0].data[2], c.value);
+        } else {
+            EXPECT_EQ(values.error, usualError(valueRecordError, c.token));
+        }
+        // From disk, the step's values are read when it is asked for.
+        ASSERT_TRUE(vorntest::WriteFile(path, inValueRecord(c.token)));
+        OpenModel lazy;
+        ASSERT_TRUE(lazy.Read(path)) << lazy.error;
+        CompanionData d;
+        if (c.read) {
+            ASSERT_EQ(lazy.Query(ResultValueCode(0), 1, {}, d), kOk) << lazy.error;
+            EXPECT_EQ(d.reals.back(), c.value);
+        } else {
+            EXPECT_EQ(lazy.Query(ResultValueCode(0), 1, {}, d), kFileContent);
+            EXPECT_EQ(lazy.error, path + usualError(valueRecordError, c.token).substr(std::string("test.raf").size()));
         }
     }
 }
