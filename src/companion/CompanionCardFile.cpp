@@ -312,7 +312,8 @@ bool ReadNumber(std::string_view token, double& value) {
         if (c == '+' && i == 0) continue;  // from_chars takes no leading plus
         buffer[n++] = c;
     }
-    if (n == 0 || buffer[0] == '+') return false;
+    // One sign at most: "+-1" is refused as strtod refuses it.
+    if (n == 0 || buffer[0] == '+' || (token[0] == '+' && buffer[0] == '-')) return false;
     const auto result = std::from_chars(buffer, buffer + n, value, std::chars_format::general);
     return result.ec == std::errc() && result.ptr == buffer + n && std::isfinite(value);
 }

@@ -566,16 +566,20 @@ TEST(CardReader, BrokenFileTable)
          "GNODE record: wrong field widths", 1},
         {"free-format fields", "GNODE 1 1 6 123456\n" + nodes + beam + End(),
          "GNODE record: wrong field widths: columns 1 to 8", 1},
-        {"a set name record with five fields", nodes + beam + Card("GSETMEMB", {"6", "1", "1", "2"}) + More({"0", "1"}) +
-                                                   Card("TDSETNAM", {"4", "1", "104"}) + More({"0", "9"}) +
-                                                   "        Name\n" + End(),
+        {"a set name record with five fields",
+         nodes + beam + Card("GSETMEMB", {"6", "1", "1", "2"}) + More({"0", "1"}) +
+             Card("TDSETNAM", {"4", "1", "104"}) + More({"0", "9"}) + "        Name\n" + End(),
          "TDSETNAM record: more fields than the record holds", 12},
         {"a field that is no number", nodes + Card("GCOORD", {"1", "1.0", "abc", "0"}) + beam + End(),
          "GCOORD record: field 3 is not a number", 7},
-        {"a number past column 72", nodes + Card("GCOORD", {"1", "1.0", "2.0", "3.0"}).substr(0, 72) + "  4\n" +
-                                        beam + End(),
+        {"a number past column 72",
+         nodes + Card("GCOORD", {"1", "1.0", "2.0", "3.0"}).substr(0, 72) + "  4\n" + beam + End(),
          "GCOORD record: wrong field widths", 7},
         {"an infinite coordinate", nodes + Card("GCOORD", {"1", "1.0E+999", "0", "0"}) + beam + End(),
+         "GCOORD record: field 2 is not a number", 7},
+        {"a number with two signs", nodes + Card("GCOORD", {"1", "+-1.0", "0", "0"}) + beam + End(),
+         "GCOORD record: field 2 is not a number", 7},
+        {"an exponent with two signs", nodes + Card("GCOORD", {"1", "1.0E+-5", "0", "0"}) + beam + End(),
          "GCOORD record: field 2 is not a number", 7},
         {"a missing continuation card", nodes + Card("GELMNT1", {"1", "1", "15", "0"}) + End(),
          "GELMNT1 record: missing continuation card", 7},
@@ -584,8 +588,8 @@ TEST(CardReader, BrokenFileTable)
         {"an unknown element type", nodes + Element(1, 99, {1, 2}) + End(), "GELMNT1 record: element type 99", 7},
         {"an element naming an unknown node", nodes + Element(1, 15, {1, 9}) + End(),
          "GELMNT1 record: element 1 names unknown node 9", 7},
-        {"a duplicate node ID", nodes + Card("GNODE", {"2", "4", "6", "123456"}) +
-                                    Card("GCOORD", {"4", "0", "0", "0"}) + beam + End(),
+        {"a duplicate node ID",
+         nodes + Card("GNODE", {"2", "4", "6", "123456"}) + Card("GCOORD", {"4", "0", "0", "0"}) + beam + End(),
          "GNODE record: duplicate node ID 2", 7},
         {"a duplicate internal node number", nodes + Card("GNODE", {"9", "2", "6", "123456"}) + beam + End(),
          "GNODE record: duplicate node", 7},
