@@ -296,3 +296,48 @@ TEST_F(VornOnDisplay, LabelsOfAReadLabelFileShowOnceTheirGroupIsShown) {
             << "the shown group's labels are drawn: " << shown << " box pixels";
     });
 }
+
+// A parameter typed in the command window that cannot be read stops the
+// command: "display partcolor 300 0 0" shows the parser's error in a box and
+// leaves the picture as it was, where it once turned the model black; the
+// same command with a colour that can be read colours the parts.
+TEST_F(VornOnDisplay, ATypedColourOutOfRangeIsRefusedAndChangesNothing) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunProgram(display, sample, [&](Window window) {
+        ASSERT_FALSE(SettledView(display, window).empty()) << "the sample was not drawn";
+        ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c)) << "the Window menu did not show";
+        XWindowAttributes main;
+        ASSERT_TRUE(XGetWindowAttributes(display, window, &main));
+        int x = 0, y = 0, width = 0, height = 0;
+        // The command window lies below the view.
+        ASSERT_TRUE(WaitUntil([&] {
+            return ViewRectangle(display, window, &x, &y, &width, &height) && y + height < main.height * 85 / 100;
+        })) << "the command window did not show";
+        ASSERT_FALSE(SettledView(display, window).empty());
+        // The 3D view alone: the command window's text changes below it.
+        const auto view = [&] { return GrabRectangle(display, window, x, y, width, height); };
+        const std::vector<unsigned long> before = view();
+        ASSERT_GE(ModelPixelCount(before), 1000);
+        const auto type = [&](const std::string& line) {
+            SendClick(display, window, x + width / 2, (y + height + main.height) / 2);
+            TypeText(display, window, line + "\n");
+        };
+
+        type("display partcolor 300 0 0");
+        const std::string errorTitle = "Pelar GUI Error";
+        const Window box = WaitForWindow(display, errorTitle);
+        ASSERT_NE(box, 0u) << "no error box appeared";
+        SendKey(display, box, XK_Return);
+        ASSERT_TRUE(WaitUntil([&] { return FindWindow(display, DefaultRootWindow(display), errorTitle) == 0; }))
+            << "the error box did not close";
+        ASSERT_FALSE(SettledView(display, window).empty());
+        EXPECT_EQ(view(), before) << "the refused command changed the picture";
+
+        // Lit red surfaces: red with little green and blue.
+        const auto red = [](unsigned long p) { return Red(p) > 100 && Green(p) < 40 && Blue(p) < 40; };
+        const int redBefore = CountPixels(before, red);
+        type("display partcolor 255 0 0");
+        EXPECT_TRUE(WaitUntil([&] { return CountPixels(view(), red) >= redBefore + 1000; }))
+            << "a colour that can be read did not colour the parts";
+    });
+}
