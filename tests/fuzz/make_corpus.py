@@ -337,6 +337,16 @@ def vtf_step_element_cases(start, order, prefix):
         1010, 3, f().raw(name80(b'')).i(2**31 - 1, -1, -1, 1).data, f().i(1).raw(name80(b'')).f(0).i(0, 1).data).data
     yield prefix + 'step_id_count_beyond_section', start().block(
         1008, 3, f().raw(name80(b'')).i(1, 1, 1).data, f().i(1).raw(name80(b'')).f(0).i(2**28, 0, 0, -1, 1, 1).data).data
+    # From another writer: a group of unknown elements without IDs beside a
+    # quadrilateral, with element properties for all three elements, that
+    # the engine opens and writes again.
+    s = start()
+    s.block(1001, 1, f().i(0, 4).data, node_data(order, 4, False))
+    s.block(1007, 2, f().i(1).raw(name80(b'plate')).f(-1, -1, -1).i(0, 2, 1, 5, 0).data,
+            f().i(20, 5, 1, -1, -1, 1, 2, 3, 4, 20, 999, 2, -1, -1).data)
+    s.block(1035, 3, f().i(3, 2).raw(name80(b'')).data, f().i(11, 12, 13).data)
+    s.block(1008, 1, f().raw(name80(b'geo')).i(1, 1, 1).data, f().i(1).raw(name80(b'one')).f(0).i(1, 0, 0, -1, 1, 1, 2).data)
+    yield prefix + 'unknown_elements_without_ids', s.data
 
 
 def vtf_reader_model_cases(start, order, prefix):
@@ -556,6 +566,10 @@ def vtf_cases():
                                 '*DARIRETRANSFORMATION 8\n%RESULT_ID #2\n9\n'
                                 '*DARIREPOSITIONRESULT 9\n%STEP 1\n10, 11\n%STEP 4\n12-14\n',
         'ascii_unknown_elements': '*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%UNKNOWN\n7\n8\n%POINTS\n3\n',
+        'ascii_unknown_elements_without_ids': '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n'
+                                              '*ELEMENTS 2\n%NODES #1\n%NAME "plate"\n%PART_ID 5\n%QUADS\n1 2 3 4\n'
+                                              '%UNKNOWN\n7\n8\n*ELEMENTPROPERTIES 3\n%ELEMENTS #2\n11\n12\n13\n'
+                                              '*DARIREGEOMETRY 1\n%STEP 1\n%ELEMENTS\n2\n',
         'ascii_element_without_nodes': '*VTF-1.00\n*ELEMENTS 2\n%QUADS\n1 2 3 4\n',
         'ascii_geometry_step_twice': '*VTF-1.00\n*DARIREGEOMETRY 1\n1\n%STEP 1\n2\n',
         'ascii_displacement_scale_factor': '*VTF-1.00\n*DARIREDISPLACEMENT 1\n%SCALE_FACTOR 2\n1\n',

@@ -457,10 +457,12 @@ VTDataFEMElements* VTFElementBlock::GetFEMElements(bool takeConnectivity) {
 
 bool VTFElementBlock::GetCombinedElementIDArray(VTIntArray& ids) {
     const int count = GetNumItems();
-    if (count > 0 && !ids.Alloc(count)) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+    if (count > 0 && !ids.Alloc(count))
+        return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
     for (const auto& group : m_groups)
         for (int j = 0; j < group->m_ids.GetNumItems(); ++j)
-            if (!ids.Add(group->m_ids[j])) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+            if (!ids.Add(group->m_ids[j]))
+                return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
     return true;
 }
 
@@ -525,7 +527,8 @@ bool VTFElementBlock::WriteBlock() {
         const int k = NodesPerElement(group->m_iElementType);
         if (ascii) {
             m_pParser->WriteLine(VTGetElementTypeKeyword(group->m_iElementType));
-            if (group->m_iCrossSectionsID >= 0) m_pParser->WriteLineFormat("%%CROSSECTIONS #%d", group->m_iCrossSectionsID);
+            if (group->m_iCrossSectionsID >= 0)
+                m_pParser->WriteLineFormat("%%CROSSECTIONS #%d", group->m_iCrossSectionsID);
             if (group->m_iDirectionsID >= 0) m_pParser->WriteLineFormat("%%DIRECTIONS #%d", group->m_iDirectionsID);
         } else {
             for (int value : {kGroupRecordSize, VTFGetElementCode(group->m_iElementType), group->m_iElementCount,
@@ -545,7 +548,10 @@ bool VTFElementBlock::WriteBlock() {
         for (int j = 0; j < group->m_iElementCount; ++j) {
             line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
             for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
-            m_pParser->WriteLine(line);
+            // An element of no nodes without an ID still needs a line, which
+            // a blank one (passed over by the reader) is not: a lone
+            // separator, a line of no values.
+            m_pParser->WriteLine(line.IsEmpty() ? VTString(",") : line);
         }
     }
     if (!ascii && !FinishDataSection(writeHeader)) return false;

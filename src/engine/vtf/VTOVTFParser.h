@@ -72,8 +72,8 @@ int VTFFindValueIndex(int index, const int* steps, int count);
 
 // bzip2 buffer to buffer: block size 9, work factor 30. `outputFull` tells
 // that the destination was too small. True only on success.
-bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
-                    unsigned int sourceLength, bool* outputFull);
+bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source, unsigned int sourceLength,
+                    bool* outputFull);
 bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
                       unsigned int sourceLength);
 // One bzip2 stream to expand: into the destination of destinationLength
@@ -173,7 +173,8 @@ public:
     // `valueBytes` bytes from values + i * valueBytes; with `add` nonzero the
     // values are int32s and each is written plus `add`. The same bytes as
     // record-by-record writes, put together in pieces of up to 64 KB (one
-    // write when there is neither an ID nor an addend).
+    // write when there is neither an ID nor an addend). Records of no bytes
+    // write nothing.
     bool WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add = 0);
     virtual void WriteText(const VTString& text);
     virtual void WriteTextFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
@@ -334,7 +335,7 @@ private:
     VTFSectionBuffer m_memory;
     bool m_bMemoryMode;
     int m_iMemoryOffset;
-    int m_iSectionInFile;  // bytes of a section read in place not read yet; -1 otherwise
+    int m_iSectionInFile;      // bytes of a section read in place not read yet; -1 otherwise
     std::string m_lineBuffer;  // the physical line being read
     int m_iUncompressedSize;
     VTubyte m_compression;

@@ -210,8 +210,9 @@ bool VTFParser::ReadBytes(void* destination, int n) {
 bool VTFParser::CheckBytesLeft(int64_t bytes) {
     const int64_t left = m_bMemoryMode ? GetMemoryBytesLeft() : GetInputBytesLeft();
     if (bytes <= left && bytes <= INT_MAX) return true;
-    return Fail("VTFParser::CheckBytesLeft()", __LINE__, 1105, "The block's counts need %lld bytes, the data holds %lld",
-                static_cast<long long>(bytes), static_cast<long long>(left));
+    return Fail("VTFParser::CheckBytesLeft()", __LINE__, 1105,
+                "The block's counts need %lld bytes, the data holds %lld", static_cast<long long>(bytes),
+                static_cast<long long>(left));
 }
 
 bool VTFParser::RaiseReadError(const VTString& message) {
@@ -309,13 +310,15 @@ bool VTFParser::WriteRecords(const int* ids, const void* values, int valueBytes,
     if (n <= 0) return true;
     if (valueBytes < 0 || (valueBytes > 0 && !values) || (add != 0 && valueBytes % 4 != 0))
         return Fail(function, __LINE__, 1106, "%s", "");
+    const int record = (ids ? 4 : 0) + valueBytes;
+    // Records of no bytes (elements of no nodes without IDs) write nothing.
+    if (record == 0) return true;
     const int64_t total = static_cast<int64_t>(valueBytes) * n;
     if (!ids && add == 0) {
         if (total > INT_MAX) return Fail(function, __LINE__, 1106, "%s", "");
         return Write(values, static_cast<int>(total));
     }
     unsigned char buffer[1 << 16];
-    const int record = (ids ? 4 : 0) + valueBytes;
     if (record > static_cast<int>(sizeof buffer)) return Fail(function, __LINE__, 1106, "%s", "");
     const int perPiece = static_cast<int>(sizeof buffer) / record;
     const auto* source = static_cast<const unsigned char*>(values);
@@ -403,15 +406,15 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
             std::unique_ptr<PrefetchedSection> section(new PrefetchedSection{position, block->GetDataSize(), {}});
             std::unique_ptr<VTFSectionBuffer> input(new VTFSectionBuffer);
             if ((raw > 0 && !input->Alloc(raw)) || (stored > 0 && !section->bytes.Alloc(stored)) ||
-                (raw > 0 && std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
+                (raw > 0 &&
+                 std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
                 continue;
             m_prefetched.push_back(std::move(section));
             held += stored;
             packed.push_back(std::move(input));
-            streams.push_back({reinterpret_cast<char*>(m_prefetched.back()->bytes.GetData()),
-                               static_cast<unsigned int>(stored),
-                               reinterpret_cast<const char*>(packed.back()->GetData()),
-                               static_cast<unsigned int>(raw), false});
+            streams.push_back(
+                {reinterpret_cast<char*>(m_prefetched.back()->bytes.GetData()), static_cast<unsigned int>(stored),
+                 reinterpret_cast<const char*>(packed.back()->GetData()), static_cast<unsigned int>(raw), false});
         }
     } catch (const std::bad_alloc&) {
         DropPrefetchedSections();
@@ -483,24 +486,24 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace)
     }
     if (expanded < 0) {
         // Stored as is: one read into the buffer.
-        if (rawSize > 0 && !m_memory.Alloc(rawSize))
-            return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 && std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) !=
-                               static_cast<size_t>(rawSize)) {
+        if (rawSize > 0 && !m_memory.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
+        if (rawSize > 0 &&
+            std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize)) {
             FreeMemory();
             return Fail(function, __LINE__, 1105, "%s", message);
         }
     } else {
         VTFSectionBuffer compressed;
         if (rawSize > 0 && !compressed.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 && std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) !=
-                               static_cast<size_t>(rawSize))
+        if (rawSize > 0 &&
+            std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize))
             return Fail(function, __LINE__, 1105, "%s", message);
         if (expanded > 0 && !m_memory.Alloc(expanded)) return SetAllocError(Location(function, __LINE__));
         unsigned int length = static_cast<unsigned int>(expanded);
         // The stream must expand to precisely the stored size.
         if (!VTFBZ2Decompress(reinterpret_cast<char*>(m_memory.GetData()), &length,
-                              reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize)) ||
+                              reinterpret_cast<const char*>(compressed.GetData()),
+                              static_cast<unsigned int>(rawSize)) ||
             length != static_cast<unsigned int>(expanded)) {
             FreeMemory();
             return Fail(function, __LINE__, 1105, "%s", message);
