@@ -570,6 +570,9 @@ def vtf_cases():
                                               '*ELEMENTS 2\n%NODES #1\n%NAME "plate"\n%PART_ID 5\n%QUADS\n1 2 3 4\n'
                                               '%UNKNOWN\n7\n8\n*ELEMENTPROPERTIES 3\n%ELEMENTS #2\n11\n12\n13\n'
                                               '*DARIREGEOMETRY 1\n%STEP 1\n%ELEMENTS\n2\n',
+        'ascii_part_colors_outside_range': '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n'
+                                           '*ELEMENTS 2\n%NODES #1\n%PART_ID 5\n%COLORS -0.5 1.5 0.5\n%QUADS\n1 2 3 4\n'
+                                           '*DARIREGEOMETRY 1\n%STEP 1\n%ELEMENTS\n2\n',
         'ascii_element_without_nodes': '*VTF-1.00\n*ELEMENTS 2\n%QUADS\n1 2 3 4\n',
         'ascii_geometry_step_twice': '*VTF-1.00\n*DARIREGEOMETRY 1\n1\n%STEP 1\n2\n',
         'ascii_displacement_scale_factor': '*VTF-1.00\n*DARIREDISPLACEMENT 1\n%SCALE_FACTOR 2\n1\n',

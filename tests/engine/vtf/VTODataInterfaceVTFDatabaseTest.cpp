@@ -14,6 +14,10 @@
 #include "VTODataManager.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOColorLegend.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTOVTFExport.h"
 
 using namespace vtfblockfiles;
@@ -43,6 +47,7 @@ public:
         return error.GetText(false, -1).GetStr();
     }
     VTDataManager* Manager() { return m_instance.GetDataManager(); }
+    VTDArireAPIInstance& Instance() { return m_instance; }
 
     VTDatabase* db = nullptr;
 };
@@ -172,4 +177,26 @@ TEST(VTFReaderDatabase, UnknownElementsWithoutIDsSurviveAnExportInEveryForm) {
                       std::vector<int>({11, 12, 13}));
         }
     }
+}
+
+// A part colour outside 0..1 in a file reaches the parts legend of a frame
+// set over the file clamped, never as a wrapped byte.
+TEST(VTFReaderDatabase, PartColoursOutsideZeroToOneReachThePartsLegendClamped) {
+    DatabaseOverFile d(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/ascii_part_colors_outside_range");
+    ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+    auto* frameSet = new VTFrameSet();
+    ASSERT_GE(d.Instance().GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    ASSERT_TRUE(generator->SetDatabaseID(1));
+    generator->SetFEMModelID(1);
+    ASSERT_TRUE(generator->SetStateID(d.db->GetMetaData()->m_apStateInfo.GetAt(0)->GetID()));
+    ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
+    VTColorLegend* legend = nullptr;
+    for (int i = 0; i < frameSet->GetColorLegendHandler()->GetNumLegends(); ++i)
+        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetLegendKind() == VTColorLegend::KIND_PARTS)
+            legend = frameSet->GetColorLegendHandler()->GetLegendAt(i);
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->GetNumLevels(), 1);
+    EXPECT_EQ(legend->GetLevel(0)->levelID, 5);
+    EXPECT_EQ(legend->GetLevel(0)->topColor, VTColorUbyte(0, 255, 127));
 }
