@@ -371,6 +371,28 @@ def vtf_reader_model_cases(start, order, prefix):
     yield prefix + 'reader_model', s.data
 
 
+def zeros_stream(size):
+    """A bzip2 stream of `size` zero bytes, a few hundred bytes long."""
+    packer = bz2.BZ2Compressor(9)
+    chunk = bytes(1 << 24)
+    stream = b''.join(packer.compress(chunk[:min(len(chunk), size - done)]) for done in range(0, size, len(chunk)))
+    return stream + packer.flush()
+
+
+def vtf_section_bomb_cases():
+    """Blocks of a few hundred bytes whose compressed sections say, and do,
+    expand to 1 GiB of zeros: a node block of one node, and an element block
+    of 1000 groups, whose records take more bytes than the section stores, so
+    that its first pass looks into the section."""
+    size = 1 << 30
+    section = struct.pack('<i', size) + zeros_stream(size)
+    v = Vtf().header(2, 1)
+    yield 'compressed_node_section_of_1_gib', v.block(1001, 1, v.fields().i(0, 1).data, section=section).data
+    v = Vtf().header(2, 1)
+    fields = v.fields().i(1).raw(b''.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1000, 1, -1, 0).data
+    yield 'compressed_element_section_of_1_gib', v.block(1007, 2, fields, section=section).data
+
+
 def vtf_model_block_cases(start, order, prefix):
     """Set, state-info, cross-section and 2D plot blocks: sound and hostile."""
     v = Vtf(order)
@@ -538,6 +560,7 @@ def vtf_cases():
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
     yield from vtf_model_text_cases()
+    yield from vtf_section_bomb_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'

@@ -2,6 +2,7 @@
 // the engine's elements, writing and round trips in the three forms.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -319,5 +320,68 @@ TEST(VTFElementBlock, ElementsOfNoNodesWithoutIDsRoundTripInEveryForm) {
         EXPECT_EQ(block->GetElementGroup(0)->m_iElementCount, 2);
         EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({0, 1, 2, 3}));
         EXPECT_EQ(block->GetNumItems(), 3);
+    }
+}
+
+// A compressed element section holds no more than its groups need. One that
+// says it expands far beyond its stored bytes is looked into before it is
+// expanded and refused there when its groups end sooner (in either byte
+// order, with either form of group record); one that does not expand so far
+// is refused once its groups are read; sections of just what the groups
+// need read, however far they expand and whether or not the look reaches
+// their end.
+TEST(VTFElementBlock, CompressedSectionsHoldNoMoreThanTheirGroupsNeed) {
+    std::mt19937 random(11);
+    std::string noise(2000, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    const struct {
+        const char* name;
+        bool swapped;
+        bool shortRecords;
+        int points;  // a group of points on node 1, else one quadrilateral
+        std::string after;
+        const char* message;
+    } cases[] = {
+        {"zeros after the group", false, false, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65572 bytes, more than the 36 its block's counts need"},
+        {"zeros after the group, other byte order", true, false, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65572 bytes, more than the 36 its block's counts need"},
+        {"zeros after the group, short records", false, true, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65560 bytes, more than the 24 its block's counts need"},
+        {"noise after the group", false, false, 0, noise,
+         "The element data section holds 2000 bytes more than its groups need."},
+        {"points on one node", false, false, 5000, "", nullptr},
+        {"points on one node beyond the look", false, false, 300000, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile file(c.swapped);
+        file.Header(2, 1);
+        BinaryFile data = file.Fields();
+        const int code = VTFGetElementCode(c.points ? VT_ELEMENT_POINT : VT_ELEMENT_QUAD);
+        if (!c.shortRecords) data.Int(20);
+        data.Int(code).Int(c.points ? c.points : 1);
+        if (!c.shortRecords) data.Int(-1).Int(-1);
+        if (c.points)
+            for (int e = 0; e < c.points; ++e) data.Int(1);
+        else
+            data.Int(1).Int(2).Int(3).Int(4);
+        data.Bytes(c.after);
+        const std::string payload = data.Get();
+        file.FramedBlock(1007, 2, ElementFields(file, 1, "", 0, 1, !c.shortRecords),
+                         file.CompressedSection(payload, static_cast<int>(payload.size())));
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_NE(block, nullptr);
+        if (!c.message) {
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            EXPECT_EQ(block->GetNumItems(), c.points);
+            continue;
+        }
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_NE(vtftest::BlockErrorText(*block).find(c.message), std::string::npos)
+            << vtftest::BlockErrorText(*block);
     }
 }
