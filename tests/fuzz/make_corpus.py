@@ -337,6 +337,16 @@ def vtf_step_element_cases(start, order, prefix):
         1010, 3, f().raw(name80(b'')).i(2**31 - 1, -1, -1, 1).data, f().i(1).raw(name80(b'')).f(0).i(0, 1).data).data
     yield prefix + 'step_id_count_beyond_section', start().block(
         1008, 3, f().raw(name80(b'')).i(1, 1, 1).data, f().i(1).raw(name80(b'')).f(0).i(2**28, 0, 0, -1, 1, 1).data).data
+    # From another writer: a group of unknown elements without IDs beside a
+    # quadrilateral, with element properties for all three elements, that
+    # the engine opens and writes again.
+    s = start()
+    s.block(1001, 1, f().i(0, 4).data, node_data(order, 4, False))
+    s.block(1007, 2, f().i(1).raw(name80(b'plate')).f(-1, -1, -1).i(0, 2, 1, 5, 0).data,
+            f().i(20, 5, 1, -1, -1, 1, 2, 3, 4, 20, 999, 2, -1, -1).data)
+    s.block(1035, 3, f().i(3, 2).raw(name80(b'')).data, f().i(11, 12, 13).data)
+    s.block(1008, 1, f().raw(name80(b'geo')).i(1, 1, 1).data, f().i(1).raw(name80(b'one')).f(0).i(1, 0, 0, -1, 1, 1, 2).data)
+    yield prefix + 'unknown_elements_without_ids', s.data
 
 
 def vtf_reader_model_cases(start, order, prefix):
@@ -359,6 +369,28 @@ def vtf_reader_model_cases(start, order, prefix):
             f().i(3).raw(name80(b'')).f(3.4028235e38).i(1, 0, 0, -1, -1, 4, 2).data)
     s.block(1010, 5, f().raw(name80(b'scalar')).i(1, 7, 2, 1).data, f().i(1).raw(name80(b'')).f(0).i(1, 1, 3).data)
     yield prefix + 'reader_model', s.data
+
+
+def zeros_stream(size):
+    """A bzip2 stream of `size` zero bytes, a few hundred bytes long."""
+    packer = bz2.BZ2Compressor(9)
+    chunk = bytes(1 << 24)
+    stream = b''.join(packer.compress(chunk[:min(len(chunk), size - done)]) for done in range(0, size, len(chunk)))
+    return stream + packer.flush()
+
+
+def vtf_section_bomb_cases():
+    """Blocks of a few hundred bytes whose compressed sections say, and do,
+    expand to 1 GiB of zeros: a node block of one node, and an element block
+    of 1000 groups, whose records take more bytes than the section stores, so
+    that its first pass looks into the section."""
+    size = 1 << 30
+    section = struct.pack('<i', size) + zeros_stream(size)
+    v = Vtf().header(2, 1)
+    yield 'compressed_node_section_of_1_gib', v.block(1001, 1, v.fields().i(0, 1).data, section=section).data
+    v = Vtf().header(2, 1)
+    fields = v.fields().i(1).raw(b''.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1000, 1, -1, 0).data
+    yield 'compressed_element_section_of_1_gib', v.block(1007, 2, fields, section=section).data
 
 
 def vtf_model_block_cases(start, order, prefix):
@@ -528,6 +560,7 @@ def vtf_cases():
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
     yield from vtf_model_text_cases()
+    yield from vtf_section_bomb_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'
@@ -556,6 +589,13 @@ def vtf_cases():
                                 '*DARIRETRANSFORMATION 8\n%RESULT_ID #2\n9\n'
                                 '*DARIREPOSITIONRESULT 9\n%STEP 1\n10, 11\n%STEP 4\n12-14\n',
         'ascii_unknown_elements': '*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%UNKNOWN\n7\n8\n%POINTS\n3\n',
+        'ascii_unknown_elements_without_ids': '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n'
+                                              '*ELEMENTS 2\n%NODES #1\n%NAME "plate"\n%PART_ID 5\n%QUADS\n1 2 3 4\n'
+                                              '%UNKNOWN\n7\n8\n*ELEMENTPROPERTIES 3\n%ELEMENTS #2\n11\n12\n13\n'
+                                              '*DARIREGEOMETRY 1\n%STEP 1\n%ELEMENTS\n2\n',
+        'ascii_part_colors_outside_range': '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n'
+                                           '*ELEMENTS 2\n%NODES #1\n%PART_ID 5\n%COLORS -0.5 1.5 0.5\n%QUADS\n1 2 3 4\n'
+                                           '*DARIREGEOMETRY 1\n%STEP 1\n%ELEMENTS\n2\n',
         'ascii_element_without_nodes': '*VTF-1.00\n*ELEMENTS 2\n%QUADS\n1 2 3 4\n',
         'ascii_geometry_step_twice': '*VTF-1.00\n*DARIREGEOMETRY 1\n1\n%STEP 1\n2\n',
         'ascii_displacement_scale_factor': '*VTF-1.00\n*DARIREDISPLACEMENT 1\n%SCALE_FACTOR 2\n1\n',

@@ -48,9 +48,7 @@ struct VTColorUbyte {
         blue = b;
     }
 
-    bool operator==(const VTColorUbyte& o) const {
-        return red == o.red && green == o.green && blue == o.blue;
-    }
+    bool operator==(const VTColorUbyte& o) const { return red == o.red && green == o.green && blue == o.blue; }
     bool operator!=(const VTColorUbyte& o) const { return !(*this == o); }
 
     // Tolerance 0: exact; otherwise every channel differs by at most tolerance.
@@ -108,21 +106,21 @@ struct VTColor {
         blue = b;
     }
 
-    // Each channel trunc(c * 255); channels are expected in 0..1 (not clamped).
-    VTColorUbyte ToUbyte() const {
-        return VTColorUbyte(static_cast<VTubyte>(static_cast<int>(red * 255.0f)),
-                            static_cast<VTubyte>(static_cast<int>(green * 255.0f)),
-                            static_cast<VTubyte>(static_cast<int>(blue * 255.0f)));
-    }
+    // Each channel trunc(c * 255), the channel clamped to 0..1 first (a NaN
+    // gives 0), so that a colour from a file never wraps or overflows the byte.
+    VTColorUbyte ToUbyte() const { return VTColorUbyte(ChannelByte(red), ChannelByte(green), ChannelByte(blue)); }
 
-    float GetLuminance() const {
-        return (0.7154f * green + 0.2125f * red) + 0.0721f * blue;
-    }
+    float GetLuminance() const { return (0.7154f * green + 0.2125f * red) + 0.0721f * blue; }
 
-    bool operator==(const VTColor& o) const {
-        return red == o.red && green == o.green && blue == o.blue;
-    }
+    bool operator==(const VTColor& o) const { return red == o.red && green == o.green && blue == o.blue; }
     bool operator!=(const VTColor& o) const { return !(*this == o); }
+
+private:
+    static VTubyte ChannelByte(float c) {
+        if (!(c > 0.0f)) return 0;
+        if (c >= 1.0f) return 255;
+        return static_cast<VTubyte>(c * 255.0f);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -151,12 +149,8 @@ struct VTFloatRange {
 
     float GetLength() const { return max - min; }
 
-    bool IsValid() const {
-        return !VTValueRules::IsUndefined(min) && !VTValueRules::IsUndefined(max) && min <= max;
-    }
-    bool IsInvalid() const {
-        return VTValueRules::IsUndefined(min) || VTValueRules::IsUndefined(max) || min > max;
-    }
+    bool IsValid() const { return !VTValueRules::IsUndefined(min) && !VTValueRules::IsUndefined(max) && min <= max; }
+    bool IsInvalid() const { return VTValueRules::IsUndefined(min) || VTValueRules::IsUndefined(max) || min > max; }
     bool IsUndefined() const {
         return VTValueRules::IsUndefined(min) || VTValueRules::IsUndefined(max) ||
                (min == EMPTY_MIN && max == EMPTY_MAX);
@@ -238,9 +232,7 @@ struct VTIndexedFloatRange {
     }
 
     // Both bounds defined and min <= max.
-    bool IsValid() const {
-        return !VTValueRules::IsUndefined(min) && !VTValueRules::IsUndefined(max) && min <= max;
-    }
+    bool IsValid() const { return !VTValueRules::IsUndefined(min) && !VTValueRules::IsUndefined(max) && min <= max; }
 
     // Equal values keep the earlier index.
     bool Include(float v, int index) {
@@ -310,8 +302,7 @@ struct VTFloatRect {
     float y1;
 
     constexpr VTFloatRect() : x0(0.0f), y0(0.0f), x1(0.0f), y1(0.0f) {}
-    constexpr VTFloatRect(float ax0, float ay0, float ax1, float ay1)
-        : x0(ax0), y0(ay0), x1(ax1), y1(ay1) {}
+    constexpr VTFloatRect(float ax0, float ay0, float ax1, float ay1) : x0(ax0), y0(ay0), x1(ax1), y1(ay1) {}
 
     void Set(float ax0, float ay0, float ax1, float ay1) {
         x0 = ax0;
@@ -322,8 +313,8 @@ struct VTFloatRect {
     void SetZero() { x0 = y0 = x1 = y1 = 0.0f; }
     void SetUndefined() { x0 = y0 = x1 = y1 = VTValueRules::UNDEFINED_VALUE; }
     bool IsUndefined() const {
-        return VTValueRules::IsUndefined(x0) || VTValueRules::IsUndefined(y0) ||
-               VTValueRules::IsUndefined(x1) || VTValueRules::IsUndefined(y1);
+        return VTValueRules::IsUndefined(x0) || VTValueRules::IsUndefined(y0) || VTValueRules::IsUndefined(x1) ||
+               VTValueRules::IsUndefined(y1);
     }
 
     float GetWidth() const { return x1 - x0; }
@@ -339,9 +330,7 @@ struct VTFloatRect {
         y1 += dy;
     }
 
-    bool operator==(const VTFloatRect& o) const {
-        return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
-    }
+    bool operator==(const VTFloatRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
     bool operator!=(const VTFloatRect& o) const { return !(*this == o); }
 };
 
@@ -379,9 +368,7 @@ struct VTResultID {
     void SetUndefined() { resultID = sectionID = -1; }
     inline void SetDefault();
 
-    bool operator==(const VTResultID& o) const {
-        return resultID == o.resultID && sectionID == o.sectionID;
-    }
+    bool operator==(const VTResultID& o) const { return resultID == o.resultID && sectionID == o.sectionID; }
     bool operator!=(const VTResultID& o) const { return !(*this == o); }
     bool IsDifferent(const VTResultID& o) const { return !(*this == o); }
 };
@@ -416,27 +403,22 @@ struct VTItemRef {
     // Geometry and part IDs are always compared, the state and model IDs on
     // request. With wildcard set, a negative value on either side matches.
     bool Matches(const VTItemRef& o, bool compareStateID, bool compareModelID, bool wildcard) const {
-        return FieldMatches(geometryID, o.geometryID, wildcard) &&
-               FieldMatches(partID, o.partID, wildcard) &&
+        return FieldMatches(geometryID, o.geometryID, wildcard) && FieldMatches(partID, o.partID, wildcard) &&
                (!compareStateID || FieldMatches(stateID, o.stateID, wildcard)) &&
                (!compareModelID || FieldMatches(modelID, o.modelID, wildcard));
     }
 
     bool IsValid(bool needStateID, bool needModelID) const {
-        return geometryID >= 0 && partID >= 0 && (!needStateID || stateID >= 0) &&
-               (!needModelID || modelID >= 0);
+        return geometryID >= 0 && partID >= 0 && (!needStateID || stateID >= 0) && (!needModelID || modelID >= 0);
     }
 
     bool operator==(const VTItemRef& o) const {
-        return geometryID == o.geometryID && partID == o.partID && stateID == o.stateID &&
-               modelID == o.modelID;
+        return geometryID == o.geometryID && partID == o.partID && stateID == o.stateID && modelID == o.modelID;
     }
     bool operator!=(const VTItemRef& o) const { return !(*this == o); }
 
 private:
-    static bool FieldMatches(int a, int b, bool wildcard) {
-        return a == b || (wildcard && (a < 0 || b < 0));
-    }
+    static bool FieldMatches(int a, int b, bool wildcard) { return a == b || (wildcard && (a < 0 || b < 0)); }
 };
 
 // Names one item of a part: the part, the item index and, for item types that
@@ -464,23 +446,17 @@ struct VTSelectItemKey {
     // Validity by the item type numbers of selection and picking.
     bool IsValid(int itemType) const {
         switch (itemType) {
-            case 0:
-                return false;
+            case 0: return false;
             case 1:
             case 2:
             case 3:
-            case 4:
-                return part.geometryID >= 0 && part.partID >= 0 && itemIndex >= 0;
+            case 4: return part.geometryID >= 0 && part.partID >= 0 && itemIndex >= 0;
             case 5:
             case 6:
             case 7:
-            case 8:
-                return part.geometryID >= 0 && part.partID >= 0 && itemIndex >= 0 &&
-                       subIndex != NO_SUB_INDEX;
-            case 9:
-                return part.geometryID >= 0 && part.partID >= 0;
-            default:
-                return true;
+            case 8: return part.geometryID >= 0 && part.partID >= 0 && itemIndex >= 0 && subIndex != NO_SUB_INDEX;
+            case 9: return part.geometryID >= 0 && part.partID >= 0;
+            default: return true;
         }
     }
 };

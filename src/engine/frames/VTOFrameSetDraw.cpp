@@ -312,7 +312,8 @@ bool VTFrameSet::DrawParticleTraces(VTDrawContext* dc, const VTFrameDrawInfo& dr
         const int first = transient ? 0 : drawn;
         const int last = transient ? GetNumFrames() - 1 : drawn;
         for (int k = first; k <= last; ++k) {
-            if (drawInfo.abortEnabled && drawInfo.viewManager && drawInfo.viewManager->IsDrawAborted(drawInfo.abortInfo)) {
+            if (drawInfo.abortEnabled && drawInfo.viewManager &&
+                drawInfo.viewManager->IsDrawAborted(drawInfo.abortInfo)) {
                 VTDisplayParticleTrace::EndShaderPrograms(dc);
                 return false;
             }
@@ -378,14 +379,14 @@ bool VTFrameSet::UpdatePartLegend() {
         if (!record || !level) continue;
         level->levelID = record->GetPartID();
         level->name = GetPartName(j);
-        const VTColor& c = record->GetMaterial().diffuseFront;
-        const VTColorUbyte color(VTubyte(c.red * 255.0f), VTubyte(c.green * 255.0f), VTubyte(c.blue * 255.0f));
+        const VTColorUbyte color = record->GetMaterial().diffuseFront.ToUbyte();
         level->topColor = color;
         level->bottomColor = color;
         level->topAlpha = 255;
         level->bottomAlpha = 255;
         level->colorSpecified = true;
-        if (level->name.IsEmpty()) level->name = VTStringFormat("Part %d,%d", record->GetModelID(), record->GetPartID());
+        if (level->name.IsEmpty())
+            level->name = VTStringFormat("Part %d,%d", record->GetModelID(), record->GetPartID());
     }
     return true;
 }
@@ -434,8 +435,8 @@ void VTFrameSet::CollectLegendsToDraw(VTOArray<VTColorLegend*>& legends) {
         VTResultID r = all.Get(i);
         const bool isFringe = IsAllResults(r) || r == fringe;
         if (IsAllResults(r)) r = fringe;
-        VTColorLegend* legend = m_pColorLegendHandler ? m_pColorLegendHandler->GetLegend(VTColorLegend::KIND_RESULT, r)
-                                                      : nullptr;
+        VTColorLegend* legend =
+            m_pColorLegendHandler ? m_pColorLegendHandler->GetLegend(VTColorLegend::KIND_RESULT, r) : nullptr;
         if (!legend || legend->IsEmpty()) continue;
         const int mode = legend->GetDisplayModeValue();
         if (mode == 2) continue;
@@ -707,8 +708,8 @@ bool VTFrameSet::ComputeParticleTraces(const VTFramePosition* position, bool for
             VTDisplayParticleTrace* trace = frame->GetParticleTrace(j);
             if (!trace) continue;
             VTBoundingBox box;
-            const float size = GetBoundingBox(&box, 0, false, true, false) && box.IsValid() ? box.GetDiagonalLength()
-                                                                                             : 0.0f;
+            const float size =
+                GetBoundingBox(&box, 0, false, true, false) && box.IsValid() ? box.GetDiagonalLength() : 0.0f;
             if (!force && !trace->NeedsTessellation(attributes[j], size) &&
                 trace->GetSettingsChangeCount() == settings->GetChangeCount())
                 continue;

@@ -15,6 +15,7 @@
 // stream to libbzip2 whole, on the calling thread, which gives the answer.
 #include <bzlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -305,8 +306,7 @@ bool ExpandWhole(VTFBZ2Stream& stream) {
     char spare = 0;  // bzip2 wants a buffer even for an empty result
     unsigned int length = stream.destinationLength;
     const bool ok = BZ2_bzBuffToBuffDecompress(stream.destination ? stream.destination : &spare, &length,
-                                               const_cast<char*>(stream.source), stream.sourceLength, 0,
-                                               0) == BZ_OK;
+                                               const_cast<char*>(stream.source), stream.sourceLength, 0, 0) == BZ_OK;
     if (ok) stream.destinationLength = length;
     return ok;
 }
@@ -376,6 +376,35 @@ bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const 
     VTFBZ2DecompressStreams(&stream, 1);
     if (stream.expanded) *destinationLength = stream.destinationLength;
     return stream.expanded;
+}
+
+bool VTFBZ2ExpandPrefix(char* destination, unsigned int* destinationLength, const char* source,
+                        unsigned int sourceLength) {
+    if (!destinationLength || (!source && sourceLength > 0)) return false;
+    const size_t wanted = *destinationLength;
+    size_t produced = 0;
+    if (wanted == 0) return true;
+    bz_stream s;
+    std::memset(&s, 0, sizeof s);
+    if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) return false;
+    s.next_in = const_cast<char*>(source);
+    s.avail_in = sourceLength;
+    // Without a destination the bytes go through a small window and are only counted.
+    std::unique_ptr<char[]> window(destination ? nullptr : new (std::nothrow) char[1 << 16]);
+    bool ok = destination || window;
+    while (ok && produced < wanted) {
+        const size_t room = destination ? wanted - produced : std::min<size_t>(wanted - produced, 1 << 16);
+        s.next_out = destination ? destination + produced : window.get();
+        s.avail_out = static_cast<unsigned int>(room);
+        const int result = BZ2_bzDecompress(&s);
+        produced += room - s.avail_out;
+        if (result == BZ_STREAM_END) break;
+        // A stream that stops giving bytes before its end is broken.
+        ok = result == BZ_OK && !(s.avail_in == 0 && s.avail_out > 0);
+    }
+    BZ2_bzDecompressEnd(&s);
+    if (ok) *destinationLength = static_cast<unsigned int>(produced);
+    return ok;
 }
 
 void VTFBZ2DecompressStreams(VTFBZ2Stream* streams, int count) {

@@ -10,17 +10,43 @@ namespace {
 
 VTString Location(const char* function, int line) { return VTErrorLocation("VTOVTFBlocks", function, line); }
 
-const char* const kKeywords[VTF_NUM_BLOCK_TYPES] = {
-    "*NODES",          "*DUMMY1",          "*COLORS",           "*MATERIALS",
-    "*DESCRIPTION",    "*INDEXEDFACESET",  "*ELEMENTS",         "*DARIREGEOMETRY",
-    "*RESULTS",        "*DARIRESCALAR",    "*DARIREVECTOR",     "*DARIREVISIBILITY",
-    "*TRANSFORMATIONS", "*VIEWPOINTS",     "*DARIRECOMMANDS",   "*2DPLOTSERIES",
-    "*PARTATTRIBUTES", "*SETTINGS",        "*ITEMS",            "*TEXTURES",
-    "*USER",           "*INTERNALSTRING",  "*POSITIONRESULTS",  "*DARIREPOSITIONRESULT",
-    "*DUMMY2",         "*TRANSFORMATIONRESULT", "*DARIRETRANSFORMATION", "*CROSSECTIONS",
-    "*DIRECTIONS",     "*PROPERTIES",      "*DARIRESTATEINFO",  "*DARIREDISPLACEMENT",
-    "*SET",            "*2DPLOTDATA",      "*ELEMENTPROPERTIES", "*PROPERTIES_NEW",
-    "*UNKNOWN"};
+const char* const kKeywords[VTF_NUM_BLOCK_TYPES] = {"*NODES",
+                                                    "*DUMMY1",
+                                                    "*COLORS",
+                                                    "*MATERIALS",
+                                                    "*DESCRIPTION",
+                                                    "*INDEXEDFACESET",
+                                                    "*ELEMENTS",
+                                                    "*DARIREGEOMETRY",
+                                                    "*RESULTS",
+                                                    "*DARIRESCALAR",
+                                                    "*DARIREVECTOR",
+                                                    "*DARIREVISIBILITY",
+                                                    "*TRANSFORMATIONS",
+                                                    "*VIEWPOINTS",
+                                                    "*DARIRECOMMANDS",
+                                                    "*2DPLOTSERIES",
+                                                    "*PARTATTRIBUTES",
+                                                    "*SETTINGS",
+                                                    "*ITEMS",
+                                                    "*TEXTURES",
+                                                    "*USER",
+                                                    "*INTERNALSTRING",
+                                                    "*POSITIONRESULTS",
+                                                    "*DARIREPOSITIONRESULT",
+                                                    "*DUMMY2",
+                                                    "*TRANSFORMATIONRESULT",
+                                                    "*DARIRETRANSFORMATION",
+                                                    "*CROSSECTIONS",
+                                                    "*DIRECTIONS",
+                                                    "*PROPERTIES",
+                                                    "*DARIRESTATEINFO",
+                                                    "*DARIREDISPLACEMENT",
+                                                    "*SET",
+                                                    "*2DPLOTDATA",
+                                                    "*ELEMENTPROPERTIES",
+                                                    "*PROPERTIES_NEW",
+                                                    "*UNKNOWN"};
 
 }  // namespace
 
@@ -153,8 +179,7 @@ bool VTFBlock::CheckEndOfBlock(int dataSize) {
     if (dataSize < 0) return FileError("Illegal data size found.");
     if (!m_pParser->Skip(dataSize)) return false;
     const int marker = m_pParser->ReadOneInt();
-    if (!m_pParser->IsEndOfBlockMarker(marker))
-        return FileError("End of block marker not found at expected position.");
+    if (!m_pParser->IsEndOfBlockMarker(marker)) return FileError("End of block marker not found at expected position.");
     m_iDataSize = dataSize;
     return true;
 }
@@ -213,14 +238,16 @@ bool VTFBlock::CheckHeaderCount(int count, int recordBytes, int dataSize, const 
 
 bool VTFBlock::CheckFirstPassSection(long long bytes, int count, int dataSize, const char* what) {
     if (bytes <= dataSize && dataSize <= m_pParser->GetInputBytesLeft()) return true;
-    int64_t position = 0;
-    if (!m_pParser->GetFilePos(position)) return FileError("Illegal data size found.");
-    int held = 0;
-    const bool read = m_pParser->StartReadDataBlock(dataSize, &held);
-    m_pParser->FinishReadDataBlock();
-    if (!read) return FileError("Error reading data section of a block into memory");
-    if (m_pParser->SetFilePos(position) != 0) return FileError("Illegal data size found.");
-    if (bytes > held) return FileError(VTStringFormat("The %s count %d is more than the data section holds.", what, count));
+    const VTString beyond = VTStringFormat("The %s count %d is more than the data section holds.", what, count);
+    int64_t held = 0;
+    int declared = -1;
+    // What the section says it expands to first, then the bytes themselves.
+    if (!m_pParser->PeekDataBlock(dataSize, 0, held, declared))
+        return FileError("Error reading data section of a block into memory");
+    if (declared >= 0 && bytes > declared) return FileError(beyond);
+    if (!m_pParser->PeekDataBlock(dataSize, bytes, held, declared))
+        return FileError("Error reading data section of a block into memory");
+    if (bytes > held) return FileError(beyond);
     return true;
 }
 

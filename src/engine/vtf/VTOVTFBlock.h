@@ -37,6 +37,11 @@ public:
     virtual bool WriteBlock() = 0;
     virtual int GetNumItems() = 0;
     virtual void FreeBlock() = 0;
+    // The most bytes the block's binary data section can need, from what
+    // its first pass found: a compressed section that says it expands to
+    // more is refused before it is expanded (VTFParser::StartReadDataBlock,
+    // PrefetchSections). VTF_MAX_SECTION_SIZE where that does not fix it.
+    virtual int64_t GetMaxSectionSize() { return VTF_MAX_SECTION_SIZE; }
 
     // The new count; Release deletes the block when the count falls below 1
     // (and answers 0).
@@ -141,8 +146,9 @@ protected:
     // before their data is read: true when the data section, which starts
     // at the current position, holds the `bytes` of those records. The
     // section must lie in the file; a compressed one whose stored bytes are
-    // fewer is expanded to learn what it holds. The position is kept; a
-    // FileError naming `what` otherwise. Follows CheckHeaderCount.
+    // fewer must say it expands to that many and is expanded so far, and no
+    // further, to see that it does. The position is kept; a FileError
+    // naming `what` otherwise. Follows CheckHeaderCount.
     bool CheckFirstPassSection(long long bytes, int count, int dataSize, const char* what);
     // Loading, with the data section in memory: true when what is left of
     // it holds the `bytes` of `count` records, checked before anything is

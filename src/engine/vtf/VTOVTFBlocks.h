@@ -25,6 +25,8 @@ public:
     bool WriteBlock() override;
     int GetNumItems() override { return m_coordinates.GetNumItems(); }
     void FreeBlock() override;
+    // Every node's record.
+    int64_t GetMaxSectionSize() override { return static_cast<int64_t>(m_iNodeCount) * (m_bWithIDs ? 16 : 12); }
 
     // Room for n nodes (and n IDs), both arrays empty; false for n < 1
     // (without a message) and on a failed allocation (1002).
@@ -162,6 +164,10 @@ public:
     bool WriteBlock() override;
     int GetNumItems() override { return m_polygonStarts.GetNumItems(); }
     void FreeBlock() override;
+    // Every reference, and every polygon's ID with IDs.
+    int64_t GetMaxSectionSize() override {
+        return 4LL * (static_cast<int64_t>(m_iConnectivityCount) + (m_bWithIDs ? m_iPolygonCount : 0));
+    }
 
     int GetMapMode() const { return m_mapMode; }
     void SetMapMode(int mode) { m_mapMode = static_cast<VTubyte>(mode); }
@@ -270,6 +276,8 @@ public:
     bool WriteBlock() override;
     int GetNumItems() override;
     void FreeBlock() override;
+    // Every value's record.
+    int64_t GetMaxSectionSize() override { return static_cast<int64_t>(m_iNumResults) * GetRecordSize(m_bWithIDs); }
 
     void SetDimension(int n) { m_iDimension = n; }
     int GetDimension() const { return m_iDimension; }
@@ -471,7 +479,6 @@ private:
     bool m_bStartup;
 };
 
-
 // The texture block (*TEXTURES): one RGB image (a texture or a snapshot of
 // the view), binary form only. The pixels are three bytes per pixel in the
 // order of the engine's RGB image.
@@ -572,6 +579,8 @@ public:
     int GetNumItems() override { return m_iNumResults; }
     // Empties the five arrays.
     void FreeBlock() override;
+    // Every result's record.
+    int64_t GetMaxSectionSize() override { return static_cast<int64_t>(m_iNumResults) * GetRecordSize(); }
 
     // Room for n items (values, styles, positions, IDs when asked); the
     // number of results becomes n. False for n < 1 or a failed allocation.

@@ -21,6 +21,11 @@ VTString Location(const char* function, int line) { return VTErrorLocation("VTOV
 const int kElementHeaderSizeRead = 112;
 const int kElementHeaderSize = 124;
 const int kGroupRecordSize = 20;
+// A compressed section that says it expands to more than this many times its
+// stored bytes is looked into before it is expanded, through no more than
+// its first kLookBytes.
+const int64_t kLookRatio = 64;
+const int64_t kLookBytes = 1 << 20;
 
 // Nodes per element of an engine type; -1 for a type outside the table.
 int NodesPerElement(int type) {
@@ -125,6 +130,7 @@ bool VTFElementBlock::ParseBlock() {
     m_mapMode = MAP_NOT_GIVEN;
     m_groups.clear();
     m_bSectionReferences = false;
+    m_maxSectionSize = -1;
     if (!(m_pParser->IsAscii() ? ParseTextBlock() : ParseBinaryBlock())) return false;
     if (m_iNodeBlockID < 0) return FileError("No valid node block is referenced in the header of *ELEMENTS.");
     SetParsed(true);
@@ -301,8 +307,8 @@ void VTFElementBlock::SkipDataLines() {
 
 bool VTFElementBlock::ReadBinaryGroups() {
     if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, true))
-        return SetAllocError(Location("VTFElementBlock::ReadBlock()", __LINE__));
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, true, GetMaxSectionSize()))
+        return SetErrorFromCode(Location("VTFElementBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     for (auto& group : m_groups) {
         const int failures = m_pParser->GetFailureCount();
         int code = 0, count = 0;
@@ -329,7 +335,72 @@ bool VTFElementBlock::ReadBinaryGroups() {
         group->m_iElementCount = count;
         if (!ReadElements(*group)) return false;
     }
+    // An expanded section holds what it said it expands to, which is no more
+    // than its groups need.
+    if (m_pParser->IsSectionExpanded() && m_pParser->GetMemoryBytesLeft() > 0)
+        return FileError(VTStringFormat("The element data section holds %lld bytes more than its groups need.",
+                                        static_cast<long long>(m_pParser->GetMemoryBytesLeft())));
     return true;
+}
+
+// A compressed section says itself how far it expands, and the group records
+// that say how many bytes the elements take lie in the section. One that
+// says it expands to more than kLookRatio times its stored bytes (where its
+// expansion costs far more than its reading) is looked into first: its first
+// bytes, expanded, are walked group by group, and when every group ends
+// within them what they end at is all it may hold. One not looked into, or
+// whose groups reach beyond those bytes, is held to its groups as it is read.
+int64_t VTFElementBlock::GetMaxSectionSize() {
+    if (m_maxSectionSize < 0) m_maxSectionSize = LookAtGroupRecords();
+    return m_maxSectionSize;
+}
+
+int64_t VTFElementBlock::LookAtGroupRecords() {
+    if (!m_pParser || m_pParser->IsAscii() || !IsParsed()) return VTF_MAX_SECTION_SIZE;
+    if (m_groups.empty()) return 0;  // the section is not read
+    int64_t position = 0;
+    if (!m_pParser->GetCompression() || m_pParser->IsMemoryMode() || !m_pParser->GetFilePos(position))
+        return VTF_MAX_SECTION_SIZE;
+    const int dataSize = GetDataSize();
+    int64_t need = VTF_MAX_SECTION_SIZE;
+    int64_t held = 0;
+    int declared = -1;
+    VTFSectionBuffer prefix;
+    if (m_pParser->SetFilePos(GetFilePos()) == 0 && SkipHeader() &&
+        m_pParser->PeekDataBlock(dataSize, 0, held, declared) &&
+        declared > kLookRatio * (static_cast<int64_t>(dataSize) - 4) &&
+        m_pParser->PeekDataBlock(dataSize, std::min<int64_t>(declared, kLookBytes), held, declared, &prefix)) {
+        const int64_t walked = WalkGroupRecords(prefix.GetData(), held);
+        if (walked >= 0) need = walked;
+    }
+    m_pParser->SetFilePos(position);
+    return need;
+}
+
+int64_t VTFElementBlock::WalkGroupRecords(const VTubyte* bytes, int64_t available) const {
+    const bool swapped = m_pParser->IsByteSwapped();
+    auto value = [&](int64_t at, int& out) {
+        if (!bytes || at + 4 > available) return false;
+        std::memcpy(&out, bytes + at, 4);
+        if (swapped) VTSwapBytes(&out, 4, 1);
+        return true;
+    };
+    int64_t at = 0;
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        int size = 8, code = 0, count = 0;
+        if (m_recordForm) {
+            if (!value(at, size)) return -1;
+            // The reader stops at a record size it refuses.
+            if (size < kGroupRecordSize || size > VTF_MAX_HEADER_SIZE) return at + 4;
+        }
+        const int64_t fields = m_recordForm ? at + 4 : at;
+        if (!value(fields, code) || !value(fields + 4, count)) return -1;
+        // And at a count it refuses, after the whole record.
+        if (count < 0) return at + size;
+        const int k = NodesPerElement(VTFGetElementTypeFromCode(code));
+        at += size + 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
+    }
+    return at;
 }
 
 bool VTFElementBlock::ReadElements(VTFElementGroup& group) {
@@ -457,10 +528,12 @@ VTDataFEMElements* VTFElementBlock::GetFEMElements(bool takeConnectivity) {
 
 bool VTFElementBlock::GetCombinedElementIDArray(VTIntArray& ids) {
     const int count = GetNumItems();
-    if (count > 0 && !ids.Alloc(count)) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+    if (count > 0 && !ids.Alloc(count))
+        return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
     for (const auto& group : m_groups)
         for (int j = 0; j < group->m_ids.GetNumItems(); ++j)
-            if (!ids.Add(group->m_ids[j])) return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
+            if (!ids.Add(group->m_ids[j]))
+                return SetAllocError(Location("VTFElementBlock::GetCombinedElementIDArray()", __LINE__));
     return true;
 }
 
@@ -525,7 +598,8 @@ bool VTFElementBlock::WriteBlock() {
         const int k = NodesPerElement(group->m_iElementType);
         if (ascii) {
             m_pParser->WriteLine(VTGetElementTypeKeyword(group->m_iElementType));
-            if (group->m_iCrossSectionsID >= 0) m_pParser->WriteLineFormat("%%CROSSECTIONS #%d", group->m_iCrossSectionsID);
+            if (group->m_iCrossSectionsID >= 0)
+                m_pParser->WriteLineFormat("%%CROSSECTIONS #%d", group->m_iCrossSectionsID);
             if (group->m_iDirectionsID >= 0) m_pParser->WriteLineFormat("%%DIRECTIONS #%d", group->m_iDirectionsID);
         } else {
             for (int value : {kGroupRecordSize, VTFGetElementCode(group->m_iElementType), group->m_iElementCount,
@@ -545,7 +619,10 @@ bool VTFElementBlock::WriteBlock() {
         for (int j = 0; j < group->m_iElementCount; ++j) {
             line = withIDs ? VTStringFormat("%d ", group->m_ids[j]) : VTString("");
             for (int v = 0; v < k; ++v) line += VTStringFormat("%d ", nodes[j * k + v] + offset);
-            m_pParser->WriteLine(line);
+            // An element of no nodes without an ID still needs a line, which
+            // a blank one (passed over by the reader) is not: a lone
+            // separator, a line of no values.
+            m_pParser->WriteLine(line.IsEmpty() ? VTString(",") : line);
         }
     }
     if (!ascii && !FinishDataSection(writeHeader)) return false;

@@ -40,6 +40,10 @@ public:
     int GetNumItems() override;
     // Frees every group's connectivity and IDs; types and counts stay.
     void FreeBlock() override;
+    // The bytes the groups need when a compressed section that says it
+    // expands far beyond its stored bytes was looked into and its group
+    // records walked (once); VTF_MAX_SECTION_SIZE otherwise.
+    int64_t GetMaxSectionSize() override;
 
     // Takes ownership of the group and appends it (false when null).
     bool AddGroup(VTFElementGroup* group);
@@ -86,6 +90,12 @@ private:
     bool LoadGroups();
     bool ReadTextGroups();
     bool ReadBinaryGroups();
+    // GetMaxSectionSize's look into the section.
+    int64_t LookAtGroupRecords();
+    // The bytes the groups' records and elements take, walked through the
+    // first `available` bytes of the section as the reader would read them
+    // (up to a record it refuses); -1 when they reach beyond those bytes.
+    int64_t WalkGroupRecords(const VTubyte* bytes, int64_t available) const;
     // Passes over text data lines up to the next directive or block.
     void SkipDataLines();
     bool SetColor(float r, float g, float b);
@@ -106,4 +116,5 @@ private:
     VTubyte m_mapMode;
     bool m_bSectionReferences;
     std::vector<std::unique_ptr<VTFElementGroup>> m_groups;
+    int64_t m_maxSectionSize = -1;  // -1 until GetMaxSectionSize looked
 };

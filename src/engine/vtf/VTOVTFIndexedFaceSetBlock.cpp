@@ -146,8 +146,7 @@ bool VTFIndexedFaceSetBlock::ParseBinaryBlock() {
     if (!CheckHeaderCount(references, 4, dataSize, "connectivity") ||
         !CheckHeaderCount(polygons, m_bWithIDs ? 8 : 4, dataSize, "polygon"))
         return false;
-    if (static_cast<long long>(references) + (m_bWithIDs ? polygons : 0) > dataSize / 4 &&
-        !m_pParser->GetCompression())
+    if (static_cast<long long>(references) + (m_bWithIDs ? polygons : 0) > dataSize / 4 && !m_pParser->GetCompression())
         return FileError("The connectivity count is more than the data section holds.");
     if (polygons > references) return FileError("The polygon count is more than the connectivity count.");
     m_iPolygonCount = polygons;
@@ -167,7 +166,7 @@ bool VTFIndexedFaceSetBlock::LoadPolygons() {
     if (!m_pParser->IsAscii()) {
         if (!SkipHeader()) return FileError("Error skipping header");
         int held = 0;
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, false, GetMaxSectionSize()))
             return SetErrorFromCode(Location("VTFIndexedFaceSetBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         if (static_cast<long long>(m_iConnectivityCount) + (m_bWithIDs ? m_iPolygonCount : 0) > held / 4)
             return Error("The data section holds fewer references than the header says.");
@@ -251,9 +250,10 @@ bool VTFIndexedFaceSetBlock::ConvertReferences() {
     for (int i = 0, n = m_connectivity.GetNumItems(); i < n; ++i) {
         const int index = --references[i];
         if (index < 0 || index >= nodeCount)
-            return Error(VTStringFormat("Node reference %d of polygon reference %d lies outside the %d nodes of node "
-                                        "block #%d.",
-                                        index + 1, i, nodeCount, m_iNodeBlockID));
+            return Error(
+                VTStringFormat("Node reference %d of polygon reference %d lies outside the %d nodes of node "
+                               "block #%d.",
+                               index + 1, i, nodeCount, m_iNodeBlockID));
     }
     return true;
 }

@@ -101,7 +101,7 @@ bool VTFNodeBlock::LoadNodes() {
     if (!SkipHeader()) return FileError("Error skipping header");
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true, GetMaxSectionSize()))
             return SetErrorFromCode(Location("VTFNodeBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every record before the arrays are sized.
         if (static_cast<long long>(n) * (m_bWithIDs ? 16 : 12) > held)
@@ -113,7 +113,8 @@ bool VTFNodeBlock::LoadNodes() {
         return FileError("Error reading node values");
     if (m_bWithIDs) {
         m_pIDLookup = new (std::nothrow) VTSortIndex(m_ids);
-        if (!m_pIDLookup || !m_pIDLookup->Build()) return SetAllocError(Location("VTFNodeBlock::ReadBlock()", __LINE__));
+        if (!m_pIDLookup || !m_pIDLookup->Build())
+            return SetAllocError(Location("VTFNodeBlock::ReadBlock()", __LINE__));
     }
     return true;
 }
@@ -125,8 +126,7 @@ bool VTFNodeBlock::ReadTextNodes() {
     for (int r = 0; r < m_iNodeCount;) {
         const VTString line = ReadBodyLine();
         if (line.IsEmpty())
-            return m_pParser->RaiseReadError(
-                VTStringFormat("The block ends after %d of %d nodes", r, m_iNodeCount));
+            return m_pParser->RaiseReadError(VTStringFormat("The block ends after %d of %d nodes", r, m_iNodeCount));
         if (line.GetStr()[0] == '%') continue;
         m_pParser->PushBackLine();
         if (!Read3DData(m_bWithIDs ? m_ids.GetData() + r : nullptr, &xyz[r].x, nullptr, 1)) return false;

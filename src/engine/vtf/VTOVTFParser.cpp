@@ -103,6 +103,7 @@ VTFParser::VTFParser(VTDArireAPIInstance* owner, const VTString& fileName)
       m_bMemoryMode(false),
       m_iMemoryOffset(0),
       m_iSectionInFile(-1),
+      m_bSectionExpanded(false),
       m_iUncompressedSize(-1),
       m_compression(0),
       m_iFailures(0),
@@ -138,7 +139,9 @@ void VTFParser::Reset() {
     m_inputLength = 0;
 }
 
-VTFBlock* VTFParser::FindBlock(int type, int id) const { return m_pBlockDB ? m_pBlockDB->FindBlock(type, id) : nullptr; }
+VTFBlock* VTFParser::FindBlock(int type, int id) const {
+    return m_pBlockDB ? m_pBlockDB->FindBlock(type, id) : nullptr;
+}
 
 VTFBlock* VTFParser::GetBlock(int type, int index) const {
     return m_pBlockDB ? m_pBlockDB->GetBlock(type, index) : nullptr;
@@ -345,8 +348,7 @@ bool VTFParser::ResolveReferences(VTProgress* progress) {
         if (!block) break;
         if (!block->ResolveReferences()) {
             if (block->HasError())
-                SetErrorFromCode(Location("VTFParser::ResolveReferences()", __LINE__), *block, "%s",
-                                 "");
+                SetErrorFromCode(Location("VTFParser::ResolveReferences()", __LINE__), *block, "%s", "");
             else
                 SetError(Location("VTFParser::ResolveReferences()", __LINE__), 1200, "%s - ID: %d",
                          block->GetTypeName().GetStr(), block->GetID());
@@ -434,8 +436,8 @@ bool VTFParser::FindNextBlock(int& type, int& id, bool& endOfFile) {
             return SetError(Location("VTFParser::FindNextBlock()", __LINE__), 1200, "Block Not Found. %s",
                             GetPositionText().GetStr());
         if (!ParseBlockLine(line, type, id) && type == VTF_BLOCK_UNKNOWN) {
-            Warning(VTStringFormat("An unknown block was found in the file.\nLine: %d: %s", m_iLineNumber,
-                                   line.GetStr()));
+            Warning(
+                VTStringFormat("An unknown block was found in the file.\nLine: %d: %s", m_iLineNumber, line.GetStr()));
             for (;;) {
                 const VTString skipped = ReadLine();
                 if (skipped.IsEmpty()) break;
@@ -552,7 +554,8 @@ bool VTFParser::AppendFile(const VTString& path) {
     if (path.IsEmpty())
         return SetError(Location("VTFParser::AppendFile()", __LINE__), 1101, "VTF Parser: No file specified.");
     if (!OpenInput(path))
-        return SetError(Location("VTFParser::AppendFile()", __LINE__), 1104, "Append: File not found: %s", path.GetStr());
+        return SetError(Location("VTFParser::AppendFile()", __LINE__), 1104, "Append: File not found: %s",
+                        path.GetStr());
     if (!CheckFileHeader()) {
         m_input.Close();
         return SetErrorKeepCode(Location("VTFParser::AppendFile()", __LINE__),

@@ -72,10 +72,16 @@ int VTFFindValueIndex(int index, const int* steps, int count);
 
 // bzip2 buffer to buffer: block size 9, work factor 30. `outputFull` tells
 // that the destination was too small. True only on success.
-bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source,
-                    unsigned int sourceLength, bool* outputFull);
+bool VTFBZ2Compress(char* destination, unsigned int* destinationLength, const char* source, unsigned int sourceLength,
+                    bool* outputFull);
 bool VTFBZ2Decompress(char* destination, unsigned int* destinationLength, const char* source,
                       unsigned int sourceLength);
+// Expands no more than the first *destinationLength bytes of one bzip2
+// stream, into the destination or, without one, only to count them: they
+// become *destinationLength, fewer only when the stream ends first. False
+// when the stream breaks before then.
+bool VTFBZ2ExpandPrefix(char* destination, unsigned int* destinationLength, const char* source,
+                        unsigned int sourceLength);
 // One bzip2 stream to expand: into the destination of destinationLength
 // bytes, which becomes the expanded length; `expanded` tells success.
 struct VTFBZ2Stream {
@@ -173,7 +179,8 @@ public:
     // `valueBytes` bytes from values + i * valueBytes; with `add` nonzero the
     // values are int32s and each is written plus `add`. The same bytes as
     // record-by-record writes, put together in pieces of up to 64 KB (one
-    // write when there is neither an ID nor an addend).
+    // write when there is neither an ID nor an addend). Records of no bytes
+    // write nothing.
     bool WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add = 0);
     virtual void WriteText(const VTString& text);
     virtual void WriteTextFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
@@ -271,8 +278,23 @@ public:
     // writes it after the header. With `inPlace` a section stored as is
     // stays in the file: the read primitives take its bytes from there as
     // they come, within the section (for blocks that read their data in
-    // bulk, straight into their arrays).
-    bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr, bool inPlace = false);
+    // bulk, straight into their arrays). A compressed section that says it
+    // expands to more than `maxExpanded` bytes (what the block's counts
+    // need, VTFBlock::GetMaxSectionSize) is refused with a read error (1105)
+    // before anything is made for it.
+    bool StartReadDataBlock(int dataSize, int* payloadSize = nullptr, bool inPlace = false,
+                            int64_t maxExpanded = VTF_MAX_SECTION_SIZE);
+    // Looks into the data section of `dataSize` bytes that starts at the
+    // current position without taking it in: `declared` is the size a
+    // compressed section says it expands to (-1 for a section stored as
+    // is), `held` how many of its first `wanted` bytes (no more than it
+    // declares) it truly holds, expanded, and `prefix`, when given, holds
+    // those bytes. Nothing beyond them is expanded. The position is kept.
+    // False with a read error (1105) when the section does not lie in the
+    // file or its stream breaks before then.
+    bool PeekDataBlock(int dataSize, int64_t wanted, int64_t& held, int& declared, VTFSectionBuffer* prefix = nullptr);
+    // Whether the open data section was expanded from a compressed stream.
+    bool IsSectionExpanded() const { return m_bMemoryMode && m_bSectionExpanded; }
     // The bytes written to the output file so far (not those collected for
     // a data section).
     int64_t GetOutputBytes() const { return m_outputBytes; }
@@ -292,6 +314,8 @@ public:
     // ones, each at most once) expanded at once, side by side on the worker
     // threads, and kept until StartReadDataBlock comes to each (it then takes
     // the kept bytes instead of reading and expanding the section again).
+    // A section that says it expands to more than its block's counts need
+    // is not expanded.
     // A section that cannot be read or does not expand cleanly is left out,
     // so that its own read meets the fault as before. The file position is
     // kept. Nothing for other input.
@@ -334,7 +358,8 @@ private:
     VTFSectionBuffer m_memory;
     bool m_bMemoryMode;
     int m_iMemoryOffset;
-    int m_iSectionInFile;  // bytes of a section read in place not read yet; -1 otherwise
+    int m_iSectionInFile;      // bytes of a section read in place not read yet; -1 otherwise
+    bool m_bSectionExpanded;   // the open section came from a compressed stream
     std::string m_lineBuffer;  // the physical line being read
     int m_iUncompressedSize;
     VTubyte m_compression;

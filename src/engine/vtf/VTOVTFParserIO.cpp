@@ -210,8 +210,9 @@ bool VTFParser::ReadBytes(void* destination, int n) {
 bool VTFParser::CheckBytesLeft(int64_t bytes) {
     const int64_t left = m_bMemoryMode ? GetMemoryBytesLeft() : GetInputBytesLeft();
     if (bytes <= left && bytes <= INT_MAX) return true;
-    return Fail("VTFParser::CheckBytesLeft()", __LINE__, 1105, "The block's counts need %lld bytes, the data holds %lld",
-                static_cast<long long>(bytes), static_cast<long long>(left));
+    return Fail("VTFParser::CheckBytesLeft()", __LINE__, 1105,
+                "The block's counts need %lld bytes, the data holds %lld", static_cast<long long>(bytes),
+                static_cast<long long>(left));
 }
 
 bool VTFParser::RaiseReadError(const VTString& message) {
@@ -309,13 +310,15 @@ bool VTFParser::WriteRecords(const int* ids, const void* values, int valueBytes,
     if (n <= 0) return true;
     if (valueBytes < 0 || (valueBytes > 0 && !values) || (add != 0 && valueBytes % 4 != 0))
         return Fail(function, __LINE__, 1106, "%s", "");
+    const int record = (ids ? 4 : 0) + valueBytes;
+    // Records of no bytes (elements of no nodes without IDs) write nothing.
+    if (record == 0) return true;
     const int64_t total = static_cast<int64_t>(valueBytes) * n;
     if (!ids && add == 0) {
         if (total > INT_MAX) return Fail(function, __LINE__, 1106, "%s", "");
         return Write(values, static_cast<int>(total));
     }
     unsigned char buffer[1 << 16];
-    const int record = (ids ? 4 : 0) + valueBytes;
     if (record > static_cast<int>(sizeof buffer)) return Fail(function, __LINE__, 1106, "%s", "");
     const int perPiece = static_cast<int>(sizeof buffer) / record;
     const auto* source = static_cast<const unsigned char*>(values);
@@ -363,6 +366,7 @@ void VTFParser::FreeMemory() {
     m_bMemoryMode = false;
     m_iMemoryOffset = 0;
     m_iSectionInFile = -1;
+    m_bSectionExpanded = false;
 }
 
 void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
@@ -388,6 +392,7 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
         for (int b = 0; b < count; ++b) {
             VTFBlock* block = blocks[b];
             if (!block || !block->IsParsed() || block->IsLoaded() || block->GetDataSize() < 4) continue;
+            const int64_t need = block->GetMaxSectionSize();
             // The header record's size is its first value; the section follows it.
             int headerSize = 0, stored = 0;
             int64_t position = 0;
@@ -398,20 +403,20 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
             for (auto& section : m_prefetched) listed = listed || section->position == position;
             const int raw = block->GetDataSize() - 4;
             if (listed || block->GetDataSize() > GetInputBytesLeft() || !readInt(stored) || stored < 0 ||
-                stored > VTF_MAX_SECTION_SIZE || (held > 0 && held + stored > kBudget))
+                stored > VTF_MAX_SECTION_SIZE || stored > need || (held > 0 && held + stored > kBudget))
                 continue;
             std::unique_ptr<PrefetchedSection> section(new PrefetchedSection{position, block->GetDataSize(), {}});
             std::unique_ptr<VTFSectionBuffer> input(new VTFSectionBuffer);
             if ((raw > 0 && !input->Alloc(raw)) || (stored > 0 && !section->bytes.Alloc(stored)) ||
-                (raw > 0 && std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
+                (raw > 0 &&
+                 std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
                 continue;
             m_prefetched.push_back(std::move(section));
             held += stored;
             packed.push_back(std::move(input));
-            streams.push_back({reinterpret_cast<char*>(m_prefetched.back()->bytes.GetData()),
-                               static_cast<unsigned int>(stored),
-                               reinterpret_cast<const char*>(packed.back()->GetData()),
-                               static_cast<unsigned int>(raw), false});
+            streams.push_back(
+                {reinterpret_cast<char*>(m_prefetched.back()->bytes.GetData()), static_cast<unsigned int>(stored),
+                 reinterpret_cast<const char*>(packed.back()->GetData()), static_cast<unsigned int>(raw), false});
         }
     } catch (const std::bad_alloc&) {
         DropPrefetchedSections();
@@ -429,7 +434,7 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
 
 void VTFParser::DropPrefetchedSections() { m_prefetched.clear(); }
 
-bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace) {
+bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace, int64_t maxExpanded) {
     if (payloadSize) *payloadSize = 0;
     if (!m_bBinary) return true;
     FreeMemory();
@@ -437,7 +442,9 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace)
     if (!m_prefetched.empty() && dataSize >= 4 && GetFilePos(here)) {
         for (size_t i = 0; i < m_prefetched.size(); ++i) {
             PrefetchedSection& section = *m_prefetched[i];
-            if (section.position != here || section.dataSize != dataSize) continue;
+            // One that expands beyond the bound is refused below as it stands.
+            if (section.position != here || section.dataSize != dataSize || section.bytes.GetNumItems() > maxExpanded)
+                continue;
             // Expanded ahead: the kept bytes, the section passed over.
             m_memory.Swap(section.bytes);
             m_prefetched.erase(m_prefetched.begin() + static_cast<std::ptrdiff_t>(i));
@@ -449,6 +456,7 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace)
             if (payloadSize) *payloadSize = m_memory.GetNumItems();
             m_bMemoryMode = true;
             m_iMemoryOffset = 0;
+            m_bSectionExpanded = true;
             return true;
         }
     }
@@ -470,6 +478,10 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace)
         const int stored = ReadOneInt();
         if (m_iFailures != failures || stored > VTF_MAX_SECTION_SIZE)
             return Fail(function, __LINE__, 1105, "%s", message);
+        if (stored > maxExpanded)
+            return Fail(function, __LINE__, 1105,
+                        "The data section says it expands to %d bytes, more than the %lld its block's counts need",
+                        stored, static_cast<long long>(maxExpanded));
         rawSize = dataSize - 4;
         expanded = stored;
     }
@@ -483,32 +495,82 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace)
     }
     if (expanded < 0) {
         // Stored as is: one read into the buffer.
-        if (rawSize > 0 && !m_memory.Alloc(rawSize))
-            return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 && std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) !=
-                               static_cast<size_t>(rawSize)) {
+        if (rawSize > 0 && !m_memory.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
+        if (rawSize > 0 &&
+            std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize)) {
             FreeMemory();
             return Fail(function, __LINE__, 1105, "%s", message);
         }
     } else {
         VTFSectionBuffer compressed;
         if (rawSize > 0 && !compressed.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 && std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) !=
-                               static_cast<size_t>(rawSize))
+        if (rawSize > 0 &&
+            std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize))
             return Fail(function, __LINE__, 1105, "%s", message);
         if (expanded > 0 && !m_memory.Alloc(expanded)) return SetAllocError(Location(function, __LINE__));
         unsigned int length = static_cast<unsigned int>(expanded);
         // The stream must expand to precisely the stored size.
         if (!VTFBZ2Decompress(reinterpret_cast<char*>(m_memory.GetData()), &length,
-                              reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize)) ||
+                              reinterpret_cast<const char*>(compressed.GetData()),
+                              static_cast<unsigned int>(rawSize)) ||
             length != static_cast<unsigned int>(expanded)) {
             FreeMemory();
             return Fail(function, __LINE__, 1105, "%s", message);
         }
+        m_bSectionExpanded = true;
     }
     if (payloadSize) *payloadSize = m_memory.GetNumItems();
     m_bMemoryMode = true;
     m_iMemoryOffset = 0;
+    return true;
+}
+
+bool VTFParser::PeekDataBlock(int dataSize, int64_t wanted, int64_t& held, int& declared, VTFSectionBuffer* prefix) {
+    const char* function = "VTFParser::PeekDataBlock()";
+    const char* message = "Error reading data section of a block into memory";
+    held = 0;
+    declared = -1;
+    if (prefix) prefix->Free();
+    FILE* file = m_input.GetFile();
+    int64_t start = 0;
+    if (!m_bBinary || m_bMemoryMode || !file || !GetFilePos(start) || dataSize < 0 || dataSize > GetInputBytesLeft() ||
+        (m_compression && dataSize < 4))
+        return Fail(function, __LINE__, 1105, "%s", message);
+    int rawSize = dataSize;
+    if (m_compression) {
+        const int failures = m_iFailures;
+        const int stored = ReadOneInt();
+        if (m_iFailures != failures) return Fail(function, __LINE__, 1105, "%s", message);
+        rawSize = dataSize - 4;
+        declared = stored < 0 ? -1 : stored;
+    }
+    // The bytes to take: of the section as it stands, or of what it expands to.
+    int64_t take = wanted < 0 ? 0 : wanted;
+    if (declared >= 0 && take > declared) take = declared;
+    if (declared < 0 && take > rawSize) take = rawSize;
+    bool ok = true;
+    if (declared < 0) {
+        held = take;
+        if (prefix && take > 0)
+            ok = prefix->Alloc(static_cast<int>(take)) &&
+                 std::fread(prefix->GetData(), 1, static_cast<size_t>(take), file) == static_cast<size_t>(take);
+    } else if (take > 0) {
+        VTFSectionBuffer compressed;
+        unsigned int length = static_cast<unsigned int>(take);
+        ok =
+            (rawSize < 1 || compressed.Alloc(rawSize)) && (!prefix || prefix->Alloc(static_cast<int>(take))) &&
+            (rawSize < 1 ||
+             std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) == static_cast<size_t>(rawSize)) &&
+            VTFBZ2ExpandPrefix(prefix ? reinterpret_cast<char*>(prefix->GetData()) : nullptr, &length,
+                               reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize));
+        held = ok ? length : 0;
+        if (ok && prefix) prefix->Truncate(static_cast<int>(length));
+    }
+    if (SetFilePos(start) != 0 || !ok) {
+        if (prefix) prefix->Free();
+        held = 0;
+        return Fail(function, __LINE__, 1105, "%s", message);
+    }
     return true;
 }
 

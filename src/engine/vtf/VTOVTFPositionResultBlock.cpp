@@ -19,10 +19,14 @@ struct ArrowStyle {
     int code;
     const char* name;
 };
-const ArrowStyle kArrowStyles[] = {{1, "NORMAL_ARROW"},           {2, "REVERSE_ARROW"},
-                                   {3, "DOUBLE_ARROW"},           {4, "NORMAL_ARROW_OUTLINE"},
-                                   {101, "SYMMERRIC_ARROW"},      {102, "SYMMETRICREVERSE_ARROW"},
-                                   {103, "SYMMETRIC_DOUBLE_ARROW"}, {104, "SYMMETRIC_LINE"},
+const ArrowStyle kArrowStyles[] = {{1, "NORMAL_ARROW"},
+                                   {2, "REVERSE_ARROW"},
+                                   {3, "DOUBLE_ARROW"},
+                                   {4, "NORMAL_ARROW_OUTLINE"},
+                                   {101, "SYMMERRIC_ARROW"},
+                                   {102, "SYMMETRICREVERSE_ARROW"},
+                                   {103, "SYMMETRIC_DOUBLE_ARROW"},
+                                   {104, "SYMMETRIC_LINE"},
                                    {105, "SYMMETRIC_BARRED_LINE"}};
 
 }  // namespace
@@ -67,8 +71,7 @@ bool VTFPositionResultBlock::Allocate(int n, bool withIDs, bool grow) {
     if (n < 1) return false;
     const int growBy = grow ? -1 : 0;
     if (m_iDimension == 1 && !m_scalars.Alloc(n, growBy, true)) return false;
-    if (m_iDimension == 3 && (!m_vectors.Alloc(n, growBy, true) || !m_arrowStyles.Alloc(n, growBy, true)))
-        return false;
+    if (m_iDimension == 3 && (!m_vectors.Alloc(n, growBy, true) || !m_arrowStyles.Alloc(n, growBy, true))) return false;
     if (withIDs && !m_itemIDs.Alloc(n, growBy, true)) return false;
     if (!m_positions.Alloc(n, growBy, true)) return false;
     m_iNumResults = n;
@@ -135,7 +138,8 @@ bool VTFPositionResultBlock::ParseTextBlock() {
             const int wanted = m_iDimension + 3 + (WithIDs() ? 1 : 0);
             if (m_iDimension == 3 && n == wanted + 1) --n;
             if (WithIDs() && n != wanted)
-                return FileError("Error in results values. \nEach line must contain #dim + 4 values when using %WITH_ID");
+                return FileError(
+                    "Error in results values. \nEach line must contain #dim + 4 values when using %WITH_ID");
             if (!WithIDs() && n != wanted)
                 return FileError(
                     "Error in results values. \nEach line must contain #dim + 3 values when using %NO_ID (default)");
@@ -178,8 +182,8 @@ bool VTFPositionResultBlock::LoadItems() {
     if (!m_pParser->IsAscii()) {
         // The section is in memory (expanded when compressed) and holds
         // every result before the arrays are sized.
-        if (!m_pParser->StartReadDataBlock(GetDataSize()))
-            return SetAllocError(Location("VTFPositionResultBlock::ReadBlock()", __LINE__));
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
+            return SetErrorFromCode(Location("VTFPositionResultBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         if (!CheckSectionHolds(static_cast<long long>(m_iNumResults) * GetRecordSize(), m_iNumResults, "result"))
             return false;
     }
@@ -303,10 +307,10 @@ bool VTFPositionResultBlock::WriteBlock() {
         }
     }
     const bool written = WriteDataSection([&](int dataSize) {
-        for (int value : {kPositionHeaderSize, dataSize, m_iDimension, m_iMapToElements, m_iElementBlockID,
-                          m_iIDMapping, m_globalPositions ? 1 : 0, m_globalResults ? 1 : 0, n,
-                          static_cast<int>(m_vectorColor[0]), static_cast<int>(m_vectorColor[1]),
-                          static_cast<int>(m_vectorColor[2])})
+        for (int value :
+             {kPositionHeaderSize, dataSize, m_iDimension, m_iMapToElements, m_iElementBlockID, m_iIDMapping,
+              m_globalPositions ? 1 : 0, m_globalResults ? 1 : 0, n, static_cast<int>(m_vectorColor[0]),
+              static_cast<int>(m_vectorColor[1]), static_cast<int>(m_vectorColor[2])})
             m_pParser->Write(value);
         m_pParser->Write(m_fScalingFactor);
     });

@@ -41,9 +41,7 @@ VTString VTFResultBlock::GetMappingKeyword(int code) {
     return VTString(code >= 0 && code < kNumMappings ? kMappingKeywords[code] : "");
 }
 
-int VTFResultBlock::GetNumItems() {
-    return m_iDimension == 3 ? m_vectors.GetNumItems() : m_scalars.GetNumItems();
-}
+int VTFResultBlock::GetNumItems() { return m_iDimension == 3 ? m_vectors.GetNumItems() : m_scalars.GetNumItems(); }
 
 VTString& VTFResultBlock::GetInfoString(VTString& text) {
     VTFBlock::GetInfoString(text);
@@ -100,8 +98,8 @@ bool VTFResultBlock::ParseTextBlock() {
                 if (code == kNumMappings) return FileError("Unknown Identifier found in block.");
                 const int hash = line.FindChar('#');
                 if (hash < 0)
-                    return FileError(VTStringFormat("No node block ID specified in %s. Missing #ID.",
-                                                    kMappingKeywords[code]));
+                    return FileError(
+                        VTStringFormat("No node block ID specified in %s. Missing #ID.", kMappingKeywords[code]));
                 m_iMapToBlockID = line.Mid(hash + 1).ToInt(0);
                 m_iMapping = code;
             }
@@ -110,9 +108,11 @@ bool VTFResultBlock::ParseTextBlock() {
         if (!m_pParser->IsQuickScan()) {
             const int words = CountWords(line);
             if (m_bWithIDs && words != m_iDimension + 1)
-                return FileError("Error in results values. \nEach line must contain #dim + 1 values when using %WITH_ID");
+                return FileError(
+                    "Error in results values. \nEach line must contain #dim + 1 values when using %WITH_ID");
             if (!m_bWithIDs && words != m_iDimension)
-                return FileError("Error in results values. \nEach line must contain #dim values when using %NO_ID (default)");
+                return FileError(
+                    "Error in results values. \nEach line must contain #dim values when using %NO_ID (default)");
         }
         if (m_iNumResults == INT_MAX) return FileError("Too many results in block.");
         m_iNumResults++;
@@ -151,7 +151,7 @@ bool VTFResultBlock::LoadValues() {
     const bool scalar = m_iDimension == 1;
     int held = 0;
     if (!m_pParser->IsAscii()) {
-        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, true, GetMaxSectionSize()))
             return SetErrorFromCode(Location("VTFResultBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
         // The section must hold every value before the arrays are sized.
         if (static_cast<long long>(n) * GetRecordSize(m_bWithIDs) > held)
@@ -165,7 +165,8 @@ bool VTFResultBlock::LoadValues() {
         return FileError(scalar ? "Error reading 1D results from VTF file" : "Error reading 3D results from VTF file");
     if (m_bWithIDs) {
         m_pIDIndex = new (std::nothrow) VTSortIndex(m_ids);
-        if (!m_pIDIndex || !m_pIDIndex->Build()) return SetAllocError(Location("VTFResultBlock::ReadBlock()", __LINE__));
+        if (!m_pIDIndex || !m_pIDIndex->Build())
+            return SetAllocError(Location("VTFResultBlock::ReadBlock()", __LINE__));
     }
     return true;
 }
@@ -205,9 +206,9 @@ bool VTFResultBlock::HasIDs() const {
 bool VTFResultBlock::Allocate(int n, bool withIDs, bool grow) {
     if (n < 1) return false;
     DropIDIndex();
-    const bool sized = (m_iDimension == 3 ? m_vectors.Alloc(n, grow ? -1 : 0, true)
-                                           : m_scalars.Alloc(n, grow ? -1 : 0, true)) &&
-                       (!withIDs || m_ids.Alloc(n, grow ? -1 : 0, true));
+    const bool sized =
+        (m_iDimension == 3 ? m_vectors.Alloc(n, grow ? -1 : 0, true) : m_scalars.Alloc(n, grow ? -1 : 0, true)) &&
+        (!withIDs || m_ids.Alloc(n, grow ? -1 : 0, true));
     if (!sized) return SetAllocError(Location("VTFResultBlock::Allocate()", __LINE__));
     return true;
 }
@@ -300,7 +301,8 @@ bool VTFResultBlock::WriteBlock() {
         }
     } else {
         auto writeHeader = [&](int dataSize) {
-            for (int value : {kResultHeaderSize, dataSize, m_iDimension, m_iMapToBlockID, m_iMapping, withIDs ? 1 : 0, n})
+            for (int value :
+                 {kResultHeaderSize, dataSize, m_iDimension, m_iMapToBlockID, m_iMapping, withIDs ? 1 : 0, n})
                 m_pParser->Write(value);
         };
         if (!StartDataSection(n * GetRecordSize(withIDs), writeHeader)) return false;

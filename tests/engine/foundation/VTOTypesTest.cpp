@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <type_traits>
 
 #include "VTOTypes.h"
@@ -45,8 +46,8 @@ TEST(VTFloatRange, ContainsClampAndNormalize) {
     struct {
         float v;
         bool in;
-    } cases[] = {{0.5f, true}, {1.000001f, true}, {1.001f, false}, {-0.0000001f, false},
-                 {-1e-31f, true}, {0.0f, true}, {1.0f, true}};
+    } cases[] = {{0.5f, true},    {1.000001f, true}, {1.001f, false}, {-0.0000001f, false},
+                 {-1e-31f, true}, {0.0f, true},      {1.0f, true}};
     for (const auto& c : cases) EXPECT_EQ(r.Contains(c.v), c.in) << c.v;
 
     float v = -2.0f;
@@ -127,6 +128,9 @@ TEST(VTColor, ConversionsLuminanceAndByteOperations) {
     EXPECT_EQ(c.green, 0.0f);
     EXPECT_FLOAT_EQ(c.blue, 0.2f);
     EXPECT_EQ(VTColor(0.5f, 0.999f, 1.0f).ToUbyte(), VTColorUbyte(127, 254, 255));
+    // Channels outside 0..1 are clamped first; a NaN gives 0.
+    EXPECT_EQ(VTColor(-0.5f, 1.5f, 1e30f).ToUbyte(), VTColorUbyte(0, 255, 255));
+    EXPECT_EQ(VTColor(std::nanf(""), -1e30f, 0.25f).ToUbyte(), VTColorUbyte(0, 0, 63));
 
     EXPECT_NEAR(VTColor(1, 1, 1).GetLuminance(), 1.0f, 1e-6f);
     EXPECT_EQ(VTColor(0, 1, 0).GetLuminance(), 0.7154f);
@@ -179,12 +183,12 @@ TEST(VTItemRef, MatchesWithAndWithoutWildcards) {
     } cases[] = {
         {wild, true, true, true, true},
         {wild, true, true, false, false},
-        {VTItemRef(9, 9, 3, 7), false, false, false, true},   // state, model not compared
-        {VTItemRef(9, 1, 3, 7), true, false, false, false},   // state compared
-        {VTItemRef(9, 1, 3, 7), false, true, false, true},    // model compared
-        {VTItemRef(-1, 1, 3, 7), true, true, true, true},     // wildcard state
-        {VTItemRef(2, 1, 3, 8), true, true, true, false},     // part always compared
-        {VTItemRef(2, 1, 4, 7), false, false, true, false},   // geometry always compared
+        {VTItemRef(9, 9, 3, 7), false, false, false, true},  // state, model not compared
+        {VTItemRef(9, 1, 3, 7), true, false, false, false},  // state compared
+        {VTItemRef(9, 1, 3, 7), false, true, false, true},   // model compared
+        {VTItemRef(-1, 1, 3, 7), true, true, true, true},    // wildcard state
+        {VTItemRef(2, 1, 3, 8), true, true, true, false},    // part always compared
+        {VTItemRef(2, 1, 4, 7), false, false, true, false},  // geometry always compared
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.Matches(target, c.cmpState, c.cmpModel, c.wildcard), c.expected);
@@ -220,11 +224,10 @@ TEST(VTSelectItemKey, IsValidByItemType) {
         int type;
         bool none, partOnly, item, sub;
     } cases[] = {
-        {0, false, false, false, false}, {1, false, false, true, true},
-        {4, false, false, true, true},   {5, false, false, false, true},
-        {8, false, false, false, true},  {9, false, true, true, true},
-        {10, true, true, true, true},    {13, true, true, true, true},
-        {20, true, true, true, true},    {-3, true, true, true, true},
+        {0, false, false, false, false}, {1, false, false, true, true},  {4, false, false, true, true},
+        {5, false, false, false, true},  {8, false, false, false, true}, {9, false, true, true, true},
+        {10, true, true, true, true},    {13, true, true, true, true},   {20, true, true, true, true},
+        {-3, true, true, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(none.IsValid(c.type), c.none) << c.type;

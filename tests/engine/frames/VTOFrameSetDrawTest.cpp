@@ -274,6 +274,30 @@ TEST(FrameSetPartLegend, LevelsFollowThePartRecords) {
     EXPECT_EQ(legend->GetNumLevels(), 3);
 }
 
+// A part colour outside 0..1 (as a file may give it) is clamped before it
+// becomes the bytes of its level.
+TEST(FrameSetPartLegend, PartColoursOutsideZeroToOneAreClamped) {
+    VTDArireAPIInstance instance{1};
+    ASSERT_TRUE(instance.Init());
+    VTDatabase* database = new VTDatabase();
+    database->SetID(3);
+    ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(database), 0);
+    VTFrameSet* frameSet = new VTFrameSet();
+    ASSERT_GE(instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    frameSet->GetFrameGenerator()->SetDatabaseID(3);
+    ASSERT_TRUE(frameSet->SetNumPartAttributes(1));
+    frameSet->GetPartAttributes(0)->SetDiffuse(VTColor(-0.5f, 1.5f, 0.5f), true);
+    ASSERT_TRUE(frameSet->UpdatePartLegend());
+    VTColorLegend* legend = nullptr;
+    for (int i = 0; i < frameSet->GetColorLegendHandler()->GetNumLegends(); ++i)
+        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetLegendKind() == VTColorLegend::KIND_PARTS)
+            legend = frameSet->GetColorLegendHandler()->GetLegendAt(i);
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->GetNumLevels(), 1);
+    EXPECT_EQ(legend->GetLevel(0)->topColor, VTColorUbyte(0, 255, 127));
+    EXPECT_EQ(legend->GetLevel(0)->bottomColor, VTColorUbyte(0, 255, 127));
+}
+
 TEST(FrameSetRanges, FullRangesOverAllFrames) {
     VTFrameSet* frameSet = new VTFrameSet();
     VTRefCountClass::AddRef(frameSet);
@@ -601,8 +625,8 @@ TEST(FrameSetImageTextures, TextureMappingKeepsTheImageAspect) {
         bool automatic;
         float s, t;
     };
-    const Case cases[] = {{8, 4, true, 0.5f, 1.0f}, {4, 8, true, 1.0f, 0.5f}, {4, 4, true, 1.0f, 1.0f},
-                          {8, 4, false, 2.0f, 3.0f}};
+    const Case cases[] = {
+        {8, 4, true, 0.5f, 1.0f}, {4, 8, true, 1.0f, 0.5f}, {4, 4, true, 1.0f, 1.0f}, {8, 4, false, 2.0f, 3.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " auto " << c.automatic);
         images->RemoveImages(nullptr);

@@ -6,7 +6,9 @@
 #include <bzlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -162,5 +164,21 @@ inline std::string BlockErrorText(VTFBlock& block) {
     block.GetError(error);
     return error.GetText(false, -1).GetStr();
 }
+
+// A file of the kept VTF fuzz corpus.
+inline std::string CorpusFile(const std::string& name) {
+    return vorntest::ReadFile(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/" + name);
+}
+
+// The resident memory of this process in MB, or (key "VmHWM:") its peak
+// since ResetPeakResident; -1 where /proc cannot tell.
+inline double ResidentMegabytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(key), key) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+    return -1.0;
+}
+inline void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace vtftest

@@ -1,16 +1,24 @@
 // The VTF reader through a database of the engine's data manager: the engine
 // instance installs it as reader type 1, a .vtf file name finds it, and the
-// first state's geometry is built through it.
+// first state's geometry is built through it; a file read so is written
+// again by the VTF export.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "VTFReaderTestFiles.h"
+#include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODataManager.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOColorLegend.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
+#include "VTOVTFExport.h"
 
 using namespace vtfblockfiles;
 using namespace vtfreaderfiles;
@@ -39,6 +47,7 @@ public:
         return error.GetText(false, -1).GetStr();
     }
     VTDataManager* Manager() { return m_instance.GetDataManager(); }
+    VTDArireAPIInstance& Instance() { return m_instance; }
 
     VTDatabase* db = nullptr;
 };
@@ -127,4 +136,67 @@ TEST(VTFReaderDatabase, TheCorpusModelsOpenInEveryForm) {
         EXPECT_EQ(geometry->GetPart(0)->GetNumNodes(), 3);
         EXPECT_EQ(geometry->GetPart(1)->GetNumNodes(), 4);
     }
+}
+
+// A file of another writer whose element block holds a group of unknown
+// elements without IDs (beside a quadrilateral, with element properties for
+// all three) is read, exported again in every form and read back: every
+// element stays, and so do its properties.
+TEST(VTFReaderDatabase, UnknownElementsWithoutIDsSurviveAnExportInEveryForm) {
+    for (const char* input : {"ascii_unknown_elements_without_ids", "binary_unknown_elements_without_ids",
+                              "compressed_unknown_elements_without_ids"}) {
+        for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+            SCOPED_TRACE(std::string(input) + " written " + FormName(form));
+            vorntest::TempDir folder;
+            const std::string path = folder.File("again.vtf");
+            {
+                DatabaseOverFile d(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/" + input);
+                ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+                ASSERT_TRUE(d.db->AddFirstState()) << d.ErrorText();
+                VTFExport exporter;
+                exporter.SetFileName(VTString(path.c_str()));
+                exporter.GetSettings().binary = form != ASCII_FORM;
+                exporter.GetSettings().compressed = form == COMPRESSED_FORM;
+                exporter.GetSettings().elementProperties = 1;
+                ASSERT_TRUE(exporter.Export(*d.db, nullptr)) << exporter.GetErrorCode();
+            }
+            DatabaseOverFile again(path);
+            ASSERT_TRUE(again.db->Open(nullptr)) << again.ErrorText();
+            ASSERT_TRUE(again.db->AddFirstState()) << again.ErrorText();
+            const VTDataFEMGeometry* geometry = again.db->GetState(0)->GetModel(0)->GetGeometry();
+            ASSERT_NE(geometry, nullptr);
+            ASSERT_EQ(geometry->GetNumParts(), 1);
+            const VTDataFEMElements* elements = geometry->GetPart(0)->GetElements();
+            ASSERT_NE(elements, nullptr);
+            ASSERT_EQ(elements->GetNumElements(), 3);
+            EXPECT_EQ(elements->GetElementType(0), VT_ELEMENT_QUAD);
+            EXPECT_EQ(elements->GetElementType(2), VT_ELEMENT_UNKNOWN);
+            ASSERT_EQ(elements->GetNumPropertyArrays(), 1);
+            const VTIntArray& properties = *elements->GetPropertyArray(0);
+            EXPECT_EQ(std::vector<int>(properties.GetData(), properties.GetData() + properties.GetNumItems()),
+                      std::vector<int>({11, 12, 13}));
+        }
+    }
+}
+
+// A part colour outside 0..1 in a file reaches the parts legend of a frame
+// set over the file clamped, never as a wrapped byte.
+TEST(VTFReaderDatabase, PartColoursOutsideZeroToOneReachThePartsLegendClamped) {
+    DatabaseOverFile d(std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/ascii_part_colors_outside_range");
+    ASSERT_TRUE(d.db->Open(nullptr)) << d.ErrorText();
+    auto* frameSet = new VTFrameSet();
+    ASSERT_GE(d.Instance().GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet), 0);
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    ASSERT_TRUE(generator->SetDatabaseID(1));
+    generator->SetFEMModelID(1);
+    ASSERT_TRUE(generator->SetStateID(d.db->GetMetaData()->m_apStateInfo.GetAt(0)->GetID()));
+    ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
+    VTColorLegend* legend = nullptr;
+    for (int i = 0; i < frameSet->GetColorLegendHandler()->GetNumLegends(); ++i)
+        if (frameSet->GetColorLegendHandler()->GetLegendAt(i)->GetLegendKind() == VTColorLegend::KIND_PARTS)
+            legend = frameSet->GetColorLegendHandler()->GetLegendAt(i);
+    ASSERT_NE(legend, nullptr);
+    ASSERT_EQ(legend->GetNumLevels(), 1);
+    EXPECT_EQ(legend->GetLevel(0)->levelID, 5);
+    EXPECT_EQ(legend->GetLevel(0)->topColor, VTColorUbyte(0, 255, 127));
 }

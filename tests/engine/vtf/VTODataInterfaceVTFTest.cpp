@@ -181,9 +181,9 @@ TEST(VTFReaderOpen, AFirstStateNamedForTimeMakesTheLabelTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderFixture f;
-        ASSERT_TRUE(f.OpenText(Text(TriangleText() +
-                                    GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*DARIRESTATEINFO 3\n%STATE_ID 1\n%STEP 1\n" +
-                                    "%STATE_NAME \"" + c.name + "\"\n%STATE_ID 2\n%STEP 1\n%STATE_NAME \"TIME\"\n")))
+        ASSERT_TRUE(f.OpenText(Text(TriangleText() + GeometryText({{1, "%ELEMENTS\n2\n"}}) +
+                                    "*DARIRESTATEINFO 3\n%STATE_ID 1\n%STEP 1\n" + "%STATE_NAME \"" + c.name +
+                                    "\"\n%STATE_ID 2\n%STEP 1\n%STATE_NAME \"TIME\"\n")))
             << f.ErrorText();
         VTDatabaseMetaData meta(nullptr);
         ASSERT_TRUE(f.reader->FillMetaData(&meta, nullptr)) << f.ErrorText();
@@ -194,13 +194,10 @@ TEST(VTFReaderOpen, AFirstStateNamedForTimeMakesTheLabelTime) {
 
 TEST(VTFReaderOpen, OpenAfterCloseOrOpenStartsFromEmptyCaches) {
     ReaderFixture f;
-    const std::string first = f.Write(Text(TriangleText() +
-                                           GeometryText({{1, "%ELEMENTS\n2\n"}, {2, "%ELEMENTS\n2\n"}})),
-                                      "first.vtf");
+    const std::string first =
+        f.Write(Text(TriangleText() + GeometryText({{1, "%ELEMENTS\n2\n"}, {2, "%ELEMENTS\n2\n"}})), "first.vtf");
     const std::string second =
-        f.Write(Text(TriangleText() +
-                     GeometryText({{4, "%GEOMETRY_ID 9\n%ELEMENTS\n2\n"}})),
-                "second.vtf");
+        f.Write(Text(TriangleText() + GeometryText({{4, "%GEOMETRY_ID 9\n%ELEMENTS\n2\n"}})), "second.vtf");
     ASSERT_TRUE(f.Open(first)) << f.ErrorText();
     EXPECT_EQ(Ints(&f.reader->GetGeometryStepNumbers()), (std::vector<int>{1, 2}));
     ASSERT_TRUE(f.reader->Close());
@@ -228,15 +225,13 @@ TEST(VTFReaderOpen, StepsThatGiveNoStateFailAndCloseWhatWasOpened) {
         int code;
     } cases[] = {
         {"no step of 1 or more", GeometryText({{0, "%ELEMENTS\n2\n"}}), 1006},
-        {"a step number beyond the limit", GeometryText({{1, "%ELEMENTS\n2\n"}}) +
-                                               "*DARIRESCALAR 4\n%STEP 1\n3\n%STEP 2000000000\n3\n",
-         1007},
+        {"a step number beyond the limit",
+         GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*DARIRESCALAR 4\n%STEP 1\n3\n%STEP 2000000000\n3\n", 1007},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ReaderFixture f;
-        EXPECT_FALSE(f.OpenText(Text(TriangleText() +
-                                     "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + c.steps)));
+        EXPECT_FALSE(f.OpenText(Text(TriangleText() + "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + c.steps)));
         EXPECT_EQ(f.ErrorCode(), c.code) << f.ErrorText();
         EXPECT_FALSE(f.reader->IsOpen());
         EXPECT_EQ(f.reader->GetNumStateEntries(), 0);
@@ -250,8 +245,7 @@ TEST(VTFReaderOpen, StepsThatGiveNoStateFailAndCloseWhatWasOpened) {
 
 TEST(VTFReaderStates, ALaterStateInfoItemReplacesTheEarlierInPlace) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
-                                GeometryText({{1, "%ELEMENTS\n2\n"}}) +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() + GeometryText({{1, "%ELEMENTS\n2\n"}}) +
                                 "*DARIRESTATEINFO 3\n%STATE_ID 1\n%STEP 1\n%STATE_NAME \"a\"\n"
                                 "%STATE_ID 2\n%STEP 2\n%STATE_NAME \"b\"\n"
                                 "*DARIRESTATEINFO 4\n%STATE_ID 1\n%STEP 3\n%STATE_NAME \"c\"\n%REF_VALUE 0.5\n")))
@@ -274,8 +268,8 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
         scalar += "3\n";
     }
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
-                                "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + geometry + scalar)))
+    ASSERT_TRUE(
+        f.OpenText(Text(TriangleText() + "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" + geometry + scalar)))
         << f.ErrorText();
     ASSERT_EQ(f.reader->GetNumStateEntries(), 12);
     for (int i = 0; i < 12; ++i) {
@@ -290,8 +284,7 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
 
     // A tie keeps the geometry block as the source.
     ReaderFixture tie;
-    ASSERT_TRUE(tie.OpenText(Text(TriangleText() +
-                                  "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" +
+    ASSERT_TRUE(tie.OpenText(Text(TriangleText() + "*RESULTS 3\n%DIMENSION 1\n%PER_NODE #1\n1\n2\n3\n" +
                                   "*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME \"geo\"\n%ELEMENTS\n2\n"
                                   "*DARIRESCALAR 4\n%STEP 1\n%STEPNAME \"scalar\"\n3\n")))
         << tie.ErrorText();
@@ -302,8 +295,7 @@ TEST(VTFReaderStates, WithoutStateInfoTheBlockWithTheMostStepsNamesTheStates) {
 // Metadata
 
 TEST(VTFReaderMetaData, SectionsOfOneResultMakeOneInfoAndSectionInfos) {
-    std::string blocks = TriangleText() +
-                         "*RESULTS 3\n%DIMENSION 1\n%PER_ELEMENT #2\n1\n" +
+    std::string blocks = TriangleText() + "*RESULTS 3\n%DIMENSION 1\n%PER_ELEMENT #2\n1\n" +
                          "*RESULTS 8\n%DIMENSION 3\n%PER_NODE #1\n1 0 0\n0 1 0\n0 0 1\n" +
                          GeometryText({{1, "%ELEMENTS\n2\n"}});
     for (int section = 1; section <= 3; ++section)
@@ -341,8 +333,7 @@ TEST(VTFReaderMetaData, SectionsOfOneResultMakeOneInfoAndSectionInfos) {
 
 TEST(VTFReaderMetaData, AVectorBlockPerElementIsNoDisplacement) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(TriangleText() +
-                                "*RESULTS 3\n%DIMENSION 3\n%PER_ELEMENT #2\n1 0 0\n" +
+    ASSERT_TRUE(f.OpenText(Text(TriangleText() + "*RESULTS 3\n%DIMENSION 3\n%PER_ELEMENT #2\n1 0 0\n" +
                                 GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*DARIREVECTOR 20\n%STEP 1\n3\n")))
         << f.ErrorText();
     VTDatabaseMetaData meta(nullptr);
@@ -391,14 +382,13 @@ TEST(VTFReaderMetaData, OnlyAnAnnouncedPrecomputedItemSetsTheFlag) {
     const struct {
         const char* text;
         int flag;
-    } cases[] = {{"%CUTPLANE 3 1", 1},      {"%ISOSURFACE 1 0", 1}, {"%PARTICLETRACE 2 0", 1},
-                 {"%CUTSURFACE 4 0", 1},    {"%CUTPLANES 3 1", 0},  {"hello %CUTPLANE 3 1", 0}};
+    } cases[] = {{"%CUTPLANE 3 1", 1},   {"%ISOSURFACE 1 0", 1}, {"%PARTICLETRACE 2 0", 1},
+                 {"%CUTSURFACE 4 0", 1}, {"%CUTPLANES 3 1", 0},  {"hello %CUTPLANE 3 1", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ReaderFixture f;
-        ASSERT_TRUE(f.OpenText(Text(TriangleText() +
-                                    GeometryText({{1, "%ELEMENTS\n2\n"}}) + "*INTERNALSTRING 5\nother words\n" +
-                                    "*INTERNALSTRING 6\n" + c.text + "\n")))
+        ASSERT_TRUE(f.OpenText(Text(TriangleText() + GeometryText({{1, "%ELEMENTS\n2\n"}}) +
+                                    "*INTERNALSTRING 5\nother words\n" + "*INTERNALSTRING 6\n" + c.text + "\n")))
             << f.ErrorText();
         VTDatabaseMetaData meta(nullptr);
         ASSERT_TRUE(f.reader->FillMetaData(&meta, nullptr)) << f.ErrorText();
@@ -488,12 +478,12 @@ TEST(VTFReaderGeometry, AStateInfoStepBeyondTheTableIsServedFromTheStepInEffect)
 // in the table (the database shares geometry between states by that ID).
 TEST(VTFReaderStates, AStateInfoStateNamesTheGeometryOfItsStep) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%PART_ID 20\n%TRIANGLES\n1 2 3\n" +
-                                "*ELEMENTS 5\n%NODES #1\n%PART_ID 50\n%TRIANGLES\n3 2 1\n" +
-                                GeometryText({{1, "%GEOMETRY_ID 7\n%ELEMENTS\n2\n"},
-                                              {6, "%GEOMETRY_ID 8\n%ELEMENTS\n5\n"}}) +
-                                "*DARIRESTATEINFO 3\n%STATE_ID 11\n%STEP 1\n%STATE_ID 12\n%STEP 5\n"
-                                "%STATE_ID 13\n%STEP 10\n%STATE_ID 14\n")))
+    ASSERT_TRUE(
+        f.OpenText(Text(NodesText(1, 3) + "*ELEMENTS 2\n%NODES #1\n%PART_ID 20\n%TRIANGLES\n1 2 3\n" +
+                        "*ELEMENTS 5\n%NODES #1\n%PART_ID 50\n%TRIANGLES\n3 2 1\n" +
+                        GeometryText({{1, "%GEOMETRY_ID 7\n%ELEMENTS\n2\n"}, {6, "%GEOMETRY_ID 8\n%ELEMENTS\n5\n"}}) +
+                        "*DARIRESTATEINFO 3\n%STATE_ID 11\n%STEP 1\n%STATE_ID 12\n%STEP 5\n"
+                        "%STATE_ID 13\n%STEP 10\n%STATE_ID 14\n")))
         << f.ErrorText();
     VTDatabaseMetaData meta(nullptr);
     ASSERT_TRUE(f.reader->FillMetaData(&meta, nullptr)) << f.ErrorText();
@@ -507,12 +497,11 @@ TEST(VTFReaderStates, AStateInfoStateNamesTheGeometryOfItsStep) {
 
 TEST(VTFReaderGeometry, FaceSetsComeFirstAndUnnumberedPartsTakeTheirPlace) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 4) + "*INDEXEDFACESET 11\n%NODES #1\n1 2 -3\n" +
-                                "*INDEXEDFACESET 12\n%NODES #1\n2 3 -4\n" +
-                                "*ELEMENTS 21\n%NODES #1\n%TRIANGLES\n1 2 3\n" +
-                                "*ELEMENTS 22\n%NODES #1\n%TRIANGLES\n2 3 4\n" +
-                                "*ELEMENTS 23\n%NODES #1\n%TRIANGLES\n1 3 4\n" +
-                                GeometryText({{1, "%ELEMENTS\n23 21 22\n%INDEXEDFACESET\n12 11\n"}}))))
+    ASSERT_TRUE(f.OpenText(
+        Text(NodesText(1, 4) + "*INDEXEDFACESET 11\n%NODES #1\n1 2 -3\n" + "*INDEXEDFACESET 12\n%NODES #1\n2 3 -4\n" +
+             "*ELEMENTS 21\n%NODES #1\n%TRIANGLES\n1 2 3\n" + "*ELEMENTS 22\n%NODES #1\n%TRIANGLES\n2 3 4\n" +
+             "*ELEMENTS 23\n%NODES #1\n%TRIANGLES\n1 3 4\n" +
+             GeometryText({{1, "%ELEMENTS\n23 21 22\n%INDEXEDFACESET\n12 11\n"}}))))
         << f.ErrorText();
     StateGeometry g(f, 1);
     ASSERT_TRUE(g.ok) << f.ErrorText();
@@ -579,8 +568,9 @@ TEST(VTFReaderGeometry, AReferencePastTheNodesFailsAndLeavesNothingLoaded) {
     StateGeometry g(f, 1);
     EXPECT_FALSE(g.ok);
     EXPECT_EQ(f.ErrorCode(), 1200);
-    EXPECT_NE(f.ErrorText().find("Element block 3 with Node block 1 has a reference to node 1001 which does not exist."),
-              std::string::npos)
+    EXPECT_NE(
+        f.ErrorText().find("Element block 3 with Node block 1 has a reference to node 1001 which does not exist."),
+        std::string::npos)
         << f.ErrorText();
     // The caller's geometry stays, without parts.
     EXPECT_EQ(g.geometry->GetNumParts(), 0);
@@ -649,6 +639,51 @@ TEST(VTFReaderGeometry, PartsOfOneNodeBlockEachGetTheirNodes) {
             }
     VTSetNumWorkerThreads(0);
     VTTestSetParallelMinimum(0);
+}
+
+// A node block whose section of a few hundred bytes says, and does, expand
+// to 1 GiB, among the sections of a geometry that are expanded ahead, side
+// by side on the threads: it is left out of them and refused when its own
+// read comes, and nothing of it is expanded on the way.
+TEST(VTFReaderGeometry, ASectionOfAGibibyteAmongThoseExpandedAheadIsRefusedUnexpanded) {
+    VTSetNumWorkerThreads(4);
+    VTTestSetParallelMinimum(1);
+    // The kept reproducer's section: after the file header (24 bytes), the
+    // block's code and ID and its 16-byte header, before the end marker.
+    const std::string kept = vtftest::CorpusFile("compressed_node_section_of_1_gib");
+    ASSERT_GT(kept.size(), 52u);
+    vtftest::BinaryFile file;
+    file.Header(2, 1);
+    file.FramedBlock(1001, 1, file.Fields().Int(0).Int(1).Get(), kept.substr(48, kept.size() - 52));
+    // Two element blocks of one point each on it, their sections stored as
+    // is: the node block's is the first section the geometry's look-ahead
+    // expands (the first it takes whatever its size).
+    const std::string point =
+        file.Fields().Int(20).Int(VTFGetElementCode(VT_ELEMENT_POINT)).Int(1).Int(-1).Int(-1).Int(1).Get();
+    for (int id : {2, 3})
+        file.Block(
+            1007, id,
+            file.Fields().Int(1).Text80("").Float(-1).Float(-1).Float(-1).Int(0).Int(1).Int(1).Int(-1).Int(0).Get(),
+            point);
+    file.Block(1008, 1, file.Fields().Text80("geo").Int(1).Int(1).Int(1).Get(),
+               file.Fields().Int(1).Text80("").Float(0).Int(2).Int(0).Int(0).Int(-1).Int(1).Int(1).Int(2).Int(3).Get());
+    ReaderFixture f;
+    ASSERT_TRUE(f.Open(f.Write(file.Get()))) << f.ErrorText();
+    vtftest::ResetPeakResident();
+    const double before = vtftest::ResidentMegabytes("VmRSS:");
+    {
+        StateGeometry g(f, 1);
+        EXPECT_FALSE(g.ok);
+    }
+    const double peak = vtftest::ResidentMegabytes("VmHWM:");
+    EXPECT_NE(f.ErrorText().find("The data section says it expands to 1073741824 bytes, more than the 12 its "
+                                 "block's counts need"),
+              std::string::npos)
+        << f.ErrorText();
+    VTSetNumWorkerThreads(0);
+    VTTestSetParallelMinimum(0);
+    if (before < 0 || peak < 0) GTEST_SKIP() << "no resident memory figures in /proc";
+    EXPECT_LT(peak - before, 64.0);
 }
 
 // A result of two parts, one *RESULTS block each: the compressed file's
@@ -728,8 +763,9 @@ TEST(VTFReaderGeometry, TheFirstReferencePastTheNodesIsNamedOnEveryThreadCount) 
         ASSERT_TRUE(f.Open(path)) << f.ErrorText();
         StateGeometry g(f, 1);
         EXPECT_FALSE(g.ok);
-        EXPECT_NE(f.ErrorText().find("Element block 2 with Node block 1 has a reference to node 78 which does not exist."),
-                  std::string::npos)
+        EXPECT_NE(
+            f.ErrorText().find("Element block 2 with Node block 1 has a reference to node 78 which does not exist."),
+            std::string::npos)
             << f.ErrorText();
     }
     VTSetNumWorkerThreads(0);
@@ -779,13 +815,16 @@ TEST(VTFReaderGeometry, AFaceSetPartIsRenumberedToTheNodesItUses) {
         std::string blocks;
     } cases[] = {
         {"node indices", NodesText(1, 10) + "*INDEXEDFACESET 2\n%NODES #1\n%PART_ID 6\n4 8 -10\n10 4 -8\n"},
-        {"node IDs", "*NODES 1\n%WITH_ID\n" + [] {
-             std::string text;
-             for (int i = 0; i < 10; ++i) text += std::to_string(100 + i) + " " + std::to_string(i) + " 0 0\n";
-             return text;
-         }() + "*INDEXEDFACESET 2\n%NODES #1\n%PART_ID 6\n%MAP_NODE_IDS\n103 107 -109\n109 103 -107\n"},
-        {"node IDs read as indices", NodesText(1, 10) +
-                                         "*INDEXEDFACESET 2\n%NODES #1\n%PART_ID 6\n%MAP_NODE_IDS\n3 7 -9\n9 3 -7\n"},
+        {"node IDs", "*NODES 1\n%WITH_ID\n" +
+                         [] {
+                             std::string text;
+                             for (int i = 0; i < 10; ++i)
+                                 text += std::to_string(100 + i) + " " + std::to_string(i) + " 0 0\n";
+                             return text;
+                         }() +
+                         "*INDEXEDFACESET 2\n%NODES #1\n%PART_ID 6\n%MAP_NODE_IDS\n103 107 -109\n109 103 -107\n"},
+        {"node IDs read as indices",
+         NodesText(1, 10) + "*INDEXEDFACESET 2\n%NODES #1\n%PART_ID 6\n%MAP_NODE_IDS\n3 7 -9\n9 3 -7\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -824,8 +863,9 @@ TEST(VTFReaderGeometry, EveryAllocationFailureOfAPartIsReported) {
             block->FreeBlock();
             f.Block(NODES, 1)->FreeBlock();
             VTTestSetAllocFailures(1, skip);
-            VTDataFEMPart* part = c.type == IFS ? f.reader->CreateFEMPart(static_cast<VTFIndexedFaceSetBlock*>(block), 6)
-                                                : f.reader->CreateFEMPart(static_cast<VTFElementBlock*>(block), 6);
+            VTDataFEMPart* part = c.type == IFS
+                                      ? f.reader->CreateFEMPart(static_cast<VTFIndexedFaceSetBlock*>(block), 6)
+                                      : f.reader->CreateFEMPart(static_cast<VTFElementBlock*>(block), 6);
             VTTestSetAllocFailures(0);
             if (part) {
                 VTRefCountClass::Release(part);  // the reference CreateFEMPart hands over
@@ -851,10 +891,9 @@ TEST(VTFReaderGeometry, CrossSectionsReachTheBeams) {
         // A group of 20 beams with one PIPE section, then two beams with an L
         // section whose orientation is 2.9, and a short IORH list, then
         // three sections for two beams.
-        WriteElements(writer, 2, 1,
-                      {{VT_ELEMENT_BEAM, beams, 30},
-                       {VT_ELEMENT_BEAM, {0, 1, 1, 2}, 31},
-                       {VT_ELEMENT_BEAM, {2, 3, 3, 4}, 32}});
+        WriteElements(
+            writer, 2, 1,
+            {{VT_ELEMENT_BEAM, beams, 30}, {VT_ELEMENT_BEAM, {0, 1, 1, 2}, 31}, {VT_ELEMENT_BEAM, {2, 3, 3, 4}, 32}});
         VTFCrossections pipe(&writer, 30);
         ASSERT_TRUE(pipe.SetNumSections(1));
         pipe.SetType(VTFCrossections::PIPE, 0);
@@ -925,11 +964,10 @@ TEST(VTFReaderGeometry, CrossSectionsReachTheBeams) {
 
 TEST(VTFReaderGeometry, ElementPropertiesReachTheElements) {
     ReaderFixture f;
-    ASSERT_TRUE(f.OpenText(Text(NodesText(1, 4) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n2 3 4\n" +
-                                "*ELEMENTPROPERTIES 3\n%ELEMENTS #2\n7\n8\n" +
-                                "*ELEMENTPROPERTIES 4\n%ELEMENTS #9\n1\n" +
-                                "*ELEMENTPROPERTIES 5\n%ELEMENTS #2\n70\n80\n" +
-                                GeometryText({{1, "%ELEMENTS\n2\n"}}))))
+    ASSERT_TRUE(
+        f.OpenText(Text(NodesText(1, 4) + "*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n2 3 4\n" +
+                        "*ELEMENTPROPERTIES 3\n%ELEMENTS #2\n7\n8\n" + "*ELEMENTPROPERTIES 4\n%ELEMENTS #9\n1\n" +
+                        "*ELEMENTPROPERTIES 5\n%ELEMENTS #2\n70\n80\n" + GeometryText({{1, "%ELEMENTS\n2\n"}}))))
         << f.ErrorText();
     StateGeometry g(f, 1);
     ASSERT_TRUE(g.ok) << f.ErrorText();

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "VTFBlockFiles.h"
 #include "VTFTestFiles.h"
 #include "VTOAlloc.h"
 #include "VTOParallel.h"
+#include "VTOVTFBlocks.h"
 #include "VTOVTFParser.h"
 
 using vtftest::BinaryFile;
@@ -83,6 +88,37 @@ void SplitSection(const std::string& file, int dataSize, int& stored, std::strin
     bytes = file.substr(at + 4, static_cast<size_t>(dataSize - 4));
 }
 
+// One block of a binary file of this machine's byte order, taken apart: its
+// code and ID, the header fields after the two sizes, the data section.
+struct Frame {
+    int code = 0;
+    int id = 0;
+    std::string fields;
+    std::string payload;
+};
+
+// The blocks of a plain binary file (16-byte file header).
+std::vector<Frame> TakeApart(const std::string& file) {
+    std::vector<Frame> frames;
+    auto value = [&](size_t at) {
+        int32_t v = 0;
+        if (at + 4 <= file.size()) std::memcpy(&v, file.data() + at, 4);
+        return v;
+    };
+    for (size_t at = 16; at + 16 <= file.size();) {
+        Frame frame;
+        frame.code = value(at);
+        frame.id = value(at + 4);
+        const size_t header = static_cast<size_t>(value(at + 8));
+        const size_t data = static_cast<size_t>(value(at + 12));
+        frame.fields = file.substr(at + 16, header - 8);
+        frame.payload = file.substr(at + 8 + header, data);
+        frames.push_back(frame);
+        at += 8 + header + data + 4;
+    }
+    return frames;
+}
+
 }  // namespace vtfsectiontest
 
 using namespace vtfsectiontest;
@@ -129,9 +165,10 @@ TEST(VTFDataSection, CompressedFromTheThresholdOn) {
             EXPECT_LT(stream.size(), 4097u);
 
         ASSERT_TRUE(vorntest::WriteFile(f.File("stream.bz2"), stream));
-        const std::string command = "python3 -c \"import bz2,sys; open(sys.argv[2],'wb').write(bz2.decompress("
-                                    "open(sys.argv[1],'rb').read()))\" " +
-                                    f.File("stream.bz2") + " " + f.File("expanded");
+        const std::string command =
+            "python3 -c \"import bz2,sys; open(sys.argv[2],'wb').write(bz2.decompress("
+            "open(sys.argv[1],'rb').read()))\" " +
+            f.File("stream.bz2") + " " + f.File("expanded");
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(vorntest::ReadFile(f.File("expanded")), payload);
         EXPECT_EQ(LoadSection(f, vorntest::ReadFile(path)), payload);
@@ -159,7 +196,7 @@ TEST(VTFDataSection, SizesTheFileCannotHold) {
     struct Case {
         const char* name;
         std::string section;
-        int dataSize;  // 0: the section's own size
+        int dataSize;        // 0: the section's own size
         bool refusedUnread;  // refused before any buffer is asked for
     };
     const Case cases[] = {
@@ -206,8 +243,8 @@ TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
     const std::string payload = RandomBytes(1500000) + std::string(6000000, 'z') + RandomBytes(600000);
     std::string packed(payload.size() * 11 / 10 + 600, '\0');
     unsigned int packedLength = static_cast<unsigned int>(packed.size());
-    ASSERT_TRUE(VTFBZ2Compress(&packed[0], &packedLength, payload.data(), static_cast<unsigned int>(payload.size()),
-                               nullptr));
+    ASSERT_TRUE(
+        VTFBZ2Compress(&packed[0], &packedLength, payload.data(), static_cast<unsigned int>(payload.size()), nullptr));
     packed.resize(packedLength);
     ASSERT_GT(packed.size(), 2000000u);
     std::string damaged = packed;
@@ -232,8 +269,8 @@ TEST(VTFDataSection, LargeStreamsExpandAlikeOnEveryThreadCount) {
         for (const Case& c : cases) {
             std::string out(c.room, '\0');
             unsigned int length = static_cast<unsigned int>(c.room);
-            const bool expanded = VTFBZ2Decompress(&out[0], &length, c.stream->data(),
-                                                   static_cast<unsigned int>(c.stream->size()));
+            const bool expanded =
+                VTFBZ2Decompress(&out[0], &length, c.stream->data(), static_cast<unsigned int>(c.stream->size()));
             EXPECT_EQ(expanded, c.expands) << c.name << " on " << threads << " threads";
             if (!expanded || !c.expands) continue;
             EXPECT_EQ(length, payload.size()) << c.name << " on " << threads << " threads";
@@ -251,8 +288,8 @@ TEST(VTFDataSection, StreamsExpandSideBySideAsEachAlone) {
     auto pack = [](const std::string& payload) {
         std::string packed(payload.size() * 11 / 10 + 600, '\0');
         unsigned int length = static_cast<unsigned int>(packed.size());
-        EXPECT_TRUE(VTFBZ2Compress(&packed[0], &length, payload.data(), static_cast<unsigned int>(payload.size()),
-                                   nullptr));
+        EXPECT_TRUE(
+            VTFBZ2Compress(&packed[0], &length, payload.data(), static_cast<unsigned int>(payload.size()), nullptr));
         packed.resize(length);
         return packed;
     };
@@ -338,8 +375,8 @@ TEST(VTFDataSection, CountsBeyondWhatTheExpandedSectionHoldsFailFirst) {
         BinaryFile content(file);
         content.FramedBlock(c.code, 1, c.fields, file.CompressedSection(std::string(200, '\0'), 200));
         ParserFixture f;
-        const std::string message = std::string("The ") + c.what + " count " + std::to_string(n) +
-                                    " is more than the data section holds.";
+        const std::string message =
+            std::string("The ") + c.what + " count " + std::to_string(n) + " is more than the data section holds.";
         const bool parsed = f.Parse(content.Get());
         EXPECT_EQ(parsed, !c.failsParsing) << f.ErrorText();
         if (!parsed) {
@@ -357,6 +394,143 @@ TEST(VTFDataSection, CountsBeyondWhatTheExpandedSectionHoldsFailFirst) {
 // A section in memory and one read in place where it stands in the file
 // give the same values, end at the same place and refuse the same reads
 // beyond their end.
+// The kept reproducers, a node block of one node and an element block of
+// 1000 groups whose compressed sections of a few hundred bytes say, and do,
+// expand to 1 GiB: the element block's first pass looks no further into its
+// section than its groups' records need, and each block, when read, is
+// refused before anything of its section is expanded.
+TEST(VTFDataSection, SectionsOfAGibibyteFromAFewHundredBytesAreRefusedUnexpanded) {
+    const struct {
+        const char* file;
+        int type;
+        const char* message;
+    } cases[] = {
+        {"compressed_node_section_of_1_gib", 0,
+         "The data section says it expands to 1073741824 bytes, more than the 12 its block's counts need"},
+        // Its first group's record, of size 0, is as far as its reader goes.
+        {"compressed_element_section_of_1_gib", 6,
+         "The data section says it expands to 1073741824 bytes, more than the 4 its block's counts need"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ParserFixture f;
+        vtftest::ResetPeakResident();
+        const double before = vtftest::ResidentMegabytes("VmRSS:");
+        ASSERT_TRUE(f.Parse(vtftest::CorpusFile(c.file))) << f.ErrorText();
+        VTFBlock* block = f.parser->GetBlock(c.type, 0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_NE(vtftest::BlockErrorText(*block).find(c.message), std::string::npos)
+            << vtftest::BlockErrorText(*block);
+        const double peak = vtftest::ResidentMegabytes("VmHWM:");
+        if (before < 0 || peak < 0) GTEST_SKIP() << "no resident memory figures in /proc";
+        EXPECT_LT(peak - before, 64.0);
+    }
+}
+
+// Each block kind whose first pass fixes what its binary data section holds
+// reads a compressed section of just that, and refuses, before expanding
+// it, one that says it holds a few bytes more.
+TEST(VTFDataSection, EachBlockKindTakesASectionOfWhatItsCountsNeedAndNoMore) {
+    const int n = 700;  // payloads long enough to be compressed
+    const struct {
+        const char* name;
+        int type;
+        std::function<void(VTFParser&)> write;
+    } cases[] = {
+        {"nodes with IDs", 0, [&](VTFParser&) {}},
+        {"face set with IDs", 5,
+         [&](VTFParser& writer) {
+             VTFIndexedFaceSetBlock faces(&writer, 2);
+             faces.SetNodeBlockID(1);
+             std::vector<int> references, starts, ids;
+             for (int p = 0; p < n; ++p) {
+                 references.insert(references.end(), {p % n, (p + 1) % n, (p + 2) % n});
+                 starts.push_back(3 * p);
+                 ids.push_back(50 + p);
+             }
+             ASSERT_TRUE(faces.SetConnectivity(references.data(), 3 * n));
+             ASSERT_TRUE(faces.SetPolygonStarts(starts.data(), n));
+             ASSERT_TRUE(faces.SetPolygonIDs(ids.data(), n));
+             ASSERT_TRUE(faces.WriteBlock()) << vtftest::BlockErrorText(faces);
+         }},
+        {"vector results with IDs", 8,
+         [&](VTFParser& writer) {
+             VTFResultBlock values(&writer, 2);
+             values.SetDimension(3);
+             values.SetMapToBlock(1);
+             values.SetMapping(VTFResultBlock::PER_NODE);
+             VTVectorArray v;
+             VTIntArray ids;
+             for (int i = 0; i < n; ++i) {
+                 v.Set(i, VTVector(0.5f * i, 1.0f, -2.0f * i));
+                 ids.Set(i, 1000 + i);
+             }
+             ASSERT_TRUE(values.SetVectorValues(v, &ids));
+             ASSERT_TRUE(values.WriteBlock()) << vtftest::BlockErrorText(values);
+         }},
+        {"position results", 22,
+         [&](VTFParser& writer) {
+             VTFPositionResultBlock block(&writer, 2);
+             block.SetDimension(3);
+             block.SetIDMapping(VTFPositionResultBlock::MAP_ID);
+             block.SetElementBlockID(3);
+             ASSERT_TRUE(block.Allocate(n, true, false));
+             for (int i = 0; i < n; ++i) {
+                 block.GetItemIDs()[i] = 10 + i;
+                 block.GetPositions()[i] = VTVector(float(i), 0, 0);
+                 block.GetVectors()[i] = VTVector(0, float(i), 0);
+                 block.GetArrowStyles()[i] = 101;
+             }
+             ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
+         }},
+    };
+    for (const auto& c : cases) {
+        // The blocks written plain, then framed again with each section
+        // compressed, the last one's with `extra` zero bytes more.
+        vorntest::TempDir folder;
+        const std::string plain =
+            vtfblockfiles::WriteVTF(folder.File("plain.vtf"), vtfblockfiles::BINARY_FORM, [&](VTFParser& writer) {
+                std::vector<float> xyz(3 * n, 0.25f);
+                std::vector<int> ids;
+                for (int i = 0; i < n; ++i) ids.push_back(100 + i);
+                VTFNodeBlock nodes(&writer, 1);
+                ASSERT_TRUE(nodes.SetNodes(xyz.data(), n, ids.data()));
+                ASSERT_TRUE(nodes.WriteBlock());
+                c.write(writer);
+            });
+        const std::vector<Frame> frames = TakeApart(plain);
+        ASSERT_FALSE(frames.empty());
+        for (int extra : {0, 4}) {
+            SCOPED_TRACE(std::string(c.name) + (extra ? ", 4 bytes more" : ""));
+            BinaryFile file;
+            file.Header(2, 1);
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const std::string payload = frames[i].payload + std::string(i + 1 == frames.size() ? extra : 0, '\0');
+                file.FramedBlock(frames[i].code, frames[i].id, frames[i].fields,
+                                 file.CompressedSection(payload, static_cast<int>(payload.size())));
+            }
+            ParserFixture f;
+            ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+            VTFBlock* block = f.parser->GetBlock(c.type, 0);
+            ASSERT_NE(block, nullptr);
+            const int need = static_cast<int>(frames.back().payload.size());
+            EXPECT_EQ(block->GetMaxSectionSize(), need);
+            if (extra == 0) {
+                EXPECT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+                EXPECT_EQ(block->GetNumItems(), n);
+                continue;
+            }
+            EXPECT_FALSE(block->ReadBlock());
+            const std::string message = "The data section says it expands to " + std::to_string(need + extra) +
+                                        " bytes, more than the " + std::to_string(need) + " its block's counts need";
+            EXPECT_NE(vtftest::BlockErrorText(*block).find(message), std::string::npos)
+                << vtftest::BlockErrorText(*block);
+        }
+    }
+}
+
 TEST(VTFDataSection, ReadsAndWritesBeyondTheSection) {
     BinaryFile file;
     file.Header();

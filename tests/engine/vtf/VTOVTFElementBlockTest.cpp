@@ -2,6 +2,7 @@
 // the engine's elements, writing and round trips in the three forms.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,9 @@ using namespace vtfelementblocktest;
 
 TEST(VTFElementBlock, TextGroupsAndMapping) {
     ParserFixture f;
-    ASSERT_TRUE(f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%NAME \"Plate\"\n%MAP_NODE_INDICES\n%PART_ID 4\n"
-                        "%QUADS\n1 2 3 4\n5 6 7 8\n%TRIANGLES\n%CROSSECTIONS #3\n1 2 3\n"))
+    ASSERT_TRUE(
+        f.Parse("*VTF-1.00\n*ELEMENTS 2\n%NODES #1\n%NAME \"Plate\"\n%MAP_NODE_INDICES\n%PART_ID 4\n"
+                "%QUADS\n1 2 3 4\n5 6 7 8\n%TRIANGLES\n%CROSSECTIONS #3\n1 2 3\n"))
         << f.ErrorText();
     VTFElementBlock* block = ElementsOf(f);
     ASSERT_NE(block, nullptr);
@@ -106,7 +108,8 @@ TEST(VTFElementBlock, EngineElementsTakenOrCopiedAlike) {
             EXPECT_EQ(block->IsLoaded(), !(take && oneGroup)) << body;
         }
         EXPECT_EQ(made[1], made[0]) << body;
-        EXPECT_EQ(made[0][0], oneGroup ? std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}) : std::vector<int>({0, 1, 2, 3, 4, 5, 6}))
+        EXPECT_EQ(made[0][0],
+                  oneGroup ? std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}) : std::vector<int>({0, 1, 2, 3, 4, 5, 6}))
             << body;
         EXPECT_EQ(made[0][2], std::vector<int>({11, 12})) << body;
     }
@@ -197,8 +200,7 @@ TEST(VTFElementBlock, ReferencesAndInformation) {
     ParserFixture g;
     g.parser->SetQuickScan(false);
     EXPECT_FALSE(g.Parse("*VTF-1.00\n*NODES 1\n0 0 0\n*ELEMENTS 2\n%NODES #1\n%DESCRIPTION #4\n%POINTS\n1\n"));
-    EXPECT_NE(g.ErrorText().find("Description block (*DESCRIPTION) with id = 4 not found in file"),
-              std::string::npos)
+    EXPECT_NE(g.ErrorText().find("Description block (*DESCRIPTION) with id = 4 not found in file"), std::string::npos)
         << g.ErrorText();
 }
 
@@ -235,7 +237,8 @@ TEST(VTFElementBlock, RoundTripInEveryForm) {
             ASSERT_EQ(block->GetNumGroups(), 2);
             EXPECT_EQ(block->GetElementGroup(0)->m_iElementType, VT_ELEMENT_TETRAHEDRON);
             EXPECT_EQ(block->GetElementGroup(1)->m_iElementType, VT_ELEMENT_BEAM);
-            EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_connectivity), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+            EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_connectivity),
+                      std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}));
             EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({7, 8}));
             EXPECT_EQ(ElementValues(block->GetElementGroup(0)->m_ids), std::vector<int>({10, 11}));
             EXPECT_EQ(block->GetElementGroup(1)->m_iCrossSectionsID, 4);
@@ -283,4 +286,102 @@ TEST(VTFElementBlock, GroupsWithoutNodesArePassedOver) {
     EXPECT_EQ(elements->GetNumElements(), 3);
     EXPECT_EQ(ElementValues(elements->GetElementStarts()), std::vector<int>({0, 0, 0}));
     VTRefCountClass::Release(elements);
+}
+
+// A group of elements of no nodes without IDs keeps its elements in every
+// form: a line of no values each in the text form (which the strict check
+// of the node counts takes), nothing in the binary records.
+TEST(VTFElementBlock, ElementsOfNoNodesWithoutIDsRoundTripInEveryForm) {
+    for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ParserFixture f;
+        const std::string file = WriteVTF(f.File("elements.vtf"), form, [&](VTFParser& writer) {
+            VTFNodeBlock nodes(&writer, 1);
+            const float xyz[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+            ASSERT_TRUE(nodes.SetNodes(xyz, 4, nullptr));
+            ASSERT_TRUE(nodes.WriteBlock());
+            VTFElementBlock block(&writer, 2);
+            block.SetNodeBlockID(1);
+            block.SetMapMode(VTFElementBlock::MAP_NODE_INDICES);
+            auto* unknown = new VTFElementGroup;
+            unknown->m_iElementType = VT_ELEMENT_UNKNOWN;
+            unknown->m_iElementCount = 2;
+            ASSERT_TRUE(block.AddGroup(unknown));
+            ASSERT_TRUE(block.AddGroup(NewGroup(VT_ELEMENT_QUAD, {0, 1, 2, 3}, {})));
+            ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
+        });
+        f.parser->SetQuickScan(false);
+        ASSERT_TRUE(f.Parse(file)) << f.ErrorText();
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+        ASSERT_EQ(block->GetNumGroups(), 2);
+        EXPECT_EQ(block->GetElementGroup(0)->m_iElementType, VT_ELEMENT_UNKNOWN);
+        EXPECT_EQ(block->GetElementGroup(0)->m_iElementCount, 2);
+        EXPECT_EQ(ElementValues(block->GetElementGroup(1)->m_connectivity), std::vector<int>({0, 1, 2, 3}));
+        EXPECT_EQ(block->GetNumItems(), 3);
+    }
+}
+
+// A compressed element section holds no more than its groups need. One that
+// says it expands far beyond its stored bytes is looked into before it is
+// expanded and refused there when its groups end sooner (in either byte
+// order, with either form of group record); one that does not expand so far
+// is refused once its groups are read; sections of just what the groups
+// need read, however far they expand and whether or not the look reaches
+// their end.
+TEST(VTFElementBlock, CompressedSectionsHoldNoMoreThanTheirGroupsNeed) {
+    std::mt19937 random(11);
+    std::string noise(2000, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    const struct {
+        const char* name;
+        bool swapped;
+        bool shortRecords;
+        int points;  // a group of points on node 1, else one quadrilateral
+        std::string after;
+        const char* message;
+    } cases[] = {
+        {"zeros after the group", false, false, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65572 bytes, more than the 36 its block's counts need"},
+        {"zeros after the group, other byte order", true, false, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65572 bytes, more than the 36 its block's counts need"},
+        {"zeros after the group, short records", false, true, 0, std::string(65536, '\0'),
+         "The data section says it expands to 65560 bytes, more than the 24 its block's counts need"},
+        {"noise after the group", false, false, 0, noise,
+         "The element data section holds 2000 bytes more than its groups need."},
+        {"points on one node", false, false, 5000, "", nullptr},
+        {"points on one node beyond the look", false, false, 300000, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile file(c.swapped);
+        file.Header(2, 1);
+        BinaryFile data = file.Fields();
+        const int code = VTFGetElementCode(c.points ? VT_ELEMENT_POINT : VT_ELEMENT_QUAD);
+        if (!c.shortRecords) data.Int(20);
+        data.Int(code).Int(c.points ? c.points : 1);
+        if (!c.shortRecords) data.Int(-1).Int(-1);
+        if (c.points)
+            for (int e = 0; e < c.points; ++e) data.Int(1);
+        else
+            data.Int(1).Int(2).Int(3).Int(4);
+        data.Bytes(c.after);
+        const std::string payload = data.Get();
+        file.FramedBlock(1007, 2, ElementFields(file, 1, "", 0, 1, !c.shortRecords),
+                         file.CompressedSection(payload, static_cast<int>(payload.size())));
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_NE(block, nullptr);
+        if (!c.message) {
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            EXPECT_EQ(block->GetNumItems(), c.points);
+            continue;
+        }
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_NE(vtftest::BlockErrorText(*block).find(c.message), std::string::npos)
+            << vtftest::BlockErrorText(*block);
+    }
 }

@@ -116,3 +116,21 @@ TEST(VTFRecordBytes, NodesAndVectorsWithIDsAcrossPieces) {
     EXPECT_TRUE(Payload(nodesFile, 8 + 16) == nodesExpected.data) << nodesFile.size();
     EXPECT_TRUE(Payload(vectorsFile, 8 + 28) == vectorsExpected.data) << vectorsFile.size();
 }
+
+// Records of no bytes (no ID and no values, as elements of no nodes without
+// IDs have) write nothing, with or without an addend, and do not fail.
+TEST(VTFRecordBytes, RecordsOfNoBytesWriteNothing) {
+    vorntest::TempDir folder;
+    const int values[1] = {7};
+    for (int add : {0, 1}) {
+        SCOPED_TRACE(add);
+        const std::string file = WriteVTF(folder.File("empty.vtf"), BINARY_FORM, [&](VTFParser& writer) {
+            const int64_t before = writer.GetOutputBytes();
+            EXPECT_TRUE(writer.WriteRecords(nullptr, values, 0, 1000, add));
+            EXPECT_TRUE(writer.WriteRecords(nullptr, nullptr, 0, 1000, add));
+            EXPECT_EQ(writer.GetOutputBytes(), before);
+            EXPECT_EQ(writer.GetFailureCount(), 0);
+        });
+        EXPECT_EQ(file.size(), FileHeaderSize(BINARY_FORM));
+    }
+}
