@@ -419,6 +419,9 @@ def vtf_property_block_cases(start, order, prefix):
         1029, 1, v.fields().i(10**8).data, v.fields().f(1, 0, 0).data).data
     yield prefix + 'texture_65536_squared', start().block(
         1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(65536, 65536, 0).data, b'abc').data
+    # Three bytes a pixel of these sides overflow 64 bits.
+    yield prefix + 'texture_byte_count_beyond_64_bits', start().block(
+        1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(1769234797, 1948282479, 0).data, b'abc').data
 
 
 def vtf_transformation_block_cases(start, order, prefix):
