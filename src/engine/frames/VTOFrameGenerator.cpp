@@ -10,6 +10,7 @@
 
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
+#include "VTOAnimationControl.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTOFrameSetSetAttributes.h"
@@ -39,6 +40,9 @@
 
 #define VTO_FRAME_GENERATOR_FILE "VTOFrameGenerator"
 #define VTO_FG_LOC(function, line) VTErrorLocation(VTO_FRAME_GENERATOR_FILE, function, line)
+
+static_assert(VTFrameGenerator::kMaxInterstateRunFrames == VTAnimationControl::MAX_NUM_ANIMATION_FRAMES,
+              "a run with interstate frames makes at most the frames an animation holds");
 
 namespace {
 
@@ -236,7 +240,11 @@ bool VTFrameGenerator::SetNumModeShapeFrames(int n) {
 }
 
 bool VTFrameGenerator::SetNumInterstateFrames(int n) {
-    if (n < 0) return false;
+    // The count comes from settings files too: 10^9 frames between each two
+    // states would size the frame list by gigabytes.
+    if (n < 0 || n > kMaxInterstateFrames)
+        return SetError(VTO_FG_LOC("VTFrameGenerator::SetNumInterstateFrames()", __LINE__), 1005,
+                        "Number of interstate frames %d is outside 0 to %d", n, kMaxInterstateFrames);
     m_iNumInterstateFrames = n;
     return true;
 }
@@ -1538,6 +1546,13 @@ bool VTFrameGenerator::GenerateDisplayModel(VTProgress* progress, int stateID, b
             return SetError(VTO_FG_LOC(function, __LINE__), 1004, "%s",
                             "Interstate frames is not possible when doing mode shape animation");
     }
+    // Many states with many frames between each two make more frames than
+    // an animation holds: refused before anything changes.
+    if (m_iNumInterstateFrames > 0 && GetNumFramesToGenerate() > kMaxInterstateRunFrames)
+        return SetError(VTO_FG_LOC(function, __LINE__), 1005,
+                        "%d states with %d interstate frames make %lld frames, more than the %d an animation holds",
+                        m_aiStateIDs.GetNumItems(), m_iNumInterstateFrames, GetNumFramesToGenerate(),
+                        kMaxInterstateRunFrames);
 
     VTFrameSet* frameSet = m_pFrameSet;
     frameSet->SetDrawingBlocked(true);
