@@ -239,6 +239,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield from vtf_reader_model_cases(start, order, prefix)
     yield from vtf_model_block_cases(start, order, prefix)
     yield from vtf_property_block_cases(start, order, prefix)
+    yield from vtf_frame_generator_cases(start, order, prefix)
     yield from vtf_transformation_block_cases(start, order, prefix)
     yield from vtf_view_block_cases(start, order, prefix)
     if compression:
@@ -422,6 +423,31 @@ def vtf_property_block_cases(start, order, prefix):
     # Three bytes a pixel of these sides overflow 64 bits.
     yield prefix + 'texture_byte_count_beyond_64_bits', start().block(
         1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(1769234797, 1948282479, 0).data, b'abc').data
+
+
+def vtf_frame_generator_cases(start, order, prefix):
+    """A model of three states with the frame-generator settings of an animation: a state list (one record per
+    state under the same ID) and 10^9 interstate frames asked for the states an opened file shows."""
+    v = Vtf(order)
+
+    def model():
+        s = start()
+        s.block(1001, 1, v.fields().i(0, 4).data, node_data(order, 4, False))
+        s.block(1007, 2, v.fields().i(1).raw(b'part'.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1, 1, 1, 0).data,
+                v.fields().i(20, 9, 1, -1, -1).i(1, 2, 3, 4, 1, 2, 3, 4).data)
+        steps = v.fields()
+        for n in (1, 2, 3):
+            steps.i(n).raw(b''.ljust(80, b'\0')).f(0.5 * n).i(1, 0, 0, -1, n, 1).i(2)
+        s.block(1008, 1, v.fields().raw(b'three states'.ljust(80, b'\0')).i(3, 1, 1).data, steps.data)
+        return s
+
+    def settings(s, records):
+        data = v.fields().i(1, 11).data + b''.join(v.fields().i(16, 4, pid, 1, value).data for pid, value in records)
+        return s.block(1030, 1, v.fields().i(114, len(records), 8).data, data)
+
+    yield prefix + 'frame_generator_state_list', settings(model(), [(12002, 1), (12002, 2), (12002, 3),
+                                                                    (12016, 2)]).data
+    yield prefix + 'frame_generator_interstate_frames_10_9', settings(model(), [(12016, 10**9)]).data
 
 
 def vtf_transformation_block_cases(start, order, prefix):
