@@ -497,6 +497,21 @@ def vtf_view_block_cases(start, order, prefix):
     yield prefix + 'description_text', start().i(1005, 1).raw(b'%BEGIN\nfirst\n# lost\nsecond\n%END\n').data
 
 
+def vtf_state_name_cases():
+    """A text export of two states, the last named with byte 255 (Latin-1): as the writer once put the name into the
+    first kilobyte, which then reads as binary, and as it writes it now, past that kilobyte after a comment line."""
+    model = ('*VTF-1.00\n\n*NODES 1\n0 0 0\n1 0.5 0\n2 1 0\n3 1.5 0\n\n'
+             '*ELEMENTS 1\n%NODES #1\n%WITH_ID\n%MAP_NODE_INDICES\n%PART_ID 1\n%TETRAHEDRONS\n100 1 2 3 4 \n\n'
+             '*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME "First step"\n%STEPTIME 0.5\n%GEOMETRY_ID 1\n%ELEMENTS\n1\n\n'
+             '*DARIRESTATEINFO 1\n%STATE_ID 1\n%STEP 1\n%STATE_NAME "First step"\n%REF_VALUE 0.5\n%REF_TIME\n'
+             '%STATE_ID 2\n%STEP 2\n')
+    last = '%STATE_NAME "Last step \xff"\n%REF_VALUE 1\n%REF_TIME\n'
+    yield 'ascii_state_name_byte_255_in_first_kilobyte', (model + last).encode('latin-1')
+    comment = '# The first kilobyte of a text VTF file holds no byte that makes it look binary.'
+    comment = comment.ljust(1024 - len(model) - 1, '-') + '\n'
+    yield 'ascii_state_name_byte_255_past_first_kilobyte', (model + comment + last).encode('latin-1')
+
+
 def vtf_model_text_cases():
     yield 'ascii_sets_states_sections_plots', (
         '*VTF-1.00\n*SET 1\n%NAME "welds"\n%MAP_ITEM_INDICES\n%BLOCK #2\n1\n2\n5\n%BLOCK #3\n'
@@ -557,6 +572,7 @@ def vtf_cases():
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
     yield from vtf_model_text_cases()
+    yield from vtf_state_name_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'
