@@ -10,7 +10,6 @@
 
 #include "VTOAPIInstance.h"
 #include "VTOAPIPropertyIDs.h"
-#include "VTOAnimationControl.h"
 #include "VTOColorLegend.h"
 #include "VTODataFEMElements.h"
 #include "VTOFrameSetSetAttributes.h"
@@ -40,9 +39,6 @@
 
 #define VTO_FRAME_GENERATOR_FILE "VTOFrameGenerator"
 #define VTO_FG_LOC(function, line) VTErrorLocation(VTO_FRAME_GENERATOR_FILE, function, line)
-
-static_assert(VTFrameGenerator::kMaxInterstateRunFrames == VTAnimationControl::MAX_NUM_ANIMATION_FRAMES,
-              "a run with interstate frames makes at most the frames an animation holds");
 
 namespace {
 
@@ -1546,11 +1542,12 @@ bool VTFrameGenerator::GenerateDisplayModel(VTProgress* progress, int stateID, b
             return SetError(VTO_FG_LOC(function, __LINE__), 1004, "%s",
                             "Interstate frames is not possible when doing mode shape animation");
     }
-    // Many states with many frames between each two make more frames than
-    // an animation holds: refused before anything changes.
+    // Each count within its bound, many states with many frames between each
+    // two still make more frames than a run may: refused before anything
+    // changes.
     if (m_iNumInterstateFrames > 0 && GetNumFramesToGenerate() > kMaxInterstateRunFrames)
         return SetError(VTO_FG_LOC(function, __LINE__), 1005,
-                        "%d states with %d interstate frames make %lld frames, more than the %d an animation holds",
+                        "%d states with %d interstate frames make %lld frames, more than the %d of a run",
                         m_aiStateIDs.GetNumItems(), m_iNumInterstateFrames, GetNumFramesToGenerate(),
                         kMaxInterstateRunFrames);
 

@@ -97,12 +97,11 @@ public:
     // minutes at any frame rate a display reaches: a larger count (from a
     // file's settings, say) can only exhaust memory.
     static constexpr int kMaxModeShapeFrames = 10000;
-    // The most interstate frames between two states, for the same reason.
+    // The same bound holds for the interstate frames between two states and
+    // for all the frames (states and interstate frames) of a run that makes
+    // interstate frames: a run asking for more is refused.
     static constexpr int kMaxInterstateFrames = kMaxModeShapeFrames;
-    // The most frames a run with interstate frames may make: as many as an
-    // animation of the view holds (VTAnimationControl::
-    // MAX_NUM_ANIMATION_FRAMES). A run asking for more is refused.
-    static constexpr int kMaxInterstateRunFrames = 1000000;
+    static constexpr int kMaxInterstateRunFrames = kMaxModeShapeFrames;
 
     // Frame counts; a negative count, or more mode-shape frames than
     // kMaxModeShapeFrames, is refused (false, nothing changes). So is an

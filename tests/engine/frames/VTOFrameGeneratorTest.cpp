@@ -623,28 +623,37 @@ TEST_F(ForgetfulDatabaseTest, StateReportedLoadedButMissingFailsLikeAReadError) 
     EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
 }
 
-// Each count is within its bound, but the run would make more frames than an
-// animation holds: refused before anything changes.
-TEST_F(GeneratorTest, InterstateRunOfMoreFramesThanAnAnimationHoldsIsRefusedAndTheFramesStay) {
-    vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
-    VTIntArray states;
-    for (int id = 1; id <= 101; ++id) states.Add(id);
-    ASSERT_TRUE(m_gen->SetStateIDs(states));
-    ASSERT_TRUE(m_gen->SetNumInterstateFrames(VTFrameGenerator::kMaxInterstateFrames));
-    EXPECT_EQ(m_gen->GetNumFramesToGenerate(), 1000101);
-    EXPECT_FALSE(Run());
-    VTError error = ErrorOf(*m_gen);
-    EXPECT_EQ(error.GetCode(), 1005);
-    EXPECT_EQ(std::string(error.GetMessage().GetStr()),
-              "101 states with 10000 interstate frames make 1000101 frames, more than the 1000000 an animation holds");
-    EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
-    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
-    EXPECT_EQ(m_install.Script().Count("GetGeometry"), 0);
-
-    // The same count between three states runs.
+// Each count is within its bound, but the run would make more frames than a
+// run may: refused before anything changes. At the bound the run is made.
+TEST_F(GeneratorTest, InterstateRunOfMoreFramesThanARunMayMakeIsRefusedAndTheFramesStay) {
+    struct Case {
+        int states;
+        int interstate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 10000, "3 states with 10000 interstate frames make 20003 frames, more than the 10000 of a run"},
+        {101, 100, "101 states with 100 interstate frames make 10101 frames, more than the 10000 of a run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+        VTIntArray states;
+        for (int id = 1; id <= c.states; ++id) states.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(states));
+        ASSERT_TRUE(m_gen->SetNumInterstateFrames(c.interstate));
+        EXPECT_FALSE(Run());
+        VTError error = ErrorOf(*m_gen);
+        EXPECT_EQ(error.GetCode(), 1005);
+        EXPECT_EQ(std::string(error.GetMessage().GetStr()), c.message);
+        EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
+        EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+        EXPECT_EQ(m_install.Script().Count("GetGeometry"), 0);
+    }
     SetStates({1, 2, 3});
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(4998));
     ASSERT_TRUE(Run()) << m_gen->GetErrorCode();
-    EXPECT_EQ(m_frameSet->GetNumFrames(), 20003);
+    EXPECT_EQ(m_frameSet->GetNumFrames(), VTFrameGenerator::kMaxInterstateRunFrames - 1);
 }
 
 // ---------------------------------------------------------------------------
