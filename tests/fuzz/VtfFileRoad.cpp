@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "VTOAPIInstance.h"
 #include "VTODataFEMElements.h"
@@ -15,9 +16,14 @@
 #include "VTODataManager.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
+#include "VTOFrameGenerator.h"
+#include "VTOFrameSet.h"
+#include "VTOFrameSetManager.h"
 #include "VTOIFSGeometry.h"
 #include "VTOInfoHandler.h"
 #include "VTONodes.h"
+#include "VTOProperties.h"
+#include "VTOPropertyClasses.h"
 #include "VTOVTFBlock.h"
 #include "VTOVTFBlockDB.h"
 #include "VTOVTFBlocks.h"
@@ -262,6 +268,44 @@ std::string CheckPart(const VTDataFEMPart& part) {
     return "";
 }
 
+// The file's frame-generator settings applied to a frame set that shows all
+// its states, as the application shows an opened file, and the frames made:
+// the settings bring the state and result lists and the frame counts. A run
+// that succeeds made the frames its settings ask.
+std::string GenerateWithSettings(VTDArireAPIInstance& instance, VTDatabase& db, VTDataVTFInterface& reader) {
+    VTPropertyGroupAPI* groups = new VTPropertyGroupAPI();
+    VTRefCountClass::AddRef(groups);
+    reader.GetProperties(groups);
+    reader.ClearError();
+    std::vector<const VTPropertyGroupAPI*> settings;
+    for (int i = 0; i < groups->GetNumSubGroups(); ++i) {
+        auto* group = dynamic_cast<const VTPropertyGroupAPI*>(groups->GetSubGroup(i));
+        if (group && group->GetClassType() == VT_CT_FRAME_GENERATOR_SETTINGS) settings.push_back(group);
+    }
+    std::string finding;
+    VTFrameSet* frameSet = settings.empty() ? nullptr : new VTFrameSet();
+    if (frameSet && instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet) < 0) {
+        delete frameSet;
+        frameSet = nullptr;
+    }
+    if (frameSet) {
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        generator->SetDatabaseID(db.GetID());
+        generator->SetFEMModelID(1);
+        VTIntArray states;
+        const VTDatabaseMetaData* meta = db.GetMetaData();
+        for (int i = 0; i < meta->m_apStateInfo.GetNumItems(); ++i) states.Add(meta->m_apStateInfo.GetAt(i)->GetID());
+        generator->SetStateIDs(states);
+        for (const VTPropertyGroupAPI* group : settings) generator->ApplyPropertyGroup(*group);
+        generator->GetErrorCode(true);
+        if (generator->GenerateDisplayModel(nullptr, -1, false, false) &&
+            frameSet->GetNumFrames() != generator->GetNumFramesToGenerate())
+            finding = "a run made another number of frames than its settings ask";
+    }
+    VTRefCountClass::Release(groups);
+    return finding;
+}
+
 // The file through the VTF reader of an engine instance: a database of the
 // data manager opens it, fills the metadata and builds the first state.
 std::string RunVtfReader(const std::string& path) {
@@ -307,7 +351,9 @@ std::string RunVtfReader(const std::string& path) {
     const VTDataState* first = db->GetNumStates() > 0 ? db->GetState(0) : nullptr;
     const VTDataFEMModel* model = first && first->GetNumModels() > 0 ? first->GetModel(0) : nullptr;
     if (!model || !model->GetGeometry()) return "";
-    return AskVtfReader(*reader, *meta, first->GetID(), model->GetGeometry());
+    const std::string asked = AskVtfReader(*reader, *meta, first->GetID(), model->GetGeometry());
+    if (!asked.empty()) return asked;
+    return GenerateWithSettings(instance, *db, *reader);
 }
 
 }  // namespace

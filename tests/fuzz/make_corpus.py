@@ -239,6 +239,7 @@ def vtf_binary_cases(order, version, compression, prefix):
     yield from vtf_reader_model_cases(start, order, prefix)
     yield from vtf_model_block_cases(start, order, prefix)
     yield from vtf_property_block_cases(start, order, prefix)
+    yield from vtf_frame_generator_cases(start, order, prefix)
     yield from vtf_transformation_block_cases(start, order, prefix)
     yield from vtf_view_block_cases(start, order, prefix)
     if compression:
@@ -451,6 +452,34 @@ def vtf_property_block_cases(start, order, prefix):
         1029, 1, v.fields().i(10**8).data, v.fields().f(1, 0, 0).data).data
     yield prefix + 'texture_65536_squared', start().block(
         1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(65536, 65536, 0).data, b'abc').data
+    # Three bytes a pixel of these sides overflow 64 bits.
+    yield prefix + 'texture_byte_count_beyond_64_bits', start().block(
+        1020, 1, v.fields().raw(b''.ljust(80, b'\0')).i(1769234797, 1948282479, 0).data, b'abc').data
+
+
+def vtf_frame_generator_cases(start, order, prefix):
+    """A model of three states with the frame-generator settings of an animation: a state list (one record per
+    state under the same ID) and 10^9 interstate frames asked for the states an opened file shows."""
+    v = Vtf(order)
+
+    def model():
+        s = start()
+        s.block(1001, 1, v.fields().i(0, 4).data, node_data(order, 4, False))
+        s.block(1007, 2, v.fields().i(1).raw(b'part'.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1, 1, 1, 0).data,
+                v.fields().i(20, 9, 1, -1, -1).i(1, 2, 3, 4, 1, 2, 3, 4).data)
+        steps = v.fields()
+        for n in (1, 2, 3):
+            steps.i(n).raw(b''.ljust(80, b'\0')).f(0.5 * n).i(1, 0, 0, -1, n, 1).i(2)
+        s.block(1008, 1, v.fields().raw(b'three states'.ljust(80, b'\0')).i(3, 1, 1).data, steps.data)
+        return s
+
+    def settings(s, records):
+        data = v.fields().i(1, 11).data + b''.join(v.fields().i(16, 4, pid, 1, value).data for pid, value in records)
+        return s.block(1030, 1, v.fields().i(114, len(records), 8).data, data)
+
+    yield prefix + 'frame_generator_state_list', settings(model(), [(12002, 1), (12002, 2), (12002, 3),
+                                                                    (12016, 2)]).data
+    yield prefix + 'frame_generator_interstate_frames_10_9', settings(model(), [(12016, 10**9)]).data
 
 
 def vtf_transformation_block_cases(start, order, prefix):
@@ -498,6 +527,21 @@ def vtf_view_block_cases(start, order, prefix):
         1014, 1, v.fields().raw(b'v'.ljust(80, b'\0')).i(40).data, steps.data).data
     yield prefix + 'material', start().i(1004, 1).raw(b'%ALPHA 0.5\n%DIFFUSE 1 0 0\n').data
     yield prefix + 'description_text', start().i(1005, 1).raw(b'%BEGIN\nfirst\n# lost\nsecond\n%END\n').data
+
+
+def vtf_state_name_cases():
+    """A text export of two states, the last named with byte 255 (Latin-1): as the writer once put the name into the
+    first kilobyte, which then reads as binary, and as it writes it now, past that kilobyte after a comment line."""
+    model = ('*VTF-1.00\n\n*NODES 1\n0 0 0\n1 0.5 0\n2 1 0\n3 1.5 0\n\n'
+             '*ELEMENTS 1\n%NODES #1\n%WITH_ID\n%MAP_NODE_INDICES\n%PART_ID 1\n%TETRAHEDRONS\n100 1 2 3 4 \n\n'
+             '*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME "First step"\n%STEPTIME 0.5\n%GEOMETRY_ID 1\n%ELEMENTS\n1\n\n'
+             '*DARIRESTATEINFO 1\n%STATE_ID 1\n%STEP 1\n%STATE_NAME "First step"\n%REF_VALUE 0.5\n%REF_TIME\n'
+             '%STATE_ID 2\n%STEP 2\n')
+    last = '%STATE_NAME "Last step \xff"\n%REF_VALUE 1\n%REF_TIME\n'
+    yield 'ascii_state_name_byte_255_in_first_kilobyte', (model + last).encode('latin-1')
+    comment = '# The first kilobyte of a text VTF file holds no byte that makes it look binary.'
+    comment = comment.ljust(1024 - len(model) - 1, '-') + '\n'
+    yield 'ascii_state_name_byte_255_past_first_kilobyte', (model + comment + last).encode('latin-1')
 
 
 def vtf_model_text_cases():
@@ -561,6 +605,7 @@ def vtf_cases():
     yield 'binary_version_3', Vtf().header(3).data
     yield from vtf_model_text_cases()
     yield from vtf_section_bomb_cases()
+    yield from vtf_state_name_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'
                                         '*ELEMENTS 2\n%NODES #1\n%TRIANGLES\n1 2 3\n'

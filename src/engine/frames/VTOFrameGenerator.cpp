@@ -236,7 +236,11 @@ bool VTFrameGenerator::SetNumModeShapeFrames(int n) {
 }
 
 bool VTFrameGenerator::SetNumInterstateFrames(int n) {
-    if (n < 0) return false;
+    // The count comes from settings files too: 10^9 frames between each two
+    // states would size the frame list by gigabytes.
+    if (n < 0 || n > kMaxInterstateFrames)
+        return SetError(VTO_FG_LOC("VTFrameGenerator::SetNumInterstateFrames()", __LINE__), 1005,
+                        "Number of interstate frames %d is outside 0 to %d", n, kMaxInterstateFrames);
     m_iNumInterstateFrames = n;
     return true;
 }
@@ -1538,6 +1542,14 @@ bool VTFrameGenerator::GenerateDisplayModel(VTProgress* progress, int stateID, b
             return SetError(VTO_FG_LOC(function, __LINE__), 1004, "%s",
                             "Interstate frames is not possible when doing mode shape animation");
     }
+    // Each count within its bound, many states with many frames between each
+    // two still make more frames than a run may: refused before anything
+    // changes.
+    if (m_iNumInterstateFrames > 0 && GetNumFramesToGenerate() > kMaxInterstateRunFrames)
+        return SetError(VTO_FG_LOC(function, __LINE__), 1005,
+                        "%d states with %d interstate frames make %lld frames, more than the %d of a run",
+                        m_aiStateIDs.GetNumItems(), m_iNumInterstateFrames, GetNumFramesToGenerate(),
+                        kMaxInterstateRunFrames);
 
     VTFrameSet* frameSet = m_pFrameSet;
     frameSet->SetDrawingBlocked(true);

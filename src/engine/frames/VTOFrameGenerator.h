@@ -97,9 +97,15 @@ public:
     // minutes at any frame rate a display reaches: a larger count (from a
     // file's settings, say) can only exhaust memory.
     static constexpr int kMaxModeShapeFrames = 10000;
+    // The same bound holds for the interstate frames between two states and
+    // for all the frames (states and interstate frames) of a run that makes
+    // interstate frames: a run asking for more is refused.
+    static constexpr int kMaxInterstateFrames = kMaxModeShapeFrames;
+    static constexpr int kMaxInterstateRunFrames = kMaxModeShapeFrames;
 
     // Frame counts; a negative count, or more mode-shape frames than
-    // kMaxModeShapeFrames, is refused (false, nothing changes).
+    // kMaxModeShapeFrames, is refused (false, nothing changes). So is an
+    // interstate count above kMaxInterstateFrames, with error 1005 recorded.
     int GetNumModeShapeFrames() const { return m_iNumModeShapeFrames; }
     bool SetNumModeShapeFrames(int n);
     int GetNumInterstateFrames() const { return m_iNumInterstateFrames; }

@@ -26,13 +26,15 @@ bool StartsWith(const VTString& text, const char* prefix) {
     return std::strncmp(text.GetStr(), prefix, std::strlen(prefix)) == 0;
 }
 
-// The first 1024 bytes of a file decide between text and binary: a byte
-// below 32 other than tab, LF and CR, or 255, makes it binary.
+// The first kilobyte of a file decides between text and binary: a byte below
+// 32 other than tab, LF and CR, or 255, makes it binary.
+const int kFormBytes = 1024;
+
+bool IsBinaryByte(unsigned char c) { return c == 255 || (c < 32 && c != 9 && c != 10 && c != 13); }
+
 bool LooksBinary(const unsigned char* bytes, int n) {
-    for (int i = 0; i < n; ++i) {
-        const unsigned char c = bytes[i];
-        if (c == 255 || (c < 32 && c != 9 && c != 10 && c != 13)) return true;
-    }
+    for (int i = 0; i < n; ++i)
+        if (IsBinaryByte(bytes[i])) return true;
     return false;
 }
 
@@ -183,7 +185,7 @@ bool VTFParser::IsVTFFile(const VTString& path) {
     // at once instead of being waited on.
     VTFile file;
     if (!file.Open(path, VT_FILE_READ | VT_FILE_TEXT)) return false;
-    unsigned char bytes[1024];
+    unsigned char bytes[kFormBytes];
     const int n = file.Read(bytes, 1, static_cast<int>(sizeof bytes));
     if (n <= 0) return false;
     if (HasUTF16Mark(bytes, n) || !LooksBinary(bytes, n)) {
@@ -203,7 +205,7 @@ bool VTFParser::IsVTFFile(const VTString& path) {
 
 void VTFParser::DetectFileType() {
     FILE* file = m_input.GetFile();
-    unsigned char bytes[1024];
+    unsigned char bytes[kFormBytes];
     std::rewind(file);
     const int n = static_cast<int>(std::fread(bytes, 1, sizeof bytes, file));
     std::rewind(file);
@@ -578,8 +580,28 @@ bool VTFParser::CloseOutputFile() {
 
 void VTFParser::WriteLine(const VTString& text) {
     if (!m_output.IsOpen()) return;
+    if (!m_bBinary && !m_bMemoryMode) PadPastFormBytes(text);
     if (!text.IsEmpty()) WriteRaw(text.GetStr(), text.GetLength());
     WriteRaw("\n", 1);
+}
+
+void VTFParser::PadPastFormBytes(const VTString& line) {
+    // Names and texts are written as they are (the text form has no escape),
+    // so a byte of one that would make the first kilobyte look binary (255,
+    // most control characters) must land past it: a comment line, which
+    // every reader of the text form passes over, fills the rest.
+    int64_t position = 0;
+    if (!VTGetFilePos(m_output.GetFile(), position) || position >= kFormBytes) return;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line.GetStr());
+    const int inside = static_cast<int>(kFormBytes - position);
+    bool binary = false;
+    for (int i = 0; i < line.GetLength() && i < inside && !binary; ++i) binary = IsBinaryByte(bytes[i]);
+    if (!binary) return;
+    std::string comment = "# The first kilobyte of a text VTF file holds no byte that makes it look binary.";
+    const size_t room = static_cast<size_t>(inside);  // up to the end of the kilobyte, the line end included
+    if (comment.size() + 1 < room) comment.append(room - 1 - comment.size(), '-');
+    comment += '\n';
+    WriteRaw(comment.data(), static_cast<int>(comment.size()));
 }
 
 void VTFParser::WriteText(const VTString& text) {

@@ -169,6 +169,9 @@ public:
     // ReadLine without a copy of the line: its text, held until the next
     // line is read.
     const char* ReadLineText();
+    // In a text file, a line holding a byte that would make the first
+    // kilobyte look binary (see IsVTFFile) starts past it, after a comment
+    // line: names and texts are written unchanged.
     virtual void WriteLine(const VTString& text);
     virtual void WriteLineFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
     virtual bool Write(const void* bytes, int n);
@@ -182,6 +185,7 @@ public:
     // write when there is neither an ID nor an addend). Records of no bytes
     // write nothing.
     bool WriteRecords(const int* ids, const void* values, int valueBytes, int n, int add = 0);
+    // Part of a line, written as it is: user texts go through WriteLine.
     virtual void WriteText(const VTString& text);
     virtual void WriteTextFormat(const char* fmt, ...) VT_FORMAT_PRINTF(2, 3);
     virtual void PushBackLine() { m_bPushBack = true; }
@@ -334,6 +338,10 @@ private:
     // n raw bytes from memory or the file; `endOfFile` as for ReadOneInt.
     bool ReadRaw(void* destination, int n, bool* endOfFile);
     bool WriteRaw(const void* bytes, int n);
+    // Before a text line: a comment line up to the end of the first
+    // kilobyte when the line would put a byte there that makes it look
+    // binary.
+    void PadPastFormBytes(const VTString& line);
     // Reads one physical line into m_lineBuffer; false at the end of the
     // input, with an error for an over-long line.
     bool ReadPhysicalLine(VTString& line);

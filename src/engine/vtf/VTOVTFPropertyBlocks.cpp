@@ -169,27 +169,25 @@ bool VTFPropertiesBlock::ReadProperty(VTPropertyGroupAPI& group) {
         if (!m_pParser->Skip(valueSize)) return FileError("Error reading property value");
         return true;
     }
+    // Every record adds a value, also under an ID the group holds already
+    // (no reuse): lists (state, model and set IDs, result pairs) are written
+    // as one record per item under the same ID.
+    const bool reuse = false;
     int ints[6];
     float floats[16];
     bool set = true;
     switch (code) {
-        case 1:
-            set = group.SetInt(id, m_pParser->ReadOneInt());
-            break;
-        case 2:
-            set = group.SetFloat(id, m_pParser->ReadOneFloat());
-            break;
-        case 3:
-            set = group.SetBool(id, m_pParser->ReadOneInt() != 0);
-            break;
+        case 1: set = group.SetInt(id, m_pParser->ReadOneInt(), reuse); break;
+        case 2: set = group.SetFloat(id, m_pParser->ReadOneFloat(), reuse); break;
+        case 3: set = group.SetBool(id, m_pParser->ReadOneInt() != 0, reuse); break;
         case 4:
             for (int i = 0; i < 3; ++i) floats[i] = m_pParser->ReadOneFloat();
-            set = group.SetVector(id, VTVector(floats[0], floats[1], floats[2]));
+            set = group.SetVector(id, VTVector(floats[0], floats[1], floats[2]), reuse);
             break;
         case 5: {
             VTMatrix4 matrix;
             for (float& e : matrix.m) e = m_pParser->ReadOneFloat();
-            set = group.SetMatrix(id, matrix);
+            set = group.SetMatrix(id, matrix, reuse);
             break;
         }
         case 6: {
@@ -198,17 +196,19 @@ bool VTFPropertiesBlock::ReadProperty(VTPropertyGroupAPI& group) {
             if (valueSize > 0 && !m_pParser->ReadBytes(buffer.get(), valueSize))
                 return FileError("Error reading property value");
             buffer[static_cast<size_t>(valueSize)] = '\0';
-            set = group.SetString(id, VTString(buffer.get()));
+            set = group.SetString(id, VTString(buffer.get()), reuse);
             break;
         }
         case 7:
             for (int i = 0; i < 3; ++i) ints[i] = m_pParser->ReadOneInt();
-            set = group.SetColor(id, VTColorUbyte(static_cast<VTubyte>(ints[0]), static_cast<VTubyte>(ints[1]),
-                                                  static_cast<VTubyte>(ints[2])));
+            set = group.SetColor(id,
+                                 VTColorUbyte(static_cast<VTubyte>(ints[0]), static_cast<VTubyte>(ints[1]),
+                                              static_cast<VTubyte>(ints[2])),
+                                 reuse);
             break;
         case 8:
             for (int i = 0; i < 2; ++i) ints[i] = m_pParser->ReadOneInt();
-            set = group.SetResultID(id, VTResultID(ints[0], ints[1]));
+            set = group.SetResultID(id, VTResultID(ints[0], ints[1]), reuse);
             break;
         case 10:
             for (int i = 0; i < 4; ++i) floats[i] = m_pParser->ReadOneFloat();
@@ -218,7 +218,7 @@ bool VTFPropertiesBlock::ReadProperty(VTPropertyGroupAPI& group) {
                 value.y = floats[1];
                 value.z = floats[2];
                 value.w = floats[3];
-                set = group.SetFloat4(id, value);
+                set = group.SetFloat4(id, value, reuse);
             }
             break;
         case 11: {
@@ -229,7 +229,7 @@ bool VTFPropertiesBlock::ReadProperty(VTPropertyGroupAPI& group) {
             key.part = VTItemRef(ints[1], ints[0], ints[2], ints[3]);
             key.itemIndex = ints[4];
             key.subIndex = static_cast<VTubyte>(ints[5]);
-            set = group.SetPartItem(id, key);
+            set = group.SetPartItem(id, key, reuse);
             break;
         }
         default:

@@ -37,8 +37,12 @@ int VTFTextureBlock::GetNumItems() {
 
 long long VTFTextureBlock::PixelBytes() const {
     if (m_iWidth < 0 || m_iHeight < 0) return -1;
-    const long long bytes = 3LL * m_iWidth * m_iHeight;
-    return bytes > VTF_MAX_SECTION_SIZE ? -1 : bytes;
+    // Two 32-bit sides multiply exactly in 64 bits; three bytes a pixel are
+    // added only once the pixels are known to fit, so that no product of
+    // sides read from a file can overflow.
+    const long long pixels = static_cast<long long>(m_iWidth) * m_iHeight;
+    if (pixels > VTF_MAX_SECTION_SIZE / 3) return -1;
+    return 3 * pixels;
 }
 
 void VTFTextureBlock::SetPixels(VTubyte* pixels) {
@@ -56,7 +60,8 @@ VTString& VTFTextureBlock::GetInfoString(VTString& text) {
     VTFBlock::GetInfoString(text);
     text += VTStringFormat("\nName: %s", m_name.GetStr());
     text += VTStringFormat("\nSize: %d x %d", m_iWidth, m_iHeight);
-    text += VTStringFormat("\nCategory: %s (%d)", m_iCategory == CATEGORY_SNAPSHOT ? "Snapshot" : "Texture", m_iCategory);
+    text +=
+        VTStringFormat("\nCategory: %s (%d)", m_iCategory == CATEGORY_SNAPSHOT ? "Snapshot" : "Texture", m_iCategory);
     return text;
 }
 
@@ -86,7 +91,8 @@ bool VTFTextureBlock::ParseBlock() {
     const long long bytes = PixelBytes();
     const long long room = m_pParser->GetCompression() ? VTF_MAX_SECTION_SIZE : dataSize;
     if (bytes < 0 || bytes > room)
-        return FileError(VTStringFormat("The texture of %d x %d pixels is more than the data section holds.", width, height));
+        return FileError(
+            VTStringFormat("The texture of %d x %d pixels is more than the data section holds.", width, height));
     if (!CheckEndOfBlock(dataSize)) return false;
     SetParsed(true);
     return true;
@@ -196,7 +202,8 @@ bool VTFInternalStringBlock::WriteBlock() {
         return WriteBlockEnd();
     }
     const int n = m_text.GetLength();
-    if (!m_pParser->StartWriteDataBlock(n)) return SetAllocError(Location("VTFInternalStringBlock::WriteBlock()", __LINE__));
+    if (!m_pParser->StartWriteDataBlock(n))
+        return SetAllocError(Location("VTFInternalStringBlock::WriteBlock()", __LINE__));
     if (n > 0) m_pParser->Write(m_text.GetStr(), n);
     const bool written = WriteDataSection([&](int dataSize) {
         m_pParser->Write(kStringHeaderSize);

@@ -378,6 +378,55 @@ TEST_F(GeneratorTest, ModeShapeCountsNoDisplayCouldUseAreRefusedAndTheEarlierCou
     }
 }
 
+TEST_F(GeneratorTest, InterstateCountsNoDisplayCouldUseAreRefusedAndTheEarlierCountStays) {
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(VTFrameGenerator::kMaxInterstateFrames));
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(2));
+    EXPECT_EQ(m_gen->GetErrorCode(), 0);
+    for (int n : {VTFrameGenerator::kMaxInterstateFrames + 1, 1000000000, INT_MAX}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(m_gen->SetNumInterstateFrames(n));
+        EXPECT_EQ(m_gen->GetNumInterstateFrames(), 2);
+        const VTError error = ErrorOf(*m_gen);
+        EXPECT_EQ(error.GetCode(), 1005);
+        EXPECT_EQ(std::string(error.GetMessage().GetStr()),
+                  "Number of interstate frames " + std::to_string(n) + " is outside 0 to 10000");
+        // A file's frame-set settings reach the generator as a property group.
+        VTPropertyGroupAPI group;
+        group.SetInt(VT_PI_FG_NUM_INTERSTATE_FRAMES, n);
+        EXPECT_TRUE(m_gen->ApplyPropertyGroup(group));
+        EXPECT_EQ(m_gen->GetNumInterstateFrames(), 2);
+        EXPECT_EQ(ErrorOf(*m_gen).GetCode(), 1005);
+    }
+}
+
+// Settings asking 10^9 frames between each two of three states once sized
+// the frame list for two billion frames (16 GB): the count is refused, the
+// run makes the three state frames at once. A sane count still applies.
+TEST_F(GeneratorTest, SettingsGroupOfAHugeInterstateCountMakesTheStateFramesOnly) {
+    struct Case {
+        int interstate;
+        int frames;
+        int errorCode;
+    };
+    const Case cases[] = {{1000000000, 3, 1005}, {2, 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interstate);
+        m_frameSet->SetNumFrames(0);
+        ASSERT_TRUE(m_gen->SetNumInterstateFrames(0));
+        VTPropertyGroupAPI group;
+        ASSERT_TRUE(group.SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS));
+        const VTIntArray states(1, 2, 3);
+        group.SetIntArray(VT_PI_FG_STATE_IDS, &states);
+        group.SetInt(VT_PI_FG_NUM_INTERSTATE_FRAMES, c.interstate);
+        ASSERT_TRUE(m_gen->ApplyPropertyGroup(group));
+        EXPECT_EQ(ErrorOf(*m_gen).GetCode(), c.errorCode);
+        EXPECT_EQ(StateIDs(), (std::vector<int>{1, 2, 3}));
+        ASSERT_TRUE(Run()) << m_gen->GetErrorCode();
+        EXPECT_EQ(m_frameSet->GetNumFrames(), c.frames);
+        EXPECT_EQ(m_frameSet->GetFrame(c.frames - 1)->GetFrameID(), 3);
+    }
+}
+
 TEST_F(GeneratorTest, PropertyGroupWritesTheSettingsInOrder) {
     SetStates({1, 2});
     m_gen->AddVectorResultID(VTResultID(20, -1));
@@ -574,17 +623,37 @@ TEST_F(ForgetfulDatabaseTest, StateReportedLoadedButMissingFailsLikeAReadError) 
     EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
 }
 
-TEST_F(GeneratorTest, FrameCountThatCannotBeHeldEndsWith1002AndNoFrames) {
-    vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+// Each count is within its bound, but the run would make more frames than a
+// run may: refused before anything changes. At the bound the run is made.
+TEST_F(GeneratorTest, InterstateRunOfMoreFramesThanARunMayMakeIsRefusedAndTheFramesStay) {
+    struct Case {
+        int states;
+        int interstate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 10000, "3 states with 10000 interstate frames make 20003 frames, more than the 10000 of a run"},
+        {101, 100, "101 states with 100 interstate frames make 10101 frames, more than the 10000 of a run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        vorntest::Generate(*m_frameSet, {{1, 1}}, 2);
+        VTIntArray states;
+        for (int id = 1; id <= c.states; ++id) states.Add(id);
+        ASSERT_TRUE(m_gen->SetStateIDs(states));
+        ASSERT_TRUE(m_gen->SetNumInterstateFrames(c.interstate));
+        EXPECT_FALSE(Run());
+        VTError error = ErrorOf(*m_gen);
+        EXPECT_EQ(error.GetCode(), 1005);
+        EXPECT_EQ(std::string(error.GetMessage().GetStr()), c.message);
+        EXPECT_EQ(m_frameSet->GetNumFrames(), 2);
+        EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+        EXPECT_EQ(m_install.Script().Count("GetGeometry"), 0);
+    }
     SetStates({1, 2, 3});
-    ASSERT_TRUE(m_gen->SetNumInterstateFrames(INT_MAX));
-    EXPECT_GT(m_gen->GetNumFramesToGenerate(), static_cast<long long>(INT_MAX));
-    EXPECT_FALSE(Run());
-    VTError error = ErrorOf(*m_gen);
-    EXPECT_EQ(error.GetCode(), 1002);
-    EXPECT_EQ(std::string(error.GetMessage().GetStr()), "Error creating display model");
-    EXPECT_EQ(m_frameSet->GetNumFrames(), 0);
-    EXPECT_FALSE(m_frameSet->IsDrawingBlocked());
+    ASSERT_TRUE(m_gen->SetNumInterstateFrames(4998));
+    ASSERT_TRUE(Run()) << m_gen->GetErrorCode();
+    EXPECT_EQ(m_frameSet->GetNumFrames(), VTFrameGenerator::kMaxInterstateRunFrames - 1);
 }
 
 // ---------------------------------------------------------------------------

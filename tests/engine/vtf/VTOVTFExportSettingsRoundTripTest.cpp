@@ -47,6 +47,56 @@ void WriteSampleModel(VTFParser& writer) {
     WriteGeometry(writer, {step}, "sample");
 }
 
+// The sample model in three states: the same two quadrilaterals in each.
+void WriteThreeStateModel(VTFParser& writer) {
+    WriteNodes(writer, 1, 6);
+    ElementGroupData quads;
+    quads.type = VT_ELEMENT_QUAD;
+    quads.connectivity = {0, 1, 4, 3, 1, 2, 5, 4};
+    WriteElements(writer, 2, 1, {quads}, 2);
+    std::vector<GeometryStepSpec> steps(3);
+    for (int s = 0; s < 3; ++s) {
+        steps[static_cast<size_t>(s)].step = s + 1;
+        steps[static_cast<size_t>(s)].elements = {2};
+    }
+    WriteGeometry(writer, steps, "three states");
+}
+
+// A database of an engine instance over the VTF file, as the application
+// opens one.
+VTDatabase* OpenDatabase(VTDArireAPIInstance& instance, const std::string& path) {
+    VTDatabase* database = instance.GetDataManager()->CreateDatabase();
+    database->SetID(3);
+    if (instance.GetDataManager()->m_apDatabases.Add(database) < 0) {
+        delete database;
+        return nullptr;
+    }
+    VTStringArray names;
+    names.Set(0, VTString(path.c_str()));
+    database->SetFileNames(names);
+    return database->Open(nullptr) ? database : nullptr;
+}
+
+// A frame set of the instance over database 3, model 1, all its states.
+VTFrameSet* AddFrameSet(VTDArireAPIInstance& instance, VTDatabase& database) {
+    auto* frameSet = new VTFrameSet();
+    frameSet->SetID(11);
+    if (instance.GetDisplayManager()->GetFrameSetManager()->AddFrameSet(frameSet) < 0) {
+        delete frameSet;
+        return nullptr;
+    }
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    generator->SetDatabaseID(3);
+    generator->SetFEMModelID(1);
+    VTIntArray states;
+    for (int i = 0; i < database.GetMetaData()->m_apStateInfo.GetNumItems(); ++i)
+        states.Add(database.GetMetaData()->m_apStateInfo.GetAt(i)->GetID());
+    generator->SetStateIDs(states);
+    return frameSet;
+}
+
+std::vector<int> ListOf(const VTIntArray& a) { return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()); }
+
 // The class types of the sub-groups, in order.
 std::vector<int> ClassTypes(const VTPropertyGroup& groups) {
     std::vector<int> types;
@@ -176,5 +226,108 @@ TEST(VTFExportSettingsRoundTrip, TheSampleViewReadsBackThroughTheReader) {
         EXPECT_EQ(named, 1);
         view.RemoveFrameSets(0);
         VTRefCountClass::Release(image);
+    }
+}
+
+// An animation through three states, exported with its settings and opened
+// again: the frame generator's state list comes back whole (each state is a
+// record of its own under the same property ID) and makes the same frames.
+TEST(VTFExportSettingsRoundTrip, ThreeStateAnimationKeepsItsThreeStates) {
+    for (Form form : {BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        vorntest::TempDir dir;
+        const std::string model = dir.File("three.vtf");
+        WriteVTF(model, form, WriteThreeStateModel);
+        VTDArireAPIInstance instance(1);
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* database = OpenDatabase(instance, model);
+        ASSERT_NE(database, nullptr);
+        VTFrameSet* frameSet = AddFrameSet(instance, *database);
+        ASSERT_NE(frameSet, nullptr);
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        const std::vector<int> states = ListOf(generator->GetStateIDList());
+        ASSERT_EQ(states.size(), 3u);
+        ASSERT_TRUE(generator->SetNumInterstateFrames(2));
+        ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
+        ASSERT_EQ(frameSet->GetNumFrames(), 7);
+        VTView view(1);
+        ASSERT_GE(view.AddFrameSet(frameSet), 0);
+
+        const std::string path = dir.File("animation.vtf");
+        VTFExport exporter;
+        exporter.SetFileName(VTString(path.c_str()));
+        ASSERT_TRUE(exporter.GetSettings().GetFromFrameSet(*generator));
+        exporter.GetSettings().binary = 1;
+        exporter.GetSettings().compressed = form == COMPRESSED_FORM ? 1 : 0;
+        ASSERT_TRUE(exporter.CreateVTFFile());
+        ASSERT_TRUE(exporter.ExportData(*database, nullptr)) << exporter.GetErrorCode();
+        ASSERT_TRUE(exporter.ExportSettings(&view, nullptr, false)) << exporter.GetErrorCode();
+        ASSERT_TRUE(exporter.WriteMetaBlocks()) << exporter.GetErrorCode();
+        exporter.CloseFile();
+        view.RemoveFrameSets(0);
+
+        // Imported into an engine instance of its own.
+        VTDArireAPIInstance importer(1);
+        ASSERT_TRUE(importer.Init());
+        VTDatabase* imported = OpenDatabase(importer, path);
+        ASSERT_NE(imported, nullptr);
+        VTPropertyGroupAPI back;
+        ASSERT_TRUE(imported->GetDataInterface()->GetProperties(&back));
+        const std::vector<const VTPropertyGroupAPI*> settings = OfClass(back, VT_CT_FRAME_GENERATOR_SETTINGS);
+        ASSERT_EQ(settings.size(), 1u);
+        VTFrameSet* shown = AddFrameSet(importer, *imported);
+        ASSERT_NE(shown, nullptr);
+        VTFrameGenerator* again = shown->GetFrameGenerator();
+        ASSERT_TRUE(again->SetStateIDs(VTIntArray(states[0])));
+        ASSERT_TRUE(again->ApplyPropertyGroup(*settings[0]));
+        EXPECT_EQ(ListOf(again->GetStateIDList()), states);
+        EXPECT_EQ(again->GetNumInterstateFrames(), 2);
+        ASSERT_TRUE(again->GenerateDisplayModel(nullptr, -1, false, false)) << again->GetErrorCode();
+        EXPECT_EQ(shown->GetNumFrames(), 7);
+    }
+}
+
+// A file whose frame-generator settings ask 10^9 frames between each two of
+// its three states (shown all, as the application opens a file): the count is
+// refused with a clear error and the animation shows the three states at
+// once, without sizing anything for two billion frames. A sane count in the
+// same place still applies.
+TEST(VTFExportSettingsRoundTrip, SettingsOfAHugeInterstateCountShowTheStatesOnly) {
+    struct Case {
+        int interstate;
+        int frames;
+        int errorCode;
+    };
+    const Case cases[] = {{1000000000, 3, 1005}, {2, 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interstate);
+        vorntest::TempDir dir;
+        const std::string path = dir.File("settings.vtf");
+        WriteVTF(path, BINARY_FORM, [&](VTFParser& writer) {
+            WriteThreeStateModel(writer);
+            VTPropertyGroupAPI* group = new VTPropertyGroupAPI();
+            VTRefCountClass::AddRef(group);
+            ASSERT_TRUE(group->SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS));
+            group->SetUserID(0, 11);
+            group->SetInt(VT_PI_FG_NUM_INTERSTATE_FRAMES, c.interstate);
+            VTFPropertiesBlock block(&writer, 1);
+            EXPECT_TRUE(block.WritePropertiesBlock(*group)) << vtftest::BlockErrorText(block);
+            VTRefCountClass::Release(group);
+        });
+        VTDArireAPIInstance instance(1);
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* database = OpenDatabase(instance, path);
+        ASSERT_NE(database, nullptr);
+        ASSERT_EQ(database->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
+        VTPropertyGroupAPI back;
+        ASSERT_TRUE(database->GetDataInterface()->GetProperties(&back));
+        VTFrameSet* frameSet = AddFrameSet(instance, *database);
+        ASSERT_NE(frameSet, nullptr);
+        ASSERT_TRUE(frameSet->ApplyAllPropertyGroups(back));
+        VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+        EXPECT_EQ(generator->GetErrorCode(true), c.errorCode);
+        ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
+        EXPECT_EQ(frameSet->GetNumFrames(), c.frames);
+        EXPECT_EQ(generator->GetNumInterstateFrames(), c.errorCode ? 0 : c.interstate);
     }
 }

@@ -11,11 +11,13 @@
 
 #include "ConsoleCapture.h"
 #include "FakeDataInterface.h"
+#include "VTOAPIInstance.h"
 #include "VTFBlockFiles.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
 #include "VTODataResults.h"
+#include "VTODataManager.h"
 #include "VTODataSets.h"
 #include "VTODatabase.h"
 #include "VTODatabaseMetaData.h"
@@ -936,4 +938,57 @@ TEST(VTFExportStateInfo, ParentsFollowTheStatesOncePerChild) {
         records.emplace_back(states->GetState(i).m_iStateID, states->GetState(i).m_iStepNumber);
     EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {7, -1}, {7, -1}}));
     EXPECT_STREQ(states->GetState(3).m_name.GetStr(), "parent");
+}
+
+// The text form has no escape: names are written as they are. A name with
+// byte 255 (a Latin-1 "y" with diaeresis) or a control character in the
+// first kilobyte made the reader take the file for a binary one ("Unable to
+// auto-detect interface type"); the writer now starts such a line past the
+// first kilobyte, after a comment line, and the names come back unchanged.
+TEST(VTFExportStateInfo, TextExportOfNamesWithByte255OrControlCharactersOpensAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        bool padded;
+    };
+    const Case cases[] = {
+        {"byte 255", {"First step", "Last step \xff"}, true},
+        {"control characters", {"Step\x01one", "Bell\x07 and escape\x1b"}, true},
+        {"tab, Latin-1 letters", {"Step\tone", "Sch\xf6n \xe9t\xe9"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDatabase db;
+        VTDataFEMGeometry* geometry = NewGeometry(1, {NewPart(1, {7})});
+        db.AddState(1, {geometry}, c.names[0].c_str(), 0.5f);
+        db.AddState(2, {geometry}, c.names[1].c_str(), 1.0f);
+        ExportRun run(ASCII_FORM);
+        ASSERT_TRUE(run.Run(db)) << run.Error();
+        const std::string bytes = vorntest::ReadFile(run.file);
+        EXPECT_EQ(bytes.find("# The first kilobyte") != std::string::npos, c.padded);
+        if (c.padded) EXPECT_GE(bytes.find(c.names[1]), 1024u);
+        ASSERT_TRUE(run.f.parser->IsVTFFile(VTString(run.file.c_str())));
+        ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
+        EXPECT_TRUE(run.f.parser->IsAscii());
+        auto* states = run.Find<VTFDArireStateInfoBlock>(STATEINFO, 1);
+        ASSERT_NE(states, nullptr);
+        ASSERT_TRUE(states->ReadBlock()) << vtftest::BlockErrorText(*states);
+        ASSERT_EQ(states->GetNumStates(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(std::string(states->GetState(i).m_name.GetStr()), c.names[size_t(i)]);
+
+        // Opened as the application opens a file: the reader is chosen by
+        // the file's first bytes.
+        VTDArireAPIInstance instance(1);
+        ASSERT_TRUE(instance.Init());
+        VTDatabase* opened = instance.GetDataManager()->CreateDatabase();
+        ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(opened), 0);
+        VTStringArray files;
+        files.Set(0, VTString(run.file.c_str()));
+        opened->SetFileNames(files);
+        ASSERT_TRUE(opened->Open(nullptr)) << opened->GetErrorCode();
+        const VTDatabaseMetaData* meta = opened->GetMetaData();
+        ASSERT_EQ(meta->m_apStateInfo.GetNumItems(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(std::string(meta->m_apStateInfo.GetAt(i)->m_sName.GetStr()), c.names[size_t(i)]);
+    }
 }

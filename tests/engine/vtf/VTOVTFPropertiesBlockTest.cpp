@@ -3,8 +3,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "VTFBlockFiles.h"
+#include "VTOFrameGenerator.h"
+#include "VTOPropertyClasses.h"
 
 using vtftest::BinaryFile;
 using vtftest::ParserFixture;
@@ -50,6 +54,13 @@ VTPropertyGroupAPI* NewGroup(int classType, std::initializer_list<int> userIDs) 
     for (int id : userIDs) ids.Add(id);
     EXPECT_TRUE(group->SetUserIDs(ids));
     return group;
+}
+
+// The (result, section) pairs of the array.
+std::vector<std::pair<int, int>> Pairs(const VTResultIDArray& ids) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < ids.GetNumItems(); ++i) pairs.emplace_back(ids.Get(i).resultID, ids.Get(i).sectionID);
+    return pairs;
 }
 
 }  // namespace vtfpropstest
@@ -307,5 +318,55 @@ TEST(VTFPropertiesWriter, EveryTypeRoundTrips) {
         EXPECT_FALSE(*loaded != *written) << written->GetID();
     }
     EXPECT_TRUE(read->FindProperty(1)->GetPartItem() == key);
+    VTRefCountClass::Release(group);
+}
+
+// The frame generator writes its lists (states, models, visible sets, vector
+// and element results, transformations) as one record per item under the
+// list's property ID; every record reads back, in order, and the lists come
+// back whole.
+TEST(VTFPropertiesWriter, ListsOfRepeatedIDsReadBackWhole) {
+    VTFrameGenerator written;
+    ASSERT_TRUE(written.SetStateIDs(VTIntArray(4, 5, 6)));
+    ASSERT_TRUE(written.SetFEMModelIDs(VTIntArray(1, 2)));
+    ASSERT_TRUE(written.SetVisibleSetIDs(VTIntArray(7, 8, 9)));
+    ASSERT_TRUE(written.AddVectorResultID(VTResultID(20, -1)));
+    ASSERT_TRUE(written.AddVectorResultID(VTResultID(21, 3)));
+    VTResultIDArray elementResults;
+    elementResults.Add(VTResultID(30, -1));
+    elementResults.Add(VTResultID(31, -1));
+    ASSERT_TRUE(written.SetElementResultIDs(elementResults));
+    ASSERT_TRUE(written.SetTransformationResultIDs(VTIntArray(11, 12)));
+    ASSERT_TRUE(written.SetNumInterstateFrames(2));
+    VTPropertyGroupAPI* group = NewGroup(VT_CT_FRAME_GENERATOR_SETTINGS, {-1});
+    ASSERT_TRUE(written.GetPropertyGroup(*group));
+    for (Form form : {BINARY_FORM, COMPRESSED_FORM}) {
+        SCOPED_TRACE(FormName(form));
+        ParserFixture f;
+        const std::string file = WriteVTF(f.File("lists.vtf"), form, [&](VTFParser& writer) {
+            VTFPropertiesBlock block(&writer, 4);
+            ASSERT_TRUE(block.WritePropertiesBlock(*group)) << vtftest::BlockErrorText(block);
+        });
+        ASSERT_TRUE(f.Parse(file, "lists.vtf")) << f.ErrorText();
+        VTFPropertiesBlock* block = PropertiesOf(f, 4);
+        ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+        const VTPropertyGroupAPI* read = block->GetPropertyGroup();
+        ASSERT_EQ(read->GetNumProperties(), group->GetNumProperties());
+        for (int i = 0; i < group->GetNumProperties(); ++i) {
+            EXPECT_EQ(read->GetProperty(i)->GetID(), group->GetProperty(i)->GetID()) << i;
+            EXPECT_FALSE(*read->GetProperty(i) != *group->GetProperty(i)) << i;
+        }
+        VTFrameGenerator back;
+        ASSERT_TRUE(back.ApplyPropertyGroup(*read));
+        EXPECT_EQ(back.GetStateIDList(), written.GetStateIDList());
+        EXPECT_EQ(back.GetFEMModelIDList(), written.GetFEMModelIDList());
+        EXPECT_EQ(back.GetVisibleSetIDList(), written.GetVisibleSetIDList());
+        EXPECT_EQ(Pairs(back.GetElementResultIDList()), Pairs(written.GetElementResultIDList()));
+        EXPECT_EQ(back.GetTransformationResultIDList(), written.GetTransformationResultIDList());
+        VTResultIDArray vectors;
+        ASSERT_TRUE(back.GetVectorResultIDs(vectors));
+        EXPECT_EQ(Pairs(vectors), (std::vector<std::pair<int, int>>{{20, -1}, {21, 3}}));
+        EXPECT_EQ(back.GetNumInterstateFrames(), 2);
+    }
     VTRefCountClass::Release(group);
 }

@@ -68,6 +68,11 @@ TEST(VTFTextureBlock, RefusedFiles) {
     BinaryFile hugeCompressed;
     hugeCompressed.Header(2, 1);
     hugeCompressed.Block(1020, 1, hugeCompressed.Fields().Text80("huge").Int(65536).Int(65536).Int(0).Get(), "abc");
+    // Three bytes a pixel of these sides (the 3 x width of 5,307,704,391
+    // times the height) are beyond 64 bits.
+    BinaryFile overflowing;
+    overflowing.Header();
+    overflowing.Block(1020, 1, overflowing.Fields().Text80("wide").Int(1769234797).Int(1948282479).Int(0).Get(), "abc");
     BinaryFile negative;
     negative.Header();
     negative.Block(1020, 1, negative.Fields().Text80("odd").Int(-1).Int(3).Int(0).Get(), "abc");
@@ -75,6 +80,7 @@ TEST(VTFTextureBlock, RefusedFiles) {
         {"text form", "*VTF-1.00\n*TEXTURES 1\n", "ASCII version of Textures Block is not implemented yet."},
         {"65536 x 65536", huge.Get(), "more than the data section holds"},
         {"65536 x 65536 compressed", hugeCompressed.Get(), "more than the data section holds"},
+        {"1769234797 x 1948282479", overflowing.Get(), "more than the data section holds"},
         {"negative width", negative.Get(), "more than the data section holds"},
     };
     for (const Case& c : cases) {
@@ -168,7 +174,8 @@ TEST(VTFUserBlock, PassedOverBetweenNodeBlocksInEveryForm) {
     };
     BinaryFile binary;
     binary.Header();
-    binary.Block(1001, 1, nodeFields, node).Block(1021, 5, binary.Fields().Int(99).Get(), "opaque bytes")
+    binary.Block(1001, 1, nodeFields, node)
+        .Block(1021, 5, binary.Fields().Int(99).Get(), "opaque bytes")
         .Block(1001, 2, nodeFields, node);
     BinaryFile compressed;
     compressed.Header(2, 1);
