@@ -148,6 +148,8 @@ void ShellTest::SetUp() {
         return folder;
     }();
     (void)configFolder;
+    char folder[4096];
+    m_workingFolder = getcwd(folder, sizeof folder) ? folder : "";
     secrets.available = false;
     KDSSetSecretStore(&secrets);
     KDSSetDialogService(&dialogs);
@@ -170,6 +172,7 @@ void ShellTest::TearDown() {
     VornTestReset();
     KDSModelWorkAreaUnits = 20;
     VTSetErrorLogging(true);
+    if (!m_workingFolder.empty() && chdir(m_workingFolder.c_str()) != 0) ADD_FAILURE() << "chdir back";
 }
 
 QString ShellTest::SettingsFilePath() const {
