@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <cstdlib>
+#include <utility>
 
 #include "KDSAPIViewWidget.h"
 #include "KDSCommandModuleFile.h"
@@ -205,6 +206,25 @@ bool WriteSmallCatalogue(const std::string& folder) {
            vorntest::WriteFile(folder + "/vorn_typnpick.pfc", SmallTemplates());
 }
 
+std::string LongItemName(const std::string& start) {
+    std::string name = start;
+    while (name.size() < 200) name += " of the columns in the lower storey";
+    return name.substr(0, 200);
+}
+
+std::string SampleWithHistoryItemNames(const std::string& timeName, const std::string& displacementName) {
+    std::string text = vorntest::ReadFile(VORN_SAMPLES_DIR "/beam-frame.raf");
+    // The item lines: code, kind and name.
+    const std::pair<std::string, std::string> renames[] = {{"\n11 0 time\n", timeName},
+                                                           {"\n31 0 global displacement\n", displacementName}};
+    for (const auto& rename : renames) {
+        const size_t at = text.find(rename.first);
+        if (at == std::string::npos) return std::string();
+        text.replace(at, rename.first.size(), rename.first.substr(0, 6) + rename.second + "\n");
+    }
+    return text;
+}
+
 AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
     m_strings.push_back("vorn");
     m_strings.insert(m_strings.end(), arguments.begin(), arguments.end());
@@ -241,7 +261,9 @@ WindowApp::~WindowApp() {
     holder.App().DeleteAPIInstance();
 }
 
-bool WindowApp::OpenSample(const char* name) { return OpenCopy(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf", name); }
+bool WindowApp::OpenSample(const char* name) {
+    return OpenCopy(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf", name);
+}
 
 bool WindowApp::OpenCopy(const std::string& source, const char* name) {
     const std::string path = dir.File(name);

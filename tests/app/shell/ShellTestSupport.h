@@ -172,6 +172,13 @@ std::string SmallTemplates();
 // Both under their start-up names in the folder.
 bool WriteSmallCatalogue(const std::string& folder);
 
+// A plot-item name as long as a result file may hold (200 bytes): words
+// that begin with `start`.
+std::string LongItemName(const std::string& start);
+// The text of the bundled sample with its history items "time" and "global
+// displacement" renamed; empty when the sample cannot be read.
+std::string SampleWithHistoryItemNames(const std::string& timeName, const std::string& displacementName);
+
 // An application object made from the arguments (after a program name).
 class AppHolder {
 public:
