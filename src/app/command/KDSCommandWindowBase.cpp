@@ -3,8 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,7 +29,8 @@ KDSCommandWindowBase::KDSCommandWindowBase(VTCommandHandlerBase* commandHandler,
       m_prompt("> "),
       m_iPromptEnd(2),
       m_bOutputDisabled(false),
-      m_pCommandHandler(commandHandler) {
+      m_pCommandHandler(commandHandler),
+      m_bCopyOnlyDrag(false) {
     setMinimumSize(30, 25);
     setMaximumSize(32767, 32767);
     setUndoRedoEnabled(false);
@@ -172,44 +177,104 @@ void KDSCommandWindowBase::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     switch (event->key()) {
         case Qt::Key_Backspace:
+            if (!textCursor().hasSelection()) {
+                if (GetCursorPosition() <= m_iPromptEnd) return;
+                // Ctrl+Backspace deletes back to the start of the word, which
+                // after nothing but blanks is the prompt's: the word is
+                // selected first and cut to the command line like any
+                // selection.
+                if (event->matches(QKeySequence::DeleteStartOfWord)) {
+                    QTextCursor cursor = textCursor();
+                    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+                    setTextCursor(cursor);
+                }
+            }
+            if (!KeepEditOnCommandLine()) return;
+            QTextEdit::keyPressEvent(event);
+            return;
         case Qt::Key_Left:
             if (GetCursorPosition() <= m_iPromptEnd) return;
             QTextEdit::keyPressEvent(event);
             return;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            ExecuteLine(VTString(""));
-            return;
-        case Qt::Key_Home:
-            return;
-        case Qt::Key_Up:
-            StepHistory(-1);
-            return;
-        case Qt::Key_Down:
-            StepHistory(1);
-            return;
-        default:
-            break;
+        case Qt::Key_Enter: ExecuteLine(VTString("")); return;
+        case Qt::Key_Home: return;
+        case Qt::Key_Up: StepHistory(-1); return;
+        case Qt::Key_Down: StepHistory(1); return;
+        default: break;
     }
     if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
         switch (event->key()) {
-            case Qt::Key_A:
-                slotSelectAll();
-                return;
-            case Qt::Key_C:
-                slotCopy();
-                return;
-            case Qt::Key_V:
-                slotPaste();
-                return;
+            case Qt::Key_A: slotSelectAll(); return;
+            case Qt::Key_C: slotCopy(); return;
+            case Qt::Key_V: slotPaste(); return;
             default:
                 // Not the console's: Qt passes it on to the parents.
                 event->ignore();
                 return;
         }
     }
-    if (!event->text().isEmpty() && GetCursorPosition() < m_iPromptEnd) MoveCursorToEnd();
+    // Delete and the other cut key (Shift+Delete) act on the command line's
+    // part of a selection, or on nothing; typed text goes to the command
+    // line (pastes by key reach insertFromMimeData).
+    if (event->key() == Qt::Key_Delete || event->matches(QKeySequence::Cut)) {
+        if (!KeepEditOnCommandLine()) return;
+    } else if (!event->text().isEmpty()) {
+        KeepEditOnCommandLine();
+    }
     QTextEdit::keyPressEvent(event);
+}
+
+bool KDSCommandWindowBase::KeepEditOnCommandLine() {
+    QTextCursor cursor = textCursor();
+    const int promptEnd = qMin(m_iPromptEnd, document()->characterCount() - 1);
+    if (cursor.selectionStart() >= promptEnd) return true;
+    const bool hadSelection = cursor.hasSelection();
+    if (hadSelection && cursor.selectionEnd() > promptEnd) {
+        // The cursor stays at its end of the selection.
+        const int end = cursor.selectionEnd();
+        const bool cursorAtEnd = cursor.position() == end;
+        cursor.setPosition(cursorAtEnd ? promptEnd : end);
+        cursor.setPosition(cursorAtEnd ? end : promptEnd, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        return true;
+    }
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    return !hadSelection;
+}
+
+void KDSCommandWindowBase::insertFromMimeData(const QMimeData* source) {
+    KeepEditOnCommandLine();
+    QTextEdit::insertFromMimeData(source);
+}
+
+void KDSCommandWindowBase::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) KeepEditOnCommandLine();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void KDSCommandWindowBase::mouseMoveEvent(QMouseEvent* event) {
+    // The text edit offers to move a dragged selection only while it is
+    // editable, and a move takes the dragged text away once dropped (here
+    // or in another window): while a drag from a selection that reaches
+    // into the output may start, it is read-only.
+    const QTextCursor cursor = textCursor();
+    m_bCopyOnlyDrag = (event->buttons() & Qt::LeftButton) && cursor.hasSelection() &&
+                      cursor.selectionStart() < m_iPromptEnd && !isReadOnly();
+    if (m_bCopyOnlyDrag) setReadOnly(true);
+    QTextEdit::mouseMoveEvent(event);
+    if (m_bCopyOnlyDrag) setReadOnly(false);
+    m_bCopyOnlyDrag = false;
+}
+
+void KDSCommandWindowBase::dragEnterEvent(QDragEnterEvent* event) {
+    // The copy drag from here may still drop onto the command line.
+    if (m_bCopyOnlyDrag) {
+        m_bCopyOnlyDrag = false;
+        setReadOnly(false);
+    }
+    QTextEdit::dragEnterEvent(event);
 }
 
 // --- completion -------------------------------------------------------------------------

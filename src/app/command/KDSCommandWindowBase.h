@@ -6,6 +6,11 @@
 // light grey, warnings dark red, errors red and bold; executed lines are
 // echoed in blue. It is the GUI services' output once the main window
 // installs it.
+//
+// Nothing before the prompt end is ever edited: every road that changes the
+// text -- keys, cut, paste, a drop, the input method -- first cuts the
+// selection to its part on the command line (KeepEditOnCommandLine), and a
+// drag of a selection that reaches into the output only copies it.
 #pragma once
 
 #include <QColor>
@@ -16,8 +21,12 @@
 #include "VTOArray.h"
 #include "VTOString.h"
 
+class QDragEnterEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
+class QMouseEvent;
 class QPoint;
 class VTCommandHandlerBase;
 
@@ -83,6 +92,19 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Paste (any key or menu), the X11 selection's middle-click paste and
+    // drops land on the command line.
+    void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // A drag started from a selection that reaches into the output offers
+    // only a copy, here and to other windows.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    // Before an edit: the selection keeps only its part after the prompt
+    // end; a cursor before the prompt end, or a selection wholly before it,
+    // goes to the end of the command line. False when the selection lay
+    // wholly before the prompt end: a deleting key then has nothing to do.
+    bool KeepEditOnCommandLine();
     // A new paragraph (or the first one of an empty document) in the format.
     void AppendParagraph(const QString& text, const QColor& colour, bool bold);
 
@@ -93,4 +115,10 @@ protected:
     int m_iPromptEnd;
     bool m_bOutputDisabled;
     VTCommandHandlerBase* m_pCommandHandler;
+
+private:
+    // Set while a mouse move that may start a drag from a selection reaching
+    // into the output is handled read-only, until the drag enters the window
+    // again (a copy may drop onto the command line).
+    bool m_bCopyOnlyDrag;
 };

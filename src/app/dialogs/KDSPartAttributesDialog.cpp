@@ -52,7 +52,8 @@ KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
     top->setSpacing(6);
     m_pListBoxParts = new QListWidget(this);
     named(m_pListBoxParts, "m_pListBoxParts");
-    top->addWidget(m_pListBoxParts);
+    // The list takes a third of the row, the attributes the rest.
+    top->addWidget(m_pListBoxParts, 1);
 
     m_pTabWidgetPartAttributes = new QTabWidget(this);
     named(m_pTabWidgetPartAttributes, "m_pTabWidgetPartAttributes");
@@ -88,17 +89,20 @@ KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
     // Wide enough for the widest value, "[255]".
     m_pLabelTransparency->setMinimumWidth(
         std::max(25, m_pLabelTransparency->fontMetrics().horizontalAdvance(TransparencyText(255))));
+    // The slider has a row of its own, the width of the group box, so that
+    // a drag through its 256 values is fine enough.
     grid->addWidget(colorLabel, 0, 0);
     grid->addWidget(m_pBtnColor, 0, 1, Qt::AlignLeft);
-    grid->addWidget(m_pCheckBoxTransparent, 1, 0);
-    grid->addWidget(m_pSliderTransparency, 1, 1);
-    grid->addWidget(m_pLabelTransparency, 1, 2);
+    grid->addWidget(m_pCheckBoxTransparent, 1, 0, 1, 3);
+    grid->addWidget(m_pSliderTransparency, 2, 0, 1, 2);
+    grid->addWidget(m_pLabelTransparency, 2, 2);
+    grid->setColumnStretch(1, 1);
     page->addWidget(m_pCheckBoxVisible);
     page->addWidget(m_pCheckBoxSmoothShading);
     page->addWidget(material);
     page->addStretch();
     m_pTabWidgetPartAttributes->addTab(m_pPartAttributeTabPageMain, QStringLiteral("Part Attributes"));
-    top->addWidget(m_pTabWidgetPartAttributes, 1);
+    top->addWidget(m_pTabWidgetPartAttributes, 2);
     layout->addLayout(top);
 
     QHBoxLayout* row = new QHBoxLayout();
@@ -128,6 +132,10 @@ KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
     connect(m_pCheckBoxTransparent, SIGNAL(toggled(bool)), this, SLOT(SlotTogglePartTransparent(bool)));
     connect(m_pBtnColor, SIGNAL(clicked()), this, SLOT(SlotChangeSelectedPartColor()));
     connect(m_pSliderTransparency, SIGNAL(sliderReleased()), this, SLOT(SlotChangeSelectedPartTransparency()));
+    // The label shows the value however it changes (drag, keys, wheel, a
+    // part chosen); only a release applies it.
+    connect(m_pSliderTransparency, &QSlider::valueChanged, m_pLabelTransparency,
+            [this](int value) { m_pLabelTransparency->setText(TransparencyText(value)); });
 }
 
 KDSPartAttributesDialog::~KDSPartAttributesDialog() {}
@@ -169,9 +177,8 @@ void KDSPartAttributesDialog::slot_UpdateUiFromCurrentSelection() {
     // Emits toggled, which enables the slider and its label with the box.
     m_pCheckBoxTransparent->setChecked(record->GetTransparent());
     m_pSliderTransparency->setEnabled(record->GetTransparent());
-    const int transparency = 255 - record->GetMaterial().alphaFront;
-    m_pSliderTransparency->setValue(transparency);
-    m_pLabelTransparency->setText(TransparencyText(transparency));
+    // The label follows the value.
+    m_pSliderTransparency->setValue(255 - record->GetMaterial().alphaFront);
 }
 
 void KDSPartAttributesDialog::SlotShowHideSelectedPart() {
@@ -220,7 +227,6 @@ void KDSPartAttributesDialog::SlotChangeSelectedPartColor() {
 }
 
 void KDSPartAttributesDialog::SlotChangeSelectedPartTransparency() {
-    m_pLabelTransparency->setText(TransparencyText(m_pSliderTransparency->value()));
     VTFrameSetPartAttributes* record = CurrentRecord();
     if (!AutoApply() || !record) return;
     record->SetAlpha(static_cast<VTubyte>(255 - m_pSliderTransparency->value()), true);

@@ -4,7 +4,9 @@
 // are written control by control while "A&uto Apply" is checked, or all
 // together with Apply. Visibility and colour go through the display
 // commands; shading, the transparency flag and the opacity are set on the
-// frame set's part attribute records, followed by a redraw.
+// frame set's part attribute records, followed by a redraw. The
+// transparency label shows the slider's value however it changes; the value
+// is applied when the handle is released.
 #pragma once
 
 #include <QDialog>

@@ -1,6 +1,9 @@
 #include "KDSPlotWidget.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <new>
@@ -27,6 +30,11 @@ QString ToQString(const VTString& text) { return QString::fromLatin1(text.GetStr
 
 // The text of a title, its font kept.
 void SetTitleText(QwtText& title, const VTString& text) { title.setText(ToQString(text)); }
+
+// A docked plot's readable size is at most this part of the screen's
+// available width and height, which leaves the rest to the 3D view, the
+// command window and the other docks of the main window.
+constexpr int kScreenShareDivisor = 3;
 
 // Shows the remembered markers again however the drawing ends.
 class HiddenMarkers {
@@ -90,6 +98,7 @@ KDSPlotWidget::KDSPlotWidget(QWidget* parent) : QWidget(parent), m_pPlot(nullptr
     axisTitle.setFont(axisTitleFont);
     m_pPlot->setAxisTitle(QwtPlot::xBottom, axisTitle);
     m_pPlot->setAxisTitle(QwtPlot::yLeft, axisTitle);
+    for (int axis : {QwtPlot::xBottom, QwtPlot::yLeft}) m_pPlot->axisWidget(axis)->installEventFilter(this);
 
     setMinimumSize(50, 50);
 }
@@ -110,20 +119,45 @@ void KDSPlotWidget::SetTitle(const VTString& title) {
     UpdateMinimumSize();
 }
 
-VTString KDSPlotWidget::GetXAxisTitle() const {
-    return KDSQStringToVTString(m_pPlot->axisTitle(QwtPlot::xBottom).text());
-}
+VTString KDSPlotWidget::GetXAxisTitle() const { return KDSQStringToVTString(m_xAxisTitle); }
 
-VTString KDSPlotWidget::GetYAxisTitle() const { return KDSQStringToVTString(m_pPlot->axisTitle(QwtPlot::yLeft).text()); }
+VTString KDSPlotWidget::GetYAxisTitle() const { return KDSQStringToVTString(m_yAxisTitle); }
 
 void KDSPlotWidget::SetAxisTitles(const VTString& xTitle, const VTString& yTitle) {
-    QwtText x = m_pPlot->axisTitle(QwtPlot::xBottom);
-    SetTitleText(x, xTitle);
-    m_pPlot->setAxisTitle(QwtPlot::xBottom, x);
-    QwtText y = m_pPlot->axisTitle(QwtPlot::yLeft);
-    SetTitleText(y, yTitle);
-    m_pPlot->setAxisTitle(QwtPlot::yLeft, y);
+    m_xAxisTitle = ToQString(xTitle);
+    m_yAxisTitle = ToQString(yTitle);
+    ShowAxisTitles();
     UpdateMinimumSize();
+}
+
+void KDSPlotWidget::ShowAxisTitles() {
+    ShowAxisTitle(QwtPlot::xBottom, m_xAxisTitle);
+    ShowAxisTitle(QwtPlot::yLeft, m_yAxisTitle);
+}
+
+void KDSPlotWidget::ShowAxisTitle(int axis, const QString& whole) {
+    // The scale widget draws its title along its length within the border
+    // distances of the scale (about the canvas' side).
+    const QwtScaleWidget* scale = m_pPlot->axisWidget(axis);
+    const QRect area = scale->contentsRect();
+    const int length =
+        (axis == QwtPlot::xBottom ? area.width() : area.height()) - scale->startBorderDist() - scale->endBorderDist();
+    QwtText title = m_pPlot->axisTitle(axis);
+    QString shown = QFontMetrics(title.font()).elidedText(whole, Qt::ElideRight, std::max(length, 0));
+    // Never empty for a title, which would change the axis' depth and so
+    // the canvas' size once more.
+    if (shown.isEmpty() && !whole.isEmpty()) shown = QString(QChar(0x2026));
+    m_pPlot->axisWidget(axis)->setToolTip(shown == whole ? QString() : whole);
+    if (shown == title.text()) return;
+    title.setText(shown);
+    m_pPlot->setAxisTitle(axis, title);
+}
+
+bool KDSPlotWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize &&
+        (watched == m_pPlot->axisWidget(QwtPlot::xBottom) || watched == m_pPlot->axisWidget(QwtPlot::yLeft)))
+        ShowAxisTitles();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool KDSPlotWidget::IsXAxisAutoScale() const { return m_pPlot->axisAutoScale(QwtPlot::xBottom); }
@@ -153,6 +187,7 @@ void KDSPlotWidget::SetYAxisScale(double minimum, double maximum) {
 void KDSPlotWidget::Replot() {
     m_pPlot->replot();
     // The scales may have new tick labels.
+    ShowAxisTitles();
     UpdateMinimumSize();
 }
 
@@ -170,9 +205,8 @@ void KDSPlotWidget::SetKeepReadable(bool on) {
 // the plain 50 x 50).
 void KDSPlotWidget::UpdateMinimumSize() {
     if (!m_keepReadable) return;
-    // The canvas holds each axis title along its side with some room to
-    // spare and the axis' tick labels apart.
-    const QFont font = QApplication::font();
+    // The canvas holds each whole axis title along its side with some room
+    // to spare and the axis' tick labels apart.
     const QwtScaleWidget* xAxis = m_pPlot->axisWidget(QwtPlot::xBottom);
     const QwtScaleWidget* yAxis = m_pPlot->axisWidget(QwtPlot::yLeft);
     const auto gaps = [this](int axis) {
@@ -180,15 +214,22 @@ void KDSPlotWidget::UpdateMinimumSize() {
     };
     const int labelWidth = static_cast<int>(xAxis->scaleDraw()->maxLabelWidth(xAxis->font()));
     const int labelHeight = static_cast<int>(yAxis->scaleDraw()->maxLabelHeight(yAxis->font()));
-    const int xTitle = static_cast<int>(m_pPlot->axisTitle(QwtPlot::xBottom).textSize(font).width());
-    const int yTitle = static_cast<int>(m_pPlot->axisTitle(QwtPlot::yLeft).textSize(font).width());
+    const int xTitle = QFontMetrics(m_pPlot->axisTitle(QwtPlot::xBottom).font()).horizontalAdvance(m_xAxisTitle);
+    const int yTitle = QFontMetrics(m_pPlot->axisTitle(QwtPlot::yLeft).font()).horizontalAdvance(m_yAxisTitle);
     const int canvasWidth = std::max(xTitle + 2 * labelHeight, gaps(QwtPlot::xBottom) * (labelWidth + 6));
     const int canvasHeight = std::max(yTitle + 2 * labelHeight, gaps(QwtPlot::yLeft) * (labelHeight + 4));
     // The axes' depth and the plot's title and margins around the canvas.
     const int margins = 2 * m_pPlot->frameWidth() + 16;
     const int title = m_pPlot->title().isEmpty() ? 0 : m_pPlot->titleLabel()->sizeHint().height();
-    const int width = yAxis->sizeHint().width() + canvasWidth + margins;
-    const int height = title + xAxis->sizeHint().height() + canvasHeight + margins;
+    int width = yAxis->sizeHint().width() + canvasWidth + margins;
+    int height = title + xAxis->sizeHint().height() + canvasHeight + margins;
+    // Never more than the plot's share of the screen: long axis titles are
+    // elided rather than pushing the main window off the screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        width = std::min(width, available.width() / kScreenShareDivisor);
+        height = std::min(height, available.height() / kScreenShareDivisor);
+    }
     setMinimumSize(std::max(width, 50), std::max(height, 50));
 }
 

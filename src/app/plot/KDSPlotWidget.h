@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <map>
 
@@ -34,6 +35,8 @@ public:
 
     VTString GetTitle() const;
     void SetTitle(const VTString& title);
+    // The whole axis titles. An axis shows its title elided when it is
+    // longer than the axis, with the whole title as the axis' tool tip.
     VTString GetXAxisTitle() const;
     VTString GetYAxisTitle() const;
     void SetAxisTitles(const VTString& xTitle, const VTString& yTitle);
@@ -54,7 +57,10 @@ public:
     // Whether the widget keeps the smallest size at which its titles and
     // tick labels stay readable (a plot docked beside other docks, which
     // would squeeze it), or may be made as small as 50 x 50 (a floating plot
-    // that the user sizes). Off at first.
+    // that the user sizes). Off at first. However long the axis titles are,
+    // the readable size is never more than a docked plot's share of the
+    // screen, a third of its available width and height; the titles are
+    // elided then.
     void SetKeepReadable(bool on);
 
     // The curve becomes the only entry; false (the plot then empty) when its
@@ -72,8 +78,7 @@ public:
     // The visible plot curve with the sample nearest to the position (canvas
     // pixels), however far; on equal distances the earlier curve. Null, with
     // the outputs untouched, when no visible curve has samples.
-    QwtPlotCurve* FindClosestCurve(const QPoint& position, int* pointIndex = nullptr,
-                                   double* distance = nullptr) const;
+    QwtPlotCurve* FindClosestCurve(const QPoint& position, int* pointIndex = nullptr, double* distance = nullptr) const;
     // The entry that holds the nearest sample, with its index and the
     // sample's; null (outputs untouched) when there is none.
     KDSCurveData* PickPoint(const QPoint& position, int* curveIndex = nullptr, int* pointIndex = nullptr) const;
@@ -82,12 +87,21 @@ public:
     // shown again afterwards).
     QImage RenderToImage();
 
+protected:
+    // The axes' resizes, which elide their titles anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The smallest size at which the titles and tick labels stay readable.
     void UpdateMinimumSize();
+    // Shows the whole axis titles, or as much of them as the axes hold.
+    void ShowAxisTitles();
+    void ShowAxisTitle(int axis, const QString& whole);
 
     QwtPlot* m_pPlot;
     bool m_keepReadable;
+    QString m_xAxisTitle;
+    QString m_yAxisTitle;
     KDSCurveList m_curves;
     std::map<const QwtPlotCurve*, int> m_curveMap;
 };

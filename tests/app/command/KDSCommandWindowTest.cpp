@@ -1,12 +1,17 @@
 // The command window: prompt and output, executing lines, the history, keys,
-// completion, the '?' listing, the clipboard and the disabled output.
+// completion, the '?' listing, the clipboard, the disabled output, and edits
+// over selections that reach into the output.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,32 @@ std::string CommandLine(KDSCommandWindow& window) {
     return line.GetStr();
 }
 
+void SelectAll(QWidget& widget) { Key(widget, Qt::Key_A, "\x01", Qt::ControlModifier); }
+
+// Selects the text from `from` to `to` (document positions).
+void Select(QTextEdit& edit, int from, int to) {
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+}
+
+void CommitText(QWidget& widget, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Text dropped (not from the window itself) at a point of the window.
+void Drop(QTextEdit& edit, const QPoint& at, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &drop);
+}
+
 QColor ColourOfParagraph(const QTextEdit& edit, int index) {
     QTextBlock block = edit.document()->findBlockByNumber(index);
     return block.begin().fragment().charFormat().foreground().color();
@@ -70,8 +101,7 @@ TEST_F(CommandWindowTest, PromptAndColouredOutput) {
     window->PrintWarning("careful");
     window->PrintError("failed\nsecond line");
     // Output lands above the prompt; the typed text is gone.
-    EXPECT_EQ(Paragraphs(*window),
-              std::vector<std::string>({"information", "careful", "failed", "second line", "> "}));
+    EXPECT_EQ(Paragraphs(*window), std::vector<std::string>({"information", "careful", "failed", "second line", "> "}));
     EXPECT_EQ(ColourOfParagraph(*window, 0), QColor(Qt::darkGreen));
     EXPECT_EQ(ColourOfParagraph(*window, 1), QColor(Qt::darkRed));
     EXPECT_EQ(ColourOfParagraph(*window, 2), QColor(Qt::red));
@@ -231,4 +261,105 @@ TEST_F(CommandWindowTest, DisabledOutputRunsCommandsSilently) {
     window->slotDisabled();
     window->PrintMessage("shown");
     EXPECT_EQ(Paragraphs(*window), std::vector<std::string>({"shown", "> "}));
+}
+
+// Every editing road over a selection of everything -- output, prompt and
+// the typed "abc" -- acts on the command line's part of it alone: the
+// output and the prompt stay, and a command typed afterwards runs on Return.
+TEST_F(CommandWindowTest, EditsOverASelectAllKeepTheOutputAndThePrompt) {
+    const struct {
+        const char* road;
+        std::function<void(KDSCommandWindow&)> edit;
+        const char* commandLine;
+        // Only a cut changes the clipboard.
+        const char* clipboard = "pasted";
+    } roads[] = {
+        {"Backspace", [](KDSCommandWindow& w) { Key(w, Qt::Key_Backspace, "\b"); }, ""},
+        {"Delete", [](KDSCommandWindow& w) { Key(w, Qt::Key_Delete, "\x7f"); }, ""},
+        {"Ctrl+Backspace", [](KDSCommandWindow& w) { Key(w, Qt::Key_Backspace, "\b", Qt::ControlModifier); }, ""},
+        {"typing", [](KDSCommandWindow& w) { Type(w, "z"); }, "z"},
+        {"input method", [](KDSCommandWindow& w) { CommitText(w, "z"); }, "z"},
+        {"Shift+Delete (cut)", [](KDSCommandWindow& w) { Key(w, Qt::Key_Delete, QString(), Qt::ShiftModifier); }, "",
+         "abc"},
+        // Passed on to the main window: nothing is cut.
+        {"Ctrl+X", [](KDSCommandWindow& w) { Key(w, Qt::Key_X, "\x18", Qt::ControlModifier); }, "abc"},
+        {"Shift+Insert (paste)", [](KDSCommandWindow& w) { Key(w, Qt::Key_Insert, QString(), Qt::ShiftModifier); },
+         "pasted"},
+        // The console's paste drops the selection and appends.
+        {"Ctrl+V", [](KDSCommandWindow& w) { Key(w, Qt::Key_V, "\x16", Qt::ControlModifier); }, "abcpasted"},
+        {"drop onto the output", [](KDSCommandWindow& w) { Drop(w, QPoint(5, 5), "dropped"); }, "abcdropped"},
+    };
+    window->resize(400, 300);
+    window->show();
+    QApplication::processEvents();
+    for (const auto& road : roads) {
+        window->slotClear();
+        window->PrintMessage("information");
+        window->PrintWarning("careful");
+        Type(*window, "abc");
+        QApplication::clipboard()->setText("pasted");
+        SelectAll(*window);
+        road.edit(*window);
+        EXPECT_EQ(Paragraphs(*window),
+                  std::vector<std::string>({"information", "careful", "> " + std::string(road.commandLine)}))
+            << road.road;
+        EXPECT_EQ(window->GetPromptEnd(), static_cast<int>(std::string("information\ncareful\n> ").size()))
+            << road.road;
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), road.clipboard) << road.road;
+
+        // Past a selection that is left, a command typed on runs.
+        Key(*window, Qt::Key_End);
+        Type(*window, " nonsense");
+        Key(*window, Qt::Key_Return);
+        const std::string line = std::string(road.commandLine) + " nonsense";
+        const std::vector<std::string> lines = Paragraphs(*window);
+        ASSERT_GE(lines.size(), 5u) << road.road;
+        EXPECT_EQ(lines[2], VTString(line.c_str()).Trimmed().GetStr()) << road.road;
+        EXPECT_EQ(lines.back(), "> ") << road.road;
+        ASSERT_GT(window->GetHistory().GetNumItems(), 0) << road.road;
+        EXPECT_STREQ(window->GetHistory()[window->GetHistory().GetNumItems() - 1].GetStr(),
+                     VTString(line.c_str()).Trimmed().GetStr())
+            << road.road;
+    }
+    QApplication::clipboard()->clear();
+}
+
+// A selection wholly in the output, or a cursor there, gives the deleting
+// keys nothing to delete and sends typed text to the end of the command
+// line; Ctrl+Backspace after blanks alone stops at the prompt.
+TEST_F(CommandWindowTest, EditsInTheOutputLeaveItAlone) {
+    const struct {
+        const char* road;
+        std::function<void(KDSCommandWindow&)> edit;
+        const char* commandLine;
+    } roads[] = {
+        {"Backspace", [](KDSCommandWindow& w) { Key(w, Qt::Key_Backspace, "\b"); }, "abc"},
+        {"Delete", [](KDSCommandWindow& w) { Key(w, Qt::Key_Delete, "\x7f"); }, "abc"},
+        {"Shift+Delete (cut)", [](KDSCommandWindow& w) { Key(w, Qt::Key_Delete, QString(), Qt::ShiftModifier); },
+         "abc"},
+        {"typing", [](KDSCommandWindow& w) { Type(w, "z"); }, "abcz"},
+        {"Delete without a selection",
+         [](KDSCommandWindow& w) {
+             Select(w, 3, 3);
+             Key(w, Qt::Key_Delete, "\x7f");
+         },
+         "abc"},
+    };
+    for (const auto& road : roads) {
+        window->slotClear();
+        window->PrintMessage("information");
+        Type(*window, "abc");
+        Select(*window, 2, 6);
+        road.edit(*window);
+        EXPECT_EQ(Paragraphs(*window), std::vector<std::string>({"information", "> " + std::string(road.commandLine)}))
+            << road.road;
+    }
+
+    window->slotClear();
+    Type(*window, "  ");
+    Key(*window, Qt::Key_Backspace, "\b", Qt::ControlModifier);
+    EXPECT_EQ(Paragraphs(*window).back(), "> ");
+    Type(*window, "nonsense");
+    Key(*window, Qt::Key_Return);
+    EXPECT_EQ(Paragraphs(*window).front(), "nonsense");
 }

@@ -2,12 +2,16 @@
 // control by control with Auto Apply or all together with Apply.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,7 +132,7 @@ TEST_F(ShellTest, PartAttributesDialogAppliesOnApplyOrAtOnce) {
     EXPECT_EQ(first->GetTransparent(), dialog->m_pCheckBoxTransparent->isChecked());
     if (!dialog->m_pCheckBoxTransparent->isChecked()) dialog->m_pCheckBoxTransparent->click();
     ASSERT_TRUE(first->GetTransparent());
-    // The slider: 0 is opaque, 255 fully transparent; the label follows
+    // The slider: 0 is opaque, 255 fully transparent; the record follows
     // only when the handle is released.
     Release(dialog->m_pSliderTransparency, 0);
     EXPECT_EQ(first->GetMaterial().alphaFront, 255);
@@ -136,8 +140,9 @@ TEST_F(ShellTest, PartAttributesDialogAppliesOnApplyOrAtOnce) {
     Release(dialog->m_pSliderTransparency, 255);
     EXPECT_EQ(first->GetMaterial().alphaFront, 0);
     EXPECT_EQ(dialog->m_pLabelTransparency->text(), "[255]");
+    // A value set without a release shows in the label but is not applied.
     dialog->m_pSliderTransparency->setValue(40);
-    EXPECT_EQ(dialog->m_pLabelTransparency->text(), "[255]");
+    EXPECT_EQ(dialog->m_pLabelTransparency->text(), "[40]");
     EXPECT_EQ(first->GetMaterial().alphaFront, 0);
     emit dialog->m_pSliderTransparency->sliderReleased();
     EXPECT_EQ(dialog->m_pLabelTransparency->text(), "[40]");
@@ -215,5 +220,52 @@ TEST_F(ShellTest, PartAttributesDialogWithoutACurrentPartDoesNothing) {
             EXPECT_TRUE(app.lines.errors.empty()) << autoApply << pass;
             dialog->SetFrameSet(frameSet);
         }
+    }
+}
+
+// At the dialog's opening size the transparency slider is wide enough to
+// drag through its 256 values, beside the part list; its label shows the
+// value however it changes: keys, page keys, the wheel, a value set.
+TEST_F(ShellTest, PartAttributesTransparencySliderIsWideAndItsLabelFollowsTheValue) {
+    PartAttributesApp app;
+    ASSERT_TRUE(app.OpenSample());
+    KDSPartAttributesDialog* dialog = app.Open();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::processEvents();
+    QSlider* slider = dialog->m_pSliderTransparency;
+    EXPECT_GE(slider->width(), 150);
+    EXPECT_GE(dialog->m_pListBoxParts->width(), 100);
+
+    if (!dialog->m_pCheckBoxTransparent->isChecked()) dialog->m_pCheckBoxTransparent->click();
+    ASSERT_TRUE(slider->isEnabled());
+    const auto key = [slider](int k) {
+        return [slider, k] {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(slider, &press);
+        };
+    };
+    const struct {
+        const char* road;
+        std::function<void()> change;
+    } roads[] = {
+        {"value set", [slider] { slider->setValue(100); }},
+        {"Home", key(Qt::Key_Home)},
+        {"Right", key(Qt::Key_Right)},
+        {"Page Up", key(Qt::Key_PageUp)},
+        {"End", key(Qt::Key_End)},
+        {"Left", key(Qt::Key_Left)},
+        {"wheel",
+         [slider] {
+             QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(slider, &wheel);
+         }},
+    };
+    int last = slider->value();
+    for (const auto& road : roads) {
+        road.change();
+        EXPECT_NE(slider->value(), last) << road.road;
+        last = slider->value();
+        EXPECT_EQ(dialog->m_pLabelTransparency->text(), QString("[%1]").arg(last)) << road.road;
     }
 }

@@ -8,6 +8,12 @@
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <string>
+
+#include <qwt_plot.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
 
 #include "KDSDynamicPlot.h"
 #include "KDSHistoryPlot.h"
@@ -16,6 +22,7 @@
 #include "KDSSettings.h"
 #include "KDSVerMatPlot.h"
 #include "PlotTestSupport.h"
+#include "ShellTestSupport.h"
 
 namespace plotmanagertest {
 
@@ -26,7 +33,27 @@ void LeftPress(QWidget* widget) {
     QApplication::sendEvent(widget, &press);
 }
 
-class PlotManagerTest : public plottest::PlotWindowTest {};
+class PlotManagerTest : public plottest::PlotWindowTest {
+protected:
+    // Opens the sample with its history items renamed and has "plot
+    // history" show the two in the master plot, the main window on the
+    // screen at its minimum size; the master plot, null on failure.
+    KDSHistoryPlot* MasterPlotOfItems(const std::string& xName, const std::string& yName) {
+        const std::string source = dir.File("renamed-source.raf");
+        if (!vorntest::WriteFile(source, shelltest::SampleWithHistoryItemNames(xName, yName))) return nullptr;
+        if (!OpenCopy(source, "renamed.raf")) return nullptr;
+        if (Run("plot history time,1,-1,-1,global displacement,1,-1,-1") != 256) return nullptr;
+        window->show();
+        QApplication::processEvents();
+        window->resize(window->minimumSize());
+        QApplication::processEvents();
+        return Manager()->GetMasterHistoryPlot();
+    }
+    static QString ShownAxisTitle(KDSPlotWidget* widget, int axis) { return widget->GetPlot()->axisTitle(axis).text(); }
+    static QString AxisToolTip(KDSPlotWidget* widget, int axis) {
+        return widget->GetPlot()->axisWidget(axis)->toolTip();
+    }
+};
 
 TEST_F(PlotManagerTest, FloatingDocksByKindGetTheDefaultPlotArea) {
     window->show();
@@ -139,6 +166,48 @@ TEST_F(PlotManagerTest, ResetRemovesEveryPlotButTheMasterAtOnce) {
     EXPECT_TRUE(dynamic.isNull());
     EXPECT_EQ(Manager()->GetCurrentPlot(), master);
     EXPECT_EQ(DockTitle(master), QString("Master History Plot <CURRENT History Plot>"));
+}
+
+// Item names may be 200 bytes long. The master dock with two such names
+// keeps the main window within the screen and itself within its share of it
+// (at most half the screen, leaving the rest to the 3D view and the command
+// window); its axes show the titles elided, each with the whole title as its
+// tool tip, while the plot keeps the whole titles for export.
+TEST_F(PlotManagerTest, LongAxisTitlesKeepTheMainWindowOnTheScreen) {
+    const std::string xName = shelltest::LongItemName("time");
+    const std::string yName = shelltest::LongItemName("global displacement");
+    KDSHistoryPlot* master = MasterPlotOfItems(xName, yName);
+    ASSERT_NE(master, nullptr) << AllPrinted();
+    KDSPlotWidget* widget = master->GetPlotWidget();
+    ASSERT_STREQ(master->GetXAxisTitle().GetStr(), xName.c_str());
+    ASSERT_STREQ(master->GetYAxisTitle().GetStr(), yName.c_str());
+
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->minimumSize().width(), screen.width());
+    EXPECT_LE(window->minimumSize().height(), screen.height());
+    const QSize dock = Manager()->GetMasterHistoryPlotDock()->minimumSizeHint();
+    EXPECT_LE(dock.width(), screen.width() / 2);
+    EXPECT_LE(dock.height(), screen.height() / 2);
+
+    // The titles fit where the scales draw them: along the axis between the
+    // scale's border distances.
+    const auto room = [widget](int axis) {
+        const QwtScaleWidget* scale = widget->GetPlot()->axisWidget(axis);
+        const QRect area = scale->contentsRect();
+        return (axis == QwtPlot::xBottom ? area.width() : area.height()) - scale->startBorderDist() -
+               scale->endBorderDist();
+    };
+    const struct {
+        int axis;
+        std::string whole;
+    } axes[] = {{QwtPlot::xBottom, xName}, {QwtPlot::yLeft, yName}};
+    for (const auto& a : axes) {
+        const QString shown = ShownAxisTitle(widget, a.axis);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(a.whole).startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(QFontMetrics(widget->GetPlot()->axisTitle(a.axis).font()).horizontalAdvance(shown), room(a.axis));
+        EXPECT_EQ(AxisToolTip(widget, a.axis).toStdString(), a.whole);
+    }
 }
 
 TEST_F(PlotManagerTest, TheDefaultFloatingSizeIsPositive) {

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <memory>
+#include <string>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -251,6 +253,61 @@ TEST_F(PlotWidgetTest, TheOwnersMinimumSizeStaysUnlessThePlotKeepsItselfReadable
     EXPECT_GT(docked.minimumSize().height(), 50);
     docked.SetKeepReadable(false);
     EXPECT_EQ(docked.minimumSize(), QSize(50, 50));
+}
+
+// A docked plot at its minimum size shows short axis titles whole, without
+// tool tips. Titles of 200 characters do not grow it beyond its share of the
+// screen: the axes show them elided, with the whole titles as tool tips,
+// while the plot keeps them whole. The short titles back give back the
+// readable minimum.
+TEST_F(PlotWidgetTest, ADockedPlotElidesLongAxisTitlesAndKeepsShortOnesWhole) {
+    KDSPlotWidget widget(nullptr);
+    KDSCurveList list;
+    list.Add(Curve({{0, 0}, {1, 1}}));
+    ASSERT_TRUE(widget.SetCurves(list));
+    widget.SetKeepReadable(true);
+    QwtPlot* plot = widget.GetPlot();
+    const auto atMinimum = [&](const VTString& x, const VTString& y) {
+        widget.SetAxisTitles(x, y);
+        widget.Replot();
+        widget.resize(widget.minimumSize());
+        widget.show();
+        QApplication::processEvents();
+    };
+    const auto shown = [&](int axis) { return plot->axisTitle(axis).text().toStdString(); };
+    const auto toolTip = [&](int axis) { return plot->axisWidget(axis)->toolTip().toStdString(); };
+
+    atMinimum("Time", "Force");
+    const QSize readable = widget.minimumSize();
+    EXPECT_EQ(shown(QwtPlot::xBottom), "Time");
+    EXPECT_EQ(shown(QwtPlot::yLeft), "Force");
+    EXPECT_EQ(toolTip(QwtPlot::xBottom), "");
+    EXPECT_EQ(toolTip(QwtPlot::yLeft), "");
+
+    std::string longX, longY;
+    while (longX.size() < 200) longX += "time of the step ";
+    while (longY.size() < 200) longY += "force in the column ";
+    longX.resize(200);
+    longY.resize(200);
+    atMinimum(longX.c_str(), longY.c_str());
+    const QRect screen = widget.screen()->availableGeometry();
+    EXPECT_LE(widget.minimumWidth(), screen.width() / 2);
+    EXPECT_LE(widget.minimumHeight(), screen.height() / 2);
+    EXPECT_STREQ(widget.GetXAxisTitle().GetStr(), longX.c_str());
+    EXPECT_STREQ(widget.GetYAxisTitle().GetStr(), longY.c_str());
+    for (const auto& axis :
+         {std::make_pair(int(QwtPlot::xBottom), longX), std::make_pair(int(QwtPlot::yLeft), longY)}) {
+        const QString elided = QString::fromStdString(shown(axis.first));
+        EXPECT_TRUE(elided.endsWith(QChar(0x2026))) << elided.toStdString();
+        EXPECT_TRUE(QString::fromStdString(axis.second).startsWith(elided.chopped(1))) << elided.toStdString();
+        EXPECT_EQ(toolTip(axis.first), axis.second);
+    }
+
+    atMinimum("Time", "Force");
+    EXPECT_EQ(widget.minimumSize(), readable);
+    EXPECT_EQ(shown(QwtPlot::xBottom), "Time");
+    EXPECT_EQ(shown(QwtPlot::yLeft), "Force");
+    EXPECT_EQ(toolTip(QwtPlot::yLeft), "");
 }
 
 }  // namespace plotwidgettest

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <cstdlib>
+#include <utility>
 
 #include "KDSAPIViewWidget.h"
 #include "KDSCommandModuleFile.h"
@@ -148,6 +149,8 @@ void ShellTest::SetUp() {
         return folder;
     }();
     (void)configFolder;
+    char folder[4096];
+    m_workingFolder = getcwd(folder, sizeof folder) ? folder : "";
     secrets.available = false;
     KDSSetSecretStore(&secrets);
     KDSSetDialogService(&dialogs);
@@ -170,6 +173,7 @@ void ShellTest::TearDown() {
     VornTestReset();
     KDSModelWorkAreaUnits = 20;
     VTSetErrorLogging(true);
+    if (!m_workingFolder.empty() && chdir(m_workingFolder.c_str()) != 0) ADD_FAILURE() << "chdir back";
 }
 
 QString ShellTest::SettingsFilePath() const {
@@ -200,6 +204,25 @@ std::string SmallTemplates() { return vorntest::ReadFile(VORN_CATALOGUE_FIXTURES
 bool WriteSmallCatalogue(const std::string& folder) {
     return vorntest::WriteFile(folder + "/Vorn_Config.pfc", SmallCatalogue()) &&
            vorntest::WriteFile(folder + "/vorn_typnpick.pfc", SmallTemplates());
+}
+
+std::string LongItemName(const std::string& start) {
+    std::string name = start;
+    while (name.size() < 200) name += " of the columns in the lower storey";
+    return name.substr(0, 200);
+}
+
+std::string SampleWithHistoryItemNames(const std::string& timeName, const std::string& displacementName) {
+    std::string text = vorntest::ReadFile(VORN_SAMPLES_DIR "/beam-frame.raf");
+    // The item lines: code, kind and name.
+    const std::pair<std::string, std::string> renames[] = {{"\n11 0 time\n", timeName},
+                                                           {"\n31 0 global displacement\n", displacementName}};
+    for (const auto& rename : renames) {
+        const size_t at = text.find(rename.first);
+        if (at == std::string::npos) return std::string();
+        text.replace(at, rename.first.size(), rename.first.substr(0, 6) + rename.second + "\n");
+    }
+    return text;
 }
 
 AppHolder::AppHolder(const std::vector<std::string>& arguments) : m_argc(0) {
@@ -238,7 +261,9 @@ WindowApp::~WindowApp() {
     holder.App().DeleteAPIInstance();
 }
 
-bool WindowApp::OpenSample(const char* name) { return OpenCopy(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf", name); }
+bool WindowApp::OpenSample(const char* name) {
+    return OpenCopy(std::string(VORN_SAMPLES_DIR) + "/beam-frame.raf", name);
+}
 
 bool WindowApp::OpenCopy(const std::string& source, const char* name) {
     const std::string path = dir.File(name);

@@ -135,7 +135,7 @@ public:
 // A settings store of its own for the test program, emptied before every
 // test; the fake dialog service and an unavailable secret store installed;
 // the companion library and the model work-area size reset; the file command
-// module opens files.
+// module opens files; the working folder restored after the test.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -147,6 +147,11 @@ protected:
 
     FakeDialogService dialogs;
     FakeSecretStore secrets;
+
+private:
+    // Opening a file makes its folder the working folder: the test's own
+    // comes back at its end, before its temporary folders go.
+    std::string m_workingFolder;
 };
 
 // A row of the small catalogue of the analysis program's input commands:
@@ -166,6 +171,13 @@ std::string SmallCatalogue();
 std::string SmallTemplates();
 // Both under their start-up names in the folder.
 bool WriteSmallCatalogue(const std::string& folder);
+
+// A plot-item name as long as a result file may hold (200 bytes): words
+// that begin with `start`.
+std::string LongItemName(const std::string& start);
+// The text of the bundled sample with its history items "time" and "global
+// displacement" renamed; empty when the sample cannot be read.
+std::string SampleWithHistoryItemNames(const std::string& timeName, const std::string& displacementName);
 
 // An application object made from the arguments (after a program name).
 class AppHolder {

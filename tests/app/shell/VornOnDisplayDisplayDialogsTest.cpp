@@ -1,7 +1,7 @@
 // End to end: the program on the X display with the bundled sample, driven
 // through the "Results" dock, the fringe range, vector settings and part
 // attributes dialogs with the keyboard, as a user would, and judged on the
-// pixels of its view.
+// pixels of its view and of the dialogs.
 #include <cstdio>
 #include <sstream>
 
@@ -95,6 +95,37 @@ void KeysInResultsTree(Display* display, Window window, const std::vector<KeySym
     for (KeySym key : keys) SendKey(display, window, key);
 }
 
+// The runs of columns in which two pictures of a window differ (a column
+// or two alike inside a run do not end it): first and last column of each,
+// from the left.
+std::vector<std::pair<int, int>> ChangedColumns(const Picture& a, const Picture& b) {
+    std::vector<std::pair<int, int>> runs;
+    if (a.width != b.width || a.height != b.height) return runs;
+    for (int x = 0; x < a.width; ++x) {
+        bool changed = false;
+        for (int y = 0; y < a.height && !changed; ++y) changed = a.At(x, y) != b.At(x, y);
+        if (!changed) continue;
+        if (!runs.empty() && runs.back().second >= x - 3)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+// The window's picture once two grabs agree and differ from `other`; empty
+// when that never happens.
+Picture SettledPicture(Display* display, Window window, const Picture& other = Picture()) {
+    Picture last, now;
+    const bool settled = WaitUntil([&] {
+        now = Grab(display, window);
+        const bool done = now.width > 0 && now == last && !(now == other);
+        last = now;
+        return done;
+    });
+    return settled ? now : Picture();
+}
+
 }  // namespace displaydialogse2e
 
 using namespace displaydialogse2e;
@@ -181,5 +212,44 @@ TEST_F(VornDisplayDialogsOnDisplay, ResultsDockAndDisplayDialogsChangeTheView) {
         ASSERT_FALSE(hidden.empty()) << "the slab stayed (" << modelBefore << " model pixels before)";
         EXPECT_TRUE(WaitUntil([&] { return DarkPixels(CheckBoxStrip(display, window)) < darkBefore; }))
             << "the slab's box in the Parts dock stayed ticked";
+    });
+}
+
+// The part attributes dialog at its opening size: its transparency slider,
+// moved from one end to the other with the keyboard, sweeps a wide stretch
+// of the window (the handle and the groove's fill), and its value label,
+// right of it, changes with the keys.
+TEST_F(VornDisplayDialogsOnDisplay, PartTransparencySliderIsWideAndItsLabelFollowsTheKeys) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    RunProgram(display, sample, [&](Window window) {
+        ASSERT_FALSE(SettledView(display, window).empty()) << "the sample was not drawn";
+        const Window parts = OpenFromMenu(display, window, XK_d, XK_a, "Part Attributes");
+        ASSERT_NE(parts, 0u) << "the part attributes dialog did not show";
+        // Wholly on the screen, to be grabbed.
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(display, parts, &attributes));
+        XMoveWindow(display, parts, DisplayWidth(display, DefaultScreen(display)) - attributes.width, 0);
+        XSync(display, False);
+        // "Transparent" ticked (the shortcut clicks it a moment later)
+        // enables the slider, next in the focus chain.
+        const Picture opened = SettledPicture(display, parts);
+        ASSERT_GT(opened.width, 0) << "the dialog was not drawn";
+        SendKey(display, parts, XK_t, Mod1Mask);
+        ASSERT_GT(SettledPicture(display, parts, opened).width, 0) << "Transparent was not ticked";
+        SendKey(display, parts, XK_Tab);
+        SendKey(display, parts, XK_Home);
+        const Picture opaque = SettledPicture(display, parts);
+        ASSERT_GT(opaque.width, 0) << "the dialog was not drawn";
+        SendKey(display, parts, XK_End);
+        const Picture transparent = SettledPicture(display, parts, opaque);
+        ASSERT_GT(transparent.width, 0) << "the slider did not move";
+        const std::vector<std::pair<int, int>> runs = ChangedColumns(opaque, transparent);
+        ASSERT_FALSE(runs.empty());
+        std::string seen;
+        for (const auto& run : runs) seen += " " + std::to_string(run.first) + "-" + std::to_string(run.second);
+        // The slider's sweep, then the label beside it.
+        ASSERT_GE(runs.size(), 2u) << "the value label did not change:" << seen;
+        const auto& sweep = runs[runs.size() - 2];
+        EXPECT_GE(sweep.second - sweep.first + 1, 150) << "columns changed:" << seen;
     });
 }

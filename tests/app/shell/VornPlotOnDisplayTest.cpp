@@ -2,10 +2,13 @@
 // dock shows the sample's default control plot with its red step marker,
 // which a start-up script's step moves; "plot savedata" and "plot save"
 // write the curve; a material plot's floating dock is resized through its
-// context menu and the size dialog, as a user does it; and the master dock
-// stays readable when the other docks open beside it.
+// context menu and the size dialog, as a user does it; the master dock
+// stays readable when the other docks open beside it; and long item names
+// on its axes leave the main window on the screen.
 // Qt before Xlib, whose macros (Bool, Status) would break it.
 #include <QImage>
+
+#include "ShellTestSupport.h"
 
 #include "VornOnDisplaySupport.h"
 
@@ -73,8 +76,7 @@ Picture SettledPlot(Display* display, Window window) {
         const Marker marker = FindMarker(now);
         if (marker.count >= 8) {
             const Rect canvas = CanvasAround(now, static_cast<int>(marker.x), static_cast<int>(marker.y));
-            if (canvas.Width() > 60 && canvas.Height() > 40 && Count(now, canvas, IsCurveBlack) > 40 &&
-                now == last)
+            if (canvas.Width() > 60 && canvas.Height() > 40 && Count(now, canvas, IsCurveBlack) > 40 && now == last)
                 return now;
         }
         last = std::move(now);
@@ -110,8 +112,9 @@ std::string ExpectedSampleText(const std::string& sample) {
         rows[item].push_back(line);
         --left;
     }
-    std::string text = "# Number of curves: 1\n# X-Axis:           time\n# Y-Axis:           global displacement\n"
-                       "\n# Curve 1\n";
+    std::string text =
+        "# Number of curves: 1\n# X-Axis:           time\n# Y-Axis:           global displacement\n"
+        "\n# Curve 1\n";
     for (size_t i = 0; i < rows[1].size() && i < rows[3].size(); ++i) {
         char buffer[128];
         std::snprintf(buffer, sizeof buffer, "%g\t%g\n", double(std::stof(rows[1][i])), double(std::stof(rows[3][i])));
@@ -188,6 +191,57 @@ void ExpectReadableMasterPlot(const Picture& picture, int wholeTitle, const char
                                       << canvas.Width() << " x " << canvas.Height() << ")";
 }
 
+// The left docks, from the view's top to the window's bottom; empty when
+// they cannot be read.
+std::vector<unsigned long> LeftDocks(Display* display, Window window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    XWindowAttributes main;
+    if (!ViewRectangle(display, window, &x, &y, &width, &height) || x < 20 ||
+        !XGetWindowAttributes(display, window, &main) || main.height <= y)
+        return std::vector<unsigned long>();
+    return GrabRectangle(display, window, 0, y, x, main.height - y);
+}
+
+// Opens the verification information dock (Verify > Information) once the
+// left docks have settled, and waits until it changes them; false when it
+// did not.
+bool OpenInformationDock(Display* display, Window window) {
+    std::vector<unsigned long> docks, last;
+    if (!WaitUntil([&] {
+            docks = LeftDocks(display, window);
+            const bool settled = !docks.empty() && docks == last;
+            last = docks;
+            return settled;
+        }))
+        return false;
+    if (!TakeMenuEntry(display, window, XK_v, XK_i)) return false;
+    return WaitUntil([&] {
+        const std::vector<unsigned long> now = LeftDocks(display, window);
+        return !now.empty() && now != docks;
+    });
+}
+
+// The main window within the screen: its minimum size (the window manager's
+// size hints) and its frame, with the 3D view inside.
+void ExpectMainWindowOnScreen(Display* display, Window window, const char* layout) {
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    XSizeHints hints;
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, window, &hints, &supplied)) << layout;
+    ASSERT_TRUE(hints.flags & PMinSize) << layout;
+    EXPECT_LE(hints.min_width, screenWidth) << layout;
+    EXPECT_LE(hints.min_height, screenHeight) << layout;
+    XWindowAttributes main;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &main)) << layout;
+    EXPECT_LE(main.width, screenWidth) << layout;
+    EXPECT_LE(main.height, screenHeight) << layout;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height)) << layout;
+    EXPECT_GT(width, 100) << layout;
+    EXPECT_GT(height, 100) << layout;
+}
+
 }  // namespace vornplote2e
 
 using namespace vornplote2e;
@@ -230,11 +284,9 @@ TEST_F(VornPlotOnDisplay, PlotCommandsSaveTheCurveAsTextAndImage) {
     vorntest::TempDir out;
     const std::string text = out.File("curve.txt");
     const std::string image = out.File("curve.png");
-    RunWithScript(display,
-                  "open raf " + sample + "\nplot savedata " + text + "\nplot save " + image + ",png\n",
-                  [&](Window) {
-                      EXPECT_TRUE(WaitUntil([&] { return !QImage(QString::fromStdString(image)).isNull(); }));
-                  });
+    RunWithScript(
+        display, "open raf " + sample + "\nplot savedata " + text + "\nplot save " + image + ",png\n",
+        [&](Window) { EXPECT_TRUE(WaitUntil([&] { return !QImage(QString::fromStdString(image)).isNull(); })); });
     EXPECT_EQ(vorntest::ReadFile(text), ExpectedSampleText(sample));
     const QImage picture(QString::fromStdString(image));
     ASSERT_FALSE(picture.isNull());
@@ -259,8 +311,9 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
     RunWithScript(display, "open raf " + sample + "\nplot materialmodel concrete,101,1,1,2\n", [&](Window) {
         const Window root = DefaultRootWindow(display);
         Window dock = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (dock = FindWindow(display, root, "Material Plot <CURRENT Material Plot>")) != 0; }))
-            << "no floating material plot appeared";
+        ASSERT_TRUE(WaitUntil([&] {
+            return (dock = FindWindow(display, root, "Material Plot <CURRENT Material Plot>")) != 0;
+        })) << "no floating material plot appeared";
         XWindowAttributes before;
         Picture picture;
         Rect canvas;
@@ -308,9 +361,11 @@ TEST_F(VornPlotOnDisplay, AFloatingPlotIsResizedThroughItsContextMenu) {
             if (now.width != after.width || now.height != after.height) return false;
             smaller = FramedCanvas(now);
             const int white = Count(now, smaller, [](unsigned long p) { return p == 0xffffffUL; });
-            return white > smaller.Width() * smaller.Height() / 2 && smaller.Width() <= canvas.Width() - 80 && smaller.Width() >= canvas.Width() - 120 &&
-                   smaller.Height() <= canvas.Height() - 80 && smaller.Height() >= canvas.Height() - 140;
-        })) << canvas.Width() << "x" << canvas.Height() << " -> " << smaller.Width() << "x" << smaller.Height();
+            return white > smaller.Width() * smaller.Height() / 2 && smaller.Width() <= canvas.Width() - 80 &&
+                   smaller.Width() >= canvas.Width() - 120 && smaller.Height() <= canvas.Height() - 80 &&
+                   smaller.Height() >= canvas.Height() - 140;
+        })) << canvas.Width()
+            << "x" << canvas.Height() << " -> " << smaller.Width() << "x" << smaller.Height();
     });
 }
 
@@ -352,32 +407,46 @@ TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
         ASSERT_TRUE(WaitUntil([&] {
             return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
         })) << "the command window did not open";
-        // The left docks, from the view's top to the window's bottom, once
-        // settled beside the command window; the information dock then
-        // changes them (the plot keeps its readable height, so the dock may
-        // take its room from the docks below the view's bottom only).
-        const auto leftDocks = [&]() {
-            int vx = 0, vy = 0, vw = 0, vh = 0;
-            XWindowAttributes main;
-            if (!ViewRectangle(display, window, &vx, &vy, &vw, &vh) || vx < 20 ||
-                !XGetWindowAttributes(display, window, &main) || main.height <= vy)
-                return std::vector<unsigned long>();
-            return GrabRectangle(display, window, 0, vy, vx, main.height - vy);
-        };
-        std::vector<unsigned long> docks, last;
-        ASSERT_TRUE(WaitUntil([&] {
-            docks = leftDocks();
-            const bool settled = !docks.empty() && docks == last;
-            last = docks;
-            return settled;
-        }));
-        ASSERT_TRUE(TakeMenuEntry(display, window, XK_v, XK_i));
-        ASSERT_TRUE(WaitUntil([&] {
-            const std::vector<unsigned long> now = leftDocks();
-            return !now.empty() && now != docks;
-        })) << "the verification information dock did not open";
+        // The left docks once settled beside the command window; the
+        // information dock then changes them (the plot keeps its readable
+        // height, so the dock may take its room from the docks below the
+        // view's bottom only).
+        ASSERT_TRUE(OpenInformationDock(display, window)) << "the verification information dock did not open";
         const Picture both = SettledPlot(display, window);
         ASSERT_GT(both.width, 0) << "the master history plot was not drawn again";
         ExpectReadableMasterPlot(both, wholeTitle, "with the command window and the information dock");
     });
+}
+
+// Plot item names may be 200 bytes long. "plot history" of two such items
+// shows them on the master plot's axes, elided, and the main window with its
+// 3D view stays within the screen, also when the command window and the
+// verification information dock open.
+TEST_F(VornPlotOnDisplay, LongItemNamesOnThePlotAxesLeaveTheMainWindowOnTheScreen) {
+    if (sample.empty()) GTEST_SKIP() << "no bundled sample";
+    vorntest::TempDir folder;
+    const std::string file = folder.File("long-names.raf");
+    ASSERT_TRUE(vorntest::WriteFile(
+        file, shelltest::SampleWithHistoryItemNames(shelltest::LongItemName("time"),
+                                                    shelltest::LongItemName("global displacement"))));
+    RunWithScript(
+        display, "open raf " + file + "\nplot history time,1,-1,-1,global displacement,1,-1,-1\nresults step 2\n",
+        [&](Window window) {
+            // A window beyond the screen cannot be grabbed whole: its size
+            // is told first.
+            const Picture picture = SettledPlot(display, window);
+            ExpectMainWindowOnScreen(display, window, "start-up layout");
+            ASSERT_GT(picture.width, 0) << "the master history plot never showed its marker over a curve";
+
+            int x = 0, y = 0, width = 0, height = 0;
+            ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height));
+            const int viewHeight = height;
+            ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c));
+            ASSERT_TRUE(WaitUntil([&] {
+                return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
+            })) << "the command window did not open";
+            ASSERT_TRUE(OpenInformationDock(display, window)) << "the verification information dock did not open";
+            ASSERT_GT(SettledPlot(display, window).width, 0) << "the master history plot was not drawn again";
+            ExpectMainWindowOnScreen(display, window, "with the command window and the information dock");
+        });
 }
