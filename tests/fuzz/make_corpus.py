@@ -593,6 +593,10 @@ def vtf_model_text_cases():
     yield 'ascii_description_without_end', b'*VTF-1.00\n*DESCRIPTION 1\n%BEGIN\ntext\n*NODES 2\n1 2 3\n'
     yield 'ascii_colors_wrong_count', b'*VTF-1.00\n*COLORS 1\n1 2\n%FLOAT_COLORS\n0.1 0.2 0.3 0.4\n'
     yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
+    # Blocks whose header lines run to the end of the file: loading them
+    # finds no line after the header.
+    yield 'ascii_position_results_header_to_end', b'*VTF-1.00\n*POSITIONRESULTS 1\n%DIMENSION 3\n%MAPTO_ELEMENTS #7\n'
+    yield 'ascii_transformation_result_header_to_end', b'*VTF-1.00\n*TRANSFORMATIONRESULT 1\n%ELEMENT_BLOCK_ID #7\n'
 
 
 def vtf_cases():
