@@ -472,6 +472,16 @@ bool VTDataVTFInterface::GetParticleTrace(VTFrame*, const VTParticleTraceSetting
     const VTFloatArray* times = others[0] ? others[0]->GetScalarResults() : nullptr;
     const VTFloatArray* scalars = others[1] ? others[1]->GetScalarResults() : nullptr;
     const VTVectorArray* vectors = others[2] ? others[2]->GetVectorResults() : nullptr;
+    // One value a position, checked here: the display trace would take the
+    // positions before it refused the values.
+    const int points = positions->GetVectorResults()->GetNumItems();
+    const int held[3] = {times ? times->GetNumItems() : points, scalars ? scalars->GetNumItems() : points,
+                         vectors ? vectors->GetNumItems() : points};
+    for (int k = 0; k < 3; ++k)
+        if (held[k] != points)
+            return SetError(PreLoc(function, __LINE__), 1007,
+                            "*RESULTS block %d holds %d %s; the particle trace takes %d",
+                            ids[static_cast<size_t>(k + 1)], held[k], k == 2 ? "vectors" : "values", points);
     if (!target->Set(*positions->GetVectorResults(), times, scalars, vectors))
         return SetAllocError(PreLoc(function, __LINE__));
     return true;

@@ -181,6 +181,39 @@ TEST(VTFReaderPrecomputed, ParticleTrace) {
     EXPECT_EQ(flat.GetNumPoints(), 0);
 }
 
+// Times, scalars or vectors of another count than the positions: the line
+// fails with a reason and the display trace keeps what it held.
+TEST(VTFReaderPrecomputed, ParticleTraceValuesOfAnotherCountHandNothingOver) {
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"8 42,41,-1,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
+        {"8 42,-1,41,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
+        {"8 42,-1,-1,40\n", "*RESULTS block 40 holds 3 vectors; the particle trace takes 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PrecomputedReader f;
+        const std::string twoPositions = "*RESULTS 42\n%DIMENSION 3\n%PER_NODE #12\n5 5 5\n6 6 6\n";
+        ASSERT_TRUE(
+            f.OpenText(Blocks() + twoPositions + Item(std::string("%PARTICLETRACE 2 2\n7 40,41,-1,-1\n") + c.line)))
+            << f.ErrorText();
+        VTParticleTraceSettings settings;
+        settings.SetID(2);
+        VTDisplayParticleTrace trace;
+        ASSERT_TRUE(f.reader->GetParticleTrace(nullptr, &settings, 7, &trace, nullptr)) << f.ErrorText();
+        EXPECT_FALSE(f.reader->GetParticleTrace(nullptr, &settings, 8, &trace, nullptr));
+        EXPECT_EQ(f.ErrorCode(), 1007);
+        EXPECT_NE(f.ErrorText().find(c.text), std::string::npos) << f.ErrorText();
+        ASSERT_EQ(trace.GetNumPoints(), 3);
+        EXPECT_FLOAT_EQ(trace.GetPositions()[2].x, 2.0f);
+        ASSERT_TRUE(trace.GetTimes());
+        EXPECT_EQ(trace.GetTimes()->GetNumItems(), 3);
+    }
+}
+
 // A compressed file whose precomputed item names a *RESULTS block with a
 // damaged data section: the item fails with 1105, the block's error chained,
 // and hands nothing over.
