@@ -613,6 +613,11 @@ def vtf_cases():
     yield 'binary_extension_2000', Vtf().header(2, 0, 2000).data
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
+    # A group of 2^30 elements of an unknown type without IDs, which take no
+    # bytes of the data section.
+    fields = Vtf().i(1).raw(bytes(80)).f(-1, -1, -1).i(0, 1, 1, -1, 0).data
+    yield 'binary_element_group_of_no_bytes_count_2_30', Vtf().header().block(
+        1007, 2, fields, Vtf().i(20, 999, 2**30, -1, -1).data).data
     yield from vtf_model_text_cases()
     yield from vtf_section_bomb_cases()
     yield from vtf_state_name_cases()
