@@ -597,6 +597,11 @@ def vtf_model_text_cases():
     # finds no line after the header.
     yield 'ascii_position_results_header_to_end', b'*VTF-1.00\n*POSITIONRESULTS 1\n%DIMENSION 3\n%MAPTO_ELEMENTS #7\n'
     yield 'ascii_transformation_result_header_to_end', b'*VTF-1.00\n*TRANSFORMATIONRESULT 1\n%ELEMENT_BLOCK_ID #7\n'
+    # A precomputed cut plane whose grid has a flag beyond the integers.
+    yield 'ascii_cut_plane_grid_flag_3_4e38', (
+        '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n*INDEXEDFACESET 1\n%NODES #1\n1 2 -3\n*NODES 2\n0 0 0\n1 0 0\n'
+        '*RESULTS 3\n%DIMENSION 1\n%PER_NODE #2\n3.4e38\n1\n*DARIREGEOMETRY 1\n%STEP 1\n%INDEXEDFACESET\n1\n'
+        '*INTERNALSTRING 4\n%CUTPLANE 1 1\n1 1 1,-1,-1,-1 GRID: 2,2,1,3,-1,-1\n').encode()
     # A precomputed particle trace of three positions with two times.
     yield 'ascii_particle_trace_times_of_another_count', (
         '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n*INDEXEDFACESET 2\n%NODES #1\n1 2 -3\n'
