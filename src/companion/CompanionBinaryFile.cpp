@@ -547,9 +547,9 @@ void BinaryReader::DecodePolygon(int i, size_t block) {
     CompanionPolygon& polygon = m.polygons[static_cast<size_t>(i)];
     polygon = CompanionPolygon();
     const int parts = static_cast<int>(m.parts.size());
-    polygon.part = I32(p) - 1;
-    if (polygon.part < 0 || polygon.part >= parts)
-        Fail("POLYGONS record %d: part number %d is outside 1 to %d", i + 1, polygon.part + 1, parts);
+    const int part = I32(p);
+    if (part < 1 || part > parts) Fail("POLYGONS record %d: part number %d is outside 1 to %d", i + 1, part, parts);
+    polygon.part = part - 1;
     const int id = I32(p + 4);
     polygon.element = m.FindElement(id);
     if (polygon.element < 0) Fail("POLYGONS record %d: unknown element %d", i + 1, id);

@@ -537,6 +537,8 @@ TEST(CompanionBinaryFormat, BrokenFiles)
         {"repeated element ID", patchI32(elements + 44, 101), "element ID 101 given twice in ELEMENTS"},
         {"coordinate not a number", nan, "NODES record 3 holds a value that is not a finite number"},
         {"polygon of a missing part", patchI32(polygons, 5), "POLYGONS record 1: part number 5 is outside 1 to 4"},
+        {"polygon of the lowest part number", patchI32(polygons, std::numeric_limits<int32_t>::min()),
+         "POLYGONS record 1: part number -2147483648 is outside 1 to 4"},
         {"polygon of a missing element", patchI32(polygons + 4, 7), "POLYGONS record 1: unknown element 7"},
         {"polygon end beyond the element", patchI32(polygons + 24 * 12 + 8, 3),
          "POLYGONS record 13: element end 3 is outside 1 to 2"},

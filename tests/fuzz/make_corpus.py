@@ -593,6 +593,21 @@ def vtf_model_text_cases():
     yield 'ascii_description_without_end', b'*VTF-1.00\n*DESCRIPTION 1\n%BEGIN\ntext\n*NODES 2\n1 2 3\n'
     yield 'ascii_colors_wrong_count', b'*VTF-1.00\n*COLORS 1\n1 2\n%FLOAT_COLORS\n0.1 0.2 0.3 0.4\n'
     yield 'ascii_plot_data_half_row', b'*VTF-1.00\n*2DPLOTDATA 5\n%VARIABLE_NAMES\na b\n%DATA\n1 2 3\n'
+    # Blocks whose header lines run to the end of the file: loading them
+    # finds no line after the header.
+    yield 'ascii_position_results_header_to_end', b'*VTF-1.00\n*POSITIONRESULTS 1\n%DIMENSION 3\n%MAPTO_ELEMENTS #7\n'
+    yield 'ascii_transformation_result_header_to_end', b'*VTF-1.00\n*TRANSFORMATIONRESULT 1\n%ELEMENT_BLOCK_ID #7\n'
+    # A precomputed cut plane whose grid has a flag beyond the integers.
+    yield 'ascii_cut_plane_grid_flag_3_4e38', (
+        '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n*INDEXEDFACESET 1\n%NODES #1\n1 2 -3\n*NODES 2\n0 0 0\n1 0 0\n'
+        '*RESULTS 3\n%DIMENSION 1\n%PER_NODE #2\n3.4e38\n1\n*DARIREGEOMETRY 1\n%STEP 1\n%INDEXEDFACESET\n1\n'
+        '*INTERNALSTRING 4\n%CUTPLANE 1 1\n1 1 1,-1,-1,-1 GRID: 2,2,1,3,-1,-1\n').encode()
+    # A precomputed particle trace of three positions with two times.
+    yield 'ascii_particle_trace_times_of_another_count', (
+        '*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n*INDEXEDFACESET 2\n%NODES #1\n1 2 -3\n'
+        '*RESULTS 3\n%DIMENSION 3\n%PER_NODE #1\n0 0 0\n1 0 0\n2 0 0\n*RESULTS 4\n%DIMENSION 1\n%PER_NODE #1\n5\n6\n'
+        '*DARIREGEOMETRY 1\n%STEP 1\n%INDEXEDFACESET\n2\n'
+        '*INTERNALSTRING 5\n%PARTICLETRACE 1 1\n1 3,4,-1,-1\n').encode()
 
 
 def vtf_cases():
@@ -603,6 +618,11 @@ def vtf_cases():
     yield 'binary_extension_2000', Vtf().header(2, 0, 2000).data
     yield 'binary_bad_magic', Vtf().i(231272, -160870, 251271, 1).data
     yield 'binary_version_3', Vtf().header(3).data
+    # A group of 2^30 elements of an unknown type without IDs, which take no
+    # bytes of the data section.
+    fields = Vtf().i(1).raw(bytes(80)).f(-1, -1, -1).i(0, 1, 1, -1, 0).data
+    yield 'binary_element_group_of_no_bytes_count_2_30', Vtf().header().block(
+        1007, 2, fields, Vtf().i(20, 999, 2**30, -1, -1).data).data
     yield from vtf_model_text_cases()
     yield from vtf_section_bomb_cases()
     yield from vtf_state_name_cases()

@@ -202,6 +202,13 @@ for text in (False, True):
     for name, (block, data) in BLOCKS.items():
         CASES[f"block_{name}_{form}"] = entry(1 if text else 0, block=block, data=data)
 
+# A beam group whose cross-section mapping comes without its directions.
+CASES["block_elements_beams_without_directions"] = entry(0, block=descriptor(
+    "Elements", 'CrossSectionsID="1" NumEccPerElement="1"',
+    '<ElementGroup Type="Beam">' + file_element("Data.dat", 1) +
+    '<ElementToCrossSectionMapping Filename="Data.dat" NumItems="2"/>'
+    '<Eccentricities Filename="Data.dat" NumItems="2"/></ElementGroup>'), data=ints(1, 2))
+
 
 def main():
     os.makedirs(OUT, exist_ok=True)

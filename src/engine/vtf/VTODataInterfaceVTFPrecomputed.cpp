@@ -10,6 +10,8 @@
 // read; on any failure the display object stays as it was and the frame
 // computes the item itself.
 #include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -54,6 +56,15 @@ std::vector<std::string> SplitText(const std::string& text, char separator, bool
     }
     if (keepEmpty || !current.empty()) out.push_back(current);
     return out;
+}
+
+// A grid flag: the value truncated toward zero, taken as a byte; a value
+// beyond the integers counts as their end on its side, not-a-number as 0.
+VTubyte GridFlag(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return static_cast<VTubyte>(INT_MAX);
+    if (value < -2147483648.0f) return static_cast<VTubyte>(INT_MIN);
+    return static_cast<VTubyte>(static_cast<int>(value));
 }
 
 // Comma-separated integers; an empty field reads as 0.
@@ -383,8 +394,7 @@ bool VTDataVTFInterface::GetCutPlane(VTFrame* frame, const VTCutPlaneSettings* s
         grid->points = nodeBlock->GetCoordinates();
         if (grid->points.GetNumItems() != points) return SetAllocError(PreLoc(function, __LINE__));
         if (const VTFloatArray* computed = flags->GetScalarResults())
-            for (int i = 0; i < computed->GetNumItems() && i < points; ++i)
-                grid->valid[i] = static_cast<VTubyte>(static_cast<int>((*computed)[i]));
+            for (int i = 0; i < computed->GetNumItems() && i < points; ++i) grid->valid[i] = GridFlag((*computed)[i]);
         if (g[4] >= 0) {
             VTFResultBlock* block = LoadResults(*this, g[4], "Could not find scalar results block for cutplane grid",
                                                 function);
@@ -472,6 +482,16 @@ bool VTDataVTFInterface::GetParticleTrace(VTFrame*, const VTParticleTraceSetting
     const VTFloatArray* times = others[0] ? others[0]->GetScalarResults() : nullptr;
     const VTFloatArray* scalars = others[1] ? others[1]->GetScalarResults() : nullptr;
     const VTVectorArray* vectors = others[2] ? others[2]->GetVectorResults() : nullptr;
+    // One value a position, checked here: the display trace would take the
+    // positions before it refused the values.
+    const int points = positions->GetVectorResults()->GetNumItems();
+    const int held[3] = {times ? times->GetNumItems() : points, scalars ? scalars->GetNumItems() : points,
+                         vectors ? vectors->GetNumItems() : points};
+    for (int k = 0; k < 3; ++k)
+        if (held[k] != points)
+            return SetError(PreLoc(function, __LINE__), 1007,
+                            "*RESULTS block %d holds %d %s; the particle trace takes %d",
+                            ids[static_cast<size_t>(k + 1)], held[k], k == 2 ? "vectors" : "values", points);
     if (!target->Set(*positions->GetVectorResults(), times, scalars, vectors))
         return SetAllocError(PreLoc(function, __LINE__));
     return true;

@@ -26,6 +26,10 @@ const int kGroupRecordSize = 20;
 // its first kLookBytes.
 const int64_t kLookRatio = 64;
 const int64_t kLookBytes = 1 << 20;
+// Elements of no nodes without IDs take no bytes of a binary data section,
+// which therefore bounds nothing of their count: a block holds at most this
+// many of them.
+const int64_t kMaxElementsOfNoBytes = 1 << 24;
 
 // Nodes per element of an engine type; -1 for a type outside the table.
 int NodesPerElement(int type) {
@@ -309,6 +313,7 @@ bool VTFElementBlock::ReadBinaryGroups() {
     if (!SkipHeader()) return FileError("Error skipping header");
     if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, true, GetMaxSectionSize()))
         return SetErrorFromCode(Location("VTFElementBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
+    int64_t ofNoBytes = 0;
     for (auto& group : m_groups) {
         const int failures = m_pParser->GetFailureCount();
         int code = 0, count = 0;
@@ -330,7 +335,8 @@ bool VTFElementBlock::ReadBinaryGroups() {
         const int k = NodesPerElement(group->m_iElementType);
         // The elements of the group must lie in what is left of the section.
         const long long bytes = 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
-        if (count < 0 || bytes > m_pParser->GetMemoryBytesLeft())
+        if (bytes == 0 && count > 0) ofNoBytes += count;
+        if (count < 0 || bytes > m_pParser->GetMemoryBytesLeft() || ofNoBytes > kMaxElementsOfNoBytes)
             return FileError(VTStringFormat("Illegal element count %d of %d-node elements found.", count, k));
         group->m_iElementCount = count;
         if (!ReadElements(*group)) return false;
@@ -386,6 +392,7 @@ int64_t VTFElementBlock::WalkGroupRecords(const VTubyte* bytes, int64_t availabl
         return true;
     };
     int64_t at = 0;
+    int64_t ofNoBytes = 0;
     for (size_t g = 0; g < m_groups.size(); ++g) {
         int size = 8, code = 0, count = 0;
         if (m_recordForm) {
@@ -395,10 +402,12 @@ int64_t VTFElementBlock::WalkGroupRecords(const VTubyte* bytes, int64_t availabl
         }
         const int64_t fields = m_recordForm ? at + 4 : at;
         if (!value(fields, code) || !value(fields + 4, count)) return -1;
-        // And at a count it refuses, after the whole record.
-        if (count < 0) return at + size;
         const int k = NodesPerElement(VTFGetElementTypeFromCode(code));
-        at += size + 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
+        const int64_t bytes = 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
+        if (bytes == 0 && count > 0) ofNoBytes += count;
+        // And at a count it refuses, after the whole record.
+        if (count < 0 || ofNoBytes > kMaxElementsOfNoBytes) return at + size;
+        at += size + bytes;
     }
     return at;
 }

@@ -178,7 +178,7 @@ bool VTFPositionResultBlock::ReadBlock() {
 }
 
 bool VTFPositionResultBlock::LoadItems() {
-    if (!SkipHeader()) return false;
+    if (!SkipHeader()) return FileError("Error skipping header");
     if (!m_pParser->IsAscii()) {
         // The section is in memory (expanded when compressed) and holds
         // every result before the arrays are sized.

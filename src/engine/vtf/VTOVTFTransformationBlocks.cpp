@@ -299,7 +299,8 @@ bool VTFTransformationResultBlock::ParseBlock() {
 bool VTFTransformationResultBlock::ReadBlock() {
     if (IsLoaded()) return true;
     if (!m_pParser || !IsParsed()) return Error("Block not parsed");
-    if (m_pParser->SetFilePos(m_filePos) != 0 || !SkipHeader()) return false;
+    if (m_pParser->SetFilePos(m_filePos) != 0) return false;
+    if (!SkipHeader()) return FileError("Error skipping header");
     if (!m_pMatrix) m_pMatrix = VTNew<VTMatrix4>();
     if (!m_pMatrix) return SetAllocError(Location("VTFTransformationResultBlock::ReadBlock()", __LINE__));
     float values[12];

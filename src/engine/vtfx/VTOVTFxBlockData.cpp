@@ -320,19 +320,26 @@ bool VTFxElementBlock::ReadBlock() {
                     LookUpFile(database, element, "ElementToCrossSectionMapping", &name, &numItems, nullptr);
                 if (mapping == FILE_BAD) return TakeDatabaseError(function, __LINE__, dataError);
                 if (mapping == FILE_FOUND) {
-                    VTString directions;
-                    VTString eccentricities;
-                    int numDirections = -1;
-                    int numEccentricities = -1;
-                    if (!database->ReadDataInt(name, group->ElementToCrossSectionMapping, numItems) ||
-                        LookUpFile(database, element, "Directions", &directions, &numDirections, nullptr) !=
-                            FILE_FOUND ||
-                        !database->ReadDataVector(directions, group->Directions, numDirections) ||
-                        LookUpFile(database, element, "Eccentricities", &eccentricities, &numEccentricities, nullptr) !=
-                            FILE_FOUND ||
-                        !database->ReadDataVector(eccentricities, group->Eccentricities, numEccentricities)) {
+                    // The mapping comes with the group's directions and eccentricities.
+                    auto readVectors = [&](const char* child, VTVectorArray& values) {
+                        VTString entry;
+                        int count = -1;
+                        const FileLookup vectors = LookUpFile(database, element, child, &entry, &count, nullptr);
+                        if (vectors == FILE_ABSENT) {
+                            return SetError(VT_LOC(function), 1256,
+                                            "Cannot get element info from Xml: a cross-section mapping without <%s> "
+                                            "(Element block ID %d)",
+                                            child, GetID());
+                        }
+                        if (vectors == FILE_BAD || !database->ReadDataVector(entry, values, count))
+                            return TakeDatabaseError(function, __LINE__, dataError);
+                        return true;
+                    };
+                    if (!database->ReadDataInt(name, group->ElementToCrossSectionMapping, numItems))
                         return TakeDatabaseError(function, __LINE__, dataError);
-                    }
+                    if (!readVectors("Directions", group->Directions) ||
+                        !readVectors("Eccentricities", group->Eccentricities))
+                        return false;
                 }
             }
             if (!m_bMapToNodeIDs) VTDecrementValues(group->Connectivity.GetData(), group->Connectivity.GetNumItems());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VTFReaderTestFiles.h"
 #include "VTOCutIsoSettings.h"
@@ -179,6 +180,57 @@ TEST(VTFReaderPrecomputed, ParticleTrace) {
     EXPECT_EQ(h.ErrorCode(), 1210);
     EXPECT_NE(h.ErrorText().find("Could not find particle trace position block"), std::string::npos);
     EXPECT_EQ(flat.GetNumPoints(), 0);
+}
+
+// A flag is its value truncated to an integer, taken as a byte; values
+// beyond the integers count as the integers' ends and not-a-number as 0.
+TEST(VTFReaderPrecomputed, GridFlagsOfAnyValue) {
+    const char* const values[] = {"2.9", "-0.5", "256", "257.5", "3.4e38", "-3.4e38", "nan", "1e10", "-1e10", "1"};
+    std::string flags = "*RESULTS 34\n%DIMENSION 1\n%PER_NODE #30\n";
+    for (int i = 0; i < 20; ++i) flags += std::string(values[i % 10]) + "\n";
+    PrecomputedReader f;
+    ASSERT_TRUE(f.OpenText(Blocks() + flags + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,34,-1,-1\n")))
+        << f.ErrorText();
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    VTDisplayCutPlane plane;
+    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(plane.GetGrid());
+    const std::vector<int> expected = {2, 0, 0, 1, 255, 0, 0, 255, 0, 1};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(plane.GetGrid()->valid[i], expected[static_cast<size_t>(i)]) << values[i];
+}
+
+// Times, scalars or vectors of another count than the positions: the line
+// fails with a reason and the display trace keeps what it held.
+TEST(VTFReaderPrecomputed, ParticleTraceValuesOfAnotherCountHandNothingOver) {
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"8 42,41,-1,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
+        {"8 42,-1,41,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
+        {"8 42,-1,-1,40\n", "*RESULTS block 40 holds 3 vectors; the particle trace takes 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        PrecomputedReader f;
+        const std::string twoPositions = "*RESULTS 42\n%DIMENSION 3\n%PER_NODE #12\n5 5 5\n6 6 6\n";
+        ASSERT_TRUE(
+            f.OpenText(Blocks() + twoPositions + Item(std::string("%PARTICLETRACE 2 2\n7 40,41,-1,-1\n") + c.line)))
+            << f.ErrorText();
+        VTParticleTraceSettings settings;
+        settings.SetID(2);
+        VTDisplayParticleTrace trace;
+        ASSERT_TRUE(f.reader->GetParticleTrace(nullptr, &settings, 7, &trace, nullptr)) << f.ErrorText();
+        EXPECT_FALSE(f.reader->GetParticleTrace(nullptr, &settings, 8, &trace, nullptr));
+        EXPECT_EQ(f.ErrorCode(), 1007);
+        EXPECT_NE(f.ErrorText().find(c.text), std::string::npos) << f.ErrorText();
+        ASSERT_EQ(trace.GetNumPoints(), 3);
+        EXPECT_FLOAT_EQ(trace.GetPositions()[2].x, 2.0f);
+        ASSERT_TRUE(trace.GetTimes());
+        EXPECT_EQ(trace.GetTimes()->GetNumItems(), 3);
+    }
 }
 
 // A compressed file whose precomputed item names a *RESULTS block with a

@@ -323,6 +323,46 @@ TEST(VTFElementBlock, ElementsOfNoNodesWithoutIDsRoundTripInEveryForm) {
     }
 }
 
+// Elements of no nodes without IDs take no bytes of a binary data section,
+// which therefore bounds nothing of their count: a block holds at most
+// 2^24 of them, in one group or over several, before anything is sized
+// for them.
+TEST(VTFElementBlock, BinaryElementsOfNoBytesAreCountedAgainstALimit) {
+    const int unknown = VTFGetElementCode(VT_ELEMENT_UNKNOWN);
+    const struct {
+        const char* name;
+        std::vector<int> counts;
+        const char* message;
+    } cases[] = {
+        {"2^24 in one group", {1 << 24}, nullptr},
+        {"2^24 over two groups", {1 << 23, 1 << 23}, nullptr},
+        {"one more in one group", {(1 << 24) + 1}, "Illegal element count 16777217 of 0-node elements found."},
+        {"one more over two groups", {1 << 23, (1 << 23) + 1}, "Illegal element count 8388609 of 0-node elements"},
+        {"2^31 - 1", {2147483647}, "Illegal element count 2147483647 of 0-node elements found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile file;
+        file.Header();
+        BinaryFile data = file.Fields();
+        for (int count : c.counts) data.Int(20).Int(unknown).Int(count).Int(-1).Int(-1);
+        file.Block(1007, 2, ElementFields(file, 1, "", 0, static_cast<int>(c.counts.size()), true), data.Get());
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(file.Get())) << f.ErrorText();
+        VTFElementBlock* block = ElementsOf(f);
+        ASSERT_NE(block, nullptr);
+        if (!c.message) {
+            ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+            EXPECT_EQ(block->GetNumItems(), 1 << 24);
+            continue;
+        }
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        EXPECT_NE(vtftest::BlockErrorText(*block).find(c.message), std::string::npos)
+            << vtftest::BlockErrorText(*block);
+    }
+}
+
 // A compressed element section holds no more than its groups need. One that
 // says it expands far beyond its stored bytes is looked into before it is
 // expanded and refused there when its groups end sooner (in either byte

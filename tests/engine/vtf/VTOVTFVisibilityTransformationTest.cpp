@@ -451,3 +451,32 @@ TEST(VTFTransformationResultBlock, ThreeRowsFailInsteadOfTakingTheNextBlock) {
     ASSERT_TRUE(second->ReadBlock());
     EXPECT_EQ(Row(*second->GetMatrix(), 3), std::vector<float>({4, 5, 6, 1}));
 }
+
+// ---------------------------------------------------------------------------
+// Both result blocks
+// ---------------------------------------------------------------------------
+
+TEST(VTFPositionAndTransformationResultBlocks, AHeaderToTheEndOfTheFileFailsWithItsReason) {
+    // The first pass takes a block of header lines only; loading it finds no
+    // line after them, which must fail with an error that says so.
+    struct Case {
+        const char* text;
+        int type;
+    };
+    const Case cases[] = {{"*POSITIONRESULTS 1\n%DIMENSION 3\n%MAPTO_ELEMENTS #7\n", POSITIONS},
+                          {"*TRANSFORMATIONRESULT 1\n%ELEMENT_BLOCK_ID #7\n", TRANSFORMATIONRESULT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParserFixture f;
+        ASSERT_TRUE(f.Parse(std::string("*VTF-1.00\n") + c.text)) << f.ErrorText();
+        VTFBlock* block = f.parser->FindBlock(c.type, 1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_FALSE(block->ReadBlock());
+        EXPECT_FALSE(block->IsLoaded());
+        VTError error;
+        block->GetError(error);
+        EXPECT_EQ(error.GetCode(), 1200);
+        EXPECT_NE(vtftest::BlockErrorText(*block).find("Error skipping header"), std::string::npos)
+            << vtftest::BlockErrorText(*block);
+    }
+}

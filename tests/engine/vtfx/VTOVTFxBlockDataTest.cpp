@@ -249,6 +249,36 @@ TEST(VTFxBlockData, ElementsUnknownTypesBeamDataAndProperties) {
     EXPECT_FLOAT_EQ(group.Eccentricities[1].y, 0.5f);
 }
 
+// The cross-section mapping of a group comes with its directions and
+// eccentricities: a mapping without either child is refused with a reason
+// and the block keeps no group.
+TEST(VTFxBlockData, ElementsMappingWithoutDirectionsOrEccentricitiesFails) {
+    using namespace vtfxblockdatatest;
+    for (const char* kept : {"Directions", "Eccentricities"}) {
+        SCOPED_TRACE(kept);
+        const std::string missing = std::string(kept) == "Directions" ? "Eccentricities" : "Directions";
+        FolderInMemory folder;
+        const std::string vectors = std::string("<") + kept + " Filename=\"v.dat\" NumItems=\"1\"/>";
+        folder.Put("Database001\\Elements\\Elements0001.xml",
+                   "<Elements ID=\"1\" CrossSectionsID=\"1\" NumEccPerElement=\"1\"><ElementGroup Type=\"Beam\">"
+                   "<File Filename=\"c.dat\" NumItems=\"1\"/>"
+                   "<ElementToCrossSectionMapping Filename=\"m.dat\" NumItems=\"1\"/>" +
+                       vectors + "</ElementGroup></Elements>");
+        folder.PutInts("Database001\\c.dat", {1, 2});
+        folder.PutInts("Database001\\m.dat", {0});
+        const float vector[3] = {0, 0, 1};
+        folder.Put("Database001\\v.dat", std::string(reinterpret_cast<const char*>(vector), sizeof vector));
+        VTFxElementBlock block(&folder.database, 1);
+        block.SetFileName("Elements\\Elements0001.xml");
+        EXPECT_FALSE(block.ReadBlock());
+        EXPECT_FALSE(block.IsDataLoaded());
+        EXPECT_EQ(block.GetNumElementGroups(), 0);
+        const Outcome outcome = TakeError(block);
+        EXPECT_EQ(outcome.code, 1256);
+        EXPECT_NE(outcome.message.find("<" + missing + ">"), std::string::npos) << outcome.message;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // IndexedFaceSet
 
