@@ -140,9 +140,6 @@ TEST_F(ExportCommandTest, AFailedVtfWriteIsReportedWithTheExportersError) {
 }
 
 TEST_F(ExportCommandTest, VtfxNeedsADocumentAndWritesTheArchive) {
-    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
-    // the full malloc stacks of these tests.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
     const std::string path = folder.File("out.vtfx");
     EXPECT_EQ(Run("export vtfx " + path), 256);
     EXPECT_EQ(Printed("info"), std::vector<std::string>{"No project."});

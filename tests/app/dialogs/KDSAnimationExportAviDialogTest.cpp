@@ -62,15 +62,8 @@ QStringList Entries(const std::string& folder) {
                                                           QDir::Name);
 }
 
-// The shell tests' full malloc stacks (fast_unwind_on_malloc=0) deadlock
-// in the unwinder once llvmpipe has registered the frames of its JIT code:
-// the off-screen renderings here use Mesa's softpipe, which has no JIT.
-struct UseSoftpipe {
-    UseSoftpipe() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
-};
-
 // The sample with its first eigenmode animated, the export dialog at hand.
-struct ExportApp : UseSoftpipe, WindowApp {
+struct ExportApp : WindowApp {
     bool Animate() {
         return OpenSample("case1.raf") && Handler()->ExecuteCommand("results modeshape 1") == 256 &&
                view->GetAnimationControl()->GetNumAnimationFrames() == 21;

@@ -94,13 +94,7 @@ std::pair<int, int> JpegSize(const std::string& bytes) {
     return {0, 0};
 }
 
-// The shell tests' full malloc stacks deadlock in the unwinder once
-// llvmpipe has registered the frames of its JIT code: the snapshot renders
-// with Mesa's softpipe, which has no JIT.
-struct SoftpipeForVTFx {
-    SoftpipeForVTFx() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
-};
-struct VTFxApp : SoftpipeForVTFx, WindowApp {};
+using VTFxApp = WindowApp;
 
 }  // namespace writevtfxfiletest
 

@@ -182,9 +182,6 @@ TEST_F(ShellTest, MainWindowCommandSlotsCallTheirModuleOperations) {
 }
 
 TEST_F(ShellTest, MainWindowFileDialogsHandOnTheirPaths) {
-    // The VTFx snapshot renders with softpipe: llvmpipe's JIT frames deadlock
-    // the full malloc stacks of these tests.
-    setenv("GALLIUM_DRIVER", "softpipe", 0);
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     // The VTFx export: a name without extension gets ".vtfx", one with an
@@ -582,13 +579,6 @@ void AnswerCloudDialogs(shelltest::FakeDialogService& dialogs, std::vector<QStri
     };
 }
 
-// The shell tests' full malloc stacks deadlock in the unwinder once
-// llvmpipe has registered the frames of its JIT code, and writing the
-// archive draws its snapshot: Mesa's softpipe, which has no JIT, draws here.
-struct CloudUseSoftpipe {
-    CloudUseSoftpipe() { setenv("GALLIUM_DRIVER", "softpipe", 0); }
-};
-
 // Runs the event loop until the window has no uploader left.
 bool WaitForCloudUploaderGone(WindowApp& app) {
     QElapsedTimer timer;
@@ -603,7 +593,6 @@ bool WaitForCloudUploaderGone(WindowApp& app) {
 }  // namespace
 
 TEST_F(ShellTest, MainWindowSendsToTheCloud) {
-    CloudUseSoftpipe softpipe;
     WindowApp app;
     QAction* send = app.Action("Send to DodudidEzodo");
     ASSERT_NE(send, nullptr);
@@ -719,7 +708,6 @@ TEST_F(ShellTest, MainWindowSendsToTheCloud) {
 }
 
 TEST_F(ShellTest, MainWindowCloudUploadSendsTheArchiveUnderTheDocumentsName) {
-    CloudUseSoftpipe softpipe;
     WindowApp app;
     ASSERT_TRUE(app.OpenSample("jacket.raf"));
     vorncloud::CloudUploadServer server(true);
@@ -757,7 +745,6 @@ TEST_F(ShellTest, MainWindowCloudUploadSendsTheArchiveUnderTheDocumentsName) {
 // window's children, goes after the window's own members and takes the
 // archive's folder with it.
 TEST_F(ShellTest, MainWindowDeletedDuringAnUploadRemovesTheArchiveFolder) {
-    CloudUseSoftpipe softpipe;
     WindowApp app;
     ASSERT_TRUE(app.OpenSample());
     vorntest::TempDir temporary;

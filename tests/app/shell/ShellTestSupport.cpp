@@ -30,6 +30,25 @@
 // those apart from ours. The test main's option comes along.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0"; }
 
+// Those full stacks deadlock in the unwinder once llvmpipe has registered
+// the frames of its JIT code, and a test that asks for another driver comes
+// too late when an earlier test of the program has loaded it. So with the
+// address checker the program draws with Mesa's softpipe, which has no JIT,
+// chosen here before main and so before any context (a driver named in the
+// environment stays).
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_SHELL_TEST_FULL_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_SHELL_TEST_FULL_STACKS 1
+#endif
+#endif
+#ifdef VORN_SHELL_TEST_FULL_STACKS
+namespace {
+[[maybe_unused]] const bool g_softpipeChosen = setenv("GALLIUM_DRIVER", "softpipe", 0) == 0;
+}  // namespace
+#endif
+
 namespace shelltest {
 
 int FakeDialogService::ShowMessageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,
