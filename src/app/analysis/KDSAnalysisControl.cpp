@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -181,6 +184,11 @@ void Ui_KDSAnalysisControl_base::setupUi(QDialog* dialog) {
     m_pLogWindow->setObjectName(QStringLiteral("m_pLogWindow"));
     output->addWidget(m_pLogWindow);
     top->addWidget(m_pSplitter, 1);
+    // The editors take most of the splitter's height; the output below them
+    // gets the rest.
+    m_pSplitter->setStretchFactor(0, 3);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({300, 100});
 
     QGridLayout* bottom = new QGridLayout();
     bottom->setSpacing(6);
@@ -273,7 +281,8 @@ KDSAnalysisControl::KDSAnalysisControl()
       m_pTabWidget(nullptr),
       m_pEditorControl(nullptr),
       m_pEditorModel(nullptr),
-      m_pEditorOpt(nullptr) {
+      m_pEditorOpt(nullptr),
+      m_bShownOnce(false) {
     SlotInvalidateViewpoint();
     setupUi(this);
     SetAnalysisProgram(0);
@@ -383,7 +392,24 @@ void KDSAnalysisControl::SetAnalysisProgram(int type) {
 
 void KDSAnalysisControl::showEvent(QShowEvent* event) {
     TakeModelFileFromProject();
+    if (!m_bShownOnce) {
+        m_bShownOnce = true;
+        GrowForEditorPage();
+    }
     QDialog::showEvent(event);
+}
+
+void KDSAnalysisControl::GrowForEditorPage() {
+    // The form's height leaves the editors a few lines: on first showing the
+    // dialog grows until they show a page, as far as the screen allows.
+    const int kPageLines = 20;
+    if (layout()) layout()->activate();
+    QPlainTextEdit* text = m_pEditorControl->GetTextField();
+    const int missing = kPageLines * text->fontMetrics().lineSpacing() - text->viewport()->height();
+    if (missing <= 0) return;
+    const int most = QApplication::desktop()->availableGeometry(this).height() * 9 / 10;
+    const int wanted = qMin(height() + missing, most);
+    if (wanted > height()) resize(width(), wanted);
 }
 
 // --- names --------------------------------------------------------------------

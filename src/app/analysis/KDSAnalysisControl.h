@@ -176,6 +176,7 @@ private:
     enum { PAGE_CONTROL = 0, PAGE_MODEL = 1, PAGE_OPTIONAL = 2 };
 
     void InitControls();
+    void GrowForEditorPage();
     KDSTextEditor* EditorOfPage(int page) const;
     QLineEdit* FieldOfPage(int page) const;
     // False, the name unchanged, when the user cancels.
@@ -204,6 +205,8 @@ private:
     KDSTextEditor* m_pEditorControl;
     KDSTextEditor* m_pEditorModel;
     KDSTextEditor* m_pEditorOpt;
+    // Set once the dialog has been shown: it sizes itself for its editors then.
+    bool m_bShownOnce;
 };
 
 // Whether results may not be written to the path: it lies in a program

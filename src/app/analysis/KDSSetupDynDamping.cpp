@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "KDSDampRatio.h"
+#include "KDSGUIServices.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ KDSSetupDynDamping::KDSSetupDynDamping(QWidget* parent, Qt::WindowFlags flags)
     m_form.m_pEditDamp2->setValidator(m_pRealValidator);
     m_form.m_pEditFreq1->setValidator(m_pRealValidator);
     m_form.m_pEditFreq2->setValidator(m_pRealValidator);
+    for (QLineEdit* edit : {m_form.m_pEditDamp1, m_form.m_pEditDamp2, m_form.m_pEditFreq1, m_form.m_pEditFreq2})
+        KDSFitNumberField(edit);
 
     EmitValidated(true);
 

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "KDSGUIServices.h"
 #include "VTOArray.h"
 
 namespace Ui {
@@ -65,6 +66,8 @@ KDSSetupDynDuration::KDSSetupDynDuration(QWidget* parent, Qt::WindowFlags flags)
     m_form.m_pEditTermTime->setValidator(m_pRealValidator);
     m_form.m_pEditTimeInc->setValidator(m_pRealValidator);
     m_form.m_pEditSaveInc->setValidator(m_pRealValidator);
+    for (QLineEdit* edit : {m_form.m_pEditTermTime, m_form.m_pEditTimeInc, m_form.m_pEditSaveInc})
+        KDSFitNumberField(edit);
 
     m_carrier.SetSize(0);
 

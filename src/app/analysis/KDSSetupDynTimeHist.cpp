@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "KDSCurveData.h"
+#include "KDSGUIServices.h"
 #include "KDSPlotWidget.h"
 #include "KDSQStringToVTString.h"
 #include "KDSSignalBlocker.h"
@@ -100,6 +101,8 @@ KDSSetupDynTimeHist::KDSSetupDynTimeHist(QWidget* parent, Qt::WindowFlags flags)
     m_pRealValidator = new QDoubleValidator(this);
     m_form.m_pEditFactor->setValidator(m_pRealValidator);
     m_form.m_pEditTime->setValidator(m_pRealValidator);
+    KDSFitNumberField(m_form.m_pEditFactor);
+    KDSFitNumberField(m_form.m_pEditTime);
 
     m_pModel = new KDSTimeHistoryQMod();
     m_pModel->setParent(this);

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "KDSGUIServices.h"
+
 namespace Ui {
 
 void KDSSetupStaticPage::SetupLoadStepForm(QWidget* page, const char* formName, const char* title,
@@ -109,6 +111,9 @@ void KDSSetupLoadSteps::InitPage(Ui::KDSSetupStaticPage& form, QLineEdit* disp) 
     form.m_pEditFactor->setValidator(m_pRealValidator);
     form.m_pEditLoad->setValidator(m_pRealValidator);
     if (m_pEditDisp) m_pEditDisp->setValidator(m_pRealValidator);
+    KDSFitNumberField(form.m_pEditFactor);
+    KDSFitNumberField(form.m_pEditLoad);
+    if (m_pEditDisp) KDSFitNumberField(m_pEditDisp);
     m_pIdValidator = new QIntValidator(this);
     form.m_pEditID->setValidator(m_pIdValidator);
 

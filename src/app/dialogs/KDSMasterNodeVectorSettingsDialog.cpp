@@ -59,6 +59,7 @@ KDSMasterNodeVectorSettingsDialog::KDSMasterNodeVectorSettingsDialog(QWidget* pa
     m_pSpinLineWidth = new QSpinBox(m_pBGSettings);
     named(m_pSpinLineWidth, "m_pSpinLineWidth");
     m_pSpinLineWidth->setRange(1, 10);
+    widthLabel->setBuddy(m_pSpinLineWidth);
     QLabel* colorLabel = label("textLabel1_3", "&Color:");
     m_pBtnColor = new QPushButton(QString(), m_pBGSettings);
     named(m_pBtnColor, "m_pBtnColor");
@@ -76,6 +77,8 @@ KDSMasterNodeVectorSettingsDialog::KDSMasterNodeVectorSettingsDialog(QWidget* pa
     m_pEditFilteringMax = new QLineEdit(m_pBGSettings);
     named(m_pEditFilteringMax, "m_pEditFilteringMax");
     maxLabel->setBuddy(m_pEditFilteringMax);
+    KDSFitNumberField(m_pEditFilteringMin);
+    KDSFitNumberField(m_pEditFilteringMax);
     m_pBtnReset = new QPushButton(QStringLiteral("&Reset"), m_pBGSettings);
     named(m_pBtnReset, "m_pBtnReset");
     m_pBtnReset->setAutoDefault(false);

@@ -112,8 +112,10 @@ KDSPlotSettingsDialog::KDSPlotSettingsDialog(KDSAbstractPlot* plot)
     : QDialog(plot, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), m_pPlot(plot) {
     setupUi(this);
     QDoubleValidator* validator = new QDoubleValidator(this);
-    for (QLineEdit* edit : {m_pEditXScaleMin, m_pEditXScaleMax, m_pEditYScaleMin, m_pEditYScaleMax})
+    for (QLineEdit* edit : {m_pEditXScaleMin, m_pEditXScaleMax, m_pEditYScaleMin, m_pEditYScaleMax}) {
         edit->setValidator(validator);
+        KDSFitNumberField(edit);
+    }
     LoadFromPlot();
     for (QLineEdit* edit : {m_pEditXScaleMin, m_pEditXScaleMax, m_pEditYScaleMin, m_pEditYScaleMax})
         connect(edit, SIGNAL(textChanged(const QString&)), this, SLOT(SlotContentsChanged()));

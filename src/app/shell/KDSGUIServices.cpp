@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopWidget>
+#include <QLineEdit>
 #include <QRegExp>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 #include <cstdio>
@@ -489,5 +491,14 @@ QString KDSExtractFilterExtension(const QString& filter) {
 }
 
 QString KDSFormatGeneral(double value) { return QString::fromLatin1(VTStringFormat("%g", value).GetStr()); }
+
+void KDSFitNumberField(QLineEdit* edit) {
+    // The text, the frame on either side and the field's own margins.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins();
+    const int width = edit->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e+06")) + 2 * frame + 4 +
+                      margins.left() + margins.right() + 2;
+    edit->setMinimumWidth(qMax(edit->minimumWidth(), width));
+}
 
 bool KDSIsUndefinedFloat(float value) { return value > 2.99e38f; }

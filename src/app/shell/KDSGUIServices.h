@@ -19,6 +19,7 @@
 #include "VTOString.h"
 
 class QAbstractButton;
+class QLineEdit;
 class QObject;
 class QWidget;
 class KDSTextEditor;
@@ -199,5 +200,8 @@ QString KDSExtractFilterExtension(const QString& filter);
 // The number in the general format with six significant digits ("%g"), as
 // dialogs write numbers into their fields.
 QString KDSFormatGeneral(double value);
+// Makes a field for such numbers at least wide enough for the widest of
+// them ("-1.23457e+06").
+void KDSFitNumberField(QLineEdit* edit);
 // Above 2.99e38: the undefined value of result arrays.
 bool KDSIsUndefinedFloat(float value);

@@ -1,7 +1,9 @@
 // Every dialog of the program opens at a size that shows its texts whole:
 // no label, button, check box, combo box, spin box or line edit whose text is
 // wider than the widget, no group box narrower than its title and no tab bar
-// that needs scroll buttons. Each dialog is opened the way the program opens
+// that needs scroll buttons. A number field shows the widest number the
+// dialogs write ("%g"), a text editor shows a page of lines, and a label's
+// mnemonic has a buddy (without one the label shows its ampersand). Each dialog is opened the way the program opens
 // it (the menu slot, with a document open), and its first picture is
 // measured.
 #include <gtest/gtest.h>
@@ -11,9 +13,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDoubleValidator>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +27,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +42,7 @@
 #include "KDSSystemDetailsDialog.h"
 #include "KDSTextEditFindDialog.h"
 #include "KDSUtilityRunDialog.h"
+#include "ChildChecks.h"
 #include "ShellTestSupport.h"
 
 using shelltest::ShellTest;
@@ -58,11 +65,20 @@ std::string Describe(const QWidget* widget, const QString& text, int need, int h
         .toStdString();
 }
 
+// The widest number "%g" writes, and the lines a text editor shows at least.
+const char* const kWidestNumber = "-1.23457e+06";
+const int kEditorLines = 10;
+
 // What a widget of the dialog shows cut; empty when it shows it whole.
 std::string Clipped(QWidget* widget) {
     const QFontMetrics metrics = widget->fontMetrics();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        if (label->text().isEmpty() || label->wordWrap()) return {};
+        if (label->text().isEmpty()) return {};
+        if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text()) &&
+            Shown(label->text()) != label->text() && !label->buddy())
+            return label->objectName().toStdString() + " \"" + label->text().toStdString() +
+                   "\" shows its ampersand: the mnemonic has no buddy";
+        if (label->wordWrap()) return {};
         if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText) {
             QTextDocument document;
             document.setDefaultFont(label->font());
@@ -108,11 +124,16 @@ std::string Clipped(QWidget* widget) {
         return need > field.width() ? Describe(combo, combo->currentText(), need, field.width()) : std::string();
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) return {};
         // The frame and the edit's own margin of 2 pixels on either side.
         const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
         const QMargins margins = edit->textMargins();
         const int have = edit->width() - 2 * frame - 4 - margins.left() - margins.right();
+        // A field for decimal numbers holds any of them, whatever it holds now.
+        if (qobject_cast<const QDoubleValidator*>(edit->validator())) {
+            const int widest = metrics.horizontalAdvance(QLatin1String(kWidestNumber));
+            if (widest > have) return Describe(edit, QLatin1String(kWidestNumber), widest, have);
+        }
+        if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) return {};
         const int need = metrics.horizontalAdvance(edit->text());
         // A spin box's edit is its child: the box names it.
         QWidget* owner = qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) ? edit->parentWidget() : edit;
@@ -122,6 +143,16 @@ std::string Clipped(QWidget* widget) {
         const int need = box->minimumSizeHint().width();
         return !box->title().isEmpty() && need > box->width() ? Describe(box, box->title(), need, box->width())
                                                                : std::string();
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (text->isReadOnly()) return {};
+        // A window that already takes the screen's height has no more to give.
+        if (text->window()->height() >= QApplication::desktop()->availableGeometry(text).height() * 9 / 10) return {};
+        const int line = text->fontMetrics().lineSpacing();
+        const int have = text->viewport()->height();
+        return have < kEditorLines * line
+                   ? Describe(text, QString::number(kEditorLines) + QStringLiteral(" lines"), kEditorLines * line, have)
+                   : std::string();
     }
     if (auto* bar = qobject_cast<QTabBar*>(widget)) {
         for (QToolButton* arrow : bar->findChildren<QToolButton*>())
@@ -279,4 +310,27 @@ TEST_F(ShellTest, DialogsOfOtherWindowsOpenWithTheirTextsWhole) {
         EXPECT_TRUE(clipped.empty()) << row.name << " (\"" << dialog->windowTitle().toStdString() << "\"):\n  "
                                      << ::testing::PrintToString(clipped);
     }
+}
+
+// The off-screen platform's screen is 800 x 600 pixels, where the analysis
+// control fills the height before its editors get a page; on the test
+// display's screen (1280 x 1024) it opens with room for them. Widgets on X
+// need the xcb platform: the dialog is measured in a child process.
+TEST(DialogLayoutOnDisplay, AnalysisControlOpensWithItsEditorsAPageTall) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "no X display";
+    EXPECT_EQ(vorntest::RunChecksInChild([] {
+                  setenv("QT_QPA_PLATFORM", "xcb", 1);
+                  int argc = 1;
+                  char name[] = "dialog-layout";
+                  char* argv[] = {name, nullptr};
+                  QApplication application(argc, argv);
+                  KDSAnalysisControl dialog;
+                  Settle(&dialog);
+                  std::vector<std::string> found = ClippedTexts(&dialog);
+                  if (dialog.height() >= QApplication::desktop()->availableGeometry(&dialog).height() * 9 / 10)
+                      found.push_back("the dialog takes the screen's height");
+                  return found;
+              }),
+              "END\n");
 }
