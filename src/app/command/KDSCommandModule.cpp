@@ -11,8 +11,8 @@ KDSCommandModule::~KDSCommandModule() {}
 namespace {
 
 // Parameter `number` (1 for the first) of the parser's text as typed; empty
-// when it is blank or absent.
-VTString TypedParameter(const VTParamParser& parser, int number) {
+// when it is blank or absent. `rest` gets the text after it.
+VTString TypedParameter(const VTParamParser& parser, int number, VTString* rest) {
     VTParamParser reader(static_cast<const VTString&>(parser));
     reader.SetSeparator(parser.GetSeparator());
     reader.SetQuoted(parser.GetQuoted());
@@ -21,6 +21,7 @@ VTString TypedParameter(const VTParamParser& parser, int number) {
         text = VTString();
         reader.GetNextParam(text, false, VTParamParser::MODE_PARAM);
     }
+    *rest = reader.GetRemainder();
     return text;
 }
 
@@ -41,11 +42,16 @@ int KDSCommandModule::Execute(VTCommandItem* item, VTParamParser* parser) {
         message = error.GetMessage();
     } else {
         // A required read found the parameter incomplete (a colour of fewer
-        // than three numbers).
-        const VTString typed = TypedParameter(*parser, parser->GetParamNumber());
-        if (typed.IsBlank()) return action();
-        message.Format("Error parsing parameter number %d.\n\"%s\" is not a valid value.", parser->GetParamNumber(),
-                       typed.GetStr());
+        // than three numbers), or left out while later ones are typed (the
+        // parser reads none after it).
+        VTString rest;
+        const VTString typed = TypedParameter(*parser, parser->GetParamNumber(), &rest);
+        if (typed.IsBlank() && rest.IsBlank()) return action();
+        if (typed.IsBlank())
+            message = VTStringFormat("%s.", error.GetMessage().GetStr());
+        else
+            message.Format("Error parsing parameter number %d.\n\"%s\" is not a valid value.", parser->GetParamNumber(),
+                           typed.GetStr());
         if (!item->GetSyntax().IsBlank()) message += VTStringFormat(" Syntax: %s", item->GetSyntax().GetStr());
     }
     VTCommandHandlerCount scope(GetHandler());

@@ -133,9 +133,15 @@ KDSPartAttributesDialog::KDSPartAttributesDialog(QWidget* parent)
     connect(m_pBtnColor, SIGNAL(clicked()), this, SLOT(SlotChangeSelectedPartColor()));
     connect(m_pSliderTransparency, SIGNAL(sliderReleased()), this, SLOT(SlotChangeSelectedPartTransparency()));
     // The label shows the value however it changes (drag, keys, wheel, a
-    // part chosen); only a release applies it.
+    // part chosen). A drag applies when released; a change by keys, wheel or
+    // a click beside the handle applies as soon as the slider has taken it
+    // (the action comes before the value).
     connect(m_pSliderTransparency, &QSlider::valueChanged, m_pLabelTransparency,
             [this](int value) { m_pLabelTransparency->setText(TransparencyText(value)); });
+    connect(m_pSliderTransparency, &QSlider::actionTriggered, this, [this](int) {
+        if (!m_pSliderTransparency->isSliderDown())
+            QMetaObject::invokeMethod(this, "SlotChangeSelectedPartTransparency", Qt::QueuedConnection);
+    });
 }
 
 KDSPartAttributesDialog::~KDSPartAttributesDialog() {}

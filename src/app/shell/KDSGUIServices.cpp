@@ -496,7 +496,7 @@ void KDSFitNumberField(QLineEdit* edit) {
     // The text, the frame on either side and the field's own margins.
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     const QMargins margins = edit->textMargins();
-    const int width = edit->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e+06")) + 2 * frame + 4 +
+    const int width = edit->fontMetrics().horizontalAdvance(QStringLiteral("-1.23457e+100")) + 2 * frame + 4 +
                       margins.left() + margins.right() + 2;
     edit->setMinimumWidth(qMax(edit->minimumWidth(), width));
 }

@@ -201,7 +201,7 @@ QString KDSExtractFilterExtension(const QString& filter);
 // dialogs write numbers into their fields.
 QString KDSFormatGeneral(double value);
 // Makes a field for such numbers at least wide enough for the widest of
-// them ("-1.23457e+06").
+// them ("-1.23457e+100").
 void KDSFitNumberField(QLineEdit* edit);
 // Above 2.99e38: the undefined value of result arrays.
 bool KDSIsUndefinedFloat(float value);

@@ -24,10 +24,7 @@ namespace {
 
 const VTVector kUndefinedPoint(FLT_MAX, FLT_MAX, FLT_MAX);
 
-VTColorUbyte ToBytes(const float* rgba) {
-    auto byte = [](float v) { return VTubyte(v <= 0.0f ? 0 : v >= 1.0f ? 255 : int(v * 255.0f)); };
-    return VTColorUbyte(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]));
-}
+VTColorUbyte ToBytes(const float* rgba) { return VTColor(rgba[0], rgba[1], rgba[2]).ToUbyte(); }
 
 void FromBytes(const VTColorUbyte& c, float* rgba) {
     rgba[0] = c.red / 255.0f;

@@ -581,6 +581,9 @@ TEST_F(ViewCommandTest, AParameterThatCannotBeReadStopsTheCommand) {
         {"display partcolor 255 0", 16, "error",
          expected("display partcolor", 1, "\"255 0\" is not a valid value. Syntax: <r g b>, [<from part>, <to part>]")},
         {"display surface 1, x", 16, "error", expected("display surface", 2, nan("x"))},
+        // A colour left out before the part range typed after it.
+        {"display partcolor , 2, 3", 16, "error",
+         expected("display partcolor", 1, "Required paramter missing. Syntax: <r g b>, [<from part>, <to part>]")},
         {"results scaledisplacements abc", 16, "error", expected("results scaledisplacements", 1, nan("abc"))},
         {"results scaledisplacements 1e999", 16, "error",
          expected("results scaledisplacements", 1,

@@ -66,7 +66,7 @@ std::string Describe(const QWidget* widget, const QString& text, int need, int h
 }
 
 // The widest number "%g" writes, and the lines a text editor shows at least.
-const char* const kWidestNumber = "-1.23457e+06";
+const char* const kWidestNumber = "-1.23457e+100";
 const int kEditorLines = 10;
 
 // What a widget of the dialog shows cut; empty when it shows it whole.

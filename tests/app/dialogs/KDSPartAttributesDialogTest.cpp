@@ -261,11 +261,27 @@ TEST_F(ShellTest, PartAttributesTransparencySliderIsWideAndItsLabelFollowsTheVal
              QApplication::sendEvent(slider, &wheel);
          }},
     };
+    // With Auto Apply a change the user makes (keys, wheel) applies at once,
+    // as a released drag does; a value the dialog sets applies nothing.
+    const int row = dialog->m_pListBoxParts->currentRow();
+    ASSERT_GE(row, 0);
+    dialog->m_pCheckBoxAutoApply->setChecked(true);
     int last = slider->value();
     for (const auto& road : roads) {
+        const int alpha = app.Record(row)->GetMaterial().alphaFront;
         road.change();
+        QApplication::processEvents();
         EXPECT_NE(slider->value(), last) << road.road;
         last = slider->value();
         EXPECT_EQ(dialog->m_pLabelTransparency->text(), QString("[%1]").arg(last)) << road.road;
+        EXPECT_EQ(app.Record(row)->GetMaterial().alphaFront, std::string(road.road) == "value set" ? alpha : 255 - last)
+            << road.road;
     }
+    // Without it a key changes the label only.
+    dialog->m_pCheckBoxAutoApply->setChecked(false);
+    const int alpha = app.Record(row)->GetMaterial().alphaFront;
+    key(Qt::Key_Home)();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->m_pLabelTransparency->text(), QStringLiteral("[0]"));
+    EXPECT_EQ(app.Record(row)->GetMaterial().alphaFront, alpha);
 }
