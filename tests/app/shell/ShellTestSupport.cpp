@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "KDSAPIViewWidget.h"
@@ -43,11 +44,28 @@ extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=
 #define VORN_SHELL_TEST_FULL_STACKS 1
 #endif
 #endif
-#ifdef VORN_SHELL_TEST_FULL_STACKS
 namespace {
+// The driver named when the program started (null: none), for the programs
+// the tests start, which choose for themselves.
+const char* const g_inheritedDriver = [] {
+    const char* driver = getenv("GALLIUM_DRIVER");
+    return driver ? strdup(driver) : nullptr;
+}();
+#ifdef VORN_SHELL_TEST_FULL_STACKS
 [[maybe_unused]] const bool g_softpipeChosen = setenv("GALLIUM_DRIVER", "softpipe", 0) == 0;
-}  // namespace
 #endif
+}  // namespace
+
+namespace shelltest {
+
+void RestoreInheritedGalliumDriver() {
+    if (g_inheritedDriver)
+        setenv("GALLIUM_DRIVER", g_inheritedDriver, 1);
+    else
+        unsetenv("GALLIUM_DRIVER");
+}
+
+}  // namespace shelltest
 
 namespace shelltest {
 

@@ -31,6 +31,10 @@ class VTDArireAPIInstance;
 
 namespace shelltest {
 
+// Puts back the OpenGL driver choice (GALLIUM_DRIVER) the test program found
+// at start, which it may have changed for itself: for a program it starts.
+void RestoreInheritedGalliumDriver();
+
 struct AskedBox {
     int icon;
     QString title;

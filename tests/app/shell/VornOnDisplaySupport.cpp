@@ -4,6 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 
+// From the shell tests' support (whose Qt header does not mix with X11's).
+namespace shelltest {
+void RestoreInheritedGalliumDriver();
+}
+
 namespace vorne2e {
 
 // The longest wait for one thing: the window, a picture, the program's end.
@@ -112,6 +117,7 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     if (pid != 0) return pid;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    shelltest::RestoreInheritedGalliumDriver();
     if (checkedEnd) {
         setenv("GALLIUM_DRIVER", "softpipe", 1);
         const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
