@@ -554,8 +554,9 @@ bool VTFParser::PeekDataBlock(int dataSize, int64_t wanted, int64_t& held, int& 
     } else if (take > 0) {
         VTFSectionBuffer compressed;
         unsigned int length = static_cast<unsigned int>(take);
-        ok = ReadStoredBytes(compressed, rawSize) == 0 && (!prefix || prefix->Alloc(static_cast<int>(take))) &&
-             VTFBZ2ExpandPrefix(prefix ? reinterpret_cast<char*>(prefix->GetData()) : nullptr, &length,
+        ok =
+            ReadStoredBytes(compressed, rawSize) == 0 && (!prefix || prefix->Alloc(static_cast<int>(take))) &&
+            VTFBZ2ExpandPrefix(prefix ? reinterpret_cast<char*>(prefix->GetData()) : nullptr, &length,
                                reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize));
         held = ok ? length : 0;
         if (ok && prefix) prefix->Truncate(static_cast<int>(length));
