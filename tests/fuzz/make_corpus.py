@@ -382,9 +382,10 @@ def zeros_stream(size):
 
 def vtf_section_bomb_cases():
     """Blocks of a few hundred bytes whose compressed sections say, and do,
-    expand to 1 GiB of zeros: a node block of one node, and an element block
-    of 1000 groups, whose records take more bytes than the section stores, so
-    that its first pass looks into the section."""
+    expand to 1 GiB of zeros: a node block of one node, an element block of
+    1000 groups, whose records take more bytes than the section stores, so
+    that its first pass looks into the section, and one block of each other
+    kind whose header fixes what its section needs."""
     size = 1 << 30
     section = struct.pack('<i', size) + zeros_stream(size)
     v = Vtf().header(2, 1)
@@ -392,6 +393,19 @@ def vtf_section_bomb_cases():
     v = Vtf().header(2, 1)
     fields = v.fields().i(1).raw(b''.ljust(80, b'\0')).f(-1, -1, -1).i(0, 1000, 1, -1, 0).data
     yield 'compressed_element_section_of_1_gib', v.block(1007, 2, fields, section=section).data
+    # Blocks whose headers fix what their sections need, each of one record:
+    # a texture of 1 x 1 pixels, one state, one viewpoint step, a 2D plot
+    # table of one variable and one row, one property ID, one direction.
+    name = b''.ljust(80, b'\0')
+    headers = (('texture', 1020, Vtf().raw(name).i(1, 1, 0).data),
+               ('state_info', 1031, Vtf().i(1).data),
+               ('viewpoint', 1014, Vtf().raw(name).i(1).data),
+               ('2d_plot_data', 1034, Vtf().raw(name).i(1, 1).data),
+               ('element_properties', 1035, Vtf().i(1, 2).raw(name).data),
+               ('directions', 1029, Vtf().i(1).data))
+    for kind, code, fields in headers:
+        v = Vtf().header(2, 1)
+        yield 'compressed_%s_section_of_1_gib' % kind, v.block(code, 1, fields, section=section).data
 
 
 def vtf_model_block_cases(start, order, prefix):

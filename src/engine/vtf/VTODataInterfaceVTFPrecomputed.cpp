@@ -482,6 +482,15 @@ bool VTDataVTFInterface::GetParticleTrace(VTFrame*, const VTParticleTraceSetting
     const VTFloatArray* times = others[0] ? others[0]->GetScalarResults() : nullptr;
     const VTFloatArray* scalars = others[1] ? others[1]->GetScalarResults() : nullptr;
     const VTVectorArray* vectors = others[2] ? others[2]->GetVectorResults() : nullptr;
+    // A block named for them must hold values of their kind: one of the
+    // other dimension would leave them out unnoticed.
+    const bool given[3] = {times != nullptr, scalars != nullptr, vectors != nullptr};
+    static const char* const kRoles[3] = {"times", "scalars", "vectors"};
+    for (int k = 0; k < 3; ++k)
+        if (others[k] && !given[k])
+            return SetError(PreLoc(function, __LINE__), 1007,
+                            "*RESULTS block %d holds no %s for the particle trace's %s",
+                            ids[static_cast<size_t>(k + 1)], k == 2 ? "vectors" : "scalar values", kRoles[k]);
     // One value a position, checked here: the display trace would take the
     // positions before it refused the values.
     const int points = positions->GetVectorResults()->GetNumItems();

@@ -442,10 +442,9 @@ bool VTF2DPlotDataBlock::LoadTable() {
         // The section is in memory (expanded when compressed) and holds the
         // names, types and every row before the table is sized.
         if (!SkipHeader()) return FileError("Error skipping header");
-        if (!m_pParser->StartReadDataBlock(GetDataSize()))
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
             return SetErrorFromCode(Location("VTF2DPlotDataBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
-        if (!CheckSectionHolds(84LL * m_iNumVariables + 4LL * m_iNumVariables * m_iNumRows, m_iNumRows, "row"))
-            return false;
+        if (!CheckSectionHolds(GetMaxSectionSize(), m_iNumRows, "row")) return false;
     }
     const size_t n = static_cast<size_t>(m_iNumVariables);
     m_columns.assign(n, VTFloatArray());

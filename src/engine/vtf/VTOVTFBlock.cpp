@@ -160,8 +160,7 @@ bool VTFBlock::SkipHeader() {
 }
 
 bool VTFBlock::CheckHeaderSize(int size, int minimum) {
-    if (size >= minimum && size <= VTF_MAX_HEADER_SIZE) return true;
-    return FileError("Illegal header size found.");
+    return IsHeaderSize(size, minimum) || FileError("Illegal header size found.");
 }
 
 bool VTFBlock::ReadHeaderSizes(int minimum, int& headerSize, int& dataSize) {

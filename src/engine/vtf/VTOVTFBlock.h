@@ -73,6 +73,10 @@ public:
     // Binary: header size, data size, the rest of the header skipped. Text:
     // the directive lines, the first other line pushed back.
     bool SkipHeader();
+    // Whether a header's size, or the size a record of a data section gives
+    // itself, lies within `minimum` and VTF_MAX_HEADER_SIZE; CheckHeaderSize
+    // sets the FileError "Illegal header size found." when it does not.
+    static bool IsHeaderSize(int size, int minimum) { return size >= minimum && size <= VTF_MAX_HEADER_SIZE; }
     bool CheckHeaderSize(int size, int minimum);
     // Binary first pass: reads the header size and the data size of the
     // header record and checks the header size (FileError "Illegal header

@@ -403,6 +403,8 @@ public:
     // The number of steps.
     int GetNumItems() override { return m_iNumSteps; }
     void FreeBlock() override;
+    // Every step's record.
+    int64_t GetMaxSectionSize() override;
 
     const VTString& GetName() const { return m_name; }
     // The loaded steps (after ReadBlock).
@@ -498,6 +500,8 @@ public:
     int GetNumItems() override;
     // Frees the pixels.
     void FreeBlock() override;
+    // The pixels' bytes.
+    int64_t GetMaxSectionSize() override;
 
     const VTString& GetName() const { return m_name; }
     void SetName(const VTString& name) { m_name = name; }
@@ -686,6 +690,8 @@ public:
     int GetNumItems() override { return m_iNumDirections; }
     // Clears the loaded flag; the vectors stay until the next load.
     void FreeBlock() override { SetLoaded(false); }
+    // Every direction's three floats.
+    int64_t GetMaxSectionSize() override { return 12LL * m_iNumDirections; }
 
     // n directions, their values undefined until set.
     bool SetNumDirections(int n);
@@ -762,6 +768,8 @@ public:
     int GetNumItems() override { return m_iNumPropertyIDs; }
     // Empties the IDs (their storage stays).
     void FreeBlock() override;
+    // Every element's property ID.
+    int64_t GetMaxSectionSize() override { return 4LL * m_iNumPropertyIDs; }
 
     // Copies the IDs and takes their count.
     bool SetPropertyIDs(const VTIntArray& ids);

@@ -39,6 +39,18 @@ int NodesPerElement(int type) {
 
 bool IsElementKeyword(const VTString& word) { return VTGetElementTypeFromKeyword(word.GetStr()) != VT_ELEMENT_NULL; }
 
+// The bytes that a group record's `count` elements of the engine type take in
+// the data section, with an ID each when `withIDs`; -1 when the count is
+// refused: below 0, or bringing the elements that take no bytes, summed over
+// the block in `ofNoBytes`, beyond kMaxElementsOfNoBytes. The reader and the
+// look into a section both go by it.
+int64_t GroupElementBytes(int type, int count, bool withIDs, int64_t& ofNoBytes) {
+    const int64_t bytes = 4LL * (NodesPerElement(type) + (withIDs ? 1 : 0)) * count;
+    if (bytes == 0 && count > 0) ofNoBytes += count;
+    if (count < 0 || ofNoBytes > kMaxElementsOfNoBytes) return -1;
+    return bytes;
+}
+
 }  // namespace
 
 VTFElementBlock::VTFElementBlock(VTFParser* parser, int id)
@@ -332,12 +344,11 @@ bool VTFElementBlock::ReadBinaryGroups() {
         }
         if (m_pParser->GetFailureCount() != failures) return FileError("Error reading element data");
         group->m_iElementType = VTFGetElementTypeFromCode(code);
-        const int k = NodesPerElement(group->m_iElementType);
         // The elements of the group must lie in what is left of the section.
-        const long long bytes = 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
-        if (bytes == 0 && count > 0) ofNoBytes += count;
-        if (count < 0 || bytes > m_pParser->GetMemoryBytesLeft() || ofNoBytes > kMaxElementsOfNoBytes)
-            return FileError(VTStringFormat("Illegal element count %d of %d-node elements found.", count, k));
+        const int64_t bytes = GroupElementBytes(group->m_iElementType, count, m_bWithIDs, ofNoBytes);
+        if (bytes < 0 || bytes > m_pParser->GetMemoryBytesLeft())
+            return FileError(VTStringFormat("Illegal element count %d of %d-node elements found.", count,
+                                            NodesPerElement(group->m_iElementType)));
         group->m_iElementCount = count;
         if (!ReadElements(*group)) return false;
     }
@@ -398,15 +409,13 @@ int64_t VTFElementBlock::WalkGroupRecords(const VTubyte* bytes, int64_t availabl
         if (m_recordForm) {
             if (!value(at, size)) return -1;
             // The reader stops at a record size it refuses.
-            if (size < kGroupRecordSize || size > VTF_MAX_HEADER_SIZE) return at + 4;
+            if (!IsHeaderSize(size, kGroupRecordSize)) return at + 4;
         }
         const int64_t fields = m_recordForm ? at + 4 : at;
         if (!value(fields, code) || !value(fields + 4, count)) return -1;
-        const int k = NodesPerElement(VTFGetElementTypeFromCode(code));
-        const int64_t bytes = 4LL * (k + (m_bWithIDs ? 1 : 0)) * count;
-        if (bytes == 0 && count > 0) ofNoBytes += count;
+        const int64_t bytes = GroupElementBytes(VTFGetElementTypeFromCode(code), count, m_bWithIDs, ofNoBytes);
         // And at a count it refuses, after the whole record.
-        if (count < 0 || ofNoBytes > kMaxElementsOfNoBytes) return at + size;
+        if (bytes < 0) return at + size;
         at += size + bytes;
     }
     return at;

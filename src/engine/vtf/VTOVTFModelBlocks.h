@@ -92,6 +92,8 @@ public:
     int GetNumItems() override;
     // Deletes the states; a later load makes them again.
     void FreeBlock() override;
+    // Every state's record at its longest: no more than a header may be.
+    int64_t GetMaxSectionSize() override { return static_cast<int64_t>(m_iDeclaredCount) * VTF_MAX_HEADER_SIZE; }
 
     bool AddState(const VTFStateInfo& state);
     VTFStateInfo* FindState(int stateID);
@@ -245,6 +247,8 @@ public:
     int GetNumItems() override { return m_iNumVariables; }
     // Frees the columns; names, units and types stay.
     void FreeBlock() override;
+    // Every variable's name and type, and its value in every row.
+    int64_t GetMaxSectionSize() override { return 84LL * m_iNumVariables + 4LL * m_iNumVariables * m_iNumRows; }
 
     const VTString& GetName() const { return m_name; }
     void SetName(const VTString& name) { m_name = name; }

@@ -346,6 +346,17 @@ private:
     // input, with an error for an over-long line.
     bool ReadPhysicalLine(VTString& line);
     void FreeMemory();
+    // The start of the data section of `dataSize` bytes at the current
+    // position, as reading it and looking into it take it: false when it
+    // does not lie in the input, or, in a compressed file, holds no size
+    // field or that cannot be read. `declared` is the size a compressed
+    // section says it expands to (-1 for one stored as is, and in a plain
+    // file), `rawSize` the bytes after the size field.
+    bool ReadSectionStart(int dataSize, int& declared, int& rawSize);
+    // The `size` bytes at the current position as they stand into `buffer`
+    // (nothing for size < 1): 0 when read, 1002 when the buffer cannot be
+    // had, 1105 when the input ends first. Records no error.
+    int ReadStoredBytes(VTFSectionBuffer& buffer, int size);
 
     VTDArireAPIInstance* m_pOwner;
     VTString m_inputFileName;

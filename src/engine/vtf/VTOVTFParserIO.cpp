@@ -407,10 +407,7 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
                 continue;
             std::unique_ptr<PrefetchedSection> section(new PrefetchedSection{position, block->GetDataSize(), {}});
             std::unique_ptr<VTFSectionBuffer> input(new VTFSectionBuffer);
-            if ((raw > 0 && !input->Alloc(raw)) || (stored > 0 && !section->bytes.Alloc(stored)) ||
-                (raw > 0 &&
-                 std::fread(input->GetData(), 1, static_cast<size_t>(raw), file) != static_cast<size_t>(raw)))
-                continue;
+            if (ReadStoredBytes(*input, raw) != 0 || (stored > 0 && !section->bytes.Alloc(stored))) continue;
             m_prefetched.push_back(std::move(section));
             held += stored;
             packed.push_back(std::move(input));
@@ -433,6 +430,29 @@ void VTFParser::PrefetchSections(VTFBlock* const* blocks, int count) {
 }
 
 void VTFParser::DropPrefetchedSections() { m_prefetched.clear(); }
+
+bool VTFParser::ReadSectionStart(int dataSize, int& declared, int& rawSize) {
+    declared = -1;
+    rawSize = dataSize;
+    if (dataSize < 0 || dataSize > GetInputBytesLeft()) return false;
+    if (!m_compression) return true;
+    if (dataSize < 4) return false;
+    const int failures = m_iFailures;
+    const int stored = ReadOneInt();
+    if (m_iFailures != failures) return false;
+    declared = stored < 0 ? -1 : stored;
+    rawSize = dataSize - 4;
+    return true;
+}
+
+int VTFParser::ReadStoredBytes(VTFSectionBuffer& buffer, int size) {
+    if (size < 1) return 0;
+    if (!buffer.Alloc(size)) return 1002;
+    FILE* file = m_input.GetFile();
+    if (!file || std::fread(buffer.GetData(), 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+        return 1105;
+    return 0;
+}
 
 bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace, int64_t maxExpanded) {
     if (payloadSize) *payloadSize = 0;
@@ -468,23 +488,14 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace,
     }
     const char* function = "VTFParser::StartReadDataBlock()";
     const char* message = "Error reading data section of a block into memory";
-    if (dataSize > GetInputBytesLeft()) return Fail(function, __LINE__, 1105, "%s", message);
-    FILE* file = m_input.GetFile();
-    int rawSize = dataSize;
+    int rawSize = 0;
     int expanded = -1;
-    if (m_compression) {
-        if (dataSize < 4) return Fail(function, __LINE__, 1105, "%s", message);
-        const int failures = m_iFailures;
-        const int stored = ReadOneInt();
-        if (m_iFailures != failures || stored > VTF_MAX_SECTION_SIZE)
-            return Fail(function, __LINE__, 1105, "%s", message);
-        if (stored > maxExpanded)
-            return Fail(function, __LINE__, 1105,
-                        "The data section says it expands to %d bytes, more than the %lld its block's counts need",
-                        stored, static_cast<long long>(maxExpanded));
-        rawSize = dataSize - 4;
-        expanded = stored;
-    }
+    if (!ReadSectionStart(dataSize, expanded, rawSize) || expanded > VTF_MAX_SECTION_SIZE)
+        return Fail(function, __LINE__, 1105, "%s", message);
+    if (expanded > maxExpanded)
+        return Fail(function, __LINE__, 1105,
+                    "The data section says it expands to %d bytes, more than the %lld its block's counts need",
+                    expanded, static_cast<long long>(maxExpanded));
     if (expanded < 0 && inPlace) {
         // Stored as is and read where it stands.
         if (payloadSize) *payloadSize = rawSize;
@@ -493,20 +504,16 @@ bool VTFParser::StartReadDataBlock(int dataSize, int* payloadSize, bool inPlace,
         m_iSectionInFile = rawSize;
         return true;
     }
-    if (expanded < 0) {
-        // Stored as is: one read into the buffer.
-        if (rawSize > 0 && !m_memory.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 &&
-            std::fread(m_memory.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize)) {
-            FreeMemory();
-            return Fail(function, __LINE__, 1105, "%s", message);
-        }
-    } else {
-        VTFSectionBuffer compressed;
-        if (rawSize > 0 && !compressed.Alloc(rawSize)) return SetAllocError(Location(function, __LINE__));
-        if (rawSize > 0 &&
-            std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) != static_cast<size_t>(rawSize))
-            return Fail(function, __LINE__, 1105, "%s", message);
+    // One read: of the section into the buffer when stored as is, else of
+    // the stream it expands from.
+    VTFSectionBuffer compressed;
+    const int read = ReadStoredBytes(expanded < 0 ? m_memory : compressed, rawSize);
+    if (read == 1002) return SetAllocError(Location(function, __LINE__));
+    if (read != 0) {
+        FreeMemory();
+        return Fail(function, __LINE__, 1105, "%s", message);
+    }
+    if (expanded >= 0) {
         if (expanded > 0 && !m_memory.Alloc(expanded)) return SetAllocError(Location(function, __LINE__));
         unsigned int length = static_cast<unsigned int>(expanded);
         // The stream must expand to precisely the stored size.
@@ -533,17 +540,9 @@ bool VTFParser::PeekDataBlock(int dataSize, int64_t wanted, int64_t& held, int& 
     if (prefix) prefix->Free();
     FILE* file = m_input.GetFile();
     int64_t start = 0;
-    if (!m_bBinary || m_bMemoryMode || !file || !GetFilePos(start) || dataSize < 0 || dataSize > GetInputBytesLeft() ||
-        (m_compression && dataSize < 4))
+    int rawSize = 0;
+    if (!m_bBinary || m_bMemoryMode || !file || !GetFilePos(start) || !ReadSectionStart(dataSize, declared, rawSize))
         return Fail(function, __LINE__, 1105, "%s", message);
-    int rawSize = dataSize;
-    if (m_compression) {
-        const int failures = m_iFailures;
-        const int stored = ReadOneInt();
-        if (m_iFailures != failures) return Fail(function, __LINE__, 1105, "%s", message);
-        rawSize = dataSize - 4;
-        declared = stored < 0 ? -1 : stored;
-    }
     // The bytes to take: of the section as it stands, or of what it expands to.
     int64_t take = wanted < 0 ? 0 : wanted;
     if (declared >= 0 && take > declared) take = declared;
@@ -551,16 +550,12 @@ bool VTFParser::PeekDataBlock(int dataSize, int64_t wanted, int64_t& held, int& 
     bool ok = true;
     if (declared < 0) {
         held = take;
-        if (prefix && take > 0)
-            ok = prefix->Alloc(static_cast<int>(take)) &&
-                 std::fread(prefix->GetData(), 1, static_cast<size_t>(take), file) == static_cast<size_t>(take);
+        if (prefix) ok = ReadStoredBytes(*prefix, static_cast<int>(take)) == 0;
     } else if (take > 0) {
         VTFSectionBuffer compressed;
         unsigned int length = static_cast<unsigned int>(take);
         ok =
-            (rawSize < 1 || compressed.Alloc(rawSize)) && (!prefix || prefix->Alloc(static_cast<int>(take))) &&
-            (rawSize < 1 ||
-             std::fread(compressed.GetData(), 1, static_cast<size_t>(rawSize), file) == static_cast<size_t>(rawSize)) &&
+            ReadStoredBytes(compressed, rawSize) == 0 && (!prefix || prefix->Alloc(static_cast<int>(take))) &&
             VTFBZ2ExpandPrefix(prefix ? reinterpret_cast<char*>(prefix->GetData()) : nullptr, &length,
                                reinterpret_cast<const char*>(compressed.GetData()), static_cast<unsigned int>(rawSize));
         held = ok ? length : 0;

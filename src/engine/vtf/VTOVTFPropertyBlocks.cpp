@@ -472,7 +472,7 @@ bool VTFElementPropertiesBlock::LoadPropertyIDs() {
     if (m_pParser->IsAscii()) return ReadTextLines(&m_propertyIDs);
     if (!SkipHeader()) return FileError("Error skipping header");
     if (m_iNumPropertyIDs < 1) return true;
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
         return SetErrorFromCode(Location("VTFElementPropertiesBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     // ReadData checks the section's bytes before it sizes the array.
     if (!ReadData(m_propertyIDs, 1, m_iNumPropertyIDs, nullptr)) return FileError("Error reading data block from file");
@@ -569,7 +569,7 @@ bool VTFDirections::LoadDirections() {
     }
     if (!SkipHeader()) return FileError("Error skipping header");
     if (m_iNumDirections < 1) return true;
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
         return SetErrorFromCode(Location("VTFDirections::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     // ReadData checks the section's bytes before it sizes the array.
     if (!ReadData(m_directions, m_iNumDirections, nullptr)) return FileError("Error reading direction values");

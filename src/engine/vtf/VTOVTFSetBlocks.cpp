@@ -382,7 +382,7 @@ bool VTFDArireStateInfoBlock::ReadTextStates() {
 
 bool VTFDArireStateInfoBlock::ReadBinaryStates() {
     if (!SkipHeader()) return FileError("Error skipping header");
-    if (!m_pParser->StartReadDataBlock(GetDataSize()))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
         return SetErrorFromCode(Location("VTFDArireStateInfoBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     const int failures = m_pParser->GetFailureCount();
     for (int s = 0; s < m_iDeclaredCount; ++s) {

@@ -45,6 +45,12 @@ long long VTFTextureBlock::PixelBytes() const {
     return 3 * pixels;
 }
 
+int64_t VTFTextureBlock::GetMaxSectionSize() {
+    // Sides the first pass refuses leave nothing to read.
+    const long long bytes = PixelBytes();
+    return bytes < 0 ? 0 : bytes;
+}
+
 void VTFTextureBlock::SetPixels(VTubyte* pixels) {
     if (pixels == m_pPixels) return;
     VTMemFree(m_pPixels);
@@ -105,7 +111,7 @@ bool VTFTextureBlock::ReadBlock() {
 bool VTFTextureBlock::LoadPixels() {
     if (!SkipHeader()) return FileError("Error skipping header");
     int held = 0;
-    if (!m_pParser->StartReadDataBlock(GetDataSize(), &held))
+    if (!m_pParser->StartReadDataBlock(GetDataSize(), &held, false, GetMaxSectionSize()))
         return SetErrorFromCode(Location("VTFTextureBlock::ReadBlock()", __LINE__), *m_pParser, "%s", "");
     const long long bytes = PixelBytes();
     if (bytes < 0 || bytes > held) return FileError("Error reading texture values");

@@ -88,6 +88,8 @@ bool VTFViewpointBlock::ParseBinaryBlock() {
     return CheckEndOfBlock(dataSize);
 }
 
+int64_t VTFViewpointBlock::GetMaxSectionSize() { return static_cast<int64_t>(m_iNumSteps) * kViewpointStepBytes; }
+
 bool VTFViewpointBlock::ReadBlock() {
     return LoadBlock([this] { return LoadSteps(); });
 }
@@ -97,9 +99,9 @@ bool VTFViewpointBlock::LoadSteps() {
         // The section is in memory (expanded when compressed) and its size
         // known before the steps are sized.
         if (!SkipHeader()) return FileError("Error skipping header");
-        if (!m_pParser->StartReadDataBlock(GetDataSize())) return FileError("Error reading the data section");
-        if (!CheckSectionHolds(static_cast<long long>(m_iNumSteps) * kViewpointStepBytes, m_iNumSteps, "step"))
-            return false;
+        if (!m_pParser->StartReadDataBlock(GetDataSize(), nullptr, false, GetMaxSectionSize()))
+            return FileError("Error reading the data section");
+        if (!CheckSectionHolds(GetMaxSectionSize(), m_iNumSteps, "step")) return false;
     }
     try {
         m_steps.assign(static_cast<size_t>(m_iNumSteps), Step());

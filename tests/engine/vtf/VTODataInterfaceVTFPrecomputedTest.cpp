@@ -200,8 +200,9 @@ TEST(VTFReaderPrecomputed, GridFlagsOfAnyValue) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(plane.GetGrid()->valid[i], expected[static_cast<size_t>(i)]) << values[i];
 }
 
-// Times, scalars or vectors of another count than the positions: the line
-// fails with a reason and the display trace keeps what it held.
+// Times, scalars or vectors of another count than the positions, or from a
+// block of the other dimension (the count would fit): the line fails with a
+// reason and the display trace keeps what it held.
 TEST(VTFReaderPrecomputed, ParticleTraceValuesOfAnotherCountHandNothingOver) {
     struct Case {
         const char* line;
@@ -211,6 +212,9 @@ TEST(VTFReaderPrecomputed, ParticleTraceValuesOfAnotherCountHandNothingOver) {
         {"8 42,41,-1,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
         {"8 42,-1,41,-1\n", "*RESULTS block 41 holds 3 values; the particle trace takes 2"},
         {"8 42,-1,-1,40\n", "*RESULTS block 40 holds 3 vectors; the particle trace takes 2"},
+        {"8 40,40,-1,-1\n", "*RESULTS block 40 holds no scalar values for the particle trace's times"},
+        {"8 40,-1,40,-1\n", "*RESULTS block 40 holds no scalar values for the particle trace's scalars"},
+        {"8 40,-1,-1,41\n", "*RESULTS block 41 holds no vectors for the particle trace's vectors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -18,6 +18,7 @@
 #include "VTOAlloc.h"
 #include "VTOParallel.h"
 #include "VTOVTFBlocks.h"
+#include "VTOVTFModelBlocks.h"
 #include "VTOVTFParser.h"
 
 using vtftest::BinaryFile;
@@ -394,11 +395,13 @@ TEST(VTFDataSection, CountsBeyondWhatTheExpandedSectionHoldsFailFirst) {
 // A section in memory and one read in place where it stands in the file
 // give the same values, end at the same place and refuse the same reads
 // beyond their end.
-// The kept reproducers, a node block of one node and an element block of
-// 1000 groups whose compressed sections of a few hundred bytes say, and do,
-// expand to 1 GiB: the element block's first pass looks no further into its
-// section than its groups' records need, and each block, when read, is
-// refused before anything of its section is expanded.
+// The kept reproducers, a node block of one node, an element block of 1000
+// groups and one block of each other kind whose header fixes what its
+// section needs, with a record or two, whose compressed sections of a few
+// hundred bytes say, and do, expand to 1 GiB: the element block's first
+// pass looks no further into its section than its groups' records need, and
+// each block, expanded ahead or read, is refused before anything of its
+// section is expanded.
 TEST(VTFDataSection, SectionsOfAGibibyteFromAFewHundredBytesAreRefusedUnexpanded) {
     const struct {
         const char* file;
@@ -410,6 +413,21 @@ TEST(VTFDataSection, SectionsOfAGibibyteFromAFewHundredBytesAreRefusedUnexpanded
         // Its first group's record, of size 0, is as far as its reader goes.
         {"compressed_element_section_of_1_gib", 6,
          "The data section says it expands to 1073741824 bytes, more than the 4 its block's counts need"},
+        // Three bytes a pixel.
+        {"compressed_texture_section_of_1_gib", 19,
+         "The data section says it expands to 1073741824 bytes, more than the 3 its block's counts need"},
+        // A state's record is at most as long as a header may be.
+        {"compressed_state_info_section_of_1_gib", 30,
+         "The data section says it expands to 1073741824 bytes, more than the 1024 its block's counts need"},
+        {"compressed_viewpoint_section_of_1_gib", 13,
+         "The data section says it expands to 1073741824 bytes, more than the 124 its block's counts need"},
+        // The variable's name and type, and its value in the row.
+        {"compressed_2d_plot_data_section_of_1_gib", 33,
+         "The data section says it expands to 1073741824 bytes, more than the 88 its block's counts need"},
+        {"compressed_element_properties_section_of_1_gib", 34,
+         "The data section says it expands to 1073741824 bytes, more than the 4 its block's counts need"},
+        {"compressed_directions_section_of_1_gib", 28,
+         "The data section says it expands to 1073741824 bytes, more than the 12 its block's counts need"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -419,6 +437,8 @@ TEST(VTFDataSection, SectionsOfAGibibyteFromAFewHundredBytesAreRefusedUnexpanded
         ASSERT_TRUE(f.Parse(vtftest::CorpusFile(c.file))) << f.ErrorText();
         VTFBlock* block = f.parser->GetBlock(c.type, 0);
         ASSERT_NE(block, nullptr);
+        // Not taken ahead either: the read meets the section as it stands.
+        f.parser->PrefetchSections(&block, 1);
         EXPECT_FALSE(block->ReadBlock());
         EXPECT_FALSE(block->IsLoaded());
         EXPECT_NE(vtftest::BlockErrorText(*block).find(c.message), std::string::npos)
@@ -484,6 +504,39 @@ TEST(VTFDataSection, EachBlockKindTakesASectionOfWhatItsCountsNeedAndNoMore) {
                  block.GetArrowStyles()[i] = 101;
              }
              ASSERT_TRUE(block.WriteBlock()) << vtftest::BlockErrorText(block);
+         }},
+        {"texture", 19,
+         [&](VTFParser& writer) {
+             VTFTextureBlock texture(&writer, 2);
+             texture.SetSize(n, 1);
+             auto* pixels = static_cast<VTubyte*>(VTMemAlloc(3 * static_cast<size_t>(n)));
+             ASSERT_NE(pixels, nullptr);
+             for (int i = 0; i < 3 * n; ++i) pixels[i] = static_cast<VTubyte>(i);
+             texture.SetPixels(pixels);
+             ASSERT_TRUE(texture.WriteBlock()) << vtftest::BlockErrorText(texture);
+         }},
+        {"2D plot table", 33,
+         [&](VTFParser& writer) {
+             VTF2DPlotDataBlock table(&writer, 2);
+             VTFloatArray values;
+             for (int r = 0; r < 3; ++r) values.Set(r, 0.5f * r);
+             for (int v = 0; v < n; ++v) ASSERT_TRUE(table.AddVariable(VTString("v"), 0, VTString(""), values));
+             ASSERT_TRUE(table.WriteBlock()) << vtftest::BlockErrorText(table);
+         }},
+        {"element properties", 34,
+         [&](VTFParser& writer) {
+             VTFElementPropertiesBlock properties(&writer, 2);
+             VTIntArray ids;
+             for (int i = 0; i < n; ++i) ids.Set(i, 7 + i % 5);
+             ASSERT_TRUE(properties.SetPropertyIDs(ids));
+             ASSERT_TRUE(properties.WriteBlock()) << vtftest::BlockErrorText(properties);
+         }},
+        {"directions", 28,
+         [&](VTFParser& writer) {
+             VTFDirections directions(&writer, 2);
+             ASSERT_TRUE(directions.SetNumDirections(n));
+             for (int i = 0; i < n; ++i) directions.SetDirection(VTVector(1.0f, float(i), 0.0f), i);
+             ASSERT_TRUE(directions.WriteBlock()) << vtftest::BlockErrorText(directions);
          }},
     };
     for (const auto& c : cases) {
