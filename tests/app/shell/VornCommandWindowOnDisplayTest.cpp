@@ -37,11 +37,8 @@ struct TextArea {
 bool OpenCommandWindow(Display* display, Window window, TextArea* area) {
     int x = 0, y = 0, width = 0, height = 0;
     XWindowAttributes main;
-    if (!ViewRectangle(display, window, &x, &y, &width, &height) || !XGetWindowAttributes(display, window, &main))
-        return false;
-    const int viewHeight = height;
-    if (!TakeMenuEntry(display, window, XK_w, XK_c)) return false;
-    if (!WaitUntil([&] { return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight; }))
+    if (!XGetWindowAttributes(display, window, &main) ||
+        !OpenCommandWindowBelowView(display, window, &x, &y, &width, &height))
         return false;
     // The dock's title bar, then the text edit down to the status bar.
     area->left = x + 6;
@@ -79,6 +76,29 @@ std::string Describe(const std::vector<std::string>& lines) {
     return text;
 }
 
+// With the sample opened by the script: its view drawn, the command window
+// shown and given the keyboard, and the output lines above the empty prompt;
+// false with the reason when any of it did not come.
+bool SampleInCommandWindow(Display* display, Window window, TextArea* area, std::vector<std::string>* output,
+                           std::string* why) {
+    if (SettledView(display, window).empty()) {
+        *why = "the sample was not drawn";
+        return false;
+    }
+    if (!OpenCommandWindow(display, window, area)) {
+        *why = "the command window did not show";
+        return false;
+    }
+    const std::vector<std::string> lines = ConsoleLines(
+        display, window, [](const std::vector<std::string>& l) { return l.size() >= 2 && l.back() == "> "; });
+    if (lines.size() < 2) {
+        *why = "no output above the prompt:\n" + Describe(lines);
+        return false;
+    }
+    output->assign(lines.begin(), lines.end() - 1);
+    return true;
+}
+
 }  // namespace commandwindowe2e
 
 using namespace commandwindowe2e;
@@ -89,14 +109,12 @@ using namespace commandwindowe2e;
 TEST_F(VornCommandWindowOnDisplay, EditingKeysOverASelectAllKeepTheOutputAndThePrompt) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
     RunWithScript(display, "open raf " + sample + "\n", [&](Window window) {
-        ASSERT_FALSE(SettledView(display, window).empty()) << "the sample was not drawn";
-        TextArea area;
-        ASSERT_TRUE(OpenCommandWindow(display, window, &area)) << "the command window did not show";
         // The output of the open, and the empty prompt below it.
-        std::vector<std::string> lines = ConsoleLines(
-            display, window, [](const std::vector<std::string>& l) { return l.size() >= 2 && l.back() == "> "; });
-        ASSERT_GE(lines.size(), 2u) << Describe(lines);
-        const std::vector<std::string> output(lines.begin(), lines.end() - 1);
+        TextArea area;
+        std::vector<std::string> output;
+        std::string why;
+        ASSERT_TRUE(SampleInCommandWindow(display, window, &area, &output, &why)) << why;
+        std::vector<std::string> lines;
 
         const struct {
             const char* road;
@@ -140,13 +158,10 @@ TEST_F(VornCommandWindowOnDisplay, EditingKeysOverASelectAllKeepTheOutputAndTheP
 TEST_F(VornCommandWindowOnDisplay, OutputDraggedOntoTheCommandLineIsCopiedThere) {
     if (sample.empty()) GTEST_SKIP() << "no bundled sample";
     RunWithScript(display, "open raf " + sample + "\n", [&](Window window) {
-        ASSERT_FALSE(SettledView(display, window).empty()) << "the sample was not drawn";
         TextArea area;
-        ASSERT_TRUE(OpenCommandWindow(display, window, &area)) << "the command window did not show";
-        std::vector<std::string> lines = ConsoleLines(
-            display, window, [](const std::vector<std::string>& l) { return l.size() >= 2 && l.back() == "> "; });
-        ASSERT_GE(lines.size(), 2u) << Describe(lines);
-        const std::vector<std::string> output(lines.begin(), lines.end() - 1);
+        std::vector<std::string> output;
+        std::string why;
+        ASSERT_TRUE(SampleInCommandWindow(display, window, &area, &output, &why)) << why;
         std::string allOutput;
         for (const std::string& line : output) allOutput += line + "\n";
 
@@ -157,7 +172,7 @@ TEST_F(VornCommandWindowOnDisplay, OutputDraggedOntoTheCommandLineIsCopiedThere)
         const int row = area.top + 8;
         SendDrag(display, window, area.left + 2, row, area.left + 90, row, 6);
         SendDrag(display, window, area.left + 45, row, area.left + 300, area.bottom - 4, 12);
-        lines = ConsoleLines(display, window, [&](const std::vector<std::string>& l) {
+        const std::vector<std::string> lines = ConsoleLines(display, window, [&](const std::vector<std::string>& l) {
             return l.size() == output.size() + 1 && l.back().size() > 2;
         });
         ASSERT_EQ(lines.size(), output.size() + 1) << Describe(lines);

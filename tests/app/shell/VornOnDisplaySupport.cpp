@@ -578,6 +578,13 @@ bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, 
     return best > 0;
 }
 
+bool OpenCommandWindowBelowView(Display* display, Window window, int* x, int* y, int* width, int* height) {
+    if (!ViewRectangle(display, window, x, y, width, height)) return false;
+    const int viewHeight = *height;
+    if (!TakeMenuEntry(display, window, XK_w, XK_c)) return false;
+    return WaitUntil([&] { return ViewRectangle(display, window, x, y, width, height) && *height < viewHeight; });
+}
+
 std::vector<unsigned long> GrabRectangle(Display* display, Window window, int x, int y, int width, int height) {
     std::vector<unsigned long> out;
     if (width <= 0 || height <= 0) return out;

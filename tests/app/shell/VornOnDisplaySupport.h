@@ -191,6 +191,9 @@ std::string ClipboardData(Display* display, const char* target);
 // The rectangle of the main window's 3D view (its largest native child
 // window) in the main window's coordinates; false when there is none.
 bool ViewRectangle(Display* display, Window window, int* x, int* y, int* width, int* height);
+// Opens the command window (Window > Command Window) and waits until the 3D
+// view has given it room: the view's rectangle then; false when it did not.
+bool OpenCommandWindowBelowView(Display* display, Window window, int* x, int* y, int* width, int* height);
 
 // The pixels of a rectangle of the window, row by row from the top, as
 // 0xRRGGBB; empty when the window cannot be read.

@@ -202,6 +202,12 @@ std::vector<unsigned long> LeftDocks(Display* display, Window window) {
     return GrabRectangle(display, window, 0, y, x, main.height - y);
 }
 
+// Opens the command window below the 3D view; false when it did not show.
+bool OpenCommandWindow(Display* display, Window window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    return OpenCommandWindowBelowView(display, window, &x, &y, &width, &height);
+}
+
 // Opens the verification information dock (Verify > Information) once the
 // left docks have settled, and waits until it changes them; false when it
 // did not.
@@ -400,13 +406,7 @@ TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
         ASSERT_GT(first.width, 0) << "the master history plot never showed its marker over a curve";
         ExpectReadableMasterPlot(first, wholeTitle, "start-up layout");
 
-        int x = 0, y = 0, width = 0, height = 0;
-        ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height));
-        const int viewHeight = height;
-        ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c));
-        ASSERT_TRUE(WaitUntil([&] {
-            return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
-        })) << "the command window did not open";
+        ASSERT_TRUE(OpenCommandWindow(display, window)) << "the command window did not open";
         // The left docks once settled beside the command window; the
         // information dock then changes them (the plot keeps its readable
         // height, so the dock may take its room from the docks below the
@@ -438,13 +438,7 @@ TEST_F(VornPlotOnDisplay, LongItemNamesOnThePlotAxesLeaveTheMainWindowOnTheScree
             ExpectMainWindowOnScreen(display, window, "start-up layout");
             ASSERT_GT(picture.width, 0) << "the master history plot never showed its marker over a curve";
 
-            int x = 0, y = 0, width = 0, height = 0;
-            ASSERT_TRUE(ViewRectangle(display, window, &x, &y, &width, &height));
-            const int viewHeight = height;
-            ASSERT_TRUE(TakeMenuEntry(display, window, XK_w, XK_c));
-            ASSERT_TRUE(WaitUntil([&] {
-                return ViewRectangle(display, window, &x, &y, &width, &height) && height < viewHeight;
-            })) << "the command window did not open";
+            ASSERT_TRUE(OpenCommandWindow(display, window)) << "the command window did not open";
             ASSERT_TRUE(OpenInformationDock(display, window)) << "the verification information dock did not open";
             ASSERT_GT(SettledPlot(display, window).width, 0) << "the master history plot was not drawn again";
             ExpectMainWindowOnScreen(display, window, "with the command window and the information dock");

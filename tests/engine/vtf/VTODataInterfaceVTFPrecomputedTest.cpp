@@ -49,6 +49,13 @@ std::string Blocks() {
 
 std::string Item(const std::string& text) { return "*INTERNALSTRING 90\n" + text; }
 
+// Cut plane 3 of the step as the reader gives it into `plane`.
+bool CutPlaneAt(PrecomputedReader& f, int step, VTDisplayCutPlane* plane) {
+    VTCutPlaneSettings settings;
+    settings.SetID(3);
+    return f.reader->GetCutPlane(nullptr, &settings, step, 0, plane, nullptr);
+}
+
 }  // namespace vtfprecomputedtest
 
 using namespace vtfprecomputedtest;
@@ -57,24 +64,23 @@ using namespace vtfprecomputedtest;
 // frame 6 nothing; the grid entry gives a 4 x 5 grid without vectors.
 TEST(VTFReaderPrecomputed, CutPlanePartsAndGrid) {
     PrecomputedReader f;
-    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 2\n5 1 12,-1,-1,-1\n7 1 12,22,-1,-1,2 GRID: 30,4,5,31,32,-1\n")))
+    ASSERT_TRUE(
+        f.OpenText(Blocks() + Item("%CUTPLANE 3 2\n5 1 12,-1,-1,-1\n7 1 12,22,-1,-1,2 GRID: 30,4,5,31,32,-1\n")))
         << f.ErrorText();
-    VTCutPlaneSettings settings;
-    settings.SetID(3);
     VTDisplayCutPlane plane;
-    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(CutPlaneAt(f, 5, &plane)) << f.ErrorText();
     ASSERT_EQ(plane.GetNumParts(), 1);
     EXPECT_EQ(plane.GetPart(0)->GetKind(), 2);
     EXPECT_EQ(plane.GetPart(0)->GetPartScalarResult(), nullptr);
     EXPECT_EQ(plane.GetGrid(), nullptr);
 
     VTDisplayCutPlane none;
-    EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 6, 0, &none, nullptr));
+    EXPECT_FALSE(CutPlaneAt(f, 6, &none));
     EXPECT_EQ(none.GetNumParts(), 0);
     EXPECT_EQ(f.ErrorCode(), 0);
 
     VTDisplayCutPlane withGrid;
-    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 7, 0, &withGrid, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(CutPlaneAt(f, 7, &withGrid)) << f.ErrorText();
     ASSERT_EQ(withGrid.GetNumParts(), 1);
     const VTPartScalarResult* fringes = withGrid.GetPart(0)->GetPartScalarResult();
     ASSERT_TRUE(fringes && fringes->GetDataResult());
@@ -96,12 +102,9 @@ TEST(VTFReaderPrecomputed, CutPlanePartsAndGrid) {
 // A flag block longer than the grid sets only the grid's flags.
 TEST(VTFReaderPrecomputed, GridFlagsStayInsideTheGrid) {
     PrecomputedReader f;
-    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,33,-1,-1\n")))
-        << f.ErrorText();
-    VTCutPlaneSettings settings;
-    settings.SetID(3);
+    ASSERT_TRUE(f.OpenText(Blocks() + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,33,-1,-1\n"))) << f.ErrorText();
     VTDisplayCutPlane plane;
-    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(CutPlaneAt(f, 5, &plane)) << f.ErrorText();
     ASSERT_TRUE(plane.GetGrid());
     EXPECT_EQ(plane.GetGrid()->valid.GetNumItems(), 20);
     EXPECT_EQ(plane.GetGrid()->valid[19], 1);
@@ -126,10 +129,8 @@ TEST(VTFReaderPrecomputed, BrokenLinesHandNothingOver) {
         SCOPED_TRACE(c.line);
         PrecomputedReader f;
         ASSERT_TRUE(f.OpenText(Blocks() + Item(std::string("%CUTPLANE 3 1\n") + c.line))) << f.ErrorText();
-        VTCutPlaneSettings settings;
-        settings.SetID(3);
         VTDisplayCutPlane plane;
-        EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr));
+        EXPECT_FALSE(CutPlaneAt(f, 5, &plane));
         EXPECT_EQ(f.ErrorCode(), c.code);
         EXPECT_NE(f.ErrorText().find(c.text), std::string::npos) << f.ErrorText();
         EXPECT_EQ(plane.GetNumParts(), 0);
@@ -191,10 +192,8 @@ TEST(VTFReaderPrecomputed, GridFlagsOfAnyValue) {
     PrecomputedReader f;
     ASSERT_TRUE(f.OpenText(Blocks() + flags + Item("%CUTPLANE 3 1\n5 1 12,-1,-1,-1 GRID: 30,4,5,34,-1,-1\n")))
         << f.ErrorText();
-    VTCutPlaneSettings settings;
-    settings.SetID(3);
     VTDisplayCutPlane plane;
-    ASSERT_TRUE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << f.ErrorText();
+    ASSERT_TRUE(CutPlaneAt(f, 5, &plane)) << f.ErrorText();
     ASSERT_TRUE(plane.GetGrid());
     const std::vector<int> expected = {2, 0, 0, 1, 255, 0, 0, 255, 0, 1};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(plane.GetGrid()->valid[i], expected[static_cast<size_t>(i)]) << values[i];
@@ -258,8 +257,6 @@ TEST(VTFReaderPrecomputed, AResultsBlockThatDoesNotLoadIs1105WithItsErrorChained
         ASSERT_TRUE(values.SetScalarValues(scalars, nullptr));
         ASSERT_TRUE(values.WriteBlock()) << vtftest::BlockErrorText(values);
     });
-    VTCutPlaneSettings settings;
-    settings.SetID(3);
     int64_t sectionStart = 0;
     int sectionSize = 0;
     {
@@ -269,7 +266,7 @@ TEST(VTFReaderPrecomputed, AResultsBlockThatDoesNotLoadIs1105WithItsErrorChained
         PrecomputedReader whole;
         ASSERT_TRUE(whole.Open(path)) << whole.ErrorText();
         VTDisplayCutPlane plane;
-        ASSERT_TRUE(whole.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr)) << whole.ErrorText();
+        ASSERT_TRUE(CutPlaneAt(whole, 5, &plane)) << whole.ErrorText();
         ASSERT_EQ(plane.GetNumParts(), 1);
         const VTFBlock* block = whole.Block(kPrecomputedResultsType, 22);
         ASSERT_TRUE(block);
@@ -294,7 +291,7 @@ TEST(VTFReaderPrecomputed, AResultsBlockThatDoesNotLoadIs1105WithItsErrorChained
     vorntest::WriteFile(path, bytes);
     ASSERT_TRUE(f.Open(path)) << f.ErrorText();
     VTDisplayCutPlane plane;
-    EXPECT_FALSE(f.reader->GetCutPlane(nullptr, &settings, 5, 0, &plane, nullptr));
+    EXPECT_FALSE(CutPlaneAt(f, 5, &plane));
     EXPECT_EQ(f.ErrorCode(), 1105);
     VTError error;
     f.reader->GetError(error);
