@@ -1,5 +1,6 @@
 #include "VTOProperties.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -442,6 +443,12 @@ VTPropertyValue* VTPropertyGroup::AddCreateProperty(int iPropertyID, bool bReuse
         return nullptr;
     }
     return pValue;
+}
+
+bool VTPropertyGroup::ReserveProperties(int n) {
+    if (n <= 0) return true;
+    const long long wanted = static_cast<long long>(m_values.GetNumItems()) + n;
+    return wanted <= INT_MAX && m_values.Reserve(static_cast<int>(wanted));
 }
 
 bool VTPropertyGroup::SetInt(int iPropertyID, int iValue, bool bReuse) {

@@ -113,6 +113,9 @@ public:
     VTPropertyValue* GetProperty(int iIndex) const { return m_values.GetAt(iIndex); }
     VTPropertyValue* FindProperty(int iPropertyID) const;
     VTPropertyValue* AddCreateProperty(int iPropertyID, bool bReuse);
+    // Room for n more values, so that adding them copies the value list no
+    // more (a reader that knows its count); false when it cannot be had.
+    bool ReserveProperties(int n);
 
     bool SetInt(int iPropertyID, int iValue, bool bReuse = true);
     bool SetFloat(int iPropertyID, float fValue, bool bReuse = true);

@@ -81,6 +81,21 @@ public:
         return true;
     }
 
+    // Makes room for n items in all without changing the count or the growth
+    // step, so that n appends copy the array no more; a capacity already that
+    // large stays. False, with the array as it was, when the buffer cannot be
+    // had.
+    bool Reserve(int n) {
+        if (n <= m_iCapacity) return true;
+        T* data = static_cast<T*>(VTMemAlloc(static_cast<size_t>(n) * sizeof(T)));
+        if (!data) return VTAllocError("VTOArray::Reserve()", VTO_TEMPLATE_ARRAY_FILE, VTO_ARRAY_LINE_GROW);
+        if (m_iCount > 0) std::memcpy(static_cast<void*>(data), m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
+        VTMemFree(m_pData);
+        m_pData = data;
+        m_iCapacity = n;
+        return true;
+    }
+
     // Appends item; its index, or -1 when the array cannot grow.
     int Add(TArg item) {
         if (!SetSize(m_iCount + 1)) return -1;

@@ -88,6 +88,36 @@ TEST_F(VTOTemplateArrayTest, GrowthByAnEighthOfTheCount) {
     EXPECT_EQ(f.GetCapacity(), 500);
 }
 
+// Reserve makes room at once and leaves the count and the growth rule as
+// they were: appends up to the reserved count copy nothing, the first one
+// past it grows by the rule; a failed reserve changes nothing.
+TEST_F(VTOTemplateArrayTest, ReserveMakesRoomWithoutChangingCountOrGrowth) {
+    int x = 0;
+    VTOArray<int*> a;
+    a.Add(&x);
+    ASSERT_TRUE(a.Reserve(9000));
+    EXPECT_EQ(a.GetCapacity(), 9000);
+    EXPECT_EQ(a.GetNumItems(true), 1);
+    EXPECT_EQ(a.GetGrowBy(), 0);
+    EXPECT_EQ(a.GetAt(0), &x);
+    for (int i = 1; i < 9000; ++i) ASSERT_EQ(a.Add(&x), i);
+    EXPECT_EQ(a.GetCapacity(), 9000);
+    a.Add(&x);
+    EXPECT_EQ(a.GetCapacity(), 9000 + 1024);
+    // Less than the capacity changes nothing.
+    ASSERT_TRUE(a.Reserve(10));
+    EXPECT_EQ(a.GetCapacity(), 9000 + 1024);
+
+    vorntest::ConsoleCapture console;
+    VTTestSetAllocFailures(1);
+    EXPECT_FALSE(a.Reserve(20000));
+    VTTestSetAllocFailures(0);
+    EXPECT_TRUE(VTCheckOutOfMemory(true));
+    EXPECT_EQ(a.GetCapacity(), 9000 + 1024);
+    EXPECT_EQ(a.GetNumItems(true), 9001);
+    EXPECT_EQ(a.GetAt(9000), &x);
+}
+
 TEST_F(VTOTemplateArrayTest, SizeInsertRemoveAndNullSlots) {
     int x = 0, y = 1, p = 2;
     VTOArray<int*> a;
