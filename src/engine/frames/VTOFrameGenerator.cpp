@@ -132,7 +132,26 @@ bool VTFrameGenerator::CopyList(A& dst, const A& src, const char* function, int 
     return failed ? SetAllocError(VTO_FG_LOC(function, line)) : true;
 }
 
+long long VTFrameGenerator::GetMaxNumStateIDs() const {
+    long long most = kMaxStateListFrames;
+    if (const VTDatabase* database = GetDatabase()) {
+        most = std::max<long long>(most, database->GetNumStates());
+        if (const VTDatabaseMetaData* meta = database->GetMetaData())
+            most = std::max<long long>(most, meta->m_apStateInfo.GetNumItems());
+    }
+    return most;
+}
+
+bool VTFrameGenerator::RefuseStateList(long long n, const char* function, int line) {
+    // Each entry makes a frame: a list from a settings file that repeats
+    // the states a million times would insert a million frames.
+    return SetError(VTO_FG_LOC(function, line), 1005,
+                    "A state list of %lld entries is more than the %lld frames a run may show", n, GetMaxNumStateIDs());
+}
+
 bool VTFrameGenerator::SetStateIDs(const VTIntArray& ids) {
+    if (ids.GetNumItems() > GetMaxNumStateIDs())
+        return RefuseStateList(ids.GetNumItems(), "VTFrameGenerator::SetStateIDs()", __LINE__);
     return CopyList(m_aiStateIDs, ids, "VTFrameGenerator::SetStateIDs()", __LINE__);
 }
 
@@ -396,11 +415,17 @@ bool VTFrameGenerator::GetPropertyGroup(VTPropertyGroupAPI& group) const {
 bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
     VTIntArray stateIDs, modelIDs, setIDs, transformationIDs;
     VTResultIDArray vectorIDs, elementIDs;
+    // A state list beyond the bound is refused whole: its entries past the
+    // bound are only counted.
+    const long long mostStateIDs = GetMaxNumStateIDs();
+    long long numStateIDs = 0;
     for (int i = 0; i < group.GetNumProperties(); ++i) {
         const VTPropertyValue* value = group.GetProperty(i);
         if (!value) continue;
         switch (value->GetID()) {
-            case VT_PI_FG_STATE_IDS: stateIDs.Add(value->GetInt()); break;
+            case VT_PI_FG_STATE_IDS:
+                if (++numStateIDs <= mostStateIDs) stateIDs.Add(value->GetInt());
+                break;
             case VT_PI_FG_FEM_MODEL_IDS: modelIDs.Add(value->GetInt()); break;
             case VT_PI_FG_VISIBLE_SET_IDS: setIDs.Add(value->GetInt()); break;
             case VT_PI_FG_ITEM_COLOR_SOURCE: m_iItemColorSource = value->GetInt(); break;
@@ -423,8 +448,12 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
             default: break;
         }
     }
-    // An empty list in the group leaves the current list as it is.
-    if (stateIDs.GetNumItems() > 0) SetStateIDs(stateIDs);
+    // An empty list in the group leaves the current list as it is, as does
+    // one that is refused.
+    if (numStateIDs > mostStateIDs)
+        RefuseStateList(numStateIDs, "VTFrameGenerator::ApplyPropertyGroup()", __LINE__);
+    else if (stateIDs.GetNumItems() > 0)
+        SetStateIDs(stateIDs);
     if (modelIDs.GetNumItems() > 0) SetFEMModelIDs(modelIDs);
     if (setIDs.GetNumItems() > 0) SetVisibleSetIDs(setIDs);
     if (vectorIDs.GetNumItems() > 0) SetVectorResultIDs(vectorIDs);

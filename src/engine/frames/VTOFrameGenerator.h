@@ -44,6 +44,8 @@ public:
     VTDatabase* GetDatabase() const;
 
     // List setters copy the list; false (error 1002) when the copy fails.
+    // A state list longer than GetMaxNumStateIDs is refused (error 1005) and
+    // the earlier list stays.
     bool SetStateIDs(const VTIntArray& ids);
     bool SetFEMModelIDs(const VTIntArray& ids);
     bool SetVisibleSetIDs(const VTIntArray& ids);
@@ -102,6 +104,11 @@ public:
     // interstate frames: a run asking for more is refused.
     static constexpr int kMaxInterstateFrames = kMaxModeShapeFrames;
     static constexpr int kMaxInterstateRunFrames = kMaxModeShapeFrames;
+    // A state list makes one frame per entry: it may hold as many entries as
+    // that bound or as the database has states, whichever is more, so that
+    // a file of more states still shows them all.
+    static constexpr int kMaxStateListFrames = kMaxModeShapeFrames;
+    long long GetMaxNumStateIDs() const;
 
     // Frame counts; a negative count, or more mode-shape frames than
     // kMaxModeShapeFrames, is refused (false, nothing changes). So is an
@@ -210,6 +217,8 @@ private:
     // copy is incomplete.
     template <class A>
     bool CopyList(A& dst, const A& src, const char* function, int line);
+    // Error 1005 for a state list of n entries, more than a run may show.
+    bool RefuseStateList(long long n, const char* function, int line);
     // The end of a failed run: frames kept or removed, drawing unblocked and
     // "Error creating display model" chained on.
     bool FailRun(bool keepOneFrame, VTProgress* progress, int line);

@@ -427,6 +427,70 @@ TEST_F(GeneratorTest, SettingsGroupOfAHugeInterstateCountMakesTheStateFramesOnly
     }
 }
 
+// A settings group whose state list repeats the IDs of the states a million
+// times once made a frame of every entry (three million frames, inserted
+// one at a time). A state list may hold as many entries as the frame bound
+// or as the database has states, whichever is more; a longer one is refused
+// (error 1005) by every road, and the earlier list stays.
+TEST_F(GeneratorTest, StateListsLongerThanARunMayShowAreRefusedAndTheEarlierListStays) {
+    SetStates({1, 2, 3});
+    EXPECT_EQ(m_gen->GetMaxNumStateIDs(), VTFrameGenerator::kMaxStateListFrames);
+    VTPropertyGroupAPI group;
+    ASSERT_TRUE(group.SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS));
+    ASSERT_TRUE(group.ReserveProperties(3000000));
+    for (int r = 0; r < 1000000; ++r)
+        for (int id : {1, 2, 3}) ASSERT_TRUE(group.SetInt(VT_PI_FG_STATE_IDS, id, false));
+    EXPECT_TRUE(m_gen->ApplyPropertyGroup(group));
+    VTError error = ErrorOf(*m_gen);
+    EXPECT_EQ(error.GetCode(), 1005);
+    EXPECT_EQ(std::string(error.GetMessage().GetStr()),
+              "A state list of 3000000 entries is more than the 10000 frames a run may show");
+    EXPECT_EQ(StateIDs(), (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(Run()) << m_gen->GetErrorCode();
+    EXPECT_EQ(m_frameSet->GetNumFrames(), 3);
+
+    struct Row {
+        int entries;
+        bool taken;
+    };
+    for (const Row& row : {Row{10000, true}, Row{10001, false}}) {
+        SCOPED_TRACE(row.entries);
+        VTIntArray list;
+        ASSERT_TRUE(list.Alloc(row.entries));
+        for (int i = 0; i < row.entries; ++i) list.Add(i % 5 + 1);
+        EXPECT_EQ(m_gen->SetStateIDs(list), row.taken);
+        EXPECT_EQ(m_gen->GetStateIDList().GetNumItems(), row.taken ? row.entries : 10000);
+        VTPropertyGroupAPI settings;
+        ASSERT_TRUE(settings.SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS));
+        ASSERT_TRUE(settings.SetIntArray(VT_PI_FG_STATE_IDS, &list));
+        SetStates({2});
+        EXPECT_TRUE(m_gen->ApplyPropertyGroup(settings));
+        EXPECT_EQ(m_gen->GetStateIDList().GetNumItems(), row.taken ? row.entries : 1);
+    }
+}
+
+// A file of more states than the frame bound shows them all.
+class MoreStatesThanTheFrameBoundTest : public GeneratorTest {
+protected:
+    void SetUp() override {
+        m_numStates = VTFrameGenerator::kMaxStateListFrames + 2000;
+        GeneratorTest::SetUp();
+    }
+};
+
+TEST_F(MoreStatesThanTheFrameBoundTest, TheStateListMayHoldEveryState) {
+    const int states = VTFrameGenerator::kMaxStateListFrames + 2000;
+    EXPECT_EQ(m_gen->GetMaxNumStateIDs(), states);
+    VTIntArray all;
+    ASSERT_TRUE(all.SetSequence(states, 1));
+    EXPECT_TRUE(m_gen->SetStateIDs(all));
+    EXPECT_EQ(m_gen->GetStateIDList().GetNumItems(), states);
+    ASSERT_TRUE(all.Add(1));
+    EXPECT_FALSE(m_gen->SetStateIDs(all));
+    EXPECT_EQ(ErrorOf(*m_gen).GetCode(), 1005);
+    EXPECT_EQ(m_gen->GetStateIDList().GetNumItems(), states);
+}
+
 TEST_F(GeneratorTest, PropertyGroupWritesTheSettingsInOrder) {
     SetStates({1, 2});
     m_gen->AddVectorResultID(VTResultID(20, -1));
