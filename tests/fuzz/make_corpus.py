@@ -380,6 +380,32 @@ def zeros_stream(size):
     return stream + packer.flush()
 
 
+def bzip2_section(order, payload):
+    """A compressed data section of the payload: its size, then the bzip2 stream, made a piece at a time."""
+    packer = bz2.BZ2Compressor(9)
+    piece = 1 << 24
+    stream = b''.join(packer.compress(payload[at:at + piece]) for at in range(0, len(payload), piece))
+    return struct.pack(order + 'i', len(payload)) + stream + packer.flush()
+
+
+def vtf_large_count_cases():
+    """Small compressed files whose sections genuinely expand to what their counts say: a set block of as many empty
+    item blocks as 1 GiB holds (89 million, each a 12-byte record naming element block 2), and a properties group of
+    five million int records."""
+    v = Vtf().header(2, 1)
+    count = (1 << 30) // 12
+    records = struct.pack('<iii', 12, 2, 0)
+    payload = records * count
+    fields = v.fields().i(1).raw(b'empty'.ljust(80, b'\0')).i(4, 1, count, -1, 0).data
+    v.block(1033, 1, fields, section=bzip2_section('<', payload))
+    yield 'compressed_set_of_89_million_empty_item_blocks', v.data
+    v = Vtf().header(2, 1)
+    count = 5 * 10**6
+    payload = v.fields().i(1, 1, 2, 3, 4).data + v.fields().i(16, 4, 7, 1, 42).data * count
+    v.block(1030, 1, v.fields().i(110, count, 20).data, section=bzip2_section('<', payload))
+    yield 'compressed_properties_group_of_5_million_records', v.data
+
+
 def vtf_section_bomb_cases():
     """Blocks of a few hundred bytes whose compressed sections say, and do,
     expand to 1 GiB of zeros: a node block of one node, an element block of
@@ -491,9 +517,19 @@ def vtf_frame_generator_cases(start, order, prefix):
         data = v.fields().i(1, 11).data + b''.join(v.fields().i(16, 4, pid, 1, value).data for pid, value in records)
         return s.block(1030, 1, v.fields().i(114, len(records), 8).data, data)
 
+    def settings_section(s, count, data):
+        return s.block(1030, 1, v.fields().i(114, count, 8).data, section=bzip2_section(order, data))
+
     yield prefix + 'frame_generator_state_list', settings(model(), [(12002, 1), (12002, 2), (12002, 3),
                                                                     (12016, 2)]).data
     yield prefix + 'frame_generator_interstate_frames_10_9', settings(model(), [(12016, 10**9)]).data
+    if prefix == 'compressed_':
+        # The three states' IDs repeated 10^6 times: a list of three million
+        # entries, each of which would make a frame.
+        records = v.fields().i(16, 4, 12002, 1, 1).data + v.fields().i(16, 4, 12002, 1, 2).data + \
+            v.fields().i(16, 4, 12002, 1, 3).data
+        yield prefix + 'frame_generator_state_list_of_3_million_entries', settings_section(
+            model(), 3 * 10**6, v.fields().i(1, 11).data + records * 10**6).data
 
 
 def vtf_transformation_block_cases(start, order, prefix):
@@ -556,6 +592,22 @@ def vtf_state_name_cases():
     comment = '# The first kilobyte of a text VTF file holds no byte that makes it look binary.'
     comment = comment.ljust(1024 - len(model) - 1, '-') + '\n'
     yield 'ascii_state_name_byte_255_past_first_kilobyte', (model + comment + last).encode('latin-1')
+
+
+def vtf_name_text_cases():
+    """Text exports of names a user may type: a part named "line one\\nline two", a state named with a line feed and
+    quotes, as the writer once wrote them (the line feed ends the line inside the name), and as it writes them now
+    (a blank in its place)."""
+    def model(part, state):
+        return ('*VTF-1.00\n\n*NODES 1\n0 0 0\n1 0.5 0\n2 1 0\n3 1.5 0\n\n'
+                '*ELEMENTS 1\n%NODES #1\n%NAME "' + part + '"\n%WITH_ID\n%MAP_NODE_INDICES\n%PART_ID 1\n'
+                '%TETRAHEDRONS\n100 1 2 3 4 \n\n'
+                '*DARIREGEOMETRY 1\n%STEP 1\n%STEPNAME "' + state + '"\n%GEOMETRY_ID 1\n%ELEMENTS\n1\n'
+                '%STEP 2\n%STEPNAME "two"\n%GEOMETRY_ID 1\n%ELEMENTS\n1\n\n'
+                '*DARIRESTATEINFO 1\n%STATE_ID 1\n%STEP 1\n%STATE_NAME "' + state + '"\n%REF_VALUE 0.5\n%REF_TIME\n'
+                '%STATE_ID 2\n%STEP 2\n%STATE_NAME "two"\n%REF_VALUE 1\n%REF_TIME\n\n').encode()
+    yield 'ascii_part_name_with_line_feed_as_once_written', model('line one\nline two', 'a "quoted"\nstate')
+    yield 'ascii_part_name_with_line_feed', model('line one line two', 'a "quoted" state')
 
 
 def vtf_model_text_cases():
@@ -639,6 +691,8 @@ def vtf_cases():
         1007, 2, fields, Vtf().i(20, 999, 2**30, -1, -1).data).data
     yield from vtf_model_text_cases()
     yield from vtf_section_bomb_cases()
+    yield from vtf_large_count_cases()
+    yield from vtf_name_text_cases()
     yield from vtf_state_name_cases()
     text = {
         'ascii_nodes_elements_results': '*VTF-1.00\n# comment\n\n*NODES 1\n%WITH_ID\n1 0 0 0\n2 1 0 0\n3 1 1 0\n'

@@ -235,17 +235,17 @@ bool VTF2DPlotSeriesBlock::WriteBlock() {
     const int held = static_cast<int>(m_x.size() < m_y.size() ? m_x.size() : m_y.size());
     auto points = [&](int s) { return s < held ? m_x[static_cast<size_t>(s)].GetNumItems() : 0; };
     if (m_pParser->IsAscii()) {
-        if (!m_name.IsBlank()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
-        if (!m_xAxisName.IsBlank()) m_pParser->WriteLineFormat("%%XAXIS_NAME \"%s\"", m_xAxisName.GetStr());
-        if (!m_yAxisName.IsBlank()) m_pParser->WriteLineFormat("%%YAXIS_NAME \"%s\"", m_yAxisName.GetStr());
+        if (!m_name.IsBlank()) WriteQuotedLine("%NAME", m_name);
+        if (!m_xAxisName.IsBlank()) WriteQuotedLine("%XAXIS_NAME", m_xAxisName);
+        if (!m_yAxisName.IsBlank()) WriteQuotedLine("%YAXIS_NAME", m_yAxisName);
         for (int a = 0; a < NUM_AXIS_VALUES; ++a)
             if (!m_automatic[a]) m_pParser->WriteLineFormat("%s %f", kAxisDirectives[a], m_axis[a]);
         for (int s = 0; s < m_iNumSeries; ++s) {
             m_pParser->WriteLineFormat("%%SERIES %d", s + 1);
             if (s < m_seriesNames.GetNumItems() && !m_seriesNames[s].IsBlank())
-                m_pParser->WriteLineFormat("%%SERIES_NAME \"%s\"", m_seriesNames[s].GetStr());
+                WriteQuotedLine("%SERIES_NAME", m_seriesNames[s]);
             if (s < m_seriesUnits.GetNumItems() && !m_seriesUnits[s].IsBlank())
-                m_pParser->WriteLineFormat("%%SERIES_UNIT \"%s\"", m_seriesUnits[s].GetStr());
+                WriteQuotedLine("%SERIES_UNIT", m_seriesUnits[s]);
             if (withColors) {
                 const float* c = &m_colors[3 * static_cast<size_t>(s)];
                 m_pParser->WriteLineFormat("%%SERIES_COLOR %f %f %f", c[0], c[1], c[2]);
@@ -543,7 +543,7 @@ bool VTF2DPlotDataBlock::WriteBlock() {
             }
             m_pParser->WriteLine(line);
         };
-        if (!m_name.IsBlank()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+        if (!m_name.IsBlank()) WriteQuotedLine("%NAME", m_name);
         if (separator == '\t')
             m_pParser->WriteLine("%SEPARATOR TAB");
         else if (separator == ' ')

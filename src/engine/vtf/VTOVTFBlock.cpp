@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -191,13 +192,31 @@ int VTFBlock::GetIDAfterHash(const VTString& line, int otherwise) {
 VTString VTFBlock::GetQuotedText(const VTString& line) {
     const int first = line.FindChar('"');
     if (first < 0) return VTString("");
-    const int second = line.FindChar('"', first + 1);
-    int end = second;
+    // Up to the last quote of the line, so that a name holding quotes comes
+    // back whole; names of other writers hold none and read as before.
+    const int last = line.FindChar('"', -1, false);
+    int end = last > first ? last : -1;
     if (end < 0) {
         end = line.GetLength();
         while (end > first + 1 && (line.GetStr()[end - 1] == '\n' || line.GetStr()[end - 1] == '\r')) --end;
     }
     return line.Mid(first + 1, end - first - 1);
+}
+
+void VTFBlock::WriteQuotedLine(const char* directive, const VTString& text) {
+    VTString body(text);
+    body.ReplaceChar('\n', ' ');
+    VTString line(directive);
+    line += " \"";
+    line += body;
+    line += '"';
+    m_pParser->WriteLine(line);
+}
+
+void VTFBlock::AppendIDs(VTString& text, const VTIntArray& ids) {
+    std::string list;
+    for (int i = 0; i < ids.GetNumItems(); ++i) list += std::to_string(ids[i]) + ", ";
+    text += list.c_str();
 }
 
 bool VTFBlock::ReadFrame() {

@@ -86,8 +86,16 @@ public:
     bool CheckEndOfBlock(int dataSize);
     // The integer after the line's first '#', or `otherwise` without one.
     static int GetIDAfterHash(const VTString& line, int otherwise);
-    // The text between the first double quote of the line and the next one.
+    // The text between the first and the last double quote of the line (to
+    // the end of the line, without its line end, when it holds one only).
     static VTString GetQuotedText(const VTString& line);
+    // Text form: the line `directive "text"`. The form has no escape, and a
+    // line feed would end the line inside the text: it is written as a blank.
+    // Quotes and carriage returns are written as they are.
+    void WriteQuotedLine(const char* directive, const VTString& text);
+    // Appends each ID followed by ", " to an information text, in one piece,
+    // so that a long list takes time in step with its length.
+    static void AppendIDs(VTString& text, const VTIntArray& ids);
     // The words of a line, separated by blanks, tabs or commas.
     static std::vector<VTString> SplitWords(const VTString& line);
     // The number of those words, without making them.

@@ -18,7 +18,7 @@ namespace {
 
 VTString Location(const char* function, int line) { return VTErrorLocation("VTOVTFElementBlock", function, line); }
 
-const int kElementHeaderSizeRead = 112;
+const int kElementHeaderSizeRead = VTFElementBlock::kMinBinaryHeaderSize;
 const int kElementHeaderSize = 124;
 const int kGroupRecordSize = 20;
 // A compressed section that says it expands to more than this many times its
@@ -595,7 +595,7 @@ bool VTFElementBlock::WriteBlock() {
     };
     if (ascii) {
         m_pParser->WriteLineFormat("%%NODES #%d", m_iNodeBlockID);
-        if (!m_name.IsEmpty()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+        if (!m_name.IsEmpty()) WriteQuotedLine("%NAME", m_name);
         m_pParser->WriteLine(withIDs ? "%WITH_ID" : "%NO_ID");
         // Numbers written unchanged read back as node IDs.
         m_pParser->WriteLine(offset == 0 ? "%MAP_NODE_IDS" : "%MAP_NODE_INDICES");

@@ -27,6 +27,12 @@ public:
     // How the node numbers are read.
     enum { MAP_NODE_INDICES = 0, MAP_NODE_IDS = 1, MAP_NOT_GIVEN = 255 };
 
+    // The shortest binary header a reader accepts; with the block code, the
+    // ID and the end marker, the fewest bytes a binary element block takes
+    // of a file.
+    static constexpr int kMinBinaryHeaderSize = 112;
+    static constexpr int kMinBinaryBlockBytes = 8 + kMinBinaryHeaderSize + 4;
+
     VTFElementBlock(VTFParser* parser, int id);
     ~VTFElementBlock() override;
 

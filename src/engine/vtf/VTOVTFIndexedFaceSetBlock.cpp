@@ -353,8 +353,8 @@ bool VTFIndexedFaceSetBlock::WriteBlock() {
     const bool ascii = m_pParser->IsAscii();
     if (ascii) {
         m_pParser->WriteLineFormat("%%NODES #%d", m_iNodeBlockID);
-        m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
-        if (!m_description.IsBlank()) m_pParser->WriteLineFormat("%%DESCRIPTION \"%s\"", m_description.GetStr());
+        WriteQuotedLine("%NAME", m_name);
+        if (!m_description.IsBlank()) WriteQuotedLine("%DESCRIPTION", m_description);
         m_pParser->WriteLine(withIDs ? "%WITH_ID" : "%NO_ID");
         m_pParser->WriteLine(m_mapMode == MAP_NODE_IDS ? "%MAP_NODE_IDS" : "%MAP_NODE_INDICES");
         if (m_iPartID >= 0) m_pParser->WriteLineFormat("%%PART_ID %d", m_iPartID);

@@ -311,6 +311,8 @@ public:
     int64_t GetMemoryBytesLeft() const;
     // Bytes of the input file after the current position.
     int64_t GetInputBytesLeft();
+    // The size of the input file when it was opened.
+    int64_t GetInputLength() const { return m_inputLength; }
     // The uncompressed size stored before the section last finished for
     // writing (-1: stored raw).
     int GetUncompressedSize() const { return m_iUncompressedSize; }

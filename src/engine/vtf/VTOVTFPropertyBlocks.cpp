@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "VTOAPIProperties.h"
 #include "VTOVTFBlocks.h"
@@ -80,13 +81,18 @@ VTString& VTFPropertiesBlock::GetInfoString(VTString& text) {
     const int classType = m_pGroup->GetClassType();
     text += VTStringFormat("\nClass Type: %s (ID: %d)", VTAPIProperties::GetClassName(classType).GetStr(), classType);
     if (!IsLoaded()) return text;
-    text += "\nContext: ";
-    for (int i = 0; i < m_pGroup->GetNumUserIDs(); ++i) text += VTStringFormat("[%d]:%d  ", i, m_pGroup->GetUserID(i));
+    // Put together in one piece: a group of millions of values takes time in
+    // step with its size.
+    std::string lines = "\nContext: ";
+    for (int i = 0; i < m_pGroup->GetNumUserIDs(); ++i)
+        lines += VTStringFormat("[%d]:%d  ", i, m_pGroup->GetUserID(i)).GetStr();
     for (int i = 0; i < m_pGroup->GetNumProperties(); ++i) {
         const VTPropertyValue* value = m_pGroup->GetProperty(i);
-        text += VTStringFormat("\n%s (%d) = %s", VTAPIProperties::LookupPropertyName(value->GetID()).GetStr(),
-                               value->GetID(), value->GetText().GetStr());
+        lines += VTStringFormat("\n%s (%d) = %s", VTAPIProperties::LookupPropertyName(value->GetID()).GetStr(),
+                                value->GetID(), value->GetText().GetStr())
+                     .GetStr();
     }
+    text += lines.c_str();
     return text;
 }
 
@@ -146,6 +152,13 @@ bool VTFPropertiesBlock::LoadProperties() {
     m_pGroup->RemoveAllProperties();
     m_pGroup->SetID(m_iID);
     if (!m_pGroup->SetUserIDs(context)) return SetAllocError(Location("VTFPropertiesBlock::ReadBlock()", __LINE__));
+    // A record adds at most one value: room for as many as the header counts
+    // and the section can hold (each record takes its 16-byte header at
+    // least) is made at once, so that a large group reads in time in step
+    // with its size rather than its square.
+    const long long fit = m_pParser->GetMemoryBytesLeft() / kPropertyRecordSize;
+    const int room = static_cast<int>(m_iNumProperties < fit ? m_iNumProperties : fit);
+    if (!m_pGroup->ReserveProperties(room)) return SetAllocError(Location("VTFPropertiesBlock::ReadBlock()", __LINE__));
     for (int i = 0; i < m_iNumProperties; ++i)
         if (!ReadProperty(*m_pGroup)) return false;
     return true;
@@ -484,7 +497,7 @@ bool VTFElementPropertiesBlock::WriteBlock() {
     if (!WriteBlockHeader()) return Error("Error writing the header");
     const int n = m_propertyIDs.GetNumItems();
     if (m_pParser->IsAscii()) {
-        if (!m_name.IsBlank()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+        if (!m_name.IsBlank()) WriteQuotedLine("%NAME", m_name);
         if (m_iElementBlockID > 0) m_pParser->WriteLineFormat("%%ELEMENTS #%d", m_iElementBlockID);
         for (int i = 0; i < n; ++i) m_pParser->WriteLineFormat("%d", m_propertyIDs[i]);
     } else {

@@ -142,6 +142,17 @@ bool VTFSetBlock::ParseBinaryBlock() {
     if (m_pParser->GetFailureCount() != failures || !m_pParser->Skip(headerSize - kSetHeaderSize))
         return FileError("Illegal header size found.");
     if (!CheckHeaderCount(numBlocks, kItemRecordSize, dataSize, "item block")) return false;
+    // Every item block names an element block of the file, and each of those
+    // takes bytes of the file of its own. A few kilobytes of compressed
+    // records could declare millions of item blocks, each a record in memory,
+    // that no geometry of the file could use: refused before the section is
+    // expanded.
+    const long long elementBlocks = m_pParser->GetInputLength() / VTFElementBlock::kMinBinaryBlockBytes;
+    if (numBlocks > elementBlocks)
+        return FileError(
+            VTStringFormat("The set declares %d item blocks, more than the %lld element blocks a file of "
+                           "%lld bytes can hold.",
+                           numBlocks, elementBlocks, static_cast<long long>(m_pParser->GetInputLength())));
     SetDataSize(dataSize);
     if (numBlocks > 0) {
         if (!m_pParser->StartReadDataBlock(dataSize))
@@ -224,7 +235,7 @@ bool VTFSetBlock::WriteBlock() {
     if (!WriteBlockHeader()) return Error("Error writing the header");
     const int offset = m_mapItemIDs == 0 ? 1 : 0;
     if (m_pParser->IsAscii()) {
-        if (!m_name.IsEmpty()) m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+        if (!m_name.IsEmpty()) WriteQuotedLine("%NAME", m_name);
         if (m_iSetID >= 0) m_pParser->WriteLineFormat("%%SET_ID %d", m_iSetID);
         if (m_iGeometryID >= 0) m_pParser->WriteLineFormat("%%GEOMETRY_ID %d", m_iGeometryID);
         m_pParser->WriteLineFormat("%%TOTAL_NUM_ITEMS %d", GetNumItems());
@@ -417,7 +428,7 @@ bool VTFDArireStateInfoBlock::WriteBlock() {
         for (const VTFStateInfo& state : m_states) {
             m_pParser->WriteLineFormat("%%STATE_ID %d", state.m_iStateID);
             if (state.m_iStepNumber > 0) m_pParser->WriteLineFormat("%%STEP %d", state.m_iStepNumber);
-            if (!state.m_name.IsEmpty()) m_pParser->WriteLineFormat("%%STATE_NAME \"%s\"", state.m_name.GetStr());
+            if (!state.m_name.IsEmpty()) WriteQuotedLine("%STATE_NAME", state.m_name);
             if (state.m_fRefValue <= 2.99e38f) m_pParser->WriteLineFormat("%%REF_VALUE %g", state.m_fRefValue);
             if (state.m_iRefType >= 0 && state.m_iRefType <= 3) m_pParser->WriteLine(kKinds[state.m_iRefType]);
             if (state.m_group) m_pParser->WriteLine("%GROUP");

@@ -133,10 +133,9 @@ VTString& VTFDArireStepBlock::GetInfoString(VTString& text) {
             text += VTStringFormat("\nSTEP Idx:%d - Geo:%d, State:%d, StepNum:%d, Name:%s", i + 1, step.m_iGeometryID,
                                    step.m_iState, step.m_iStepNumber, step.m_name.GetStr());
             if (step.m_ifsIDs.GetNumItems() > 0) text += "\n%INDEXEDFACESET\n";
-            for (int j = 0; j < step.m_ifsIDs.GetNumItems(); ++j) text += VTStringFormat("%d, ", step.m_ifsIDs[j]);
+            AppendIDs(text, step.m_ifsIDs);
             if (step.m_elementIDs.GetNumItems() > 0) text += "\n%ELEMENTS\n";
-            for (int j = 0; j < step.m_elementIDs.GetNumItems(); ++j)
-                text += VTStringFormat("%d, ", step.m_elementIDs[j]);
+            AppendIDs(text, step.m_elementIDs);
         }
         return text;
     }
@@ -162,7 +161,7 @@ VTString& VTFDArireStepBlock::GetInfoString(VTString& text) {
         else
             text += VTStringFormat("\n%%STEP Idx:%d - State:%d, StepNum:%d, Name:%s\n", i + 1, step.m_iState,
                                    step.m_iStepNumber, step.m_name.GetStr());
-        for (int j = 0; j < step.m_ids.GetNumItems(); ++j) text += VTStringFormat("%d, ", step.m_ids[j]);
+        AppendIDs(text, step.m_ids);
     }
     return text;
 }
@@ -524,19 +523,24 @@ bool VTFDArireStepBlock::WriteBlock() {
     const int type = GetBlockType();
     if (m_pParser->IsAscii()) {
         if (!m_name.IsBlank()) {
-            if ((type == 9 || type == 10) && m_iSectionID >= 0)
-                m_pParser->WriteLineFormat("%%NAME \"%s (Section %d)\"", m_name.GetStr(), m_iSectionID);
-            else
-                m_pParser->WriteLineFormat("%%NAME \"%s\"", m_name.GetStr());
+            // The text form names the section in the result's name. A name
+            // read back from such a file ends in it already and is written
+            // as it is: the name stays the same over every round trip.
+            VTString name(m_name);
+            if ((type == 9 || type == 10) && m_iSectionID >= 0) {
+                const VTString suffix = VTStringFormat(" (Section %d)", m_iSectionID);
+                const int n = suffix.GetLength();
+                if (name.GetLength() < n || name.Right(n).Compare(suffix) != 0) name += suffix;
+            }
+            WriteQuotedLine("%NAME", name);
         }
-        if (IsPositionResult() && !m_description.IsBlank())
-            m_pParser->WriteLineFormat("%%DESCRIPTION \"%s\"", m_description.GetStr());
+        if (IsPositionResult() && !m_description.IsBlank()) WriteQuotedLine("%DESCRIPTION", m_description);
         if (type == 31) m_pParser->WriteLine(m_bRelative ? "%RELATIVE" : "%ABSOLUTE");
         if (!IsGeometry() && m_iResultID >= 0) m_pParser->WriteLineFormat("%%RESULT_ID #%d", m_iResultID);
         if ((type == 9 || type == 10) && m_iSectionID >= 0) m_pParser->WriteLineFormat("%%SECTION_ID #%d", m_iSectionID);
         for (const auto& step : m_steps) {
             m_pParser->WriteLineFormat("%%STEP %d", step->m_iStepNumber);
-            if (!step->m_name.IsBlank()) m_pParser->WriteLineFormat("%%STEPNAME \"%s\"", step->m_name.GetStr());
+            if (!step->m_name.IsBlank()) WriteQuotedLine("%STEPNAME", step->m_name);
             if (step->HasTime()) m_pParser->WriteLineFormat("%%STEPTIME %g", step->m_fTime);
             if (!IsGeometry()) {
                 WriteIDList(step->m_ids);

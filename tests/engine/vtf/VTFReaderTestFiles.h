@@ -14,6 +14,8 @@
 #include "VTFTestFiles.h"
 #include "VTOAPIInstance.h"
 #include "VTODataInterfaceVTF.h"
+#include "VTODataManager.h"
+#include "VTODatabase.h"
 #include "VTOElementTypeTable.h"
 #include "VTOVTFElementBlock.h"
 #include "VTOVTFModelBlocks.h"
@@ -150,5 +152,32 @@ inline void WriteGeometry(VTFParser& writer, const std::vector<GeometryStepSpec>
     }
     ASSERT_TRUE(geometry.WriteBlock()) << vtftest::BlockErrorText(geometry);
 }
+
+// A database of an initialised engine instance over one file.
+class DatabaseOverFile {
+    VTDArireAPIInstance m_instance;
+
+public:
+    explicit DatabaseOverFile(const std::string& path) : m_instance(1) {
+        EXPECT_TRUE(m_instance.Init());
+        m_instance.SetInfoHandler(new vtftest::CapturingHandler);
+        VTDataManager* manager = m_instance.GetDataManager();
+        db = manager->CreateDatabase();
+        EXPECT_GE(manager->m_apDatabases.Add(db), 0);
+        db->SetID(1);
+        VTStringArray names;
+        names.Set(0, VTString(path.c_str()));
+        db->SetFileNames(names);
+    }
+    std::string ErrorText() {
+        VTError error;
+        db->GetError(error);
+        return error.GetText(false, -1).GetStr();
+    }
+    VTDataManager* Manager() { return m_instance.GetDataManager(); }
+    VTDArireAPIInstance& Instance() { return m_instance; }
+
+    VTDatabase* db = nullptr;
+};
 
 }  // namespace vtfreaderfiles

@@ -25,33 +25,6 @@ using namespace vtfreaderfiles;
 
 namespace vtfreaderdatabasetest {
 
-// A database of an initialised engine instance over one file.
-class DatabaseOverFile {
-    VTDArireAPIInstance m_instance;
-
-public:
-    explicit DatabaseOverFile(const std::string& path) : m_instance(1) {
-        EXPECT_TRUE(m_instance.Init());
-        m_instance.SetInfoHandler(new vtftest::CapturingHandler);
-        VTDataManager* manager = m_instance.GetDataManager();
-        db = manager->CreateDatabase();
-        EXPECT_GE(manager->m_apDatabases.Add(db), 0);
-        db->SetID(1);
-        VTStringArray names;
-        names.Set(0, VTString(path.c_str()));
-        db->SetFileNames(names);
-    }
-    std::string ErrorText() {
-        VTError error;
-        db->GetError(error);
-        return error.GetText(false, -1).GetStr();
-    }
-    VTDataManager* Manager() { return m_instance.GetDataManager(); }
-    VTDArireAPIInstance& Instance() { return m_instance; }
-
-    VTDatabase* db = nullptr;
-};
-
 std::string ModelText() {
     return "*VTF-1.00\n*NODES 1\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n"
            "*ELEMENTS 2\n%NODES #1\n%PART_ID 5\n%QUADS\n1 2 4 3\n"

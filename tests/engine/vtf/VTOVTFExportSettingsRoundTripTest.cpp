@@ -331,3 +331,31 @@ TEST(VTFExportSettingsRoundTrip, SettingsOfAHugeInterstateCountShowTheStatesOnly
         EXPECT_EQ(generator->GetNumInterstateFrames(), c.errorCode ? 0 : c.interstate);
     }
 }
+
+// A kept file (5 kB compressed) whose settings repeat its three states' IDs a
+// million times in the state list: opened and shown as the application shows
+// a file, the list is refused with a clear error and the three states show,
+// where three million frames were inserted one at a time.
+TEST(VTFExportSettingsRoundTrip, SettingsOfAStateListOfMillionsShowTheStatesOnly) {
+    VTDArireAPIInstance instance(1);
+    ASSERT_TRUE(instance.Init());
+    VTDatabase* database =
+        OpenDatabase(instance, std::string(VORN_FUZZ_CORPUS_DIR) +
+                                   "/vtf_file/compressed_frame_generator_state_list_of_3_million_entries");
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(database->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
+    VTPropertyGroupAPI back;
+    ASSERT_TRUE(database->GetDataInterface()->GetProperties(&back));
+    VTFrameSet* frameSet = AddFrameSet(instance, *database);
+    ASSERT_NE(frameSet, nullptr);
+    ASSERT_TRUE(frameSet->ApplyAllPropertyGroups(back));
+    VTFrameGenerator* generator = frameSet->GetFrameGenerator();
+    VTError error;
+    generator->GetError(error, true);
+    EXPECT_EQ(error.GetCode(), 1005);
+    EXPECT_EQ(std::string(error.GetMessage().GetStr()),
+              "A state list of 3000000 entries is more than the 10000 frames a run may show");
+    EXPECT_EQ(ListOf(generator->GetStateIDList()), std::vector<int>({1, 2, 3}));
+    ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
+    EXPECT_EQ(frameSet->GetNumFrames(), 3);
+}

@@ -13,6 +13,7 @@
 #include "FakeDataInterface.h"
 #include "VTOAPIInstance.h"
 #include "VTFBlockFiles.h"
+#include "VTFReaderTestFiles.h"
 #include "VTODataFEMElements.h"
 #include "VTODataFEMGeometry.h"
 #include "VTODataFEMModel.h"
@@ -978,17 +979,130 @@ TEST(VTFExportStateInfo, TextExportOfNamesWithByte255OrControlCharactersOpensAga
 
         // Opened as the application opens a file: the reader is chosen by
         // the file's first bytes.
-        VTDArireAPIInstance instance(1);
-        ASSERT_TRUE(instance.Init());
-        VTDatabase* opened = instance.GetDataManager()->CreateDatabase();
-        ASSERT_GE(instance.GetDataManager()->m_apDatabases.Add(opened), 0);
-        VTStringArray files;
-        files.Set(0, VTString(run.file.c_str()));
-        opened->SetFileNames(files);
-        ASSERT_TRUE(opened->Open(nullptr)) << opened->GetErrorCode();
-        const VTDatabaseMetaData* meta = opened->GetMetaData();
+        vtfreaderfiles::DatabaseOverFile opened(run.file);
+        ASSERT_TRUE(opened.db->Open(nullptr)) << opened.ErrorText();
+        const VTDatabaseMetaData* meta = opened.db->GetMetaData();
         ASSERT_EQ(meta->m_apStateInfo.GetNumItems(), 2);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(std::string(meta->m_apStateInfo.GetAt(i)->m_sName.GetStr()), c.names[size_t(i)]);
+    }
+}
+
+// The names a user may type come back through every form of the file, as
+// the application opens it: a state, a part and a scalar result (of a
+// section) all named with the name of the row. The text form has no escape:
+// a quoted text is read up to the last quote of its line, and a line feed is
+// written as a blank (the binary forms keep it). Before, a quote cut the
+// name short, and a line feed broke the file: a part's made the element
+// block unreadable, a state's made its next line a step's part list.
+TEST(VTFExportNames, NamesWithQuotesAndLineFeedsComeBackInEveryForm) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string text;  // as the text form brings it back
+    };
+    const Case cases[] = {
+        {"quotes inside", "a \"quoted\" name", "a \"quoted\" name"},
+        {"a directive in quotes", "%NAME \"inner\"", "%NAME \"inner\""},
+        {"a quote at the end", "name\"", "name\""},
+        {"a line feed", "line one\nline two", "line one line two"},
+        {"a carriage return", "line one\rline two", "line one\rline two"},
+    };
+    for (const Case& c : cases) {
+        for (Form form : {ASCII_FORM, BINARY_FORM, COMPRESSED_FORM}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + FormName(form));
+            const std::string expected = form == ASCII_FORM ? c.text : c.typed;
+            MemoryDatabase db;
+            VTDataFEMGeometry* geometry = NewGeometry(1, {NewPart(1, {7})});
+            VTDataState* first = db.AddState(1, {geometry}, c.typed.c_str(), 0.5f);
+            VTDataState* second = db.AddState(2, {geometry}, c.typed.c_str(), 1.0f);
+            auto* geometryInfo = new VTDataFEMGeometryInfo();
+            auto* partInfo = new VTDataFEMPartInfo();
+            partInfo->m_iID = 1;
+            partInfo->m_sName = c.typed.c_str();
+            geometryInfo->m_apPartInfo.Add(partInfo);
+            db.GetMetaData()->m_apFEMGeometryInfo.Add(geometryInfo);
+            db.AddScalarInfo(11, {1});
+            db.GetMetaData()->m_apScalarInfo[0]->m_sName = c.typed.c_str();
+            for (VTDataState* state : {first, second})
+                MemoryDatabase::AddScalar(state, VTResultID(11, 1), {NewScalars(1, {1, 2, 3, 4})});
+            ExportRun run(form);
+            ASSERT_TRUE(run.Run(db)) << run.Error();
+
+            vtfreaderfiles::DatabaseOverFile opened(run.file);
+            ASSERT_TRUE(opened.db->Open(nullptr)) << opened.ErrorText();
+            const VTDatabaseMetaData* meta = opened.db->GetMetaData();
+            ASSERT_EQ(meta->m_apStateInfo.GetNumItems(), 2);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(std::string(meta->m_apStateInfo.GetAt(i)->m_sName.GetStr()), expected);
+            ASSERT_EQ(meta->m_apFEMGeometryInfo.GetNumItems(), 1);
+            ASSERT_EQ(meta->m_apFEMGeometryInfo[0]->m_apPartInfo.GetNumItems(), 1);
+            EXPECT_EQ(std::string(meta->m_apFEMGeometryInfo[0]->m_apPartInfo[0]->m_sName.GetStr()), expected);
+            ASSERT_EQ(meta->m_apScalarInfo.GetNumItems(), 1);
+            // The text form names the section in the result's name.
+            EXPECT_EQ(std::string(meta->m_apScalarInfo[0]->m_sName.GetStr()),
+                      expected + (form == ASCII_FORM ? " (Section 1)" : ""));
+
+            // Every state loads, with its part and its result.
+            VTIntArray ids(1, 2);
+            VTResultIDArray scalars;
+            scalars.Add(VTResultID(11, 1));
+            VTStateLoadRequest request;
+            request.pScalarResultIDs = &scalars;
+            ASSERT_TRUE(opened.db->AddStates(ids, request, false, nullptr)) << opened.ErrorText();
+            ASSERT_EQ(opened.db->GetNumStates(), 2);
+            for (int i = 0; i < 2; ++i) {
+                VTDataFEMModel* model = opened.db->GetState(i)->GetModel(0);
+                ASSERT_NE(model, nullptr);
+                EXPECT_EQ(model->GetGeometry()->GetNumParts(), 1);
+                EXPECT_NE(model->GetScalarResult(VTResultID(11, 1)), nullptr);
+            }
+        }
+    }
+}
+
+// The text form writes a scalar result of a section as "name (Section n)",
+// and the reader keeps that as the name: a name that ends in its section
+// already is written as it is, so that a second text export writes what the
+// first wrote (it grew by " (Section 1)" on every round trip).
+TEST(VTFExportNames, AResultNameOfASectionStaysTheSameOverTextRoundTrips) {
+    MemoryDatabase db;
+    VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})}, "one");
+    db.AddScalarInfo(11, {1});
+    db.GetMetaData()->m_apScalarInfo[0]->m_sName = "T";
+    MemoryDatabase::AddScalar(state, VTResultID(11, 1), {NewScalars(1, {1, 2, 3, 4})});
+    ExportRun run(ASCII_FORM);
+    ASSERT_TRUE(run.Run(db)) << run.Error();
+    auto nameLines = [](const std::string& path) {
+        std::vector<std::string> lines;
+        const std::string bytes = vorntest::ReadFile(path);
+        for (size_t at = bytes.find("*DARIRESCALAR"); at != std::string::npos;
+             at = bytes.find("*DARIRESCALAR", at + 1)) {
+            const size_t name = bytes.find("%NAME", at);
+            lines.push_back(bytes.substr(name, bytes.find('\n', name) - name));
+        }
+        return lines;
+    };
+    const std::vector<std::string> written = nameLines(run.file);
+    EXPECT_EQ(written, std::vector<std::string>({"%NAME \"T (Section 1)\""}));
+    std::string from = run.file;
+    for (int trip = 1; trip <= 2; ++trip) {
+        SCOPED_TRACE("round trip " + std::to_string(trip));
+        const std::string again = run.f.File("again" + std::to_string(trip) + ".vtf");
+        {
+            vtfreaderfiles::DatabaseOverFile opened(from);
+            ASSERT_TRUE(opened.db->Open(nullptr)) << opened.ErrorText();
+            VTFExport exporter;
+            exporter.SetFileName(VTString(again.c_str()));
+            exporter.GetSettings().binary = 0;
+            // The states are loaded as the export asks for them.
+            exporter.GetSettings().loadOnDemand = 1;
+            exporter.GetSettings().stateIDs.Add(1);
+            VTError error;
+            ASSERT_TRUE(exporter.Export(*opened.db, nullptr))
+                << (exporter.GetError(error), error.GetText(false, -1).GetStr());
+        }
+        EXPECT_EQ(nameLines(again), written);
+        from = again;
     }
 }

@@ -1,6 +1,7 @@
 // The properties block: first pass, loading, the writer's layout and sizes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -369,4 +370,28 @@ TEST(VTFPropertiesWriter, ListsOfRepeatedIDsReadBackWhole) {
         EXPECT_EQ(back.GetNumInterstateFrames(), 2);
     }
     VTRefCountClass::Release(group);
+}
+
+// A properties group of five million int records (6 kB compressed) grew its
+// value list one bounded step at a time, copying the whole list each time:
+// more than two minutes to read. The loader makes room for the values the
+// header counts (as many as the section can hold) at once; the group reads
+// in time in step with its size.
+TEST(VTFPropertiesBlock, AGroupOfFiveMillionRecordsReadsInTimeInStepWithItsSize) {
+    ParserFixture f;
+    ASSERT_TRUE(f.Parse(vtftest::CorpusFile("compressed_properties_group_of_5_million_records"))) << f.ErrorText();
+    VTFPropertiesBlock* block = PropertiesOf(f);
+    ASSERT_NE(block, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(block->ReadBlock()) << vtftest::BlockErrorText(*block);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const VTPropertyGroupAPI* group = block->GetPropertyGroup();
+    ASSERT_EQ(group->GetNumProperties(), 5000000);
+    for (int i : {0, 4999999}) {
+        EXPECT_EQ(group->GetProperty(i)->GetID(), 7);
+        EXPECT_EQ(group->GetProperty(i)->GetInt(), 42);
+    }
+    // Seconds even with the sanitizers on a busy machine; minutes before.
+    EXPECT_LT(seconds, 60.0);
+    block->FreeBlock();
 }

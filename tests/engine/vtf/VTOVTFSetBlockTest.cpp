@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VTFBlockFiles.h"
+#include "VTFReaderTestFiles.h"
 
 using vtftest::ParserFixture;
 using namespace vtfblockfiles;
@@ -77,6 +78,10 @@ TEST(VTFSetBlock, EmptyItemBlocksAndRoundTripsInEveryForm) {
         SCOPED_TRACE(FormName(form));
         ParserFixture f;
         const std::string file = WriteVTF(f.File("set.vtf"), form, [&](VTFParser& writer) {
+            // The element blocks the set names, as in every file a viewer
+            // can show.
+            vtfreaderfiles::WriteNodes(writer, 1, 3);
+            for (int id : {4, 5}) vtfreaderfiles::WriteElements(writer, id, 1, {{VT_ELEMENT_TRIANGLE, {0, 1, 2}}});
             VTFSetBlock set(&writer, 1);
             set.SetSetID(12);
             set.SetGeometryID(7);
@@ -153,6 +158,60 @@ TEST(VTFSetBlock, BinaryCountsBeyondTheSectionFail) {
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->ReadBlock(), c.loads) << c.name;
         EXPECT_EQ(Items(set->GetItemBlock(0)), std::vector<int>({5, 6}));
+    }
+}
+
+// A compressed set block of 40 kB whose section expands, as it says, to
+// 1 GiB of item-block records without items (89 million, all naming element
+// block 2) once made a record in memory of each: 7 GB and most of a minute
+// to open. Every item block names an element block of the file, and each of
+// those takes at least 124 bytes of it: a set declaring more item blocks
+// than that is refused before its section is expanded. One of as many still
+// reads.
+TEST(VTFSetBlock, MoreItemBlocksThanTheFileCouldHoldElementBlocksAreRefusedUnexpanded) {
+    {
+        ParserFixture f;
+        vtftest::ResetPeakResident();
+        const double before = vtftest::ResidentMegabytes("VmRSS:");
+        const std::string file = vtftest::CorpusFile("compressed_set_of_89_million_empty_item_blocks");
+        EXPECT_FALSE(f.Parse(file));
+        EXPECT_NE(f.ErrorText().find("The set declares 89478485 item blocks, more than the " +
+                                     std::to_string(file.size() / 124) + " element blocks a file of " +
+                                     std::to_string(file.size()) + " bytes can hold."),
+                  std::string::npos)
+            << f.ErrorText();
+        const double peak = vtftest::ResidentMegabytes("VmHWM:");
+        if (before >= 0 && peak >= 0) {
+            EXPECT_LT(peak - before, 64.0);
+        }
+    }
+    // A file just long enough for the element blocks its set names.
+    for (int padding : {0, -1}) {
+        SCOPED_TRACE(padding);
+        vtftest::BinaryFile header;
+        header.Int(1).Text80("s").Int(4).Int(1).Int(3).Int(-1).Int(0);
+        vtftest::BinaryFile records;
+        for (int b = 0; b < 3; ++b) records.Int(12).Int(b + 1).Int(0);
+        vtftest::BinaryFile file;
+        file.Header().Block(1033, 1, header.Get(), records.Get());
+        // A block of a newer kind, which the parser passes over, fills the
+        // file up to its length.
+        const size_t filled = static_cast<size_t>(3 * 124 + padding) - file.Get().size() - 20;
+        file.Block(1400, 9, "", std::string(filled, 'x'));
+        ASSERT_EQ(file.Get().size(), static_cast<size_t>(3 * 124 + padding));
+        ParserFixture f;
+        f.Parse(file.Get());
+        VTFSetBlock* set = SetOf(f);
+        if (padding < 0) {
+            EXPECT_EQ(set, nullptr);
+            EXPECT_NE(f.ErrorText().find("The set declares 3 item blocks, more than the 2 element blocks"),
+                      std::string::npos)
+                << f.ErrorText();
+            continue;
+        }
+        ASSERT_NE(set, nullptr) << f.ErrorText();
+        ASSERT_TRUE(set->ReadBlock()) << vtftest::BlockErrorText(*set);
+        EXPECT_EQ(set->GetNumItemBlocks(), 3);
     }
 }
 
