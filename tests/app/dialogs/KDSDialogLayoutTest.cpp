@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QDoubleValidator>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -27,6 +29,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -174,10 +177,34 @@ std::vector<std::string> ClippedTexts(QWidget* dialog) {
 }
 
 // Shows the dialog (a modal one is only handed to the dialog service) and
-// lets it lay itself out as on the screen.
-void Settle(QWidget* dialog) {
+// waits until it is laid out as on the screen: its window exposed and its
+// size settled. A dialog may resize itself on showing, and on X the server
+// answers that request when it gets to it, which on a busy machine can be
+// after any number of event passes: each round asks the window system to
+// answer every request made so far (a round trip on X) and takes the events
+// in, until a round finds the window exposed and the size that of the round
+// before. An empty text when settled, else what was missing.
+std::string Settle(QWidget* dialog) {
     dialog->show();
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    QSize before(-1, -1);
+    while (clock.elapsed() < 30000) {
+        QGuiApplication::sync();
+        QApplication::processEvents();
+        const QWindow* window = dialog->windowHandle();
+        const bool exposed = window && window->isExposed();
+        if (exposed && dialog->size() == before) return std::string();
+        before = exposed ? dialog->size() : QSize(-1, -1);
+    }
+    return "the dialog \"" + dialog->windowTitle().toStdString() + "\" did not settle within 30 s";
+}
+
+// The texts shown clipped once the dialog settled, or why it did not.
+std::vector<std::string> SettledTexts(QWidget* dialog) {
+    const std::string unsettled = Settle(dialog);
+    if (!unsettled.empty()) return {unsettled};
+    return ClippedTexts(dialog);
 }
 
 struct LayoutApp : WindowApp {
@@ -191,10 +218,10 @@ struct LayoutApp : WindowApp {
         bool ran = false;
         dialogs.onExec = [&](QDialog* dialog) {
             ran = true;
-            Settle(dialog);
+            const std::string unsettled = Settle(dialog);
             if (prepare) prepare(dialog);
             *title = dialog->windowTitle();
-            found = ClippedTexts(dialog);
+            found = unsettled.empty() ? ClippedTexts(dialog) : std::vector<std::string>{unsettled};
             dialog->hide();
             return 0;
         };
@@ -207,10 +234,10 @@ struct LayoutApp : WindowApp {
         if (ran) return found;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible() || shownBefore.contains(widget) || widget == window.get()) continue;
-            Settle(widget);
+            const std::string unsettled = Settle(widget);
             if (prepare) prepare(widget);
             *title = widget->windowTitle();
-            found = ClippedTexts(widget);
+            found = unsettled.empty() ? ClippedTexts(widget) : std::vector<std::string>{unsettled};
             widget->hide();
             return found;
         }
@@ -305,8 +332,7 @@ TEST_F(ShellTest, DialogsOfOtherWindowsOpenWithTheirTextsWhole) {
     };
     for (const Row& row : rows) {
         std::unique_ptr<QWidget> dialog(row.make());
-        Settle(dialog.get());
-        const std::vector<std::string> clipped = ClippedTexts(dialog.get());
+        const std::vector<std::string> clipped = SettledTexts(dialog.get());
         EXPECT_TRUE(clipped.empty()) << row.name << " (\"" << dialog->windowTitle().toStdString() << "\"):\n  "
                                      << ::testing::PrintToString(clipped);
     }
@@ -326,8 +352,7 @@ TEST(DialogLayoutOnDisplay, AnalysisControlOpensWithItsEditorsAPageTall) {
                   char* argv[] = {name, nullptr};
                   QApplication application(argc, argv);
                   KDSAnalysisControl dialog;
-                  Settle(&dialog);
-                  std::vector<std::string> found = ClippedTexts(&dialog);
+                  std::vector<std::string> found = SettledTexts(&dialog);
                   if (dialog.height() >= QApplication::desktop()->availableGeometry(&dialog).height() * 9 / 10)
                       found.push_back("the dialog takes the screen's height");
                   return found;
