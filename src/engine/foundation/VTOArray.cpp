@@ -925,6 +925,12 @@ VTResultIDArray& VTResultIDArray::operator=(const VTResultIDArray& other) {
     return *this;
 }
 
+bool VTResultIDArray::Reserve(int n) {
+    for (VTIntArray* ids : {&m_resultIDs, &m_sectionIDs})
+        if (n > ids->GetCapacity() && !ids->Resize(n, ids->GetGrowBy())) return false;
+    return true;
+}
+
 bool VTResultIDArray::Add(const VTResultID& pair) {
     int n = m_resultIDs.GetNumItems();
     if (!m_resultIDs.Set(n, pair.resultID)) return false;

@@ -552,6 +552,10 @@ public:
     const VTIntArray& GetSectionIDs() const { return m_sectionIDs; }
 
     bool Add(const VTResultID& pair);
+    // Room for n pairs in all (a capacity already that large stays), so that
+    // appending up to n copies nothing; the count stays. False when the
+    // room cannot be had.
+    bool Reserve(int n);
     bool AddUnique(const VTResultID& pair, bool* added = nullptr);
     // Adds every pair of other that is absent; anyAdded is set when one was
     // added (never reset).

@@ -557,19 +557,21 @@ VTColorUbyte VTPropertyGroup::GetColor(int iPropertyID, const VTColorUbyte& defa
 }
 
 bool VTPropertyGroup::RemoveProperty(int iPropertyID) {
-    int iCount = m_values.GetNumItems(true);
-    int i = 0;
-    while (i < iCount && !(m_values.GetAt(i) && m_values.GetAt(i)->GetID() == iPropertyID)) ++i;
-    if (i >= iCount) return false;
-    // Remove from the first match on, searching on from the same index.
-    while (i < m_values.GetNumItems(true)) {
+    // One pass: every match is deleted and the others move down once, in
+    // order, so that removing many values of a long list takes time in step
+    // with the list.
+    const int iCount = m_values.GetNumItems(true);
+    int iKept = 0;
+    for (int i = 0; i < iCount; ++i) {
         VTPropertyValue* pValue = m_values.GetAt(i);
-        if (pValue && pValue->GetID() == iPropertyID) {
-            m_values.RemoveAt(i);
-        } else {
-            ++i;
-        }
+        m_values.SetAt(i, nullptr);
+        if (pValue && pValue->GetID() == iPropertyID)
+            delete pValue;
+        else
+            m_values.SetAt(iKept++, pValue);
     }
+    if (iKept == iCount) return false;
+    m_values.SetSize(iKept);
     return true;
 }
 

@@ -65,17 +65,9 @@ public:
             }
             long long wanted = static_cast<long long>(m_iCapacity) + step;
             int capacity = (wanted > n && wanted <= INT32_MAX) ? static_cast<int>(wanted) : n;
-            T* data = static_cast<T*>(VTMemAlloc(static_cast<size_t>(capacity) * sizeof(T)));
-            if (!data)
-                return VTAllocError("VTOArray::SetSize()", VTO_TEMPLATE_ARRAY_FILE,
-                                    VTO_ARRAY_LINE_GROW);
-            if (m_iCount > 0)
-                std::memcpy(static_cast<void*>(data), m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
-            std::memset(static_cast<void*>(data + m_iCount), 0,
+            if (!Reallocate(capacity, "VTOArray::SetSize()")) return false;
+            std::memset(static_cast<void*>(m_pData + m_iCount), 0,
                         static_cast<size_t>(n - m_iCount) * sizeof(T));
-            VTMemFree(m_pData);
-            m_pData = data;
-            m_iCapacity = capacity;
         }
         m_iCount = n;
         return true;
@@ -85,16 +77,7 @@ public:
     // step, so that n appends copy the array no more; a capacity already that
     // large stays. False, with the array as it was, when the buffer cannot be
     // had.
-    bool Reserve(int n) {
-        if (n <= m_iCapacity) return true;
-        T* data = static_cast<T*>(VTMemAlloc(static_cast<size_t>(n) * sizeof(T)));
-        if (!data) return VTAllocError("VTOArray::Reserve()", VTO_TEMPLATE_ARRAY_FILE, VTO_ARRAY_LINE_GROW);
-        if (m_iCount > 0) std::memcpy(static_cast<void*>(data), m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
-        VTMemFree(m_pData);
-        m_pData = data;
-        m_iCapacity = n;
-        return true;
-    }
+    bool Reserve(int n) { return n <= m_iCapacity || Reallocate(n, "VTOArray::Reserve()"); }
 
     // Appends item; its index, or -1 when the array cannot grow.
     int Add(TArg item) {
@@ -149,6 +132,19 @@ public:
     void Clear() { SetSize(0); }
 
 protected:
+    // A buffer of `capacity` slots in place of the present one, which holds
+    // the count's items; false, logged under `function`, with the array as it
+    // was when the buffer cannot be had. Slots past the count are not set.
+    bool Reallocate(int capacity, const char* function) {
+        T* data = static_cast<T*>(VTMemAlloc(static_cast<size_t>(capacity) * sizeof(T)));
+        if (!data) return VTAllocError(function, VTO_TEMPLATE_ARRAY_FILE, VTO_ARRAY_LINE_GROW);
+        if (m_iCount > 0) std::memcpy(static_cast<void*>(data), m_pData, static_cast<size_t>(m_iCount) * sizeof(T));
+        VTMemFree(m_pData);
+        m_pData = data;
+        m_iCapacity = capacity;
+        return true;
+    }
+
     T* m_pData;
     int m_iCount;
     int m_iCapacity;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -466,6 +467,28 @@ TEST(VTPropertyGroup, RemovePropertyRemovesEveryValueWithTheID) {
     g->RemovePropertyAt(0);
     EXPECT_EQ(IDs(*g.group), (std::vector<int>{3, 4}));
     g->RemoveAllProperties();
+    EXPECT_EQ(g->GetNumProperties(), 0);
+}
+
+// A settings group read from a file may hold millions of values under one
+// ID, and its reader removes them: one value at a time, each removal moving
+// the rest of the list, that took hours. The values now leave in one pass,
+// the others keeping their order.
+TEST(VTPropertyGroup, RemovingMillionsOfValuesTakesOnePass) {
+    GroupRef g(new VTPropertyGroup(-1, -1));
+    const int n = 2000000;
+    ASSERT_TRUE(g->ReserveProperties(n));
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(g->SetInt(i % 2 == 0 ? 7 : 8, i, false));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(g->RemoveProperty(7));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(g->GetNumProperties(), n / 2);
+    for (int i : {0, 1, n / 2 - 1}) {
+        EXPECT_EQ(g->GetProperty(i)->GetID(), 8);
+        EXPECT_EQ(g->GetProperty(i)->GetInt(), 2 * i + 1);
+    }
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_TRUE(g->RemoveProperty(8));
     EXPECT_EQ(g->GetNumProperties(), 0);
 }
 
