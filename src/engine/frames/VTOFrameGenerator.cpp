@@ -415,16 +415,34 @@ bool VTFrameGenerator::GetPropertyGroup(VTPropertyGroupAPI& group) const {
 bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
     VTIntArray stateIDs, modelIDs, setIDs, transformationIDs;
     VTResultIDArray vectorIDs, elementIDs;
-    // A state list beyond the bound is refused whole: its entries past the
-    // bound are only counted.
-    const long long mostStateIDs = GetMaxNumStateIDs();
-    long long numStateIDs = 0;
+    // The lists' entries are counted first and room made for each list at
+    // once, so that a group of millions of entries applies in time in step
+    // with its size. A state list beyond the bound is refused whole.
+    int counts[6] = {0, 0, 0, 0, 0, 0};
+    const int listIDs[6] = {VT_PI_FG_STATE_IDS,
+                            VT_PI_FG_FEM_MODEL_IDS,
+                            VT_PI_FG_VISIBLE_SET_IDS,
+                            VT_PI_FG_TRANSFORMATION_RESULT_IDS,
+                            VT_PR_FG_VECTOR_RESULT_IDS,
+                            VT_PR_FG_ELEMENT_RESULT_IDS};
+    for (int i = 0; i < group.GetNumProperties(); ++i) {
+        const VTPropertyValue* value = group.GetProperty(i);
+        for (int l = 0; value && l < 6; ++l)
+            if (value->GetID() == listIDs[l]) ++counts[l];
+    }
+    const bool stateListTaken = counts[0] <= GetMaxNumStateIDs();
+    if (stateListTaken) stateIDs.Resize(counts[0]);
+    modelIDs.Resize(counts[1]);
+    setIDs.Resize(counts[2]);
+    transformationIDs.Resize(counts[3]);
+    vectorIDs.Reserve(counts[4]);
+    elementIDs.Reserve(counts[5]);
     for (int i = 0; i < group.GetNumProperties(); ++i) {
         const VTPropertyValue* value = group.GetProperty(i);
         if (!value) continue;
         switch (value->GetID()) {
             case VT_PI_FG_STATE_IDS:
-                if (++numStateIDs <= mostStateIDs) stateIDs.Add(value->GetInt());
+                if (stateListTaken) stateIDs.Add(value->GetInt());
                 break;
             case VT_PI_FG_FEM_MODEL_IDS: modelIDs.Add(value->GetInt()); break;
             case VT_PI_FG_VISIBLE_SET_IDS: setIDs.Add(value->GetInt()); break;
@@ -450,8 +468,8 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
     }
     // An empty list in the group leaves the current list as it is, as does
     // one that is refused.
-    if (numStateIDs > mostStateIDs)
-        RefuseStateList(numStateIDs, "VTFrameGenerator::ApplyPropertyGroup()", __LINE__);
+    if (!stateListTaken)
+        RefuseStateList(counts[0], "VTFrameGenerator::ApplyPropertyGroup()", __LINE__);
     else if (stateIDs.GetNumItems() > 0)
         SetStateIDs(stateIDs);
     if (modelIDs.GetNumItems() > 0) SetFEMModelIDs(modelIDs);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <cmath>
@@ -467,6 +468,30 @@ TEST_F(GeneratorTest, StateListsLongerThanARunMayShowAreRefusedAndTheEarlierList
         EXPECT_TRUE(m_gen->ApplyPropertyGroup(settings));
         EXPECT_EQ(m_gen->GetStateIDList().GetNumItems(), row.taken ? row.entries : 1);
     }
+}
+
+// The other lists of a settings group take what they hold, millions of
+// entries too, in time in step with their size: each list grew a bounded
+// step at a time, copying itself each time.
+TEST_F(GeneratorTest, SettingsListsOfMillionsOfEntriesApplyWhole) {
+    const int n = 5000000;
+    VTPropertyGroupAPI group;
+    ASSERT_TRUE(group.SetClassType(VT_CT_FRAME_GENERATOR_SETTINGS));
+    ASSERT_TRUE(group.ReserveProperties(2 * n));
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(group.SetInt(VT_PI_FG_VISIBLE_SET_IDS, i, false));
+        ASSERT_TRUE(group.SetResultID(VT_PR_FG_VECTOR_RESULT_IDS, VTResultID(i, -1), false));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_gen->ApplyPropertyGroup(group));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(m_gen->GetVisibleSetIDList().GetNumItems(), n);
+    EXPECT_EQ(m_gen->GetVisibleSetIDList()[n - 1], n - 1);
+    VTResultIDArray vectors;
+    ASSERT_TRUE(m_gen->GetVectorResultIDs(vectors));
+    ASSERT_EQ(vectors.GetNumItems(), n);
+    EXPECT_EQ(vectors.Get(n - 1).resultID, n - 1);
+    EXPECT_LT(seconds, 20.0);
 }
 
 // A file of more states than the frame bound shows them all.
