@@ -146,7 +146,8 @@ bool VTFSetBlock::ParseBinaryBlock() {
     // takes bytes of the file of its own. A few kilobytes of compressed
     // records could declare millions of item blocks, each a record in memory,
     // that no geometry of the file could use: refused before the section is
-    // expanded.
+    // expanded. A writer may give an element block several item blocks; such
+    // a set passes as long as the file holds 124 bytes for each of them.
     const long long elementBlocks = m_pParser->GetInputLength() / VTFElementBlock::kMinBinaryBlockBytes;
     if (numBlocks > elementBlocks)
         return FileError(

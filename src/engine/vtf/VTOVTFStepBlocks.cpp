@@ -278,6 +278,16 @@ bool VTFDArireStepBlock::ParseTextBlock() {
         if (!ParseDirective(word, line, words)) return FileError("Illegal directive found.");
     }
     m_iFirstStepNumber = first->m_iStepNumber;
+    // The writer of the text form names a result's section in its name: a
+    // name that ends in the block's own section is read without it, so that
+    // it comes back as it was given and the next export writes what this one
+    // did (it grew by a section on every round trip, and a result of several
+    // sections took the first one's in its name).
+    if ((GetBlockType() == 9 || GetBlockType() == 10) && m_iSectionID >= 0) {
+        const VTString suffix = SectionSuffix();
+        const int n = suffix.GetLength();
+        if (m_name.GetLength() > n && m_name.Right(n).Compare(suffix) == 0) m_name = m_name.Left(m_name.GetLength() - n);
+    }
     return true;
 }
 
@@ -523,16 +533,8 @@ bool VTFDArireStepBlock::WriteBlock() {
     const int type = GetBlockType();
     if (m_pParser->IsAscii()) {
         if (!m_name.IsBlank()) {
-            // The text form names the section in the result's name. A name
-            // read back from such a file ends in it already and is written
-            // as it is: the name stays the same over every round trip.
-            VTString name(m_name);
-            if ((type == 9 || type == 10) && m_iSectionID >= 0) {
-                const VTString suffix = VTStringFormat(" (Section %d)", m_iSectionID);
-                const int n = suffix.GetLength();
-                if (name.GetLength() < n || name.Right(n).Compare(suffix) != 0) name += suffix;
-            }
-            WriteQuotedLine("%NAME", name);
+            // The text form names the section in the result's name.
+            WriteQuotedLine("%NAME", (type == 9 || type == 10) && m_iSectionID >= 0 ? m_name + SectionSuffix() : m_name);
         }
         if (IsPositionResult() && !m_description.IsBlank()) WriteQuotedLine("%DESCRIPTION", m_description);
         if (type == 31) m_pParser->WriteLine(m_bRelative ? "%RELATIVE" : "%ABSOLUTE");

@@ -106,6 +106,9 @@ private:
     bool MakeGeometryIDsUnique();
     int FullHeaderSize() const;
     int FixedRecordSize() const;
+    // " (Section n)": what the text form adds to the name of a scalar or
+    // vector result of section n.
+    VTString SectionSuffix() const { return VTStringFormat(" (Section %d)", m_iSectionID); }
     void WriteHeaderRecord(int dataSize);
     const char* KindText() const;
 

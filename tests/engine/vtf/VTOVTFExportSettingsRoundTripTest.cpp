@@ -95,6 +95,24 @@ VTFrameSet* AddFrameSet(VTDArireAPIInstance& instance, VTDatabase& database) {
     return frameSet;
 }
 
+// The file opened and shown as the application shows a file: a frame set
+// over all its states, with the file's settings applied; null, with a
+// failure recorded, when a step fails.
+VTFrameSet* ShowWithItsSettings(VTDArireAPIInstance& instance, const std::string& path) {
+    VTDatabase* database = OpenDatabase(instance, path);
+    VTPropertyGroupAPI settings;
+    if (!database || !database->GetDataInterface()->GetProperties(&settings)) {
+        ADD_FAILURE() << "the file's settings cannot be read: " << path;
+        return nullptr;
+    }
+    VTFrameSet* frameSet = AddFrameSet(instance, *database);
+    if (!frameSet || !frameSet->ApplyAllPropertyGroups(settings)) {
+        ADD_FAILURE() << "the file's settings cannot be applied: " << path;
+        return nullptr;
+    }
+    return frameSet;
+}
+
 std::vector<int> ListOf(const VTIntArray& a) { return std::vector<int>(a.GetData(), a.GetData() + a.GetNumItems()); }
 
 // The class types of the sub-groups, in order.
@@ -316,14 +334,8 @@ TEST(VTFExportSettingsRoundTrip, SettingsOfAHugeInterstateCountShowTheStatesOnly
         });
         VTDArireAPIInstance instance(1);
         ASSERT_TRUE(instance.Init());
-        VTDatabase* database = OpenDatabase(instance, path);
-        ASSERT_NE(database, nullptr);
-        ASSERT_EQ(database->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
-        VTPropertyGroupAPI back;
-        ASSERT_TRUE(database->GetDataInterface()->GetProperties(&back));
-        VTFrameSet* frameSet = AddFrameSet(instance, *database);
+        VTFrameSet* frameSet = ShowWithItsSettings(instance, path);
         ASSERT_NE(frameSet, nullptr);
-        ASSERT_TRUE(frameSet->ApplyAllPropertyGroups(back));
         VTFrameGenerator* generator = frameSet->GetFrameGenerator();
         EXPECT_EQ(generator->GetErrorCode(true), c.errorCode);
         ASSERT_TRUE(generator->GenerateDisplayModel(nullptr, -1, false, false)) << generator->GetErrorCode();
@@ -339,16 +351,9 @@ TEST(VTFExportSettingsRoundTrip, SettingsOfAHugeInterstateCountShowTheStatesOnly
 TEST(VTFExportSettingsRoundTrip, SettingsOfAStateListOfMillionsShowTheStatesOnly) {
     VTDArireAPIInstance instance(1);
     ASSERT_TRUE(instance.Init());
-    VTDatabase* database =
-        OpenDatabase(instance, std::string(VORN_FUZZ_CORPUS_DIR) +
-                                   "/vtf_file/compressed_frame_generator_state_list_of_3_million_entries");
-    ASSERT_NE(database, nullptr);
-    ASSERT_EQ(database->GetMetaData()->m_apStateInfo.GetNumItems(), 3);
-    VTPropertyGroupAPI back;
-    ASSERT_TRUE(database->GetDataInterface()->GetProperties(&back));
-    VTFrameSet* frameSet = AddFrameSet(instance, *database);
+    VTFrameSet* frameSet = ShowWithItsSettings(
+        instance, std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/compressed_frame_generator_state_list_of_3_million_entries");
     ASSERT_NE(frameSet, nullptr);
-    ASSERT_TRUE(frameSet->ApplyAllPropertyGroups(back));
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     VTError error;
     generator->GetError(error, true);

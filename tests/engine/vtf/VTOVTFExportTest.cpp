@@ -1039,9 +1039,7 @@ TEST(VTFExportNames, NamesWithQuotesAndLineFeedsComeBackInEveryForm) {
             ASSERT_EQ(meta->m_apFEMGeometryInfo[0]->m_apPartInfo.GetNumItems(), 1);
             EXPECT_EQ(std::string(meta->m_apFEMGeometryInfo[0]->m_apPartInfo[0]->m_sName.GetStr()), expected);
             ASSERT_EQ(meta->m_apScalarInfo.GetNumItems(), 1);
-            // The text form names the section in the result's name.
-            EXPECT_EQ(std::string(meta->m_apScalarInfo[0]->m_sName.GetStr()),
-                      expected + (form == ASCII_FORM ? " (Section 1)" : ""));
+            EXPECT_EQ(std::string(meta->m_apScalarInfo[0]->m_sName.GetStr()), expected);
 
             // Every state loads, with its part and its result.
             VTIntArray ids(1, 2);
@@ -1061,16 +1059,19 @@ TEST(VTFExportNames, NamesWithQuotesAndLineFeedsComeBackInEveryForm) {
     }
 }
 
-// The text form writes a scalar result of a section as "name (Section n)",
-// and the reader keeps that as the name: a name that ends in its section
-// already is written as it is, so that a second text export writes what the
-// first wrote (it grew by " (Section 1)" on every round trip).
+// The text form writes a scalar result of a section as "name (Section n)".
+// The reader kept that as the result's name, so that every text round trip
+// added another " (Section 1)", and a result of two sections took the
+// first one's into the second's name. It now reads a name that ends in the
+// block's own section without it: a second text export writes what the
+// first wrote, and the result keeps the name it was given.
 TEST(VTFExportNames, AResultNameOfASectionStaysTheSameOverTextRoundTrips) {
     MemoryDatabase db;
     VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})}, "one");
-    db.AddScalarInfo(11, {1});
+    db.AddScalarInfo(11, {1, 2});
     db.GetMetaData()->m_apScalarInfo[0]->m_sName = "T";
-    MemoryDatabase::AddScalar(state, VTResultID(11, 1), {NewScalars(1, {1, 2, 3, 4})});
+    for (int section : {1, 2})
+        MemoryDatabase::AddScalar(state, VTResultID(11, section), {NewScalars(1, {1, 2, 3, 4})});
     ExportRun run(ASCII_FORM);
     ASSERT_TRUE(run.Run(db)) << run.Error();
     auto nameLines = [](const std::string& path) {
@@ -1084,7 +1085,7 @@ TEST(VTFExportNames, AResultNameOfASectionStaysTheSameOverTextRoundTrips) {
         return lines;
     };
     const std::vector<std::string> written = nameLines(run.file);
-    EXPECT_EQ(written, std::vector<std::string>({"%NAME \"T (Section 1)\""}));
+    EXPECT_EQ(written, std::vector<std::string>({"%NAME \"T (Section 1)\"", "%NAME \"T (Section 2)\""}));
     std::string from = run.file;
     for (int trip = 1; trip <= 2; ++trip) {
         SCOPED_TRACE("round trip " + std::to_string(trip));
@@ -1092,6 +1093,8 @@ TEST(VTFExportNames, AResultNameOfASectionStaysTheSameOverTextRoundTrips) {
         {
             vtfreaderfiles::DatabaseOverFile opened(from);
             ASSERT_TRUE(opened.db->Open(nullptr)) << opened.ErrorText();
+            ASSERT_EQ(opened.db->GetMetaData()->m_apScalarInfo.GetNumItems(), 1);
+            EXPECT_STREQ(opened.db->GetMetaData()->m_apScalarInfo[0]->m_sName.GetStr(), "T");
             VTFExport exporter;
             exporter.SetFileName(VTString(again.c_str()));
             exporter.GetSettings().binary = 0;

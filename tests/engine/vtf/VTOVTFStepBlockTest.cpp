@@ -481,11 +481,14 @@ TEST(VTFStepBlockRoundTrip, TheWritableBlocksInEveryForm) {
             EXPECT_EQ(StepIDValues(block->GetStepRecord(0)->m_ids), many);
             EXPECT_EQ(StepIDValues(block->GetStepRecord(1)->m_ids), std::vector<int>({8}));
             EXPECT_EQ(block->GetResultID(), b.resultID);
-            // The text form carries the section number in the scalar name too.
-            const std::string name = std::string(b.name) + (b.type == 9 && form == ASCII_FORM ? " (Section 3)" : "");
-            EXPECT_EQ(block->GetName().GetStr(), name);
+            // The text form carries the section number in the scalar name
+            // too; the reader takes it off again.
+            EXPECT_STREQ(block->GetName().GetStr(), b.name);
         }
         EXPECT_EQ(StepBlock<VTFDArireScalarBlock>(f, 9, 2)->GetSectionID(), 3);
+        if (form == ASCII_FORM) {
+            EXPECT_NE(file.find("%NAME \"Stress (Section 3)\""), std::string::npos);
+        }
         EXPECT_TRUE(StepBlock<VTFDArireDisplacementBlock>(f, 31, 4)->IsRelative());
     }
 }
