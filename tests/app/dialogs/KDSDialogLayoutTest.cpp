@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QDoubleValidator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <cstdlib>
@@ -196,6 +198,11 @@ std::string Settle(QWidget* dialog) {
         const bool exposed = window && window->isExposed();
         if (exposed && dialog->size() == before) return std::string();
         before = exposed ? dialog->size() : QSize(-1, -1);
+        // Between rounds events are taken in for a few milliseconds, rather
+        // than spinning.
+        QEventLoop pause;
+        QTimer::singleShot(5, &pause, &QEventLoop::quit);
+        pause.exec();
     }
     return "the dialog \"" + dialog->windowTitle().toStdString() + "\" did not settle within 30 s";
 }
@@ -218,8 +225,11 @@ struct LayoutApp : WindowApp {
         bool ran = false;
         dialogs.onExec = [&](QDialog* dialog) {
             ran = true;
-            const std::string unsettled = Settle(dialog);
-            if (prepare) prepare(dialog);
+            std::string unsettled = Settle(dialog);
+            if (prepare && unsettled.empty()) {
+                prepare(dialog);
+                unsettled = Settle(dialog);
+            }
             *title = dialog->windowTitle();
             found = unsettled.empty() ? ClippedTexts(dialog) : std::vector<std::string>{unsettled};
             dialog->hide();
@@ -234,8 +244,11 @@ struct LayoutApp : WindowApp {
         if (ran) return found;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (!widget->isVisible() || shownBefore.contains(widget) || widget == window.get()) continue;
-            const std::string unsettled = Settle(widget);
-            if (prepare) prepare(widget);
+            std::string unsettled = Settle(widget);
+            if (prepare && unsettled.empty()) {
+                prepare(widget);
+                unsettled = Settle(widget);
+            }
             *title = widget->windowTitle();
             found = unsettled.empty() ? ClippedTexts(widget) : std::vector<std::string>{unsettled};
             widget->hide();
