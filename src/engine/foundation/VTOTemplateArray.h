@@ -66,8 +66,7 @@ public:
             long long wanted = static_cast<long long>(m_iCapacity) + step;
             int capacity = (wanted > n && wanted <= INT32_MAX) ? static_cast<int>(wanted) : n;
             if (!Reallocate(capacity, "VTOArray::SetSize()")) return false;
-            std::memset(static_cast<void*>(m_pData + m_iCount), 0,
-                        static_cast<size_t>(n - m_iCount) * sizeof(T));
+            std::memset(static_cast<void*>(m_pData + m_iCount), 0, static_cast<size_t>(n - m_iCount) * sizeof(T));
         }
         m_iCount = n;
         return true;

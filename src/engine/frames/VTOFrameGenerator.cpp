@@ -419,12 +419,9 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
     // once, so that a group of millions of entries applies in time in step
     // with its size. A state list beyond the bound is refused whole.
     int counts[6] = {0, 0, 0, 0, 0, 0};
-    const int listIDs[6] = {VT_PI_FG_STATE_IDS,
-                            VT_PI_FG_FEM_MODEL_IDS,
-                            VT_PI_FG_VISIBLE_SET_IDS,
-                            VT_PI_FG_TRANSFORMATION_RESULT_IDS,
-                            VT_PR_FG_VECTOR_RESULT_IDS,
-                            VT_PR_FG_ELEMENT_RESULT_IDS};
+    const int listIDs[6] = {VT_PI_FG_STATE_IDS,         VT_PI_FG_FEM_MODEL_IDS,
+                            VT_PI_FG_VISIBLE_SET_IDS,   VT_PI_FG_TRANSFORMATION_RESULT_IDS,
+                            VT_PR_FG_VECTOR_RESULT_IDS, VT_PR_FG_ELEMENT_RESULT_IDS};
     for (int i = 0; i < group.GetNumProperties(); ++i) {
         const VTPropertyValue* value = group.GetProperty(i);
         for (int l = 0; value && l < 6; ++l)

@@ -286,7 +286,8 @@ bool VTFDArireStepBlock::ParseTextBlock() {
     if ((GetBlockType() == 9 || GetBlockType() == 10) && m_iSectionID >= 0) {
         const VTString suffix = SectionSuffix();
         const int n = suffix.GetLength();
-        if (m_name.GetLength() > n && m_name.Right(n).Compare(suffix) == 0) m_name = m_name.Left(m_name.GetLength() - n);
+        if (m_name.GetLength() > n && m_name.Right(n).Compare(suffix) == 0)
+            m_name = m_name.Left(m_name.GetLength() - n);
     }
     return true;
 }
@@ -534,7 +535,8 @@ bool VTFDArireStepBlock::WriteBlock() {
     if (m_pParser->IsAscii()) {
         if (!m_name.IsBlank()) {
             // The text form names the section in the result's name.
-            WriteQuotedLine("%NAME", (type == 9 || type == 10) && m_iSectionID >= 0 ? m_name + SectionSuffix() : m_name);
+            WriteQuotedLine("%NAME",
+                            (type == 9 || type == 10) && m_iSectionID >= 0 ? m_name + SectionSuffix() : m_name);
         }
         if (IsPositionResult() && !m_description.IsBlank()) WriteQuotedLine("%DESCRIPTION", m_description);
         if (type == 31) m_pParser->WriteLine(m_bRelative ? "%RELATIVE" : "%ABSOLUTE");

@@ -351,8 +351,9 @@ TEST(VTFExportSettingsRoundTrip, SettingsOfAHugeInterstateCountShowTheStatesOnly
 TEST(VTFExportSettingsRoundTrip, SettingsOfAStateListOfMillionsShowTheStatesOnly) {
     VTDArireAPIInstance instance(1);
     ASSERT_TRUE(instance.Init());
-    VTFrameSet* frameSet = ShowWithItsSettings(
-        instance, std::string(VORN_FUZZ_CORPUS_DIR) + "/vtf_file/compressed_frame_generator_state_list_of_3_million_entries");
+    VTFrameSet* frameSet =
+        ShowWithItsSettings(instance, std::string(VORN_FUZZ_CORPUS_DIR) +
+                                          "/vtf_file/compressed_frame_generator_state_list_of_3_million_entries");
     ASSERT_NE(frameSet, nullptr);
     VTFrameGenerator* generator = frameSet->GetFrameGenerator();
     VTError error;

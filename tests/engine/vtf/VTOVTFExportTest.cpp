@@ -1070,8 +1070,7 @@ TEST(VTFExportNames, AResultNameOfASectionStaysTheSameOverTextRoundTrips) {
     VTDataState* state = db.AddState(1, {NewGeometry(1, {NewPart(1, {7})})}, "one");
     db.AddScalarInfo(11, {1, 2});
     db.GetMetaData()->m_apScalarInfo[0]->m_sName = "T";
-    for (int section : {1, 2})
-        MemoryDatabase::AddScalar(state, VTResultID(11, section), {NewScalars(1, {1, 2, 3, 4})});
+    for (int section : {1, 2}) MemoryDatabase::AddScalar(state, VTResultID(11, section), {NewScalars(1, {1, 2, 3, 4})});
     ExportRun run(ASCII_FORM);
     ASSERT_TRUE(run.Run(db)) << run.Error();
     auto nameLines = [](const std::string& path) {
