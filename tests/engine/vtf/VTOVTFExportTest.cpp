@@ -967,7 +967,9 @@ TEST(VTFExportStateInfo, TextExportOfNamesWithByte255OrControlCharactersOpensAga
         ASSERT_TRUE(run.Run(db)) << run.Error();
         const std::string bytes = vorntest::ReadFile(run.file);
         EXPECT_EQ(bytes.find("# The first kilobyte") != std::string::npos, c.padded);
-        if (c.padded) EXPECT_GE(bytes.find(c.names[1]), 1024u);
+        if (c.padded) {
+            EXPECT_GE(bytes.find(c.names[1]), 1024u);
+        }
         ASSERT_TRUE(run.f.parser->IsVTFFile(VTString(run.file.c_str())));
         ASSERT_TRUE(run.Parse()) << run.f.ErrorText();
         EXPECT_TRUE(run.f.parser->IsAscii());
