@@ -142,16 +142,13 @@ long long VTFrameGenerator::GetMaxNumStateIDs() const {
     return most;
 }
 
-bool VTFrameGenerator::RefuseStateList(long long n, const char* function, int line) {
+bool VTFrameGenerator::SetStateIDs(const VTIntArray& ids) {
     // Each entry makes a frame: a list from a settings file that repeats
     // the states a million times would insert a million frames.
-    return SetError(VTO_FG_LOC(function, line), 1005,
-                    "A state list of %lld entries is more than the %lld frames a run may show", n, GetMaxNumStateIDs());
-}
-
-bool VTFrameGenerator::SetStateIDs(const VTIntArray& ids) {
     if (ids.GetNumItems() > GetMaxNumStateIDs())
-        return RefuseStateList(ids.GetNumItems(), "VTFrameGenerator::SetStateIDs()", __LINE__);
+        return SetError(VTO_FG_LOC("VTFrameGenerator::SetStateIDs()", __LINE__), 1005,
+                        "A state list of %d entries is more than the %lld frames a run may show", ids.GetNumItems(),
+                        GetMaxNumStateIDs());
     return CopyList(m_aiStateIDs, ids, "VTFrameGenerator::SetStateIDs()", __LINE__);
 }
 
@@ -417,7 +414,7 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
     VTResultIDArray vectorIDs, elementIDs;
     // The lists' entries are counted first and room made for each list at
     // once, so that a group of millions of entries applies in time in step
-    // with its size. A state list beyond the bound is refused whole.
+    // with its size.
     int counts[6] = {0, 0, 0, 0, 0, 0};
     const int listIDs[6] = {VT_PI_FG_STATE_IDS,         VT_PI_FG_FEM_MODEL_IDS,
                             VT_PI_FG_VISIBLE_SET_IDS,   VT_PI_FG_TRANSFORMATION_RESULT_IDS,
@@ -427,8 +424,7 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
         for (int l = 0; value && l < 6; ++l)
             if (value->GetID() == listIDs[l]) ++counts[l];
     }
-    const bool stateListTaken = counts[0] <= GetMaxNumStateIDs();
-    if (stateListTaken) stateIDs.Resize(counts[0]);
+    stateIDs.Resize(counts[0]);
     modelIDs.Resize(counts[1]);
     setIDs.Resize(counts[2]);
     transformationIDs.Resize(counts[3]);
@@ -438,9 +434,7 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
         const VTPropertyValue* value = group.GetProperty(i);
         if (!value) continue;
         switch (value->GetID()) {
-            case VT_PI_FG_STATE_IDS:
-                if (stateListTaken) stateIDs.Add(value->GetInt());
-                break;
+            case VT_PI_FG_STATE_IDS: stateIDs.Add(value->GetInt()); break;
             case VT_PI_FG_FEM_MODEL_IDS: modelIDs.Add(value->GetInt()); break;
             case VT_PI_FG_VISIBLE_SET_IDS: setIDs.Add(value->GetInt()); break;
             case VT_PI_FG_ITEM_COLOR_SOURCE: m_iItemColorSource = value->GetInt(); break;
@@ -464,11 +458,8 @@ bool VTFrameGenerator::ApplyPropertyGroup(const VTPropertyGroupAPI& group) {
         }
     }
     // An empty list in the group leaves the current list as it is, as does
-    // one that is refused.
-    if (!stateListTaken)
-        RefuseStateList(counts[0], "VTFrameGenerator::ApplyPropertyGroup()", __LINE__);
-    else if (stateIDs.GetNumItems() > 0)
-        SetStateIDs(stateIDs);
+    // one that SetStateIDs refuses.
+    if (stateIDs.GetNumItems() > 0) SetStateIDs(stateIDs);
     if (modelIDs.GetNumItems() > 0) SetFEMModelIDs(modelIDs);
     if (setIDs.GetNumItems() > 0) SetVisibleSetIDs(setIDs);
     if (vectorIDs.GetNumItems() > 0) SetVectorResultIDs(vectorIDs);

@@ -217,8 +217,6 @@ private:
     // copy is incomplete.
     template <class A>
     bool CopyList(A& dst, const A& src, const char* function, int line);
-    // Error 1005 for a state list of n entries, more than a run may show.
-    bool RefuseStateList(long long n, const char* function, int line);
     // The end of a failed run: frames kept or removed, drawing unblocked and
     // "Error creating display model" chained on.
     bool FailRun(bool keepOneFrame, VTProgress* progress, int line);
