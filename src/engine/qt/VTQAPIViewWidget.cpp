@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "VTOAPIInstance.h"
+#include "VTODrawContext.h"
 #include "VTONavigationCube.h"
 #include "VTONavigationHandler.h"
 #include "VTORenderContextWin.h"
@@ -77,7 +78,10 @@ VTQAPIViewWidget::VTQAPIViewWidget(bool createRenderContext, QWidget* parent, Qt
       m_placeholderText("No view"),
       m_bMouseNavigation(true),
       m_bPressHitCube(false),
-      m_pDisplay(nullptr) {
+      m_pDisplay(nullptr),
+      m_bDoubleBuffer(true),
+      m_bSoftware(false),
+      m_bStereo(false) {
     if (createRenderContext) CreateRenderContext(true, false, false);
     setAttribute(Qt::WA_MouseTracking);
 }
@@ -109,22 +113,48 @@ bool VTQAPIViewWidget::CreateRenderContext(bool doubleBuffer, bool software, boo
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
-    const VTWindowHandle window = static_cast<VTWindowHandle>(winId());
-    // The native window must exist on the server before another connection
-    // uses it.
-    XSync(m_pDisplay, False);
-    VTRenderContextWin* context = new VTRenderContextWin();
-    if (!context->Create(m_pDisplay, window, 24, 32, doubleBuffer, software, stereo)) {
+    m_bDoubleBuffer = doubleBuffer;
+    m_bSoftware = software;
+    m_bStereo = stereo;
+    m_pRenderContext = new VTRenderContextWin();
+    // The draw context must not delete a context the widget owns.
+    m_pRenderContext->SetAutoDelete(false);
+    if (!MakeWindowContext()) {
         setAttribute(Qt::WA_PaintOnScreen, false);
-        delete context;
+        delete m_pRenderContext;
+        m_pRenderContext = nullptr;
         XCloseDisplay(m_pDisplay);
         m_pDisplay = nullptr;
         return false;
     }
-    // The draw context must not delete a context the widget owns.
-    context->SetAutoDelete(false);
-    m_pRenderContext = context;
     return true;
+}
+
+bool VTQAPIViewWidget::MakeWindowContext() {
+    const VTWindowHandle window = static_cast<VTWindowHandle>(winId());
+    // The native window must exist on the server before another connection
+    // uses it.
+    XSync(m_pDisplay, False);
+    return m_pRenderContext->Create(m_pDisplay, window, 24, 32, m_bDoubleBuffer, m_bSoftware, m_bStereo);
+}
+
+void VTQAPIViewWidget::ReleaseWindowContext() {
+    if (!m_pRenderContext || !m_pRenderContext->IsValid()) return;
+    VTDrawContext* dc = m_pView ? m_pView->GetDrawContext() : nullptr;
+    if (dc && dc->GetRenderContext() == m_pRenderContext) m_pView->DetachRenderContext();
+    // The object stays: an exporter that holds the view gives it back.
+    m_pRenderContext->Destroy();
+}
+
+void VTQAPIViewWidget::RestoreWindowContext() {
+    if (!m_pRenderContext || m_pRenderContext->IsValid() || !internalWinId() || !m_pDisplay) return;
+    if (!MakeWindowContext()) return;
+    VTDrawContext* dc = m_pView ? m_pView->GetDrawContext() : nullptr;
+    if (!dc) return;
+    const VTRenderContext* held = dc->GetRenderContext();
+    if (held && held != m_pRenderContext) return;
+    m_pView->SetRenderContext(m_pRenderContext);
+    m_pView->SetViewport(0, 0, width(), height());
 }
 
 VTDArireAPIInstance* VTQAPIViewWidget::GetAPIInstance() {
@@ -250,6 +280,9 @@ void VTQAPIViewWidget::wheelEvent(QWheelEvent* event) {
 
 void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
     (void)event;
+    // The window was made anew (the widget shows again after its top-level
+    // window was closed): the server has it now.
+    RestoreWindowContext();
     if (m_pView) {
         m_pView->Draw(false);
         return;
@@ -275,4 +308,13 @@ void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
 void VTQAPIViewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_pView) m_pView->SetViewport(0, 0, width(), height());
+}
+
+bool VTQAPIViewWidget::event(QEvent* event) {
+    // Sent while the old native window still exists, before Qt destroys it,
+    // and again when a new one is made.
+    if (event->type() == QEvent::WinIdChange && m_pRenderContext && m_pRenderContext->IsValid() &&
+        m_pRenderContext->GetWindow() != static_cast<VTWindowHandle>(internalWinId()))
+        ReleaseWindowContext();
+    return QWidget::event(event);
 }

@@ -7,6 +7,14 @@
 // GLX) it refuses views and paints the grey "No view" placeholder through
 // QPainter. Its window takes the visual of the default surface format, which
 // the engine's application sets to a depth buffer and double buffering.
+//
+// Qt destroys the native window while the widget lives on when its top-level
+// window is closed by the window manager (and makes a new one when it shows
+// again). The context lets go of the window before it goes, so that nothing
+// draws into a window that no longer exists: the software rasteriser then
+// sizes its buffers from a failed geometry query and writes past them.
+// Once the widget has a native window again, its first paint makes a new
+// context there and hosts the view on it.
 #pragma once
 
 #include <QObject>
@@ -89,6 +97,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 public:
     // The navigation mode a press with these buttons and modifiers starts:
@@ -100,6 +109,17 @@ public:
     static int WheelStep(int viewportHeight, bool backwards);
 
 private:
+    // A context on the native window with the options kept; false when it
+    // cannot be made.
+    bool MakeWindowContext();
+    // The native window went or changed: the hosted view's objects are
+    // deleted in their context and the context lets go of the window, while
+    // the window still exists.
+    void ReleaseWindowContext();
+    // After the window came back: a context on the new window, and the view
+    // hosted on it again unless another context (an exporter's) holds it.
+    void RestoreWindowContext();
+
     VTRenderContextWin* m_pRenderContext;
     VTView* m_pView;
     VTString m_placeholderText;
@@ -108,4 +128,8 @@ private:
     // The widget's own connection to the X server, open while it has a
     // context.
     VTXDisplay* m_pDisplay;
+    // The options the context was made with, for a context on a new window.
+    bool m_bDoubleBuffer;
+    bool m_bSoftware;
+    bool m_bStereo;
 };

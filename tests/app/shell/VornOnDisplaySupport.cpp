@@ -92,6 +92,44 @@ Window FindWindow(Display* display, Window root, const std::string& title) {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+namespace {
+
+// Whether this test program, and so the program built beside it, has the
+// address checker, whose leak check runs when the program ends.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressChecked = true;
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#else
+constexpr bool kAddressChecked = false;
+#endif
+
+// The words of VORN_TEST_LAUNCHER, split at blanks: a program (found on the
+// path) and its arguments, which start the program under test in their
+// place, such as valgrind with its options or env with settings of the C
+// library's heap checks.
+std::vector<std::string> LauncherWords() {
+    std::vector<std::string> words;
+    const char* launcher = std::getenv("VORN_TEST_LAUNCHER");
+    std::string word;
+    for (const char* c = launcher ? launcher : "";; ++c) {
+        if (*c && *c != ' ' && *c != '\t' && *c != '\n') {
+            word += *c;
+            continue;
+        }
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+        if (!*c) break;
+    }
+    return words;
+}
+
+}  // namespace
+
 // Waits for the child; true with its status when it ended in time.
 bool WaitForExit(pid_t pid, int* status) {
     return WaitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; });
@@ -113,12 +151,17 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
                 const std::string& workingFolder) {
     const std::string suppressions = config.File("lsan-suppressions.txt");
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
+    // Another build of the program and a launcher for it, chosen by the test
+    // run (see the header), before the fork.
+    const char* otherBuild = std::getenv("VORN_TEST_PROGRAM");
+    const bool builtHere = !otherBuild || !*otherBuild;
+    std::vector<std::string> words = LauncherWords();
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     shelltest::RestoreInheritedGalliumDriver();
-    if (checkedEnd) {
+    if (checkedEnd && builtHere && kAddressChecked) {
         setenv("GALLIUM_DRIVER", "softpipe", 1);
         const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
         if (access(driver, R_OK) == 0) {
@@ -139,10 +182,12 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
-    std::string programPath = program.empty() ? std::string(VORN_PROGRAM_PATH) : program;
-    std::string argument = file;
-    char* argv[] = {&programPath[0], argument.empty() ? nullptr : &argument[0], nullptr};
-    execv(programPath.c_str(), argv);
+    words.push_back(!program.empty() ? program : builtHere ? std::string(VORN_PROGRAM_PATH) : std::string(otherBuild));
+    if (!file.empty()) words.push_back(file);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -153,6 +198,18 @@ void StopVorn(pid_t pid) {
     if (waitpid(pid, &status, WNOHANG) == pid) return;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+}
+
+void CloseMainWindow(Display* display, Window window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
 }
 
 // The program's main window once it shows; 0 when the program ended first

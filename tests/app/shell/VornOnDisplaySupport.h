@@ -74,12 +74,22 @@ bool WaitForExit(pid_t pid, int* status);
 // the display or the scale; `program` names another copy of the program to
 // start (one in a folder with start-up files of its own), empty for the
 // built one; `workingFolder` the folder it starts in (empty: the test's).
+//
+// The test run may choose, through the environment, another build of the
+// program (VORN_TEST_PROGRAM: the optimised one, built without the
+// sanitizers, for which `checkedEnd` prepares nothing) and a launcher that
+// starts it (VORN_TEST_LAUNCHER: a program with its arguments, separated by
+// blanks, such as "valgrind --error-exitcode=99" or "env
+// LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3").
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd = false,
                 const std::vector<std::string>& environment = {},
                 const std::string& program = std::string(), const std::string& workingFolder = std::string());
 
 // Ends the program when it still runs and reaps it.
 void StopVorn(pid_t pid);
+
+// Closes the main window as a window manager does, with its delete message.
+void CloseMainWindow(Display* display, Window window);
 
 // The program's main window once it shows; 0 when the program ended first
 // (`ended`, with its status) or no window appeared before the deadline.

@@ -46,16 +46,7 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     EXPECT_GT(Green(menu), 160);
     EXPECT_GT(Blue(menu), 160);
 
-    // Close it as a window manager does.
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    CloseMainWindow(display, window);
 
     ended = WaitForExit(pid, &status);
     if (ended) reaper.pid = 0;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 
 #include "VTOAPIInstance.h"
+#include "VTODrawContext.h"
 #include "VTOAnimationTimer.h"
 #include "VTONavigationHandler.h"
 #include "VTOProperties.h"
@@ -426,6 +428,36 @@ TEST_F(ViewWidgetOnDisplay, TheHostedViewIsDrawnIntoTheWindow) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(QColor(picture.pixel(80, 60)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(picture.pixel(3, 3)), QColor(0, 160, 0));
+}
+
+// Closed as the window manager closes it, the window loses its native
+// window (Qt destroys it, the widget lives on): the hosted view lets go of
+// the context first and draws nothing more, since drawing into a window that
+// is gone makes the software rasteriser size its buffers from a failed
+// geometry query and write past them. Shown again, the widget draws the view
+// into its new window.
+TEST_F(ViewWidgetOnDisplay, AWindowClosedByTheWindowManagerIsNotDrawnIntoAndDrawsAgainOnceShown) {
+    ASSERT_FALSE(Grab().isNull());
+    const VTWindowHandle first = m_widget->GetRenderContext()->GetWindow();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(m_widget->windowHandle()->close());
+    EXPECT_EQ(m_widget->internalWinId(), 0u) << "Qt kept the native window";
+    EXPECT_FALSE(m_widget->GetRenderContext()->IsValid());
+    EXPECT_EQ(m_view->GetDrawContext()->GetRenderContext(), nullptr);
+    // What an animation tick does after the close.
+    const int draws = m_view->draws;
+    EXPECT_FALSE(m_view->Draw(false));
+    EXPECT_EQ(m_view->draws, draws);
+
+    m_widget->show();
+    EXPECT_GT(Grab().width(), 0);
+    ASSERT_TRUE(m_widget->GetRenderContext()->IsValid());
+    EXPECT_EQ(m_widget->GetRenderContext()->GetWindow(), static_cast<VTWindowHandle>(m_widget->internalWinId()));
+    EXPECT_EQ(m_view->GetDrawContext()->GetRenderContext(), m_widget->GetRenderContext());
+    ASSERT_TRUE(m_view->Draw(true));
+    const QImage picture = Read(GL_BACK);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QColor(picture.pixel(80, 60)), QColor(255, 0, 0));
 }
 
 TEST_F(ViewWidgetOnDisplay, TheRubberBandRestoresThePictureAndCancelsOnEscape) {
