@@ -13,9 +13,12 @@ public:
     KDSWorkArea& operator=(const KDSWorkArea&) = delete;
 
     // A block of n million words that keeps the leading words of the old
-    // one (the rest is left uninitialised). False for n <= 0 or without
-    // memory; the old block then stays as it was.
+    // one; a first block starts with its header words cleared, the rest is
+    // left uninitialised. False for n <= 0 or without memory; the old block
+    // then stays as it was.
     bool Resize(int n);
+    // The words at the start of an area where the library keeps its header.
+    static const int kHeaderWords = 4;
     // Frees the block; the size becomes 0.
     void Free();
 

@@ -37,4 +37,17 @@ TEST(KDSWorkAreaTest, ResizeKeepsTheLeadingWords) {
     EXPECT_EQ(area.GetSize(), 0u);
 }
 
+// The library looks for its header in every area it is given: a first block
+// holds none, whatever the heap left there (memcheck reported the read of
+// indeterminate words; the address checker fills fresh blocks with 0xbe).
+TEST(KDSWorkAreaTest, AFirstBlockStartsWithItsHeaderWordsCleared) {
+    for (int round = 0; round < 2; ++round) {
+        KDSWorkArea area;
+        ASSERT_TRUE(area.Resize(1));
+        for (int i = 0; i < KDSWorkArea::kHeaderWords; ++i) EXPECT_EQ(area.GetBuffer()[i], 0) << i;
+        // A header written and the area freed: the next first block is clean again.
+        for (int i = 0; i < KDSWorkArea::kHeaderWords; ++i) area.GetBuffer()[i] = 0x564f524e;
+    }
+}
+
 TEST(KDSWorkAreaTest, ModelSizeStartsAtTwenty) { EXPECT_EQ(KDSModelWorkAreaUnits, 20); }
