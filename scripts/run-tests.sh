@@ -5,9 +5,16 @@
 # need an X display: they run on a private virtual X server (Xvfb). Every other
 # test runs with no display at all, as on a build machine, so off-screen
 # OpenGL goes through Mesa's surfaceless EGL platform there.
+#
+# With a third argument, the optimised program (the one `make run` starts),
+# the end-to-end tests run once more against it, under the C library's heap
+# checks: the sanitizers bring a heap of their own, so a write that breaks
+# the C library's heap from inside another library (OpenGL, X, Qt) shows
+# only there, as an abort that fails the test.
 set -euo pipefail
 dir=${1:-build/test}
 jobs=${2:-2}
+optimised=${3:-}
 display_tests='OnDisplay\.'
 program_tests='^Vorn[A-Za-z]*OnDisplay\.'
 
@@ -61,5 +68,19 @@ fi
     --no-tests=ignore) || status=1
 (cd "$dir" && DISPLAY="$display" \
   ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
+
+if [ -n "$optimised" ]; then
+  heapcheck=$(/sbin/ldconfig -p 2>/dev/null | awk '/libc_malloc_debug\.so\.0/ {print $NF; exit}')
+  if [ ! -x "$optimised" ] || [ -z "$heapcheck" ]; then
+    echo "run-tests: the optimised program ($optimised) or the C library's heap checks (libc_malloc_debug) are missing" >&2
+    status=1
+  else
+    # check=3: report a broken chunk and abort; the perturb byte fills freed
+    # and fresh blocks, so that a use after free reads garbage.
+    (cd "$dir" && DISPLAY="$display" VORN_TEST_PROGRAM="$(realpath "$optimised")" \
+      VORN_TEST_LAUNCHER="env LD_PRELOAD=$heapcheck GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PERTURB_=165" \
+      ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
+  fi
+fi
 
 exit "$status"

@@ -44,35 +44,26 @@ using namespace cleanende2e;
 class VornCleanEndOnDisplay : public VornOnDisplay {
 protected:
     // Starts the program in `work` with a start-up command file that opens
-    // the model and goes on with `script`, hands its main window to `drive` once the view shows the
-    // model, then closes the main window and expects the program to end
-    // with status 0.
+    // the model and goes on with `script`, hands its main window to `drive`
+    // once the view is drawn, then closes the main window and expects the
+    // program to end with status 0.
     void RunAndClose(const std::string& script, const std::function<void(Window)>& drive) {
         vorntest::TempDir config;
         const std::string startup = config.File("startup.pff");
         ASSERT_TRUE(vorntest::WriteFile(startup, "open " + model + "\n" + script));
         const pid_t pid = StartVorn(config, startup, true, {}, std::string(), work.Path());
         ASSERT_GT(pid, 0);
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() { StopVorn(pid); }
-        } reaper{pid};
         bool ended = false;
         int status = 0;
         const Window window = WaitForMainWindow(display, pid, &ended, &status);
-        if (ended) reaper.pid = 0;
-        ASSERT_NE(window, 0u) << "no main window appeared" << (ended ? ", the program ended with status " : "")
-                              << (ended ? std::to_string(status) : std::string());
+        if (!window) {
+            StopVorn(pid);
+            FAIL() << "no main window appeared" << (ended ? ", the program ended with status " : "")
+                   << (ended ? std::to_string(status) : std::string());
+        }
+        const ProgramEnder ender{display, window, pid, true};
         ASSERT_TRUE(WaitUntil([&] { return ModelPixels(display, window) >= 50; })) << "the view was never drawn";
         drive(window);
-        if (HasFatalFailure()) return;
-        CloseMainWindow(display, window);
-        ended = WaitForExit(pid, &status);
-        if (ended) reaper.pid = 0;
-        ASSERT_TRUE(ended) << "the program did not end after its window was closed";
-        ASSERT_TRUE(WIFEXITED(status)) << "the program ended by signal "
-                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
     // Opens the animation export dialog from the Results menu.

@@ -23,7 +23,7 @@ namespace vorn_editor_e2e {
 std::string ProgramCopy(const vorntest::TempDir& folder) {
     const std::string copy = folder.File("vorn");
     {
-        std::ifstream in(VORN_PROGRAM_PATH, std::ios::binary);
+        std::ifstream in(ProgramPath(), std::ios::binary);
         std::ofstream out(copy, std::ios::binary);
         out << in.rdbuf();
         if (!in || !out) return std::string();

@@ -20,7 +20,7 @@ const char kBoxTitle[] = "Pelar GUI";
 struct RunningCopy {
     explicit RunningCopy(const char* helpText) {
         const std::string program = folder.File("vorn");
-        std::filesystem::copy_file(VORN_PROGRAM_PATH, program);
+        std::filesystem::copy_file(ProgramPath(), program);
         if (helpText) vorntest::WriteFile(folder.File("Vorn_Wizard.pfc"), helpText);
         pid = StartVorn(config, "", false, {}, program);
     }

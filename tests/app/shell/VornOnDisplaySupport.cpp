@@ -146,6 +146,11 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
+std::string ProgramPath() {
+    const char* chosen = std::getenv("VORN_TEST_PROGRAM");
+    return chosen && *chosen ? std::string(chosen) : std::string(VORN_PROGRAM_PATH);
+}
+
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
                 const std::vector<std::string>& environment, const std::string& program,
                 const std::string& workingFolder) {
@@ -153,8 +158,8 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     if (!vorntest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:swrast_dri.so\n")) return -1;
     // Another build of the program and a launcher for it, chosen by the test
     // run (see the header), before the fork.
-    const char* otherBuild = std::getenv("VORN_TEST_PROGRAM");
-    const bool builtHere = !otherBuild || !*otherBuild;
+    const std::string chosen = ProgramPath();
+    const bool builtHere = chosen == VORN_PROGRAM_PATH;
     std::vector<std::string> words = LauncherWords();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -172,6 +177,14 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
             setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
         }
     }
+    if (!checkedEnd && builtHere && kAddressChecked) {
+        // Without a checked end the leak check is off: only that end tells
+        // the software rasteriser's blocks apart, and a test still expects
+        // the program to end without an error.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    }
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string lsanOptions =
         (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
@@ -182,7 +195,7 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
     if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(127);
-    words.push_back(!program.empty() ? program : builtHere ? std::string(VORN_PROGRAM_PATH) : std::string(otherBuild));
+    words.push_back(program.empty() ? chosen : program);
     if (!file.empty()) words.push_back(file);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
@@ -195,12 +208,47 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
 void StopVorn(pid_t pid) {
     if (pid <= 0) return;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+        // It ended by itself: a signal there is a crash (the C library's
+        // heap checks abort).
+        EXPECT_FALSE(WIFSIGNALED(status)) << "the program ended by signal " << WTERMSIG(status);
+        return;
+    }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
 }
 
-void CloseMainWindow(Display* display, Window window) {
+namespace {
+bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* found);
+}  // namespace
+
+void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) {
+        // The dialogs the test left open first (a modal one holds the main
+        // window), then the main window.
+        std::vector<Window> windows;
+        ListTopLevelWindowsOf(display, pid, &windows);
+        for (Window other : windows)
+            if (other != window) CloseTopLevelWindow(display, other);
+        CloseTopLevelWindow(display, window);
+        const auto until = Clock::now() + (mustEnd ? kDeadline : std::chrono::seconds(60));
+        bool ended = false;
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && Clock::now() < until) Pause();
+        if (!ended) {
+            // A modal dialog the test left open keeps the window.
+            EXPECT_FALSE(mustEnd) << "the program did not end after its window was closed";
+            StopVorn(pid);
+            return;
+        }
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << "the program ended by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the program's exit status";
+    }
+}
+
+void CloseTopLevelWindow(Display* display, Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -309,12 +357,16 @@ void RunProgram(Display* display, const std::string& argument, const std::functi
     bool ended = false;
     int status = 0;
     const Window window = WaitForMainWindow(display, pid, &ended, &status);
-    if (window)
-        watch(window);
-    else
+    if (!window) {
         ADD_FAILURE() << "no main window appeared" << (ended ? ", the program ended with status " : "")
                       << (ended ? std::to_string(status) : std::string());
-    StopVorn(pid);
+        StopVorn(pid);
+        return;
+    }
+    // The program is ended as a user ends it whatever `watch` found: a heap
+    // that broke shows at the latest when the program frees its last blocks.
+    const ProgramEnder ender{display, window, pid, false};
+    watch(window);
 }
 
 // The same with a start-up command file holding `scriptText`.
@@ -798,15 +850,25 @@ std::string SettingsText(const vorntest::TempDir& config) {
 
 // The viewable top-level windows of the process (Qt marks its windows with
 // the process ID); -1 when the windows cannot be listed.
-int TopLevelWindowsOf(Display* display, pid_t pid) {
+namespace {
+
+// The viewable top-level windows of the process; false when the windows
+// cannot be listed.
+bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* found) {
     std::vector<Window> windows;
-    if (!ListViewableTopLevels(display, &windows)) return -1;
-    int count = 0;
+    if (!ListViewableTopLevels(display, &windows)) return false;
     for (Window window : windows) {
         const std::vector<unsigned long> owner = PropertyItems(display, window, "_NET_WM_PID", XA_CARDINAL);
-        if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) ++count;
+        if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) found->push_back(window);
     }
-    return count;
+    return true;
+}
+
+}  // namespace
+
+int TopLevelWindowsOf(Display* display, pid_t pid) {
+    std::vector<Window> windows;
+    return ListTopLevelWindowsOf(display, pid, &windows) ? static_cast<int>(windows.size()) : -1;
 }
 
 PrivateXServer::PrivateXServer(const std::string& screenSize) {

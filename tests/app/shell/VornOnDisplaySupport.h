@@ -85,11 +85,34 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
                 const std::vector<std::string>& environment = {},
                 const std::string& program = std::string(), const std::string& workingFolder = std::string());
 
-// Ends the program when it still runs and reaps it.
+// The program the tests start: the one the test run chose
+// (VORN_TEST_PROGRAM), else the one built beside them.
+std::string ProgramPath();
+
+// Ends the program when it still runs and reaps it; one that ended by
+// itself before must not have ended by a signal.
 void StopVorn(pid_t pid);
 
-// Closes the main window as a window manager does, with its delete message.
-void CloseMainWindow(Display* display, Window window);
+// Closes the program's dialogs and then its main window as a user does and
+// expects the program to end with status 0; one that keeps running a while
+// (a question at the close holds it) is stopped, a failure only when it
+// `mustEnd`. One
+// that ended before is checked the same way.
+void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd = false);
+
+// Ends the program (EndProgram) when it goes out of scope, however the test
+// left it.
+struct ProgramEnder {
+    Display* display;
+    Window window;
+    pid_t pid;
+    bool mustEnd;
+    ~ProgramEnder() { EndProgram(display, window, pid, mustEnd); }
+};
+
+// Closes a top-level window (the main window, a dialog) as a window manager
+// does, with its delete message.
+void CloseTopLevelWindow(Display* display, Window window);
 
 // The program's main window once it shows; 0 when the program ended first
 // (`ended`, with its status) or no window appeared before the deadline.
@@ -136,7 +159,8 @@ std::vector<unsigned long> WaitForView(Display* display, Window window,
 std::vector<unsigned long> SettledView(Display* display, Window window);
 
 // Starts the program with one argument on the display and hands its main
-// window to `watch` once it shows; the program is stopped afterwards.
+// window to `watch` once it shows; the program is ended afterwards
+// (EndProgram).
 void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch);
 
 // The same with a start-up command file holding `scriptText`.

@@ -46,7 +46,7 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     EXPECT_GT(Green(menu), 160);
     EXPECT_GT(Blue(menu), 160);
 
-    CloseMainWindow(display, window);
+    CloseTopLevelWindow(display, window);
 
     ended = WaitForExit(pid, &status);
     if (ended) reaper.pid = 0;

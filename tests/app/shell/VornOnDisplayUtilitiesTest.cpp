@@ -39,7 +39,7 @@ TEST_F(VornUtilitiesOnDisplay, RunsAUtilityAndSavesTheSystemDetails) {
     vorntest::TempDir config;
     vorntest::TempDir work;
     const std::string program = programFolder.File("vorn");
-    ASSERT_TRUE(CopyProgram(VORN_PROGRAM_PATH, program));
+    ASSERT_TRUE(CopyProgram(ProgramPath(), program));
     const std::string standIn = VORN_UTILITY_STANDIN;
     ASSERT_TRUE(vorntest::WriteFile(programFolder.File("Vorn_Utils.pfc"),
                                     "BEGINUTILITYTOOL\nPROGRAMNAME Stand-in\nPROGRAMFILE " + standIn +

@@ -127,7 +127,8 @@ TEST_F(VornPlotDialogsOnDisplay, HistoryAndDynamicPlotsAreMadeThroughTheirDialog
         EXPECT_TRUE(CanvasChanges(display, dock, first)) << "Update Plot did not redraw the history plot";
         EXPECT_EQ(FindWindow(display, root, "Insufficient parameters for plotting"), 0u)
             << "the pick did not fill the Y field";
-        SendKey(display, history, XK_c, Mod1Mask);
+        // The redrawn dock may have taken the focus meanwhile.
+        FocusedKey(display, history, XK_c, Mod1Mask);
         ASSERT_TRUE(WaitUntil([&] { return FindWindow(display, root, "Create History Plot") == 0; }))
             << "the history plot dialog did not close";
 

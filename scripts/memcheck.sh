@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs chosen end-to-end and display tests under valgrind's memcheck, which
+# sees what the sanitizers cannot: writes made inside the OpenGL, X, Qt and
+# image libraries into memory of ours or into their own, and reads of
+# indeterminate memory there.
+#
+#   scripts/memcheck.sh [FILTER]
+#
+# FILTER is a GoogleTest filter of the tests to run (default: the roads
+# that once broke the heap, and the view's and exporter's display tests).
+# The tests build without sanitizers in build/memcheck (BUILD_DIR= to
+# choose another folder). The end-to-end tests start the program under
+# valgrind; the display tests run in valgrind themselves. Reports that
+# tests/valgrind.supp does not explain fail the run; each program's log
+# is kept in the folder printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+dir=${BUILD_DIR:-build/memcheck}
+filter=${1:-'VornCleanEndOnDisplay.*:VornOnDisplay.StartsShowsItsWindowAndClosesCleanly:VornOnDisplay.QuitInAStartUpFileEndsTheProgram:VornAnimationOnDisplay.ControlShowsAndTheAnimationExportsAsAvi:VornOnDisplay.CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow:ViewWidgetOnDisplay.*:ImageExportOnDisplay.*:KDSAPIViewWidgetOnDisplay.*'}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+command -v valgrind >/dev/null 2>&1 || { echo "memcheck: valgrind is not installed" >&2; exit 2; }
+command -v Xvfb >/dev/null 2>&1 || { echo "memcheck: Xvfb is not installed" >&2; exit 2; }
+
+if [ -f "$dir/CMakeCache.txt" ]; then
+  # valgrind cannot run what the sanitizers built.
+  if grep -qE "^VORN_(SANITIZE|SANITIZE_THREAD|FUZZ):BOOL=ON" "$dir/CMakeCache.txt"; then
+    echo "memcheck: $dir is a sanitizer build; choose another BUILD_DIR" >&2
+    exit 2
+  fi
+else
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$dir" -j "$jobs" --target test_app_shell test_engine_qt vorn
+
+logs=$(mktemp -d /tmp/vorn-memcheck.XXXXXX)
+export XDG_CONFIG_HOME="$logs/config"
+mkdir -p "$XDG_CONFIG_HOME"
+export QT_QPA_PLATFORM=offscreen LIBGL_ALWAYS_SOFTWARE=1
+
+numfile="$logs/xvfb-display"
+: >"$numfile"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$numfile" ] && break
+  sleep 0.1
+done
+[ -s "$numfile" ] || { echo "memcheck: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
+
+memcheck=(valgrind --tool=memcheck --error-limit=no --num-callers=40 --child-silent-after-fork=yes
+  --suppressions="$root/tests/valgrind.supp" --error-exitcode=99)
+
+status=0
+# The end-to-end tests start the program under valgrind; the test program
+# itself runs as it is.
+export VORN_TEST_LAUNCHER="${memcheck[*]} --log-file=$logs/vorn.%p.log"
+programTests=$(cd "$dir/tests/app/shell" && ./test_app_shell --gtest_list_tests --gtest_filter="$filter" |
+  awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}' | grep -E '^Vorn[A-Za-z]*OnDisplay\.' | paste -sd: - || true)
+if [ -n "$programTests" ]; then
+  (cd "$dir/tests/app/shell" && ./test_app_shell --gtest_filter="$programTests" --gtest_color=no) || status=1
+fi
+unset VORN_TEST_LAUNCHER
+# The display tests of the view widget and the exporter run in valgrind
+# themselves (the end-to-end suites are left out: their program is already
+# under valgrind above).
+for program in tests/engine/qt/test_engine_qt tests/app/shell/test_app_shell; do
+  name=$(basename "$program")
+  (cd "$dir/$(dirname "$program")" &&
+    "${memcheck[@]}" --log-file="$logs/$name.%p.log" "./$name" --gtest_filter="$filter-Vorn*" --gtest_color=no) ||
+    status=1
+done
+
+# Every log of a process memcheck watched: its errors after suppression
+# (a program a test stopped has no summary, but its reports are there).
+reported=0
+errors='^==[0-9]+== (Invalid|Conditional jump|Use of uninitialised|Syscall param|Mismatched|Source and destination|Argument .* of function)'
+for log in "$logs"/*.log; do
+  [ -e "$log" ] || continue
+  if grep -qE "$errors" "$log" || grep -qE "ERROR SUMMARY: [1-9]" "$log"; then
+    echo "memcheck: reports in $log" >&2
+    grep -m1 -A24 -E "$errors" "$log" >&2 || true
+    reported=1
+  fi
+done
+[ "$reported" -eq 0 ] || status=1
+echo "memcheck: logs in $logs"
+exit "$status"
