@@ -70,7 +70,7 @@ fi
   ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
 
 if [ -n "$optimised" ]; then
-  heapcheck=$(/sbin/ldconfig -p 2>/dev/null | awk '/libc_malloc_debug\.so\.0/ {print $NF; exit}')
+  heapcheck=$(/sbin/ldconfig -p 2>/dev/null | awk '/libc_malloc_debug\.so\.0/ && !found {print $NF; found = 1}')
   if [ ! -x "$optimised" ] || [ -z "$heapcheck" ]; then
     echo "run-tests: the optimised program ($optimised) or the C library's heap checks (libc_malloc_debug) are missing" >&2
     status=1
