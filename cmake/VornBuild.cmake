@@ -7,6 +7,12 @@ target_compile_options(vorn_options INTERFACE
   -ffp-contract=off)
 target_compile_definitions(vorn_options INTERFACE $<$<CONFIG:Debug>:VT_DEBUG>)
 
+# ThreadSanitizer cannot share a program with the address checker.
+if(VORN_SANITIZE_THREAD AND (VORN_SANITIZE OR VORN_FUZZ))
+  message(FATAL_ERROR "VORN_SANITIZE_THREAD cannot be combined with VORN_SANITIZE or VORN_FUZZ "
+                      "(ThreadSanitizer excludes AddressSanitizer): give it a build folder of its own")
+endif()
+
 if(VORN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VORN_FUZZ needs clang (CC=clang CXX=clang++)")
@@ -23,13 +29,18 @@ elseif(VORN_SANITIZE)
     -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-optimize-sibling-calls
     -fno-sanitize-recover=undefined)
   target_link_options(vorn_options INTERFACE -fsanitize=address,undefined)
+elseif(VORN_SANITIZE_THREAD)
+  # Data races between our threads (scripts/tsan.sh runs the tests that use
+  # them); optimised a little, as above.
+  target_compile_options(vorn_options INTERFACE -O1 -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vorn_options INTERFACE -fsanitize=thread)
 endif()
 
 # clang links the sanitizers' run-time into executables only, and its C++
 # part only when the C++ driver links: a shared library's calls into it
 # resolve against the program that loads the library.
 set(VORN_CLANG_SANITIZERS OFF)
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VORN_FUZZ OR VORN_SANITIZE))
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VORN_FUZZ OR VORN_SANITIZE OR VORN_SANITIZE_THREAD))
   set(VORN_CLANG_SANITIZERS ON)
 endif()
 
