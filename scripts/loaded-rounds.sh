@@ -17,6 +17,7 @@
 # failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-env.sh
 rounds=${1:?rounds}
 regex=${2:?test name pattern}
 dir=${BUILD_DIR:-build/memcheck}
@@ -33,52 +34,60 @@ fi
 cmake --build "$dir" -j "$(nproc)" ${TARGETS:+--target $TARGETS} >/dev/null
 
 out=$(mktemp -d /tmp/vorn-rounds.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-for _ in $(seq 1 "$(nproc)"); do
-  (while :; do :; done) &
-  pids+=($!)
-done
-
 heap=()
 if [ "${HEAPCHECK:-1}" != 0 ]; then
-  lib=$(/sbin/ldconfig -p 2>/dev/null | awk '/libc_malloc_debug\.so\.0/ && !found {print $NF; found = 1}')
-  [ -n "$lib" ] || { echo "loaded-rounds: the C library's heap checks (libc_malloc_debug) are missing" >&2; exit 2; }
-  heap=(LD_PRELOAD="$lib" GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PERTURB_=165)
+  read -r -a heap <<<"$(vorn_heapcheck_environment)"
+  [ "${#heap[@]}" -gt 0 ] || { echo "loaded-rounds: the C library's heap checks (libc_malloc_debug) are missing" >&2; exit 2; }
 fi
 
+# Every busy loop and worker runs in a process group of its own (job
+# control), so that an interrupted run ends each with all it started: the
+# worker's X server, ctest and the test programs.
+set -m
+groups=()
+cleanup() {
+  for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+for _ in $(seq 1 "$(nproc)"); do
+  (while :; do :; done) &
+  groups+=($!)
+done
+
 # One worker: its own X server, rounds w, w + parallel, ...
+report() {
+  echo "$1"
+  echo "$1" >>"$out/summary.txt"
+}
 worker() {
-  local first=$1 numfile="$out/display.$1" xvfb
-  : >"$numfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 1 100); do [ -s "$numfile" ] && break; sleep 0.1; done
-  local display=":$(tr -d '[:space:]' <"$numfile")"
+  local first=$1
+  vorn_start_xvfb "$out" || { report "worker $first: Xvfb did not start: FAILED"; return; }
+  local display=$xvfb_display
   for round in $(seq "$first" "$parallel" "$rounds"); do
     local log="$out/round-$round.txt" config
     config=$(mktemp -d)
     if (cd "$dir" && env DISPLAY="$display" QT_QPA_PLATFORM=offscreen LIBGL_ALWAYS_SOFTWARE=1 \
       XDG_CONFIG_HOME="$config" "${heap[@]}" \
-      ctest -j 1 --timeout 900 -R "$regex" --output-on-failure >"$log" 2>&1); then
-      echo "round $round: passed ($(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{print $NF}') tests)"
+      ctest -j 1 --timeout 900 -R "$regex" --output-on-failure --no-tests=error >"$log" 2>&1); then
+      report "round $round: passed ($(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{print $NF}') tests)"
       rm -f "$log"
     else
-      echo "round $round: FAILED: $(grep -E '^\s+[0-9]+ - ' "$log" | sed -E 's/^\s+[0-9]+ - //' | paste -sd' ' -)"
+      report "round $round: FAILED: $(grep -E '^\s+[0-9]+ - ' "$log" | sed -E 's/^\s+[0-9]+ - //' | paste -sd' ' -)"
     fi
     rm -rf "$config"
   done
-  kill "$xvfb" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
 }
 
+: >"$out/summary.txt"
+workers=()
 for w in $(seq 1 "$parallel"); do
-  worker "$w" | tee -a "$out/summary.txt" &
-  pids+=($!)
+  worker "$w" &
+  workers+=($!)
+  groups+=($!)
 done
-wait "${pids[@]: -$parallel}"
+wait "${workers[@]}"
 failed=$(grep -c FAILED "$out/summary.txt" || true)
 echo "failed rounds: $failed of $rounds (beside $(nproc) busy loops; output in $out)"
 [ "$failed" -eq 0 ]

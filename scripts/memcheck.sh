@@ -15,7 +15,7 @@
 # is kept in the folder printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
+source scripts/test-env.sh
 dir=${BUILD_DIR:-build/memcheck}
 filter=${1:-'VornCleanEndOnDisplay.*:VornOnDisplay.StartsShowsItsWindowAndClosesCleanly:VornOnDisplay.QuitInAStartUpFileEndsTheProgram:VornAnimationOnDisplay.ControlShowsAndTheAnimationExportsAsAvi:VornOnDisplay.CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow:ViewWidgetOnDisplay.*:ImageExportOnDisplay.*:KDSAPIViewWidgetOnDisplay.*'}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -39,27 +39,24 @@ export XDG_CONFIG_HOME="$logs/config"
 mkdir -p "$XDG_CONFIG_HOME"
 export QT_QPA_PLATFORM=offscreen LIBGL_ALWAYS_SOFTWARE=1
 
-numfile="$logs/xvfb-display"
-: >"$numfile"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$numfile" ] && break
-  sleep 0.1
-done
-[ -s "$numfile" ] || { echo "memcheck: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(tr -d '[:space:]' <"$numfile")"
+xvfb_pid=
+trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
+vorn_start_xvfb "$logs" || { echo "memcheck: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=$xvfb_display
 
+# The launcher of the end-to-end tests is split at blanks: the suppressions
+# go where the logs go, a folder with none in its name.
+cp tests/valgrind.supp "$logs/valgrind.supp"
 memcheck=(valgrind --tool=memcheck --error-limit=no --num-callers=40 --child-silent-after-fork=yes
-  --suppressions="$root/tests/valgrind.supp" --error-exitcode=99)
+  --suppressions="$logs/valgrind.supp" --error-exitcode=99)
 
 status=0
 # The end-to-end tests start the program under valgrind; the test program
 # itself runs as it is.
 export VORN_TEST_LAUNCHER="${memcheck[*]} --log-file=$logs/vorn.%p.log"
-programTests=$(cd "$dir/tests/app/shell" && ./test_app_shell --gtest_list_tests --gtest_filter="$filter" |
-  awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}' | grep -E '^Vorn[A-Za-z]*OnDisplay\.' | paste -sd: - || true)
+listed=$(cd "$dir/tests/app/shell" && ./test_app_shell --gtest_list_tests --gtest_filter="$filter")
+programTests=$(awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}' <<<"$listed" |
+  { grep -E '^Vorn[A-Za-z]*OnDisplay\.' || true; } | paste -sd: -)
 if [ -n "$programTests" ]; then
   (cd "$dir/tests/app/shell" && ./test_app_shell --gtest_filter="$programTests" --gtest_color=no) || status=1
 fi
@@ -67,10 +64,15 @@ unset VORN_TEST_LAUNCHER
 # The display tests of the view widget and the exporter run in valgrind
 # themselves (the end-to-end suites are left out: their program is already
 # under valgrind above).
+# A filter with negative patterns of its own takes one more.
+case "$filter" in
+  *-*) inProcess="$filter:Vorn*" ;;
+  *) inProcess="$filter-Vorn*" ;;
+esac
 for program in tests/engine/qt/test_engine_qt tests/app/shell/test_app_shell; do
   name=$(basename "$program")
   (cd "$dir/$(dirname "$program")" &&
-    "${memcheck[@]}" --log-file="$logs/$name.%p.log" "./$name" --gtest_filter="$filter-Vorn*" --gtest_color=no) ||
+    "${memcheck[@]}" --log-file="$logs/$name.%p.log" "./$name" --gtest_filter="$inProcess" --gtest_color=no) ||
     status=1
 done
 

@@ -12,9 +12,12 @@
 # the C library's heap from inside another library (OpenGL, X, Qt) shows
 # only there, as an abort that fails the test.
 set -euo pipefail
+source "$(dirname "$0")/test-env.sh"
 dir=${1:-build/test}
 jobs=${2:-2}
 optimised=${3:-}
+# Resolved here: the tests run in the build folder.
+[ -z "$optimised" ] || optimised=$(realpath -m "$optimised")
 display_tests='OnDisplay\.'
 program_tests='^Vorn[A-Za-z]*OnDisplay\.'
 
@@ -37,23 +40,10 @@ status=0
 (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY \
   ctest --output-on-failure -j "$jobs" --timeout 600 -E "$display_tests") || status=1
 
-# The tests that need a display, on a fresh virtual X server. Xvfb picks a
-# free display number itself and reports it when it is ready; -noreset keeps
-# it from restarting between test programs.
+# The tests that need a display, on a fresh virtual X server.
 display=
-if command -v Xvfb >/dev/null 2>&1; then
-  numfile="$XDG_CONFIG_HOME/xvfb-display"
-  : >"$numfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    if [ -s "$numfile" ]; then
-      display=":$(tr -d '[:space:]' <"$numfile")"
-      break
-    fi
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+if command -v Xvfb >/dev/null 2>&1 && vorn_start_xvfb "$XDG_CONFIG_HOME"; then
+  display=$xvfb_display
 fi
 if [ -z "$display" ]; then
   display=${DISPLAY:-}
@@ -70,16 +60,13 @@ fi
   ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
 
 if [ -n "$optimised" ]; then
-  heapcheck=$(/sbin/ldconfig -p 2>/dev/null | awk '/libc_malloc_debug\.so\.0/ && !found {print $NF; found = 1}')
+  heapcheck=$(vorn_heapcheck_environment)
   if [ ! -x "$optimised" ] || [ -z "$heapcheck" ]; then
     echo "run-tests: the optimised program ($optimised) or the C library's heap checks (libc_malloc_debug) are missing" >&2
     status=1
   else
-    # check=3: report a broken chunk and abort; the perturb byte fills freed
-    # and fresh blocks, so that a use after free reads garbage.
-    (cd "$dir" && DISPLAY="$display" VORN_TEST_PROGRAM="$(realpath "$optimised")" \
-      VORN_TEST_LAUNCHER="env LD_PRELOAD=$heapcheck GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PERTURB_=165" \
-      ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=ignore) || status=1
+    (cd "$dir" && DISPLAY="$display" VORN_TEST_PROGRAM="$optimised" VORN_TEST_LAUNCHER="env $heapcheck" \
+      ctest --output-on-failure -j 1 --timeout 600 -R "$program_tests" --no-tests=error) || status=1
   fi
 fi
 

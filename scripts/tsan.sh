@@ -62,9 +62,10 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 failed=0
 for p in "${programs[@]}"; do
   name=$(basename "$p")
-  read -r status seconds <"$logs/$name.status"
-  races=$(grep -c '^WARNING: ThreadSanitizer' "$logs/$name.log" || true)
-  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' "$logs/$name.log" | tail -n 1)
+  status=ended seconds=-
+  [ ! -f "$logs/$name.status" ] || read -r status seconds <"$logs/$name.status"
+  races=$(grep -c '^WARNING: ThreadSanitizer' "$logs/$name.log" 2>/dev/null || true)
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' "$logs/$name.log" 2>/dev/null | tail -n 1 || true)
   printf '%-24s status %-3s %4s s  %s tests passed  %s ThreadSanitizer reports\n' \
     "$name" "$status" "$seconds" "${passed:--}" "$races"
   if [ "$status" != 0 ] || [ "$races" != 0 ]; then
