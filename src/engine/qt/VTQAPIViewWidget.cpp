@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "VTOAPIInstance.h"
 #include "VTODrawContext.h"
@@ -81,7 +82,8 @@ VTQAPIViewWidget::VTQAPIViewWidget(bool createRenderContext, QWidget* parent, Qt
       m_pDisplay(nullptr),
       m_bDoubleBuffer(true),
       m_bSoftware(false),
-      m_bStereo(false) {
+      m_bStereo(false),
+      m_bViewWaitsForWindow(false) {
     if (createRenderContext) CreateRenderContext(true, false, false);
     setAttribute(Qt::WA_MouseTracking);
 }
@@ -130,8 +132,16 @@ bool VTQAPIViewWidget::CreateRenderContext(bool doubleBuffer, bool software, boo
     return true;
 }
 
+VTWindowHandle VTQAPIViewWidget::NativeWindow() const {
+    const QWindow* window = windowHandle();
+    return window && window->handle() ? static_cast<VTWindowHandle>(window->winId()) : 0;
+}
+
 bool VTQAPIViewWidget::MakeWindowContext() {
-    const VTWindowHandle window = static_cast<VTWindowHandle>(winId());
+    // winId() makes the native window when there is none yet; the window
+    // handle knows the one in use.
+    VTWindowHandle window = static_cast<VTWindowHandle>(winId());
+    if (const VTWindowHandle current = NativeWindow()) window = current;
     // The native window must exist on the server before another connection
     // uses it.
     XSync(m_pDisplay, False);
@@ -140,19 +150,30 @@ bool VTQAPIViewWidget::MakeWindowContext() {
 
 void VTQAPIViewWidget::ReleaseWindowContext() {
     if (!m_pRenderContext || !m_pRenderContext->IsValid()) return;
-    VTDrawContext* dc = m_pView ? m_pView->GetDrawContext() : nullptr;
-    if (dc && dc->GetRenderContext() == m_pRenderContext) m_pView->DetachRenderContext();
-    // The object stays: an exporter that holds the view gives it back.
+    if (m_pView) {
+        VTDrawContext* dc = m_pView->GetDrawContext();
+        if (dc && dc->GetRenderContext() == m_pRenderContext) m_pView->DetachRenderContext();
+        // Hosted again on the new window, also when an exporter holds the
+        // view now (it gives back this object, invalid by then).
+        m_bViewWaitsForWindow = true;
+    }
     m_pRenderContext->Destroy();
 }
 
 void VTQAPIViewWidget::RestoreWindowContext() {
-    if (!m_pRenderContext || m_pRenderContext->IsValid() || !internalWinId() || !m_pDisplay) return;
-    if (!MakeWindowContext()) return;
-    VTDrawContext* dc = m_pView ? m_pView->GetDrawContext() : nullptr;
-    if (!dc) return;
-    const VTRenderContext* held = dc->GetRenderContext();
-    if (held && held != m_pRenderContext) return;
+    const VTWindowHandle window = NativeWindow();
+    if (!m_pRenderContext || !m_pDisplay || !window) return;
+    // A window Qt made anew without telling (new window flags of the
+    // top-level window): the context lets go of the old one first.
+    if (m_pRenderContext->IsValid() && (m_pRenderContext->GetWindow() != window || !m_pRenderContext->IsWindowValid()))
+        ReleaseWindowContext();
+    if (!m_pRenderContext->IsValid() && !MakeWindowContext()) return;
+    if (!m_pView || !m_bViewWaitsForWindow) return;
+    VTDrawContext* dc = m_pView->GetDrawContext();
+    const VTRenderContext* held = dc ? dc->GetRenderContext() : nullptr;
+    // An exporter that holds the view still has it: later.
+    if (!dc || (held && held != m_pRenderContext)) return;
+    m_bViewWaitsForWindow = false;
     m_pView->SetRenderContext(m_pRenderContext);
     m_pView->SetViewport(0, 0, width(), height());
 }
@@ -170,13 +191,20 @@ VTViewManager* VTQAPIViewWidget::GetViewManager() {
 
 bool VTQAPIViewWidget::AttachView(VTView* view) {
     if (m_pView) m_pView->DetachRenderContext();
+    m_bViewWaitsForWindow = false;
     if (!view) {
         m_pView = nullptr;
         return true;
     }
     m_pView = nullptr;
-    if (!m_pRenderContext || !m_pRenderContext->IsValid()) return false;
+    if (!m_pRenderContext) return false;
     m_pView = view;
+    // Without a native window now (its top-level window is closed) the view
+    // is hosted once the window is back.
+    if (!m_pRenderContext->IsValid()) {
+        m_bViewWaitsForWindow = true;
+        return true;
+    }
     view->SetRenderContext(m_pRenderContext);
     view->SetViewport(0, 0, width(), height());
     return true;
@@ -280,8 +308,8 @@ void VTQAPIViewWidget::wheelEvent(QWheelEvent* event) {
 
 void VTQAPIViewWidget::paintEvent(QPaintEvent* event) {
     (void)event;
-    // The window was made anew (the widget shows again after its top-level
-    // window was closed): the server has it now.
+    // The window may have been made anew (the widget shows again after its
+    // top-level window was closed): the server has it now.
     RestoreWindowContext();
     if (m_pView) {
         m_pView->Draw(false);

@@ -14,7 +14,9 @@
 // draws into a window that no longer exists: the software rasteriser then
 // sizes its buffers from a failed geometry query and writes past them.
 // Once the widget has a native window again, its first paint makes a new
-// context there and hosts the view on it.
+// context there and hosts the view on it. A window that went without notice
+// is found at the next paint, and the context refuses to be made current on
+// it meanwhile.
 #pragma once
 
 #include <QObject>
@@ -68,7 +70,8 @@ public:
     VTRenderContextWin* GetRenderContext() const { return m_pRenderContext; }
 
     // Hosts the view (null: releases the hosted one, true). A view is
-    // refused (false) without a valid render context.
+    // refused (false) without a render context; while the native window is
+    // gone it is kept and hosted once the window is back.
     virtual bool AttachView(VTView* view);
     // A new view with the ID (-1: the lowest free one) added to the view
     // manager and hosted.
@@ -109,6 +112,10 @@ public:
     static int WheelStep(int viewportHeight, bool backwards);
 
 private:
+    // The X window the widget draws into now: its window handle's, which
+    // Qt makes anew without updating the widget's own ID when the top-level
+    // window's flags change; 0 without one.
+    VTWindowHandle NativeWindow() const;
     // A context on the native window with the options kept; false when it
     // cannot be made.
     bool MakeWindowContext();
@@ -116,8 +123,10 @@ private:
     // deleted in their context and the context lets go of the window, while
     // the window still exists.
     void ReleaseWindowContext();
-    // After the window came back: a context on the new window, and the view
-    // hosted on it again unless another context (an exporter's) holds it.
+    // At a paint: a context on a window made anew (the old one let go
+    // first, when Qt replaced it without notice), and a view that waits for
+    // the window hosted on it, unless another context (an exporter's) holds
+    // the view still.
     void RestoreWindowContext();
 
     VTRenderContextWin* m_pRenderContext;
@@ -132,4 +141,7 @@ private:
     bool m_bDoubleBuffer;
     bool m_bSoftware;
     bool m_bStereo;
+    // The view let go of its context with the window and is to be hosted
+    // on the next one.
+    bool m_bViewWaitsForWindow;
 };

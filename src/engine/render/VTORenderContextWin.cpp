@@ -110,8 +110,13 @@ bool VTRenderContextWin::Create(VTXDisplay* display, VTWindowHandle window, int 
                                 bool doubleBuffer, bool software, bool stereo) {
     if (IsValid()) return false;
 
-    // Mesa reads this when it first loads a driver for the display.
-    if (software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // Mesa reads this when it first loads a driver for the display. Set
+    // once: a context made again later (on a new window) may be made while
+    // other threads read the environment.
+    if (software) {
+        const char* set = getenv("LIBGL_ALWAYS_SOFTWARE");
+        if (!set || strcmp(set, "1") != 0) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    }
 
     if (!display || !window)
         return SetError(VT_RC_LOCATION("VTRenderContextWin::Create"), 1901,
@@ -366,7 +371,16 @@ bool VTRenderContextWin::GetPixelFormatInfo(VTDeviceContext* dc, int pixelFormat
 bool VTRenderContextWin::IsCurrent() const { return GetThreadCurrent() == this; }
 
 bool VTRenderContextWin::MakeCurrent() {
-    if (IsCurrent()) return true;
+    if (IsCurrent()) {
+        // Current since an earlier frame: its window may have gone since
+        // (Qt destroys native windows while their widgets live on), and
+        // nothing may draw into a window that is gone, where Mesa's software
+        // GLX sizes its buffers from a failed geometry query.
+        if (!m_windowContext || VTGetWindowScreen(m_display, m_window) >= 0) return true;
+        DoneCurrent();
+        return SetError(VT_RC_LOCATION("VTRenderContextWin::MakeCurrent"), 1901,
+                        "Failed to get device context from window handle.");
+    }
     if (VTRenderContext* previous = GetThreadCurrent()) previous->DoneCurrent();
 
     if (m_windowContext) {

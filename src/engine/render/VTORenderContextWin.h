@@ -32,6 +32,8 @@ public:
 
     bool IsValid() const override;
     void Destroy() override;
+    // A window context is made current only while its window exists, also
+    // when it is current already (error 1901 then, and it is released).
     bool MakeCurrent() override;
     void DoneCurrent() override;
     bool IsCurrent() const override;

@@ -31,6 +31,9 @@
 #include "VTORenderContextWin.h"
 #include "VTOFrameSet.h"
 #include "VTOViewSettings.h"
+#include "VTOImage.h"
+#include "VTOImageExporter.h"
+#include "VTOPixelFormat.h"
 #include <GL/gl.h>
 
 // Marks an event as coming from the window system, as Qt's own test tools
@@ -355,6 +358,35 @@ public:
     int draws = 0;
 };
 
+// Repaints the widget until its paint event drew the view (the window may be
+// exposed late); whether it did before the deadline.
+bool RepaintUntilDrawn(VTQAPIViewWidget* widget, const SquareView* view) {
+    QElapsedTimer clock;
+    clock.start();
+    const int before = view->draws;
+    widget->update();
+    while (view->draws == before && clock.elapsed() < kDeadlineMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return view->draws > before;
+}
+
+// The picture of a buffer of the widget's context; null when the context
+// cannot be made current.
+QImage ReadWidget(VTQAPIViewWidget* widget, GLenum buffer) {
+    const int w = widget->width(), h = widget->height();
+    QImage image(w, h, QImage::Format_RGB888);
+    if (!widget->GetRenderContext()->MakeCurrent()) return QImage();
+    glFinish();
+    glReadBuffer(buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(h - 1 - y), pixels.data() + static_cast<size_t>(y) * w * 3,
+                    static_cast<size_t>(w) * 3);
+    return image;
+}
+
 class ViewWidgetOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -389,28 +421,11 @@ protected:
     // Repaints until the paint event drew the view (the window may be
     // exposed late), then reads the front buffer.
     QImage Grab() {
-        QElapsedTimer clock;
-        clock.start();
-        const int before = m_view->draws;
-        m_widget->update();
-        while (m_view->draws == before && clock.elapsed() < kDeadlineMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        RepaintUntilDrawn(m_widget.get(), m_view);
         return ReadFront();
     }
     QImage ReadFront() { return Read(GL_FRONT); }
-    QImage Read(GLenum buffer) {
-        const int w = m_widget->width(), h = m_widget->height();
-        QImage image(w, h, QImage::Format_RGB888);
-        if (!m_widget->GetRenderContext()->MakeCurrent()) return QImage();
-        glFinish();
-        glReadBuffer(buffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(image.scanLine(h - 1 - y), pixels.data() + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
-        return image;
-    }
+    QImage Read(GLenum buffer) { return ReadWidget(m_widget.get(), buffer); }
 
     std::unique_ptr<VTQAPIViewWidget> m_widget;
     SquareView* m_view = nullptr;
@@ -428,36 +443,6 @@ TEST_F(ViewWidgetOnDisplay, TheHostedViewIsDrawnIntoTheWindow) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(QColor(picture.pixel(80, 60)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(picture.pixel(3, 3)), QColor(0, 160, 0));
-}
-
-// Closed as the window manager closes it, the window loses its native
-// window (Qt destroys it, the widget lives on): the hosted view lets go of
-// the context first and draws nothing more, since drawing into a window that
-// is gone makes the software rasteriser size its buffers from a failed
-// geometry query and write past them. Shown again, the widget draws the view
-// into its new window.
-TEST_F(ViewWidgetOnDisplay, AWindowClosedByTheWindowManagerIsNotDrawnIntoAndDrawsAgainOnceShown) {
-    ASSERT_FALSE(Grab().isNull());
-    const VTWindowHandle first = m_widget->GetRenderContext()->GetWindow();
-    ASSERT_NE(first, 0u);
-    ASSERT_TRUE(m_widget->windowHandle()->close());
-    EXPECT_EQ(m_widget->internalWinId(), 0u) << "Qt kept the native window";
-    EXPECT_FALSE(m_widget->GetRenderContext()->IsValid());
-    EXPECT_EQ(m_view->GetDrawContext()->GetRenderContext(), nullptr);
-    // What an animation tick does after the close.
-    const int draws = m_view->draws;
-    EXPECT_FALSE(m_view->Draw(false));
-    EXPECT_EQ(m_view->draws, draws);
-
-    m_widget->show();
-    EXPECT_GT(Grab().width(), 0);
-    ASSERT_TRUE(m_widget->GetRenderContext()->IsValid());
-    EXPECT_EQ(m_widget->GetRenderContext()->GetWindow(), static_cast<VTWindowHandle>(m_widget->internalWinId()));
-    EXPECT_EQ(m_view->GetDrawContext()->GetRenderContext(), m_widget->GetRenderContext());
-    ASSERT_TRUE(m_view->Draw(true));
-    const QImage picture = Read(GL_BACK);
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(QColor(picture.pixel(80, 60)), QColor(255, 0, 0));
 }
 
 TEST_F(ViewWidgetOnDisplay, TheRubberBandRestoresThePictureAndCancelsOnEscape) {
@@ -486,6 +471,182 @@ TEST_F(ViewWidgetOnDisplay, TheRubberBandRestoresThePictureAndCancelsOnEscape) {
     ASSERT_FALSE(during.isNull());
     EXPECT_NE(during, before);  // the band was visible
     EXPECT_EQ(ReadFront(), before);
+}
+
+// A context object of the hosted view's draw context that notes, when the
+// draw context lets it go, whether the context was current then: it can be
+// only while its window exists.
+struct ReleaseNotes {
+    int released = 0;
+    int releasedCurrent = 0;
+};
+
+class ReleaseProbe : public VTContextObject {
+public:
+    explicit ReleaseProbe(ReleaseNotes* notes) : VTContextObject(77, VTString("ReleaseProbe")), m_notes(notes) {}
+    void ReleaseContext(VTRenderContext* rc) override {
+        ++m_notes->released;
+        if (rc && rc->IsCurrent()) ++m_notes->releasedCurrent;
+    }
+
+private:
+    ReleaseNotes* m_notes;
+};
+
+// A view widget with its context and a hosted view, as a top-level window of
+// its own or, as the program hosts it, a native child in a frame of a
+// top-level window.
+class HostedView {
+public:
+    explicit HostedView(bool inFrame) {
+        if (inFrame) {
+            top.reset(new QWidget());
+            QWidget* frame = new QWidget(top.get());
+            frame->setGeometry(10, 10, 180, 140);
+            widget = new VTQAPIViewWidget(true, frame);
+            widget->setGeometry(10, 10, 160, 120);
+        } else {
+            widget = new VTQAPIViewWidget(true);
+            widget->resize(160, 120);
+            top.reset(widget);
+        }
+        top->show();
+        view = new SquareView();
+        frameSet = new VTFrameSet();
+        frameSet->SetNumFrames(1);
+        VTRefCountClass::AddRef(frameSet);
+        view->AddFrameSet(frameSet);
+        view->SetCurrentFramePosition(VTFramePosition(0, 0));
+        VTColorUbyte green(0, 160, 0);
+        view->GetSettings()->GetBackground()->SetCenterColor(green);
+        Views()->AddView(view);
+        widget->AttachView(view);
+        view->GetDrawContext()->AddContextObject(new ReleaseProbe(&notes));
+    }
+    ~HostedView() {
+        widget->DeleteView();
+        top.reset();
+        VTRefCountClass::Release(frameSet);
+    }
+    // Paints until the view was drawn; whether it was.
+    bool Painted() { return RepaintUntilDrawn(widget, view); }
+    // Closes the top-level window as the window manager closes it: Qt
+    // destroys the native windows, the widgets live on.
+    bool Close() { return top->windowHandle()->close(); }
+    // A draw of the hosted view into the widget's window shows the red square.
+    bool DrawsTheSquare() {
+        if (!view->Draw(true)) return false;
+        const QImage picture = ReadWidget(widget, GL_BACK);
+        return !picture.isNull() && QColor(picture.pixel(80, 60)) == QColor(255, 0, 0);
+    }
+    bool HostedOnTheWidget() const {
+        return view->GetDrawContext()->GetRenderContext() == widget->GetRenderContext() &&
+               widget->GetRenderContext()->IsValid() &&
+               widget->GetRenderContext()->GetWindow() == static_cast<VTWindowHandle>(widget->windowHandle()->winId());
+    }
+
+    std::unique_ptr<QWidget> top;
+    VTQAPIViewWidget* widget = nullptr;
+    SquareView* view = nullptr;
+    VTFrameSet* frameSet = nullptr;
+    ReleaseNotes notes;
+};
+
+class ViewWidgetWindowOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qgetenv("DISPLAY").isEmpty()) GTEST_SKIP() << "no X display";
+        App("xcb");
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on xcb";
+    }
+};
+
+// Closed as the window manager closes it, the window loses its native
+// window: the hosted view lets go of the context while the window still
+// exists (its objects are deleted in their context) and draws nothing more,
+// as drawing into a window that is gone makes the software rasteriser size
+// its buffers from a failed geometry query and write past them. Shown
+// again, the widget hosts the view on its new window.
+TEST_F(ViewWidgetWindowOnDisplay, AClosedWindowIsLetGoBeforeItGoesAndTheViewComesBackWithIt) {
+    for (bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "a native child in a frame" : "a top-level window");
+        HostedView hosted(inFrame);
+        ASSERT_TRUE(hosted.Painted());
+        ASSERT_TRUE(hosted.Close());
+        EXPECT_EQ(hosted.widget->internalWinId(), 0u) << "Qt kept the native window";
+        EXPECT_EQ(hosted.notes.released, 1);
+        EXPECT_EQ(hosted.notes.releasedCurrent, 1) << "let go after the window was gone";
+        EXPECT_FALSE(hosted.widget->GetRenderContext()->IsValid());
+        EXPECT_EQ(hosted.view->GetDrawContext()->GetRenderContext(), nullptr);
+        // What an animation tick does after the close.
+        const int draws = hosted.view->draws;
+        EXPECT_FALSE(hosted.view->Draw(false));
+        EXPECT_EQ(hosted.view->draws, draws);
+
+        hosted.top->show();
+        EXPECT_TRUE(hosted.Painted());
+        EXPECT_TRUE(hosted.HostedOnTheWidget());
+        EXPECT_TRUE(hosted.DrawsTheSquare());
+    }
+}
+
+// The other orders of events around a closed window: an exporter holds the
+// view while the window closes and comes back (the view returns to the
+// widget once the exporter lets go), and a view attached while the window
+// is gone is hosted once it is back.
+TEST_F(ViewWidgetWindowOnDisplay, AViewHeldOrAttachedWhileTheWindowIsClosedIsHostedOnceItIsBack) {
+    for (bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "a native child in a frame" : "a top-level window");
+        {
+            HostedView hosted(inFrame);
+            ASSERT_TRUE(hosted.Painted());
+            auto exporter = std::make_unique<VTImageExporter>();
+            ASSERT_TRUE(exporter->SetImageSize(160, 120));
+            ASSERT_TRUE(exporter->AttachView(hosted.view));
+            ASSERT_TRUE(hosted.Close());
+            hosted.top->show();
+            hosted.Painted();
+            // The exporter still draws the view off screen.
+            VTRGBImage image;
+            EXPECT_TRUE(exporter->RenderImage(&image));
+            exporter.reset();
+            EXPECT_TRUE(hosted.Painted()) << "the view did not come back to the widget";
+            EXPECT_TRUE(hosted.HostedOnTheWidget());
+            EXPECT_TRUE(hosted.DrawsTheSquare());
+        }
+        {
+            HostedView hosted(inFrame);
+            ASSERT_TRUE(hosted.Painted());
+            ASSERT_TRUE(hosted.Close());
+            EXPECT_TRUE(hosted.widget->AttachView(hosted.view));
+            EXPECT_EQ(hosted.widget->GetView(), hosted.view);
+            hosted.top->show();
+            EXPECT_TRUE(hosted.Painted());
+            EXPECT_TRUE(hosted.HostedOnTheWidget());
+            EXPECT_TRUE(hosted.DrawsTheSquare());
+        }
+    }
+}
+
+// New window flags make Qt destroy the top-level window's native window and
+// make another without telling the widget (its own ID stays the old one):
+// the context refuses the window that is gone, and the next paint moves it to
+// the new one.
+TEST_F(ViewWidgetWindowOnDisplay, AWindowReplacedWithoutNoticeIsNotDrawnIntoAndIsFoundAtTheNextPaint) {
+    HostedView hosted(false);
+    ASSERT_TRUE(hosted.Painted());
+    const VTWindowHandle before = hosted.widget->GetRenderContext()->GetWindow();
+    hosted.top->setWindowFlags(hosted.top->windowFlags() | Qt::WindowStaysOnTopHint);
+    QGuiApplication::sync();
+    if (VTGetWindowScreen(hosted.widget->GetRenderContext()->GetDisplay(), before) >= 0)
+        GTEST_SKIP() << "Qt kept the native window";
+    const int draws = hosted.view->draws;
+    EXPECT_FALSE(hosted.view->Draw(false)) << "drew into a window that is gone";
+    EXPECT_EQ(hosted.view->draws, draws);
+    hosted.top->show();
+    EXPECT_TRUE(hosted.Painted());
+    EXPECT_TRUE(hosted.HostedOnTheWidget());
+    EXPECT_TRUE(hosted.DrawsTheSquare());
 }
 
 }  // namespace
