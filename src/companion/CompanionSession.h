@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CompanionModel.h"
+#include "VornCompanion.h"
 
 namespace vorncompanion {
 
@@ -97,7 +98,7 @@ struct Session {
 };
 
 // Work-area header: the first kHeaderWords words of iwa.
-constexpr int kHeaderWords = 4;
+constexpr int kHeaderWords = VORN_IWA_HEADER_WORDS;
 constexpr int32_t kHeaderMarker = 0x4E524F56;  // the bytes "VORN" on a little-endian machine
 constexpr int32_t kHeaderLayout = 1;
 // Live states; beyond this many the oldest is released (the application frees

@@ -32,6 +32,9 @@
 extern "C" {
 #endif
 
+/* The words at the start of `iwa` that hold the library's header. */
+#define VORN_IWA_HEADER_WORDS 4
+
 /* Library information. `request` must be 1 (version information); on return
  * `layout` is the work-area header layout version, `version` the library
  * version (310 or more) and `infoStatus` 0, or negative for another request. */

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "VornCompanion.h"
+
 class KDSWorkArea {
 public:
     KDSWorkArea();
@@ -18,7 +20,7 @@ public:
     // then stays as it was.
     bool Resize(int n);
     // The words at the start of an area where the library keeps its header.
-    static const int kHeaderWords = 4;
+    static constexpr int kHeaderWords = VORN_IWA_HEADER_WORDS;
     // Frees the block; the size becomes 0.
     void Free();
 
