@@ -72,8 +72,10 @@ TEST_F(VornExportOnDisplay, SendToCloudUploadsOneArchiveAndLeavesNothingBehind) 
     vorntest::TempDir runtime;
     const pid_t pid = StartVornForExport(config, sample, temporary.Path(), runtime.Path(), server.BaseUrl());
     ASSERT_GT(pid, 0);
+    ProgramGuard guard(pid);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
+    guard.Watch(display, window);
     ASSERT_FALSE(SettledView(display, window).empty()) << "the view never showed the model";
 
     ChooseFromFileMenuBottom(display, window, kUpsToSendToCloud);
@@ -96,7 +98,6 @@ TEST_F(VornExportOnDisplay, SendToCloudUploadsOneArchiveAndLeavesNothingBehind) 
     EXPECT_TRUE(WaitUntil([&] { return ExportE2eEntries(temporary.Path()).isEmpty(); }))
         << ExportE2eEntries(temporary.Path()).join(' ').toStdString();
     EXPECT_EQ(server.RequestCount(), 1);
-    StopVorn(pid);
 }
 
 // The program opens a copy of the sample in the output folder and works
@@ -113,8 +114,10 @@ TEST_F(VornExportOnDisplay, TheVtfAndVtfxExportsOfTheFileMenuWriteTheirFiles) {
     const pid_t pid = StartVornForExport(config, copy, temporary.Path(), temporary.Path(),
                                          "https://upload.example.invalid", out.Path());
     ASSERT_GT(pid, 0);
+    ProgramGuard guard(pid);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
+    guard.Watch(display, window);
     ASSERT_FALSE(SettledView(display, window).empty()) << "the view never showed the model";
 
     // "Export to &ZEvavu Der...": a name typed, Export (the default button).
@@ -132,5 +135,4 @@ TEST_F(VornExportOnDisplay, TheVtfAndVtfxExportsOfTheFileMenuWriteTheirFiles) {
         << ExportE2eEntries(out.Path()).join(' ').toStdString();
     const std::string check = "unzip -tq '" + out.File("archive.vtfx") + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0);
-    StopVorn(pid);
 }

@@ -41,12 +41,10 @@ TEST_F(VornAnalysisOnDisplay, RunsPelarAndOpensItsResultThenReportsACrash) {
     const pid_t pid = StartVorn(config, sample, false, {"PATH=" + programs.Path() + ":" + (path ? path : "")},
                                 std::string(), work.Path());
     ASSERT_GT(pid, 0);
-    struct Stopper {
-        pid_t pid;
-        ~Stopper() { StopVorn(pid); }
-    } stopper{pid};
+    ProgramGuard guard(pid);
     const Window main = WaitForMainWindow(display, pid);
     ASSERT_NE(main, 0u);
+    guard.Watch(display, main);
     ASSERT_FALSE(SettledView(display, main).empty());
     const std::string sampleTitle = MainTitle(display, main);
 

@@ -48,22 +48,20 @@ protected:
     // once the view is drawn, then closes the main window and expects the
     // program to end with status 0.
     void RunAndClose(const std::string& script, const std::function<void(Window)>& drive) {
-        vorntest::TempDir config;
-        const std::string startup = config.File("startup.pff");
+        vorntest::TempDir folder;
+        const std::string startup = folder.File("startup.pff");
         ASSERT_TRUE(vorntest::WriteFile(startup, "open " + model + "\n" + script));
-        const pid_t pid = StartVorn(config, startup, true, {}, std::string(), work.Path());
-        ASSERT_GT(pid, 0);
-        bool ended = false;
-        int status = 0;
-        const Window window = WaitForMainWindow(display, pid, &ended, &status);
-        if (!window) {
-            StopVorn(pid);
-            FAIL() << "no main window appeared" << (ended ? ", the program ended with status " : "")
-                   << (ended ? std::to_string(status) : std::string());
-        }
-        const ProgramEnder ender{display, window, pid, true};
-        ASSERT_TRUE(WaitUntil([&] { return ModelPixels(display, window) >= 50; })) << "the view was never drawn";
-        drive(window);
+        RunOptions options;
+        options.checkedEnd = true;
+        options.workingFolder = work.Path();
+        RunProgram(
+            display, startup,
+            [&](Window window) {
+                ASSERT_TRUE(WaitUntil([&] { return ModelPixels(display, window) >= 50; }))
+                    << "the view was never drawn";
+                drive(window);
+            },
+            options);
     }
 
     // Opens the animation export dialog from the Results menu.

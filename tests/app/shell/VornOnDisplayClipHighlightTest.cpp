@@ -130,12 +130,10 @@ TEST_F(VornClipHighlightOnDisplay, PreferencesPlotSizeOutlivesARestart) {
         SCOPED_TRACE(run == 0 ? "first run" : "after the restart");
         const pid_t pid = StartVorn(config, sample);
         ASSERT_GT(pid, 0);
-        struct Reaper {
-            pid_t pid;
-            ~Reaper() { StopVorn(pid); }
-        } reaper{pid};
+        ProgramGuard guard(pid);
         const Window window = WaitForMainWindow(display, pid);
         ASSERT_NE(window, 0u) << "no main window appeared";
+        guard.Watch(display, window);
         const Window dialog = OpenFromMenu(display, window, XK_f, XK_c, "Preferences");
         ASSERT_NE(dialog, 0u) << "the preferences dialog did not show";
         // "&Plot Settings", then a click into its width field (upper) and
@@ -159,7 +157,8 @@ TEST_F(VornClipHighlightOnDisplay, PreferencesPlotSizeOutlivesARestart) {
             SendKey(display, window, XK_x);
             int status = 0;
             ASSERT_TRUE(WaitForExit(pid, &status)) << "the program did not end";
-            reaper.pid = 0;
+            guard.Forget();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
             const std::string settings = SettingsText(config);
             EXPECT_NE(settings.find("defaultFloatingPlotWidth=800"), std::string::npos) << settings;
             EXPECT_NE(settings.find("defaultFloatingPlotHeight=600"), std::string::npos) << settings;

@@ -80,12 +80,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// Stops the program however the test ends.
-struct StopsVorn {
-    ~StopsVorn() { StopVorn(pid); }
-    pid_t pid;
-};
-
 }  // namespace vorn_editor_e2e
 
 using namespace vorn_editor_e2e;
@@ -98,7 +92,9 @@ TEST_F(VornOnDisplay, TheEditorColoursCommandsAndTakesPickedIds) {
     vorntest::TempDir config;
     const pid_t pid = StartVorn(config, sample, false, {}, program);
     ASSERT_GT(pid, 0);
-    const StopsVorn stops{pid};
+    // The page keeps unsaved text, whose question would hold a close: the
+    // program is stopped at the end.
+    ProgramGuard guard(pid);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u) << "no main window appeared";
     int x = 0, y = 0;

@@ -147,12 +147,10 @@ void ExpectToolbarPictures(Display* display, const std::string& sample, const st
     vorntest::TempDir config;
     const pid_t pid = StartVorn(config, sample, false, environment);
     ASSERT_GT(pid, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopVorn(pid); }
-    } reaper{pid};
+    ProgramGuard guard(pid);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u) << "no main window appeared";
+    guard.Watch(display, window);
 
     Finding finding;
     const bool shown = WaitUntil([&] {

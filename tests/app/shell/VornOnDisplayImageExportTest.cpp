@@ -59,8 +59,10 @@ TEST_F(VornOnDisplay, CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow) {
     vorntest::TempDir work;
     const pid_t pid = StartVorn(config, sample, false, {}, std::string(), work.Path());
     ASSERT_GT(pid, 0);
+    ProgramGuard guard(pid);
     const Window window = WaitForMainWindow(display, pid);
     ASSERT_NE(window, 0u);
+    guard.Watch(display, window);
     ASSERT_FALSE(SettledView(display, window).empty()) << "the view never showed the model";
     int vx = 0, vy = 0, vw = 0, vh = 0;
     ASSERT_TRUE(ViewRectangle(display, window, &vx, &vy, &vw, &vh));
@@ -91,6 +93,6 @@ TEST_F(VornOnDisplay, CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow) {
     EXPECT_GT(ModelPixelCount(expected), bw * bh / 10) << "the band lies over the model";
     EXPECT_GT(CountPixels(expected, IsBackground), bw * bh / 10) << "the band holds background too";
 
-    StopVorn(pid);
+    guard.End();
     EXPECT_FALSE(vorntest::FileExists(work.File("APItrace.txt")));
 }

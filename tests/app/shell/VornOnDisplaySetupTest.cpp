@@ -16,18 +16,19 @@ const char kBoxTitle[] = "Pelar GUI";
 
 // A copy of the program in a program folder of its own (it finds the
 // companion library as the built program does), with the wizard help file
-// when one is given, started on the display and stopped at the end.
+// when one is given, started on the display and ended with the object.
 struct RunningCopy {
-    explicit RunningCopy(const char* helpText) {
+    explicit RunningCopy(const char* helpText) : guard(Start(helpText)), pid(guard.Pid()) {}
+    pid_t Start(const char* helpText) {
         const std::string program = folder.File("vorn");
         std::filesystem::copy_file(ProgramPath(), program);
         if (helpText) vorntest::WriteFile(folder.File("Vorn_Wizard.pfc"), helpText);
-        pid = StartVorn(config, "", false, {}, program);
+        return StartVorn(config, "", false, {}, program);
     }
-    ~RunningCopy() { StopVorn(pid); }
     vorntest::TempDir folder;
     vorntest::TempDir config;
-    pid_t pid = -1;
+    ProgramGuard guard;
+    const pid_t pid;
 };
 
 }  // namespace vornondisplaysetup
@@ -48,13 +49,14 @@ TEST_F(VornSetupOnDisplay, ABrokenWizardHelpFileWarnsBeforeTheMainWindow) {
         ended = !box && waitpid(copy.pid, nullptr, WNOHANG) == copy.pid;
         return box != 0 || ended;
     }));
-    if (ended) copy.pid = -1;
+    if (ended) copy.guard.Forget();
     ASSERT_NE(box, 0u) << "no box titled \"Pelar GUI\" appeared";
     EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), "Pelar Graphical User Interface"), 0u);
 
     SendKey(display, box, XK_Return);
     const Window window = WaitForMainWindow(display, copy.pid);
     ASSERT_NE(window, 0u) << "the main window did not appear after the box was closed";
+    copy.guard.Watch(display, window);
     EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), kBoxTitle), 0u);
 }
 
@@ -63,7 +65,9 @@ TEST_F(VornSetupOnDisplay, AGoodWizardHelpFileOrNoneShowsNoBox) {
         SCOPED_TRACE(helpText ? "good file" : "no file");
         RunningCopy copy(helpText);
         ASSERT_GT(copy.pid, 0);
-        ASSERT_NE(WaitForMainWindow(display, copy.pid), 0u) << "no main window appeared";
+        const Window window = WaitForMainWindow(display, copy.pid);
+        ASSERT_NE(window, 0u) << "no main window appeared";
+        copy.guard.Watch(display, window);
         // A box would have shown before the main window.
         EXPECT_EQ(FindWindow(display, DefaultRootWindow(display), kBoxTitle), 0u);
     }

@@ -2,6 +2,7 @@
 #include "VornOnDisplaySupport.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 
 // From the shell tests' support (whose Qt header does not mix with X11's).
@@ -128,11 +129,39 @@ std::vector<std::string> LauncherWords() {
     return words;
 }
 
+// The program named without a folder as the shell finds it on the PATH of
+// the test (not the one a test gives the program); the name as it is
+// otherwise.
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (name.find('/') != std::string::npos || !path) return name;
+    std::string folders = path;
+    for (size_t from = 0; from <= folders.size();) {
+        const size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string candidate = (to > from ? folders.substr(from, to - from) : std::string(".")) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = to + 1;
+    }
+    return name;
+}
+
+// Adds an option to a colon-separated list of options in the environment
+// (ASAN_OPTIONS, LSAN_OPTIONS).
+void AppendOption(const char* variable, const std::string& option) {
+    const char* options = std::getenv(variable);
+    setenv(variable, ((options && *options ? std::string(options) + ":" : std::string()) + option).c_str(), 1);
+}
+
 }  // namespace
 
 // Waits for the child; true with its status when it ended in time.
 bool WaitForExit(pid_t pid, int* status) {
     return WaitUntil([&] { return waitpid(pid, status, WNOHANG) == pid; });
+}
+
+std::string ProgramPath() {
+    const char* chosen = std::getenv("VORN_TEST_PROGRAM");
+    return chosen && *chosen ? std::string(chosen) : std::string(VORN_PROGRAM_PATH);
 }
 
 // Starts the built program on the display with the file (a result file or a
@@ -146,11 +175,6 @@ bool WaitForExit(pid_t pid, int* status) {
 // the leak check, which then cannot tell its blocks by library name: it is
 // loaded up front so that it stays, and told to interpret rather than
 // compile its shaders.
-std::string ProgramPath() {
-    const char* chosen = std::getenv("VORN_TEST_PROGRAM");
-    return chosen && *chosen ? std::string(chosen) : std::string(VORN_PROGRAM_PATH);
-}
-
 pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checkedEnd,
                 const std::vector<std::string>& environment, const std::string& program,
                 const std::string& workingFolder) {
@@ -159,36 +183,31 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     // Another build of the program and a launcher for it, chosen by the test
     // run (see the header), before the fork.
     const std::string chosen = ProgramPath();
-    const bool builtHere = chosen == VORN_PROGRAM_PATH;
+    std::error_code same;
+    const bool builtHere = std::filesystem::equivalent(chosen, VORN_PROGRAM_PATH, same);
     std::vector<std::string> words = LauncherWords();
+    if (!words.empty()) words.front() = FindProgram(words.front());
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     shelltest::RestoreInheritedGalliumDriver();
-    if (checkedEnd && builtHere && kAddressChecked) {
-        setenv("GALLIUM_DRIVER", "softpipe", 1);
-        const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-        if (access(driver, R_OK) == 0) {
-            setenv("LD_PRELOAD", driver, 1);
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            const std::string asanOptions =
-                (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
-            setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    if (builtHere && kAddressChecked) {
+        if (checkedEnd) {
+            setenv("GALLIUM_DRIVER", "softpipe", 1);
+            const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+            if (access(driver, R_OK) == 0) {
+                setenv("LD_PRELOAD", driver, 1);
+                AppendOption("ASAN_OPTIONS", "verify_asan_link_order=0");
+            }
+        } else {
+            // Without a checked end the leak check is off: only that end
+            // tells the software rasteriser's blocks apart, and a test still
+            // expects the program to end without an error.
+            AppendOption("ASAN_OPTIONS", "detect_leaks=0");
         }
     }
-    if (!checkedEnd && builtHere && kAddressChecked) {
-        // Without a checked end the leak check is off: only that end tells
-        // the software rasteriser's blocks apart, and a test still expects
-        // the program to end without an error.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOptions = (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
-        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-    }
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    const std::string lsanOptions =
-        (lsan && *lsan ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions;
-    setenv("LSAN_OPTIONS", lsanOptions.c_str(), 1);
+    AppendOption("LSAN_OPTIONS", "suppressions=" + suppressions);
     for (const std::string& setting : environment) {
         const size_t equals = setting.find('=');
         if (equals != std::string::npos)
@@ -200,7 +219,7 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
@@ -208,7 +227,11 @@ pid_t StartVorn(vorntest::TempDir& config, const std::string& file, bool checked
 void StopVorn(pid_t pid) {
     if (pid <= 0) return;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    // Reaped before: nothing is left to stop, and the ID may be another
+    // process's by now.
+    if (reaped < 0) return;
+    if (reaped == pid) {
         // It ended by itself: a signal there is a crash (the C library's
         // heap checks abort).
         EXPECT_FALSE(WIFSIGNALED(status)) << "the program ended by signal " << WTERMSIG(status);
@@ -223,8 +246,11 @@ bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* fou
 }  // namespace
 
 void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
+    if (pid <= 0) return;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) {
+    pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped < 0) return;
+    if (reaped == 0) {
         // The dialogs the test left open first (a modal one holds the main
         // window), then the main window.
         std::vector<Window> windows;
@@ -233,19 +259,26 @@ void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
             if (other != window) CloseTopLevelWindow(display, other);
         CloseTopLevelWindow(display, window);
         const auto until = Clock::now() + (mustEnd ? kDeadline : std::chrono::seconds(60));
-        bool ended = false;
-        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && Clock::now() < until) Pause();
-        if (!ended) {
-            // A modal dialog the test left open keeps the window.
+        while ((reaped = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < until) Pause();
+        if (reaped == 0) {
             EXPECT_FALSE(mustEnd) << "the program did not end after its window was closed";
             StopVorn(pid);
             return;
         }
+        if (reaped < 0) return;
     }
     EXPECT_TRUE(WIFEXITED(status)) << "the program ended by signal " << WTERMSIG(status);
     if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the program's exit status";
     }
+}
+
+void ProgramGuard::End() {
+    if (m_display && m_window)
+        EndProgram(m_display, m_window, m_pid, m_mustEnd);
+    else
+        StopVorn(m_pid);
+    m_pid = -1;
 }
 
 void CloseTopLevelWindow(Display* display, Window window) {
@@ -350,22 +383,24 @@ std::vector<unsigned long> SettledView(Display* display, Window window) {
 
 // Starts the program with one argument on the display and hands its main
 // window to `watch` once it shows; the program is stopped afterwards.
-void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch) {
+void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch,
+                const RunOptions& options) {
     vorntest::TempDir config;
-    const pid_t pid = StartVorn(config, argument);
+    const pid_t pid = StartVorn(config, argument, options.checkedEnd, {}, std::string(), options.workingFolder);
     ASSERT_GT(pid, 0);
+    // The program is ended as a user ends it whatever `watch` found: a heap
+    // that broke shows at the latest when the program frees its last blocks.
+    ProgramGuard guard(pid);
     bool ended = false;
     int status = 0;
     const Window window = WaitForMainWindow(display, pid, &ended, &status);
+    if (ended) guard.Forget();
     if (!window) {
         ADD_FAILURE() << "no main window appeared" << (ended ? ", the program ended with status " : "")
                       << (ended ? std::to_string(status) : std::string());
-        StopVorn(pid);
         return;
     }
-    // The program is ended as a user ends it whatever `watch` found: a heap
-    // that broke shows at the latest when the program frees its last blocks.
-    const ProgramEnder ender{display, window, pid, false};
+    guard.Watch(display, window);
     watch(window);
 }
 

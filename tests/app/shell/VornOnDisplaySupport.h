@@ -93,26 +93,41 @@ std::string ProgramPath();
 // itself before must not have ended by a signal.
 void StopVorn(pid_t pid);
 
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+void CloseTopLevelWindow(Display* display, Window window);
+
 // Closes the program's dialogs and then its main window as a user does and
 // expects the program to end with status 0; one that keeps running a while
 // (a question at the close holds it) is stopped, a failure only when it
-// `mustEnd`. One
-// that ended before is checked the same way.
+// `mustEnd`. One that ended before is checked the same way.
 void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd = false);
 
-// Ends the program (EndProgram) when it goes out of scope, however the test
-// left it.
-struct ProgramEnder {
-    Display* display;
-    Window window;
-    pid_t pid;
-    bool mustEnd;
-    ~ProgramEnder() { EndProgram(display, window, pid, mustEnd); }
-};
+// A started program, ended however the test ends: closed as a user closes
+// it once its main window is known (EndProgram, which by default expects it
+// to end), stopped before that (StopVorn).
+class ProgramGuard {
+public:
+    explicit ProgramGuard(pid_t pid, bool mustEnd = true) : m_pid(pid), m_mustEnd(mustEnd) {}
+    ~ProgramGuard() { End(); }
+    ProgramGuard(const ProgramGuard&) = delete;
+    ProgramGuard& operator=(const ProgramGuard&) = delete;
+    // The main window: the program is closed through it.
+    void Watch(Display* display, Window window) {
+        m_display = display;
+        m_window = window;
+    }
+    // Ends the program now (the test looks at what it left behind).
+    void End();
+    // The program was reaped (it ended): nothing is left to end.
+    void Forget() { m_pid = -1; }
+    pid_t Pid() const { return m_pid; }
 
-// Closes a top-level window (the main window, a dialog) as a window manager
-// does, with its delete message.
-void CloseTopLevelWindow(Display* display, Window window);
+private:
+    pid_t m_pid;
+    bool m_mustEnd;
+    Display* m_display = nullptr;
+    Window m_window = 0;
+};
 
 // The program's main window once it shows; 0 when the program ended first
 // (`ended`, with its status) or no window appeared before the deadline.
@@ -158,10 +173,18 @@ std::vector<unsigned long> WaitForView(Display* display, Window window,
 // empty when it never does.
 std::vector<unsigned long> SettledView(Display* display, Window window);
 
+// How RunProgram starts the program: prepared for a checked end (see
+// StartVorn), in a working folder (empty: the test's).
+struct RunOptions {
+    bool checkedEnd = false;
+    std::string workingFolder;
+};
+
 // Starts the program with one argument on the display and hands its main
-// window to `watch` once it shows; the program is ended afterwards
-// (EndProgram).
-void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch);
+// window to `watch` once it shows; the program is ended afterwards as a user
+// ends it and must end with status 0 (EndProgram).
+void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch,
+                const RunOptions& options = RunOptions());
 
 // The same with a start-up command file holding `scriptText`.
 void RunWithScript(Display* display, const std::string& scriptText, const std::function<void(Window)>& watch);

@@ -15,14 +15,11 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     const pid_t pid = StartVorn(config, sample, true);
     ASSERT_GT(pid, 0);
     // Whatever happens, the program does not outlive the test.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopVorn(pid); }
-    } reaper{pid};
+    ProgramGuard guard(pid);
     bool ended = false;
     int status = 0;
     const Window window = WaitForMainWindow(display, pid, &ended, &status);
-    if (ended) reaper.pid = 0;
+    if (ended) guard.Forget();
     ASSERT_NE(window, 0u) << "no window titled \"Pelar Graphical User Interface\" appeared"
                           << (ended ? " (the program ended)" : "");
 
@@ -46,13 +43,9 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     EXPECT_GT(Green(menu), 160);
     EXPECT_GT(Blue(menu), 160);
 
-    CloseTopLevelWindow(display, window);
-
-    ended = WaitForExit(pid, &status);
-    if (ended) reaper.pid = 0;
-    ASSERT_TRUE(ended) << "the program did not end after its window was closed";
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Closed as a window manager closes it, it ends with status 0.
+    guard.Forget();
+    EndProgram(display, window, pid, true);
 }
 
 // "quit" in a start-up file, or in a script that file runs, ends the
@@ -109,7 +102,11 @@ TEST_F(VornOnDisplay, AnAnimationOpensNoOtherWindow) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, control, &attributes) && attributes.map_state == IsViewable) --windows;
         }
-        StopVorn(pid);
+        // Closed while it animates, as a user closes it.
+        if (window)
+            EndProgram(display, window, pid, true);
+        else
+            StopVorn(pid);
         ASSERT_NE(window, 0u) << "no main window appeared";
         EXPECT_GE(pictures.size(), 2u) << "the animation does not play";
         EXPECT_EQ(windows, 1);
@@ -217,7 +214,10 @@ TEST_F(VornOnDisplay, OpensTheSampleAndDrawsIt) {
     // The picture has settled: what the view shows now is the model.
     const int model = window && !SettledView(display, window).empty() ? ModelPixels(display, window) : 0;
     if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
-    StopVorn(pid);
+    if (window && !ended)
+        EndProgram(display, window, pid, true);
+    else
+        StopVorn(pid);
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while opening the sample, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";
@@ -245,7 +245,10 @@ TEST_F(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
         model = ModelPixelCount(SettledView(display, window));
     }
     if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
-    StopVorn(pid);
+    if (window && !ended)
+        EndProgram(display, window, pid, true);
+    else
+        StopVorn(pid);
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while running the script, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";

@@ -46,13 +46,11 @@ TEST_F(VornUtilitiesOnDisplay, RunsAUtilityAndSavesTheSystemDetails) {
                                         "\nDESCRIPTION Prints its arguments.\nPARAMETER\nENDUTILITYTOOL\n"));
     const pid_t pid = StartVorn(config, "", false, {}, program, work.Path());
     ASSERT_GT(pid, 0);
-    // The program is stopped however the test ends.
-    struct Stopper {
-        pid_t pid;
-        ~Stopper() { StopVorn(pid); }
-    } stopper{pid};
+    // The program is ended however the test ends.
+    ProgramGuard guard(pid);
     const Window main = WaitForMainWindow(display, pid);
     ASSERT_NE(main, 0u);
+    guard.Watch(display, main);
 
     // File, Run Utility, its one entry.
     const int windows = ViewableTopLevelWindows(display);

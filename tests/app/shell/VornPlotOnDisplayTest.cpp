@@ -396,7 +396,10 @@ TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
         LeftAxis axis;
         Rect canvas;
         if (picture.width > 0 && MasterPlotAxis(picture, &axis, &canvas)) wholeTitle = axis.TitleLength();
-        StopVorn(pid);
+        if (window)
+            EndProgram(tall, window, pid, true);
+        else
+            StopVorn(pid);
         XCloseDisplay(tall);
     }
     ASSERT_GT(wholeTitle, 60) << "no Y-axis title on the tall screen";
