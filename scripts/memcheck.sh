@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/test-env.sh
 dir=${BUILD_DIR:-build/memcheck}
-filter=${1:-'VornCleanEndOnDisplay.*:VornOnDisplay.StartsShowsItsWindowAndClosesCleanly:VornOnDisplay.QuitInAStartUpFileEndsTheProgram:VornAnimationOnDisplay.ControlShowsAndTheAnimationExportsAsAvi:VornOnDisplay.CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow:ViewWidgetOnDisplay.*:ImageExportOnDisplay.*:KDSAPIViewWidgetOnDisplay.*'}
+filter=${1:-'VornCleanEndOnDisplay.*:VornOnDisplay.StartsShowsItsWindowAndClosesCleanly:VornOnDisplay.QuitInAStartUpFileEndsTheProgram:VornAnimationOnDisplay.ControlShowsAndTheAnimationExportsAsAvi:VornOnDisplay.CopiedImagesOfTheViewAndOfARubberBandMatchTheWindow:ViewWidget*OnDisplay.*:ImageExportOnDisplay.*:KDSAPIViewWidgetOnDisplay.*'}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 command -v valgrind >/dev/null 2>&1 || { echo "memcheck: valgrind is not installed" >&2; exit 2; }
