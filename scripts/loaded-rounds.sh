@@ -80,6 +80,10 @@ worker() {
   kill "$xvfb_pid" 2>/dev/null || true
 }
 
+# The test lists are found once, before the workers: two ctest runs that
+# find them at once in one build folder would both write them.
+(cd "$dir" && ctest -N -R "$regex" >/dev/null)
+
 : >"$out/summary.txt"
 workers=()
 for w in $(seq 1 "$parallel"); do
