@@ -371,24 +371,20 @@ bool VTRenderContextWin::GetPixelFormatInfo(VTDeviceContext* dc, int pixelFormat
 bool VTRenderContextWin::IsCurrent() const { return GetThreadCurrent() == this; }
 
 bool VTRenderContextWin::MakeCurrent() {
-    if (IsCurrent()) {
-        // Current since an earlier frame: its window may have gone since
-        // (Qt destroys native windows while their widgets live on), and
-        // nothing may draw into a window that is gone, where Mesa's software
-        // GLX sizes its buffers from a failed geometry query.
-        if (!m_windowContext || VTGetWindowScreen(m_display, m_window) >= 0) return true;
+    // A window that is gone has no device context to draw into. GLX may
+    // still take it when it knows the drawable from an earlier period, and
+    // a context current since an earlier frame keeps it (Qt destroys native
+    // windows while their widgets live on); Mesa's software GLX then sizes
+    // its buffers from a failed geometry query.
+    if (m_windowContext && (!m_display || !m_window || VTGetWindowScreen(m_display, m_window) < 0)) {
         DoneCurrent();
         return SetError(VT_RC_LOCATION("VTRenderContextWin::MakeCurrent"), 1901,
                         "Failed to get device context from window handle.");
     }
+    if (IsCurrent()) return true;
     if (VTRenderContext* previous = GetThreadCurrent()) previous->DoneCurrent();
 
     if (m_windowContext) {
-        // A window that is gone has no device context to draw into; GLX may
-        // still take it when it knows the drawable from an earlier period.
-        if (!m_display || !m_window || VTGetWindowScreen(m_display, m_window) < 0)
-            return SetError(VT_RC_LOCATION("VTRenderContextWin::MakeCurrent"), 1901,
-                            "Failed to get device context from window handle.");
         m_windowDC.SetWindow(m_display, m_window);
         m_windowDC.SetPixelFormat(m_pixelFormat);
         m_deviceContext = &m_windowDC;

@@ -245,7 +245,7 @@ namespace {
 bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* found);
 }  // namespace
 
-void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
+void EndProgram(Display* display, Window window, pid_t pid) {
     if (pid <= 0) return;
     int status = 0;
     pid_t reaped = waitpid(pid, &status, WNOHANG);
@@ -258,10 +258,10 @@ void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
         for (Window other : windows)
             if (other != window) CloseTopLevelWindow(display, other);
         CloseTopLevelWindow(display, window);
-        const auto until = Clock::now() + (mustEnd ? kDeadline : std::chrono::seconds(60));
+        const auto until = Clock::now() + kDeadline;
         while ((reaped = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < until) Pause();
         if (reaped == 0) {
-            EXPECT_FALSE(mustEnd) << "the program did not end after its window was closed";
+            ADD_FAILURE() << "the program did not end after its window was closed";
             StopVorn(pid);
             return;
         }
@@ -275,7 +275,7 @@ void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd) {
 
 void ProgramGuard::End() {
     if (m_display && m_window)
-        EndProgram(m_display, m_window, m_pid, m_mustEnd);
+        EndProgram(m_display, m_window, m_pid);
     else
         StopVorn(m_pid);
     m_pid = -1;
@@ -382,7 +382,8 @@ std::vector<unsigned long> SettledView(Display* display, Window window) {
 }
 
 // Starts the program with one argument on the display and hands its main
-// window to `watch` once it shows; the program is stopped afterwards.
+// window to `watch` once it shows; the program is ended afterwards as a user
+// ends it (EndProgram).
 void RunProgram(Display* display, const std::string& argument, const std::function<void(Window)>& watch,
                 const RunOptions& options) {
     vorntest::TempDir config;
@@ -883,12 +884,10 @@ std::string SettingsText(const vorntest::TempDir& config) {
     return vorntest::ReadFile(config.File("Pelar/Vorn3.conf"));
 }
 
-// The viewable top-level windows of the process (Qt marks its windows with
-// the process ID); -1 when the windows cannot be listed.
 namespace {
 
-// The viewable top-level windows of the process; false when the windows
-// cannot be listed.
+// The viewable top-level windows of the process (Qt marks its windows with
+// the process ID); false when the windows cannot be listed.
 bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* found) {
     std::vector<Window> windows;
     if (!ListViewableTopLevels(display, &windows)) return false;
@@ -901,6 +900,8 @@ bool ListTopLevelWindowsOf(Display* display, pid_t pid, std::vector<Window>* fou
 
 }  // namespace
 
+// The viewable top-level windows of the process; -1 when the windows cannot
+// be listed.
 int TopLevelWindowsOf(Display* display, pid_t pid) {
     std::vector<Window> windows;
     return ListTopLevelWindowsOf(display, pid, &windows) ? static_cast<int>(windows.size()) : -1;

@@ -97,17 +97,17 @@ void StopVorn(pid_t pid);
 void CloseTopLevelWindow(Display* display, Window window);
 
 // Closes the program's dialogs and then its main window as a user does and
-// expects the program to end with status 0; one that keeps running a while
-// (a question at the close holds it) is stopped, a failure only when it
-// `mustEnd`. One that ended before is checked the same way.
-void EndProgram(Display* display, Window window, pid_t pid, bool mustEnd = false);
+// expects the program to end with status 0; one that keeps running (a
+// question at the close holds it) fails the test and is stopped. One that
+// ended before is checked the same way.
+void EndProgram(Display* display, Window window, pid_t pid);
 
 // A started program, ended however the test ends: closed as a user closes
-// it once its main window is known (EndProgram, which by default expects it
-// to end), stopped before that (StopVorn).
+// it once its main window is known (EndProgram), stopped before that
+// (StopVorn).
 class ProgramGuard {
 public:
-    explicit ProgramGuard(pid_t pid, bool mustEnd = true) : m_pid(pid), m_mustEnd(mustEnd) {}
+    explicit ProgramGuard(pid_t pid) : m_pid(pid) {}
     ~ProgramGuard() { End(); }
     ProgramGuard(const ProgramGuard&) = delete;
     ProgramGuard& operator=(const ProgramGuard&) = delete;
@@ -124,7 +124,6 @@ public:
 
 private:
     pid_t m_pid;
-    bool m_mustEnd;
     Display* m_display = nullptr;
     Window m_window = 0;
 };

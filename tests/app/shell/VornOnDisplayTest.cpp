@@ -44,8 +44,7 @@ TEST_F(VornOnDisplay, StartsShowsItsWindowAndClosesCleanly) {
     EXPECT_GT(Blue(menu), 160);
 
     // Closed as a window manager closes it, it ends with status 0.
-    guard.Forget();
-    EndProgram(display, window, pid, true);
+    guard.Watch(display, window);
 }
 
 // "quit" in a start-up file, or in a script that file runs, ends the
@@ -88,6 +87,7 @@ TEST_F(VornOnDisplay, AnAnimationOpensNoOtherWindow) {
         ASSERT_TRUE(vorntest::WriteFile(script, "open raf " + sample + "\n" + command));
         const pid_t pid = StartVorn(config, script);
         ASSERT_GT(pid, 0);
+        ProgramGuard guard(pid);
         const Window window = WaitForMainWindow(display, pid);
         std::set<std::vector<unsigned long>> pictures;
         if (window) {
@@ -103,10 +103,8 @@ TEST_F(VornOnDisplay, AnAnimationOpensNoOtherWindow) {
             if (XGetWindowAttributes(display, control, &attributes) && attributes.map_state == IsViewable) --windows;
         }
         // Closed while it animates, as a user closes it.
-        if (window)
-            EndProgram(display, window, pid, true);
-        else
-            StopVorn(pid);
+        if (window) guard.Watch(display, window);
+        guard.End();
         ASSERT_NE(window, 0u) << "no main window appeared";
         EXPECT_GE(pictures.size(), 2u) << "the animation does not play";
         EXPECT_EQ(windows, 1);
@@ -208,16 +206,15 @@ TEST_F(VornOnDisplay, OpensTheSampleAndDrawsIt) {
     vorntest::TempDir config;
     const pid_t pid = StartVorn(config, sample);
     ASSERT_GT(pid, 0);
+    ProgramGuard guard(pid);
     bool ended = false;
     int status = 0;
     const Window window = WaitForMainWindow(display, pid, &ended, &status);
     // The picture has settled: what the view shows now is the model.
     const int model = window && !SettledView(display, window).empty() ? ModelPixels(display, window) : 0;
     if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (window && !ended)
-        EndProgram(display, window, pid, true);
-    else
-        StopVorn(pid);
+    if (window) guard.Watch(display, window);
+    guard.End();
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while opening the sample, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";
@@ -236,6 +233,7 @@ TEST_F(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
                                                 attributes + "\n"));
     const pid_t pid = StartVorn(config, script);
     ASSERT_GT(pid, 0);
+    ProgramGuard guard(pid);
     bool ended = false;
     int status = 0;
     const Window window = WaitForMainWindow(display, pid, &ended, &status);
@@ -245,10 +243,8 @@ TEST_F(VornOnDisplay, StartUpScriptOpensTheSampleAndSavesTheView) {
         model = ModelPixelCount(SettledView(display, window));
     }
     if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (window && !ended)
-        EndProgram(display, window, pid, true);
-    else
-        StopVorn(pid);
+    if (window) guard.Watch(display, window);
+    guard.End();
     ASSERT_NE(window, 0u) << "no main window appeared";
     EXPECT_FALSE(ended) << "the program ended while running the script, status " << status;
     EXPECT_GE(model, 50) << "the view shows only background";

@@ -391,15 +391,14 @@ TEST_F(VornPlotOnDisplay, TheMasterHistoryPlotStaysReadableWhenOtherDocksOpen) {
         const std::string script = folder.File("startup.pff");
         ASSERT_TRUE(vorntest::WriteFile(script, "open raf " + sample + "\n"));
         const pid_t pid = StartVorn(config, script, false, {"DISPLAY=" + server.Name()});
+        ProgramGuard guard(pid);
         const Window window = pid > 0 ? WaitForMainWindow(tall, pid) : 0;
         const Picture picture = window ? SettledPlot(tall, window) : Picture();
         LeftAxis axis;
         Rect canvas;
         if (picture.width > 0 && MasterPlotAxis(picture, &axis, &canvas)) wholeTitle = axis.TitleLength();
-        if (window)
-            EndProgram(tall, window, pid, true);
-        else
-            StopVorn(pid);
+        if (window) guard.Watch(tall, window);
+        guard.End();
         XCloseDisplay(tall);
     }
     ASSERT_GT(wholeTitle, 60) << "no Y-axis title on the tall screen";

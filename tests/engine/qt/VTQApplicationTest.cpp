@@ -358,6 +358,19 @@ public:
     int draws = 0;
 };
 
+// A square view over a frame set of one frame, on a green background; the
+// frame set is held by the caller (`frameSet`, released by it).
+SquareView* NewSquareView(VTFrameSet** frameSet) {
+    SquareView* view = new SquareView();
+    *frameSet = new VTFrameSet();
+    (*frameSet)->SetNumFrames(1);
+    VTRefCountClass::AddRef(*frameSet);
+    view->AddFrameSet(*frameSet);
+    view->SetCurrentFramePosition(VTFramePosition(0, 0));
+    view->GetSettings()->GetBackground()->SetCenterColor(VTColorUbyte(0, 160, 0));
+    return view;
+}
+
 // Repaints the widget until its paint event drew the view (the window may be
 // exposed late); whether it did before the deadline.
 bool RepaintUntilDrawn(VTQAPIViewWidget* widget, const SquareView* view) {
@@ -401,14 +414,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (!m_widget->isVisible() && clock.elapsed() < kDeadlineMs) QCoreApplication::processEvents();
-        m_view = new SquareView();
-        m_frameSet = new VTFrameSet();
-        m_frameSet->SetNumFrames(1);
-        VTRefCountClass::AddRef(m_frameSet);
-        m_view->AddFrameSet(m_frameSet);
-        m_view->SetCurrentFramePosition(VTFramePosition(0, 0));
-        VTColorUbyte green(0, 160, 0);
-        m_view->GetSettings()->GetBackground()->SetCenterColor(green);
+        m_view = NewSquareView(&m_frameSet);
         ASSERT_GE(Views()->AddView(m_view), 0);
         ASSERT_TRUE(m_widget->AttachView(m_view));
     }
@@ -511,14 +517,7 @@ public:
             top.reset(widget);
         }
         top->show();
-        view = new SquareView();
-        frameSet = new VTFrameSet();
-        frameSet->SetNumFrames(1);
-        VTRefCountClass::AddRef(frameSet);
-        view->AddFrameSet(frameSet);
-        view->SetCurrentFramePosition(VTFramePosition(0, 0));
-        VTColorUbyte green(0, 160, 0);
-        view->GetSettings()->GetBackground()->SetCenterColor(green);
+        view = NewSquareView(&frameSet);
         Views()->AddView(view);
         widget->AttachView(view);
         view->GetDrawContext()->AddContextObject(new ReleaseProbe(&notes));
