@@ -23,13 +23,7 @@ regex=${2:?test name pattern}
 dir=${BUILD_DIR:-build/memcheck}
 parallel=${PARALLEL:-1}
 
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BUILD_BENCH=OFF >/dev/null
-fi
-if grep -qE "^VORN_(SANITIZE|SANITIZE_THREAD|FUZZ):BOOL=ON" "$dir/CMakeCache.txt"; then
-  echo "loaded-rounds: $dir is a sanitizer build, whose heap is not the C library's" >&2
-  exit 2
-fi
+vorn_plain_build_folder "$dir" loaded-rounds || exit 2
 # shellcheck disable=SC2086
 cmake --build "$dir" -j "$(nproc)" ${TARGETS:+--target $TARGETS} >/dev/null
 

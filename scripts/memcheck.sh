@@ -23,15 +23,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 command -v valgrind >/dev/null 2>&1 || { echo "memcheck: valgrind is not installed" >&2; exit 2; }
 command -v Xvfb >/dev/null 2>&1 || { echo "memcheck: Xvfb is not installed" >&2; exit 2; }
 
-if [ -f "$dir/CMakeCache.txt" ]; then
-  # valgrind cannot run what the sanitizers built.
-  if grep -qE "^VORN_(SANITIZE|SANITIZE_THREAD|FUZZ):BOOL=ON" "$dir/CMakeCache.txt"; then
-    echo "memcheck: $dir is a sanitizer build; choose another BUILD_DIR" >&2
-    exit 2
-  fi
-else
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BUILD_BENCH=OFF >/dev/null
-fi
+vorn_plain_build_folder "$dir" memcheck || exit 2
 cmake --build "$dir" -j "$jobs" --target test_app_shell test_engine_qt vorn
 
 logs=$(mktemp -d /tmp/vorn-memcheck.XXXXXX)

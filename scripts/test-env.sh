@@ -44,3 +44,17 @@ vorn_heapcheck_environment() {
     echo "LD_PRELOAD=$library GLIBC_TUNABLES=glibc.malloc.check=3 MALLOC_PERTURB_=165"
   fi
 }
+
+# Makes FOLDER a build without sanitizers that has the tests (RelWithDebInfo)
+# when it holds no build yet; status 1, with a message for CALLER, when it
+# holds a sanitizer build (valgrind cannot run it, and its heap is not the C
+# library's).
+vorn_plain_build_folder() {
+  local folder=$1 caller=$2
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_BUILD_BENCH=OFF >/dev/null
+  elif grep -qE "^VORN_(SANITIZE|SANITIZE_THREAD|FUZZ):BOOL=ON" "$folder/CMakeCache.txt"; then
+    echo "$caller: $folder is a sanitizer build; choose another BUILD_DIR" >&2
+    return 1
+  fi
+}
